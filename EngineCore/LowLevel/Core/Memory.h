@@ -1,0 +1,137 @@
+#pragma once
+// Counted allocation: every engine heap block goes through here so that the global counters stay
+// exact. Sized storage carries its element count in the 32-bit word right in front of the data.
+
+#include <atomic>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Corvane { namespace EngineCore {
+
+class Memory
+{
+public:
+    // Physical header of sized storage: 16 bytes keep the data 16-byte aligned on x86_64; the count
+    // sits in its last 4 bytes, so the word in front of the data pointer reads n. The counters
+    // charge the 4-byte header of the original layout.
+    static constexpr uint32_t   kHeaderSize         = 16;
+    static constexpr uint32_t   kCountedHeaderSize  = 4;
+
+    // Queries
+    static uint32_t     GetAllocCount           ( )                         { return iAllocCount.load(std::memory_order_relaxed); }
+    static uint32_t     GetAllocSize            ( bool = false )            { return iAllocSize.load(std::memory_order_relaxed); }
+    static uint32_t     GetMaxAllocCount        ( )                         { return iMaxAllocCount.load(std::memory_order_relaxed); }
+    static uint32_t     GetMaxAllocSize         ( )                         { return iMaxAllocSize.load(std::memory_order_relaxed); }
+    static uint32_t     GetDeviceAllocCount     ( )                         { return iDeviceAllocCount.load(std::memory_order_relaxed); }
+    static uint32_t     GetDeviceAllocSize      ( )                         { return iDeviceAllocSize.load(std::memory_order_relaxed); }
+    static uint32_t     GetMaxDeviceAllocCount  ( )                         { return iMaxDeviceAllocCount.load(std::memory_order_relaxed); }
+    static uint32_t     GetMaxDeviceAllocSize   ( )                         { return iMaxDeviceAllocSize.load(std::memory_order_relaxed); }
+
+    // Graphics-device memory, reported by the graphics code
+    static void         AddDeviceAlloc          ( uint8_t iCategory, uint32_t iSize );
+    static void         RemoveDeviceAlloc       ( uint8_t iCategory, uint32_t iSize );
+
+    // Per-category accounting and leak dumps: present and inert
+    static void         RegisterCategory        ( uint8_t, const char * )   { }
+    static uint32_t     GetCategoryCount        ( )                         { return 0; }
+    static const char  *GetCategoryName         ( uint8_t )                 { return nullptr; }
+    static uint32_t     GetCategoryAllocSize    ( uint8_t )                 { return 0; }
+    static uint32_t     GetCategoryMaxAllocSize ( uint8_t )                 { return 0; }
+    static uint32_t     GetCategoryAllocCount   ( uint8_t )                 { return 0; }
+    static uint32_t     GetCategoryMaxAllocCount( uint8_t )                 { return 0; }
+    static void         AddStaticAlloc          ( uint8_t, uint32_t )       { }
+    static void         RemoveStaticAlloc       ( uint8_t, uint32_t )       { }
+    static void         DumpMemoryLeaks         ( )                         { }
+    static void         DumpAllocsToFileStart   ( const char * )            { }
+    static void         DumpAllocsToFileStop    ( )                         { }
+    static void         SynchronizeDataCacheRange( const void *, uint32_t ) { }
+    static void         SynchronizeDataCache    ( )                         { }
+
+    // Sized storage of n elements of T (n = 0: null and true)
+    template<class T> static bool AllocArray    ( uint32_t n, T *&pOut );
+    template<class T> static bool FreeArray     ( T *&p );                  // false when p is null
+    // Sized storage of n bytes; n = 0 still allocates the header
+    template<class T> static bool AllocSizedBlock( uint32_t n, T *&pOut );
+    template<class T> static bool FreeSizedBlock( T *&p );                  // false when p is null
+    static uint32_t     GetSizedCount           ( const void *p )           { uint32_t n; std::memcpy(&n, static_cast<const uint8_t *>(p) - 4, 4); return n; }
+
+    // Single objects: no header, the class size is counted
+    template<class T, class... A> static T *New ( A &&...args );
+    template<class T> static void Delete        ( T *&p );
+
+    // Raw sized storage behind the templates (element size in bytes); null on failure
+    static void        *AllocSized              ( uint32_t n, uint32_t iElementSize );
+    static void         FreeSized               ( void *p, uint32_t iElementSize );
+
+private:
+    static void        *OptimizedMalloc         ( uint32_t iSize, uint8_t iCategory, const char *pFile, uint32_t iLine );
+    static void         OptimizedFree           ( void *p, uint32_t iSize );
+
+    static std::atomic<uint32_t> iAllocCount;
+    static std::atomic<uint32_t> iAllocSize;
+    static std::atomic<uint32_t> iMaxAllocCount;            // never raised: stays 0
+    static std::atomic<uint32_t> iMaxAllocSize;             // never raised: stays 0
+    static std::atomic<uint32_t> iDeviceAllocCount;
+    static std::atomic<uint32_t> iDeviceAllocSize;
+    static std::atomic<uint32_t> iMaxDeviceAllocCount;
+    static std::atomic<uint32_t> iMaxDeviceAllocSize;
+};
+
+// Byte blocks of sized storage (n = 0: null and true)
+bool    AllocateByteArray   ( uint32_t n, uint8_t *&pOut );
+
+// Allocation hooks handed to the Ogg, Vorbis and Theora libraries: counted byte blocks
+void   *AudioLibMalloc      ( size_t n );
+void   *AudioLibCalloc      ( size_t iCount, size_t iSize );
+void   *AudioLibRealloc     ( void *pOld, size_t n );
+void    AudioLibFree        ( void *p );
+
+template<class T> bool Memory::AllocArray( uint32_t n, T *&pOut )
+{
+    if (n == 0) { pOut = nullptr; return true; }
+    pOut = static_cast<T *>(AllocSized(n, sizeof(T)));
+    return pOut != nullptr;
+}
+
+template<class T> bool Memory::FreeArray( T *&p )
+{
+    if (p == nullptr) return false;
+    FreeSized(const_cast<void *>(static_cast<const void *>(p)), sizeof(T));
+    p = nullptr;
+    return true;
+}
+
+template<class T> bool Memory::AllocSizedBlock( uint32_t n, T *&pOut )
+{
+    pOut = static_cast<T *>(AllocSized(n, 1));
+    return pOut != nullptr;
+}
+
+template<class T> bool Memory::FreeSizedBlock( T *&p )
+{
+    if (p == nullptr) return false;
+    FreeSized(const_cast<void *>(static_cast<const void *>(p)), 1);
+    p = nullptr;
+    return true;
+}
+
+template<class T, class... A> T *Memory::New( A &&...args )
+{
+    void *p = OptimizedMalloc(sizeof(T), 0, nullptr, 0);
+    return p ? new (p) T(std::forward<A>(args)...) : nullptr;
+}
+
+template<class T> void Memory::Delete( T *&p )
+{
+    if (p == nullptr) return;
+    p->~T();
+    OptimizedFree(p, sizeof(T));
+    p = nullptr;
+}
+
+}} // namespace Corvane::EngineCore
