@@ -88,6 +88,16 @@ private:
 
 template<class T, uint8_t C> bool Array<T, C>::Replace( uint32_t iNewCapacity )
 {
+    // Elements move as raw bytes, so letting the heap move the block (often without a copy for
+    // large blocks) gives the same result as allocate, copy and release.
+    if (pItems != nullptr && iNewCapacity != 0)
+    {
+        T *pMoved = static_cast<T *>(Memory::ReallocSized(pItems, iNewCapacity, sizeof(T)));
+        if (pMoved == nullptr) return false;
+        pItems = pMoved;
+        iCapacity = iNewCapacity;
+        return true;
+    }
     T *pNew = nullptr;
     if (!Memory::AllocArray(iNewCapacity, pNew) || pNew == nullptr) return false;
     if (pItems != nullptr)

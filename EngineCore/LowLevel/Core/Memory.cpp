@@ -53,6 +53,20 @@ void Memory::FreeSized( void *p, uint32_t iElementSize )
     std::free(pBlock);
 }
 
+void *Memory::ReallocSized( void *p, uint32_t n, uint32_t iElementSize )
+{
+    if (p == nullptr) return AllocSized(n, iElementSize);
+    const uint64_t iBytes = uint64_t(n) * iElementSize;
+    if (iBytes + kCountedHeaderSize > 0xFFFFFFFFull) return nullptr;
+    const uint32_t iOld = GetSizedCount(p);
+    uint8_t *pBlock = static_cast<uint8_t *>(std::realloc(static_cast<uint8_t *>(p) - kHeaderSize, size_t(iBytes) + kHeaderSize));
+    if (pBlock == nullptr) return nullptr;
+    iAllocSize.fetch_sub(iOld * iElementSize, std::memory_order_relaxed);
+    iAllocSize.fetch_add(uint32_t(iBytes), std::memory_order_relaxed);
+    std::memcpy(pBlock + kHeaderSize - 4, &n, 4);
+    return pBlock + kHeaderSize;
+}
+
 void *Memory::OptimizedMalloc( uint32_t iSize, uint8_t, const char *, uint32_t )
 {
     void *p = std::malloc(iSize);

@@ -67,6 +67,9 @@ public:
     // Raw sized storage behind the templates (element size in bytes); null on failure
     static void        *AllocSized              ( uint32_t n, uint32_t iElementSize );
     static void         FreeSized               ( void *p, uint32_t iElementSize );
+    // Moves sized storage to a block of n elements (bytes carried over as by a copy); null on
+    // failure, the old block then untouched
+    static void        *ReallocSized            ( void *p, uint32_t n, uint32_t iElementSize );
 
 private:
     static void        *OptimizedMalloc         ( uint32_t iSize, uint8_t iCategory, const char *pFile, uint32_t iLine );

@@ -1,0 +1,131 @@
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringManager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+static StringManager &Manager( ) { return *StringManager::GetInstance(); }
+
+TEST(StringManager, TestsRunOnTheOwnerThread)
+{
+    EXPECT_TRUE(Manager().IsOwnerThread());
+}
+
+TEST(StringManager, RequestsFallInTheirClass)
+{
+    struct Case { uint32_t n, iClass; } aCases[] = { { 1, 16 }, { 16, 16 }, { 17, 32 }, { 64, 64 }, { 65, 128 }, { 256, 256 } };
+    for (const Case &c : aCases)
+    {
+        char *p = Manager().GetBuffer(c.n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(Manager().IsPoolBuffer(p, c.iClass)) << c.n;
+        Manager().ReleaseBuffer(c.n, p);
+        EXPECT_EQ(p, nullptr);
+    }
+}
+
+TEST(StringManager, LargeRequestsUseTheHeapWithALengthWord)
+{
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    char *p = Manager().GetBuffer(257);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Memory::GetSizedCount(p), 257u);
+    EXPECT_FALSE(Manager().IsPoolBuffer(p, 256));
+    EXPECT_EQ(Memory::GetAllocSize(), iSize + 261);
+    Manager().ReleaseBuffer(257, p);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+}
+
+TEST(StringManager, ReleaseOfNothingChangesNothing)
+{
+    char *p = nullptr;
+    Manager().ReleaseBuffer(16, p);
+    char *q = Manager().GetBuffer(8);
+    char *pKeep = q;
+    Manager().ReleaseBuffer(0, q);
+    EXPECT_EQ(q, pKeep);
+    Manager().ReleaseBuffer(8, q);
+}
+
+TEST(StringManager, FullClassGetsASecondPoolAndReusesTheFirst)
+{
+    // Fill every free 16-byte block there is, then one more.
+    std::vector<char *> aHeld;
+    const uint32_t iPools = Manager().GetPoolCount(16);
+    while (Manager().GetPoolCount(16) == (iPools ? iPools : 1) || aHeld.empty())
+    {
+        aHeld.push_back(Manager().GetBuffer(10));
+        if (aHeld.size() > 8192u * (iPools + 2)) break;
+    }
+    EXPECT_EQ(Manager().GetPoolCount(16), (iPools ? iPools : 1) + 1);
+    char *pLast = aHeld.back();
+    EXPECT_TRUE(Manager().IsPoolBuffer(pLast, 16));
+    // Release one of the early blocks: the next request takes it back from the older pool.
+    char *pEarly = aHeld[0];
+    Manager().ReleaseBuffer(10, aHeld[0]);
+    char *pAgain = Manager().GetBuffer(12);
+    EXPECT_EQ(pAgain, pEarly);
+    aHeld[0] = pAgain;
+    for (char *&p : aHeld) Manager().ReleaseBuffer(10, p);
+}
+
+TEST(StringManager, OtherThreadsUseTheHeap)
+{
+    std::thread oWorker([] {
+        EXPECT_FALSE(Manager().IsOwnerThread());
+        const uint32_t iCount = Memory::GetAllocCount();
+        char *p = Manager().GetBuffer(10);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(Memory::GetSizedCount(p), 10u);
+        EXPECT_FALSE(Manager().IsPoolBuffer(p, 16));
+        Manager().ReleaseBuffer(10, p);
+        EXPECT_EQ(p, nullptr);
+        (void)iCount;
+    });
+    oWorker.join();
+}
+
+TEST(StringManager, HeapBufferReleasedOnTheOwnerGoesToTheHeap)
+{
+    char *p = nullptr;
+    std::thread oWorker([&] { p = Manager().GetBuffer(10); });
+    oWorker.join();
+    const uint32_t iCount = Memory::GetAllocCount();
+    Manager().ReleaseBuffer(10, p);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(Memory::GetAllocCount(), iCount - 1);
+}
+
+TEST(StringManager, PoolStringsDestroyedOnAnotherThreadComeBackToTheOwner)
+{
+    // Strings built on the main thread and destroyed by workers: their pool blocks are queued and
+    // the owner reuses them, never handing them to the heap.
+    constexpr int kThreads = 4, kPerThread = 2000;
+    std::vector<std::vector<String>> aBatches(kThreads);
+    for (auto &aBatch : aBatches)
+        for (int i = 0; i < kPerThread; ++i) aBatch.emplace_back(String("pooled text"));
+    const char *pFirst = aBatches[0][0].GetBuffer();
+    ASSERT_TRUE(Manager().IsPoolBuffer(pFirst, 12));
+
+    const uint32_t iCount = Memory::GetAllocCount();
+    std::vector<std::thread> aWorkers;
+    for (auto &aBatch : aBatches)
+        aWorkers.emplace_back([&aBatch] { aBatch.clear(); });
+    // Meanwhile the owner keeps working with its pools.
+    for (int i = 0; i < 5000; ++i) { String s("owner side"); s += "!"; }
+    for (std::thread &t : aWorkers) t.join();
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);    // nothing went to or came from the heap
+
+    // Every queued block is back in the pools: the same blocks are handed out again.
+    std::vector<String> aAgain;
+    for (int i = 0; i < kThreads * kPerThread; ++i) aAgain.emplace_back(String("again"));
+    bool bReused = false;
+    for (const String &s : aAgain) bReused |= (s.GetBuffer() == pFirst);
+    EXPECT_TRUE(bReused);
+}
