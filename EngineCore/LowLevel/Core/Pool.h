@@ -65,7 +65,7 @@ template<class T, uint8_t C> bool Pool<T, C>::Create( uint32_t n )
         return false;
     }
     if constexpr (std::is_class_v<T>)
-        for (uint32_t i = 0; i < n; ++i) new (&pNodes[i].oValue) T();
+        for (uint32_t i = 0; i < n; ++i) new (&pNodes[i].oValue) T;
     iCapacity = n;
     pFreeHead = &pNodes[0];
     pUsedHead = nullptr;
@@ -130,7 +130,7 @@ template<class T, uint8_t C> bool Pool<T, C>::Delete( T *p )
     if constexpr (std::is_class_v<T>)
     {
         pNode->oValue.~T();
-        new (&pNode->oValue) T();
+        new (&pNode->oValue) T;
     }
     return true;
 }
