@@ -1,0 +1,84 @@
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+
+#include <cstring>
+
+namespace Corvane { namespace EngineCore {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "values are stored in native little-endian order");
+
+CommandBuffer &CommandBuffer::operator=( const CommandBuffer &o )
+{
+    Buffer::operator=(o);
+    iReadCursor = o.iReadCursor;
+    bReadError  = o.bReadError;
+    return *this;
+}
+
+void CommandBuffer::Put( uint32_t iOffset, const void *p, uint32_t n )
+{
+    if (iOffset == GetDataSize()) AddData(n, p);
+    else                          WriteDataAt(n, p, iOffset);
+}
+
+void CommandBuffer::Write_string( uint32_t iOffset, const char *p )
+{
+    const uint64_t iLength = p ? uint64_t(std::strlen(p)) + 1 : 0;
+    if (iLength > 0xFFFFFFFFull - 4 - iOffset) return;
+    Put(iOffset, &iLength, 4);
+    if (iLength) Put(iOffset + 4, p, uint32_t(iLength));
+}
+
+bool CommandBuffer::Take( uint32_t n, const uint8_t *&p )
+{
+    const uint32_t iSize = GetDataSize();
+    if (iReadCursor > iSize || n > iSize - iReadCursor)
+    {
+        bReadError  = true;
+        iReadCursor = iSize;
+        return false;
+    }
+    p = GetData() + iReadCursor;
+    iReadCursor += n;
+    return true;
+}
+
+uint64_t CommandBuffer::Get( uint32_t n )
+{
+    const uint8_t *p = nullptr;
+    uint64_t v = 0;
+    if (Take(n, p)) std::memcpy(&v, p, n);
+    return v;
+}
+
+float CommandBuffer::Read_float( )
+{
+    const uint32_t iBits = uint32_t(Get(4));
+    float f;
+    std::memcpy(&f, &iBits, 4);
+    return f;
+}
+
+void *CommandBuffer::Read_pointer( )
+{
+    const uint8_t *p = nullptr;
+    void *v = nullptr;
+    if (Take(kPointerSize, p)) std::memcpy(&v, p, kPointerSize);
+    return v;
+}
+
+const char *CommandBuffer::Read_string( )
+{
+    const uint32_t iLength = uint32_t(Get(4));
+    if (iLength == 0) return "";
+    const uint8_t *p = nullptr;
+    if (!Take(iLength, p)) return "";
+    // The stored terminator must be there, or the text would run on into the following values.
+    if (p[iLength - 1] != 0)
+    {
+        bReadError = true;
+        return "";
+    }
+    return reinterpret_cast<const char *>(p);
+}
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,47 @@
+#include "EngineCore/LowLevel/Core/Timer.h"
+
+#include <chrono>
+
+namespace Corvane { namespace EngineCore {
+
+// std::chrono::steady_clock is CLOCK_MONOTONIC here: one frequency and one time base on every
+// processor, so no pinning and no fallback clock.
+int64_t Timer::iProcessorFrequency          = 0;
+bool    Timer::bProcessorCalibrated         = false;
+bool    Timer::bProcessorHRTimerAvailable   = false;
+
+Timer::Timer( )
+{
+    // Once per process, safe when the first timers are built on several threads at once.
+    static const bool bCalibrated = (Calibrate(), true);
+    (void)bCalibrated;
+    Reset();
+}
+
+void Timer::Calibrate( )
+{
+    using Period = std::chrono::steady_clock::period;
+    iProcessorFrequency         = int64_t(Period::den / Period::num);
+    bProcessorHRTimerAvailable  = true;
+    bProcessorCalibrated        = true;
+}
+
+int64_t Timer::ReadClock( )
+{
+    return int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void Timer::Reset( )
+{
+    iReference  = ReadClock();
+    fElapsed    = 0.0f;
+}
+
+void Timer::Update( )
+{
+    const int64_t iDelta = ReadClock() - iReference;
+    const long double fSeconds = (long double)iDelta / (long double)iProcessorFrequency;
+    fElapsed = fSeconds > 0 ? float(fSeconds) : 0.0f;
+}
+
+}} // namespace Corvane::EngineCore

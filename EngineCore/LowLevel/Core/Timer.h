@@ -1,0 +1,33 @@
+#pragma once
+// Seconds elapsed since the last Reset, read from the monotonic clock. A frame delta is Update
+// followed by Reset.
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class Timer
+{
+public:
+    // Lifetime
+                Timer           ( );
+
+    // Measuring
+    void        Reset           ( );                        // elapsed 0, reference = now
+    void        Update          ( );                        // elapsed = now - reference, never negative
+    float       UpdateAndGetDt  ( )                         { Update(); return fElapsed; }
+    float       GetElapsed      ( ) const                   { return fElapsed; }
+
+    static int64_t  iProcessorFrequency;                    // clock ticks per second
+    static bool     bProcessorCalibrated;
+    static bool     bProcessorHRTimerAvailable;
+
+private:
+    static void     Calibrate   ( );
+    static int64_t  ReadClock   ( );                        // ticks of the monotonic clock
+
+    float       fElapsed        = 0.0f;
+    int64_t     iReference      = 0;
+};
+
+}} // namespace Corvane::EngineCore
