@@ -3,6 +3,7 @@
 // The empty value is size 1 with a zero first byte; at most N - 1 characters fit.
 
 #include "EngineCore/LowLevel/Core/Relocatable.h"
+#include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,12 @@ public:
     uint32_t    GetLength       ( ) const                           { return iSize ? iSize - 1 : 0; }
     char        GetAt           ( uint32_t i ) const                { return aBuffer[i]; }
     bool        IsEmpty         ( ) const                           { return iSize < 2; }
+
+    // Sub-string and search, as for String
+    StaticString Right          ( uint32_t n ) const;               // the last n characters
+    bool        BeginsBy        ( const StaticString &oPrefix ) const;
+    int         FindFirst       ( const char *pText, uint32_t iStart, uint32_t iEnd, bool bCaseSensitive, bool bWholeWord ) const
+                                { return String::FindFirstIn(aBuffer, iSize, pText, iStart, iEnd, bCaseSensitive, bWholeWord); }
 
 private:
     uint32_t    iSize           = 1;
@@ -73,6 +80,22 @@ template<uint32_t N, uint8_t C> StaticString<N, C> &StaticString<N, C>::operator
         aBuffer[iSize - 1] = 0;
     }
     return *this;
+}
+
+template<uint32_t N, uint8_t C> StaticString<N, C> StaticString<N, C>::Right( uint32_t n ) const
+{
+    StaticString oResult;
+    const uint32_t iLength = GetLength();
+    if (n > iLength) n = iLength;
+    oResult.AddData(n, aBuffer + iLength - n);
+    return oResult;
+}
+
+template<uint32_t N, uint8_t C> bool StaticString<N, C>::BeginsBy( const StaticString &oPrefix ) const
+{
+    if (oPrefix.iSize < 2) return true;
+    if (oPrefix.iSize > iSize) return false;
+    return std::memcmp(aBuffer, oPrefix.aBuffer, oPrefix.iSize - 1) == 0;
 }
 
 }} // namespace Corvane::EngineCore

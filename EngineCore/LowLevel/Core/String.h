@@ -53,11 +53,68 @@ public:
     bool        operator==      ( const char *p ) const;
     bool        operator!=      ( const char *p ) const             { return !(*this == p); }
 
+    // Sub-strings (positions and lengths count bytes; out-of-range values are clamped to the text)
+    String      Left            ( uint32_t n ) const;
+    String      Right           ( uint32_t n ) const;
+    String      Mid             ( uint32_t iStart, uint32_t n ) const;
+
+    // Editing in place
+    String     &InsertData      ( const ConstString &oText, uint32_t iPos );     // before byte iPos
+    String     &RemoveData      ( uint32_t iPos, uint32_t iCount );              // all removed: size 1
+    String     &Reverse         ( );
+    String     &Replace         ( char cFrom, char cTo );
+    String     &Replace         ( const ConstString &oFrom, const ConstString &oTo, bool bGuarded, const ConstString &oSeparators );
+    String     &TrimLeft        ( const char *pSet );
+    String     &TrimRight       ( const char *pSet );
+    String     &ToLower         ( );
+    String     &ToUpper         ( );
+    String     &OverwriteRight  ( const ConstString &oOther );                   // right-aligned, same length
+    String     &Format          ( const char *pFormat, ... ) __attribute__((format(printf, 2, 3)));  // any length, any thread
+
+    // Search (results are byte indexes, -1 when not found; iEnd 0xFFFFFFFF: to the end)
+    bool        BeginsBy        ( const ConstString &oPrefix ) const;
+    bool        EndsBy          ( const ConstString &oSuffix ) const;
+    bool        Contains        ( const ConstString &oText ) const;
+    bool        Contains        ( char c ) const;
+    bool        ContainsOnly    ( const char *pSet ) const;
+    int         FindFirst       ( const char *pText, uint32_t iStart, uint32_t iEnd, bool bCaseSensitive, bool bWholeWord ) const;
+    int         FindLast        ( const char *pText, uint32_t iStart, uint32_t iEnd, bool bCaseSensitive, bool bWholeWord ) const;
+    int         FindFirstOf     ( const char *pSet, uint32_t iStart, uint32_t iEnd, bool bCaseSensitive ) const;   // iEnd excluded
+    int         FindLastOf      ( const char *pSet, uint32_t iStart, uint32_t iEnd, bool bCaseSensitive ) const;   // iEnd included
+    int         FindFirst       ( char c ) const;                   // the terminator counts: a zero byte gives the length
+    int         FindLast        ( char c ) const;
+    bool        Match           ( const char *pPattern, uint32_t iStart, bool bCaseSensitive ) const; // "*" wildcards
+    bool        FindFirstMatching( const char *pPattern, int &iMatchStart, int &iMatchEnd, uint32_t iStart, uint32_t iEnd ) const; // Lua-style pattern
+    static int  FindFirstIn     ( const char *pText, uint32_t iSize, const char *pWhat, uint32_t iStart, uint32_t iEnd,
+                                  bool bCaseSensitive, bool bWholeWord );       // FindFirst on any sized text
+
+    // Paths ("/" only)
+    bool        SplitAfterLastSlash( String &oFolder, String &oName, bool bDropSlash ) const;
+    String      TrimAfterLastSlash ( bool bDropSlash, bool bEmptyWhenNoSlash ) const;
+
+    // Encodings
+    String     &HTMLEncode      ( );                                // numeric character references
+    String     &HTMLDecode      ( );                                // named (Windows-1252) and numeric references
+    String     &URLEncode       ( );                                // form encoding: "+" and "%XX"
+    String     &URLDecode       ( );
+
+    // Values
+    bool        IsInt           ( uint32_t *pValue = nullptr ) const;   // sign, decimal or "0x" + upper-case hex
+    bool        IsUint          ( uint32_t *pValue = nullptr ) const;   // decimal or "0x" + hex of either case
+    bool        IsFloat         ( float *pValue = nullptr ) const;
+    bool        IsBoolean       ( bool *pValue = nullptr ) const;       // exactly "true" or "false"
+    static bool ParseFloat      ( const char *pText, uint32_t iLength, bool bStrict, float *pValue );
+
 private:
+    struct Sink;                                                    // output of a rewriting pass: counts, or writes
+    typedef void (*Rewriter)    ( const char *pText, uint32_t iLength, Sink &oOut );
+
     String     &Append          ( const char *p, uint32_t iOtherSize );
     String     &AppendBytes     ( const char *p, uint32_t n );      // exactly n bytes, then a terminator
     bool        Reallocate      ( uint32_t iNewSize );              // fresh buffer of iNewSize, old text lost
     void        AssignBytes     ( const char *p, uint32_t iNewSize );
+    void        TakeBuffer      ( char *pNew, uint32_t iNewSize );  // releases the own buffer, keeps pNew
+    String     &Rewrite         ( Rewriter pfRewrite );             // measure, then write at the exact size
 
     uint32_t    iSize           = 0;
     char       *pBuffer         = nullptr;

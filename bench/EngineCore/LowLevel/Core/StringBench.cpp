@@ -1,8 +1,11 @@
-// Short-string churn: pooled String against glibc malloc/free and std::string.
+// String beside plain baselines: short-string churn against malloc/free and std::string, formatting
+// against snprintf, search against std::string::find and memmem, and the encoders against a
+// single-pass loop (all must stay linear).
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -69,3 +72,131 @@ static void BM_Baseline_StdStringBatch1000( benchmark::State &oState )
     }
 }
 BENCHMARK(BM_Baseline_StdStringBatch1000);
+
+// Mixed text: words, punctuation, runs of spaces and a few UTF-8 sequences.
+static std::string MixedText( size_t n )
+{
+    static const char *const kPieces[] = { "hello", " ", "world", ",", "  ", "a<b>&c", "\xc3\xa9t\xc3\xa9", "42", "/path?q=1", "neediest" };
+    std::string s;
+    uint32_t x = 1;
+    while (s.size() < n) { x = x * 1103515245u + 12345u; s += kPieces[(x >> 16) % 10]; }
+    s.resize(n);
+    return s;
+}
+
+// ---- Format ----------------------------------------------------------------------------------
+
+static void BM_String_Format( benchmark::State &oState )
+{
+    String s;
+    for (auto _ : oState)
+    {
+        s.Format("%s/%d/%08x/%.3f", "Resources/Textures", 1234, 0xBEEFu, 2.5);
+        benchmark::DoNotOptimize(s.GetBuffer());
+    }
+}
+BENCHMARK(BM_String_Format);
+
+static void BM_Baseline_Snprintf( benchmark::State &oState )
+{
+    char aBuffer[2048];
+    for (auto _ : oState)
+    {
+        std::snprintf(aBuffer, sizeof(aBuffer), "%s/%d/%08x/%.3f", "Resources/Textures", 1234, 0xBEEFu, 2.5);
+        benchmark::DoNotOptimize(aBuffer);
+    }
+}
+BENCHMARK(BM_Baseline_Snprintf);
+
+// ---- Search ----------------------------------------------------------------------------------
+
+static void BM_String_FindFirst( benchmark::State &oState )
+{
+    const std::string sText = MixedText(size_t(oState.range(0))) + "needle";
+    const String s(sText.c_str());
+    for (auto _ : oState) benchmark::DoNotOptimize(s.FindFirst("needle", 0, 0xFFFFFFFFu, true, false));
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_String_FindFirst)->Arg(64 << 10)->Arg(1 << 20);
+
+static void BM_Baseline_StdStringFind( benchmark::State &oState )
+{
+    const std::string sText = MixedText(size_t(oState.range(0))) + "needle";
+    for (auto _ : oState) benchmark::DoNotOptimize(sText.find("needle"));
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_Baseline_StdStringFind)->Arg(64 << 10)->Arg(1 << 20);
+
+static void BM_String_FindFirstMatching( benchmark::State &oState )
+{
+    const std::string sText = MixedText(size_t(oState.range(0))) + "needle";
+    const String s(sText.c_str());
+    int iFrom, iTo;
+    for (auto _ : oState) benchmark::DoNotOptimize(s.FindFirstMatching("needle", iFrom, iTo, 0, 0xFFFFFFFFu));
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_String_FindFirstMatching)->Arg(64 << 10)->Arg(1 << 20);
+
+static void BM_Baseline_Memmem( benchmark::State &oState )
+{
+    const std::string sText = MixedText(size_t(oState.range(0))) + "needle";
+    for (auto _ : oState) benchmark::DoNotOptimize(memmem(sText.data(), sText.size(), "needle", 6));
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_Baseline_Memmem)->Arg(64 << 10)->Arg(1 << 20);
+
+// ---- Encoders --------------------------------------------------------------------------------
+
+template<String &(String::*Edit)( )>
+static void EncodeBench( benchmark::State &oState, const std::string &sText )
+{
+    for (auto _ : oState)
+    {
+        oState.PauseTiming();
+        String s(sText.c_str());
+        oState.ResumeTiming();
+        (s.*Edit)();
+        benchmark::DoNotOptimize(s.GetBuffer());
+    }
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+
+static void BM_String_HTMLEncode( benchmark::State &oState )   { EncodeBench<&String::HTMLEncode>(oState, MixedText(size_t(oState.range(0)))); }
+static void BM_String_URLEncode( benchmark::State &oState )    { EncodeBench<&String::URLEncode>(oState, MixedText(size_t(oState.range(0)))); }
+static void BM_String_HTMLDecode( benchmark::State &oState )
+{
+    String s(MixedText(size_t(oState.range(0))).c_str());
+    s.HTMLEncode();
+    EncodeBench<&String::HTMLDecode>(oState, std::string(s.GetSafeBuffer()));
+}
+static void BM_String_URLDecode( benchmark::State &oState )
+{
+    String s(MixedText(size_t(oState.range(0))).c_str());
+    s.URLEncode();
+    EncodeBench<&String::URLDecode>(oState, std::string(s.GetSafeBuffer()));
+}
+BENCHMARK(BM_String_HTMLEncode)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_String_HTMLDecode)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_String_URLEncode)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_String_URLDecode)->Arg(64 << 10)->Arg(1 << 20);
+
+// Baseline: one pass appending to a std::string, the cheapest shape any encoder can have.
+static void BM_Baseline_EncodeLoop( benchmark::State &oState )
+{
+    const std::string sText = MixedText(size_t(oState.range(0)));
+    static const char kHex[] = "0123456789ABCDEF";
+    for (auto _ : oState)
+    {
+        std::string sOut;
+        sOut.reserve(sText.size() * 3);
+        for (unsigned char c : sText)
+        {
+            if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) sOut += char(c);
+            else if (c == ' ') sOut += '+';
+            else { sOut += '%'; sOut += kHex[c >> 4]; sOut += kHex[c & 15]; }
+        }
+        benchmark::DoNotOptimize(sOut.data());
+    }
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_Baseline_EncodeLoop)->Arg(64 << 10)->Arg(1 << 20);

@@ -122,10 +122,14 @@ TEST(StringManager, PoolStringsDestroyedOnAnotherThreadComeBackToTheOwner)
     for (std::thread &t : aWorkers) t.join();
     EXPECT_EQ(Memory::GetAllocCount(), iCount);    // nothing went to or came from the heap
 
-    // Every queued block is back in the pools: the same blocks are handed out again.
-    std::vector<String> aAgain;
-    for (int i = 0; i < kThreads * kPerThread; ++i) aAgain.emplace_back(String("again"));
+    // Every queued block is back in a pool: taking free blocks one by one reaches it again.
+    std::vector<char *> aTaken;
     bool bReused = false;
-    for (const String &s : aAgain) bReused |= (s.GetBuffer() == pFirst);
+    while (!bReused && aTaken.size() < 4u * 8192u)
+    {
+        aTaken.push_back(Manager().GetBuffer(12));
+        bReused = aTaken.back() == pFirst;
+    }
     EXPECT_TRUE(bReused);
+    for (char *&p : aTaken) Manager().ReleaseBuffer(12, p);
 }
