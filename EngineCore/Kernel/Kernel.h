@@ -1,0 +1,59 @@
+#pragma once
+// The one engine object of the process: owns the engine's services and holds the work paths, the
+// mode and the pack-name stack. Most code reads the services as plain fields of the one instance.
+
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class FileManager;
+class ResourceFactory;
+
+class Kernel
+{
+public:
+    enum Mode : uint32_t { kModeAuthoring = 0, kModeClient = 1 };
+
+    // Lifetime
+                Kernel                  ( );
+               ~Kernel                  ( );
+    static Kernel *GetInstance          ( )                         { return &oTheKernel; }
+
+    // Mode and shutdown request
+    Mode        GetMode                 ( ) const                   { return eMode; }
+    uint64_t    GetMainThreadID         ( ) const                   { return iMainThreadID; }
+    void        SetWillShutdown         ( )                         { bWillShutdown = true; }
+    bool        WillShutdown            ( ) const                   { return bWillShutdown; }
+
+    // Work paths
+    void        SetWorkPath             ( const String &sPath );    // "/" appended unless it ends with a separator
+    const String &GetWorkPath           ( ) const                   { return sWorkPath; }
+    void        SetAlternativeWorkPath  ( const String &sPath )     { sAlternativeWorkPath = sPath; }
+    const String &GetAlternativeWorkPath( ) const                   { return sAlternativeWorkPath; }
+    bool        HasAlternativeWorkPath  ( ) const                   { return !sAlternativeWorkPath.IsEmpty(); }
+
+    // Pack names of the resources being loaded, innermost last
+    void        PushPackName            ( const String &sName )     { aPackNames.Add(sName); }
+    void        PopPackName             ( )                         { aPackNames.RemoveLast(); }
+    const String &GetPackName           ( ) const;                  // empty when the stack is empty
+
+    // Fields read directly by the rest of the engine
+    bool                bInitialized        = false;
+    bool                bWillShutdown       = false;
+    Mode                eMode               = kModeClient;
+    uint64_t            iMainThreadID       = 0;
+    ResourceFactory    *pResourceFactory    = nullptr;              // owned
+    FileManager        *pFileManager        = nullptr;              // owned
+
+private:
+    String              sWorkPath;
+    String              sAlternativeWorkPath;
+    Array<String, 0>    aPackNames;
+
+    static Kernel       oTheKernel;
+};
+
+}} // namespace Corvane::EngineCore

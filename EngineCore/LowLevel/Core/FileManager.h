@@ -1,0 +1,184 @@
+#pragma once
+// The kernel's one file service: the list of open packs and every lookup over them, plus four kinds
+// of slow file work done on the worker "FileManagerThread": preloading whole files into memory,
+// validating pack files, writing buffers to disk and keeping streamed files filled. The main thread
+// queues work and moves finished work on in Update.
+
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/Queue.h"
+#include "EngineCore/LowLevel/Core/StaticString.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+
+namespace Corvane { namespace EngineCore {
+
+class File;
+class PakFile;
+
+class FileManager : public Thread
+{
+public:
+    static constexpr uint32_t kQueueCapacity        = 128;
+    static constexpr uint32_t kReadChunkSize        = 0x40000;      // worker disk reads: 256 KiB
+    static constexpr uint32_t kNotFound             = 0xFFFFFFFF;   // entry size of a file found nowhere
+
+    // One unit of work: a preload, a validation or a write.
+    struct FileEntry
+    {
+        static constexpr uint32_t kFlagFailed       = 0x01;
+        static constexpr uint32_t kFlagDone         = 0x02;
+        static constexpr uint32_t kFlagShared       = 0x04;         // a table still owns it while it is written
+        static constexpr uint32_t kFlagReady        = 0x08;         // ready to be written
+        static constexpr uint32_t kFlagCancelled    = 0x10;
+
+        bool        Has             ( uint32_t f ) const            { return (iFlags.load(std::memory_order_acquire) & f) != 0; }
+        void        Set             ( uint32_t f )                  { iFlags.fetch_or(f, std::memory_order_acq_rel); }
+        void        Clear           ( uint32_t f )                  { iFlags.fetch_and(~f, std::memory_order_acq_rel); }
+
+        String                  sName;
+        std::atomic<uint32_t>   iFlags          { 0 };
+        Buffer                  oData;                              // preload target, or the bytes to write
+        Buffer                  oScratch;                           // stored bytes of a packed preload
+        uint32_t                iParameter      = 0;                // validation: start offset; write: non-zero appends
+        FILE                   *pFile           = nullptr;          // preload between sizing and reading
+        std::atomic<uint32_t>   iSize           { 0 };              // 0 unknown, kNotFound not found
+        uint32_t                iStoredSize     = 0;                // packed preloads only
+        uint32_t                iUseCount       = 0;                // kept files: opens, at most 255
+        bool                    bInFlight       = false;            // reserved, not yet current (main thread)
+    };
+
+    // Lifetime
+                FileManager             ( );
+               ~FileManager             ( ) override;               // stops the worker, destroys the packs
+    uint32_t    Run                     ( ) override;               // the worker loop
+    void        Update                  ( );                        // main thread, once or more per frame
+    void        Reset                   ( );                        // drops all work; packs and rejections stay
+    void        DumpFileManager         ( );
+
+    // Limits
+    void        SetMaxKeepSize          ( uint32_t n )              { iMaxKeepSize = n; }
+    uint32_t    GetMaxKeepSize          ( ) const                   { return iMaxKeepSize; }
+    void        SetMaxPreloadSize       ( uint32_t n )              { iMaxPreloadSize = n; }
+    uint32_t    GetMaxPreloadSize       ( ) const                   { return iMaxPreloadSize; }
+    void        SetMaxStreamSize        ( uint32_t n )              { iMaxStreamSize = n; }
+    uint32_t    GetMaxStreamSize        ( ) const                   { return iMaxStreamSize; }
+    void        SetMaxPreloadingEntry   ( uint32_t n )              { iMaxPreloadingEntry = n; }
+    uint32_t    GetMaxPreloadingEntry   ( ) const                   { return iMaxPreloadingEntry; }
+    uint32_t    GetPendingPreloadFileCount( );
+    uint32_t    GetPendingWriteFileCount( );
+    uint32_t    GetPreloadedFileCount   ( ) const                   { return oPreloaded.GetCount(); }
+    uint32_t    GetPreloadedBytes       ( ) const                   { return iPreloadedBytes; }
+
+    // Preloads
+    bool        PreloadFile             ( const String &sName );
+    bool        IsFilePreloading        ( const String &sName );
+    bool        IsFilePreloaded         ( const String &sName );
+    FileEntry  *GetPreloadingFile       ( const String &sName );
+    FileEntry  *GetPreloadedFile        ( const String &sName );
+    bool        OpenPreloadedFile       ( const String &sName, Buffer &oOut, uint32_t iOffset, uint32_t iLength );
+    bool        AddPreloadedFile        ( const String &sName, uint32_t iSize, const void *pData, bool bKeep );
+    bool        RemovePreloadingFile    ( const String &sName );
+    bool        RemovePreloadedFile     ( const String &sName );    // empty name: evicts the least used kept file
+    void        KeepLoadedFile          ( const String &sName, const Buffer &oData );   // client-mode hand-over from File
+
+    // Validations and rejections
+    bool        ValidateFile            ( const String &sName, uint32_t iStartOffset );
+    bool        IsFileValidating        ( const String &sName );
+    bool        IsFileValidated         ( const String &sName );
+    FileEntry  *GetValidatingFile       ( const String &sName );
+    FileEntry  *GetValidatedFile        ( const String &sName );
+    bool        RemoveValidatingFile    ( const String &sName );
+    bool        RemoveValidatedFile     ( const String &sName );
+    bool        IsFileRejected          ( const String &sName );
+    bool        RemoveRejectedFile      ( const String &sName );
+
+    // Writes (to "<name>.tmp", renamed into place)
+    bool        WriteFile               ( const String &sName );    // filled and marked ready later by its caller
+    bool        WriteFile               ( const String &sName, const Buffer &oData );
+    bool        WriteFile               ( FileEntry *pEntry );      // an entry a table owns
+    bool        IsFileWriting           ( const String &sName );
+    FileEntry  *GetPendingWrite         ( const String &sName );
+    bool        RemoveWriteFile         ( const String &sName );
+
+    // Streams
+    void        AddStreamFile           ( File *pFile );
+    void        RemoveStreamFile        ( File *pFile );
+    void        RemoveStreamFileAt      ( uint32_t i );
+    void        RemoveAllStreamFile     ( bool bFreeMemory );
+
+    // Packs (the last added answers first)
+    void        AddPakFile              ( PakFile *pPak );
+    void        RemovePakFile           ( PakFile *pPak );
+    void        RemovePakFileAt         ( uint32_t i );
+    void        RemoveAllPakFile        ( bool bDestroy );
+    PakFile    *GetPakFileAt            ( uint32_t i )              { return aPaks.GetAt(i); }
+    uint32_t    GetPakFileCount         ( ) const                   { return aPaks.GetCount(); }
+    bool        OpenFileInPackFile      ( String &sName, Buffer &oOut, uint32_t &iSize, String *pUnused, uint32_t iOffset, uint32_t iLength );
+    uint32_t    GetCRCInPackFile        ( const String &sName );
+    bool        IsFileInPackFile        ( const String &sName )     { return GetCRCInPackFile(sName) != 0; }
+    uint32_t    GetSizeInPackFile       ( const String &sName );
+    Thread::Mutex &GetPakReadLock       ( )                         { return aLocks[kLockPakRead]; }  // around every read of a pack's bytes
+
+private:
+    enum Lock { kLockPak, kLockPakWorker, kLockPakRead, kLockPreloadQueue, kLockCurrentPreload, kLockCurrentValidation, kLockWrite, kLockStream, kLockCount };
+    typedef Queue<FileEntry *, 32> EntryQueue;
+
+    // Worker passes
+    void        SizePreloads            ( );
+    void        ReadCurrentPreload      ( );
+    void        CheckCurrentValidation  ( );
+    void        WriteCurrent            ( );
+    void        FillStreams             ( );
+    bool        FillFromDisk            ( File *pFile, const String &sPath, uint32_t iRoom, bool bUseDiskSize );
+
+    // Update steps
+    void        ReservePreloads         ( );
+    void        FinishPreload           ( );
+    void        StartPreload            ( );
+    void        FinishValidation        ( );
+    void        StartValidation         ( );
+    void        FinishWrite             ( );
+    void        StartWrite              ( );
+
+    // Helpers
+    String      Normalize               ( const String &sName ) const;
+    bool        StartWorker             ( );
+    FileEntry  *NewEntry                ( const String &sName );
+    void        FreeEntry               ( FileEntry *pEntry );      // shared entries stay with their table
+    void        DropEntryData           ( FileEntry *pEntry );      // takes its capacity off the preloaded bytes
+    bool        EvictOne                ( );
+    void        Reject                  ( const String &sName )     { oRejected.Add(sName, true); }
+    void        SetCurrent              ( std::atomic<FileEntry *> &pCurrent, Lock eLock, FileEntry *p );
+    bool        IsWritingLocked         ( const String &sName );    // write lock held
+    template<class F> bool ForEachPak   ( const String &sName, F &&fAsk );    // last added first, friendly names
+
+    StringHashTable<FileEntry *, 32>    oPreloaded;
+    EntryQueue                          oPreloadQueue;
+    StringHashTable<FileEntry *, 32>    oValidated;
+    EntryQueue                          oValidationQueue;
+    EntryQueue                          oWriteQueue;
+    Array<File *, 32>                   aStreamFiles;
+    StringHashTable<bool, 32>           oRejected;
+    Array<PakFile *, 32>                aPaks;
+    Thread::Mutex                       aLocks[kLockCount];
+    std::atomic<FileEntry *>            pCurrentPreload     { nullptr };
+    std::atomic<FileEntry *>            pCurrentValidation  { nullptr };
+    std::atomic<FileEntry *>            pCurrentWrite       { nullptr };
+    std::atomic<bool>                   bWriteDone          { false };
+    std::atomic<bool>                   bStop               { false };
+    uint32_t                            iPreloadedBytes     = 0;
+    uint32_t                            iPreloadsInFlight   = 0;
+    uint32_t                            iMaxKeepSize        = 0x2000000;
+    uint32_t                            iMaxPreloadSize     = 0x1800000;
+    uint32_t                            iMaxStreamSize      = 0x400000;
+    uint32_t                            iMaxPreloadingEntry = 8;
+    Buffer                              oReadBuffer;                // the worker's 256 KiB disk chunk
+};
+
+}} // namespace Corvane::EngineCore

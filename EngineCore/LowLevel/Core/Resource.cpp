@@ -1,0 +1,182 @@
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+
+namespace Corvane { namespace EngineCore {
+
+Resource::~Resource( )
+{
+    // Persistent: leave the table of the type (only an entry that is this resource) and report the
+    // unload; temporary: leave the temporary list.
+    if (ResourceFactory *pFactory = GetFactory())
+    {
+        if (IsPersistant()) pFactory->RemovePersistantResource(this);
+        else pFactory->RemoveTemporaryResource(this);
+    }
+    sName.Empty();
+}
+
+String Resource::ExtractPackName( bool bDropSlash ) const
+{
+    String s;
+    uint32_t i = sName.GetLength();
+    while (i > 0 && sName.GetAt(i - 1) != '/') --i;
+    if (i == 0) return s;
+    const uint32_t n = bDropSlash ? i - 1 : i;
+    if (n) s.AddData(n, sName.GetBuffer());
+    return s;
+}
+
+String Resource::ExtractRealName( ) const
+{
+    uint32_t i = sName.GetLength();
+    while (i > 0 && sName.GetAt(i - 1) != '/') --i;
+    if (i == 0) return sName;
+    String s;
+    if (i < sName.GetLength()) s.AddData(sName.GetLength() - i, sName.GetBuffer() + i);
+    return s;
+}
+
+bool Resource::OpenForLoad( File &oFile, bool bBinary, const char *pExtension, bool bSkipAlternativePath )
+{
+    if (sName.IsEmpty())
+    {
+        Log::Warning(3, "Trying to load a resource file with an empty name");
+        return false;
+    }
+    ResourceFactory *pFactory = GetFactory();
+    if (pFactory == nullptr) return false;
+    // The name comes from packs and scripts: it must stay below the work path.
+    if (!FileUtils::IsConfinedName(sName.GetBuffer(), sName.GetLength()))
+    {
+        Log::WarningF(3, "Refusing resource file name '%s'", sName.GetSafeBuffer());
+        return false;
+    }
+
+    // Pack part (up to and with the last "/") in front of the root folder, base name after the type folder.
+    String sPrefix = ExtractPackName(false);
+    String sBase = ExtractRealName();
+    if (sBase.IsEmpty()) sBase = sName;
+    String sTail = pFactory->GetRootDirectory();
+    sTail += pFactory->GetDirectory(eType);
+    sTail += sBase;
+    sTail += '.';
+    if (pExtension) sTail += pExtension;
+    else sTail += pFactory->GetExtension(eType, 0);
+
+    const Kernel *pKernel = Kernel::GetInstance();
+    String sPath;
+    if (pKernel->HasAlternativeWorkPath() && !bSkipAlternativePath)
+    {
+        String sAlternative = pKernel->GetAlternativeWorkPath();
+        sAlternative += sPrefix;
+        sAlternative += sTail;
+        if (FileUtils::FileExists(sAlternative)) sPath = sAlternative;
+    }
+    if (sPath.IsEmpty())
+    {
+        sPath = pKernel->GetWorkPath();
+        sPath += sPrefix;
+        sPath += sTail;
+    }
+
+    if (!oFile.OpenForLoad(sPath.GetSafeBuffer(), bBinary, "", false, nullptr, eType == kTypeMovie))
+    {
+        Log::WarningF(3, "Cannot open resource file '%s' for load", sPath.GetSafeBuffer());
+        return false;
+    }
+    // A file that holds nothing fails without a message.
+    oFile.LockStream(true);
+    const bool bEmpty = oFile.GetStream().GetDataSize() == 0;
+    oFile.LockStream(false);
+    if (bEmpty)
+    {
+        oFile.Close();
+        return false;
+    }
+    return true;
+}
+
+bool Resource::CheckHeader( File &oFile, uint8_t &iVersion, uint8_t iSupportedVersion )
+{
+    // The tag is three letters: a longer length is refused without reading its bytes.
+    String sTag;
+    oFile.GetSecureString(sTag, 3);
+    if (!(sTag == "NcX") && !(sTag == "NcI") && !(sTag == "NcP"))
+    {
+        Log::WarningF(3, "Trying to load corrupted resource file '%s'", sName.GetSafeBuffer());
+        return false;
+    }
+    unsigned char c = 0;
+    oFile >> c;
+    iVersion = c;
+    if (iVersion > iSupportedVersion)
+        Log::WarningF(3, "Trying to load resource file '%s' which has been saved in a more recent format", sName.GetSafeBuffer());
+    return true;
+}
+
+bool Resource::OpenForLoadAndCheckHeader( File &oFile, uint8_t &iVersion, uint8_t iSupportedVersion )
+{
+    if (!OpenForLoad(oFile, true, nullptr, false)) return false;
+    return CheckHeader(oFile, iVersion, iSupportedVersion);
+}
+
+bool Resource::OpenForSaveAndSaveHeader( File &oFile, uint8_t iVersion )
+{
+    if (!OpenForSave(oFile, true)) return false;
+    oFile << String("NcX") << (unsigned char)iVersion;
+    return true;
+}
+
+Resource &Resource::operator=( const Resource &o )
+{
+    RefCounter::operator=(o);
+    eType = o.eType;
+    sName = o.sName;
+    iFlags = o.iFlags;
+    return *this;
+}
+
+ResourceFactory *Resource::GetFactory( )
+{
+    return Kernel::GetInstance()->pResourceFactory;
+}
+
+bool Resource::SearchReferencedResources( Type, Array<ResourceRef, 0> &, bool, bool ) const
+{
+    return false;
+}
+
+bool Resource::OpenForSave( File &oFile, bool bBinary )
+{
+    if (sName.IsEmpty())
+    {
+        Log::Warning(3, "Trying to save a resource with no file name");
+        return false;
+    }
+    if (!CanBeSaved())
+    {
+        Log::Warning(3, "Trying to save a resource that cannot be saved");
+        return false;
+    }
+    ResourceFactory *pFactory = GetFactory();
+    if (pFactory == nullptr) return false;
+    // The name comes from packs and scripts: it must stay below the type's folder.
+    String sFolder = Kernel::GetInstance()->GetWorkPath();
+    sFolder += pFactory->GetRootDirectory();
+    sFolder += pFactory->GetDirectory(eType);
+    String sPath;
+    if (!FileUtils::JoinConfined(sFolder, GetNameForSave(), sPath))
+    {
+        Log::WarningF(3, "Refusing resource file name '%s'", sName.GetSafeBuffer());
+        return false;
+    }
+    sPath += '.';
+    sPath += pFactory->GetExtension(eType, 0);
+    return oFile.OpenForSave(sPath.GetSafeBuffer(), bBinary, 1048576);
+}
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,76 @@
+#pragma once
+// POSIX side of the engine's file-system calls: the file utilities and the in-memory file reach the
+// operating system only through here. Every path given to this class may use "\\" or "/" as its
+// separator: backslashes are turned into "/" before the system sees the path.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace Corvane { namespace EngineCore {
+
+class FileSystem_Posix
+{
+public:
+    static constexpr uint32_t kMaxPathLength = 4096;                // bytes with the terminator
+
+    struct Info
+    {
+        bool        bDirectory      = false;
+        bool        bSymbolicLink   = false;                        // only reported when links are not followed
+        uint64_t    iSize           = 0;
+        int64_t     iCreationTime   = 0;                            // seconds since 1970 (birth time, else status change)
+        int64_t     iAccessTime     = 0;
+        int64_t     iWriteTime      = 0;
+        uint32_t    iCreationNs     = 0;
+        uint32_t    iAccessNs       = 0;
+        uint32_t    iWriteNs        = 0;
+    };
+
+    struct LocalTime                                                // calendar fields in local time
+    {
+        uint16_t    iYear, iMonth, iDayOfWeek, iDay, iHour, iMinute, iSecond, iMilliseconds;
+    };
+
+    // Called with the name of each step of an atomic write ("open", "write", "sync", "close",
+    // "rename"); returning false makes that step fail. Test hook, null in the engine.
+    typedef bool  (*FaultHook)          ( const char *pStep );
+    // One directory entry (bDirectory follows links, bLink tells a link); return false to stop.
+    typedef bool  (*EntryCallback)      ( const char *pName, bool bDirectory, bool bLink, void *pUser );
+
+    // Queries
+    static bool         GetInfo             ( const char *pPath, Info &oInfo, bool bFollowLinks );
+    static bool         Exists              ( const char *pPath );  // file, folder or link
+    static bool         IsDirectory         ( const char *pPath );  // a folder, links followed
+    static bool         GetFreeSpace        ( const char *pPath, uint64_t &iBytes );   // available to the caller
+    static int64_t      GetCurrentTime      ( uint32_t &iNanoseconds );
+    static void         ToLocalTime         ( int64_t iSeconds, uint32_t iNanoseconds, LocalTime &oOut );
+
+    // Listing (never "." or ".."). Search takes a folder joined with a file-name pattern in which
+    // '*' and '?' are wildcards and letters match without regard to case, as the Windows search does.
+    static bool         List                ( const char *pFolder, EntryCallback pCallback, void *pUser );
+    static bool         Search              ( const char *pPattern, EntryCallback pCallback, void *pUser );
+    static bool         MatchPattern        ( const char *pPattern, const char *pName );
+
+    // Files
+    static FILE        *Open                ( const char *pPath, const char *pMode );
+    static bool         RemoveFile          ( const char *pPath );  // a link is removed, not its target
+    static bool         CopyFile            ( const char *pFrom, const char *pTo, bool bFailIfExists );
+    static bool         ProbeWritable       ( const char *pPath );  // can be written; an existing file is left as it is
+    static bool         WriteFileAtomic     ( const char *pPath, const void *pData, size_t iSize );  // "<path>.tmp", sync, rename
+    static void         SetFaultHook        ( FaultHook p )         { pFaultHook = p; }
+
+    // Folders
+    static bool         MakeDirectory       ( const char *pPath );  // one level
+    static bool         RemoveDirectory     ( const char *pPath );  // an empty folder
+    static bool         RemoveDirectoryTree ( const char *pPath );  // contents first; links are removed, never followed
+
+private:
+    static bool         MapPath             ( const char *pPath, char *pOut );  // false when null, empty or too long
+    static bool         RemoveTreeAt        ( int iParent, const char *pName, uint32_t iDepth );
+    static bool         Step                ( const char *pStep )   { return pFaultHook == nullptr || pFaultHook(pStep); }
+
+    static FaultHook    pFaultHook;
+};
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,85 @@
+// Resource lookups by (type, name): 10^6 lookups over 10^4 names in the factory's sorted table of
+// the type, beside std::unordered_map<std::string>.
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+class BenchResource : public Resource
+{
+public:
+    BenchResource( ) : Resource(kTypeMesh) { }
+    void Release( ) override    { if (DropReference()) { BenchResource *p = this; Memory::Delete(p); } }
+    bool Load( ) override       { return true; }
+    bool Reload( ) override     { return true; }
+    bool Save( ) override       { return false; }
+};
+
+Resource *CreateBench( )        { return Memory::New<BenchResource>(); }
+
+constexpr int kNames = 10000;
+constexpr int kLookups = 1000000;
+
+std::vector<std::string> Names( )
+{
+    std::vector<std::string> a;
+    for (int i = 0; i < kNames; ++i) a.push_back("Pack/Meshes/Rock_" + std::to_string(i * 7919 % 100003));
+    return a;
+}
+
+} // namespace
+
+static void BM_ResourceFactory_GetResource( benchmark::State &oState )
+{
+    ResourceFactory::SetCreateFunction(Resource::kTypeMesh, CreateBench);
+    ResourceFactory oFactory;
+    Kernel::GetInstance()->pResourceFactory = &oFactory;
+    const std::vector<std::string> aNames = Names();
+    std::vector<String> aKeys;
+    std::vector<Resource *> aHeld;
+    for (const std::string &s : aNames)
+    {
+        aKeys.emplace_back(s.c_str());
+        aHeld.push_back(oFactory.GetResource(Resource::kTypeMesh, aKeys.back()));
+    }
+    for (auto _ : oState)
+    {
+        for (int i = 0; i < kLookups; ++i)
+        {
+            Resource *p = oFactory.GetResource(Resource::kTypeMesh, aKeys[size_t(i * 31) % kNames]);
+            benchmark::DoNotOptimize(p);
+            p->Release();
+        }
+    }
+    for (Resource *p : aHeld) p->Release();
+    Kernel::GetInstance()->pResourceFactory = nullptr;
+    ResourceFactory::SetCreateFunction(Resource::kTypeMesh, nullptr);
+    oState.SetItemsProcessed(oState.iterations() * kLookups);
+}
+BENCHMARK(BM_ResourceFactory_GetResource)->Unit(benchmark::kMillisecond);
+
+static void BM_Baseline_UnorderedMap( benchmark::State &oState )
+{
+    const std::vector<std::string> aNames = Names();
+    std::unordered_map<std::string, int> oMap;
+    for (int i = 0; i < kNames; ++i) oMap[aNames[size_t(i)]] = i;
+    for (auto _ : oState)
+    {
+        for (int i = 0; i < kLookups; ++i)
+        {
+            auto it = oMap.find(aNames[size_t(i * 31) % kNames]);
+            benchmark::DoNotOptimize(it);
+        }
+    }
+    oState.SetItemsProcessed(oState.iterations() * kLookups);
+}
+BENCHMARK(BM_Baseline_UnorderedMap)->Unit(benchmark::kMillisecond);
