@@ -1,7 +1,7 @@
 #include "EngineCore/LowLevel/Core/Buffer.h"
-
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "Platform/Posix/FileSystem_Posix.h"
 
 #include <cstring>
 
@@ -161,7 +161,7 @@ int32_t Buffer::FindData( uint32_t n, const void *pPattern, uint32_t iStart ) co
 bool Buffer::WriteToFile( const char *pPath, const char *pMode ) const
 {
     if (pPath == nullptr) return false;
-    FILE *f = std::fopen(pPath, pMode);
+    FILE *f = FileSystem_Posix::Open(pPath, pMode);
     if (f == nullptr) return false;
     const size_t iWritten = iSize ? std::fwrite(pData, 1, iSize, f) : 0;
     const bool bClosed = std::fclose(f) == 0;
@@ -170,7 +170,9 @@ bool Buffer::WriteToFile( const char *pPath, const char *pMode ) const
 
 bool Buffer::DumpToFile( const char *pPath ) const
 {
-    return WriteToFile(pPath, "wb");
+    // Replace the file only once the new bytes are safely written: an interrupted dump keeps the old file.
+    if (pPath == nullptr) return false;
+    return FileSystem_Posix::WriteFileAtomic(pPath, pData, iSize);
 }
 
 bool Buffer::AppendToFile( const char *pPath ) const
@@ -181,7 +183,7 @@ bool Buffer::AppendToFile( const char *pPath ) const
 bool Buffer::LoadFromFile( const char *pPath, uint32_t iOffset, uint32_t iLength )
 {
     if (pPath == nullptr) return false;
-    FILE *f = std::fopen(pPath, "rb");
+    FILE *f = FileSystem_Posix::Open(pPath, "rb");
     if (f == nullptr) return false;
     const bool bResult = LoadFromFile(f, iOffset, iLength);
     std::fclose(f);

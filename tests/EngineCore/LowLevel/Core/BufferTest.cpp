@@ -1,6 +1,7 @@
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "Platform/Posix/FileSystem_Posix.h"
 
 #include <gtest/gtest.h>
 
@@ -288,4 +289,28 @@ TEST(CommandBuffer, CursorMovesAndAssignment)
     d.DecReadCursorPosition(100);
     EXPECT_EQ(d.GetReadCursorPosition(), 0u);
     EXPECT_EQ(d.Read_uint32(), 1u);
+}
+
+TEST(Buffer, InterruptedDumpKeepsTheOldFile)
+{
+    const std::string sPath = TempPath("kept.bin");
+    ASSERT_TRUE(Make("old contents").DumpToFile(sPath.c_str()));
+    for (const char *pStep : { "write", "sync", "close", "rename" })
+    {
+        static const char *pFailing;
+        pFailing = pStep;
+        FileSystem_Posix::SetFaultHook([](const char *p) { return std::strcmp(p, pFailing) != 0; });
+        EXPECT_FALSE(Make("new").DumpToFile(sPath.c_str())) << pStep;
+        FileSystem_Posix::SetFaultHook(nullptr);
+        Buffer r;
+        ASSERT_TRUE(r.LoadFromFile(sPath.c_str(), 0, 0));
+        EXPECT_EQ(Text(r), "old contents") << pStep;
+        EXPECT_FALSE(std::filesystem::exists(sPath + ".tmp")) << pStep;
+    }
+    // Names from packs and scripts may use backslashes.
+    std::string sBackslashed = sPath;
+    sBackslashed[sBackslashed.rfind('/')] = '\\';
+    Buffer r;
+    EXPECT_TRUE(r.LoadFromFile(sBackslashed.c_str(), 0, 0));
+    std::remove(sPath.c_str());
 }
