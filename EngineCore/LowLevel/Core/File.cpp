@@ -1,9 +1,25 @@
+// File: a file read or written wholly in memory and its source chain (preloads, packs, cache,
+// disk); then cursor moves, typed values in binary and text form, sections and compressed blocks.
+// Binary values are little-endian and unaligned, composed byte by byte; every read is checked
+// against what is left of the stream and gives zeros (raising the read error) instead of reading
+// past it.
+
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Core/Wave.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "Platform/Posix/FileSystem_Posix.h"
 
+#include <zlib.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace Corvane { namespace EngineCore {
@@ -315,7 +331,526 @@ uint32_t File::GetCRC( const char *pPath )
     return pManager->GetCRCInPackFile(String(pPath));
 }
 
-// The value encodings, cursor moves and sections of the stream are defined with the encoding
-// rules, in their own part of this class.
+
+// ---- Values and sections -----------------------------------------------------------------------
+
+
+namespace {
+
+void PutU16( uint8_t *p, uint16_t v )   { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void PutU32( uint8_t *p, uint32_t v )   { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
+uint16_t GetU16( const uint8_t *p )     { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t GetU32( const uint8_t *p )     { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t FloatBits( float f )           { uint32_t v; std::memcpy(&v, &f, 4); return v; }
+float    BitsFloat( uint32_t v )        { float f; std::memcpy(&f, &v, 4); return f; }
+
+} // namespace
+
+// --- Cursor ------------------------------------------------------------------------------------
+
+void File::Goto( uint32_t iOffset )
+{
+    iCursor = iOffset;
+}
+
+void File::Forward( uint32_t n )
+{
+    const uint64_t iEnd = uint64_t(iCursor) + n;
+    iCursor = iEnd > oStream.GetDataSize() ? oStream.GetDataSize() : uint32_t(iEnd);
+}
+
+void File::Backward( uint32_t n )
+{
+    iCursor = n > iCursor ? 0 : iCursor - n;
+}
+
+// --- Raw bytes ---------------------------------------------------------------------------------
+
+void File::WriteRaw( const void *p, uint32_t n )
+{
+    if (n == 0) return;
+    const uint64_t iEnd = uint64_t(iCursor) + n;
+    if (iEnd > 0xFFFFFFFFull) return;                               // no room left in 32 bits
+    // Grow geometrically: without a size hint, value-by-value writes would copy the stream each time
+    if (iEnd > oStream.GetCapacity())
+    {
+        uint64_t iWanted = uint64_t(oStream.GetCapacity()) * 2;
+        if (iWanted < iEnd) iWanted = iEnd;
+        if (iWanted < 256) iWanted = 256;
+        if (iWanted > 0xFFFFFFFFull) iWanted = 0xFFFFFFFFull;
+        if (!oStream.Reserve(uint32_t(iWanted))) oStream.Reserve(uint32_t(iEnd));
+    }
+    // A value that cannot be stored is dropped; the cursor still moves past it
+    oStream.WriteDataAt(n, p, iCursor);
+    iCursor = uint32_t(iEnd);
+}
+
+bool File::ReadRaw( void *p, uint32_t n )
+{
+    const uint32_t iSize = oStream.GetDataSize();
+    if (iCursor > iSize || n > iSize - iCursor)
+    {
+        std::memset(p, 0, n);
+        bReadError = true;
+        if (iCursor < iSize) iCursor = iSize;
+        return false;
+    }
+    if (n) std::memcpy(p, oStream.GetData(iCursor), n);
+    iCursor += n;
+    return true;
+}
+
+void File::WriteBuffer( const void *pData, uint32_t iElementSize, uint32_t iCount )
+{
+    if (pData == nullptr || iElementSize == 0 || iCount == 0) return;
+    const uint64_t n = uint64_t(iElementSize) * iCount;
+    if (n > 0xFFFFFFFFull) return;
+    WriteRaw(pData, uint32_t(n));
+}
+
+void File::ReadBuffer( void *pTarget, uint32_t iElementSize, uint32_t iCount )
+{
+    if (pTarget == nullptr || iElementSize == 0 || iCount == 0) return;
+    const uint64_t n = uint64_t(iElementSize) * iCount;
+    const uint32_t iSize = oStream.GetDataSize();
+    const uint32_t iLeft = iCursor < iSize ? iSize - iCursor : 0;
+    // Fewer bytes when the stream ends first; the shortfall counts as a read error
+    const uint32_t iCopied = n > iLeft ? iLeft : uint32_t(n);
+    if (iCopied < n) bReadError = true;
+    if (iCopied) std::memcpy(pTarget, oStream.GetData(iCursor), iCopied);
+    iCursor += iCopied;
+}
+
+// --- Compressed blocks -------------------------------------------------------------------------
+
+void File::WriteCompressedBuffer( const void *pData, uint32_t iElementSize, uint32_t iCount )
+{
+    const uint64_t n = uint64_t(iElementSize) * iCount;
+    uint8_t aLength[4];
+    uint8_t *pWork = nullptr;
+    const uint64_t iBound = n + n / 1000 + 32;
+    if (pData == nullptr || iBound > 0xFFFFFFFFull || !Memory::AllocSizedBlock(uint32_t(iBound), pWork))
+    {
+        PutU32(aLength, 0);
+        WriteRaw(aLength, 4);
+        return;
+    }
+    uLongf iPacked = uLongf(iBound);
+    if (compress2(pWork, &iPacked, static_cast<const Bytef *>(pData), uLong(n), 9) != Z_OK)
+    {
+        Log::Warning(3, "Could not compress a file block");
+        iPacked = 0;
+    }
+    PutU32(aLength, uint32_t(iPacked));
+    WriteRaw(aLength, 4);
+    WriteRaw(pWork, uint32_t(iPacked));
+    Memory::FreeSizedBlock(pWork);
+}
+
+void File::ReadCompressedBuffer( void *pTarget, uint32_t iElementSize, uint32_t iCount )
+{
+    const uint64_t n = uint64_t(iElementSize) * iCount;
+    uint8_t aLength[4];
+    const bool bHaveLength = ReadRaw(aLength, 4);
+    const uint32_t c = GetU32(aLength);
+    const uint32_t iSize = oStream.GetDataSize();
+    const uint32_t iLeft = iCursor < iSize ? iSize - iCursor : 0;
+    const bool bLengthOk = bHaveLength && c <= iLeft;
+    bool bOk = bLengthOk;
+    if (!bOk) bReadError = true;
+    if (pTarget != nullptr && n != 0 && n <= 0xFFFFFFFFull)
+    {
+        uLongf iUnpacked = uLongf(n);
+        if (bOk && uncompress(static_cast<Bytef *>(pTarget), &iUnpacked, oStream.GetData(iCursor), uLong(c)) != Z_OK)
+        {
+            bOk = false;
+            bReadError = true;
+        }
+        // A corrupt block leaves zeros, never a half-written target
+        if (!bOk) std::memset(pTarget, 0, size_t(n));
+    }
+    // The block is skipped whole even when its contents were unusable
+    Forward(bLengthOk ? c : iLeft);
+}
+
+// --- Single bytes and text helpers -------------------------------------------------------------
+
+uint8_t File::ReadByte( )
+{
+    if (!bBinary)
+    {
+        // Text mode: 255 at the end of the stream, and the cursor stays
+        if (iCursor >= oStream.GetDataSize())
+        {
+            iLastByteRead = 0xFF;
+            return 0xFF;
+        }
+        iLastByteRead = *oStream.GetData(iCursor);
+        ++iCursor;
+        return iLastByteRead;
+    }
+    uint8_t b;
+    ReadRaw(&b, 1);
+    iLastByteRead = b;
+    return b;
+}
+
+void File::WriteText( const char *pFormat, ... )
+{
+    char aText[128];
+    va_list args;
+    va_start(args, pFormat);
+    int n = std::vsnprintf(aText, sizeof(aText), pFormat, args);
+    va_end(args);
+    if (n <= 0) return;
+    if (n >= int(sizeof(aText))) n = int(sizeof(aText)) - 1;
+    WriteRaw(aText, uint32_t(n));
+}
+
+// Parses one number at the cursor; the parse never looks past the end of the stream.
+bool File::ReadTextNumber( bool bFloat, int &iValue, float &fValue )
+{
+    iValue = 0;
+    fValue = 0.0f;
+    const uint32_t iSize = oStream.GetDataSize();
+    const uint32_t iLeft = iCursor < iSize ? iSize - iCursor : 0;
+    char aText[128];
+    const uint32_t n = iLeft < sizeof(aText) - 1 ? iLeft : uint32_t(sizeof(aText) - 1);
+    if (n) std::memcpy(aText, oStream.GetData(iCursor), n);
+    aText[n] = 0;
+    int iUsed = 0;
+    const int iParsed = bFloat ? std::sscanf(aText, "%f%n", &fValue, &iUsed) : std::sscanf(aText, "%d%n", &iValue, &iUsed);
+    if (iParsed != 1)
+    {
+        iValue = 0;
+        fValue = 0.0f;
+        bReadError = true;
+        return false;
+    }
+    iCursor += uint32_t(iUsed);
+    return true;
+}
+
+void File::ReadText( String &sTarget )
+{
+    const uint32_t iSize = oStream.GetDataSize();
+    uint32_t iStart = iCursor < iSize ? iCursor : iSize;
+    const uint8_t *p = oStream.GetData(0);
+    auto IsSeparator = [this]( uint8_t c ) {
+        return c != 0 && !sSeparators.IsEmpty() && std::memchr(sSeparators.GetBuffer(), c, sSeparators.GetLength()) != nullptr;
+    };
+    // With separators: skip leading ones when asked, then take the token up to the next one
+    if (bSkipSeparators)
+        while (iStart < iSize && IsSeparator(p[iStart])) ++iStart;
+    uint32_t iEnd = iStart;
+    while (iEnd < iSize && !IsSeparator(p[iEnd])) ++iEnd;
+    if (iEnd > iStart) sTarget.AddData(iEnd - iStart, reinterpret_cast<const char *>(p + iStart));
+    iCursor = iEnd;
+}
+
+// --- Writing values ----------------------------------------------------------------------------
+
+File &File::operator<<( signed char v )     { return *this << static_cast<unsigned char>(v); }
+
+File &File::operator<<( unsigned char v )
+{
+    // Text mode writes the character itself; a zero character writes nothing
+    if (!bBinary && v == 0) return *this;
+    WriteRaw(&v, 1);
+    return *this;
+}
+
+File &File::operator<<( short v )
+{
+    if (!bBinary)
+    {
+        WriteText("%d", int(v));
+        return *this;
+    }
+    return *this << static_cast<unsigned short>(v);
+}
+
+File &File::operator<<( unsigned short v )
+{
+    if (!bBinary)
+    {
+        WriteText("%d", int(v));
+        return *this;
+    }
+    uint8_t a[2];
+    PutU16(a, v);
+    WriteRaw(a, 2);
+    return *this;
+}
+
+File &File::operator<<( int v )             { return *this << static_cast<unsigned int>(v); }
+
+File &File::operator<<( unsigned int v )
+{
+    if (!bBinary)
+    {
+        WriteText("%d", int(v));
+        return *this;
+    }
+    uint8_t a[4];
+    PutU32(a, v);
+    WriteRaw(a, 4);
+    return *this;
+}
+
+File &File::operator<<( float v )
+{
+    if (!bBinary)
+    {
+        WriteText("%.3f", double(v));
+        return *this;
+    }
+    uint8_t a[4];
+    PutU32(a, FloatBits(v));
+    WriteRaw(a, 4);
+    return *this;
+}
+
+File &File::operator<<( const String &v )
+{
+    if (bBinary) *this << static_cast<unsigned int>(v.GetLength());
+    WriteRaw(v.GetBuffer(), v.GetLength());
+    return *this;
+}
+
+File &File::operator<<( const Vector2 &v )
+{
+    if (!bBinary)
+    {
+        WriteText("%.3f %.3f", double(v.x), double(v.y));
+        return *this;
+    }
+    return *this << v.x << v.y;
+}
+
+File &File::operator<<( const Vector3 &v )
+{
+    if (!bBinary)
+    {
+        WriteText("%.3f %.3f %.3f", double(v.x), double(v.y), double(v.z));
+        return *this;
+    }
+    return *this << v.x << v.y << v.z;
+}
+
+File &File::operator<<( const Quaternion &v )
+{
+    if (!bBinary)
+    {
+        WriteText("%.3f %.3f %.3f %.3f", double(v.x), double(v.y), double(v.z), double(v.w));
+        return *this;
+    }
+    return *this << v.x << v.y << v.z << v.w;
+}
+
+File &File::operator<<( const GFXColor &v )
+{
+    return *this << v.GetR8G8B8A8();
+}
+
+File &File::operator<<( const Wave &v )
+{
+    // The 32-bit shape type is its first byte, its second byte and its upper half
+    *this << static_cast<unsigned char>(v.eShapeType) << v.iReserved8 << v.iReserved16;
+    return *this << v.fBase << v.fAmplitude << v.fPhase << v.fFrequency;
+}
+
+File &File::operator<<( const FileUtils::FileTime &v )
+{
+    return *this << v.iYear << v.iMonth << v.iDayOfWeek << v.iDay << v.iHour << v.iMinute << v.iSecond << v.iMilliseconds;
+}
+
+// --- Reading values ----------------------------------------------------------------------------
+
+File &File::operator>>( signed char &v )    { v = static_cast<signed char>(ReadByte()); return *this; }
+File &File::operator>>( unsigned char &v )  { v = ReadByte(); return *this; }
+
+File &File::operator>>( short &v )
+{
+    unsigned short u;
+    *this >> u;
+    v = static_cast<short>(u);
+    return *this;
+}
+
+File &File::operator>>( unsigned short &v )
+{
+    if (!bBinary)
+    {
+        int i;
+        float f;
+        ReadTextNumber(false, i, f);
+        v = static_cast<unsigned short>(i);
+        return *this;
+    }
+    uint8_t a[2];
+    ReadRaw(a, 2);
+    v = GetU16(a);
+    return *this;
+}
+
+File &File::operator>>( int &v )
+{
+    unsigned int u;
+    *this >> u;
+    v = static_cast<int>(u);
+    return *this;
+}
+
+File &File::operator>>( unsigned int &v )
+{
+    if (!bBinary)
+    {
+        int i;
+        float f;
+        ReadTextNumber(false, i, f);
+        v = static_cast<unsigned int>(i);
+        return *this;
+    }
+    uint8_t a[4];
+    ReadRaw(a, 4);
+    v = GetU32(a);
+    return *this;
+}
+
+File &File::operator>>( float &v )
+{
+    if (!bBinary)
+    {
+        int i;
+        ReadTextNumber(true, i, v);
+        return *this;
+    }
+    uint8_t a[4];
+    ReadRaw(a, 4);
+    v = BitsFloat(GetU32(a));
+    return *this;
+}
+
+File &File::operator>>( String &v )         { return GetSecureString(v, 0xFFFFFFFFu); }
+File &File::operator>>( Vector2 &v )        { return *this >> v.x >> v.y; }
+File &File::operator>>( Vector3 &v )        { return *this >> v.x >> v.y >> v.z; }
+File &File::operator>>( Quaternion &v )     { return *this >> v.x >> v.y >> v.z >> v.w; }
+
+File &File::operator>>( GFXColor &v )
+{
+    unsigned int u;
+    *this >> u;
+    v.SetR8G8B8A8(u);
+    return *this;
+}
+
+File &File::operator>>( Wave &v )
+{
+    unsigned char iShape;
+    *this >> iShape >> v.iReserved8 >> v.iReserved16;
+    v.eShapeType = static_cast<Wave::ShapeType>(iShape);
+    return *this >> v.fBase >> v.fAmplitude >> v.fPhase >> v.fFrequency;
+}
+
+File &File::operator>>( FileUtils::FileTime &v )
+{
+    return *this >> v.iYear >> v.iMonth >> v.iDayOfWeek >> v.iDay >> v.iHour >> v.iMinute >> v.iSecond >> v.iMilliseconds;
+}
+
+File &File::GetSecureString( String &sTarget, uint32_t iMaxLength )
+{
+    sTarget.Empty();
+    if (!bBinary)
+    {
+        ReadText(sTarget);
+        return *this;
+    }
+    unsigned int n;
+    *this >> n;
+    if (n == 0) return *this;
+    // Longer than allowed: refused, the cursor stays at the first character of the text
+    if (n > iMaxLength) return *this;
+    const uint32_t iSize = oStream.GetDataSize();
+    if (iCursor > iSize || n > iSize - iCursor)
+    {
+        bReadError = true;
+        iCursor = iSize;
+        return *this;
+    }
+    sTarget.AddData(n, reinterpret_cast<const char *>(oStream.GetData(iCursor)));
+    iCursor += n;
+    return *this;
+}
+
+// --- Sections ----------------------------------------------------------------------------------
+
+bool File::BeginWriteSection( )
+{
+    Section oSection;
+    oSection.iStart = iCursor;
+    oSection.iSize  = 0;
+    aSections.Add(oSection);
+    const uint8_t aPlaceholder[4] = { 0, 0, 0, 0 };
+    WriteRaw(aPlaceholder, 4);
+    return true;
+}
+
+bool File::EndWriteSection( )
+{
+    if (aSections.IsEmpty())
+    {
+        Log::Warning(3, "File section closed without an open section");
+        return false;
+    }
+    const Section oSection = aSections.GetLast();
+    aSections.RemoveLast();
+    const uint64_t iBody = uint64_t(oSection.iStart) + 4;
+    const uint32_t iSize = iCursor > iBody ? uint32_t(iCursor - iBody) : 0;
+    uint8_t a[4];
+    PutU32(a, iSize);
+    iCursor = oSection.iStart;
+    WriteRaw(a, 4);
+    iCursor = oSection.iStart;
+    Forward(4 + iSize);
+    return true;
+}
+
+bool File::BeginReadSection( )
+{
+    Section oSection;
+    oSection.iStart = iCursor;
+    uint8_t a[4];
+    ReadRaw(a, 4);
+    oSection.iSize = GetU32(a);
+    aSections.Add(oSection);
+    return true;
+}
+
+bool File::EndReadSection( )
+{
+    if (aSections.IsEmpty())
+    {
+        Log::Warning(3, "File section closed without an open section");
+        return false;
+    }
+    const Section oSection = aSections.GetLast();
+    aSections.RemoveLast();
+    // The end of the section whatever was consumed; a size that runs past the stream stops at its
+    // end (and never wraps back to an earlier position)
+    const uint64_t iEnd = uint64_t(oSection.iStart) + 4 + oSection.iSize;
+    if (iEnd > oStream.GetDataSize())
+    {
+        bReadError = true;
+        iCursor = oStream.GetDataSize();
+    }
+    else iCursor = uint32_t(iEnd);
+    return true;
+}
+
+uint32_t File::GetCurrentSectionSize( ) const
+{
+    return aSections.IsEmpty() ? 0 : aSections.GetLast().iSize;
+}
 
 }} // namespace Corvane::EngineCore
