@@ -1,11 +1,12 @@
 #include "EngineCore/LowLevel/Core/StringManager.h"
+#include "EngineCore/LowLevel/Core/StartupOrder.h"
 
 namespace Corvane { namespace EngineCore {
 
 thread_local bool StringManager::bOwnerThread = false;
 
-// Constructed before the engine's other statics (right after the kernel object), on the main thread.
-__attribute__((init_priority(102))) StringManager StringManager::oTheStringManager;
+// Constructed before the engine's other statics, on the main thread (StartupOrder.h).
+VELMO_STARTUP(VELMO_STARTUP_STEP_STRINGMANAGER) StringManager StringManager::oTheStringManager;
 
 StringManager::StringManager( )
 {
