@@ -27,6 +27,7 @@ public:
     // Queries
     bool        Contains        ( const T *p ) const                { return iUsedCount != 0 && IsInStorage(p); }
     bool        IsInStorage     ( const void *p ) const;            // inside the node storage, in use or not
+    const void *GetFirstNode    ( ) const                           { return pNodes; }  // start of the storage, or null
     uint32_t    GetCount        ( ) const                           { return iUsedCount; }
     uint32_t    GetCapacity     ( ) const                           { return iCapacity; }
     bool        IsFull          ( ) const                           { return pFreeHead == nullptr; }

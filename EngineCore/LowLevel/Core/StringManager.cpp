@@ -3,6 +3,8 @@
 
 namespace Corvane { namespace EngineCore {
 
+static constexpr uint32_t kNoPool = 0xFFFFFFFF;
+
 thread_local bool StringManager::bOwnerThread = false;
 
 // Constructed before the engine's other statics, on the main thread (StartupOrder.h).
@@ -17,47 +19,75 @@ StringManager::~StringManager( )
 {
     std::lock_guard<std::mutex> oGuard(oLock);
     pDeferred = nullptr;
-    aPools16.RemoveAll(true, true);
-    aPools32.RemoveAll(true, true);
-    aPools64.RemoveAll(true, true);
-    aPools128.RemoveAll(true, true);
-    aPools256.RemoveAll(true, true);
+    oClass16.aPools.RemoveAll(true, true);
+    oClass32.aPools.RemoveAll(true, true);
+    oClass64.aPools.RemoveAll(true, true);
+    oClass128.aPools.RemoveAll(true, true);
+    oClass256.aPools.RemoveAll(true, true);
 }
 
-template<class B> char *StringManager::GetFromPools( PoolArray<B> &aPools, uint32_t iBlockCount )
+template<class B> uint32_t StringManager::FindPool( const BlockClass<B> &oClass, const void *p )
 {
-    for (uint32_t i = 0; i < aPools.GetCount(); ++i)
-        if (B *p = aPools[i].New()) return p->a;
+    // Last pool whose storage starts at or before p; storages never overlap.
+    const uint8_t *pByte = static_cast<const uint8_t *>(p);
+    uint32_t lo = 0, hi = oClass.aByAddress.GetCount();
+    while (lo < hi)
+    {
+        const uint32_t mid = (lo + hi) / 2;
+        const Pool<B, 23> &oPool = oClass.aPools[oClass.aByAddress[mid]];
+        if (reinterpret_cast<const uint8_t *>(oPool.GetFirstNode()) <= pByte) lo = mid + 1;
+        else hi = mid;
+    }
+    if (lo == 0) return kNoPool;
+    const uint32_t iPool = oClass.aByAddress[lo - 1];
+    return oClass.aPools[iPool].IsInStorage(p) ? iPool : kNoPool;
+}
+
+template<class B> char *StringManager::GetFromClass( BlockClass<B> &oClass, uint32_t iBlockCount, std::mutex &oLock )
+{
+    // The oldest pool with a free block serves the request.
+    for (uint32_t i = oClass.iFirstFree; i < oClass.aPools.GetCount(); ++i)
+    {
+        if (B *p = oClass.aPools[i].New())
+        {
+            oClass.iFirstFree = i;
+            return p->a;
+        }
+    }
+    oClass.iFirstFree = oClass.aPools.GetCount();
 
     // Every pool of the class is full: add one. Other threads look the pools up under the lock.
     std::lock_guard<std::mutex> oGuard(oLock);
-    const uint32_t iIndex = aPools.AddEmpty(1, true);
-    if (iIndex == PoolArray<B>::kInvalidIndex || !aPools[iIndex].Create(iBlockCount)) return nullptr;
-    B *p = aPools[iIndex].New();
+    const uint32_t iIndex = oClass.aPools.AddEmpty(1, true);
+    if (iIndex == kNoPool) return nullptr;
+    Pool<B, 23> &oPool = oClass.aPools[iIndex];
+    if (!oPool.Create(iBlockCount)) return nullptr;         // the empty pool stays and is skipped
+    if (oClass.aByAddress.Reserve(1))
+    {
+        uint32_t iAt = oClass.aByAddress.GetCount();
+        while (iAt > 0 && oClass.aPools[oClass.aByAddress[iAt - 1]].GetFirstNode() > oPool.GetFirstNode()) --iAt;
+        oClass.aByAddress.InsertAt(iAt, iIndex);
+    }
+    B *p = oPool.New();
+    oClass.iFirstFree = iIndex;
     return p ? p->a : nullptr;
 }
 
-template<class B> bool StringManager::ReturnToPools( PoolArray<B> &aPools, char *p )
+template<class B> bool StringManager::ReturnToClass( BlockClass<B> &oClass, char *p )
 {
-    for (uint32_t i = 0; i < aPools.GetCount(); ++i)
-        if (aPools[i].Delete(reinterpret_cast<B *>(p))) return true;
-    return false;
-}
-
-template<class B> bool StringManager::InPools( const PoolArray<B> &aPools, const void *p ) const
-{
-    for (uint32_t i = 0; i < aPools.GetCount(); ++i)
-        if (aPools[i].IsInStorage(p)) return true;
-    return false;
+    const uint32_t iPool = FindPool(oClass, p);
+    if (iPool == kNoPool || !oClass.aPools[iPool].Delete(reinterpret_cast<B *>(p))) return false;
+    if (iPool < oClass.iFirstFree) oClass.iFirstFree = iPool;
+    return true;
 }
 
 bool StringManager::ReturnToClass( uint32_t n, char *p )
 {
-    if (n <= 16)  return ReturnToPools(aPools16, p);
-    if (n <= 32)  return ReturnToPools(aPools32, p);
-    if (n <= 64)  return ReturnToPools(aPools64, p);
-    if (n <= 128) return ReturnToPools(aPools128, p);
-    return ReturnToPools(aPools256, p);
+    if (n <= 16)  return ReturnToClass(oClass16, p);
+    if (n <= 32)  return ReturnToClass(oClass32, p);
+    if (n <= 64)  return ReturnToClass(oClass64, p);
+    if (n <= 128) return ReturnToClass(oClass128, p);
+    return ReturnToClass(oClass256, p);
 }
 
 bool StringManager::IsPoolBuffer( const void *p, uint32_t n )
@@ -70,22 +100,22 @@ bool StringManager::IsPoolBuffer( const void *p, uint32_t n )
 
 bool StringManager::IsPoolBufferLocked( const void *p, uint32_t n ) const
 {
-    if (n <= 16)  return InPools(aPools16, p);
-    if (n <= 32)  return InPools(aPools32, p);
-    if (n <= 64)  return InPools(aPools64, p);
-    if (n <= 128) return InPools(aPools128, p);
-    return InPools(aPools256, p);
+    if (n <= 16)  return FindPool(oClass16, p) != kNoPool;
+    if (n <= 32)  return FindPool(oClass32, p) != kNoPool;
+    if (n <= 64)  return FindPool(oClass64, p) != kNoPool;
+    if (n <= 128) return FindPool(oClass128, p) != kNoPool;
+    return FindPool(oClass256, p) != kNoPool;
 }
 
 uint32_t StringManager::GetPoolCount( uint32_t iClassSize ) const
 {
     switch (iClassSize)
     {
-        case 16:  return aPools16.GetCount();
-        case 32:  return aPools32.GetCount();
-        case 64:  return aPools64.GetCount();
-        case 128: return aPools128.GetCount();
-        case 256: return aPools256.GetCount();
+        case 16:  return oClass16.aPools.GetCount();
+        case 32:  return oClass32.aPools.GetCount();
+        case 64:  return oClass64.aPools.GetCount();
+        case 128: return oClass128.aPools.GetCount();
+        case 256: return oClass256.aPools.GetCount();
         default:  return 0;
     }
 }
@@ -113,11 +143,11 @@ char *StringManager::GetBuffer( uint32_t n )
     {
         if (bHasDeferred.load(std::memory_order_acquire)) DrainDeferred();
         char *p = nullptr;
-        if      (n <= 16)  p = GetFromPools(aPools16,  8192);
-        else if (n <= 32)  p = GetFromPools(aPools32,  8192);
-        else if (n <= 64)  p = GetFromPools(aPools64,  4096);
-        else if (n <= 128) p = GetFromPools(aPools128, 2048);
-        else               p = GetFromPools(aPools256, 1024);
+        if      (n <= 16)  p = GetFromClass(oClass16,  8192, oLock);
+        else if (n <= 32)  p = GetFromClass(oClass32,  8192, oLock);
+        else if (n <= 64)  p = GetFromClass(oClass64,  4096, oLock);
+        else if (n <= 128) p = GetFromClass(oClass128, 2048, oLock);
+        else               p = GetFromClass(oClass256, 1024, oLock);
         if (p) return p;
     }
     if (n == 0) return nullptr;

@@ -36,23 +36,31 @@ public:
     bool        IsPoolBuffer        ( const void *p, uint32_t n );  // inside a pool of n's class
 
 private:
-    template<class B> using PoolArray = Array<Pool<B, 23>, 23>;
+    // The pools of one block class, oldest first, with two search aids that change no result:
+    // every pool before iFirstFree is full, and aByAddress orders the created pools by storage
+    // address so that a released block finds its pool by bisection.
+    template<class B> struct BlockClass
+    {
+        Array<Pool<B, 23>, 23>  aPools;
+        Array<uint32_t, 23>     aByAddress;
+        uint32_t                iFirstFree = 0;
+    };
     struct DeferredBlock { DeferredBlock *pNext; uint32_t iClassSize; };
 
-    template<class B> char *GetFromPools    ( PoolArray<B> &aPools, uint32_t iBlockCount );
-    template<class B> bool  ReturnToPools   ( PoolArray<B> &aPools, char *p );
-    template<class B> bool  InPools         ( const PoolArray<B> &aPools, const void *p ) const;
+    template<class B> static char  *GetFromClass    ( BlockClass<B> &oClass, uint32_t iBlockCount, std::mutex &oLock );
+    template<class B> static bool   ReturnToClass   ( BlockClass<B> &oClass, char *p );
+    template<class B> static uint32_t FindPool      ( const BlockClass<B> &oClass, const void *p );  // index, or ~0
     bool        ReturnToClass       ( uint32_t n, char *p );
     bool        IsPoolBufferLocked  ( const void *p, uint32_t n ) const;
     void        DrainDeferred       ( );
 
-    PoolArray<MemoryBlock16>    aPools16;
-    PoolArray<MemoryBlock32>    aPools32;
-    PoolArray<MemoryBlock64>    aPools64;
-    PoolArray<MemoryBlock128>   aPools128;
-    PoolArray<MemoryBlock256>   aPools256;
+    BlockClass<MemoryBlock16>   oClass16;
+    BlockClass<MemoryBlock32>   oClass32;
+    BlockClass<MemoryBlock64>   oClass64;
+    BlockClass<MemoryBlock128>  oClass128;
+    BlockClass<MemoryBlock256>  oClass256;
 
-    // Guards the pool arrays' shape (owner writes, other threads' look-ups) and the deferred list.
+    // Guards the classes' shape (owner writes, other threads' look-ups) and the deferred list.
     std::mutex                  oLock;
     DeferredBlock              *pDeferred       = nullptr;
     std::atomic<bool>           bHasDeferred    { false };
