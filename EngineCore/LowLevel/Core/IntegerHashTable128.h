@@ -2,54 +2,13 @@
 // Table keyed by uint128 values in ascending order (high half first, then low half), searched by
 // bisection.
 
-#include "EngineCore/LowLevel/Core/HashTable.h"
-#include "EngineCore/LowLevel/Core/SortedSearch.h"
+#include "EngineCore/LowLevel/Core/SortedHashTable.h"
 #include "EngineCore/LowLevel/Core/uint128.h"
 
 namespace Corvane { namespace EngineCore {
 
 template<class V, uint8_t iCategory>
-class IntegerHashTable128 : public HashTable<uint128, V, iCategory>
-{
-    typedef uint128 Key;
-    typedef HashTable<Key, V, iCategory> Base;
-
-public:
-    bool        Add             ( const Key &k, const V &v ) override;      // sorted place; false when present
-    bool        AddEmpty        ( const Key &k ) override;
-
-protected:
-    bool        SearchIndex     ( const Key &k, uint32_t &i ) const override;
-    bool        SearchInsertionIndex( const Key &k, uint32_t &i ) const;    // false when present
-
-private:
-    static bool Less            ( const Key &a, const Key &b )      { return a < b; }
-    static constexpr uint32_t kFastPathFrom = 3;
-};
-
-template<class V, uint8_t C> bool IntegerHashTable128<V, C>::SearchIndex( const Key &k, uint32_t &i ) const
-{
-    return SortedSearch::Find(this->aKeys.GetData(), this->aKeys.GetCount(), k, i, Less);
-}
-
-template<class V, uint8_t C> bool IntegerHashTable128<V, C>::SearchInsertionIndex( const Key &k, uint32_t &i ) const
-{
-    return SortedSearch::FindInsertion(this->aKeys.GetData(), this->aKeys.GetCount(), k, kFastPathFrom, i, Less);
-}
-
-template<class V, uint8_t C> bool IntegerHashTable128<V, C>::Add( const Key &k, const V &v )
-{
-    uint32_t i = 0;
-    if (!this->aKeys.IsEmpty() && !SearchInsertionIndex(k, i)) return false;
-    return Base::InsertEntry(i, k, v);
-}
-
-template<class V, uint8_t C> bool IntegerHashTable128<V, C>::AddEmpty( const Key &k )
-{
-    uint32_t i = 0;
-    if (!this->aKeys.IsEmpty() && !SearchInsertionIndex(k, i)) return false;
-    return Base::InsertEmptyEntry(i, k);
-}
+class IntegerHashTable128 : public SortedHashTable<uint128, V, iCategory, 3> { };
 
 template<class V, uint8_t C> struct IsRelocatable<IntegerHashTable128<V, C>> : std::true_type { };
 

@@ -2,29 +2,24 @@
 // Table keyed by String, kept in String::CompareFast order (shorter texts first, then unsigned
 // bytes) and searched by bisection.
 
-#include "EngineCore/LowLevel/Core/HashTable.h"
-#include "EngineCore/LowLevel/Core/SortedSearch.h"
+#include "EngineCore/LowLevel/Core/SortedHashTable.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 namespace Corvane { namespace EngineCore {
 
-template<class V, uint8_t iCategory>
-class StringHashTable : public HashTable<String, V, iCategory>
+template<> struct SortedKeyOrder<String>
 {
-    typedef HashTable<String, V, iCategory> Base;
+    static bool Less            ( const String &a, const String &b ) { return a.CompareFast(b) < 0; }
+};
 
+template<class V, uint8_t iCategory>
+class StringHashTable : public SortedHashTable<String, V, iCategory, 2>
+{
 public:
-    bool        Add             ( const String &k, const V &v ) override;   // sorted place; false when present
-    bool        AddEmpty        ( const String &k ) override;
-    bool        Reserve         ( uint32_t n )                      { return Base::ReserveEntries(n); }
+    bool        Reserve         ( uint32_t n )                      { return this->ReserveEntries(n); }
 
 protected:
     bool        SearchIndex     ( const String &k, uint32_t &i ) const override;    // stops at the first equal key
-    bool        SearchInsertionIndex( const String &k, uint32_t &i ) const;         // false when present
-
-private:
-    static bool Less            ( const String &a, const String &b ) { return a.CompareFast(b) < 0; }
-    static constexpr uint32_t kFastPathFrom = 2;
 };
 
 template<class V, uint8_t C> bool StringHashTable<V, C>::SearchIndex( const String &k, uint32_t &i ) const
@@ -43,25 +38,6 @@ template<class V, uint8_t C> bool StringHashTable<V, C>::SearchIndex( const Stri
     if (!(pKeys[lo] == k)) return false;
     i = lo;
     return true;
-}
-
-template<class V, uint8_t C> bool StringHashTable<V, C>::SearchInsertionIndex( const String &k, uint32_t &i ) const
-{
-    return SortedSearch::FindInsertion(this->aKeys.GetData(), this->aKeys.GetCount(), k, kFastPathFrom, i, Less);
-}
-
-template<class V, uint8_t C> bool StringHashTable<V, C>::Add( const String &k, const V &v )
-{
-    uint32_t i = 0;
-    if (!this->aKeys.IsEmpty() && !SearchInsertionIndex(k, i)) return false;
-    return Base::InsertEntry(i, k, v);
-}
-
-template<class V, uint8_t C> bool StringHashTable<V, C>::AddEmpty( const String &k )
-{
-    uint32_t i = 0;
-    if (!this->aKeys.IsEmpty() && !SearchInsertionIndex(k, i)) return false;
-    return Base::InsertEmptyEntry(i, k);
 }
 
 template<class V, uint8_t C> struct IsRelocatable<StringHashTable<V, C>> : std::true_type { };
