@@ -20,8 +20,10 @@ bool Curve3::AddPoint( const Vector3 &p )
     Point oPoint;
     oPoint.position = p;
     if (points.Add(oPoint) == Array<Point, 0>::kInvalidIndex) return false;
-    if (points.GetCount() == 1) boundingBox = Box(p, p);
-    else boundingBox.Extend(p);
+    // p may name a point of this curve, which the append can move: use the stored copy.
+    const Vector3 &q = oPoint.position;
+    if (points.GetCount() == 1) boundingBox = Box(q, q);
+    else boundingBox.Extend(q);
     InvalidateArcLength();
     return true;
 }

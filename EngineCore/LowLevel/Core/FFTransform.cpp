@@ -14,17 +14,17 @@ bool  FFTransform::bTablesBuilt = false;
 
 namespace {
 
-// Reciprocal square-root estimate with one Newton step; this transform's magic constant differs
-// from the general-purpose one by two units.
+// Reciprocal square-root estimate with one Newton step, computed as Math::FastRSqrt does (the step
+// in double, rounded once); this transform's magic constant differs from that one by two units.
 inline float SpectrumRSqrt( float x )
 {
-    int32_t i;
+    uint32_t i;
     std::memcpy(&i, &x, 4);
-    const int32_t j = 0x5F375A84 - (i >> 1);
+    const uint32_t j = 0x5F375A84u - uint32_t(int32_t(i) >> 1);
     float y;
     std::memcpy(&y, &j, 4);
-    const float h = x * 0.5f;
-    return y * (1.5f - h * y * y);
+    const float h = float(double(x) * 0.5);
+    return float(double(y) * (1.5 - double(h) * double(y) * double(y)));
 }
 
 inline uint32_t ReverseBits( uint32_t v, uint32_t iBits )

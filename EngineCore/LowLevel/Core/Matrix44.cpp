@@ -71,8 +71,9 @@ Matrix44 &Matrix44::Transpose( )
 
 Matrix44 &Matrix44::SetTransposed( const Matrix44 &m )
 {
+    const Matrix44 t(m);                                            // m may be this matrix
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) e[4 * r + c] = m.e[4 * c + r];
+        for (int c = 0; c < 4; ++c) e[4 * r + c] = t.e[4 * c + r];
     return *this;
 }
 

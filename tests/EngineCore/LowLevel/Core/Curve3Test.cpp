@@ -111,6 +111,17 @@ TEST(Curve3, EditsKeepBoxAndLengthsCurrent)
     EXPECT_FLOAT_EQ(d.GetLength(), 5.0f);
 }
 
+// The position handed in may be a point of the same curve, which growing the point array moves.
+TEST(Curve3, AddingOneOfItsOwnPoints)
+{
+    Curve3 c = Make(Curve3::kTypePolyLine, { Vector3(-1, 2, 3) });
+    c.AddPoint(Vector3(4, -5, 6));
+    for (int k = 0; k < 40; ++k) ASSERT_TRUE(c.AddPoint(c.GetPointAt(k % 2)));
+    EXPECT_EQ(c.GetPointCount(), 42u);
+    EXPECT_EQ(c.GetBoundingBox().min, Vector3(-1, -5, 3));
+    EXPECT_EQ(c.GetBoundingBox().max, Vector3(4, 2, 6));
+}
+
 TEST(Curve3, ChangingTheKindRebuildsTheTables)
 {
     Curve3 c = Make(Curve3::kTypePolyLine, { Vector3(0, 0, 0), Vector3(2, 4, 0), Vector3(4, 0, 0) });

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -65,6 +66,33 @@ TEST(FFTransform, MagnitudesMatchADirectTransformOnRandomInput)
             // The fast square-root estimate is good to about 0.2 per cent.
             EXPECT_NEAR(oFFT.fftGetMagArray()[j], fExpected, 0.003 * fExpected + 1e-4 * fPeak) << "N " << N << " bin " << j;
         }
+    }
+}
+
+// The magnitude's square root is 1 / y, y the bit-trick estimate with the constant 0x5F375A84 and one
+// Newton step carried in double and rounded once: pinned exactly with two samples, whose only output
+// is |a + b| / 2.
+TEST(FFTransform, MagnitudeUsesTheTransformsOwnRootEstimate)
+{
+    auto Estimate = []( float x )
+    {
+        uint32_t i;
+        std::memcpy(&i, &x, 4);
+        const uint32_t j = 0x5F375A84u - (i >> 1);
+        float y;
+        std::memcpy(&y, &j, 4);
+        const float h = float(double(x) * 0.5);
+        return float(double(y) * (1.5 - double(h) * double(y) * double(y)));
+    };
+    FFTransform oFFT;
+    ASSERT_TRUE(oFFT.Init(1, 2));
+    for (int a : { 15, 27, 30, -33, 41, 1000, 12345 })
+    {
+        const std::vector<uint8_t> aBytes = Pcm16({ a, 0 });
+        FFTSampleIter oIter(aBytes.data(), int32_t(aBytes.size()), 2, false);
+        ASSERT_TRUE(oFFT.fftTransformMag(oIter, false));
+        const float v = float(a) * float(a);
+        EXPECT_EQ(oFFT.fftGetMagArray()[0], (1.0f / Estimate(v)) / 2.0f) << a;
     }
 }
 

@@ -67,6 +67,18 @@ TEST(Matrix44, StorageAndColumnReading)
     EXPECT_EQ(m.GetAt(0, 3), 5.0f);
     ExpectNear(m.TransformVector34(Vector3(1, 1, 1)), Vector3(6, 7, 8), 0.0f);
     ExpectNear(m.TransformVector33(Vector3(1, 1, 1)), Vector3(1, 1, 1), 0.0f);
+
+    // Transposed copies, also of the matrix itself
+    m.Set(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    Matrix44 t;
+    t.SetTransposed(m);
+    m.SetTransposed(m);
+    for (uint32_t i = 0; i < 4; ++i)
+        for (uint32_t j = 0; j < 4; ++j)
+        {
+            EXPECT_EQ(t.GetAt(i, j), float(4 * j + i));
+            EXPECT_EQ(m.GetAt(i, j), float(4 * j + i));
+        }
 }
 
 TEST(Matrix44, ProductAppliesTheRightOperandFirst)
