@@ -57,17 +57,16 @@ template<class B> char *StringManager::GetFromClass( BlockClass<B> &oClass, uint
     oClass.iFirstFree = oClass.aPools.GetCount();
 
     // Every pool of the class is full: add one. Other threads look the pools up under the lock.
+    // The address index gets its room first: a pool missing from it could not take its blocks back.
     std::lock_guard<std::mutex> oGuard(oLock);
+    if (!oClass.aByAddress.Reserve(1)) return nullptr;
     const uint32_t iIndex = oClass.aPools.AddEmpty(1, true);
     if (iIndex == kNoPool) return nullptr;
     Pool<B, 23> &oPool = oClass.aPools[iIndex];
     if (!oPool.Create(iBlockCount)) return nullptr;         // the empty pool stays and is skipped
-    if (oClass.aByAddress.Reserve(1))
-    {
-        uint32_t iAt = oClass.aByAddress.GetCount();
-        while (iAt > 0 && oClass.aPools[oClass.aByAddress[iAt - 1]].GetFirstNode() > oPool.GetFirstNode()) --iAt;
-        oClass.aByAddress.InsertAt(iAt, iIndex);
-    }
+    uint32_t iAt = oClass.aByAddress.GetCount();
+    while (iAt > 0 && oClass.aPools[oClass.aByAddress[iAt - 1]].GetFirstNode() > oPool.GetFirstNode()) --iAt;
+    oClass.aByAddress.InsertAt(iAt, iIndex);
     B *p = oPool.New();
     oClass.iFirstFree = iIndex;
     return p ? p->a : nullptr;

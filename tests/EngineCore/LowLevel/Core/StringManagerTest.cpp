@@ -133,3 +133,43 @@ TEST(StringManager, PoolStringsDestroyedOnAnotherThreadComeBackToTheOwner)
     EXPECT_TRUE(bReused);
     for (char *&p : aTaken) Manager().ReleaseBuffer(12, p);
 }
+
+TEST(StringManager, BlocksOfSeveralPoolsReturnToTheirPoolAndTheOldestServesFirst)
+{
+    // Three fresh pools of the 256-byte class, all full.
+    std::vector<char *> aHeld;
+    const uint32_t iPools = Manager().GetPoolCount(256);
+    std::vector<size_t> aFirstOfPool;
+    while (Manager().GetPoolCount(256) < iPools + 3 || aHeld.size() < aFirstOfPool.back() + 1024)
+    {
+        const uint32_t iBefore = Manager().GetPoolCount(256);
+        aHeld.push_back(Manager().GetBuffer(200));
+        ASSERT_NE(aHeld.back(), nullptr);
+        if (Manager().GetPoolCount(256) != iBefore) aFirstOfPool.push_back(aHeld.size() - 1);
+        ASSERT_LT(aHeld.size(), 1024u * (iPools + 4));
+    }
+    ASSERT_EQ(aFirstOfPool.size(), 3u);
+
+    // Blocks of the newest, the oldest and the middle pool go back to their pools, not the heap.
+    const uint32_t iCount = Memory::GetAllocCount();
+    const size_t aOrder[] = { aFirstOfPool[2] + 7, aFirstOfPool[0] + 5, aFirstOfPool[1] + 3 };
+    for (size_t i : aOrder)
+    {
+        char *p = aHeld[i];
+        Manager().ReleaseBuffer(200, p);
+        EXPECT_EQ(p, nullptr);
+    }
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+
+    // Requests take them back oldest pool first, then need nothing new.
+    const size_t aExpected[] = { aOrder[1], aOrder[2], aOrder[0] };
+    for (size_t i : aExpected)
+    {
+        char *p = Manager().GetBuffer(129);
+        EXPECT_EQ(p, aHeld[i]);
+        if (p != aHeld[i]) Manager().ReleaseBuffer(129, p);
+    }
+    EXPECT_EQ(Manager().GetPoolCount(256), iPools + 3);
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    for (char *&p : aHeld) Manager().ReleaseBuffer(256, p);
+}
