@@ -528,7 +528,11 @@ bool FileManager::WriteFile( FileEntry *pEntry )
     StartWorker();
     bool bOk = false;
     aLocks[kLockWrite].Lock();
-    if (!oWriteQueue.IsFull())
+    // Queued once only: a second slot would wait for a ready flag that the first write clears.
+    bool bQueued = pCurrentWrite.load(std::memory_order_acquire) == pEntry;
+    for (uint32_t i = 0; i < oWriteQueue.GetCount() && !bQueued; ++i) bQueued = *oWriteQueue.GetAt(i) == pEntry;
+    if (bQueued) bOk = true;
+    else if (!oWriteQueue.IsFull())
     {
         pEntry->Set(FileEntry::kFlagShared | FileEntry::kFlagReady);
         pEntry->Clear(FileEntry::kFlagDone | FileEntry::kFlagFailed);
@@ -543,18 +547,25 @@ bool FileManager::RemoveWriteFile( const String &sName )
     bool bFound = false;
     aLocks[kLockWrite].Lock();
     FileEntry *pCurrent = pCurrentWrite.load(std::memory_order_acquire);
+    // An entry that a table shares goes back to it whole; any other is freed.
+    auto Drop = [this]( FileEntry *e )
+    {
+        if (!e->Has(FileEntry::kFlagShared)) { FreeEntry(e); return; }
+        e->Clear(FileEntry::kFlagShared | FileEntry::kFlagReady);
+        e->Set(FileEntry::kFlagDone);
+    };
     if (pCurrent && pCurrent->sName == sName)
     {
         pCurrentWrite.store(nullptr, std::memory_order_release);
         bWriteDone.store(false, std::memory_order_release);
-        FreeEntry(pCurrent);
+        Drop(pCurrent);
     }
     for (uint32_t i = 0; i < oWriteQueue.GetCount() && !bFound; ++i)
     {
         FileEntry **pp = oWriteQueue.GetAt(i);
         if (*pp && (*pp)->sName == sName)
         {
-            FreeEntry(*pp);
+            Drop(*pp);
             *pp = nullptr;
             bFound = true;
         }
@@ -1064,7 +1075,8 @@ void FileManager::FinishWrite( )
     {
         if (e->Has(FileEntry::kFlagShared))
         {
-            e->Clear(FileEntry::kFlagReady);
+            // Back with its table alone: dropping it there frees it again.
+            e->Clear(FileEntry::kFlagReady | FileEntry::kFlagShared);
             e->Set(FileEntry::kFlagDone);
         }
         else

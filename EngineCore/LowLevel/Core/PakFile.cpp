@@ -850,7 +850,8 @@ bool PakFile::CheckPluginSignature( const Buffer &oManifest, uint32_t iEnd, bool
     const uint8_t *p = oManifest.GetData();
     const String sDigest = Sha1::Compute(iEnd + 12, p);
     uint64_t iPosition = uint64_t(iEnd) + 12;
-    const uint32_t iGroups = ReadU32(p + iPosition);
+    // A group count cut short by the end of the entry counts as no group.
+    const uint32_t iGroups = iPosition + 4 <= iSize ? ReadU32(p + iPosition) : 0;
     iPosition += 4;
 
     bool bAccepted = true, bVerified = false;

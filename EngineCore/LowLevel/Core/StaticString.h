@@ -61,7 +61,7 @@ template<uint32_t N, uint8_t C> StaticString<N, C> &StaticString<N, C>::operator
 
 template<uint32_t N, uint8_t C> StaticString<N, C> &StaticString<N, C>::AddData( uint32_t n, const char *p )
 {
-    if (n == 0 || p == nullptr) return *this;
+    if (n == 0 || p == nullptr || *p == 0) return *this;     // nothing to add
     const uint32_t iBase = iSize ? iSize : 1;
     if (uint64_t(iBase) + n > N) return *this;     // would not fit: unchanged
     std::memmove(aBuffer + iBase - 1, p, n);

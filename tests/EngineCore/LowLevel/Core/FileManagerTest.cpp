@@ -258,6 +258,36 @@ TEST_F(FileManagerTest, Writes)
     EXPECT_EQ(aWarnings, std::vector<std::string>{ "3:Could not write file '" + W("nofolder/x.txt") + "'" });
 }
 
+// A preloaded entry written back to disk is shared with the write queue only while it waits or is
+// written; afterwards, or when its write is removed, its table alone owns it again.
+TEST_F(FileManagerTest, SharedWritesGoBackToTheirTable)
+{
+    t.AddFile("k.bin", "kept");
+    const String sName(t.Path("k.bin").c_str());
+    ASSERT_TRUE(oManager.PreloadFile(sName));
+    ASSERT_TRUE(Pump([&] { return oManager.IsFilePreloaded(sName); }));
+    Buffer b;
+    ASSERT_TRUE(oManager.OpenPreloadedFile(sName, b, 0, 0));             // kept, use count 1
+    std::filesystem::remove(t.Path("k.bin"));
+    ASSERT_TRUE(oManager.WriteFile(oManager.GetPreloadedFile(sName)));
+    ASSERT_TRUE(Pump([&] { return !oManager.IsFileWriting(sName) && oManager.IsFilePreloaded(sName); }));
+    EXPECT_EQ(t.Read("k.bin"), "kept");
+    EXPECT_TRUE(oManager.RemovePreloadedFile(String("")));               // evictable again, and freed
+    EXPECT_FALSE(oManager.IsFilePreloaded(sName));
+
+    ASSERT_TRUE(oManager.PreloadFile(sName));
+    ASSERT_TRUE(Pump([&] { return oManager.IsFilePreloaded(sName); }));
+    FileManager::FileEntry *e = oManager.GetPreloadedFile(sName);
+    ASSERT_TRUE(oManager.WriteFile(e));                                  // queued, never started
+    EXPECT_TRUE(oManager.WriteFile(e));                                  // once only
+    EXPECT_EQ(oManager.GetPendingWriteFileCount(), 1u);
+    EXPECT_TRUE(oManager.RemoveWriteFile(sName));
+    EXPECT_TRUE(oManager.IsFilePreloaded(sName));
+    ASSERT_TRUE(oManager.OpenPreloadedFile(sName, b, 0, 0));
+    EXPECT_EQ(Text(b), "kept");
+    EXPECT_TRUE(oManager.RemovePreloadedFile(sName));                    // freed here
+}
+
 TEST_F(FileManagerTest, RemovingQueuedWork)
 {
     ASSERT_TRUE(oManager.WriteFile(String(W("never.txt").c_str())));

@@ -737,3 +737,24 @@ TEST_F(PakFileTest, ManifestWithoutEndMarker)
     EXPECT_TRUE(Warned("Native plug-in is invalid: cannot find manifest end marker"));
     EXPECT_EQ(p->GetFileCount(), 2u);
 }
+
+// The signature block starts 12 bytes after the end marker's position; a manifest that stops three
+// bytes into its group count has no group to check (lenient rules accept it, strict ones refuse it).
+TEST_F(PakFileTest, ManifestCutInsideTheGroupCount)
+{
+    const char *pPem = "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n";
+    const std::string sManifest = PakWriter::ManifestHead(std::string(5000, ' '), pPem, false) + std::string("\x01\x00\x00", 3);
+    for (bool bLenient : { true, false })
+    {
+        PakFile::bAllowUnsignedPlugins = bLenient;
+        PakWriter w;
+        w.Add("Plugins/Demo/Manifest.xml", sManifest, PakWriter::kRaw);   // read back with no spare byte
+        w.Add("Plugins/Demo/Contents/Linux/lib.so", "x");
+        VelmoTest::TempTree oTree;
+        String sFolder((oTree.Root() + "/").c_str());
+        auto p = LoadWithPlugins(w, sFolder);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->GetFileCount(), bLenient ? 0u : 2u);
+        EXPECT_EQ(oTree.Exists("Plugins/Demo/Contents/Linux/lib.so"), bLenient);
+    }
+}

@@ -389,6 +389,42 @@ TEST(ResourceTypes, ExtensionsAndFileNames)
     Log::SetWarningCallback(nullptr);
 }
 
+TEST(ResourceTypes, FoldersAndExtensions)
+{
+    ResourceFactory oFactory;
+    const struct { uint32_t iType; const char *pFolder; uint32_t iCount; const char *pFirst; } aCases[] = {
+        { 1, "Textures/", 8, "tga" }, { 2, "Meshes/", 1, "msh" }, { 3, "Materials/", 1, "mat" }, { 4, "Fonts/", 1, "fnt" },
+        { 5, "Scripts/", 2, "lua" }, { 6, "XML/", 1, "xml" }, { 7, "", 0, "" }, { 8, "AIModels/", 1, "aim" },
+        { 9, "AnimClips/", 1, "ani" }, { 10, "AnimBanks/", 1, "anb" }, { 11, "Skeletons/", 1, "ske" },
+        { 12, "Sounds/", 1, "snd" }, { 13, "Musics/", 1, "mus" }, { 14, "Particles/", 1, "par" }, { 15, "Cursors/", 1, "cur" },
+        { 16, "Movies/", 1, "ogg" }, { 17, "TextureClips/", 1, "txc" }, { 18, "SoundBanks/", 1, "snb" }, { 19, "HUD/", 1, "hud" },
+        { 20, "Trails/", 1, "tra" }, { 21, "TextureCubes/", 1, "tcm" }, { 22, "RenderMaps/", 1, "rmp" },
+        { 23, "HeightMaps/", 1, "hmp" }, { 24, "PixelMaps/", 1, "pmp" },
+    };
+    aWarnings.clear();
+    Log::SetWarningCallback(OnWarning);
+    for (const auto &c : aCases)
+    {
+        EXPECT_STREQ(oFactory.GetDirectory(c.iType).GetSafeBuffer(), c.pFolder) << c.iType;
+        EXPECT_EQ(oFactory.GetExtensionCount(c.iType), c.iCount) << c.iType;
+        EXPECT_STREQ(oFactory.GetExtension(c.iType, 0).GetSafeBuffer(), c.pFirst) << c.iType;
+    }
+    EXPECT_STREQ(oFactory.GetExtension(1, 7).GetSafeBuffer(), "tpl");
+    EXPECT_STREQ(oFactory.GetExtension(5, 1).GetSafeBuffer(), "lub");
+    EXPECT_STREQ(oFactory.GetRootDirectory().GetSafeBuffer(), "Resources/");
+    EXPECT_TRUE(aWarnings.empty());
+
+    // Outside 1 to 24: the defaults, each with the warning.
+    EXPECT_STREQ(oFactory.GetDirectory(25).GetSafeBuffer(), "Unknown/");
+    EXPECT_STREQ(oFactory.GetExtension(0, 0).GetSafeBuffer(), "xxx");
+    EXPECT_EQ(oFactory.GetExtensionCount(25), 0u);
+    oFactory.SetDirectory(0, String("Zero/"));
+    oFactory.SetDirectory(2, String("Models/"));
+    EXPECT_STREQ(oFactory.GetDirectory(2).GetSafeBuffer(), "Models/");
+    EXPECT_EQ(aWarnings, std::vector<std::string>(3, "Unknown resource type"));
+    Log::SetWarningCallback(nullptr);
+}
+
 TEST(ResourceTypes, PrioritiesAndReferences)
 {
     const uint8_t aPriorities[25] = { 255, 22, 4, 1, 5, 11, 12, 255, 8, 13, 9, 14, 20, 21, 6, 15, 16, 7, 10, 0, 2, 3, 17, 18, 19 };
