@@ -227,6 +227,10 @@ bool FileSystem_Posix::CopyFile( const char *pFrom, const char *pTo, bool bFailI
     if (iIn < 0) return false;
     struct stat s;
     if (::fstat(iIn, &s) != 0 || !S_ISREG(s.st_mode)) { ::close(iIn); return false; }
+    // A target that is the source itself (same name, a link or another name of it) would be
+    // emptied by the truncating open: refused, as the system's copy refuses it.
+    struct stat t;
+    if (::stat(aTo, &t) == 0 && t.st_dev == s.st_dev && t.st_ino == s.st_ino) { ::close(iIn); return false; }
     const int iOut = ::open(aTo, O_WRONLY | O_CREAT | O_CLOEXEC | (bFailIfExists ? O_EXCL : O_TRUNC), s.st_mode & 0777);
     if (iOut < 0) { ::close(iIn); return false; }
     bool bOk = true;

@@ -23,7 +23,8 @@ void CommandBuffer::Put( uint32_t iOffset, const void *p, uint32_t n )
 void CommandBuffer::Write_string( uint32_t iOffset, const char *p )
 {
     const uint64_t iLength = p ? uint64_t(std::strlen(p)) + 1 : 0;
-    if (iLength > 0xFFFFFFFFull - 4 - iOffset) return;
+    // The whole record must fit below 4 GiB: a wrapped offset would write the text over the start.
+    if (uint64_t(iOffset) + 4 + iLength > 0xFFFFFFFFull) return;
     Put(iOffset, &iLength, 4);
     if (iLength) Put(iOffset + 4, p, uint32_t(iLength));
 }

@@ -497,7 +497,8 @@ uint8_t File::ReadByte( )
 
 void File::WriteText( const char *pFormat, ... )
 {
-    char aText[128];
+    // Room for the longest form: four "%.3f" of -FLT_MAX (44 characters each) and three blanks
+    char aText[256];
     va_list args;
     va_start(args, pFormat);
     int n = std::vsnprintf(aText, sizeof(aText), pFormat, args);

@@ -240,6 +240,12 @@ TEST(CommandBuffer, WritesAtOffsets)
     EXPECT_EQ(c.GetSize(), 9u);
     c.SetReadCursorPosition(2);
     EXPECT_STREQ(c.Read_string(), "xy");
+
+    // A text that would end past 4 GiB is dropped whole, never wrapped over the start
+    c.Write_string(0xFFFFFFFDu, "ab");
+    EXPECT_EQ(c.GetSize(), 9u);
+    c.SetReadCursorPosition(2);
+    EXPECT_STREQ(c.Read_string(), "xy");
 }
 
 TEST(CommandBuffer, ReadsPastTheEndYieldZeroAndFlag)

@@ -140,6 +140,16 @@ TEST(FileUtils, FileQueries)
     EXPECT_GE(oTime.iMonth, 1);
     EXPECT_LE(oTime.iMonth, 12);
     EXPECT_FALSE(FileUtils::GetFileLastWriteTime(S(t.Path("a/none")), oTime));
+
+    // Copies; a target that is the source itself, under any name, is refused and keeps its bytes
+    EXPECT_TRUE(FileUtils::CopyFile(S(t.Path("a/check.bin")), S(t.Path("a/copy.bin")), true));
+    EXPECT_EQ(t.Read("a/copy.bin"), "123456789");
+    EXPECT_FALSE(FileUtils::CopyFile(S(t.Path("a/check.bin")), S(t.Path("a/copy.bin")), true));
+    for (const char *pSame : { "a/check.bin", "a\\check.bin", "a/sub/../check.bin" })
+    {
+        EXPECT_FALSE(FileUtils::CopyFile(S(t.Path("a/check.bin")), S(t.Path(pSame)), false)) << pSame;
+        EXPECT_EQ(t.Read("a/check.bin"), "123456789") << pSame;
+    }
 }
 
 TEST(FileUtils, FindWithWildcards)
@@ -206,6 +216,9 @@ TEST(FileUtils, CreateAndCopyDirectories)
     t.AddFolder("dst");
     t.AddFile("dst/a.txt", "old");
     EXPECT_TRUE(FileUtils::CopyDirectoryContent(S(t.Path("src")), S(t.Path("src")), true));
+    EXPECT_TRUE(FileUtils::CopyDirectoryContent(S(t.Path("src")), S(t.Path("src/.")), false));  // same folder, other text
+    EXPECT_EQ(t.Read("src/a.txt"), "A");
+    EXPECT_EQ(t.Read("src/deep/b.txt"), "B");
     EXPECT_TRUE(FileUtils::CopyDirectoryContent(S(t.Path("src")), S(t.Path("dst")), true));
     EXPECT_EQ(t.Read("dst/a.txt"), "old");                                  // fail-if-exists kept it
     EXPECT_EQ(t.Read("dst/deep/b.txt"), "B");

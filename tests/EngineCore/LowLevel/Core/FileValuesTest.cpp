@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,23 @@ TEST(FileValues, TextForms)
       << Quaternion(0, 0, 0, 1) << k << oColour << k << oWave << k << oTime;
     EXPECT_EQ(Text(o), "x-5;42;-1;1.235;Hi;1.000 -0.500;0.000 1.000 2.000;0.000 0.000 0.000 1.000;-16777215;"
                        "A01.0000.2500.0000.000;20261000000");
+
+    // The largest floats keep every digit, also four of them in one value
+    const float m = -std::numeric_limits<float>::max();
+    char aOne[64];
+    std::snprintf(aOne, sizeof(aOne), "%.3f", double(m));
+    File w;
+    OpenMemory(w, false);
+    w << Quaternion(m, m, m, m);
+    const std::string sOne(aOne);
+    const std::string sAll = Text(w);
+    EXPECT_EQ(sAll, sOne + " " + sOne + " " + sOne + " " + sOne);
+    File r;
+    OpenMemory(r, false, Bytes(sAll.begin(), sAll.end()));
+    Quaternion q(0, 0, 0, 0);
+    r >> q;
+    EXPECT_EQ(q.w, m);
+    EXPECT_FALSE(r.HasReadError());
 }
 
 TEST(FileValues, TextReading)
