@@ -80,7 +80,9 @@ const char *XMLDoc::Parse( const char *pSource, ParseInfo *pInfo )
         pText = nullptr;
         return nullptr;
     }
-    if (AppendChild(pRoot) == nullptr) Memory::Delete(pRoot);
+    // A node without a name (the text began with an end tag, or "<>") is discarded, as a nameless
+    // child is: writing it would give "</>".
+    if (pRoot->GetName().GetLength() == 0 || AppendChild(pRoot) == nullptr) Memory::Delete(pRoot);
 
     // Instructions, comments, CDATA sections and declarations after the root element
     bool bEndsLoad = false;

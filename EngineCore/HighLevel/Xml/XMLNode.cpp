@@ -314,7 +314,7 @@ XMLNode *XMLNode::AppendChild( const char *pName, const char *pValue )
 {
     if (HasValue()) return nullptr;
     XMLNode *p = CreateNode(pName, pValue);
-    if (p && AppendChild(p) == nullptr) Memory::Delete(p);
+    if (p && AppendChild(p) == nullptr) { Memory::Delete(p); return nullptr; }
     return p;
 }
 
@@ -334,7 +334,7 @@ XMLNode *XMLNode::InsertBeforeChild( XMLNode *pRef, const XMLNode &oBranch )
 {
     if (HasValue()) return nullptr;
     XMLNode *p = Memory::New<XMLNode>(oBranch);
-    if (p && InsertChild(pRef, p, 0) == nullptr) Memory::Delete(p);
+    if (p && InsertChild(pRef, p, 0) == nullptr) { Memory::Delete(p); return nullptr; }
     return p;
 }
 
@@ -342,7 +342,7 @@ XMLNode *XMLNode::InsertAfterChild( XMLNode *pRef, const XMLNode &oBranch )
 {
     if (HasValue()) return nullptr;
     XMLNode *p = Memory::New<XMLNode>(oBranch);
-    if (p && InsertChild(pRef, p, 1) == nullptr) Memory::Delete(p);
+    if (p && InsertChild(pRef, p, 1) == nullptr) { Memory::Delete(p); return nullptr; }
     return p;
 }
 
@@ -351,6 +351,7 @@ XMLNode *XMLNode::ReplaceChild( XMLNode *pOld, XMLNode *pNode )
     if (pNode == nullptr) return nullptr;
     const int i = pOld ? Find(pOld) : -1;
     if (i < 0) return AppendChild(pNode);
+    if (pNode == pOld) return pNode;                                // a child replaced by itself stays
     aChildren[uint32_t(i)] = pNode;
     pNode->pParent = this;
     pNode->SetPosition(uint32_t(i));
@@ -361,7 +362,7 @@ XMLNode *XMLNode::ReplaceChild( XMLNode *pOld, XMLNode *pNode )
 XMLNode *XMLNode::ReplaceChild( XMLNode *pOld, const XMLNode &oBranch )
 {
     XMLNode *p = Memory::New<XMLNode>(oBranch);
-    if (p && ReplaceChild(pOld, p) == nullptr) Memory::Delete(p);
+    if (p && ReplaceChild(pOld, p) == nullptr) { Memory::Delete(p); return nullptr; }
     return p;
 }
 

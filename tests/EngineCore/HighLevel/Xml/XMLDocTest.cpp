@@ -81,6 +81,7 @@ TEST(XMLDoc, ParsesTreesByTheRules)
         { "<!-- a \\--> b --><r/>",                     "#C' a \\--> b ' r",            false, false },
         { "<a>x\\<y</a>",                               "a'x\\<y'",                     false, false },
         { "<a>\t</a>",                                  "a",                            false, false },
+        { "<!--c--><></>",                              "#C'c'",                        false, false },
     };
     for (const Case &c : aCases)
     {
@@ -226,6 +227,19 @@ TEST(XMLDoc, RootElementSkipsLeadingNodes)
     EXPECT_TRUE(d.RootElement()->GetName() == "root");
     EXPECT_EQ(d.GetChildCount(), 3u);
     EXPECT_EQ(d.GetType(), XMLNode::kTypeDocument);
+}
+
+TEST(XMLDoc, NamelessRootIsDiscarded)
+{
+    struct Case { const char *pText; uint32_t iNodes; } aCases[] = { { "</x>", 0 }, { "<></>", 0 }, { " <!--c--></x>", 1 } };
+    for (const Case &c : aCases)
+    {
+        XMLDoc d;
+        EXPECT_NE(d.Parse(c.pText, nullptr), nullptr) << c.pText;
+        EXPECT_EQ(d.RootElement(), nullptr) << c.pText;
+        EXPECT_EQ(d.GetChildCount(), c.iNodes) << c.pText;
+        EXPECT_EQ(strstr(d.GetXML(nullptr).GetSafeBuffer(), "</>"), nullptr) << c.pText;
+    }
 }
 
 TEST(XMLDoc, CopyIsDeep)

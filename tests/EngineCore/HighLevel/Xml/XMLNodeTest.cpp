@@ -30,6 +30,11 @@ TEST(XMLNode, AttachRefusedWhileTheNodeHasAValue)
     EXPECT_EQ(a.AppendChild("c", nullptr), nullptr);
     EXPECT_EQ(a.InsertBeforeChild(nullptr, b), nullptr);
     EXPECT_EQ(a.AppendChild(XMLNode("d")), nullptr);
+    // Copies that cannot be attached are freed and never handed back
+    EXPECT_EQ(a.InsertAfterChild(nullptr, XMLNode("e")), nullptr);
+    EXPECT_EQ(a.ReplaceChild(nullptr, XMLNode("f")), nullptr);
+    EXPECT_EQ(a.ReplaceChild(nullptr, b), nullptr);
+    EXPECT_FALSE(a.HasChildren());
     a.RemoveValue();
     EXPECT_EQ(a.AppendChild(b), b);
     EXPECT_EQ(b->Parent(), &a);
@@ -49,6 +54,8 @@ TEST(XMLNode, PositionsAreGivenAtAttachmentOnly)
     XMLNode *w = r.ReplaceChild(a, XMLNode::CreateNode("w", nullptr));
     EXPECT_EQ(Names(r), "x0w1b1y3z4");
     EXPECT_EQ(w->Parent(), &r);
+    EXPECT_EQ(r.ReplaceChild(w, w), w);                                 // by itself: stays
+    EXPECT_EQ(Names(r), "x0w1b1y3z4");
     XMLNode oBranch("v");
     oBranch.AppendChild("leaf", "1");
     XMLNode *v = r.InsertBeforeChild(b, oBranch);
