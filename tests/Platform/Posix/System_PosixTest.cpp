@@ -1,6 +1,7 @@
 #include "Platform/Posix/System_Posix.h"
 
 #include <gtest/gtest.h>
+#include "support/ScopedEnv.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,26 +13,6 @@
 using namespace Corvane::EngineCore;
 
 namespace {
-
-// Sets (or, with null, removes) an environment variable for the scope of a test.
-class ScopedEnv
-{
-public:
-    ScopedEnv( const char *pName, const char *pValue ) : sName(pName)
-    {
-        const char *pOld = std::getenv(pName);
-        bHad = pOld != nullptr;
-        if (bHad) sOld = pOld;
-        if (pValue) setenv(pName, pValue, 1); else unsetenv(pName);
-    }
-    ~ScopedEnv( )
-    {
-        if (bHad) setenv(sName.c_str(), sOld.c_str(), 1); else unsetenv(sName.c_str());
-    }
-private:
-    std::string sName, sOld;
-    bool bHad = false;
-};
 
 std::string Text( const String &s ) { return s.GetSafeBuffer(); }
 

@@ -4,6 +4,7 @@
 #include "Platform/Posix/System_Posix.h"
 
 #include <gtest/gtest.h>
+#include "support/ScopedEnv.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,25 +13,6 @@
 using namespace Corvane::EngineCore;
 
 namespace {
-
-class ScopedEnv
-{
-public:
-    ScopedEnv( const char *pName, const char *pValue ) : sName(pName)
-    {
-        const char *pOld = std::getenv(pName);
-        bHad = pOld != nullptr;
-        if (bHad) sOld = pOld;
-        if (pValue) setenv(pName, pValue, 1); else unsetenv(pName);
-    }
-    ~ScopedEnv( )
-    {
-        if (bHad) setenv(sName.c_str(), sOld.c_str(), 1); else unsetenv(sName.c_str());
-    }
-private:
-    std::string sName, sOld;
-    bool bHad = false;
-};
 
 // Records what the engine asks of the desktop.
 class RecordingDesktop : public Desktop
