@@ -142,6 +142,9 @@ TEST(StaticString, CapacityRules)
     EXPECT_TRUE(t.IsEmpty());
     for (int i = 0; i < 600; ++i) t += 'x';
     EXPECT_EQ(t.GetLength(), 510u);
+    t.Empty();
+    EXPECT_EQ(t.GetSize(), 1u);
+    t = "y";
     t = "";
     EXPECT_EQ(t.GetSize(), 1u);
     StaticString<16, 0> u(std::string(20, 'q').c_str());
