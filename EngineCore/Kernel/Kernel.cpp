@@ -1,6 +1,14 @@
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Localization.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/Perlin.h"
 #include "EngineCore/LowLevel/Core/StartupOrder.h"
+#include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
+#include "EngineCore/LowLevel/Core/Timer.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -15,6 +23,40 @@ Kernel::Kernel( )
 
 Kernel::~Kernel( )
 {
+}
+
+bool Kernel::Init( Mode eNewMode )
+{
+    if (bInitialized) return true;
+    eMode = eNewMode;
+    Crc32::Init();
+    Math::Init();
+    Perlin::Init();
+    Log::Init();
+    SystemUtils::Init();
+    RegisterLogCategories();
+    pMainTimer = Memory::New<Timer>();
+    bInitialized = true;
+    return true;
+}
+
+void Kernel::Shutdown( )
+{
+    if (!bInitialized) return;
+    Memory::Delete(pLocalization);
+    Memory::Delete(pMainTimer);
+    Log::Shutdown();
+    bInitialized = false;
+}
+
+void Kernel::RegisterLogCategories( )
+{
+    static const struct { int iCategory; const char *pName; } kNames[] = {
+        { 1, "Debug" }, { 2, "Rendering" }, { 3, "Load/Save" }, { 4, "Import/Export" }, { 5, "Scripting" },
+        { 6, "Game" }, { 7, "Sound" }, { 8, "HUD" }, { 9, "Animation" }, { 116, "Network" },
+    };
+    for (const auto &o : kNames)
+        if (!Log::IsCategoryRegistered(o.iCategory)) Log::RegisterCategory(o.iCategory, o.pName);
 }
 
 void Kernel::SetWorkPath( const String &sPath )

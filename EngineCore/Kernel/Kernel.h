@@ -10,7 +10,9 @@
 namespace Corvane { namespace EngineCore {
 
 class FileManager;
+class Localization;
 class ResourceFactory;
+class Timer;
 
 class Kernel
 {
@@ -21,6 +23,11 @@ public:
                 Kernel                  ( );
                ~Kernel                  ( );
     static Kernel *GetInstance          ( )                         { return &oTheKernel; }
+
+    // Start-up and shutdown (what the core runtime needs so far: shared tables, log categories, timer)
+    bool        Init                    ( Mode eNewMode );          // true; a second call changes nothing
+    void        Shutdown                ( );                        // nothing when not initialised
+    Timer      *GetMainTimer            ( ) const                   { return pMainTimer; }
 
     // Mode and shutdown request
     Mode        GetMode                 ( ) const                   { return eMode; }
@@ -45,8 +52,13 @@ public:
     bool                bWillShutdown       = false;
     Mode                eMode               = kModeClient;
     uint64_t            iMainThreadID       = 0;
+    Timer              *pMainTimer          = nullptr;              // owned
     ResourceFactory    *pResourceFactory    = nullptr;              // owned
     FileManager        *pFileManager        = nullptr;              // owned
+    Localization       *pLocalization       = nullptr;              // owned
+
+protected:
+    static void         RegisterLogCategories( );                   // names 1-9 and 116, each only when unnamed
 
 private:
     String              sWorkPath;
