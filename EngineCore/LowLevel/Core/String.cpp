@@ -429,16 +429,22 @@ String &String::OverwriteRight( const ConstString &oOther )
 String &String::Format( const char *pFormat, ... )
 {
     if (pFormat == nullptr) { Empty(); return *this; }
-    // Measure first, then format straight into a buffer of the exact size: no shared scratch
-    // buffer (safe on any thread) and no length limit. The arguments may point into this string's
-    // own buffer, so it is released only after formatting.
+    // Format into a work area on the stack, then keep the text at its exact size; a longer text is
+    // formatted again straight into a buffer of its size. No shared scratch buffer (safe on any
+    // thread) and no length limit. The arguments may point into this string's own buffer, so it is
+    // released only after formatting.
+    char aWork[512];
     va_list oArgs, oCopy;
     va_start(oArgs, pFormat);
     va_copy(oCopy, oArgs);
-    const int n = std::vsnprintf(nullptr, 0, pFormat, oArgs);
+    const int n = std::vsnprintf(aWork, sizeof(aWork), pFormat, oArgs);
     va_end(oArgs);
     char *pNew = n > 0 ? Manager().GetBuffer(uint32_t(n) + 1) : nullptr;
-    if (pNew) std::vsnprintf(pNew, size_t(n) + 1, pFormat, oCopy);
+    if (pNew)
+    {
+        if (size_t(n) < sizeof(aWork)) std::memcpy(pNew, aWork, size_t(n) + 1);
+        else std::vsnprintf(pNew, size_t(n) + 1, pFormat, oCopy);
+    }
     va_end(oCopy);
     if (pNew == nullptr) { Empty(); return *this; }
     TakeBuffer(pNew, uint32_t(n) + 1);

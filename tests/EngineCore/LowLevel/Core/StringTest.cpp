@@ -226,6 +226,12 @@ TEST(String, FormatHasExactSizeAndNoLimit)
     EXPECT_EQ(Text(s), "abcabc");
     s.Format("%s", "");
     EXPECT_EQ(s.GetSize(), 0u);
+    for (size_t n : { 510u, 511u, 512u, 513u })             // around the formatting work area
+    {
+        const std::string sText(n, 'w');
+        s.Format("%s", sText.c_str());
+        EXPECT_EQ(Text(s), sText) << n;
+    }
 }
 
 TEST(String, FormatRunsOnSeveralThreads)
