@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test (Debug, AddressSanitizer + UndefinedBehaviorSanitizer), then the
-# threaded components again under ThreadSanitizer.
+# Builds and runs every test (Debug, AddressSanitizer + UndefinedBehaviorSanitizer), again with
+# clang, then the threaded components under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +10,11 @@ jobs=$(nproc)
 cmake --preset test
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+
+# clang builds everything too (no sanitizers) and runs the suite.
+cmake --preset clang
+cmake --build --preset clang -j "$jobs"
+ctest --preset clang -j "$jobs"
 
 # The threaded components again under ThreadSanitizer.
 threaded="ThreadTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest"
