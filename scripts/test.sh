@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
-# Builds and runs every test (Debug, AddressSanitizer + UndefinedBehaviorSanitizer), again with
-# clang, then the threaded components under ThreadSanitizer.
+# Builds and runs every test: a short seeded run of each fuzz target (clang, libFuzzer), the threaded
+# components under ThreadSanitizer, the whole suite built with clang, and last the whole suite in the
+# main configuration (Debug, AddressSanitizer + UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # ccache shares results between clones in different folders.
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-cmake --preset test
-cmake --build --preset test -j "$jobs"
-ctest --preset test -j "$jobs"
+
+# Each fuzz target starts from its seeds; new inputs go to a scratch folder.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+for target in build/fuzz/*Fuzz; do
+  name=$(basename "$target")
+  scratch=$(mktemp -d)
+  if ! "$target" -seed=1 -runs=50000 -max_total_time=60 "$scratch" "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
+    tail -n 40 "build/fuzz/$name.log"
+    echo "fuzz target $name failed"
+    exit 1
+  fi
+  rm -rf "$scratch"
+  echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "build/fuzz/$name.log")"
+done
+
+# The threaded components under ThreadSanitizer.
+threaded="ThreadTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs" --target $threaded
+ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
 
 # clang builds everything too (no sanitizers) and runs the suite.
 cmake --preset clang
 cmake --build --preset clang -j "$jobs"
 ctest --preset clang -j "$jobs"
 
-# The threaded components again under ThreadSanitizer.
-threaded="ThreadTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest"
-cmake --preset tsan
-cmake --build --preset tsan -j "$jobs" --target $threaded
-ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (benchmarks built, not run).
+cmake --preset test
+cmake --build --preset test -j "$jobs"
+ctest --preset test -j "$jobs"
