@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -278,6 +279,11 @@ bool FileSystem_Posix::WriteFileAtomic( const char *pPath, const void *pData, si
     if (n + 5 >= kMaxPathLength) return false;
     std::memcpy(aTemp, aPath, n);
     std::memcpy(aTemp + n, ".tmp", 5);
+
+    // One save at a time in this process: two saves of one file (the file manager's thread and the
+    // main thread) would otherwise share "<path>.tmp" and rename a mix or a cut copy into place.
+    static std::mutex oSaveLock;
+    const std::lock_guard<std::mutex> oGuard(oSaveLock);
 
     // Keep the mode of a file that is replaced.
     mode_t iMode = 0644;

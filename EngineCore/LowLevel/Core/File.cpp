@@ -301,9 +301,11 @@ bool File::OpenForSave( const char *pPath, bool bBinaryMode, uint32_t iSizeHint 
 void File::Close( )
 {
     if (!bOpen) return;
-    if (IsStreaming())
+    // Unregistered first, also when the stream has just ended (its source bits stay): the file
+    // manager's thread may still be in its pass over this file; once this returns it no longer
+    // sees the file.
+    if (iStreamFlags & (kStreamFlagStreaming | kStreamFlagPack | kStreamFlagDisk | kStreamFlagCache))
     {
-        // Unregistered first: once this returns the file manager's thread no longer sees the file.
         if (FileManager *pManager = GetFileManager()) pManager->RemoveStreamFile(this);
         iStreamFlags = uint8_t(iStreamFlags & ~kStreamFlagStreaming);
     }

@@ -893,7 +893,13 @@ void FileManager::FillStreams( )
                 const uint32_t iRoom = f->oStream.GetCapacity() - f->oStream.GetDataSize();
                 if (iRoom > 0)
                 {
-                    if (iKind == File::kStreamFlagPack)
+                    if (iKind == File::kStreamFlagPack && f->iFileSize != 0 && f->iStreamOffset >= f->iFileSize)
+                    {
+                        // All of it delivered (older packs hand out whole entries only): asking
+                        // again would deliver it a second time.
+                        f->iStreamFlags.fetch_and(iEnd);
+                    }
+                    else if (iKind == File::kStreamFlagPack)
                     {
                         String sName(f->sPath);
                         if (OpenFileInPackFile(sName, f->oStream, f->iFileSize, nullptr, f->iStreamOffset, iRoom)) f->iStreamOffset += iRoom;

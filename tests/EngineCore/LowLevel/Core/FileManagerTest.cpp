@@ -373,3 +373,76 @@ TEST_F(FileManagerTest, DiskStreamLargerThanTheFileEndsAfterOnePass)
     EXPECT_EQ(f.GetFileSize(), 11u);
     f.LockStream(false);
 }
+
+// Reset and destruction in the middle of every kind of work while the worker is busy with it:
+// nothing is freed under the worker, nothing twice (TSan and ASan watch this one).
+TEST_F(FileManagerTest, ResetAndDestructionWhileTheWorkerRuns)
+{
+    const std::string sBig(300000, 'z');
+    for (int i = 0; i < 6; ++i) t.AddFile("w/p" + std::to_string(i) + ".bin", sBig);
+    Buffer oData;
+    oData.AddData(uint32_t(sBig.size()), sBig.data());
+    auto Queue = [&]( FileManager &m, int iRound )
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            const std::string s = "p" + std::to_string(i) + ".bin";
+            m.PreloadFile(String(s.c_str()));
+            m.ValidateFile(String(W(s).c_str()), 0);
+            m.WriteFile(String(W("out" + std::to_string(iRound) + "_" + std::to_string(i) + ".bin").c_str()), oData);
+        }
+    };
+    for (int iRound = 0; iRound < 4; ++iRound)
+    {
+        Queue(oManager, iRound);
+        for (int i = 0; i < iRound * 2; ++i) { oManager.Update(); std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+        oManager.Reset();
+        EXPECT_EQ(oManager.GetPendingPreloadFileCount(), 0u);
+        EXPECT_EQ(oManager.GetPendingWriteFileCount(), 0u);
+    }
+    for (int iRound = 0; iRound < 3; ++iRound)
+    {
+        FileManager *m = Memory::New<FileManager>();
+        Queue(*m, iRound);
+        for (int i = 0; i < iRound * 2; ++i) { m->Update(); std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+        Memory::Delete(m);
+    }
+}
+
+// Older packs only hand out whole entries: a streamed file from one arrives once and then ends.
+TEST_F(FileManagerTest, StreamFromOlderPackArrivesOnce)
+{
+    std::string sContent;
+    for (int i = 0; i < 9000; ++i) sContent += char('A' + i % 23);
+    PakWriter a;
+    a.Add("movie.ogg", sContent, PakWriter::kRaw);
+    PakWriter::Options o;
+    o.iVersion = 4;
+    const std::string sPath = t.Path("old.zvk");
+    ASSERT_TRUE(a.Write(sPath, o));
+    PakFile *p = Memory::New<PakFile>();
+    String s(sPath.c_str());
+    ASSERT_TRUE(p->LoadPakFile(s, false, nullptr, String("gam"), 0, nullptr, false));
+    p->SetUsePakSystem(true);
+    oManager.AddPakFile(p);
+    oManager.SetMaxStreamSize(1000);
+
+    File f;
+    ASSERT_TRUE(f.OpenForLoad("movie.ogg", true, "", true, nullptr, true));
+    std::string sGot;
+    const bool bEnded = Pump([&]
+    {
+        f.LockStream(true);
+        sGot += Text(f.GetStream());
+        f.GetStream().Empty(false);
+        const bool bMore = f.IsStreaming();
+        f.LockStream(false);
+        return !bMore || sGot.size() > sContent.size();
+    });
+    f.LockStream(true);
+    sGot += Text(f.GetStream());
+    f.LockStream(false);
+    EXPECT_TRUE(bEnded);
+    EXPECT_EQ(sGot.size(), sContent.size());
+    EXPECT_TRUE(sGot == sContent);
+}

@@ -201,6 +201,29 @@ TEST_F(FileTest, StreamingFromDisk)
     f.Close();
 }
 
+// The worker ends a stream while still walking its list: a file closed and freed the moment its
+// stream ends must already be out of the worker's hands (TSan and ASan watch this one).
+TEST_F(FileTest, FileFreedRightAfterItsStreamEnds)
+{
+    FileManager oManager;
+    oManager.SetMaxStreamSize(16);
+    Kernel::GetInstance()->pFileManager = &oManager;
+    t.AddFile("w/clip.ogg", std::string(40, 'c'));
+    for (int i = 0; i < 20; ++i)
+    {
+        File *f = new File;
+        ASSERT_TRUE(f->OpenForLoad(W("clip.ogg").c_str(), true, "", true, nullptr, true));
+        ASSERT_TRUE(WaitFor([&]
+        {
+            f->LockStream(true);
+            f->GetStream().Empty(false);
+            f->LockStream(false);
+            return !f->IsStreaming();
+        }));
+        delete f;
+    }
+}
+
 namespace {
 
 std::string sCacheLocal;

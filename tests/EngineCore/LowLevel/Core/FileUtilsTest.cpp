@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -286,6 +288,41 @@ TEST(FileUtils, SaveIsAtomic)
     Buffer oBack;
     ASSERT_TRUE(FileUtils::LoadFileBuffer(FileUtils::kPool1, S(t.Path("save.bin")), oBack));
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(oBack.GetData()), oBack.GetDataSize()), "new");
+}
+
+// Two threads saving the same file at once (the file manager's worker and the main thread): every
+// save succeeds and a reader only ever sees one whole version, never a mix or a cut copy.
+TEST(FileUtils, ConcurrentSavesOfOneFileStayWhole)
+{
+    TempTree t;
+    const std::string sPath = t.Path("shared.bin");
+    constexpr size_t kSize = 65536;
+    const std::string aVersions[2] = { std::string(kSize, 'a'), std::string(kSize, 'b') };
+    ASSERT_TRUE(FileSystem_Posix::WriteFileAtomic(sPath.c_str(), aVersions[0].data(), kSize));
+
+    std::atomic<bool> bDone { false };
+    std::atomic<int> iFailedSaves { 0 }, iBadReads { 0 };
+    auto Writer = [&]( int v )
+    {
+        for (int i = 0; i < 20; ++i)
+            if (!FileSystem_Posix::WriteFileAtomic(sPath.c_str(), aVersions[v].data(), kSize)) ++iFailedSaves;
+    };
+    std::thread oReader([&]
+    {
+        while (!bDone.load())
+        {
+            const std::string s = t.Read("shared.bin");
+            if (s != aVersions[0] && s != aVersions[1]) ++iBadReads;
+        }
+    });
+    std::thread oA(Writer, 0), oB(Writer, 1);
+    oA.join();
+    oB.join();
+    bDone = true;
+    oReader.join();
+    EXPECT_EQ(iFailedSaves.load(), 0);
+    EXPECT_EQ(iBadReads.load(), 0);
+    EXPECT_FALSE(t.Exists("shared.bin.tmp"));
 }
 
 TEST(FileUtils, PersistentPool)
