@@ -82,7 +82,11 @@ const char *XMLDoc::Parse( const char *pSource, ParseInfo *pInfo )
     }
     // A node without a name (the text began with an end tag, or "<>") is discarded, as a nameless
     // child is: writing it would give "</>".
-    if (pRoot->GetName().GetLength() == 0 || AppendChild(pRoot) == nullptr) Memory::Delete(pRoot);
+    if (pRoot->GetName().GetLength() == 0 || AppendChild(pRoot) == nullptr)
+    {
+        Memory::Delete(pRoot);
+        pRoot = nullptr;                                            // a later node may reuse its address
+    }
 
     // Instructions, comments, CDATA sections and declarations after the root element
     bool bEndsLoad = false;

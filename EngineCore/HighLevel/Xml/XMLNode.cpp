@@ -346,15 +346,37 @@ XMLNode *XMLNode::InsertAfterChild( XMLNode *pRef, const XMLNode &oBranch )
     return p;
 }
 
+// The node of the branch whose child list holds pNode, or null.
+static XMLNode *HolderIn( XMLNode *pBranch, const XMLNode *pNode )
+{
+    for (uint32_t i = 0; i < pBranch->GetChildCount(); ++i)
+    {
+        XMLNode *pChild = pBranch->GetChild(i);
+        if (pChild == pNode) return pBranch;
+        if (XMLNode *p = HolderIn(pChild, pNode)) return p;
+    }
+    return nullptr;
+}
+
 XMLNode *XMLNode::ReplaceChild( XMLNode *pOld, XMLNode *pNode )
 {
     if (pNode == nullptr) return nullptr;
     const int i = pOld ? Find(pOld) : -1;
     if (i < 0) return AppendChild(pNode);
     if (pNode == pOld) return pNode;                                // a child replaced by itself stays
-    aChildren[uint32_t(i)] = pNode;
+    // A node already in this list or inside the replaced branch moves: it is never held twice,
+    // nor destroyed with the old branch.
+    uint32_t iSlot = uint32_t(i);
+    const int iOwn = Find(pNode);
+    if (iOwn >= 0)
+    {
+        aChildren.RemoveAt(uint32_t(iOwn));
+        if (uint32_t(iOwn) < iSlot) --iSlot;
+    }
+    else if (XMLNode *pHolder = HolderIn(pOld, pNode)) pHolder->DetachChild(pNode);
+    aChildren[iSlot] = pNode;
     pNode->pParent = this;
-    pNode->SetPosition(uint32_t(i));
+    pNode->SetPosition(iSlot);
     Memory::Delete(pOld);
     return pNode;
 }

@@ -74,13 +74,23 @@ void Log::Report( int iCategory, const char *pText, Callback pCallback, const ch
 }
 
 // Each thread formats into its own buffer; longer texts are cut at kFormatBufferSize - 1 characters.
+// A report made from inside a callback formats on the stack: the thread's buffer still holds the
+// text of the report in progress.
 void Log::ReportV( int iCategory, const char *pFormat, va_list args, Callback pCallback, const char *pMarker )
 {
     if (!bEnabled || pFormat == nullptr || pFormat[0] == '\0') return;
     thread_local char aBuffer[kFormatBufferSize];
-    int iLength = vsnprintf(aBuffer, sizeof(aBuffer), pFormat, args);
-    if (iLength < 0) return;
+    thread_local bool bBusy = false;
+    if (bBusy)
+    {
+        char aNested[kFormatBufferSize];
+        if (vsnprintf(aNested, sizeof(aNested), pFormat, args) >= 0) Report(iCategory, aNested, pCallback, pMarker);
+        return;
+    }
+    if (vsnprintf(aBuffer, sizeof(aBuffer), pFormat, args) < 0) return;
+    bBusy = true;
     Report(iCategory, aBuffer, pCallback, pMarker);
+    bBusy = false;
 }
 
 void Log::Message( int iCategory, const char *pText ) { Report(iCategory, pText, pMessageCallback, kMessageMarker); }

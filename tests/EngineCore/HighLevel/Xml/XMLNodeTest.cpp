@@ -64,6 +64,26 @@ TEST(XMLNode, PositionsAreGivenAtAttachmentOnly)
     EXPECT_STREQ(v->GetChildValue("leaf"), "1");
 }
 
+TEST(XMLNode, ReplaceByANodeAlreadyInTheTree)
+{
+    // By a grandchild: it leaves the replaced branch before that branch is destroyed.
+    XMLNode r("r");
+    XMLNode *a = r.AppendChild("a", nullptr);
+    XMLNode *g = a->AppendChild("g", nullptr);
+    g->AppendChild("leaf", "1");
+    r.AppendChild("b", nullptr);
+    EXPECT_EQ(r.ReplaceChild(a, g), g);
+    EXPECT_EQ(Names(r), "g0b1");
+    EXPECT_EQ(g->Parent(), &r);
+    EXPECT_STREQ(g->GetChildValue("leaf"), "1");
+
+    // By a sibling: it moves, the list never holds it twice.
+    XMLNode *b = r.GetChild("b");
+    EXPECT_EQ(r.ReplaceChild(g, b), b);
+    EXPECT_EQ(Names(r), "b0");
+    EXPECT_EQ(r.GetChildCount(), 1u);
+}
+
 TEST(XMLNode, LookupsByName)
 {
     XMLNode r("r");

@@ -90,6 +90,16 @@ TEST_F(LogTest, CallbackRunsBeforeTheLineIsWritten)
     EXPECT_EQ(iFileSizeAtCallback, long(sizeof("[02/09 12:40:42] ... first\n") - 1));
 }
 
+TEST_F(LogTest, CallbackThatLogsKeepsTheOuterText)
+{
+    // A callback may report in turn: the line being written is not overwritten by its text.
+    Log::SetWarningCallback([]( int, const char * ) { Log::MessageF(2, "inner %d", 2); });
+    Log::WarningF(1, "outer %d", 1);
+    EXPECT_EQ(FileText(),
+              "[02/09 12:40:42] ... inner 2\n"
+              "[02/09 12:40:42] !!! outer 1\n");
+}
+
 TEST_F(LogTest, DisabledOrEmptyReportsNothing)
 {
     Log::Enable(false);
