@@ -66,9 +66,22 @@ void Buffer::Empty( bool bFreeStorage )
     if (bFreeStorage) Reallocate(0);
 }
 
+// Source bytes that lie in this buffer's own storage: growing or shifting would move them away
+// under the copy, so they are taken from a copy.
+bool Buffer::IsOwnStorage( const void *p ) const
+{
+    const uint8_t *q = static_cast<const uint8_t *>(p);
+    return pData && q >= pData && q < pData + iCapacity;
+}
+
 bool Buffer::AddData( uint32_t n, const void *p )
 {
     if (n == 0) return true;
+    if (p && IsOwnStorage(p))
+    {
+        Buffer oCopy;
+        return oCopy.AddData(n, p) && AddData(n, oCopy.pData);
+    }
     if (uint64_t(iSize) + n > 0xFFFFFFFFull || !GrowTo(iSize + n)) return false;
     if (p) std::memcpy(pData + iSize, p, n);
     iSize += n;
@@ -88,6 +101,11 @@ bool Buffer::InsertHoleAt( uint32_t n, uint32_t iOffset )
 bool Buffer::InsertDataAt( uint32_t n, const void *p, uint32_t iOffset )
 {
     if (p == nullptr) return n == 0;
+    if (n && IsOwnStorage(p))
+    {
+        Buffer oCopy;
+        return oCopy.AddData(n, p) && InsertDataAt(n, oCopy.pData, iOffset);
+    }
     if (!InsertHoleAt(n, iOffset)) return false;
     if (n) std::memcpy(pData + iOffset, p, n);
     return true;
@@ -97,6 +115,11 @@ bool Buffer::WriteDataAt( uint32_t n, const void *p, uint32_t iOffset )
 {
     if (p == nullptr) return n == 0;
     if (n == 0) return true;
+    if (IsOwnStorage(p))
+    {
+        Buffer oCopy;
+        return oCopy.AddData(n, p) && WriteDataAt(n, oCopy.pData, iOffset);
+    }
     const uint64_t iEnd = uint64_t(iOffset) + n;
     if (iEnd > 0xFFFFFFFFull || !GrowTo(uint32_t(iEnd))) return false;
     // A write past the size leaves the bytes between the size and the offset unset; zero them so

@@ -41,6 +41,7 @@ public:
 
     // Search
     int32_t     FindData        ( uint32_t n, const void *pPattern, uint32_t iStart ) const; // -1 when absent
+    bool        IsOwnStorage    ( const void *p ) const;            // p points into this buffer's storage
 
     // Files
     bool        DumpToFile      ( const char *pPath ) const;        // "wb"

@@ -25,6 +25,14 @@ void CommandBuffer::Write_string( uint32_t iOffset, const char *p )
     const uint64_t iLength = p ? uint64_t(std::strlen(p)) + 1 : 0;
     // The whole record must fit below 4 GiB: a wrapped offset would write the text over the start.
     if (uint64_t(iOffset) + 4 + iLength > 0xFFFFFFFFull) return;
+    // A text inside this buffer moves when the length grows the storage: write it from a copy.
+    if (iLength && IsOwnStorage(p))
+    {
+        Buffer oCopy;
+        if (!oCopy.AddData(uint32_t(iLength), p)) return;
+        Write_string(iOffset, reinterpret_cast<const char *>(oCopy.GetData()));
+        return;
+    }
     Put(iOffset, &iLength, 4);
     if (iLength) Put(iOffset + 4, p, uint32_t(iLength));
 }

@@ -820,10 +820,16 @@ bool ExtractCertificate( const Buffer &oManifest, uint32_t iEnd, String &sPem, b
     ++iBody;
     const int32_t iClose = oManifest.FindData(14, "</certificate>", iBody);
     if (iClose < 0) return false;
-    String sBody;
+    // Gathered in one block, not a character at a time: a body of megabytes stays linear.
+    Buffer oBody;
+    if (!oBody.Reserve(uint32_t(iClose) - iBody + 1)) return false;
+    uint8_t *pOut = oBody.GetData();
+    uint32_t n = 0;
     for (uint32_t i = iBody; i < uint32_t(iClose); ++i)
-        if (p[i] != ' ') sBody += char(p[i]);
-    if (sBody.IsEmpty()) return false;
+        if (p[i] != ' ') pOut[n++] = p[i];
+    if (n == 0) return false;
+    pOut[n] = 0;
+    const String sBody(ConstString(reinterpret_cast<const char *>(pOut), n + 1));
     sPem = "-----BEGIN CERTIFICATE-----\n";
     sPem += sBody;
     // The footer must stand on a line of its own for the PEM reader.
@@ -834,10 +840,37 @@ bool ExtractCertificate( const Buffer &oManifest, uint32_t iEnd, String &sPem, b
 
 } // namespace
 
+// aKeys in ascending order, as the table holds them. The kept entries are copied into a new table
+// in one pass and back (into the storage the table already has); without the memory for the new
+// table the entries are removed one by one.
+void PakFile::RemoveEntries( const Array<uint32_t, 0> &aKeys )
+{
+    const uint32_t iCount = oEntries.GetCount(), iRemoved = aKeys.GetCount();
+    if (iRemoved == 0) return;
+    IntegerHashTable<PakFileEntry, 0> oKept;
+    bool bOk = oKept.Reserve(iCount - (iRemoved < iCount ? iRemoved : iCount));
+    for (uint32_t i = 0, k = 0; i < iCount && bOk; ++i)
+    {
+        const uint32_t iKey = *oEntries.GetKeyAt(i);
+        if (k < iRemoved && aKeys[k] == iKey) { ++k; continue; }
+        bOk = oKept.AddEmpty(iKey);
+        if (bOk) *oKept.GetAt(oKept.GetCount() - 1) = *oEntries.GetAt(i);
+    }
+    if (!bOk)
+    {
+        for (uint32_t k = 0; k < iRemoved; ++k) oEntries.Remove(aKeys[k]);
+        return;
+    }
+    if (oEntries.Copy(oKept)) return;
+    // A copy cut short keeps its first entries: add the rest one by one.
+    for (uint32_t i = oEntries.GetCount(); i < oKept.GetCount(); ++i) oEntries.Add(*oKept.GetKeyAt(i), *oKept.GetAt(i));
+}
+
 // Strict by default: an unsigned plug-in, a self-signed or untrusted certificate, a signature that
 // does not verify, or a plug-in without any verified group is refused. With bAllowUnsignedPlugins
 // (development) the lenient rules apply. aSignedKeys receives the keys of every verified file.
-bool PakFile::CheckPluginSignature( const Buffer &oManifest, uint32_t iEnd, bool bAlternateKind, Array<uint32_t, 0> &aSignedKeys )
+bool PakFile::CheckPluginSignature( const Buffer &oManifest, uint32_t iEnd, bool bAlternateKind, Array<uint32_t, 0> &aSignedKeys,
+                                    IntegerHashTable<String, 0> &oDigests )
 {
     const bool bStrict = !bAllowUnsignedPlugins;
     const uint64_t iSize = oManifest.GetDataSize();
@@ -896,10 +929,19 @@ bool PakFile::CheckPluginSignature( const Buffer &oManifest, uint32_t iEnd, bool
                 bAccepted = false;
                 break;
             }
-            Buffer oScratch, oContent;
-            if (!ReadWhole(*e, oScratch, oContent, true)) continue;
-            const String sFileDigest = Sha1::Compute(oContent.GetDataSize(), oContent.GetData());
-            oData.AddData(sFileDigest.GetLength(), sFileDigest.GetBuffer());
+            // A key may be named any number of times: each entry is read and digested once.
+            const String *pDigest = oDigests.Get(iKey);
+            if (pDigest == nullptr)
+            {
+                Buffer oScratch, oContent;
+                const String sFileDigest = ReadWhole(*e, oScratch, oContent, true)
+                                         ? Sha1::Compute(oContent.GetDataSize(), oContent.GetData()) : String();
+                oDigests.Add(iKey, sFileDigest);
+                pDigest = oDigests.Get(iKey);
+                if (pDigest == nullptr) { bAccepted = false; break; }
+            }
+            if (pDigest->IsEmpty()) continue;
+            oData.AddData(pDigest->GetLength(), pDigest->GetBuffer());
             aKeys.Add(iKey);
         }
         if (!bAccepted) break;
@@ -967,6 +1009,7 @@ void PakFile::ExtractPlugins( bool bAlternateKind, const String &sGamePrefix, co
         }
     }
 
+    IntegerHashTable<String, 0> oDigests;
     for (uint32_t m = 0; m < aManifests.GetCount(); ++m)
     {
         PakFileEntry *pManifest = oEntries.Get(aManifests[m]);
@@ -985,7 +1028,7 @@ void PakFile::ExtractPlugins( bool bAlternateKind, const String &sGamePrefix, co
             continue;
         }
         Array<uint32_t, 0> aSignedKeys;
-        if (!CheckPluginSignature(oManifest, uint32_t(iEnd), bAlternateKind, aSignedKeys)) continue;
+        if (!CheckPluginSignature(oManifest, uint32_t(iEnd), bAlternateKind, aSignedKeys, oDigests)) continue;
         aSignedKeys.Add(aManifests[m]);                             // the signatures cover the manifest
 
         // The plug-in's folder with its "/": a folder "Net" does not take the entries of "Network".
@@ -994,15 +1037,15 @@ void PakFile::ExtractPlugins( bool bAlternateKind, const String &sGamePrefix, co
         String sFolder;
         sFolder.AddData(uint32_t(iSlash + 1), sManifestName.GetBuffer());
 
-        for (uint32_t i = 0; i < oEntries.GetCount(); )
+        // Handled entries leave the table together afterwards: one removal each would shift the
+        // table every time, quadratic in the number of files.
+        Array<uint32_t, 0> aHandled;
+        for (uint32_t i = 0; i < oEntries.GetCount(); ++i)
         {
             PakFileEntry *e = oEntries.GetAt(i);
             const uint32_t iKey = *oEntries.GetKeyAt(i);
             if (sFolder.IsEmpty() || !BeginsWith(e->sName.GetBuffer(), e->sName.GetLength(), sFolder.GetBuffer()))
-            {
-                ++i;
                 continue;
-            }
             const bool bSigned = bAllowUnsignedPlugins || aSignedKeys.Contains(iKey);
             Buffer oContent;
             if (ReadWhole(*e, oScratch, oContent, true))
@@ -1021,7 +1064,6 @@ void PakFile::ExtractPlugins( bool bAlternateKind, const String &sGamePrefix, co
                 {
                     // Not covered by a verified signature: never written as loadable code.
                     Log::WarningF(0, "Native plug-in file is not signed: %s", sName.GetSafeBuffer());
-                    ++i;
                     continue;
                 }
                 if (!bSkip && bExtract)
@@ -1043,8 +1085,9 @@ void PakFile::ExtractPlugins( bool bAlternateKind, const String &sGamePrefix, co
                     Log::MessageF(0, "Expecting native plug-in file: %s%s", sPluginFolder.GetSafeBuffer(), sName.GetSafeBuffer());
                 }
             }
-            oEntries.RemoveAt(i);
+            aHandled.Add(iKey);
         }
+        RemoveEntries(aHandled);
     }
     sPluginFolder += "Plugins/";
     bUsePack = bSavedUse;

@@ -123,8 +123,10 @@ private:
     // Plug-ins
     void        ExtractPlugins      ( bool bAlternateKind, const String &sGamePrefix, const String *pGameName,
                                       String &sPluginFolder, const Array<uint32_t, 0> &aManifests );
-    bool        CheckPluginSignature( const Buffer &oManifest, uint32_t iEnd, bool bAlternateKind, Array<uint32_t, 0> &aSignedKeys );
+    bool        CheckPluginSignature( const Buffer &oManifest, uint32_t iEnd, bool bAlternateKind, Array<uint32_t, 0> &aSignedKeys,
+                                      IntegerHashTable<String, 0> &oDigests );   // digests by key, empty when unreadable
     uint32_t    ReadGameNetworkID   ( const String &sGameEntry );
+    void        RemoveEntries       ( const Array<uint32_t, 0> &aKeys );  // keys in ascending order
 
     FILE       *pFile               = nullptr;
     uint8_t     iVersion            = kLatestVersion;

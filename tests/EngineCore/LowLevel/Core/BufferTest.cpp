@@ -320,3 +320,26 @@ TEST(Buffer, InterruptedDumpKeepsTheOldFile)
     EXPECT_TRUE(r.LoadFromFile(sBackslashed.c_str(), 0, 0));
     std::remove(sPath.c_str());
 }
+
+// Bytes taken from the buffer itself stay valid while the storage grows under them.
+TEST(Buffer, EditsWithItsOwnBytes)
+{
+    Buffer b = Make("abcd");
+    b.FreeExtra();
+    EXPECT_TRUE(b.AddData(4, b.GetData()));
+    EXPECT_EQ(Text(b), "abcdabcd");
+    b.FreeExtra();
+    EXPECT_TRUE(b.WriteDataAt(4, b.GetData(), 6));
+    EXPECT_EQ(Text(b), "abcdababcd");
+    b.FreeExtra();
+    EXPECT_TRUE(b.InsertDataAt(3, b.GetData(1), 2));
+    EXPECT_EQ(Text(b), "abbcdcdabab" "cd");
+
+    // A text read from a command buffer written back into it.
+    CommandBuffer c;
+    c.Write_string("forwarded");
+    c.FreeExtra();
+    c.Write_string(c.Read_string());
+    EXPECT_STREQ(c.Read_string(), "forwarded");
+    EXPECT_FALSE(c.HasReadError());
+}

@@ -758,3 +758,65 @@ TEST_F(PakFileTest, ManifestCutInsideTheGroupCount)
         EXPECT_EQ(oTree.Exists("Plugins/Demo/Contents/Linux/lib.so"), bLenient);
     }
 }
+
+// A manifest may name one large entry many times, in one group or across manifests: each entry is
+// read and digested once per load, or a small hostile pack keeps the loader busy for hours.
+TEST_F(PakFileTest, RepeatedSignedKeysAreDigestedOnce)
+{
+    PakFile::bAllowUnsignedPlugins = true;
+    const char *pPem = "-----BEGIN CERTIFICATE-----\nQUJD\n-----END CERTIFICATE-----\n";
+    const std::string sLarge(4u << 20, 'z');
+    PakWriter w;
+    PakWriter::Group g;
+    g.aKeys.assign(2000, PakWriter::Key("Plugins/Big/Contents/Linux/big.so"));
+    g.sSignature = std::string(128, 's');
+    for (const char *pName : { "Plugins/A/Manifest.xml", "Plugins/B/Manifest.xml" })
+        w.Add(pName, PakWriter::Manifest(PakWriter::ManifestHead("<name>X</name>\n", pPem, false), { g, g }, false, false, PakFile::iSignatureMask));
+    w.Add("Plugins/Big/Contents/Linux/big.so", sLarge);
+    VelmoTest::TempTree oTree;
+    String sFolder((oTree.Root() + "/").c_str());
+    auto p = LoadWithPlugins(w, sFolder);
+    ASSERT_TRUE(p);
+    bool bOk = false;
+    EXPECT_EQ(Read(*p, "Plugins/Big/Contents/Linux/big.so", &bOk).size(), sLarge.size());
+}
+
+// A manifest's certificate element of megabytes is gathered in linear time.
+TEST_F(PakFileTest, LargeCertificateElementIsRead)
+{
+    PakFile::bAllowUnsignedPlugins = true;
+    std::string sBody;
+    for (int i = 0; i < (1 << 20); ++i) sBody += "A ";
+    const std::string sPem = "-----BEGIN CERTIFICATE-----\n" + sBody + "\n-----END CERTIFICATE-----\n";
+    PakWriter w;
+    PakWriter::Group g;
+    g.iKind = 2;                                                    // not a signature kind: skipped
+    w.Add("Plugins/Demo/Manifest.xml", PakWriter::Manifest(PakWriter::ManifestHead("<name>X</name>\n", sPem.c_str(), false), { g }, false, false, PakFile::iSignatureMask));
+    w.Add("Plugins/Demo/Contents/Linux/lib.so", "x");
+    VelmoTest::TempTree oTree;
+    String sFolder((oTree.Root() + "/").c_str());
+    auto p = LoadWithPlugins(w, sFolder);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(oTree.Read("Plugins/Demo/Contents/Linux/lib.so"), "x");   // lenient rules: extracted
+}
+
+// The files a plug-in step handles leave the entry table together, not one shifting removal each.
+TEST_F(PakFileTest, ManyPluginFilesLeaveThePackTogether)
+{
+    PakFile::bAllowUnsignedPlugins = true;
+    PakFile::bEnablePluginsExtraction = false;
+    PakWriter w;
+    w.Add("Plugins/Demo/Manifest.xml", PakWriter::ManifestHead("<name>X</name>\n", nullptr, false));
+    for (int i = 0; i < 30000; ++i) w.Add("Plugins/Demo/Contents/Windows/" + std::to_string(i), "");
+    w.Add("kept.txt", "kept");
+    w.Add("Plugins/Other/a.txt", "other");
+    Buffer b = ToBuffer(w.Build(PakWriter::Options()));
+    VelmoTest::TempTree oTree;
+    String sFolder((oTree.Root() + "/").c_str());
+    std::unique_ptr<PakFile> p(new PakFile);
+    ASSERT_TRUE(p->LoadPakFile(b, false, nullptr, String("gam"), 0, &sFolder));
+    p->SetUsePakSystem(true);
+    EXPECT_EQ(p->GetFileCount(), 2u);
+    EXPECT_EQ(Read(*p, "kept.txt"), "kept");
+    EXPECT_EQ(Read(*p, "Plugins/Other/a.txt"), "other");
+}
