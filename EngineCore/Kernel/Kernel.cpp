@@ -20,7 +20,9 @@
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
@@ -82,6 +84,7 @@ bool Kernel::Init( Mode eNewMode )
     Create(pResourceFactory);
     Create(pSceneFactory);
     Create(pGameFactory);
+    Create(pGFXDevice);                             // initialised later by the client, for its window
     Create(pINPDevice);
     Create(pSNDDevice);
     Create(pMoviePlayer);
@@ -142,9 +145,12 @@ void Kernel::Shutdown( )
     if (pCurrentGame) pCurrentGame->Release();
     pCurrentGame = nullptr;
     pSceneToRenderOnMainRenderTarget = nullptr;
+    if (pMainRenderTarget) pMainRenderTarget->Release();
+    pMainRenderTarget = nullptr;
 
     if (pSNDDevice) pSNDDevice->Shutdown();
     if (pVideoDevice) pVideoDevice->CaptureStop();
+    if (pGFXDevice) pGFXDevice->Shutdown();
 
     Destroy(pGameFactory);
     Destroy(pMainTimer);
@@ -168,6 +174,7 @@ void Kernel::Shutdown( )
     Destroy(pMoviePlayer);
     Destroy(pINPDevice);
     Destroy(pSNDDevice);
+    Destroy(pGFXDevice);
 
     dCloseODE();
     GFXFont::Shutdown();
@@ -194,6 +201,7 @@ void Kernel::RegisterLogCategories( )
 
 Renderer *Kernel::GetMainRenderer( )
 {
+    if (pMainRenderer == nullptr && pGFXDevice && pGFXDevice->IsInitialized()) CreateMainRenderer();
     return pMainRenderer;
 }
 

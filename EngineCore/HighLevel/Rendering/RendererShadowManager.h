@@ -20,8 +20,8 @@ public:
     void        EnableSoftShadows           ( bool b )              { bSoftShadowsRequested = b; }
     void        EnableFixedResolution       ( bool b )              { bFixedResolution = b; }
     bool        IsFixedResolutionEnabled    ( ) const               { return bFixedResolution; }
-    void        SetShadowMapSize            ( uint16_t i );         // at least 128
-    void        SetShadowCascadeCount       ( uint16_t i );         // 1 to 4
+    void        SetShadowMapSize            ( uint16_t i );         // at least 128; at most 1024 on Direct3D 9
+    void        SetShadowCascadeCount       ( uint16_t i );         // 1 to 4 (OpenGL), else 1 to 2
     void        SetShadowPCFSampleCount     ( uint16_t i );         // 0, 4 or 8
     void        SetShadowDepthBias          ( float f )             { fDepthBias = f; }
     float       GetShadowDepthBias          ( ) const               { return fDepthBias; }

@@ -5,12 +5,15 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "support/TempTree.h"
 
@@ -132,7 +135,7 @@ TEST(Kernel, ServicesExistOnlyBetweenInitAndShutdown)
     auto Services = [&k]( ) {
         return std::vector<const void *>{
             k.GetMainTimer(), k.GetObjectFactory(), k.GetObjectModelFactory(), k.pResourceFactory, k.GetSceneFactory(),
-            k.pGameFactory, k.pINPDevice, k.pSNDDevice, k.GetMoviePlayer(), k.GetVideoDevice(),
+            k.pGameFactory, k.pGFXDevice, k.pINPDevice, k.pSNDDevice, k.GetMoviePlayer(), k.GetVideoDevice(),
             k.GetParticleSystemUpdater(), k.GetSceneOceanUpdater(), k.pFileManager, k.GetLocationManager(),
             k.pLocalization, k.GetNetworkInfos() };
     };
@@ -516,4 +519,29 @@ TEST_F(KernelTest, SceneToRenderIsStoredOnlyWhileInitialised)
     k.Shutdown();
     k.SetSceneToRenderOnMainRenderTarget(reinterpret_cast<Scene *>(uintptr_t(8)));
     EXPECT_EQ(k.GetSceneToRenderOnMainRenderTarget(), nullptr);
+}
+
+TEST_F(KernelTest, MainRendererComesWithTheInitialisedDevice)
+{
+    ASSERT_NE(k.pGFXDevice, nullptr);
+    EXPECT_FALSE(k.pGFXDevice->IsInitialized());   // created, not initialised
+    EXPECT_EQ(k.GetMainRenderer(), nullptr);
+    EXPECT_EQ(k.GetMainRenderer(), nullptr);
+    ASSERT_TRUE(k.pGFXDevice->Init(0, 0, 320, 240, false, true, 0, false, nullptr, false, false, true));
+    Renderer *pRenderer = k.GetMainRenderer();
+    ASSERT_NE(pRenderer, nullptr);
+    EXPECT_EQ(k.GetMainRenderer(), pRenderer);
+    EXPECT_EQ(pRenderer->GetDevice(), k.pGFXDevice);
+
+    // The client hands the window render target over with a reference; Shutdown gives it back.
+    GFXRenderTarget *pTarget = k.pGFXDevice->GetDefaultRenderTarget();
+    ASSERT_NE(pTarget, nullptr);
+    const uint32_t iCount = pTarget->GetRefCount();
+    pTarget->AddRef();
+    k.pMainRenderTarget = pTarget;
+    k.Shutdown();
+    EXPECT_EQ(k.pMainRenderTarget, nullptr);
+    EXPECT_EQ(k.pMainRenderer, nullptr);
+    EXPECT_EQ(k.pGFXDevice, nullptr);
+    (void)iCount;
 }

@@ -41,7 +41,7 @@ TEST(Renderer, ManagerSettersStoreTheirValues)
     s.Enable(false);
     EXPECT_FALSE(s.IsEnabled());
     struct Case { uint16_t iIn; uint8_t iCascades, iPCF; uint16_t iMap; } aCases[] = {
-        { 0, 1, 0, 128 }, { 3, 3, 0, 128 }, { 4, 4, 4, 128 }, { 7, 4, 4, 128 }, { 8, 4, 8, 128 }, { 2048, 4, 8, 2048 },
+        { 0, 1, 0, 128 }, { 1, 1, 0, 128 }, { 3, 2, 0, 128 }, { 4, 2, 4, 128 }, { 7, 2, 4, 128 }, { 8, 2, 8, 128 }, { 2048, 2, 8, 2048 },
     };
     for (const Case &c : aCases)
     {
