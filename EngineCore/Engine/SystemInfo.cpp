@@ -3,6 +3,7 @@
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
+#include "Platform/Display.h"
 #include "Platform/Posix/System_Posix.h"
 
 #include <cstdio>
@@ -79,7 +80,9 @@ String FormatDisplayModeDescription( int iWidth, int iHeight, int iBitsPerPixel,
 
 String GetDisplayModeDescription( )
 {
-    return String(kNotAvailable);
+    Display::Mode m;
+    if (!Display::EnumSettings(Display::kCurrentSettings, m)) return String(kNotAvailable);
+    return FormatDisplayModeDescription(m.iWidth, m.iHeight, m.iBitsPerPixel, m.iFrequency);
 }
 
 // ---------------------------------------------------------------------------------------------
