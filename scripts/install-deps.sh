@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libssl-dev openssl
   libode-dev
   libsdl2-dev
+  liblua5.1-0-dev
 )
 
 missing=()
