@@ -22,6 +22,7 @@ public:
     // The services in use (main thread)
     static Desktop     *GetInstance             ( );                // never null
     static void         Install                 ( Desktop *p );     // not owned; null restores the stand-in
+    static bool         IsInstalled             ( )                 { return pInstalled != nullptr; } // false while the stand-in serves
 
 private:
     static Desktop     *pInstalled;

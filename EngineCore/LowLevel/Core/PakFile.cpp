@@ -145,7 +145,8 @@ bool ParseRecord( const uint8_t *pTable, uint32_t iTableSize, uint32_t &iPositio
     r.iStoredSize   = ReadU32(f + 4);
     r.iUnpackedSize = ReadU32(f + 8);
     r.iChecksum     = ReadU32(f + 12);
-    r.iFlags        = ReadU16(f + 16);
+    // 0x10 is the reader's own mark for the memory copy: a stored one would send reads there.
+    r.iFlags        = ReadU16(f + 16) & uint16_t(~PakFile::kFlagInMemory);
     iPosition += L + PakFile::kRecordFixedSize;
     return iDataStart + r.iDataOffset + r.iStoredSize <= iPackSize;
 }

@@ -324,6 +324,31 @@ TEST_F(PakFileTest, ContentChecksumFlag)
     EXPECT_NE(p->GetCRCFile(String("two")), 0u);
 }
 
+// Version 6, one entry "m.txt" ("memory flag", zlib) whose stored flags are 0x14.
+const char *const kStoredMemoryFlag =
+    "0608000000564c4d5041434b31d77b74800100000034000000d27b7480ba5500f8a37b7480d7687480d7707480d7d75a63346f74afa1bfcd1ab65b"
+    "2a8333bfc99b7c749a457f20";
+
+TEST_F(PakFileTest, StoredMemoryFlagIsIgnored)
+{
+    // 0x10 marks entries served from the memory copy; stored in a pack it must not stop reads from
+    // the file, and the content flag beside it stays.
+    VelmoTest::TempTree oTree;
+    const std::vector<uint8_t> a = FromHex(kStoredMemoryFlag);
+    const std::string sPath = oTree.AddFile("flag.zvk", std::string(a.begin(), a.end()));
+    EXPECT_TRUE(PakFile::IsValid(String(sPath.c_str()), false, 0, true));
+    for (bool bKeepInMemory : { false, true })
+    {
+        PakFile oPak;
+        String sPak(sPath.c_str());
+        ASSERT_TRUE(oPak.LoadPakFile(sPak, false, nullptr, String("gam"), 0, nullptr, bKeepInMemory));
+        oPak.SetUsePakSystem(true);
+        EXPECT_EQ(Read(oPak, "m.txt"), "memory flag") << bKeepInMemory;
+        EXPECT_EQ(oPak.GetPakFileEntryAt(0)->iFlags & PakFile::kFlagInMemory, bKeepInMemory ? PakFile::kFlagInMemory : 0);
+        EXPECT_NE(oPak.GetCRCFile(String("m.txt")), 0u);
+    }
+}
+
 TEST_F(PakFileTest, TableCheckValue)
 {
     PakWriter w;

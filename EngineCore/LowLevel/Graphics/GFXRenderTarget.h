@@ -1,0 +1,58 @@
+#pragma once
+// A surface that the graphics device draws into: here the window of a user (or the whole display in
+// full screen). Carries the viewport through which a camera draws, the window handles and the
+// device context that the back-end created for it. Only the device creates render targets.
+
+#include "EngineCore/LowLevel/Core/RefCounter.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXViewport.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class GFXDeviceContext;
+
+class GFXRenderTarget : public RefCounter
+{
+public:
+    // Lifetime: one reference, viewport (0, 0, 1, 1)
+                        GFXRenderTarget         ( );
+                       ~GFXRenderTarget         ( ) override;       // through Release only
+    void                Release                 ( ) override;       // at zero: destroyed and freed
+
+    // Size and place
+    bool                Reposition              ( int16_t x, int16_t y ); // stored when there is a window; true
+    bool                Resize                  ( uint16_t iWidth, uint16_t iHeight ); // false without context or when unchanged
+    uint16_t            GetWidth                ( ) const;          // the device context's surface size; 0 without one
+    uint16_t            GetHeight               ( ) const;
+    GFXViewport        *GetViewport             ( )                 { return &oViewport; }
+
+    // Window
+    void               *GetWindowDisplay        ( ) const           { return pWindowDisplay; }
+    void               *GetWindowParentWindow   ( ) const           { return pParentWindow; }
+    void               *GetWindowScreenContext  ( ) const           { return nullptr; }
+    GFXDeviceContext   *GetDeviceContext        ( ) const           { return pDeviceContext; }
+
+    // Full-screen effects
+    bool                EnableFSFXSupport       ( bool bEnable );
+
+    // Frees the owned device context (its light arrays first)
+    void                DeleteDeviceContext     ( );
+
+    // Fields written by the device's window render target creation
+    GFXViewport         oViewport               = GFXViewport(0.0f, 0.0f, 1.0f, 1.0f);
+    void               *pWindowDisplay          = nullptr;
+    void               *pWindow                 = nullptr;          // the parent window when one was given
+    void               *pParentWindow           = nullptr;
+    int16_t             iX                      = 0;
+    int16_t             iY                      = 0;
+    GFXDeviceContext   *pDeviceContext          = nullptr;          // owned
+    bool                bFullScreen             = false;
+    bool                bShown                  = false;
+
+private:
+    // Back-end teardown, by the active back-end
+    void                Destroy_NULL            ( );
+};
+
+}} // namespace Corvane::EngineCore
