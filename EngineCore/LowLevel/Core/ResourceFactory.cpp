@@ -1,4 +1,5 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -55,6 +56,12 @@ const struct { const char *pExtension; uint32_t iType; } kExtensionOrder[] = {
     { "snb", 18 }, { "hud", 19 }, { "xml", 6 }, { "tra", 20 }, { "tcm", 21 }, { "rmp", 22 }, { "hmp", 23 }, { "pmp", 24 },
 };
 
+Resource *CreateScript( )
+{
+    Script *p = nullptr;
+    return Script::Create(&p) ? p : nullptr;
+}
+
 Resource *CreateXMLTemplate( )
 {
     XMLTemplate *p = nullptr;
@@ -68,7 +75,7 @@ const char *kRule = "========================================================"; 
 // The classes of the other types register here as they are built; until then their resources are
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateXMLTemplate,
+    nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate,
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )
