@@ -17,6 +17,7 @@ public:
         uint16_t    iWidth          = 0;
         uint16_t    iHeight         = 0;
         uint8_t     iBitsPerPixel   = 0;                    // storage bits of a pixel (32 for 8-bit RGB in 4 bytes)
+        uint16_t    iFrequency      = 0;                    // refresh rate in Hz; 0 when the system does not say
     };
 
     static constexpr int32_t kCurrentSettings = -1;

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev openssl
   libsdl2-dev
+  liblua5.1-0-dev
 )
 
 missing=()

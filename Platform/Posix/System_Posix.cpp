@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <pwd.h>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -109,6 +110,80 @@ bool System_Posix::GetProductName( String &sOut )
     return true;
 }
 
+// One "name : value" line of /proc/cpuinfo: the name without its padding, the value without the
+// blanks around it. False for lines without a colon.
+static bool SplitProcessorLine( char *pLine, char *&pName, char *&pValue )
+{
+    char *pColon = std::strchr(pLine, ':');
+    if (pColon == nullptr) return false;
+    char *pNameEnd = pColon;
+    while (pNameEnd > pLine && (pNameEnd[-1] == ' ' || pNameEnd[-1] == '\t')) --pNameEnd;
+    *pNameEnd = 0;
+    char *v = pColon + 1;
+    while (*v == ' ' || *v == '\t') ++v;
+    char *pEnd = v + std::strlen(v);
+    while (pEnd > v && (pEnd[-1] == '\n' || pEnd[-1] == '\r' || pEnd[-1] == ' ' || pEnd[-1] == '\t')) --pEnd;
+    *pEnd = 0;
+    pName = pLine;
+    pValue = v;
+    return true;
+}
+
+// The processor blocks of /proc/cpuinfo each begin with "processor : N"; the field is looked up in
+// the block of that number. The file is streamed: it grows with the processor count.
+bool System_Posix::FindProcessorField( const char *pPath, uint32_t iProcessor, const char *pKey, String &sOut )
+{
+    if (pPath == nullptr || pKey == nullptr || pKey[0] == 0) return false;
+    FILE *pFile = std::fopen(pPath, "rb");
+    if (pFile == nullptr) return false;
+    char aLine[1024];
+    bool bInBlock = false, bFound = false, bLineStart = true;
+    while (!bFound && std::fgets(aLine, sizeof(aLine), pFile) != nullptr)
+    {
+        // The tail of a line longer than the buffer is not a line of its own.
+        const bool bWasLineStart = bLineStart;
+        bLineStart = std::strchr(aLine, '\n') != nullptr;
+        char *pName, *pValue;
+        if (!bWasLineStart || !SplitProcessorLine(aLine, pName, pValue)) continue;
+        if (std::strcmp(pName, "processor") == 0)
+        {
+            char *pDigitsEnd = nullptr;
+            const unsigned long n = std::strtoul(pValue, &pDigitsEnd, 10);
+            bInBlock = pDigitsEnd != pValue && *pDigitsEnd == 0 && n == iProcessor;
+        }
+        else if (bInBlock && std::strcmp(pName, pKey) == 0 && pValue[0] != 0)
+        {
+            sOut = pValue;
+            bFound = true;
+        }
+    }
+    std::fclose(pFile);
+    return bFound;
+}
+
+bool System_Posix::GetProcessorField( uint32_t iProcessor, const char *pKey, String &sOut )
+{
+    return FindProcessorField("/proc/cpuinfo", iProcessor, pKey, sOut);
+}
+
+bool System_Posix::GetPhysicalMemorySize( uint64_t &iBytes )
+{
+    struct sysinfo oInfo;
+    if (sysinfo(&oInfo) != 0 || oInfo.totalram == 0) return false;
+    iBytes = uint64_t(oInfo.totalram) * (oInfo.mem_unit ? oInfo.mem_unit : 1);
+    return true;
+}
+
+bool System_Posix::GetExecutablePath( String &sOut )
+{
+    char aPath[4096];
+    const ssize_t n = readlink("/proc/self/exe", aPath, sizeof(aPath) - 1);
+    if (n <= 0 || n >= ssize_t(sizeof(aPath) - 1)) return false;
+    aPath[n] = 0;
+    sOut = aPath;
+    return true;
+}
+
 bool System_Posix::GetLocalTime( int64_t iSeconds, CalendarTime &oOut )
 {
     const time_t t = time_t(iSeconds);
@@ -205,6 +280,27 @@ bool System_Posix::FindUserDirectoryEntry( const String &sFileText, const char *
     }
     return bFound;
 }
+
+// An XDG base folder: the variable when it holds an absolute path (the convention ignores relative
+// ones), else the given folder below home.
+static bool GetBaseDirectory( const char *pVariable, const char *pBelowHome, String &sOut )
+{
+    const char *p = std::getenv(pVariable);
+    if (IsAbsolute(p))
+    {
+        SetPath(sOut, p, uint32_t(std::strlen(p)));
+        return true;
+    }
+    String sHome;
+    if (!System_Posix::GetHomeDirectory(sHome)) return false;
+    if (sHome == "/") sHome.Empty();
+    sHome += pBelowHome;
+    sOut = sHome;
+    return true;
+}
+
+bool System_Posix::GetDataHomeDirectory( String &sOut )    { return GetBaseDirectory("XDG_DATA_HOME", "/.local/share", sOut); }
+bool System_Posix::GetConfigHomeDirectory( String &sOut )  { return GetBaseDirectory("XDG_CONFIG_HOME", "/.config", sOut); }
 
 bool System_Posix::GetUserDirectory( const char *pKey, String &sOut )
 {

@@ -36,6 +36,7 @@ bool Display::EnumSettings( int32_t iNumber, Mode &oOut )
     oOut.iWidth         = ClampSide(m.w);
     oOut.iHeight        = ClampSide(m.h);
     oOut.iBitsPerPixel  = uint8_t(SDL_BYTESPERPIXEL(m.format) * 8);
+    oOut.iFrequency     = ClampSide(m.refresh_rate);
     return true;
 }
 

@@ -1,15 +1,99 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 
+#include <mutex>
+
 namespace Corvane { namespace EngineCore {
 
-std::atomic<uint32_t> Memory::iAllocCount{0};
-std::atomic<uint32_t> Memory::iAllocSize{0};
-std::atomic<uint32_t> Memory::iMaxAllocCount{0};
-std::atomic<uint32_t> Memory::iMaxAllocSize{0};
-std::atomic<uint32_t> Memory::iDeviceAllocCount{0};
-std::atomic<uint32_t> Memory::iDeviceAllocSize{0};
-std::atomic<uint32_t> Memory::iMaxDeviceAllocCount{0};
-std::atomic<uint32_t> Memory::iMaxDeviceAllocSize{0};
+Memory::DeviceCounters Memory::oDevice;
+
+// The general counters live in one shard per thread, on a cache line of its own and written only by
+// that thread (a plain load and store, no locked instruction). A reader sums the retired totals and
+// every live shard under the registry lock; a thread that ends folds its shard into the retired
+// totals. Counts are kept modulo 2^64: a thread that frees more than it allocated holds a negative
+// share, and the sum stays exact.
+namespace {
+
+struct alignas(64) Shard
+{
+    std::atomic<uint64_t>   iCount{0};
+    std::atomic<uint64_t>   iSize{0};
+    Shard                  *pNext   = nullptr;      // registry links, under oRegistryLock
+    Shard                  *pPrev   = nullptr;
+    uint8_t                 iState  = 0;            // kNew, kActive or kRetired
+};
+
+constexpr uint8_t kNew = 0, kActive = 1, kRetired = 2;
+
+constinit thread_local Shard tShard;
+
+std::mutex              oRegistryLock;
+Shard                  *pRegistry = nullptr;
+std::atomic<uint64_t>   iRetiredCount{0};           // folded shards, and threads past their end
+std::atomic<uint64_t>   iRetiredSize{0};
+
+// Folds the thread's shard away when the thread ends (built on the thread's first counted call).
+struct ShardRetirer
+{
+    ~ShardRetirer( )
+    {
+        std::lock_guard<std::mutex> oGuard(oRegistryLock);
+        iRetiredCount.fetch_add(tShard.iCount.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        iRetiredSize.fetch_add(tShard.iSize.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        if (tShard.pPrev) tShard.pPrev->pNext = tShard.pNext; else pRegistry = tShard.pNext;
+        if (tShard.pNext) tShard.pNext->pPrev = tShard.pPrev;
+        tShard.iState = kRetired;
+    }
+};
+
+[[gnu::noinline]] void CountSlow( uint64_t iCount, uint64_t iSize )
+{
+    if (tShard.iState == kRetired)
+    {
+        // Late releases of a thread past its end (its remaining thread-local destructors).
+        iRetiredCount.fetch_add(iCount, std::memory_order_relaxed);
+        iRetiredSize.fetch_add(iSize, std::memory_order_relaxed);
+        return;
+    }
+    static thread_local ShardRetirer oRetirer;
+    {
+        std::lock_guard<std::mutex> oGuard(oRegistryLock);
+        tShard.pNext = pRegistry;
+        if (pRegistry) pRegistry->pPrev = &tShard;
+        pRegistry = &tShard;
+        tShard.iState = kActive;
+    }
+    tShard.iCount.store(iCount, std::memory_order_relaxed);
+    tShard.iSize.store(iSize, std::memory_order_relaxed);
+}
+
+inline void Count( uint64_t iCount, uint64_t iSize )
+{
+    Shard &oShard = tShard;
+    if (oShard.iState != kActive) [[unlikely]] { CountSlow(iCount, iSize); return; }
+    oShard.iCount.store(oShard.iCount.load(std::memory_order_relaxed) + iCount, std::memory_order_relaxed);
+    oShard.iSize.store(oShard.iSize.load(std::memory_order_relaxed) + iSize, std::memory_order_relaxed);
+}
+
+inline void CountAlloc( uint32_t iSize )    { Count(1, iSize); }
+inline void CountFree( uint32_t iSize )     { Count(~uint64_t(0), uint64_t(0) - iSize); }
+
+} // namespace
+
+uint32_t Memory::GetAllocCount( )
+{
+    std::lock_guard<std::mutex> oGuard(oRegistryLock);
+    uint64_t n = iRetiredCount.load(std::memory_order_relaxed);
+    for (const Shard *p = pRegistry; p; p = p->pNext) n += p->iCount.load(std::memory_order_relaxed);
+    return uint32_t(n);
+}
+
+uint32_t Memory::GetAllocSize( bool )
+{
+    std::lock_guard<std::mutex> oGuard(oRegistryLock);
+    uint64_t n = iRetiredSize.load(std::memory_order_relaxed);
+    for (const Shard *p = pRegistry; p; p = p->pNext) n += p->iSize.load(std::memory_order_relaxed);
+    return uint32_t(n);
+}
 
 static void RaiseTo( std::atomic<uint32_t> &oMax, uint32_t iValue )
 {
@@ -19,16 +103,16 @@ static void RaiseTo( std::atomic<uint32_t> &oMax, uint32_t iValue )
 
 void Memory::AddDeviceAlloc( uint8_t, uint32_t iSize )
 {
-    const uint32_t iNewSize  = iDeviceAllocSize.fetch_add(iSize, std::memory_order_relaxed) + iSize;
-    const uint32_t iNewCount = iDeviceAllocCount.fetch_add(1, std::memory_order_relaxed) + 1;
-    RaiseTo(iMaxDeviceAllocSize, iNewSize);
-    RaiseTo(iMaxDeviceAllocCount, iNewCount);
+    const uint32_t iNewSize  = oDevice.iSize.fetch_add(iSize, std::memory_order_relaxed) + iSize;
+    const uint32_t iNewCount = oDevice.iCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    RaiseTo(oDevice.iMaxSize, iNewSize);
+    RaiseTo(oDevice.iMaxCount, iNewCount);
 }
 
 void Memory::RemoveDeviceAlloc( uint8_t, uint32_t iSize )
 {
-    iDeviceAllocSize.fetch_sub(iSize, std::memory_order_relaxed);
-    iDeviceAllocCount.fetch_sub(1, std::memory_order_relaxed);
+    oDevice.iSize.fetch_sub(iSize, std::memory_order_relaxed);
+    oDevice.iCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void *Memory::AllocSized( uint32_t n, uint32_t iElementSize )
@@ -38,8 +122,7 @@ void *Memory::AllocSized( uint32_t n, uint32_t iElementSize )
     if (iBytes + kCountedHeaderSize > 0xFFFFFFFFull) return nullptr;
     uint8_t *pBlock = static_cast<uint8_t *>(std::malloc(size_t(iBytes) + kHeaderSize));
     if (pBlock == nullptr) return nullptr;
-    iAllocCount.fetch_add(1, std::memory_order_relaxed);
-    iAllocSize.fetch_add(uint32_t(iBytes) + kCountedHeaderSize, std::memory_order_relaxed);
+    CountAlloc(uint32_t(iBytes) + kCountedHeaderSize);
     std::memcpy(pBlock + kHeaderSize - 4, &n, 4);
     return pBlock + kHeaderSize;
 }
@@ -48,8 +131,7 @@ void Memory::FreeSized( void *p, uint32_t iElementSize )
 {
     uint8_t *pBlock = static_cast<uint8_t *>(p) - kHeaderSize;
     const uint32_t n = GetSizedCount(p);
-    iAllocCount.fetch_sub(1, std::memory_order_relaxed);
-    iAllocSize.fetch_sub(n * iElementSize + kCountedHeaderSize, std::memory_order_relaxed);
+    CountFree(n * iElementSize + kCountedHeaderSize);
     std::free(pBlock);
 }
 
@@ -61,8 +143,7 @@ void *Memory::ReallocSized( void *p, uint32_t n, uint32_t iElementSize )
     const uint32_t iOld = GetSizedCount(p);
     uint8_t *pBlock = static_cast<uint8_t *>(std::realloc(static_cast<uint8_t *>(p) - kHeaderSize, size_t(iBytes) + kHeaderSize));
     if (pBlock == nullptr) return nullptr;
-    iAllocSize.fetch_sub(iOld * iElementSize, std::memory_order_relaxed);
-    iAllocSize.fetch_add(uint32_t(iBytes), std::memory_order_relaxed);
+    Count(0, uint64_t(iBytes) - uint64_t(iOld) * iElementSize);
     std::memcpy(pBlock + kHeaderSize - 4, &n, 4);
     return pBlock + kHeaderSize;
 }
@@ -70,18 +151,13 @@ void *Memory::ReallocSized( void *p, uint32_t n, uint32_t iElementSize )
 void *Memory::OptimizedMalloc( uint32_t iSize, uint8_t, const char *, uint32_t )
 {
     void *p = std::malloc(iSize);
-    if (p != nullptr)
-    {
-        iAllocCount.fetch_add(1, std::memory_order_relaxed);
-        iAllocSize.fetch_add(iSize, std::memory_order_relaxed);
-    }
+    if (p != nullptr) CountAlloc(iSize);
     return p;
 }
 
 void Memory::OptimizedFree( void *p, uint32_t iSize )
 {
-    iAllocCount.fetch_sub(1, std::memory_order_relaxed);
-    iAllocSize.fetch_sub(iSize, std::memory_order_relaxed);
+    CountFree(iSize);
     std::free(p);
 }
 

@@ -22,15 +22,18 @@ public:
     static constexpr uint32_t   kHeaderSize         = 16;
     static constexpr uint32_t   kCountedHeaderSize  = 4;
 
-    // Queries
-    static uint32_t     GetAllocCount           ( )                         { return iAllocCount.load(std::memory_order_relaxed); }
-    static uint32_t     GetAllocSize            ( bool = false )            { return iAllocSize.load(std::memory_order_relaxed); }
-    static uint32_t     GetMaxAllocCount        ( )                         { return iMaxAllocCount.load(std::memory_order_relaxed); }
-    static uint32_t     GetMaxAllocSize         ( )                         { return iMaxAllocSize.load(std::memory_order_relaxed); }
-    static uint32_t     GetDeviceAllocCount     ( )                         { return iDeviceAllocCount.load(std::memory_order_relaxed); }
-    static uint32_t     GetDeviceAllocSize      ( )                         { return iDeviceAllocSize.load(std::memory_order_relaxed); }
-    static uint32_t     GetMaxDeviceAllocCount  ( )                         { return iMaxDeviceAllocCount.load(std::memory_order_relaxed); }
-    static uint32_t     GetMaxDeviceAllocSize   ( )                         { return iMaxDeviceAllocSize.load(std::memory_order_relaxed); }
+    // Queries. The general counters are kept per thread and summed here: exact for every operation
+    // that completed before the call (a block freed on another thread than its own included), a
+    // snapshot while other threads allocate. The general maxima are never raised and stay 0; the
+    // device maxima are raised atomically, so they are exact and never under-report the peak.
+    static uint32_t     GetAllocCount           ( );
+    static uint32_t     GetAllocSize            ( bool = false );
+    static uint32_t     GetMaxAllocCount        ( )                         { return 0; }
+    static uint32_t     GetMaxAllocSize         ( )                         { return 0; }
+    static uint32_t     GetDeviceAllocCount     ( )                         { return oDevice.iCount.load(std::memory_order_relaxed); }
+    static uint32_t     GetDeviceAllocSize      ( )                         { return oDevice.iSize.load(std::memory_order_relaxed); }
+    static uint32_t     GetMaxDeviceAllocCount  ( )                         { return oDevice.iMaxCount.load(std::memory_order_relaxed); }
+    static uint32_t     GetMaxDeviceAllocSize   ( )                         { return oDevice.iMaxSize.load(std::memory_order_relaxed); }
 
     // Graphics-device memory, reported by the graphics code
     static void         AddDeviceAlloc          ( uint8_t iCategory, uint32_t iSize );
@@ -75,14 +78,12 @@ private:
     static void        *OptimizedMalloc         ( uint32_t iSize, uint8_t iCategory, const char *pFile, uint32_t iLine );
     static void         OptimizedFree           ( void *p, uint32_t iSize );
 
-    static std::atomic<uint32_t> iAllocCount;
-    static std::atomic<uint32_t> iAllocSize;
-    static std::atomic<uint32_t> iMaxAllocCount;            // never raised: stays 0
-    static std::atomic<uint32_t> iMaxAllocSize;             // never raised: stays 0
-    static std::atomic<uint32_t> iDeviceAllocCount;
-    static std::atomic<uint32_t> iDeviceAllocSize;
-    static std::atomic<uint32_t> iMaxDeviceAllocCount;
-    static std::atomic<uint32_t> iMaxDeviceAllocSize;
+    // Graphics-device counters: rare calls, one shared line of their own.
+    struct alignas(64) DeviceCounters
+    {
+        std::atomic<uint32_t> iCount{0}, iSize{0}, iMaxCount{0}, iMaxSize{0};
+    };
+    static DeviceCounters oDevice;
 };
 
 // Byte blocks of sized storage (n = 0: null and true)

@@ -1,6 +1,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -57,6 +58,12 @@ const struct { const char *pExtension; uint32_t iType; } kExtensionOrder[] = {
     { "snb", 18 }, { "hud", 19 }, { "xml", 6 }, { "tra", 20 }, { "tcm", 21 }, { "rmp", 22 }, { "hmp", 23 }, { "pmp", 24 },
 };
 
+Resource *CreateScript( )
+{
+    Script *p = nullptr;
+    return Script::Create(&p) ? p : nullptr;
+}
+
 Resource *CreateXMLTemplate( )
 {
     XMLTemplate *p = nullptr;
@@ -82,7 +89,7 @@ const char *kRule = "========================================================"; 
 // The classes of the other types register here as they are built; until then their resources are
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateXMLTemplate, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
     nullptr, CreateAnimClip, CreateAnimBank,
 };
 

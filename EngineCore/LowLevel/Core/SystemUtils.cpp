@@ -342,6 +342,16 @@ bool SystemUtils::GetCurrentUserTemporaryDirectory( String &sOut )
     return true;
 }
 
+bool SystemUtils::GetCurrentUserLocalDataDirectory( String &sOut )
+{
+    return System_Posix::GetDataHomeDirectory(sOut);
+}
+
+bool SystemUtils::GetCurrentUserConfigDirectory( String &sOut )
+{
+    return System_Posix::GetConfigHomeDirectory(sOut);
+}
+
 bool SystemUtils::GetCurrentUserDocumentsDirectory( String &sOut )
 {
     return System_Posix::GetUserDirectory("DOCUMENTS", sOut);

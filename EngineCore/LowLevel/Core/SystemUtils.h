@@ -79,6 +79,8 @@ public:
     static bool         GetCurrentUserDocumentsDirectory ( String &sOut );
     static bool         GetCurrentUserPicturesDirectory  ( String &sOut );
     static bool         GetCurrentUserTemporaryDirectory ( String &sOut );
+    static bool         GetCurrentUserLocalDataDirectory ( String &sOut );  // per-user data (the local application-data folder)
+    static bool         GetCurrentUserConfigDirectory    ( String &sOut );  // per-user settings (the roaming application-data folder)
 
     // Clipboard and screen saver
     static bool         SetClipboardText        ( const String &s ); // an empty text changes nothing

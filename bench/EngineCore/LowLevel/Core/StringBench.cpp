@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 
@@ -50,6 +52,56 @@ static void BM_Baseline_StdString( benchmark::State &oState )
 }
 BENCHMARK(BM_Baseline_StdString)->DenseRange(0, 3);
 
+// Short pooled text from one and from four threads at once: thread 0 is the main thread, which owns
+// the pools; the others take the counted heap.
+static void BM_String_CreateDestroyShort( benchmark::State &oState )
+{
+    for (auto _ : oState)
+    {
+        String s(kTexts[1]);
+        benchmark::DoNotOptimize(s.GetBuffer());
+    }
+}
+BENCHMARK(BM_String_CreateDestroyShort)->Threads(1)->Threads(4)->UseRealTime();
+
+static void BM_Baseline_MallocFreeShort( benchmark::State &oState )
+{
+    const size_t n = std::strlen(kTexts[1]) + 1;
+    for (auto _ : oState)
+    {
+        char *p = static_cast<char *>(std::malloc(n));
+        std::memcpy(p, kTexts[1], n);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+}
+BENCHMARK(BM_Baseline_MallocFreeShort)->Threads(1)->Threads(4)->UseRealTime();
+
+// 1000 short strings made on the main thread and released on a second thread; the main thread
+// takes their blocks back on its next request.
+static void BM_String_CrossThreadRelease1000( benchmark::State &oState )
+{
+    std::vector<String> a(1000);
+    for (auto _ : oState)
+    {
+        for (String &s : a) s = kTexts[1];
+        std::thread([&a] { for (String &s : a) s.Empty(); }).join();
+    }
+}
+BENCHMARK(BM_String_CrossThreadRelease1000)->UseRealTime();
+
+static void BM_Baseline_CrossThreadFree1000( benchmark::State &oState )
+{
+    std::vector<char *> a(1000);
+    const size_t n = std::strlen(kTexts[1]) + 1;
+    for (auto _ : oState)
+    {
+        for (char *&p : a) { p = static_cast<char *>(std::malloc(n)); std::memcpy(p, kTexts[1], n); }
+        std::thread([&a] { for (char *p : a) std::free(p); }).join();
+    }
+}
+BENCHMARK(BM_Baseline_CrossThreadFree1000)->UseRealTime();
+
 // Many live strings at once, released in creation order.
 static void BM_String_Batch1000( benchmark::State &oState )
 {
@@ -67,7 +119,7 @@ static void BM_Baseline_StdStringBatch1000( benchmark::State &oState )
     static std::string aStrings[1000];
     for (auto _ : oState)
     {
-        for (std::string &s : aStrings) s = kTexts[3];
+        for (std::string &s : aStrings) s = kTexts[2];
         for (std::string &s : aStrings) { s.clear(); s.shrink_to_fit(); }
     }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Corvane::EngineCore;
 
 TEST(Memory, ZeroElementArrayIsNullAndUncounted)
@@ -107,4 +111,49 @@ TEST(Memory, DecoderHooks)
     AudioLibFree(r);
     EXPECT_EQ(Memory::GetAllocCount(), iCount);
     EXPECT_EQ(Memory::GetAllocSize(), iSize);
+}
+
+// Blocks made on one set of threads and freed on another: the counters are exact once the work is
+// done, both while the threads still run and after they have ended.
+TEST(Memory, CountersStayExactAcrossThreads)
+{
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    constexpr int kThreads = 4, kBlocks = 500;
+    std::vector<std::vector<uint8_t *>> aBlocks(kThreads, std::vector<uint8_t *>(kBlocks));
+    std::vector<std::thread> aThreads;
+    for (int t = 0; t < kThreads; ++t)
+        aThreads.emplace_back([&aBlocks, t] { for (int i = 0; i < kBlocks; ++i) Memory::AllocArray(uint32_t(i % 7 + 1), aBlocks[size_t(t)][size_t(i)]); });
+    for (std::thread &o : aThreads) o.join();
+    aThreads.clear();
+    uint32_t iBytes = 0;
+    for (int i = 0; i < kBlocks; ++i) iBytes += uint32_t(i % 7 + 1) + 4;
+    EXPECT_EQ(Memory::GetAllocCount(), iCount + kThreads * kBlocks);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize + kThreads * iBytes);
+
+    // Each thread frees another thread's blocks, then waits until the main thread has read the counters.
+    std::atomic<int> iDone{0};
+    std::atomic<bool> bRead{false};
+    for (int t = 0; t < kThreads; ++t)
+        aThreads.emplace_back([&, t] {
+            for (uint8_t *&p : aBlocks[size_t((t + 1) % kThreads)]) Memory::FreeArray(p);
+            iDone.fetch_add(1);
+            while (!bRead.load()) std::this_thread::yield();
+        });
+    while (iDone.load() != kThreads) std::this_thread::yield();
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+    bRead.store(true);
+    for (std::thread &o : aThreads) o.join();
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+
+    // A block from the main thread freed by a thread that then ends, and the reverse.
+    struct Thing { int a[3]; };
+    Thing *p = Memory::New<Thing>();
+    std::thread([&p] { Memory::Delete(p); }).join();
+    std::thread([&p] { p = Memory::New<Thing>(); }).join();
+    EXPECT_EQ(Memory::GetAllocCount(), iCount + 1);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize + sizeof(Thing));
+    Memory::Delete(p);
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
 }

@@ -1,0 +1,154 @@
+#include "Player/PlayerPack.h"
+#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "Platform/Posix/System_Posix.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace Corvane { namespace Player {
+
+using namespace EngineCore;
+
+namespace {
+
+const char kStartupPack[]   = "VLMStartup.zvk";
+const char kOptionsPack[]   = "VLMOptions.zvk";
+const char kFileScheme[]    = "file://";
+
+int CompareNoCase( const char *a, const char *b )
+{
+    for (;; ++a, ++b)
+    {
+        const int x = std::tolower(uint8_t(*a)), y = std::tolower(uint8_t(*b));
+        if (x != y || x == 0) return x - y;
+    }
+}
+
+bool IsPackName( const String &s )
+{
+    const uint32_t n = s.GetLength();
+    return n >= 5 && s.GetAt(n - 4) == '.' && CompareNoCase(s.GetBuffer() + n - 3, "zvk") == 0 &&
+           s != kStartupPack && s != kOptionsPack;
+}
+
+// Name order, without regard to case first: the listing order of the file system is arbitrary.
+bool ComesBefore( const String &a, const String &b )
+{
+    const int i = CompareNoCase(a.GetBuffer(), b.GetBuffer());
+    return i != 0 ? i < 0 : std::strcmp(a.GetBuffer(), b.GetBuffer()) < 0;
+}
+
+void DebugOutput( const char *pText )
+{
+    std::fputs(pText, stderr);
+}
+
+} // namespace
+
+bool FileOpens( const String &sPath )
+{
+    if (sPath.IsEmpty() || FileUtils::DirectoryExists(sPath)) return false;
+    FILE *pFile = std::fopen(sPath.GetBuffer(), "rb");
+    if (pFile == nullptr) return false;
+    std::fclose(pFile);
+    return true;
+}
+
+String FindFirstPackFile( const String &sFolder )
+{
+    Array<String, 0> aNames;
+    FileUtils::FindFiles(sFolder + "*.zvk", aNames);
+    const String *pFirst = nullptr;
+    for (uint32_t i = 0; i < aNames.GetCount(); ++i)
+    {
+        if (IsPackName(aNames[i]) && (pFirst == nullptr || ComesBefore(aNames[i], *pFirst))) pFirst = &aNames[i];
+    }
+    if (pFirst == nullptr) return String();
+    String sText = String("Find file : ") + *pFirst + "\n";
+    DebugOutput(sText.GetBuffer());
+    return *pFirst;
+}
+
+String GetProgramFolder( )
+{
+    String sPath;
+    if (!System_Posix::GetExecutablePath(sPath)) return String("./");
+    const int i = sPath.FindLast('/');
+    return i < 0 ? String("./") : sPath.Left(uint32_t(i + 1));
+}
+
+bool ChoosePlayerPack( PlayerSettings &o, const String &sProgramFolder, const String &sCurrentFolder )
+{
+    // Root folder: the folder of the named pack, else the program's.
+    o.sRootFolder.Empty();
+    const bool bNamed = !o.sPackName.IsEmpty();
+    if (bNamed && FileOpens(o.sPackName))
+    {
+        int i = o.sPackName.FindLast('\\');
+        if (i < 0) i = o.sPackName.FindLast('/');
+        if (i >= 0) o.sRootFolder = o.sPackName.Left(uint32_t(i + 1));
+    }
+    if (o.sRootFolder.IsEmpty()) o.sRootFolder = sProgramFolder;
+    if (!bNamed) o.sPackName = FindFirstPackFile(o.sRootFolder);
+    const bool bHasPack = !o.sPackName.IsEmpty();
+
+    o.sStartupPackAddress.Empty();
+    o.sDataPackAddress.Empty();
+    o.sConfigAddress.Empty();
+    if (bHasPack)
+    {
+        const String sStartup = o.sRootFolder + kStartupPack;
+        if (FileOpens(sStartup)) o.sStartupPackAddress = String(kFileScheme) + sStartup;
+
+        // The pack as named, else beside the root; neither: a network address, kept as it is.
+        String sTried = o.sPackName;
+        if (FileOpens(sTried)) o.sDataPackAddress = String(kFileScheme) + sTried;
+        else
+        {
+            sTried = o.sRootFolder + o.sPackName;
+            o.sDataPackAddress = FileOpens(sTried) ? String(kFileScheme) + sTried : o.sPackName;
+        }
+
+        if (o.bHasConfigReference) o.sConfigAddress = o.sConfigReference;
+        else if (sTried.GetLength() > 3)
+        {
+            const String sDocument = sTried.Left(sTried.GetLength() - 3) + "xml";
+            if (FileOpens(sDocument)) o.sConfigAddress = String(kFileScheme) + sDocument;
+        }
+    }
+    else if (o.bHasConfigReference) o.sConfigAddress = o.sConfigReference;
+
+    if (o.iMode != PlayerSettings::kModeGame || !bHasPack)
+    {
+        const String aCandidates[] = {
+            sCurrentFolder + kOptionsPack,
+            o.sRootFolder + kOptionsPack,
+            ClientCore::GetUserPlayerFolder() + kOptionsPack,
+        };
+        bool bFound = false;
+        for (const String &s : aCandidates)
+        {
+            if (!FileOpens(s)) continue;
+            o.sDataPackAddress = String(kFileScheme) + s;
+            bFound = true;
+            break;
+        }
+        if (!bFound) return false;
+        if (!bHasPack) o.iMode = PlayerSettings::kModeOptions;
+    }
+    return true;
+}
+
+String BuildPlayerWindowTitle( const String &sAddress )
+{
+    const int iBack = sAddress.FindLast('\\'), iSlash = sAddress.FindLast('/');
+    const int iCut = iBack > iSlash ? iBack : iSlash;
+    String sTitle = iCut >= 0 ? sAddress.Mid(uint32_t(iCut + 1), sAddress.GetLength()) : sAddress;
+    if (sTitle.GetLength() > 4 && sTitle.EndsBy(String(".zvk"))) sTitle = sTitle.Left(sTitle.GetLength() - 4);
+    return sTitle;
+}
+
+}} // namespace Corvane::Player

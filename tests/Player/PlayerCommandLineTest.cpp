@@ -1,0 +1,137 @@
+#include "EngineCore/Engine/SystemInfo.h"
+#include "Player/PlayerCommandLine.h"
+
+#include <gtest/gtest.h>
+#include "support/ScopedEnv.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace Corvane;
+using Corvane::EngineCore::String;
+
+namespace {
+
+std::string Text( const String &s ) { return s.GetSafeBuffer(); }
+
+std::vector<std::string> Split( const char *pLine, uint32_t iFirst = 0 )
+{
+    String aTable[Player::kMaxArguments];
+    uint32_t n = iFirst;
+    Player::SplitCommandLine(pLine, n, aTable);
+    std::vector<std::string> a;
+    for (uint32_t i = iFirst; i < n; ++i) a.push_back(Text(aTable[i]));
+    return a;
+}
+
+Player::PlayerSettings Parse( const char *pLine )
+{
+    String aTable[Player::kMaxArguments];
+    uint32_t n = 0;
+    Player::SplitCommandLine(pLine, n, aTable);
+    Player::PlayerSettings o;
+    Player::ParsePlayerCommandLine(n, aTable, o);
+    return o;
+}
+
+} // namespace
+
+TEST(PlayerCommandLine, Split)
+{
+    using V = std::vector<std::string>;
+    struct Case { const char *pLine; V aWords; } aCases[] = {
+        { "-w=800 -h=600 -f=0 Demo.zvk",                   V{ "-w", "800", "-h", "600", "-f", "0", "Demo.zvk" } },
+        { "-w 800   Demo.zvk",                             V{ "-w", "800", "Demo.zvk" } },
+        // After a separator followed by "=", "=" stops separating until the next separator.
+        { "--config =http://h/a?b=c&d=e --width=800 D.zvk", V{ "--config", "http://h/a?b=c&d=e", "--width", "800", "D.zvk" } },
+        { "-c=http://h/a?b=c D.zvk",                       V{ "-c", "http://h/a?b", "c", "D.zvk" } },
+        { "-w = 800 x",                                    V{ "-w", "800", "x" } },
+        { "-w  =800 x",                                    V{ "-w", "800", "x" } },
+        { "\"My Game.zvk\"",                               V{ "My Game.zvk" } },
+        { "-wd \"/a b/c\" x.zvk",                          V{ "-wd", "/a b/c", "x.zvk" } },
+        { "-wd \"/a b=c",                                  V{ "-wd", "/a b=c" } },              // unclosed: the rest of the line
+        { "ab\"cd ef",                                     V{ "ab\"cd", "ef" } },               // a quote inside a word is a character
+        { "\"ab\"cd",                                      V{ "ab", "cd" } },
+        { "\"\" x",                                        V{ "", "x" } },
+        { "  a b  ",                                       V{ "a", "b" } },
+        { "x \"",                                          V{ "x" } },
+        { "",                                              V{ } },
+    };
+    for (const Case &c : aCases) EXPECT_EQ(Split(c.pLine), c.aWords) << c.pLine;
+    EXPECT_TRUE(Split(nullptr).empty());
+}
+
+TEST(PlayerCommandLine, AtMostThirtyWords)
+{
+    std::string sLine;
+    for (int i = 0; i < 40; ++i) sLine += "w" + std::to_string(i) + " ";
+    const std::vector<std::string> a = Split(sLine.c_str());
+    ASSERT_EQ(a.size(), 30u);
+    EXPECT_EQ(a.back(), "w29");
+    // Words are added after those already in the table, up to the same cap.
+    EXPECT_EQ(Split(sLine.c_str(), 25).size(), 5u);
+    EXPECT_EQ(Split("a b", 2), (std::vector<std::string>{ "a", "b" }));
+}
+
+TEST(PlayerCommandLine, Options)
+{
+    ScopedEnv oData("XDG_DATA_HOME", "/data");
+    Player::PlayerSettings o = Parse("-w=800 -h=600 -f=0 Demo-1.0.zvk");
+    EXPECT_EQ(o.iWindowWidth, 800);
+    EXPECT_EQ(o.iWindowHeight, 600);
+    EXPECT_FALSE(o.bFullscreen);
+    EXPECT_EQ(Text(o.sPackName), "Demo-1.0.zvk");
+    EXPECT_EQ(o.iMode, 0);
+
+    o = Parse("--fullwidth 1280 -fh=720 --fullscreen=2 -F 1 --antialias 3 -s 1 --post-render-effects 1 --appreflectlevel 1 -c=cfg.xml");
+    EXPECT_EQ(o.iFullscreenWidth, 1280);
+    EXPECT_EQ(o.iFullscreenHeight, 720);
+    EXPECT_TRUE(o.bFullscreen);
+    EXPECT_EQ(o.iFailSafeLevel, 1);
+    EXPECT_EQ(o.iAALevel, 3);
+    EXPECT_EQ(o.iShadowLevel, 1);
+    EXPECT_EQ(o.iPostRELevel, 1);
+    EXPECT_EQ(o.iReflectLevel, 1);
+    EXPECT_EQ(Text(o.sPackName), "");                           // "-c=cfg.xml" is two words: an option and its value
+    EXPECT_TRUE(o.bHasConfigReference);
+    EXPECT_EQ(Text(o.sConfigReference), "cfg.xml");
+
+    o = Parse("--server=http://h/s -wd /srv/work/ x.zvk");
+    EXPECT_TRUE(o.bHasConfigReference);
+    EXPECT_EQ(Text(o.sConfigReference), "http://h/s");
+    EXPECT_EQ(Text(o.sWorkFolder), "/srv/work/");
+    EXPECT_EQ(Text(Parse("-uwd /Sub/ x.zvk").sWorkFolder), "/data/Sub/");
+
+    // A pack named before an option is the value of nothing; the option's value becomes the pack.
+    o = Parse("Demo.zvk -w=800");
+    EXPECT_EQ(o.iWindowWidth, 0);
+    EXPECT_EQ(Text(o.sPackName), "800");
+    EXPECT_EQ(Parse("-o").iMode, 1);
+    EXPECT_EQ(Parse("--options").iMode, 1);
+    EXPECT_EQ(Parse("--about").iMode, 2);
+    EXPECT_EQ(Parse("-o x.zvk").iMode, 0);                      // "-o" not last: an unknown option
+    EXPECT_EQ(Parse("-w -? x.zvk").iWindowWidth, 0);            // "-?" as a value is no request for help
+}
+
+TEST(PlayerCommandLine, UsageText)
+{
+    const std::string s = Text(Player::BuildPlayerUsageText());
+    EXPECT_EQ(s.rfind("\nVelmo Standalone Engine 1.9.0.0\n\nUsage : VLMEngine [OPTIONS] [ZVKfile]\n\n\n-c=PATH/URL, --server=PATH/URL\n"
+                      "  set the path or the url to retrieve the start environnement xml.\n\n-w=NUM, --width=NUM\n", 0), 0u);
+    EXPECT_NE(s.find("\n\n-a=0-3, --appaalevel=0-3\n  set antialias level\n  \t- set 0 to use user settings for antialias (default)\n"
+                     "  \t- set 1 for antialias to None\n  \t- set 2 for antialias to 2x\n  \t- set 3 for antialias to 4x\n\n"), std::string::npos);
+    EXPECT_NE(s.find("\n\nNote: if ZVKfile is not specified, Velmo Engine will launch the first .zvk file found different from VLMStartup.zvk .\n\n"
+                     "Example: VLMEngine -w=800 -h=600 -f=0 Demo-1.0.zvk\n\nExample: VLMEngine --config ="), std::string::npos);
+    const std::string sEnd = " --width=800 --height=600 --fullscreen=0 Demo-2.0.zvk\n";
+    EXPECT_EQ(s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd), 0);
+}
+
+TEST(PlayerCommandLineDeathTest, HelpPrintsTheUsageAndEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The usage text goes to standard output, silenced here (its content is checked above).
+    EXPECT_EXIT({ std::freopen("/dev/null", "w", stdout); Parse("-?"); }, ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT({ std::freopen("/dev/null", "w", stdout); Parse("-w 800 --help"); }, ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT({ std::freopen("/dev/null", "w", stdout); Parse("--help x.zvk"); }, ::testing::ExitedWithCode(0), "");
+}

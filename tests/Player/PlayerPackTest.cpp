@@ -1,0 +1,148 @@
+#include "EngineCore/Engine/SystemInfo.h"
+#include "Player/PlayerPack.h"
+
+#include <gtest/gtest.h>
+#include "support/ScopedEnv.h"
+#include "support/TempTree.h"
+
+#include <string>
+
+using namespace Corvane;
+using Corvane::EngineCore::String;
+
+namespace {
+
+std::string Text( const String &s ) { return s.GetSafeBuffer(); }
+String S( const std::string &s ) { return String(s.c_str()); }
+
+// A program folder, a current folder and a per-user folder, all inside one temporary tree.
+class PlayerPack : public ::testing::Test
+{
+protected:
+    PlayerPack( ) : oData("XDG_DATA_HOME", (oTree.Root() + "/data").c_str())
+    {
+        oTree.AddFolder("prog");
+        oTree.AddFolder("cwd");
+    }
+    std::string Path( const std::string &s ) const { return oTree.Root() + "/" + s; }
+    bool Choose( Player::PlayerSettings &o ) { return Player::ChoosePlayerPack(o, S(Path("prog/")), S(Path("cwd/"))); }
+
+    VelmoTest::TempTree oTree;
+    ScopedEnv           oData;
+};
+
+} // namespace
+
+TEST_F(PlayerPack, FirstPackInNameOrder)
+{
+    EXPECT_EQ(Text(Player::FindFirstPackFile(S(Path("prog/")))), "");
+    oTree.AddFile("prog/VLMStartup.zvk", "s");
+    oTree.AddFile("prog/VLMOptions.zvk", "o");
+    oTree.AddFile("prog/.zvk", "too short");
+    oTree.AddFile("prog/notes.txt", "t");
+    oTree.AddFolder("prog/a.zvk");
+    EXPECT_EQ(Text(Player::FindFirstPackFile(S(Path("prog/")))), "");
+    oTree.AddFile("prog/c.zvk", "c");
+    oTree.AddFile("prog/B.ZVK", "b");
+    EXPECT_EQ(Text(Player::FindFirstPackFile(S(Path("prog/")))), "B.ZVK");
+}
+
+// With no argument the pack beside the program is chosen, and the start-up pack and a
+// configuration document of the same name beside it are used.
+TEST_F(PlayerPack, PackBesideTheProgram)
+{
+    oTree.AddFile("prog/VLMStartup.zvk", "s");
+    oTree.AddFile("prog/VLMOptions.zvk", "o");
+    oTree.AddFile("prog/Game.zvk", "g");
+    Player::PlayerSettings o;
+    ASSERT_TRUE(Choose(o));
+    EXPECT_EQ(o.iMode, 0);
+    EXPECT_EQ(Text(o.sPackName), "Game.zvk");
+    EXPECT_EQ(Text(o.sRootFolder), Path("prog/"));
+    EXPECT_EQ(Text(o.sStartupPackAddress), "file://" + Path("prog/VLMStartup.zvk"));
+    EXPECT_EQ(Text(o.sDataPackAddress), "file://" + Path("prog/Game.zvk"));
+    EXPECT_EQ(Text(o.sConfigAddress), "");
+    EXPECT_EQ(Text(Player::BuildPlayerWindowTitle(o.sDataPackAddress)), "Game");
+
+    oTree.AddFile("prog/Game.xml", "<x/>");
+    Player::PlayerSettings o2;
+    ASSERT_TRUE(Choose(o2));
+    EXPECT_EQ(Text(o2.sConfigAddress), "file://" + Path("prog/Game.xml"));
+
+    Player::PlayerSettings o3;
+    o3.bHasConfigReference = true;
+    o3.sConfigReference = "http://host/start.xml";
+    ASSERT_TRUE(Choose(o3));
+    EXPECT_EQ(Text(o3.sConfigAddress), "http://host/start.xml");
+}
+
+TEST_F(PlayerPack, NamedPack)
+{
+    oTree.AddFile("packs/A.zvk", "a");
+    Player::PlayerSettings o;
+    o.sPackName = S(Path("packs/A.zvk"));
+    ASSERT_TRUE(Choose(o));
+    EXPECT_EQ(Text(o.sRootFolder), Path("packs/"));
+    EXPECT_EQ(Text(o.sStartupPackAddress), "");
+    EXPECT_EQ(Text(o.sDataPackAddress), "file://" + Path("packs/A.zvk"));
+
+    // A name that is no file: the program's folder is the root, and the name is kept as an address.
+    Player::PlayerSettings oRemote;
+    oRemote.sPackName = "http://host/B.zvk";
+    ASSERT_TRUE(Choose(oRemote));
+    EXPECT_EQ(Text(oRemote.sRootFolder), Path("prog/"));
+    EXPECT_EQ(Text(oRemote.sDataPackAddress), "http://host/B.zvk");
+    EXPECT_EQ(Text(oRemote.sConfigAddress), "");
+
+    // A bare name found beside the program.
+    oTree.AddFile("prog/C.zvk", "c");
+    Player::PlayerSettings oBare;
+    oBare.sPackName = "C.zvk";
+    ASSERT_TRUE(Choose(oBare));
+    EXPECT_EQ(Text(oBare.sDataPackAddress), "file://" + Path("prog/C.zvk"));
+}
+
+// The options pack: in the current folder, else beside the root, else in the per-user folder;
+// without one the process must end (false).
+TEST_F(PlayerPack, OptionsPack)
+{
+    Player::PlayerSettings o;
+    EXPECT_FALSE(Choose(o));
+
+    oTree.AddFile("data/Quarryfen/Player/VLMOptions.zvk", "u");
+    Player::PlayerSettings oUser;
+    ASSERT_TRUE(Choose(oUser));
+    EXPECT_EQ(oUser.iMode, 1);
+    EXPECT_EQ(Text(oUser.sDataPackAddress), "file://" + Path("data/Quarryfen/Player/VLMOptions.zvk"));
+
+    oTree.AddFile("prog/VLMOptions.zvk", "p");
+    Player::PlayerSettings oRoot;
+    ASSERT_TRUE(Choose(oRoot));
+    EXPECT_EQ(Text(oRoot.sDataPackAddress), "file://" + Path("prog/VLMOptions.zvk"));
+
+    oTree.AddFile("cwd/VLMOptions.zvk", "c");
+    oTree.AddFile("prog/Game.zvk", "g");
+    Player::PlayerSettings oAbout;
+    oAbout.iMode = Player::PlayerSettings::kModeAbout;
+    ASSERT_TRUE(Choose(oAbout));
+    EXPECT_EQ(oAbout.iMode, 2);                                 // a pack is known: the mode stays
+    EXPECT_EQ(Text(oAbout.sDataPackAddress), "file://" + Path("cwd/VLMOptions.zvk"));
+}
+
+TEST(PlayerWindowTitle, LastNameWithoutPackExtension)
+{
+    struct Case { const char *pAddress, *pTitle; } aCases[] = {
+        { "file:///a/b/Demo-1.0.zvk", "Demo-1.0" }, { "C:\\x\\Game.zvk", "Game" }, { "a\\b/c\\d.zvk", "d" },
+        { ".zvk", ".zvk" }, { "a.zvk", "a" }, { "a.ZVK", "a.ZVK" }, { "http://h/p?x=1", "p?x=1" }, { "name", "name" }, { "", "" },
+    };
+    for (const Case &c : aCases) EXPECT_EQ(Text(Player::BuildPlayerWindowTitle(String(c.pAddress))), c.pTitle) << c.pAddress;
+}
+
+TEST(PlayerProgramFolder, EndsWithSlash)
+{
+    const std::string s = Text(Player::GetProgramFolder());
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.back(), '/');
+    EXPECT_TRUE(Player::FileOpens(String((s + "PlayerPackTest").c_str())));
+    EXPECT_FALSE(Player::FileOpens(String(s.c_str())));
+}

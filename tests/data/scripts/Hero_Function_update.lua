@@ -1,0 +1,5 @@
+function Hero.update ( n )
+    local t = { }
+    t.x = n + nil
+    return t
+end
