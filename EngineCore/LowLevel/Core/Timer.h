@@ -17,6 +17,7 @@ public:
     void        Update          ( );                        // elapsed = now - reference, never negative
     float       UpdateAndGetDt  ( )                         { Update(); return fElapsed; }
     float       GetElapsed      ( ) const                   { return fElapsed; }
+    void        SetElapsed      ( float f )                 { fElapsed = f; }   // drives the timer without the clock (tests)
 
     static int64_t  iProcessorFrequency;                    // clock ticks per second
     static bool     bProcessorCalibrated;

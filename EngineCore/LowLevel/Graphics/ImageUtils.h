@@ -1,0 +1,58 @@
+#pragma once
+// Static operations on plain pixel buffers: layout conversion, scaling, flipping and rotating,
+// compositing, 16-bit 5-6-5 packing and the neutral colour-grading table. Buffers hold width x
+// height pixels row after row without padding unless an operation says otherwise.
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class ImageUtils
+{
+public:
+    // Byte layouts, the values of the texture formats 1 to 10; an X byte reads as alpha and is
+    // written 255 when a conversion adds it
+    enum PixelFormat : uint32_t
+    {
+        kPixelFormatR8G8B8      = 1,
+        kPixelFormatB8G8R8      = 2,
+        kPixelFormatR8G8B8A8    = 3,
+        kPixelFormatR8G8B8X8    = 4,
+        kPixelFormatB8G8R8A8    = 5,
+        kPixelFormatB8G8R8X8    = 6,
+        kPixelFormatA8R8G8B8    = 7,
+        kPixelFormatX8R8G8B8    = 8,
+        kPixelFormatA8B8G8R8    = 9,
+        kPixelFormatX8B8G8R8    = 10,
+    };
+
+    // Conversion between layouts. Sources 4 to 6 are refused, and sources 7 to 10 into 5 and 6.
+    // Source and destination may be the same buffer (widening conversions then run backwards).
+    static bool Convert         ( uint32_t iWidth, uint32_t iHeight, const uint8_t *pSrc, PixelFormat eSrcFormat,
+                                  uint8_t *pDst, PixelFormat eDstFormat );
+
+    // Scaling by truncated 2 x 2 averages (an integer path for exact halves); source rows hold
+    // max(width, row length) pixels, destination rows are packed; a zero size does nothing
+    static void Resample        ( uint32_t iSrcWidth, uint32_t iSrcHeight, uint32_t iPixelSize, const uint8_t *pSrc,
+                                  uint32_t iDstWidth, uint32_t iDstHeight, uint8_t *pDst, uint32_t iSrcRowLength = 0 );
+
+    // Orientation, in place
+    static bool Flip            ( uint32_t iWidth, uint32_t iHeight, uint32_t iPixelSize, uint8_t *pPixels, bool bVertical ); // false: no work memory
+    static void Rotate          ( uint32_t iWidth, uint32_t iHeight, uint32_t iPixelSize, uint8_t *pPixels, bool bDirection ); // result: height x width
+
+    // Draws a source image (formats 2, 3, 5) at (x, y) of a destination (formats 2, 3, 5), clipped,
+    // blending by alpha
+    static void BitBlt          ( uint32_t iSrcWidth, uint32_t iSrcHeight, PixelFormat eSrcFormat, const uint8_t *pSrc,
+                                  int32_t x, int32_t y, uint32_t iDstWidth, uint32_t iDstHeight, PixelFormat eDstFormat,
+                                  uint8_t *pDst );
+
+    // 16-bit 5-6-5 words from and into the first three bytes (R, G, B) of each pixel; false only
+    // for pixels of fewer than 3 bytes
+    static bool CompressR5G6B5  ( uint32_t iWidth, uint32_t iHeight, uint32_t iPixelSize, const uint8_t *pSrc, uint16_t *pDst );
+    static bool DecompressR5G6B5( uint32_t iWidth, uint32_t iHeight, uint32_t iPixelSize, const uint16_t *pSrc, uint8_t *pDst );
+
+    // size^3 entries of R, G, B bytes, blue slowest and red fastest, each the identity ramp
+    static bool CreateNeutral3DLUT( uint32_t iSize, uint8_t *pDst );
+};
+
+} } // namespace Corvane::EngineCore
