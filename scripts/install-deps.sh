@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev openssl
   libode-dev
-  libsdl2-dev
+  libsdl2-dev libgl-dev
   liblua5.1-0-dev
 )
 

@@ -1,4 +1,5 @@
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
@@ -6,6 +7,7 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
+#include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
@@ -29,6 +31,7 @@
 #include "EngineCore/LowLevel/Movie/MOVPlayer.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Video/VIDDevice.h"
+#include "EngineCore/Vlmx/AINativeAPI.h"
 
 #include <ode/ode.h>
 
@@ -91,6 +94,8 @@ bool Kernel::Init( Mode eNewMode )
     Create(pVideoDevice);
     Create(pParticleSystemUpdater);
     Create(pSceneOceanUpdater);
+    Create(pAIScriptAPI);                           // registers the script packages
+    Create(pAINativeAPI);                           // empty until an AI stack registers the callbacks
     Create(pFileManager);
     Create(pLocationManager);
     Create(pLocalization);
@@ -164,6 +169,8 @@ void Kernel::Shutdown( )
     Destroy(pObjectModelFactory);
     Destroy(pResourceFactory);
     Destroy(pSceneFactory);
+    Destroy(pAIScriptAPI);
+    Destroy(pAINativeAPI);
     Destroy(pNetworkInfos);
     Destroy(pLocalization);
     Destroy(pFileManager);
@@ -197,6 +204,11 @@ void Kernel::RegisterLogCategories( )
     };
     for (const auto &o : kNames)
         if (!Log::IsCategoryRegistered(o.iCategory)) Log::RegisterCategory(o.iCategory, o.pName);
+}
+
+ScriptAPI *Kernel::GetAIScriptAPI( ) const
+{
+    return pAIScriptAPI;
 }
 
 Renderer *Kernel::GetMainRenderer( )
@@ -233,9 +245,11 @@ static void ReplaceHeld( Resource *&pHeld, Resource *pNew )
     pHeld = pNew;
 }
 
-void Kernel::SetLastAIErrorScript( Resource *pScript )
+void Kernel::SetLastAIErrorScript( Script *pScript )
 {
-    ReplaceHeld(pLastAIErrorScript, pScript);
+    Resource *pHeld = pLastAIErrorScript;
+    ReplaceHeld(pHeld, pScript);
+    pLastAIErrorScript = pScript;
 }
 
 void Kernel::SetLastAIErrorModel( Resource *pModel )

@@ -14,11 +14,13 @@
 
 #include <cstdint>
 
-namespace VLMX { class AIFunction; }
+namespace VLMX { struct AIFunction; }
 
 namespace Corvane { namespace EngineCore {
 
 class AIInstance;
+class AINativeAPI;
+class AIScriptAPI;
 class Buffer;
 class FileManager;
 class GFXDevice;
@@ -39,6 +41,8 @@ class ResourceFactory;
 class Scene;
 class SceneFactory;
 class SceneOceanUpdater;
+class Script;
+class ScriptAPI;
 class SNDDevice;
 class Timer;
 class VIDDevice;
@@ -101,6 +105,8 @@ public:
     VIDDevice  *GetVideoDevice          ( ) const                   { return pVideoDevice; }
     GFXParticleSystemUpdater *GetParticleSystemUpdater( ) const     { return pParticleSystemUpdater; }
     SceneOceanUpdater *GetSceneOceanUpdater( ) const                { return pSceneOceanUpdater; }
+    ScriptAPI  *GetAIScriptAPI          ( ) const;                  // the script API table, as its base
+    AINativeAPI *GetAINativeAPI         ( ) const                   { return pAINativeAPI; }
     LocationManager *GetLocationManager ( ) const                   { return pLocationManager; }
     NetworkInfos *GetNetworkInfos       ( ) const                   { return pNetworkInfos; }
     Game       *GetCurrentGame          ( ) const                   { return pCurrentGame; }
@@ -123,9 +129,9 @@ public:
     // Last script error (the script and model are held with one reference each)
     void        SetLastAIErrorScriptLine( uint32_t i )              { iLastAIErrorScriptLine = i; }
     uint32_t    GetLastAIErrorScriptLine( ) const                   { return iLastAIErrorScriptLine; }
-    void        SetLastAIErrorScript    ( Resource *pScript );
-    Resource   *GetLastAIErrorScript    ( ) const                   { return pLastAIErrorScript; }
-    void        SetLastAIErrorModel     ( Resource *pModel );
+    void        SetLastAIErrorScript    ( Script *pScript );
+    Script     *GetLastAIErrorScript    ( ) const                   { return pLastAIErrorScript; }
+    void        SetLastAIErrorModel     ( Resource *pModel );       // the AI model resource
     Resource   *GetLastAIErrorModel     ( ) const                   { return pLastAIErrorModel; }
 
     // Requests the player does not act on
@@ -229,6 +235,8 @@ public:
     VIDDevice          *pVideoDevice            = nullptr;          // owned
     GFXParticleSystemUpdater *pParticleSystemUpdater = nullptr;     // owned
     SceneOceanUpdater  *pSceneOceanUpdater      = nullptr;          // owned
+    AIScriptAPI        *pAIScriptAPI            = nullptr;          // owned
+    AINativeAPI        *pAINativeAPI            = nullptr;          // owned
     Game               *pCurrentGame            = nullptr;          // one reference
     Scene              *pSceneToRenderOnMainRenderTarget = nullptr; // not counted
     Renderer           *pMainRenderer           = nullptr;          // owned
@@ -266,7 +274,7 @@ private:
     String              sStartupDataProfileName;
     Array<String, 0>    aPackNames;
     uint32_t            iLastAIErrorScriptLine  = 0;
-    Resource           *pLastAIErrorScript      = nullptr;          // one reference
+    Script             *pLastAIErrorScript      = nullptr;          // one reference
     Resource           *pLastAIErrorModel       = nullptr;          // one reference
 
     Hook<CacheAddFileCallback>          oCacheAddFile;

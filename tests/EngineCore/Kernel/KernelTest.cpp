@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -137,7 +138,7 @@ TEST(Kernel, ServicesExistOnlyBetweenInitAndShutdown)
             k.GetMainTimer(), k.GetObjectFactory(), k.GetObjectModelFactory(), k.pResourceFactory, k.GetSceneFactory(),
             k.pGameFactory, k.pGFXDevice, k.pINPDevice, k.pSNDDevice, k.GetMoviePlayer(), k.GetVideoDevice(),
             k.GetParticleSystemUpdater(), k.GetSceneOceanUpdater(), k.pFileManager, k.GetLocationManager(),
-            k.pLocalization, k.GetNetworkInfos() };
+            k.pLocalization, k.GetNetworkInfos(), k.GetAIScriptAPI(), k.GetAINativeAPI() };
     };
     for (const void *p : Services()) EXPECT_EQ(p, nullptr);
     k.SetWorkPath(String("before"));
@@ -191,22 +192,26 @@ TEST_F(KernelTest, PackNameStack)
 
 TEST_F(KernelTest, LastAIErrorHoldsOneReferenceEach)
 {
-    PendingResource *pScript = Memory::New<PendingResource>();
+    Script *pScript = nullptr;
+    ASSERT_TRUE(Script::Create(&pScript));
     PendingResource *pModel = Memory::New<PendingResource>();
     k.SetLastAIErrorScriptLine(42);
     k.SetLastAIErrorScript(pScript);
     k.SetLastAIErrorModel(pModel);
+    EXPECT_EQ(k.GetLastAIErrorScript(), pScript);
+    EXPECT_EQ(k.GetLastAIErrorScriptLine(), 42u);
     EXPECT_EQ(pScript->GetRefCount(), 2u);
     k.SetLastAIErrorScript(pScript);                // the same one again stays alive
     EXPECT_EQ(pScript->GetRefCount(), 2u);
-    pScript->Release();
     pModel->Release();
     PendingResource::iDestroyed = 0;
     k.Shutdown();                                   // the record is cleared and its references released
     EXPECT_EQ(k.GetLastAIErrorScriptLine(), 0u);
     EXPECT_EQ(k.GetLastAIErrorScript(), nullptr);
     EXPECT_EQ(k.GetLastAIErrorModel(), nullptr);
-    EXPECT_EQ(PendingResource::iDestroyed, 2);
+    EXPECT_EQ(PendingResource::iDestroyed, 1);
+    EXPECT_EQ(pScript->GetRefCount(), 1u);
+    pScript->Release();
 }
 
 TEST_F(KernelTest, ShutdownWaitForPendingLoadsIsBounded)
