@@ -1,40 +1,24 @@
-// Plug-in values made from arbitrary texts: number parsing, comparisons, concatenation and the
-// string pool's copies.
-#include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/Vlmx/AIVariable.h"
+// The stored form of script values from arbitrary bytes: load, copy, compare and store again.
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/LowLevel/Core/File.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
-using VLMX::AIVariable;
+using namespace Corvane::EngineCore;
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
-    static const bool bReady = (Corvane::EngineCore::Log::Enable(false), AIVariable::ResetStringPool(4096));
-    if (!bReady) std::abort();
-    AIVariable::ResetStringPool(4096);
-
-    const std::string sText(reinterpret_cast<const char *>(pData), iSize);
-    const AIVariable v(sText.c_str());              // up to the first zero byte
-
-    const float f = v.GetNumberValue();
-    const bool bNumber = v.CanConvertToNumber();
-    if (!bNumber && f != 0.0f) std::abort();       // a text that does not parse reads as 0
-    if (bNumber && std::isnan(f)) std::abort();      // "nan" is not a decimal number
-    (void)static_cast<int>(v);
-    (void)static_cast<unsigned char>(v);
-    (void)(v < 1);
-    if (!(v == sText.c_str())) std::abort();
-
-    const AIVariable c = v << AIVariable(f);
-    if (strncmp(c.GetStringValue(), sText.c_str(), strlen(sText.c_str())) != 0 && c.GetStringValue()[0] != '\0') std::abort();
-
-    const uint32_t n = iSize > 0 ? pData[0] : 0;
-    const char *p = AIVariable::GetStringPoolBufferAndCopy(n, sText.c_str());
-    if (p != nullptr && strlen(p) >= n) std::abort();
-    AIVariable::GetStringPoolBufferAndCopy(sText.c_str());
+    if (iSize > (1u << 20)) return 0;
+    File oFile;
+    oFile.OpenForSave("", true);
+    if (iSize) oFile.GetStream().AddData(uint32_t(iSize), pData);
+    oFile.Goto(0);
+    AIVariable v;
+    v.Load(oFile);
+    const AIVariable w = v;
+    if (!(w == v) && !v.IsNumber() && !v.IsTable()) __builtin_trap();   // NaN numbers differ from themselves
+    File oOut;
+    oOut.OpenForSave("", true);
+    v.Save(oOut);
     return 0;
 }

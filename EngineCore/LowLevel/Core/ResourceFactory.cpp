@@ -1,4 +1,6 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -68,6 +70,18 @@ Resource *CreateXMLTemplate( )
     return XMLTemplate::Create(&p) ? p : nullptr;
 }
 
+Resource *CreateAnimClip( )
+{
+    AnimClip *p = nullptr;
+    return AnimClip::Create(&p) ? p : nullptr;
+}
+
+Resource *CreateAnimBank( )
+{
+    AnimBank *p = nullptr;
+    return AnimBank::Create(&p) ? p : nullptr;
+}
+
 const char *kRule = "========================================================";   // 56
 
 } // namespace
@@ -75,7 +89,8 @@ const char *kRule = "========================================================"; 
 // The classes of the other types register here as they are built; until then their resources are
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate,
+    nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
+    nullptr, CreateAnimClip, CreateAnimBank,
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )
