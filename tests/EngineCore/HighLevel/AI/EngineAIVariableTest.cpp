@@ -1,3 +1,4 @@
+// The engine-side AIVariable (the plug-in value has its own AIVariableTest).
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
