@@ -160,13 +160,14 @@ TEST_F(AIStackTest, GarbageCollectionCountsInKilobytes)
 
 TEST(AIStackPanic, PanicLogsAndEndsTheProcess)
 {
-    EXPECT_EXIT(
+    // Lua ends the process (a leak report under the sanitizers may follow)
+    EXPECT_DEATH(
     {
         Log::SetErrorCallback([](int, const char *p) { std::fprintf(stderr, "%s\n", p); });
         AIStack o;
         lua_pushliteral(o.GetLuaState(), "outside any protected call");
         lua_error(o.GetLuaState());
-    }, ::testing::ExitedWithCode(EXIT_FAILURE), "Panic in Lua!");
+    }, "Panic in Lua!");
 }
 
 // Commands, scripts, calls -------------------------------------------------------------------------
