@@ -25,6 +25,65 @@ class Game : public RefCounter
 public:
     static constexpr uint32_t kOptionCount = 64;
 
+    // Option identifiers (the script constants of the same names)
+    enum Option : uint32_t
+    {
+        kOptionFullscreen                                    = 0,
+        kOptionTexturesQuality                               = 1,
+        kOptionDynamicShadowsQuality                         = 2,
+        kOptionSwapInterval                                  = 4,
+        kOptionBloomFilterQuality                            = 5,
+        kOptionTerrainsQuality                               = 9,
+        kOptionNetworkStreams                                = 10,
+        kOptionShadersQuality                                = 11,
+        kOptionViewportRotation                              = 12,
+        kOptionAutomaticVirtualKeyboard                      = 13,
+        kOptionFullscreenWidth                               = 14,
+        kOptionFullscreenHeight                              = 15,
+        kOptionDynamicShadowsBufferCount                     = 16,
+        kOptionDynamicShadowsBufferSize                      = 17,
+        kOptionDynamicShadowsScreenSpaceBlur                 = 18,
+        kOptionDynamicShadowsPCFSampleCount                  = 19,
+        kOptionDynamicShadowsConstantSampling                = 20,
+        kOptionHardwareOcclusion                             = 21,
+        kOptionAudioMasterVolume                             = 22,
+        kOptionTexturesAnisotropyLevel                       = 23,
+        kOptionTexturesMipmapBias                            = 24,
+        kOptionRenderingEnabled                              = 25,
+        kOptionNetworkStreamsUseBrowser                      = 26,
+        kOptionMaxEventBouncesPerFrame                       = 27,
+        kOptionPrioritizeEventBounces                        = 28,
+        kOptionDumpShaders                                   = 29,
+        kOptionStereoscopic3DMode                            = 30,
+        kOptionStereoscopic3DSeparation                      = 31,
+        kOptionStereoscopic3DConvergence                     = 32,
+        kOptionMaxLightmapSize                               = 33,
+        kOptionUseSoftParticles                              = 34,
+        kOptionUseAntialiasingFilter                         = 35,
+        kOptionDynamicShadowsDepthBias                       = 36,
+        kOptionDynamicShadowsScreenSpaceBlurPassCount        = 37,
+        kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleU = 38,
+        kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleV = 39,
+        kOptionUseAutomaticRuntimeBatching                   = 40,
+        kOptionUseSlopeScaleDepthBias                        = 41,
+        kOptionCheckCachedPackFilesIntegrity                 = 42,
+        kOptionDynamicLightingMaxVertexLightsPerPass         = 43,
+        kOptionDynamicLightingMaxPixelLightsPerPass          = 44,
+        kOptionUseLowResolutionParticles                     = 45,
+        kOptionUseOffscreenRendering                         = 46,
+        kOptionOffscreenRenderingBufferWidth                 = 47,
+        kOptionOffscreenRenderingBufferHeight                = 48,
+        kOptionOffscreenRenderingBlitToScreen                = 49,
+        kOptionMaxDynamicFontSize                            = 50,
+        kOptionParticlesRotationEnabled                      = 51,
+        kOptionHomeButtonMenuAllowed                         = 52,
+        kOptionMaxJoypadsAllowed                             = 53,
+        kOptionNativeStringPoolSize                          = 54,
+        kOptionAudioSpatializationEnabled                    = 55,
+        kOptionNetworkSocketTimeout                          = 56,
+        kOptionDistantEnvironmentSendMethod                  = 57,
+    };
+
     // A scene the game holds a reference to, keyed by its identifier
     struct SceneRef
     {
@@ -75,6 +134,7 @@ public:
     GamePlayer *GetDefaultPlayer( ) const                           { return GetPlayer(iDefaultPlayerID); }
     uint32_t    GetDefaultPlayerID( ) const                         { return iDefaultPlayerID; }
     uint32_t    GetOption       ( uint32_t iOption ) const          { return iOption < kOptionCount ? aOptions[iOption] : 0; }
+    void        SetOption       ( uint32_t iOption, uint32_t iValue, bool bApply ); // stored first; the callback, then the effect
     AIStack    *GetAIStack      ( ) const                           { return pAIStack; }
     MessageManager *GetMessageManager( ) const                      { return pMessageManager; }
 
@@ -124,6 +184,8 @@ protected:
     // The current-game scope: the game becomes the Kernel's current game (one reference) for the
     // length of a piece of work, and the scope's end releases it.
     void        BeginCurrentGameScope( );
+    void        ApplyOption     ( uint32_t iOption, uint32_t iValue );
+    void        ApplyDefaultOptions( );
     static void EndCurrentGameScope( );
 
     template<class F> struct Callback
