@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -89,6 +90,12 @@ Resource *CreateAnimBank( )
     return AnimBank::Create(&p) ? p : nullptr;
 }
 
+Resource *CreateSoundBank( )
+{
+    SoundBank *p = nullptr;
+    return SoundBank::Create(&p) ? p : nullptr;
+}
+
 const char *kRule = "========================================================";   // 56
 
 } // namespace
@@ -97,7 +104,8 @@ const char *kRule = "========================================================"; 
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
-    CreateAIModel, CreateAnimClip, CreateAnimBank,
+    CreateAIModel, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    CreateSoundBank,
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )
