@@ -1,5 +1,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -36,6 +38,9 @@ Game::~Game( )
         aReferencedScenes.RemoveAt(0);
         if (p) p->Release();
     }
+    RemoveAllDefaultPlayerAIModels();
+    if (pDefaultPlayerMainObjectModel) pDefaultPlayerMainObjectModel->Release();
+    if (pDefaultPlayerMainCameraModel) pDefaultPlayerMainCameraModel->Release();
     if (pMessageManager) Memory::Delete(pMessageManager);
     if (GameFactory *pFactory = GetFactory()) pFactory->RemoveGame(this);
 }
