@@ -4,6 +4,9 @@
 // Counts and texts come from packs: each is checked against the bytes left in its section.
 #include "EngineCore/HighLevel/AI/AIModel.h"
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
@@ -112,11 +115,19 @@ bool AIModel::Load( )
         LoadMetaHandlers(oFile, iVersion);
     }
     oFile.Close();
+
+    // A model loaded while a game runs enters its Lua state at once
+    Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    AIStack *pStack = pGame ? pGame->GetAIStack() : nullptr;
+    if (pStack && !pStack->IsAIModelRegistered(this)) pStack->RegisterAIModel(this);
     return true;
 }
 
 bool AIModel::Reload( )
 {
+    GameFactory *pFactory = Game::GetFactory();
+    Game *pGame = (pFactory && pFactory->GetGameCount() > 0) ? pFactory->GetGameAt(0) : nullptr;
+    if (AIStack *pStack = pGame ? pGame->GetAIStack() : nullptr) pStack->UnregisterAIModel(this);
     RemoveAllVariables();
     RemoveAllFunctions();
     RemoveAllStates();
