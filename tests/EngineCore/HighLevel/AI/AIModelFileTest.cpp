@@ -196,7 +196,7 @@ TEST_F(AIModelFileTest, XMLByNameInVersionTenAndAsTextBefore)
 
 TEST_F(AIModelFileTest, LegacySectionsAndCustomHandlerFlags)
 {
-    for (uint8_t iVersion : { uint8_t(0), uint8_t(2), uint8_t(3), uint8_t(4) })
+    for (uint8_t iVersion : { uint8_t(0), uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(4) })
     {
         ByteWriter w;
         w.Header("NcI", iVersion);
