@@ -1,13 +1,16 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/GFXDeviceTestAccess.h"
+#include "support/GFXRecordingDevice.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -353,4 +356,131 @@ TEST_F(GFXDeviceState, SetupViewport)
     EXPECT_EQ(d.GetCurrentRenderingSurfaceWidth(), 0);
     EXPECT_EQ(d.GetViewportAspect(), 1.0f);
     d.SetDefaultRenderTarget();
+}
+
+TEST_F(GFXDeviceState, RecordingDevicePassThroughOnTheNullBackEnd)
+{
+    Dev d;
+    ASSERT_TRUE(InitNull(d));
+    GFXRecordingDevice rec;
+    Matrix44 m;
+    m.SetIdentity();
+    GFXColor c;
+    c.SetR8G8B8A8(0x11223344u);
+    d.SetProjMatrix(&m);
+    d.SetGlobalAmbient(c);
+    d.SetTileOffsetAndScale(Vector2(0.5f, 0.25f), Vector2(2.0f, 1.0f));
+    d.SetColorBufferAcces(true);
+    EXPECT_FALSE(d.BeginScene(true, false, false));
+    d.EndScene();
+    d.Swap();
+    char aBuf[32];
+    std::snprintf(aBuf, sizeof(aBuf), "@%p", static_cast<const void *>(&m));
+    const std::vector<std::string> aHead(rec.aCalls.begin(), rec.aCalls.begin() + 6);
+    EXPECT_EQ(aHead, (std::vector<std::string>{
+        std::string("SetProjMatrix(") + aBuf + ")", "SetGlobalAmbient(287454020)", "SetTileOffsetAndScale((0.5, 0.25), (2, 1))",
+        "SetColorBufferAcces(1, 1, 1, 1)", "GFXDeviceContext::SetRenderState(7, 15)", "BeginScene(1, 0, 0)" }));
+    EXPECT_EQ(rec.Count("EndScene"), 1u);
+    EXPECT_EQ(rec.Count("Swap"), 1u);
+    // The calls ran: the state changed.
+    Matrix44 o;
+    d.GetProjMatrix(&o);
+    EXPECT_TRUE(o.IsIdentity44());
+}
+
+TEST_F(GFXDeviceState, RecordingDeviceAnswersInsteadOfRunning)
+{
+    Dev d;
+    d.SetDriver(GFXDevice::kDriverDirect3D9);
+    d.MutableCaps().bOcclusionQueries = true;
+    d.MutableCaps().bGraphicContextCanBeLost = true;
+    GFXRecordingDevice rec;
+    rec.bRecordOnly = true;
+    rec.oAnswers["BeginScene"] = { 1 };
+    rec.oAnswers["SetSwapInterval"] = { 0 };
+    EXPECT_TRUE(d.BeginScene(true, true, true));            // a device without a context would say false
+    EXPECT_FALSE(d.SetSwapInterval(3));
+    EXPECT_EQ(d.GetSwapInterval(), 1);                      // the body did not run
+    EXPECT_TRUE(d.SetMaxPixelLightPerPass(0));
+    EXPECT_EQ(d.GetLightLimit(GFXDevice::kLimitAllPerPixelPass), 6u);
+    d.EnableFog(true);
+    EXPECT_FALSE(d.IsFogEnabled());
+    EXPECT_EQ(rec.Texts(), (std::vector<std::string>{ "BeginScene(1, 1, 1)", "SetSwapInterval(3)", "SetMaxPixelLightPerPass(0)", "EnableFog(1)" }));
+    rec.Clear();
+    // Detached, the device runs again.
+    GFXDeviceJournal::Attach(nullptr);
+    d.EnableFog(true);
+    EXPECT_TRUE(d.IsFogEnabled());
+    EXPECT_TRUE(rec.aCalls.empty());
+}
+
+namespace {
+
+class MapResource : public Resource
+{
+public:
+    MapResource( ) : Resource(kTypeTexture) { }
+    void Release( ) override { DropReference(); }           // owned by the test
+    bool Load( ) override { return true; }
+    bool Reload( ) override { return true; }
+    bool Save( ) override { return false; }
+};
+
+} // namespace
+
+TEST_F(GFXDeviceState, MaterialOverrides)
+{
+    Dev d;
+    struct { const char *pName; bool (GFXDevice::*pSet)( const Vector2 & ); Vector2 v; uint32_t iFlag; bool bInUse; } aUV2[] = {
+        { "base offset 0",   &GFXDevice::SetMaterialAdditionalBaseMapUVOffset,   Vector2(0, 0),      0, false },
+        { "base offset",     &GFXDevice::SetMaterialAdditionalBaseMapUVOffset,   Vector2(0, 1e-9f),  0, true },
+        { "base scale 1",    &GFXDevice::SetMaterialAdditionalBaseMapUVScale,    Vector2(1, 1),      1, false },
+        { "base scale",      &GFXDevice::SetMaterialAdditionalBaseMapUVScale,    Vector2(1, 2),      1, true },
+        { "effect offset",   &GFXDevice::SetMaterialAdditionalEffectMapUVOffset, Vector2(0.5f, 0),   3, true },
+        { "effect scale",    &GFXDevice::SetMaterialAdditionalEffectMapUVScale,  Vector2(2, 1),      4, true },
+    };
+    for (auto &c : aUV2)
+    {
+        (d.*c.pSet)(c.v);
+        EXPECT_EQ(d.IsAdditionalUVInUse(c.iFlag), c.bInUse) << c.pName;
+    }
+    // A rotation counts by its angle only.
+    d.SetMaterialAdditionalBaseMapUVRotation(Vector3(0.5f, 0.5f, 0.0f));
+    EXPECT_FALSE(d.IsAdditionalUVInUse(2));
+    d.SetMaterialAdditionalBaseMapUVRotation(Vector3(0.0f, 0.0f, 0.001f));
+    EXPECT_TRUE(d.IsAdditionalUVInUse(2));
+    d.SetMaterialAdditionalEffectMapUVRotation(Vector3(0.0f, 0.0f, 5e-7f));
+    EXPECT_FALSE(d.IsAdditionalUVInUse(5));
+
+    // Maps are counted references, kept once.
+    MapResource oMap, oOther;
+    d.SetMaterialOverriddenBaseMap(&oMap, 3);
+    d.SetMaterialOverriddenBaseMap(&oMap, 4);               // the current one: nothing, the kind stays
+    EXPECT_EQ(oMap.GetRefCount(), 2u);
+    EXPECT_EQ(d.GetMaterialOverriddenMapKind(GFXDevice::kMapBase), 3);
+    d.SetMaterialOverriddenNormalMap(&oOther, 1);
+    d.SetMaterialOverriddenNormalMap(&oMap, 2);
+    EXPECT_EQ(oOther.GetRefCount(), 1u);
+    EXPECT_EQ(oMap.GetRefCount(), 3u);
+
+    GFXColor c;
+    c.SetR8G8B8A8(0x10203040u);
+    d.SetMaterialOverriddenDiffuse(c);
+    d.SetMaterialOverriddenOpacity(0.25f, 1.0f);
+    EXPECT_EQ(d.GetMaterialOverriddenOpacity().fWeight, 1.0f);
+
+    ASSERT_TRUE(d.ResetMaterialOverrides());
+    EXPECT_EQ(oMap.GetRefCount(), 1u);
+    EXPECT_EQ(d.GetMaterialOverriddenMap(GFXDevice::kMapBase), nullptr);
+    EXPECT_EQ(d.GetMaterialOverriddenMapKind(GFXDevice::kMapNormal), 0);
+    EXPECT_EQ(d.GetMaterialOverriddenDiffuse().GetR8G8B8A8(), 0u);
+    EXPECT_EQ(d.GetMaterialOverriddenOpacity().fValue, 0.0f);
+    EXPECT_EQ(d.GetMaterialOverriddenOpacity().fWeight, 0.0f);  // the material's own opacity applies again
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_FALSE(d.IsAdditionalUVInUse(i)) << i;
+
+    // EndScene releases the maps too.
+    d.SetMaterialOverriddenSpecularMap(&oMap, 1);
+    EXPECT_EQ(oMap.GetRefCount(), 2u);
+    d.EndScene();
+    EXPECT_EQ(oMap.GetRefCount(), 1u);
 }
