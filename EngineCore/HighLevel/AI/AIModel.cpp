@@ -515,27 +515,4 @@ bool AIModel::Duplicate( const String &sNewName ) const
     return true;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Files
-
-bool AIModel::Load( )
-{
-    return false;
-}
-
-bool AIModel::Reload( )
-{
-    RemoveAllVariables();
-    RemoveAllFunctions();
-    RemoveAllStates();
-    RemoveAllHandlers();
-    return Load();
-}
-
-bool AIModel::Save( )
-{
-    Log::WarningF(3, "Could not save AI model '%s'", sName.GetSafeBuffer());
-    return false;
-}
-
 }} // namespace Corvane::EngineCore

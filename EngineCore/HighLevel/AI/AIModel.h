@@ -19,6 +19,7 @@ namespace VLMX { class AIModel; }
 
 namespace Corvane { namespace EngineCore {
 
+class File;
 class ScriptAPI;
 class ScriptAPIPackage;
 class XMLObject;
@@ -162,7 +163,7 @@ public:
     void            UnloadAllScripts        ( );                            // frees every script's byte code once
     bool            Duplicate               ( const String &sNewName ) const override;
 
-    // Files: the model file is read and written by the AI model file code, which is not built yet
+    // Files: the model file, version 10 written, every older version read
     bool            Load                    ( ) override;
     bool            Reload                  ( ) override;
     bool            Save                    ( ) override;
@@ -182,6 +183,26 @@ private:
     static void     SaveTemplate            ( Script *p, const String &sText );
     bool            ModelFilePath           ( const String &sName, String &sPath ) const;
     const Script   *FindOwnScript           ( const String &sScriptName ) const;
+
+    // Sections of the model file, each read or written whole (readers take the file's version)
+    bool            LoadVariables           ( File &oFile, uint8_t iVersion );
+    bool            LoadFunctions           ( File &oFile, uint8_t iVersion );
+    bool            LoadStates              ( File &oFile, uint8_t iVersion );
+    bool            LoadHandlers            ( File &oFile, uint8_t iVersion );
+    bool            LoadBaseVariables       ( File &oFile, uint8_t iVersion );
+    bool            LoadBaseFunctions       ( File &oFile, uint8_t iVersion );
+    bool            LoadBaseStates          ( File &oFile, uint8_t iVersion );
+    bool            LoadMetaVariables       ( File &oFile, uint8_t iVersion );
+    bool            LoadMetaFunctions       ( File &oFile, uint8_t iVersion );
+    bool            LoadMetaHandlers        ( File &oFile, uint8_t iVersion );
+    bool            LoadLegacyVariables     ( File &oFile );
+    bool            LoadLegacyFunctions     ( File &oFile, uint8_t iVersion, const char *pKind );
+    Script         *GetScriptResource       ( const String &sName ) const;              // null when it cannot be had
+    Script         *GetLegacyScriptResource ( const String &sLegacy, const String &sCurrent ) const;
+    bool            SaveVariables           ( File &oFile ) const;
+    bool            SaveFunctions           ( File &oFile ) const;
+    bool            SaveStates              ( File &oFile ) const;
+    bool            SaveHandlers            ( File &oFile ) const;
 
     uint32_t        iModelFlags             = 0;
     uint32_t        iRuntimeFlags           = 0;
