@@ -10,6 +10,7 @@
 namespace Corvane { namespace EngineCore {
 
 class FileManager;
+class GFXTexture;
 class Localization;
 class ResourceFactory;
 class Timer;
@@ -56,6 +57,7 @@ public:
     ResourceFactory    *pResourceFactory    = nullptr;              // owned
     FileManager        *pFileManager        = nullptr;              // owned
     Localization       *pLocalization       = nullptr;              // owned
+    Array<GFXTexture *, 0> aContextLossTextures;                    // not owned: every live texture
 
 protected:
     static void         RegisterLogCategories( );                   // names 1-9 and 116, each only when unnamed

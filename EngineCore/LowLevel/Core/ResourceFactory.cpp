@@ -4,6 +4,10 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
+#include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
 
 #include <cstring>
 
@@ -68,6 +72,30 @@ Resource *CreateXMLTemplate( )
     return XMLTemplate::Create(&p) ? p : nullptr;
 }
 
+Resource *CreateTexture( )
+{
+    GFXTexture *p = nullptr;
+    return GFXTexture::CreateEmpty(&p) ? p : nullptr;
+}
+
+Resource *CreateTextureClip( )
+{
+    GFXTextureClip *p = nullptr;
+    return GFXTextureClip::Create(&p) ? p : nullptr;
+}
+
+Resource *CreateTextureCube( )
+{
+    GFXTextureCube *p = nullptr;
+    return GFXTextureCube::Create(&p) ? p : nullptr;
+}
+
+Resource *CreateRenderMap( )
+{
+    GFXRenderMap *p = nullptr;
+    return GFXRenderMap::Create(&p) ? p : nullptr;
+}
+
 const char *kRule = "========================================================";   // 56
 
 } // namespace
@@ -75,7 +103,9 @@ const char *kRule = "========================================================"; 
 // The classes of the other types register here as they are built; until then their resources are
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate,
+    nullptr, CreateTexture, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateTextureClip,
+    nullptr, nullptr, nullptr, CreateTextureCube, CreateRenderMap,
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )
