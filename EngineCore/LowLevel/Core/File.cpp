@@ -856,4 +856,52 @@ uint32_t File::GetCurrentSectionSize( ) const
     return aSections.IsEmpty() ? 0 : aSections.GetLast().iSize;
 }
 
+uint32_t File::GetReadBytesLeft( ) const
+{
+    uint64_t iEnd = oStream.GetDataSize();
+    if (!aSections.IsEmpty())
+    {
+        const Section &o = aSections.GetLast();
+        const uint64_t iSectionEnd = uint64_t(o.iStart) + 4 + o.iSize;
+        if (iSectionEnd < iEnd) iEnd = iSectionEnd;
+    }
+    return iCursor < iEnd ? uint32_t(iEnd - iCursor) : 0;
+}
+
+bool File::TryBeginReadSection( )
+{
+    const uint32_t iLeft = GetReadBytesLeft();
+    if (iLeft < 4) return false;
+    const uint32_t iSize = GetU32(oStream.GetData(iCursor));
+    if (iSize > iLeft - 4) return false;
+    return BeginReadSection();
+}
+
+bool File::GetBoundedString( String &sTarget )
+{
+    if (!bBinary)
+    {
+        GetSecureString(sTarget, 0xFFFFFFFFu);
+        return true;
+    }
+    sTarget.Empty();
+    const uint32_t iLeft = GetReadBytesLeft();
+    if (iLeft < 4)
+    {
+        bReadError = true;
+        iCursor += iLeft;
+        return false;
+    }
+    const uint32_t n = GetU32(oStream.GetData(iCursor));
+    iCursor += 4;
+    if (n > iLeft - 4)
+    {
+        bReadError = true;
+        return false;
+    }
+    if (n) sTarget.AddData(n, reinterpret_cast<const char *>(oStream.GetData(iCursor)));
+    iCursor += n;
+    return true;
+}
+
 }} // namespace Corvane::EngineCore

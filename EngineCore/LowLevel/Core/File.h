@@ -118,6 +118,12 @@ public:
     bool        EndReadSection      ( );                            // lands at the section's end
     uint32_t    GetCurrentSectionSize( ) const;
 
+    // Bounded reads of outside data: what is left before the end of the innermost open section (or
+    // of the stream), a section opened only when its size fits there, a text only when it fits
+    uint32_t    GetReadBytesLeft    ( ) const;
+    bool        TryBeginReadSection ( );                            // false, cursor unchanged, when it cannot open
+    bool        GetBoundedString    ( String &sTarget );            // false, target empty, when the length runs past the end
+
     // Reads that ran past the end of the stream (or met corrupt data) gave zeros or empty values
     // and raised this flag; it stays raised until the file is opened again
     bool        HasReadError        ( ) const                       { return bReadError; }

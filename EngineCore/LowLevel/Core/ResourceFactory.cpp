@@ -1,4 +1,6 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -72,6 +74,18 @@ Resource *CreateXMLTemplate( )
     return XMLTemplate::Create(&p) ? p : nullptr;
 }
 
+Resource *CreateAnimClip( )
+{
+    AnimClip *p = nullptr;
+    return AnimClip::Create(&p) ? p : nullptr;
+}
+
+Resource *CreateAnimBank( )
+{
+    AnimBank *p = nullptr;
+    return AnimBank::Create(&p) ? p : nullptr;
+}
+
 Resource *CreateTexture( )
 {
     GFXTexture *p = nullptr;
@@ -103,8 +117,8 @@ const char *kRule = "========================================================"; 
 // The classes of the other types register here as they are built; until then their resources are
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr, CreateTexture, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateTextureClip,
+    nullptr, CreateTexture, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
+    nullptr, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateTextureClip,
     nullptr, nullptr, nullptr, CreateTextureCube, CreateRenderMap,
 };
 

@@ -1,9 +1,25 @@
 #include "EngineCore/LowLevel/Core/StringManager.h"
 #include "EngineCore/LowLevel/Core/StartupOrder.h"
 
+#include <cstring>
+
 namespace Corvane { namespace EngineCore {
 
-static constexpr uint32_t kNoPool = 0xFFFFFFFF;
+// Node header: [0, 8) free-list link, [8, 12) class << 28 | pool index, [12, 16) the pool tag. A
+// heap buffer's length word is at most 0xFFFFFFFB, so it never reads as the tag.
+static constexpr uint32_t kNodeHeader   = 16;
+static constexpr uint32_t kPoolTag      = 0xFFFFFFFF;
+static constexpr uint32_t kIndexMask    = 0x0FFFFFFF;
+static constexpr uint32_t kClassSizes[] = { 16, 32, 64, 128, 256 };
+static constexpr uint32_t kClassBlocks[] = { 8192, 8192, 4096, 2048, 1024 };
+
+// Class of a request of n <= 256 bytes, by (n + 15) / 16.
+static constexpr uint8_t kClassBySixteenths[17] = { 0, 0, 1, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4 };
+static uint32_t ClassOf( uint32_t n )   { return kClassBySixteenths[(n + 15) >> 4]; }
+
+static uint8_t *LoadLink( const uint8_t *pNode )                { uint8_t *p; std::memcpy(&p, pNode, sizeof(p)); return p; }
+static void     StoreLink( uint8_t *pNode, uint8_t *pNext )     { std::memcpy(pNode, &pNext, sizeof(pNext)); }
+static uint32_t LoadWord( const uint8_t *p )                    { uint32_t n; std::memcpy(&n, p, 4); return n; }
 
 thread_local bool StringManager::bOwnerThread = false;
 
@@ -13,80 +29,101 @@ VELMO_STARTUP(VELMO_STARTUP_STEP_STRINGMANAGER) StringManager StringManager::oTh
 StringManager::StringManager( )
 {
     bOwnerThread = true;
+    for (uint32_t i = 0; i < kClassCount; ++i)
+    {
+        aClasses[i].iBlockSize = kClassSizes[i];
+        aClasses[i].iBlockCount = kClassBlocks[i];
+    }
 }
 
 StringManager::~StringManager( )
 {
     std::lock_guard<std::mutex> oGuard(oLock);
-    pDeferred = nullptr;
-    oClass16.aPools.RemoveAll(true, true);
-    oClass32.aPools.RemoveAll(true, true);
-    oClass64.aPools.RemoveAll(true, true);
-    oClass128.aPools.RemoveAll(true, true);
-    oClass256.aPools.RemoveAll(true, true);
-}
-
-template<class B> uint32_t StringManager::FindPool( const BlockClass<B> &oClass, const void *p )
-{
-    // Last pool whose storage starts at or before p; storages never overlap.
-    const uint8_t *pByte = static_cast<const uint8_t *>(p);
-    uint32_t lo = 0, hi = oClass.aByAddress.GetCount();
-    while (lo < hi)
+    pDeferred.store(nullptr, std::memory_order_relaxed);
+    for (BlockClass &oClass : aClasses)
     {
-        const uint32_t mid = (lo + hi) / 2;
-        const Pool<B, 23> &oPool = oClass.aPools[oClass.aByAddress[mid]];
-        if (reinterpret_cast<const uint8_t *>(oPool.GetFirstNode()) <= pByte) lo = mid + 1;
-        else hi = mid;
+        for (uint32_t i = 0; i < oClass.aPools.GetCount(); ++i)
+            if (oClass.aPools[i].pNodes) Memory::FreeSized(oClass.aPools[i].pNodes, kNodeHeader + oClass.iBlockSize);
+        oClass.aPools.RemoveAll(true, true);
+        SetFirstFree(oClass, 0);
     }
-    if (lo == 0) return kNoPool;
-    const uint32_t iPool = oClass.aByAddress[lo - 1];
-    return oClass.aPools[iPool].IsInStorage(p) ? iPool : kNoPool;
 }
 
-template<class B> char *StringManager::GetFromClass( BlockClass<B> &oClass, uint32_t iBlockCount, std::mutex &oLock )
+[[gnu::noinline]] char *StringManager::GetFromClass( uint32_t iClass )
 {
     // The oldest pool with a free block serves the request.
-    for (uint32_t i = oClass.iFirstFree; i < oClass.aPools.GetCount(); ++i)
+    BlockClass &oClass = aClasses[iClass];
+    const uint32_t iCount = oClass.aPools.GetCount();
+    for (uint32_t i = oClass.iFirstFree; i < iCount; ++i)
     {
-        if (B *p = oClass.aPools[i].New())
+        PoolSlot &oPool = oClass.aPools[i];
+        if (uint8_t *pNode = oPool.pFreeHead)
         {
-            oClass.iFirstFree = i;
-            return p->a;
+            oPool.pFreeHead = LoadLink(pNode);
+            ++oPool.iUsedCount;
+            SetFirstFree(oClass, i);
+            return reinterpret_cast<char *>(pNode + kNodeHeader);
         }
     }
-    oClass.iFirstFree = oClass.aPools.GetCount();
+    SetFirstFree(oClass, iCount);
+    return AddPool(iClass);
+}
 
+char *StringManager::AddPool( uint32_t iClass )
+{
     // Every pool of the class is full: add one. Other threads look the pools up under the lock.
-    // The address index gets its room first: a pool missing from it could not take its blocks back.
+    BlockClass &oClass = aClasses[iClass];
     std::lock_guard<std::mutex> oGuard(oLock);
-    if (!oClass.aByAddress.Reserve(1)) return nullptr;
     const uint32_t iIndex = oClass.aPools.AddEmpty(1, true);
-    if (iIndex == kNoPool) return nullptr;
-    Pool<B, 23> &oPool = oClass.aPools[iIndex];
-    if (!oPool.Create(iBlockCount)) return nullptr;         // the empty pool stays and is skipped
-    uint32_t iAt = oClass.aByAddress.GetCount();
-    while (iAt > 0 && oClass.aPools[oClass.aByAddress[iAt - 1]].GetFirstNode() > oPool.GetFirstNode()) --iAt;
-    oClass.aByAddress.InsertAt(iAt, iIndex);
-    B *p = oPool.New();
-    oClass.iFirstFree = iIndex;
-    return p ? p->a : nullptr;
+    if (iIndex == Array<PoolSlot, 23>::kInvalidIndex || iIndex > kIndexMask) return nullptr;
+    const uint32_t iNodeSize = kNodeHeader + oClass.iBlockSize;
+    // Sized storage of n nodes, counted as the general pool of nodes of this size would be.
+    uint8_t *pNodes = static_cast<uint8_t *>(Memory::AllocSized(oClass.iBlockCount, iNodeSize));
+    if (pNodes == nullptr) return nullptr;                  // the empty pool stays and is skipped
+    const uint32_t iWhere = iClass << 28 | iIndex;
+    for (uint32_t i = 0; i < oClass.iBlockCount; ++i)
+    {
+        uint8_t *pNode = pNodes + size_t(i) * iNodeSize;
+        StoreLink(pNode, i + 1 < oClass.iBlockCount ? pNode + iNodeSize : nullptr);
+        std::memcpy(pNode + 8, &iWhere, 4);
+        std::memcpy(pNode + 12, &kPoolTag, 4);
+    }
+    PoolSlot &oPool = oClass.aPools[iIndex];
+    oPool.pNodes = pNodes;
+    oPool.iCapacity = oClass.iBlockCount;
+    oPool.pFreeHead = LoadLink(pNodes);
+    oPool.iUsedCount = 1;
+    SetFirstFree(oClass, iIndex);
+    return reinterpret_cast<char *>(pNodes + kNodeHeader);
 }
 
-template<class B> bool StringManager::ReturnToClass( BlockClass<B> &oClass, char *p )
+void StringManager::SetFirstFree( BlockClass &oClass, uint32_t i )
 {
-    const uint32_t iPool = FindPool(oClass, p);
-    if (iPool == kNoPool || !oClass.aPools[iPool].Delete(reinterpret_cast<B *>(p))) return false;
-    if (iPool < oClass.iFirstFree) oClass.iFirstFree = iPool;
-    return true;
+    oClass.iFirstFree = i;
+    oClass.pFirstFree = i < oClass.aPools.GetCount() ? &oClass.aPools[i] : nullptr;
 }
 
-bool StringManager::ReturnToClass( uint32_t n, char *p )
+void StringManager::ReturnNode( uint8_t *pNode )
 {
-    if (n <= 16)  return ReturnToClass(oClass16, p);
-    if (n <= 32)  return ReturnToClass(oClass32, p);
-    if (n <= 64)  return ReturnToClass(oClass64, p);
-    if (n <= 128) return ReturnToClass(oClass128, p);
-    return ReturnToClass(oClass256, p);
+    const uint32_t iWhere = LoadWord(pNode + 8);
+    BlockClass &oClass = aClasses[iWhere >> 28];
+    const uint32_t iPool = iWhere & kIndexMask;
+    PoolSlot &oPool = oClass.aPools[iPool];
+    StoreLink(pNode, oPool.pFreeHead);
+    oPool.pFreeHead = pNode;
+    --oPool.iUsedCount;
+    if (iPool < oClass.iFirstFree) SetFirstFree(oClass, iPool);
+}
+
+void StringManager::DrainDeferred( )
+{
+    uint8_t *pNode = pDeferred.exchange(nullptr, std::memory_order_acquire);
+    while (pNode)
+    {
+        uint8_t *pNext = LoadLink(pNode);
+        ReturnNode(pNode);
+        pNode = pNext;
+    }
 }
 
 bool StringManager::IsPoolBuffer( const void *p, uint32_t n )
@@ -99,55 +136,41 @@ bool StringManager::IsPoolBuffer( const void *p, uint32_t n )
 
 bool StringManager::IsPoolBufferLocked( const void *p, uint32_t n ) const
 {
-    if (n <= 16)  return FindPool(oClass16, p) != kNoPool;
-    if (n <= 32)  return FindPool(oClass32, p) != kNoPool;
-    if (n <= 64)  return FindPool(oClass64, p) != kNoPool;
-    if (n <= 128) return FindPool(oClass128, p) != kNoPool;
-    return FindPool(oClass256, p) != kNoPool;
+    const BlockClass &oClass = aClasses[ClassOf(n)];
+    const uint8_t *pByte = static_cast<const uint8_t *>(p);
+    const size_t iNodeSize = kNodeHeader + oClass.iBlockSize;
+    for (uint32_t i = 0; i < oClass.aPools.GetCount(); ++i)
+    {
+        const PoolSlot &oPool = oClass.aPools[i];
+        if (oPool.pNodes && pByte >= oPool.pNodes && pByte < oPool.pNodes + oPool.iCapacity * iNodeSize) return true;
+    }
+    return false;
 }
 
 uint32_t StringManager::GetPoolCount( uint32_t iClassSize ) const
 {
-    switch (iClassSize)
-    {
-        case 16:  return oClass16.aPools.GetCount();
-        case 32:  return oClass32.aPools.GetCount();
-        case 64:  return oClass64.aPools.GetCount();
-        case 128: return oClass128.aPools.GetCount();
-        case 256: return oClass256.aPools.GetCount();
-        default:  return 0;
-    }
-}
-
-void StringManager::DrainDeferred( )
-{
-    DeferredBlock *pList;
-    {
-        std::lock_guard<std::mutex> oGuard(oLock);
-        pList = pDeferred;
-        pDeferred = nullptr;
-        bHasDeferred.store(false, std::memory_order_relaxed);
-    }
-    while (pList)
-    {
-        DeferredBlock *pNext = pList->pNext;
-        ReturnToClass(pList->iClassSize, reinterpret_cast<char *>(pList));
-        pList = pNext;
-    }
+    for (uint32_t i = 0; i < kClassCount; ++i)
+        if (kClassSizes[i] == iClassSize) return aClasses[i].aPools.GetCount();
+    return 0;
 }
 
 char *StringManager::GetBuffer( uint32_t n )
 {
     if (bOwnerThread && n <= 256)
     {
-        if (bHasDeferred.load(std::memory_order_acquire)) DrainDeferred();
-        char *p = nullptr;
-        if      (n <= 16)  p = GetFromClass(oClass16,  8192, oLock);
-        else if (n <= 32)  p = GetFromClass(oClass32,  8192, oLock);
-        else if (n <= 64)  p = GetFromClass(oClass64,  4096, oLock);
-        else if (n <= 128) p = GetFromClass(oClass128, 2048, oLock);
-        else               p = GetFromClass(oClass256, 1024, oLock);
-        if (p) return p;
+        if (pDeferred.load(std::memory_order_relaxed) != nullptr) [[unlikely]] DrainDeferred();
+        const uint32_t iClass = ClassOf(n);
+        // Usually the first pool with a free block still has one.
+        if (PoolSlot *pPool = aClasses[iClass].pFirstFree) [[likely]]
+        {
+            if (uint8_t *pNode = pPool->pFreeHead) [[likely]]
+            {
+                pPool->pFreeHead = LoadLink(pNode);
+                ++pPool->iUsedCount;
+                return reinterpret_cast<char *>(pNode + kNodeHeader);
+            }
+        }
+        if (char *p = GetFromClass(iClass)) return p;
     }
     if (n == 0) return nullptr;
     return static_cast<char *>(Memory::AllocSized(n, 1));
@@ -156,31 +179,24 @@ char *StringManager::GetBuffer( uint32_t n )
 void StringManager::ReleaseBuffer( uint32_t n, char *&pBuffer )
 {
     if (n == 0 || pBuffer == nullptr) return;
-    if (n <= 256)
-    {
-        if (bOwnerThread)
-        {
-            if (bHasDeferred.load(std::memory_order_acquire)) DrainDeferred();
-            if (ReturnToClass(n, pBuffer)) { pBuffer = nullptr; return; }
-        }
-        else
-        {
-            // A pool block freed by another thread: queue it for the owner instead of the heap.
-            std::lock_guard<std::mutex> oGuard(oLock);
-            if (IsPoolBufferLocked(pBuffer, n))
-            {
-                DeferredBlock *pBlock = reinterpret_cast<DeferredBlock *>(pBuffer);
-                pBlock->pNext = pDeferred;
-                pBlock->iClassSize = n;
-                pDeferred = pBlock;
-                bHasDeferred.store(true, std::memory_order_release);
-                pBuffer = nullptr;
-                return;
-            }
-        }
-    }
-    Memory::FreeSized(pBuffer, 1);
+    uint8_t *pBytes = reinterpret_cast<uint8_t *>(pBuffer);
     pBuffer = nullptr;
+    // A heap buffer's length word never reads as the pool tag.
+    if (LoadWord(pBytes - 4) != kPoolTag)
+    {
+        Memory::FreeSized(pBytes, 1);
+        return;
+    }
+    uint8_t *pNode = pBytes - kNodeHeader;
+    if (bOwnerThread)
+    {
+        ReturnNode(pNode);
+        return;
+    }
+    // A pool block freed by another thread: queued for the owner, who takes it back on its next call.
+    uint8_t *pHead = pDeferred.load(std::memory_order_relaxed);
+    do StoreLink(pNode, pHead);
+    while (!pDeferred.compare_exchange_weak(pHead, pNode, std::memory_order_release, std::memory_order_relaxed));
 }
 
 }} // namespace Corvane::EngineCore

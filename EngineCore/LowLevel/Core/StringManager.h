@@ -1,10 +1,10 @@
 #pragma once
 // The one allocator of text buffers. The thread that constructs it (the main thread) serves small
 // requests from pools of 16 to 256-byte blocks; larger requests and other threads use the counted
-// heap. A pool block released by another thread is handed back to the owner through a locked list.
+// heap. A pool block released by another thread is handed back to the owner through a lock-free list.
 
 #include "EngineCore/LowLevel/Core/Array.h"
-#include "EngineCore/LowLevel/Core/Pool.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 
 #include <atomic>
 #include <mutex>
@@ -36,34 +36,40 @@ public:
     bool        IsPoolBuffer        ( const void *p, uint32_t n );  // inside a pool of n's class
 
 private:
-    // The pools of one block class, oldest first, with two search aids that change no result:
-    // every pool before iFirstFree is full, and aByAddress orders the created pools by storage
-    // address so that a released block finds its pool by bisection.
-    template<class B> struct BlockClass
+    // A pool: one counted block of nodes, each a 16-byte header and the block (the size of a node
+    // of the general pool). The header holds the free-list link while the node is free, and for
+    // good the node's class and pool index and a tag word in front of the block that no heap
+    // buffer's length word can equal: a release finds its pool in constant time.
+    struct PoolSlot
     {
-        Array<Pool<B, 23>, 23>  aPools;
-        Array<uint32_t, 23>     aByAddress;
-        uint32_t                iFirstFree = 0;
+        uint8_t    *pNodes      = nullptr;      // null when the creation failed: the pool is skipped
+        uint8_t    *pFreeHead   = nullptr;      // first free node
+        uint32_t    iCapacity   = 0;
+        uint32_t    iUsedCount  = 0;
     };
-    struct DeferredBlock { DeferredBlock *pNext; uint32_t iClassSize; };
+    // The pools of one block class, oldest first; every pool before iFirstFree is full.
+    struct BlockClass
+    {
+        PoolSlot               *pFirstFree  = nullptr;  // the pool at iFirstFree, or null past the last
+        Array<PoolSlot, 23>     aPools;
+        uint32_t                iFirstFree  = 0;
+        uint32_t                iBlockSize  = 0;
+        uint32_t                iBlockCount = 0;    // blocks per new pool
+    };
+    static constexpr uint32_t   kClassCount = 5;
 
-    template<class B> static char  *GetFromClass    ( BlockClass<B> &oClass, uint32_t iBlockCount, std::mutex &oLock );
-    template<class B> static bool   ReturnToClass   ( BlockClass<B> &oClass, char *p );
-    template<class B> static uint32_t FindPool      ( const BlockClass<B> &oClass, const void *p );  // index, or ~0
-    bool        ReturnToClass       ( uint32_t n, char *p );
-    bool        IsPoolBufferLocked  ( const void *p, uint32_t n ) const;
+    char       *GetFromClass        ( uint32_t iClass );
+    static void SetFirstFree        ( BlockClass &oClass, uint32_t i );
+    char       *AddPool             ( uint32_t iClass );
+    void        ReturnNode          ( uint8_t *pNode );
     void        DrainDeferred       ( );
+    bool        IsPoolBufferLocked  ( const void *p, uint32_t n ) const;
 
-    BlockClass<MemoryBlock16>   oClass16;
-    BlockClass<MemoryBlock32>   oClass32;
-    BlockClass<MemoryBlock64>   oClass64;
-    BlockClass<MemoryBlock128>  oClass128;
-    BlockClass<MemoryBlock256>  oClass256;
+    BlockClass                  aClasses[kClassCount];
 
-    // Guards the classes' shape (owner writes, other threads' look-ups) and the deferred list.
+    // Guards the classes' shape against other threads' look-ups; the deferred list needs no lock.
     std::mutex                  oLock;
-    DeferredBlock              *pDeferred       = nullptr;
-    std::atomic<bool>           bHasDeferred    { false };
+    std::atomic<uint8_t *>      pDeferred       { nullptr };    // nodes released by other threads
 
     static thread_local bool    bOwnerThread;
     static StringManager        oTheStringManager;

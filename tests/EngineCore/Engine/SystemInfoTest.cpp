@@ -1,5 +1,6 @@
 #include "EngineCore/Engine/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "Platform/Display.h"
 #include "Platform/Posix/System_Posix.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,19 @@ TEST(SystemInfo, MachineTexts)
     EXPECT_TRUE(IsNumberThen(Text(ClientCore::GetPhysicalMemorySize()), "MB", true));
     EXPECT_EQ(Text(ClientCore::GetOSName()).rfind("Linux ", 0), 0u);
     EXPECT_EQ(Text(ClientCore::FormatDisplayModeDescription(1920, 1080, 32, 60)), "1920 x 1080, 32 bits 60htz");
+}
+
+TEST(SystemInfo, DisplayModeText)
+{
+    {
+        ScopedEnv oNone("SDL_VIDEODRIVER", "velmo-no-such-driver");
+        EXPECT_EQ(Text(ClientCore::GetDisplayModeDescription()), "N/A");
+    }
+    ScopedEnv oDriver("SDL_VIDEODRIVER", "offscreen");
+    EngineCore::Display::Mode m;
+    if (!EngineCore::Display::EnumSettings(EngineCore::Display::kCurrentSettings, m)) GTEST_SKIP() << "no offscreen video driver";
+    EXPECT_EQ(Text(ClientCore::GetDisplayModeDescription()),
+              Text(ClientCore::FormatDisplayModeDescription(m.iWidth, m.iHeight, m.iBitsPerPixel, m.iFrequency)));
 }
 
 TEST(SystemInfo, CrcFileNames)

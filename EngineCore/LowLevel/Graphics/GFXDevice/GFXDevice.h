@@ -36,14 +36,124 @@ public:
         bool        operator<   ( const DisplayMode &o ) const  { return iWidth != o.iWidth ? iWidth < o.iWidth : iHeight < o.iHeight; }
     };
 
-    // Capability record, filled by the back-end at initialisation and only read afterwards
+    // Maker of the driver
+    enum Vendor : uint32_t
+    {
+        kVendorOther = 0, kVendorApple = 1, kVendorATI = 2, kVendorSoftware = 3, kVendorIntel = 4, kVendorMatrox = 5,
+        kVendorMicrosoft = 6, kVendorNVIDIA = 7, kVendorS3 = 8, kVendorSiS = 9, kVendorImagination = 10,
+    };
+
+    // Capability record, all zero until the back-end's query fills it at initialisation
     struct Caps
     {
-        int32_t     iMaxTextureSize                 = 0;    // largest 2D texture side
-        uint32_t    eColorFormat24                  = 0;    // texture format of 24-bit colour
-        uint32_t    eColorFormat32                  = 0;    // texture format of 32-bit colour and colour render textures
-        bool        bFullScreenChangesDisplayMode   = false;
-        bool        bSuspend                        = false;
+        Vendor      eVendor                             = kVendorOther;
+        int32_t     iVersion                            = 0;    // API version times ten
+        int32_t     iMaxTextureUnits                    = 0;    // fixed-function units, at most 8
+        int32_t     iMaxTextureSize                     = 0;
+        int32_t     iMaxRectangleTextureSize            = 0;
+        int32_t     iMaxVolumeTextureSize               = 0;
+        int32_t     iMaxCubeMapTextureSize              = 0;
+        int32_t     iMaxPointSize                       = 0;
+        float       fMinLineWidth                       = 0.0f;
+        float       fMaxLineWidth                       = 0.0f;
+        int32_t     iMaxLights                          = 0;
+        int32_t     iMaxElementsVertices                = 0;
+        int32_t     iMaxElementsIndices                 = 0;
+        int32_t     iMaxDrawBuffers                     = 0;
+        int32_t     iMaxVertexStreams                   = 0;
+        int32_t     iMaxVertexProgramInstructions       = 0;
+        int32_t     iMaxVertexProgramTemporaries        = 0;
+        int32_t     iMaxVertexProgramParameters         = 0;
+        int32_t     iMaxVertexProgramLocalParameters    = 0;
+        int32_t     iMaxVertexProgramEnvParameters      = 0;
+        int32_t     iMaxVertexProgramAddressRegisters   = 0;
+        int32_t     iMaxVertexProgramAttributes         = 0;
+        int32_t     iMaxFragmentProgramInstructions     = 0;
+        int32_t     iMaxFragmentProgramTexInstructions  = 0;
+        int32_t     iMaxFragmentProgramTexIndirections  = 0;
+        int32_t     iMaxFragmentProgramAluInstructions  = 0;
+        int32_t     iMaxFragmentProgramTemporaries      = 0;
+        int32_t     iMaxFragmentProgramParameters       = 0;
+        int32_t     iMaxFragmentProgramLocalParameters  = 0;
+        int32_t     iMaxFragmentProgramEnvParameters    = 0;
+        int32_t     iMaxFragmentProgramAttributes       = 0;
+        int32_t     iMaxFragmentProgramTextureCoords    = 0;
+        int32_t     iMaxFragmentProgramTextureImageUnits= 0;    // at most 8
+        int32_t     iMaxAnisotropy                      = 0;
+        float       fMaxLodBias                         = 0.0f;
+        uint32_t    eColorFormat16                      = 0;    // texture formats of 16, 24 and 32-bit colour
+        uint32_t    eColorFormat24                      = 0;
+        uint32_t    eColorFormat32                      = 0;    // also of the engine's colour render textures
+        bool        bFixedFunction                      = false;
+        bool        bMultitexture                       = false;
+        bool        bStaticVertexBuffers                = false;
+        bool        bStaticIndexBuffers                 = false;
+        bool        bDynamicVertexBuffers               = false;
+        bool        bDynamicIndexBuffers                = false;
+        bool        bDXTCompression                     = false;
+        bool        bPVRTCCompression                   = false;
+        bool        bETCCompression                     = false;
+        bool        bATCCompression                     = false;
+        bool        bBGRAPixels                         = false;
+        bool        bTextureEdgeClamp                   = false;
+        bool        bTextureBorderClamp                 = false;
+        bool        bTextureMirroredRepeat              = false;
+        bool        bMipmaps                            = false;
+        bool        bTextureLodBias                     = false;
+        bool        bAutoMipmapGeneration               = false;
+        bool        bProjectedTextures                  = false;
+        bool        bTextureEnvAdd                      = false;
+        bool        bTextureCombine                     = false;    // combining with modulate-by-two
+        bool        bSecondTextureCombine               = false;
+        bool        bTextureEnvCrossbar                 = false;
+        bool        bEnvironmentBumpMapping             = false;
+        bool        bAnisotropicFiltering               = false;
+        bool        bSphereMapTexGen                    = false;
+        bool        bVolumeTextures                     = false;
+        bool        bCubeMapTextures                    = false;
+        bool        bRectangleTextures                  = false;
+        bool        bNonPowerOfTwoTextures              = false;
+        bool        bDepthTextures                      = false;
+        bool        bShadowComparison                   = false;
+        bool        bMultisample                        = false;
+        bool        bSwapControl                        = false;
+        bool        bVertexPrograms                     = false;
+        bool        bFragmentPrograms                   = false;
+        bool        bFragmentProgramShadow              = false;
+        bool        bFramebufferObjects                 = false;
+        bool        bQuads                              = false;
+        bool        bAppendToDynamicBuffers             = false;
+        bool        bLines                              = false;
+        bool        bDrawRangeElements                  = false;
+        bool        bPixelBufferObjects                 = false;
+        bool        bOcclusionQueries                   = false;
+        bool        bProgramParameterArrays             = false;
+        bool        bDrawBuffers                        = false;
+        bool        bBlendFuncSeparate                  = false;
+        bool        bAlphaTest                          = false;
+        bool        bDepthEffects                       = false;
+        bool        bHardwareRendering                  = false;
+        bool        bFullScreenChangesDisplayMode       = false;
+        bool        bSuspend                            = false;
+        bool        bDriverTextureCompression           = false;
+        bool        bManagedPool                        = false;
+        bool        bInterleaveAtLoad                   = false;
+        bool        bAvoidVertexProgramSkinning         = false;
+        bool        bNoMipmappedFontFiltering           = false;
+        bool        bBGRAVertexColors                   = false;
+        bool        bZeroToOneClipDepth                 = false;
+        bool        bLinkedPrograms                     = false;
+        bool        bGraphicContextCanBeLost            = false;
+        bool        bDirect3DImageConvention            = false;
+        bool        bShuffleOcclusionQueries            = false;
+        uint8_t     iSurfaceRedBits                     = 0;
+        uint8_t     iSurfaceGreenBits                   = 0;
+        uint8_t     iSurfaceBlueBits                    = 0;
+        uint8_t     iSurfaceAlphaBits                   = 0;
+        uint8_t     iSurfaceDepthBits                   = 0;
+        uint8_t     iSurfaceStencilBits                 = 0;
+        char        aDeviceName[64]                     = { };  // zero-terminated
+        char        aDriverVersion[64]                  = { };
     };
 
     // Lifetime
@@ -64,6 +174,9 @@ public:
     bool                Reset                       ( );
     Driver              GetDriver                   ( ) const       { return eDriver; }
     const Caps         *GetCaps                     ( ) const       { return &oCaps; }
+
+    // Set by the program code: program constants are addressed by their name index, not their slot
+    bool                bProgramConstantsByName     = false;
 
     // Frame
     bool                Swap                        ( );            // nothing while suspended

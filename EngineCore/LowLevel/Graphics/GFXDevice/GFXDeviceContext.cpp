@@ -1,19 +1,50 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Corvane { namespace EngineCore {
 
 GFXDeviceContext *GFXDeviceContext::pCurrent = nullptr;
+
+namespace {
+
+constexpr uint32_t kOneF = 0x3F800000u;                     // 1.0f
+
+// Render-state values after ResetState, by index
+constexpr uint32_t kResetValues[GFXDeviceContext::kRenderStateCount] = {
+    0, 0x100, 0x200, 0, 0x1000, 0, 0, 15, 0, 0, 0, 0, 0x000000FF, 0, 0, 0,                  // A0..A15
+    0, 0, 0xFFFFFFFFu, 0x8000, 0, 0xFFFFFFFFu, 0x40000, 0x40000, 0x40000, 0x4000000,        // A16..A25
+    0x2000000, 0x100, 0x800, 0, 0, kOneF,                                                   // A26..A31
+    0, 0, 0x000000FF, 0, 64, 0x000000FF, 0, 0, 0, 0, 0, 0, 0, 0, 32, 16, 1, 0, 0, 0, 0,     // B0..B20
+};
+
+// Values that ResetState leaves as they are: the current colour and fog parameters 2 and 3
+constexpr bool KeptByReset( uint32_t n )
+{
+    return n == GFXDeviceContext::kRSCurrentColor || n == GFXDeviceContext::kRSFogParam2 || n == GFXDeviceContext::kRSFogParam3;
+}
+
+constexpr uint32_t kStageResetValues[GFXDeviceContext::kStageStateCount] = {
+    15, 4, 7, 7, 7, 7, 15, 4, 7, 7, 7, 7, 31, 19, 19, 23, 29, 1, 0, 0, 0, 0,
+};
+
+} // namespace
 
 GFXDeviceContext::GFXDeviceContext( )
 {
     ResetState(this);
 }
 
+//--------------------------------------------------------------------------------------------------
+// Current context and context-level dispatch
+
 bool GFXDeviceContext::SetCurrent( GFXDeviceContext *p )
 {
     switch (GFXDevice::GetActiveDriver())
     {
+    case GFXDevice::kDriverOpenGL:  return SetCurrent_GL(p);
     // The null back-end talks to no interface: the context only becomes the target of the
     // device's state writes.
     case GFXDevice::kDriverNULL:    pCurrent = p; return true;
@@ -24,6 +55,49 @@ bool GFXDeviceContext::SetCurrent( GFXDeviceContext *p )
 void GFXDeviceContext::ResetState( GFXDeviceContext *p )
 {
     if (p == nullptr) return;
+    p->oProjMatrix.SetIdentity();
+    p->oViewMatrix.SetIdentity();
+    p->oModelMatrix.SetIdentity();
+
+    p->hVertexProgram = 0;
+    p->aVertexProgramData[0] = p->aVertexProgramData[1] = 0;
+    p->hFragmentProgram = 0;
+    p->iFragmentProgramData = 0;
+    p->iVPDirtyIdMin = p->iVPDirtySlotMin = p->iFPDirtySlotMin = kNoDirtyMin;
+    p->iVPDirtyIdMax = p->iVPDirtySlotMax = p->iFPDirtySlotMax = 0;
+    p->oVPDirtySlots.SetAll(false);
+    p->oFPDirtySlots.SetAll(false);
+
+    uint32_t iUnits = 0;
+    if (p->pDevice != nullptr)
+    {
+        const GFXDevice::Caps *c = p->pDevice->GetCaps();
+        iUnits = uint32_t(std::clamp(std::max(c->iMaxTextureUnits, c->iMaxFragmentProgramTextureImageUnits), 0, int32_t(kTextureUnitCount)));
+    }
+    p->iTextureUnitCount = iUnits;
+
+    std::memset(p->pStreamMemory, 0, sizeof(p->pStreamMemory));
+    std::memset(p->hStreamBuffer, 0, sizeof(p->hStreamBuffer));
+    std::memset(p->iStreamStride, 0, sizeof(p->iStreamStride));
+    std::memset(p->iStreamOffset, 0, sizeof(p->iStreamOffset));
+    p->iStreamEnabled = p->iStreamInMainBuffer = 0;
+    p->iFVF = 0;
+    p->pInstanceMatrices = nullptr;
+    p->pInstanceQueries = nullptr;
+    p->iInstanceCount = 0;
+
+    for (uint32_t n = 0; n < kRenderStateCount; ++n)
+        if (!KeptByReset(n)) p->aRequested[n] = kResetValues[n];
+    p->iDirtyA = p->iDirtyB = 0xFFFFFFFFu;
+
+    for (uint32_t u = 0; u < iUnits; ++u)
+    {
+        TextureUnit &t = p->aTextureUnits[u];
+        t.hTexture = 0;
+        std::memcpy(t.aStates, kStageResetValues, sizeof(t.aStates));
+        t.iDirtyStates = 0xFFFFFFFFu;
+    }
+
     p->aDirLights.RemoveAll(false);
     p->aPntLights.RemoveAll(false);
 }
@@ -31,7 +105,17 @@ void GFXDeviceContext::ResetState( GFXDeviceContext *p )
 void GFXDeviceContext::CommitState( GFXDeviceContext *p )
 {
     if (p == nullptr) return;
-    // The null back-end sends nothing.
+    if (p->pDevice != nullptr)
+    {
+        switch (GFXDevice::GetActiveDriver())
+        {
+        case GFXDevice::kDriverOpenGL:  CommitState_GL(p); break;
+        default:                        break;          // null back-end: nothing to send
+        }
+    }
+    // On every back-end the requested block becomes the applied one.
+    std::memcpy(p->aApplied, p->aRequested, sizeof(p->aApplied));
+    p->iDirtyA = p->iDirtyB = 0;
 }
 
 bool GFXDeviceContext::BeginScene( GFXDeviceContext *p )
@@ -56,19 +140,145 @@ bool GFXDeviceContext::EndScene( GFXDeviceContext *p )
     }
 }
 
-void GFXDeviceContext::Present( GFXDeviceContext * )
+void GFXDeviceContext::Present( GFXDeviceContext *p )
 {
-    // Null back-end: nothing to show.
+    if (p == nullptr) return;
+    switch (GFXDevice::GetActiveDriver())
+    {
+    case GFXDevice::kDriverOpenGL:  Present_GL(p); break;
+    default:                        break;              // null back-end: nothing to show
+    }
 }
 
-void GFXDeviceContext::Clear( GFXDeviceContext *, bool, bool, bool, GFXColor, bool, bool, bool, bool )
+void GFXDeviceContext::Clear( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor,
+                              bool bWriteRed, bool bWriteGreen, bool bWriteBlue, bool bWriteAlpha )
 {
-    // Null back-end: nothing to clear.
+    if (p == nullptr) return;
+    switch (GFXDevice::GetActiveDriver())
+    {
+    case GFXDevice::kDriverOpenGL:  Clear_GL(p, bColor, bDepth, bStencil, oClearColor, bWriteRed, bWriteGreen, bWriteBlue, bWriteAlpha); break;
+    default:                        break;              // null back-end: nothing to clear
+    }
 }
 
-void GFXDeviceContext::Flush( GFXDeviceContext *, bool )
+void GFXDeviceContext::Flush( GFXDeviceContext *p, bool bFinish )
 {
-    // Null back-end: nothing pending.
+    if (p == nullptr) return;
+    switch (GFXDevice::GetActiveDriver())
+    {
+    case GFXDevice::kDriverOpenGL:  Flush_GL(bFinish); break;
+    default:                        break;              // null back-end: nothing pending
+    }
+}
+
+//--------------------------------------------------------------------------------------------------
+// Setters
+
+void GFXDeviceContext::SetViewportRect( uint32_t x, uint32_t y, uint32_t w, uint32_t h )
+{
+    SetRenderState(kRSViewportX, x);
+    SetRenderState(kRSViewportY, y);
+    SetRenderState(kRSViewportWidth, w);
+    SetRenderState(kRSViewportHeight, h);
+}
+
+void GFXDeviceContext::SetScissorRect( uint32_t x, uint32_t y, uint32_t w, uint32_t h )
+{
+    SetRenderState(kRSScissorX, x);
+    SetRenderState(kRSScissorY, y);
+    SetRenderState(kRSScissorWidth, w);
+    SetRenderState(kRSScissorHeight, h);
+}
+
+void GFXDeviceContext::SetBlendPreset( uint32_t iMode )
+{
+    switch (iMode)
+    {
+    case 0: SetRenderState(kRSBlendSrc, kBlendSrcAlpha); SetRenderState(kRSBlendDst, kBlendInvSrcAlpha); break;
+    case 1: SetRenderState(kRSBlendSrc, kBlendZero);     SetRenderState(kRSBlendDst, kBlendSrcColor);    break;
+    case 2: SetRenderState(kRSBlendSrc, kBlendSrcAlpha); SetRenderState(kRSBlendDst, kBlendOne);         break;
+    default: break;
+    }
+}
+
+void GFXDeviceContext::SetTexture( uint32_t iUnit, GFXHandle hTexture, uint8_t iKind )
+{
+    if (iUnit >= kTextureUnitCount) return;
+    TextureUnit &t = aTextureUnits[iUnit];
+    if (hTexture == t.hTexture) return;
+    t.hTexture = hTexture;
+    t.iTextureKind = iKind;
+    iTextureUnitCount = std::max(iTextureUnitCount, iUnit + 1);
+}
+
+void GFXDeviceContext::SetTextureMatrix( uint32_t iUnit, const float *pMatrix )
+{
+    if (iUnit < kTextureUnitCount) std::memcpy(aTextureUnits[iUnit].aTextureMatrix, pMatrix, sizeof(float) * 16);
+}
+
+void GFXDeviceContext::SetTextureGenPlanes( uint32_t iUnit, const float *pPlanes )
+{
+    if (iUnit < kTextureUnitCount) std::memcpy(aTextureUnits[iUnit].aTexGenPlanes, pPlanes, sizeof(float) * 16);
+}
+
+void GFXDeviceContext::SetTextureStageState( uint32_t iState, uint32_t iUnit, uint32_t iValue )
+{
+    if (iUnit >= kTextureUnitCount || iState >= kStageStateCount) return;
+    TextureUnit &t = aTextureUnits[iUnit];
+    if (t.aStates[iState] == iValue) return;
+    t.aStates[iState] = iValue;
+    t.iDirtyStates |= 1u << iState;
+    iTextureUnitCount = std::max(iTextureUnitCount, iUnit + 1);
+}
+
+void GFXDeviceContext::AddDirLight( GFXColor c, const Vector3 &vDirection )
+{
+    DirLight l;
+    l.oColor = c;
+    l.oDirection = vDirection;
+    aDirLights.Add(l);
+}
+
+void GFXDeviceContext::AddPntLight( GFXColor c, const Vector3 &vPosition, float fAttenuation )
+{
+    PntLight l;
+    l.oColor = c;
+    l.oPosition = vPosition;
+    l.fAttenuation = fAttenuation;
+    aPntLights.Add(l);
+}
+
+void GFXDeviceContext::SetVertexProgramConstant( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w )
+{
+    if (pDevice != nullptr && pDevice->bProgramConstantsByName) iSlot = iId;
+    // The banks hold 256 entries: anything beyond is ignored.
+    if (iSlot >= kConstantCount || iId >= kConstantCount) return;
+    oVPConstants[iSlot] = { x, y, z, w };
+    iVPConstantIds[iSlot] = uint8_t(iId);
+    iVPDirtyIdMin   = std::min(iVPDirtyIdMin, iId);
+    iVPDirtyIdMax   = std::max(iVPDirtyIdMax, iId + 1);
+    iVPDirtySlotMin = std::min(iVPDirtySlotMin, iSlot);
+    iVPDirtySlotMax = std::max(iVPDirtySlotMax, iSlot + 1);
+    oVPDirtySlots.Set(iSlot, true);
+}
+
+void GFXDeviceContext::SetFragmentProgramConstant( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w )
+{
+    if (pDevice != nullptr && pDevice->bProgramConstantsByName) iSlot = iId;
+    if (iSlot >= kConstantCount || iId >= kConstantCount) return;
+    oFPConstants[iSlot] = { x, y, z, w };
+    iFPConstantIds[iSlot] = uint8_t(iId);
+    iFPDirtySlotMin = std::min(iFPDirtySlotMin, iSlot);
+    iFPDirtySlotMax = std::max(iFPDirtySlotMax, iSlot + 1);
+    oFPDirtySlots.Set(iSlot, true);
+}
+
+int32_t GFXDeviceContext::FindName( const char *pName, const NameTable &oTable )
+{
+    if (pName == nullptr) return -1;
+    for (uint32_t i = 0; i < oTable.iCount; ++i)
+        if (oTable.pNames[i] != nullptr && std::strcmp(oTable.pNames[i], pName) == 0) return int32_t(i);
+    return -1;
 }
 
 }} // namespace Corvane::EngineCore

@@ -1,13 +1,24 @@
 #pragma once
-// The state cache of one window render target. Exactly one context is current at a time (a
-// process-wide pointer, null when none); all device code writes the current one. Each operation
-// dispatches on the process-wide active back-end (GFXDevice::GetActiveDriver); the null back-end
-// sends nothing to any graphics interface.
+// The state cache of one window render target. The device's set-up code writes the *requested*
+// state; nothing reaches the graphics interface until CommitState, just before a draw, sends what
+// changed and records the requested render state as *applied*.
+//
+// Exactly one context is current at a time (a process-wide pointer, null when none); all device
+// code writes the current one. Each operation dispatches on the process-wide active back-end
+// (GFXDevice::GetActiveDriver); the null back-end sends nothing.
+//
+// Render-state rule: a writer stores the requested value and raises the value's dirty bit when it
+// differs from the applied value; nothing but a commit clears a bit, so a value changed and changed
+// back is still sent. Floats live in the 32-bit slots by bit copy.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/BitField.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -17,13 +28,92 @@ class GFXDevice;
 class GFXDeviceContext
 {
 public:
+    // Values of the render-state block; value n has dirty bit n of iDirtyA (n < 32) or n - 32 of iDirtyB
+    enum RenderState : uint32_t
+    {
+        kRSBlendEnable = 0, kRSBlendSrc, kRSBlendDst, kRSAlphaTestEnable, kRSAlphaFunc, kRSAlphaRef,
+        kRSColorMaterial, kRSColorWriteMask, kRSCullEnable, kRSDepthTestEnable, kRSDepthWriteEnable,
+        kRSFogEnable, kRSFogColor, kRSFogDensity, kRSLightingEnable, kRSNormalizeNormals, kRSDepthBiasEnable,
+        kRSStencilEnable, kRSStencilWriteMask, kRSStencilFunc, kRSStencilRef, kRSStencilReadMask,
+        kRSStencilFail, kRSStencilDepthPass, kRSStencilDepthFail, kRSShadeModel, kRSCullFace, kRSFillMode,
+        kRSDepthFunc, kRSDepthBias, kRSCurrentColor, kRSLineWidth,
+        kRSMaterialEmissive = 32, kRSMaterialAmbient, kRSMaterialDiffuse, kRSMaterialSpecular,
+        kRSMaterialShininess, kRSTextureFactor, kRSLineAntialias, kRSFogParam2, kRSFogParam3,
+        kRSViewportX, kRSViewportY, kRSViewportWidth, kRSViewportHeight, kRSSeparateAlphaBlend,
+        kRSAlphaBlendSrc, kRSAlphaBlendDst, kRSSlopeScaledDepthBias,
+        kRSScissorX, kRSScissorY, kRSScissorWidth, kRSScissorHeight,
+        kRenderStateCount = 53
+    };
+
+    // State value codes: one bit per value; the repeated numbers are only read in their own field
+    enum Code : uint32_t
+    {
+        kBlendZero = 0x10, kBlendOne = 0x20, kBlendSrcColor = 0x40, kBlendDstColor = 0x80, kBlendSrcAlpha = 0x100,
+        kBlendInvSrcAlpha = 0x200, kBlendInvSrcColor = 0x400,
+        kCmpLess = 0x400, kCmpLessEqual = 0x800, kCmpGreater = 0x1000, kCmpGreaterEqual = 0x2000, kCmpNever = 0x4000,
+        kCmpAlways = 0x8000, kCmpEqual = 0x10000, kCmpNotEqual = 0x20000,
+        kStencilKeep = 0x40000, kStencilZero = 0x80000, kStencilReplace = 0x100000, kStencilIncr = 0x200000,
+        kStencilDecr = 0x400000, kStencilInvert = 0x800000,
+        kCullFront = 0x1000000, kCullBack = 0x2000000,
+        kShadeFlat = 0x4000000, kShadeSmooth = 0x8000000,
+        kFillSolid = 0x100, kFillWireframe = 0x200, kFillPoints = 0x800,
+    };
+
+    // Stage states of a texture unit
+    enum StageState : uint32_t
+    {
+        kTSReserved0 = 0, kTSColorOp, kTSColorArg0, kTSColorArg1, kTSColorArg2, kTSReserved5, kTSReserved6,
+        kTSAlphaOp, kTSAlphaArg0, kTSAlphaArg1, kTSAlphaArg2, kTSReserved11, kTSTexGen, kTSAddressU, kTSAddressV,
+        kTSMinFilter, kTSMagFilter, kTSMaxAnisotropy, kTSLodBias, kTSTextureMatrix, kTSDepthCompare, kTSBorderColor,
+        kStageStateCount = 22
+    };
+
+    // Stage state values
+    enum StageValue : uint32_t
+    {
+        kOpModulate = 0, kOpModulate2x = 1, kOpAdd = 2, kOpInterpolate = 3, kOpReplace = 4, kOpBumpEnvMap = 5,
+        kArgDiffuse = 6, kArgCurrent = 7, kArgTextureFactor = 8, kArgTexture = 9, kArgTexture0 = 10, kArgTexture1 = 11,
+        kTexGenNone = 31, kTexGenSphereMap = 32, kTexGenObjectLinear = 35, kTexGenEyeLinear = 36,
+        kAddressRepeat = 19, kAddressMirror = 20, kAddressClamp = 21, kAddressBorder = 22,
+        kFilterNearest = 23, kFilterNearestMipNearest = 24, kFilterNearestMipLinear = 25, kFilterLinear = 26,
+        kFilterLinearMipNearest = 27, kFilterLinearMipLinear = 28, kFilterMagNearest = 29, kFilterMagLinear = 30,
+    };
+
+    static constexpr uint32_t kTextureUnitCount     = 8;
+    static constexpr uint32_t kStreamCount          = 9;    // position, normal, colour, uv0, uv1, lightmap uv, weights, indices, tangents
+    static constexpr uint32_t kConstantCount        = 256;  // slots of each program constant bank
+    static constexpr uint32_t kFlagInsideScene      = 0x1;
+    static constexpr uint32_t kNoDirtyMin           = 0xFFFFFFFFu;
+    // Texture kinds of a unit
+    static constexpr uint8_t  kTextureKindRectangle = 0x1;
+    static constexpr uint8_t  kTextureKindVolume    = 0x2;
+    static constexpr uint8_t  kTextureKindCube      = 0x4;
+
     struct DirLight { GFXColor oColor; Vector3 oDirection; };
     struct PntLight { GFXColor oColor; Vector3 oPosition; float fAttenuation = 0.0f; };
 
-    static constexpr uint32_t kFlagInsideScene = 0x1;
+    struct TextureUnit
+    {
+        GFXHandle   hTexture                = 0;
+        uint8_t     iTextureKind            = 0;            // kTextureKind* bits; none = plain 2D
+        float       aTexGenPlanes[16]       = { };          // S, T, R, Q planes
+        float       aTextureMatrix[16]      = { };
+        float       aBumpMatrix[4]          = { };          // 00, 01, 10, 11
+        uint32_t    iDirtyStates            = 0;            // bit k: stage state k changed
+        uint32_t    aStates[kStageStateCount] = { };
+    };
+
+    struct Float4 { float x, y, z, w; };
+
+    // Names of program constants and textures: a table of the program code, searched front to back
+    struct NameTable
+    {
+        const char *const  *pNames      = nullptr;
+        uint32_t            iCount      = 0;
+    };
 
     // Lifetime: zero state, then reset
-                GFXDeviceContext    ( );
+                        GFXDeviceContext    ( );
 
     // The current context
     static bool                 SetCurrent  ( GFXDeviceContext *p );    // null: no context current
@@ -31,27 +121,129 @@ public:
     static void                 ForgetCurrent( const GFXDeviceContext *p ) { if (pCurrent == p) pCurrent = nullptr; } // p is being freed
     static void                 ResetCurrentForTests( )                 { pCurrent = nullptr; }
 
-    // Context-level operations
-    static void         ResetState  ( GFXDeviceContext *p );            // requested state back to defaults
-    static void         CommitState ( GFXDeviceContext *p );            // sends what changed, then requested = applied
-    static bool         BeginScene  ( GFXDeviceContext *p );            // false when a scene is open already
-    static bool         EndScene    ( GFXDeviceContext *p );            // false when no scene is open
-    static void         Present     ( GFXDeviceContext *p );
-    static void         Clear       ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor,
-                                      bool bWriteRed, bool bWriteGreen, bool bWriteBlue, bool bWriteAlpha );
-    static void         Flush       ( GFXDeviceContext *p, bool bFinish );
+    // Context-level operations, on the active back-end
+    static void         ResetState          ( GFXDeviceContext *p );    // requested state back to defaults, all dirty
+    static void         CommitState         ( GFXDeviceContext *p );    // sends what changed, then applied = requested
+    static bool         BeginScene          ( GFXDeviceContext *p );    // false when a scene is open already
+    static bool         EndScene            ( GFXDeviceContext *p );    // false when no scene is open
+    static void         Present             ( GFXDeviceContext *p );
+    static void         Clear               ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor,
+                                              bool bWriteRed, bool bWriteGreen, bool bWriteBlue, bool bWriteAlpha );
+    static void         Flush               ( GFXDeviceContext *p, bool bFinish );
 
-    // Owner and surface
-    GFXDevice          *pDevice         = nullptr;                      // a context without device is never sent
-    uint16_t            iWidth          = 0;                            // surface size in pixels
-    uint16_t            iHeight         = 0;
-    uint32_t            iFlags          = 0;                            // kFlagInsideScene
+    // Render-state block
+    void                SetRenderState      ( uint32_t n, uint32_t v )  { aRequested[n] = v; if (v != aApplied[n]) MarkDirty(n); }
+    void                SetRenderStateF     ( uint32_t n, float f )     { SetRenderState(n, std::bit_cast<uint32_t>(f)); }
+    uint32_t            GetRenderState      ( uint32_t n ) const        { return aRequested[n]; }
+    float               GetRenderStateF     ( uint32_t n ) const        { return std::bit_cast<float>(aRequested[n]); }
+    uint32_t            GetAppliedRenderState( uint32_t n ) const       { return aApplied[n]; }
+    bool                IsRenderStateDirty  ( uint32_t n ) const        { return n < 32 ? (iDirtyA >> n) & 1u : (iDirtyB >> (n - 32)) & 1u; }
+    void                SetViewportRect     ( uint32_t x, uint32_t y, uint32_t w, uint32_t h );
+    void                SetScissorRect      ( uint32_t x, uint32_t y, uint32_t w, uint32_t h );
+    void                SetBlendPreset      ( uint32_t iMode );     // 0 alpha, 1 multiply, 2 additive; others nothing
 
-    // Fixed-function lights, refilled before each draw
+    // Texture units (units 8 and above are ignored)
+    void                SetTexture          ( uint32_t iUnit, GFXHandle hTexture, uint8_t iKind );
+    void                SetTextureMatrix    ( uint32_t iUnit, const float *pMatrix );      // 16 floats; callers also set state 19
+    void                SetTextureGenPlanes ( uint32_t iUnit, const float *pPlanes );      // 16 floats: S, T, R, Q
+    void                SetTextureStageState( uint32_t iState, uint32_t iUnit, uint32_t iValue );
+
+    // Matrices and lights
+    void                SetProjMatrix       ( const Matrix44 &m )       { oProjMatrix = m; }
+    void                SetViewMatrix       ( const Matrix44 &m )       { oViewMatrix = m; }
+    void                SetModelMatrix      ( const Matrix44 &m )       { oModelMatrix = m; }
+    void                AddDirLight         ( GFXColor c, const Vector3 &vDirection );
+    void                AddPntLight         ( GFXColor c, const Vector3 &vPosition, float fAttenuation );
+
+    // Program constants (a slot or id of 256 or more is ignored)
+    void                SetVertexProgramConstant    ( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w );
+    void                SetFragmentProgramConstant  ( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w );
+
+    // Constant and texture names of the program code: position in the table, -1 when absent
+    static int32_t      GetVPConstantIndex  ( const char *pName, const NameTable &oTable )     { return FindName(pName, oTable); }
+    static int32_t      GetFPConstantIndex  ( const char *pName, const NameTable &oTable )     { return FindName(pName, oTable); }
+    static int32_t      GetFPTextureIndex   ( const char *pName, const NameTable &oTable )     { return FindName(pName, oTable); }
+    static const char  *GetVPConstantName   ( uint32_t i, const NameTable &oTable )            { return NameAt(i, oTable); }
+    static const char  *GetFPConstantName   ( uint32_t i, const NameTable &oTable )            { return NameAt(i, oTable); }
+    static const char  *GetFPTextureName    ( uint32_t i, const NameTable &oTable )            { return NameAt(i, oTable); }
+
+    // 1. Owner, native handles and surface
+    GFXDevice          *pDevice             = nullptr;              // a context without device is never sent
+    void               *pGLContext          = nullptr;              // OpenGL: the GL context
+    void               *pGLDrawable         = nullptr;              // OpenGL: the window's drawable
+    uint16_t            iWidth              = 0;                    // surface size in pixels
+    uint16_t            iHeight             = 0;
+    uint32_t            iFlags              = 0;                    // kFlagInsideScene
+
+    // 2. Programs: handle and companion values, pending constant ranges (min, one past max)
+    GFXHandle           hVertexProgram      = 0;                    // 0: fixed function
+    GFXHandle           aVertexProgramData[2] = { };
+    uint32_t            iVPDirtyIdMin       = kNoDirtyMin;
+    uint32_t            iVPDirtyIdMax       = 0;
+    uint32_t            iVPDirtySlotMin     = kNoDirtyMin;
+    uint32_t            iVPDirtySlotMax     = 0;
+    BitField256         oVPDirtySlots;
+    GFXHandle           hFragmentProgram    = 0;
+    GFXHandle           iFragmentProgramData = 0;
+    uint32_t            iFPDirtySlotMin     = kNoDirtyMin;
+    uint32_t            iFPDirtySlotMax     = 0;
+    BitField256         oFPDirtySlots;
+
+    // 3. Units that the next commit visits
+    uint32_t            iTextureUnitCount   = 0;
+
+    // 4. Vertex streams
+    const void         *pStreamMemory[kStreamCount] = { };
+    GFXHandle           hStreamBuffer[kStreamCount] = { };
+    uint16_t            iStreamEnabled      = 0;
+    uint16_t            iStreamInMainBuffer = 0;
+    uint32_t            iStreamStride[kStreamCount] = { };
+    uint32_t            iStreamOffset[kStreamCount] = { };
+    uint32_t            iFVF                = 0;
+
+    // 5, 6. Dirty words, requested and applied render-state blocks
+    uint32_t            iDirtyA             = 0;
+    uint32_t            iDirtyB             = 0;
+    uint32_t            aRequested[kRenderStateCount] = { };
+    uint32_t            aApplied[kRenderStateCount] = { };
+
+    // 7. Texture units
+    TextureUnit         aTextureUnits[kTextureUnitCount];
+
+    // 8. Constant banks
+    Float4              oVPConstants[kConstantCount] = { };
+    uint8_t             iVPConstantIds[kConstantCount] = { };
+    Float4              oFPConstants[kConstantCount] = { };
+    uint8_t             iFPConstantIds[kConstantCount] = { };
+
+    // 9. Fixed-function lights, refilled before each draw
     Array<DirLight, 0>  aDirLights;
     Array<PntLight, 0>  aPntLights;
 
+    // 10. Matrices
+    Matrix44            oProjMatrix;
+    Matrix44            oViewMatrix;
+    Matrix44            oModelMatrix;
+
+    // 11. Instancing
+    const Matrix44     *pInstanceMatrices   = nullptr;
+    const GFXHandle    *pInstanceQueries    = nullptr;
+    uint32_t            iInstanceCount      = 0;                    // 0: one ordinary draw
+
 private:
+    void                MarkDirty           ( uint32_t n )          { if (n < 32) iDirtyA |= 1u << n; else iDirtyB |= 1u << (n - 32); }
+    static int32_t      FindName            ( const char *pName, const NameTable &oTable );
+    static const char  *NameAt              ( uint32_t i, const NameTable &oTable ) { return i < oTable.iCount ? oTable.pNames[i] : nullptr; }
+
+    // OpenGL back-end
+    static bool         SetCurrent_GL       ( GFXDeviceContext *p );
+    static void         CommitState_GL      ( GFXDeviceContext *p );
+    static void         CommitTextureUnits_GL( GFXDeviceContext *p );
+    static void         Present_GL          ( GFXDeviceContext *p );
+    static void         Flush_GL            ( bool bFinish );
+    static void         Clear_GL            ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor,
+                                              bool bWriteRed, bool bWriteGreen, bool bWriteBlue, bool bWriteAlpha );
+
     static GFXDeviceContext *pCurrent;
 };
 

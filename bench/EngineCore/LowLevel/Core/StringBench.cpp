@@ -64,13 +64,16 @@ static void BM_String_CreateDestroyShort( benchmark::State &oState )
 }
 BENCHMARK(BM_String_CreateDestroyShort)->Threads(1)->Threads(4)->UseRealTime();
 
+// The same work as the string: measure the text, allocate, copy, free.
 static void BM_Baseline_MallocFreeShort( benchmark::State &oState )
 {
-    const size_t n = std::strlen(kTexts[1]) + 1;
     for (auto _ : oState)
     {
+        const char *pText = kTexts[1];
+        benchmark::DoNotOptimize(pText);
+        const size_t n = std::strlen(pText) + 1;
         char *p = static_cast<char *>(std::malloc(n));
-        std::memcpy(p, kTexts[1], n);
+        std::memcpy(p, pText, n);
         benchmark::DoNotOptimize(p);
         std::free(p);
     }

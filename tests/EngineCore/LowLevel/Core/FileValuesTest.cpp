@@ -120,6 +120,40 @@ TEST(FileValues, SectionSizeBeyondTheStreamStopsAtItsEnd)
     EXPECT_FALSE(o.EndWriteSection());
 }
 
+TEST(FileValues, BoundedReadsStayInsideTheSection)
+{
+    // A section of 10 bytes holding a 2-character text and a nested section of 4 bytes, then 3
+    // bytes after the section
+    File o;
+    OpenMemory(o, true, Hex("0a 00 00 00 02 00 00 00 41 42 00 00 00 00 07 08 09"));
+    EXPECT_EQ(o.GetReadBytesLeft(), 17u);
+    ASSERT_TRUE(o.TryBeginReadSection());
+    EXPECT_EQ(o.GetReadBytesLeft(), 10u);
+    String s;
+    ASSERT_TRUE(o.GetBoundedString(s));
+    EXPECT_STREQ(s.GetSafeBuffer(), "AB");
+    EXPECT_EQ(o.GetReadBytesLeft(), 4u);
+    ASSERT_TRUE(o.TryBeginReadSection());                           // size 0: fits
+    EXPECT_EQ(o.GetReadBytesLeft(), 0u);
+    EXPECT_FALSE(o.GetBoundedString(s));                            // no room for a length
+    EXPECT_TRUE(o.HasReadError());
+    EXPECT_TRUE(o.EndReadSection());
+    EXPECT_TRUE(o.EndReadSection());
+    EXPECT_EQ(o.GetOffset(), 14u);
+    EXPECT_EQ(o.GetReadBytesLeft(), 3u);
+    EXPECT_FALSE(o.TryBeginReadSection());                          // fewer than 4 bytes
+    EXPECT_EQ(o.GetOffset(), 14u);
+
+    // A section or a text longer than what is left is refused; the section leaves the cursor
+    File p;
+    OpenMemory(p, true, Hex("08 00 00 00 05 00 00 00 41 42 43 44"));
+    ASSERT_TRUE(p.TryBeginReadSection());
+    EXPECT_FALSE(p.GetBoundedString(s));                            // 5 characters, 4 left
+    EXPECT_TRUE(s.IsEmpty());
+    EXPECT_FALSE(p.TryBeginReadSection());                          // its size 0x44434241 runs past
+    EXPECT_EQ(p.GetOffset(), 8u);
+}
+
 TEST(FileValues, EveryBinaryValueType)
 {
     Wave oWave;

@@ -173,3 +173,23 @@ TEST(StringManager, BlocksOfSeveralPoolsReturnToTheirPoolAndTheOldestServesFirst
     EXPECT_EQ(Memory::GetAllocCount(), iCount);
     for (char *&p : aHeld) Manager().ReleaseBuffer(256, p);
 }
+
+TEST(StringManager, BlocksReleasedByWorkersWhileTheOwnerAllocatesAllComeBack)
+{
+    // Workers queue the owner's pool blocks while the owner keeps taking and giving back its own;
+    // afterwards every queued block is found again and nothing touched the heap.
+    constexpr int kThreads = 3, kPerThread = 3000;
+    std::vector<std::vector<char *>> aBatches(kThreads);
+    for (auto &aBatch : aBatches)
+        for (int i = 0; i < kPerThread; ++i) aBatch.push_back(Manager().GetBuffer(40));
+    const uint32_t iCount = Memory::GetAllocCount();
+    std::vector<std::thread> aWorkers;
+    for (auto &aBatch : aBatches)
+        aWorkers.emplace_back([&aBatch] { for (char *&p : aBatch) { Manager().ReleaseBuffer(40, p); EXPECT_EQ(p, nullptr); } });
+    for (int i = 0; i < 20000; ++i) { char *p = Manager().GetBuffer(50); Manager().ReleaseBuffer(50, p); }
+    for (std::thread &t : aWorkers) t.join();
+    std::vector<char *> aTaken;
+    for (int i = 0; i < kThreads * kPerThread; ++i) aTaken.push_back(Manager().GetBuffer(64));
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    for (char *&p : aTaken) Manager().ReleaseBuffer(64, p);
+}

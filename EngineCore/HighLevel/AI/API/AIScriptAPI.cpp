@@ -1,0 +1,19 @@
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+
+namespace Corvane { namespace EngineCore {
+
+// Packages join in this order, each as its class lands (cache after collider):
+// ai, animation, application, camera, collider, cache, debug, dynamics, group, hashtable, hud,
+// input, light, log, math, mesh, microphone, music, navigation, network, object, pixelmap,
+// projector, scene, sensor, server, session, sfx, shape, sound, string, system, table, user,
+// video, xml.
+AIScriptAPI::AIScriptAPI( )
+{
+}
+
+AIScriptAPI::~AIScriptAPI( )
+{
+    aPackages.RemoveAll();
+}
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,31 @@
+#pragma once
+// A script package: the name of a global Lua table and the static tables of its function and
+// constant records. Each package is one class derived from this one without data, of which exactly
+// one static object exists; no code creates or destroys package objects at run time.
+
+#include "EngineCore/HighLevel/AI/API/ScriptAPIConstant.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIFunction.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class String;
+
+class ScriptAPIPackage
+{
+public:
+    constexpr                   ScriptAPIPackage    ( )                 { }
+    virtual                    ~ScriptAPIPackage    ( )                 { }
+
+    virtual const char         *GetName             ( ) const = 0;      // the global Lua table's name
+    virtual const char         *GetDescription      ( ) const;          // the empty text
+    virtual uint32_t            GetFunctionCount    ( ) const = 0;
+    virtual uint32_t            GetConstantCount    ( ) const = 0;
+    virtual const ScriptAPIFunction *GetFunctionAt  ( uint32_t i ) const = 0; // unchecked: stay below the count
+    virtual const ScriptAPIConstant *GetConstantAt  ( uint32_t i ) const = 0; // unchecked: stay below the count
+
+    void                        BuildHTMLDocumentation( String &sOut ) const; // does nothing
+};
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,123 @@
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+// The 36 packages in their registration order, with their record counts.
+struct PackageRow { const char *pName; uint32_t iFunctions, iHiddenFunctions, iConstants, iHiddenConstants; };
+const PackageRow aPackageTable[] = {
+    { "ai",          10, 10,   0,  0 },
+    { "animation",   40,  1,  10,  0 },
+    { "application", 85,  4,  81,  1 },
+    { "camera",      47,  0,   5,  0 },
+    { "collider",     6,  0,   0,  0 },
+    { "cache",       12,  0,   3,  0 },
+    { "debug",       18,  2,   1,  1 },
+    { "dynamics",   113, 10,   6,  0 },
+    { "group",        2,  0,   0,  0 },
+    { "hashtable",   13,  0,   0,  0 },
+    { "hud",        362, 22, 181, 20 },
+    { "input",       12,  1, 146, 12 },
+    { "light",        9,  0,   2,  0 },
+    { "log",          5,  0,   0,  0 },
+    { "math",        41,  0,   3,  0 },
+    { "mesh",        36,  0,   4,  1 },
+    { "microphone",  18,  0,   0,  0 },
+    { "music",        9,  2,   0,  0 },
+    { "navigation",  27,  0,   0,  0 },
+    { "network",      9,  0,   6,  0 },
+    { "object",      88,  3,  25,  1 },
+    { "pixelmap",    26,  0,   8,  0 },
+    { "projector",   16,  0,   5,  0 },
+    { "scene",      169,  2,  11,  0 },
+    { "sensor",      22,  0,   2,  0 },
+    { "server",      10,  1,   3,  0 },
+    { "session",      2,  0,   3,  0 },
+    { "sfx",         67,  3,   1,  0 },
+    { "shape",      129, 13,  17,  0 },
+    { "sound",       18,  1,  40,  0 },
+    { "string",      33,  9,   0,  0 },
+    { "system",      49,  2,  80,  0 },
+    { "table",       21,  0,   0,  0 },
+    { "user",        60,  8,  18,  0 },
+    { "video",       12,  0,   0,  0 },
+    { "xml",         38,  0,   0,  0 },
+};
+
+int RowOf( const char *pName )
+{
+    for (size_t i = 0; i < std::size(aPackageTable); ++i)
+        if (strcmp(aPackageTable[i].pName, pName) == 0) return int(i);
+    return -1;
+}
+
+TEST(AIScriptAPITest, PackagesFollowTheTableOrder)
+{
+    const AIScriptAPI oAPI;
+    int iPreviousRow = -1;
+    for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i)
+    {
+        const ScriptAPIPackage *p = oAPI.GetPackageAt(i);
+        ASSERT_NE(p, nullptr);
+        const int iRow = RowOf(p->GetName());
+        ASSERT_GE(iRow, 0) << p->GetName();
+        EXPECT_GT(iRow, iPreviousRow) << p->GetName() << " comes out of order";
+        iPreviousRow = iRow;
+    }
+    if (oAPI.GetPackageCount() == std::size(aPackageTable))
+    {
+        for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i) EXPECT_STREQ(oAPI.GetPackageAt(i)->GetName(), aPackageTable[i].pName);
+    }
+}
+
+TEST(AIScriptAPITest, RecordsMatchTheTable)
+{
+    const AIScriptAPI oAPI;
+    for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i)
+    {
+        const ScriptAPIPackage *p = oAPI.GetPackageAt(i);
+        const int iRow = RowOf(p->GetName());
+        ASSERT_GE(iRow, 0);
+        const PackageRow &r = aPackageTable[iRow];
+        SCOPED_TRACE(r.pName);
+        EXPECT_STREQ(p->GetDescription(), "");
+        ASSERT_EQ(p->GetFunctionCount(), r.iFunctions);
+        ASSERT_EQ(p->GetConstantCount(), r.iConstants);
+
+        uint32_t iHidden = 0;
+        for (uint32_t k = 0; k < r.iFunctions; ++k)
+        {
+            const ScriptAPIFunction *f = p->GetFunctionAt(k);
+            ASSERT_NE(f, nullptr);
+            ASSERT_NE(f->pName, nullptr);
+            EXPECT_NE(f->pFunction, nullptr) << f->pName;
+            EXPECT_TRUE(f->pResultNames && f->pParameterNames && f->pNote) << f->pName << ": texts are never null";
+            iHidden += f->bHidden;
+        }
+        EXPECT_EQ(iHidden, r.iHiddenFunctions);
+
+        iHidden = 0;
+        for (uint32_t k = 0; k < r.iConstants; ++k)
+        {
+            const ScriptAPIConstant *c = p->GetConstantAt(k);
+            ASSERT_NE(c, nullptr);
+            ASSERT_NE(c->pName, nullptr);
+            EXPECT_EQ(c->iType, uint32_t(ScriptAPIConstant::kTypeNumber)) << c->pName << ": every constant is a number";
+            iHidden += c->bHidden;
+        }
+        EXPECT_EQ(iHidden, r.iHiddenConstants);
+
+        String sText("unchanged");
+        p->BuildHTMLDocumentation(sText);
+        EXPECT_STREQ(sText.GetBuffer(), "unchanged");
+    }
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// The engine-side AIVariable (the plug-in value has its own AIVariableTest).
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/HighLevel/Xml/XMLTemplate.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "support/ByteWriter.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using VelmoTest::ByteWriter;
+
+namespace {
+
+// An in-memory binary file holding the bytes, cursor at 0.
+void OpenMemory( File &o, const ByteWriter &w )
+{
+    o.OpenForSave("", true);
+    if (w.Size()) o.GetStream().AddData(uint32_t(w.Size()), w.Ptr());
+    o.Goto(0);
+}
+
+std::vector<uint8_t> Saved( const AIVariable &v )
+{
+    File o;
+    o.OpenForSave("", true);
+    v.Save(o);
+    const uint8_t *p = o.GetStream().GetData();
+    return std::vector<uint8_t>(p, p + o.GetLength());
+}
+
+AIVariable Loaded( const ByteWriter &w )
+{
+    File o;
+    OpenMemory(o, w);
+    AIVariable v;
+    EXPECT_TRUE(v.Load(o));
+    return v;
+}
+
+AIVariable Number( float f ) { AIVariable v; v.Set(f); return v; }
+AIVariable Text( const char *p ) { AIVariable v; v.SetStringValue(String(p)); return v; }
+
+AIVariable Table( std::initializer_list<AIVariable> a )
+{
+    AIVariable::TableType t;
+    for (const AIVariable &e : a) t.Add(e);
+    AIVariable v;
+    v.SetTableValue(t);
+    return v;
+}
+
+} // namespace
+
+TEST(AIVariable, TypesAndSetters)
+{
+    AIVariable v;
+    EXPECT_EQ(v.GetType(), AIVariable::eTypeNil);
+    v.Set(2.5f);
+    EXPECT_TRUE(v.IsNumber());
+    EXPECT_EQ(v.GetNumberValue(), 2.5f);
+    v.Set(true);
+    EXPECT_TRUE(v.IsBoolean());
+    EXPECT_TRUE(v.GetBooleanValue());
+    v.SetStringValue(String(""));
+    EXPECT_TRUE(v.IsString());
+    EXPECT_EQ(v.GetStringValue().GetSize(), 0u);                    // the empty text holds no buffer
+    EXPECT_EQ(v.GetStringValue().GetBuffer(), nullptr);
+    v.SetStringValue(String("abc"));
+    EXPECT_TRUE(v.GetStringValue() == "abc");
+    v.SetStringValue(v.GetStringValue());                           // its own text
+    EXPECT_TRUE(v.GetStringValue() == "abc");
+    v.SetType(AIVariable::eTypeString);                             // same type: payload stays
+    EXPECT_TRUE(v.GetStringValue() == "abc");
+    v.SetType(AIVariable::eTypeTable);
+    ASSERT_NE(v.GetTableValue(), nullptr);
+    EXPECT_TRUE(v.GetTableValue()->IsEmpty());
+    EXPECT_TRUE(v.GetStringValue().IsEmpty());
+    v.SetType(AIVariable::eTypeHashTable);
+    ASSERT_NE(v.GetHashTableValue(), nullptr);
+    EXPECT_EQ(v.GetTableValue(), nullptr);
+    v.SetType(AIVariable::eTypeXMLObject);
+    ASSERT_NE(v.GetXMLObjectValue(), nullptr);
+    EXPECT_TRUE(v.GetXMLObjectValue()->IsEmpty());
+    v.SetType(AIVariable::eTypeObject);
+    EXPECT_EQ(v.GetObjectValue(), nullptr);                         // no game runs
+    EXPECT_EQ(v.GetObjectID(), 0u);
+}
+
+TEST(AIVariable, CustomFlagsSurviveTypeChangesAndCopies)
+{
+    AIVariable v;
+    v.SetCustomFlag(3, true);
+    v.SetCustomFlag(35, true);                                      // modulo 32: bit 3 again
+    v.SetCustomFlag(20, true);                                      // no such flag
+    EXPECT_EQ(v.GetCustomFlags().GetBits(), 0x8u);
+    EXPECT_TRUE(v.GetCustomFlag(3));
+    EXPECT_FALSE(v.GetCustomFlag(20));
+    v.SetStringValue(String("x"));
+    v.SetType(AIVariable::eTypeTable);
+    EXPECT_EQ(v.GetCustomFlags().GetBits(), 0x8u);
+    AIVariable w;
+    w = v;
+    EXPECT_EQ(w.GetCustomFlags().GetBits(), 0x8u);
+}
+
+TEST(AIVariable, CopiesAreDeep)
+{
+    AIVariable::HashTableType h;
+    h.Add(String("k"), Text("v"));
+    AIVariable hv;
+    hv.SetHashTableValue(h);
+    const AIVariable a = Table({ Number(1), Table({ Text("inner"), Number(2) }), hv });
+    AIVariable b(a);
+    ASSERT_TRUE(b == a);
+    (*(*b.GetTableValue())[1].GetTableValue())[0].SetStringValue(String("changed"));
+    b.GetTableValue()->GetAt(2).GetHashTableValue()->GetAt(0)->Set(5.0f);
+    EXPECT_TRUE((*(*a.GetTableValue())[1].GetTableValue())[0].GetStringValue() == "inner");
+    EXPECT_TRUE(a.GetTableValue()->GetAt(2).GetHashTableValue()->GetAt(0)->IsString());
+    EXPECT_FALSE(b == a);
+
+    // A table set from an element of its own table.
+    AIVariable c = Table({ Table({ Number(7) }), Number(8) });
+    c.SetTableValue(*(*c.GetTableValue())[0].GetTableValue());
+    EXPECT_TRUE(c == Table({ Number(7) }));
+
+    AIVariable x;
+    x.SetType(AIVariable::eTypeXMLObject);
+    ASSERT_TRUE(x.GetXMLObjectValue()->CreateFromString("<a b=\"1\"/>"));
+    AIVariable y = x;
+    ASSERT_NE(y.GetXMLObjectValue(), x.GetXMLObjectValue());
+    String s;
+    EXPECT_TRUE(y.GetXMLObjectValue()->DumpToString(s));
+    EXPECT_TRUE(s.Contains(ConstString("<a")));
+}
+
+TEST(AIVariable, Equality)
+{
+    struct Case { AIVariable a, b; bool bEqual; const char *pTitle; };
+    AIVariable x1, x2, nil1, nil2, o1, o2;
+    x1.SetType(AIVariable::eTypeXMLObject);
+    x2.SetType(AIVariable::eTypeXMLObject);
+    x2.GetXMLObjectValue()->CreateFromString("<other/>");
+    o1.SetType(AIVariable::eTypeObject);
+    o2.SetType(AIVariable::eTypeObject);
+    AIVariable bTrue, bFalse;
+    bTrue.Set(true);
+    bFalse.Set(false);
+    const Case aCases[] = {
+        { nil1, nil2, true, "nil" },
+        { Number(1), Number(1), true, "numbers" },
+        { Number(NAN), Number(NAN), false, "NaN" },
+        { Number(0), bFalse, false, "types differ" },
+        { Text("ab"), Text("ab"), true, "strings" },
+        { Text("ab"), Text("abc"), false, "string sizes" },
+        { bTrue, bTrue, true, "booleans" },
+        { bTrue, bFalse, false, "booleans differ" },
+        { Table({ Number(1), Text("a") }), Table({ Number(1), Text("a") }), true, "tables" },
+        { Table({ Number(1) }), Table({ Number(1), Number(1) }), false, "table counts" },
+        { x1, x2, true, "XML contents are not compared" },
+        { o1, o2, true, "vanished objects" },
+    };
+    for (const Case &c : aCases) EXPECT_EQ(c.a == c.b, c.bEqual) << c.pTitle;
+
+    AIVariable h1, h2;
+    h1.SetType(AIVariable::eTypeHashTable);
+    h2.SetType(AIVariable::eTypeHashTable);
+    h1.GetHashTableValue()->Add(String("a"), Number(1));
+    EXPECT_FALSE(h1 == h2);
+    h2.GetHashTableValue()->Add(String("a"), Number(1));
+    EXPECT_TRUE(h1 == h2);
+    h2.GetHashTableValue()->GetAt(0)->Set(2.0f);
+    EXPECT_FALSE(h1 == h2);
+}
+
+TEST(AIVariable, StoredFormRoundTrips)
+{
+    AIVariable x;
+    x.SetType(AIVariable::eTypeXMLObject);
+    ASSERT_TRUE(x.GetXMLObjectValue()->CreateFromString("<doc><e/></doc>"));
+    AIVariable bv;
+    bv.Set(true);
+    const AIVariable a = Table({ Number(1.5f), Text("hi"), bv, Table({ Text(""), AIVariable() }), x });
+
+    ByteWriter w;
+    w.U8(4).U32(5)
+        .BeginSection().U8(1).F32(1.5f).EndSection()
+        .BeginSection().U8(2).Str("hi").EndSection()
+        .BeginSection().U8(3).U8(1).EndSection()
+        .BeginSection().U8(4).U32(2)
+            .BeginSection().U8(2).Str("").EndSection()
+            .BeginSection().U8(0).EndSection()
+        .EndSection()
+        .BeginSection().U8(7);
+    String sXml;
+    ASSERT_TRUE(x.GetXMLObjectValue()->DumpToString(sXml));
+    w.Str(std::string(sXml.GetSafeBuffer(), sXml.GetLength())).EndSection();
+    EXPECT_EQ(Saved(a), w.Data());
+
+    const AIVariable b = Loaded(w);
+    EXPECT_TRUE(b == a);
+    ASSERT_TRUE(b.IsTable());
+    String sBack;
+    ASSERT_TRUE(b.GetTableValue()->GetAt(4).GetXMLObjectValue()->DumpToString(sBack));
+    EXPECT_TRUE(sBack == sXml);
+
+    // Object and hashtable contents are not stored: they load as the null reference and empty.
+    AIVariable o, h;
+    o.SetType(AIVariable::eTypeObject);
+    h.SetType(AIVariable::eTypeHashTable);
+    h.GetHashTableValue()->Add(String("k"), Number(1));
+    EXPECT_EQ(Saved(o), std::vector<uint8_t>{ 5 });
+    EXPECT_EQ(Saved(h), std::vector<uint8_t>{ 6 });
+    EXPECT_TRUE(Loaded(ByteWriter().U8(6)).GetHashTableValue()->IsEmpty());
+    EXPECT_EQ(Loaded(ByteWriter().U8(5)).GetObjectID(), 0u);
+    EXPECT_TRUE(Loaded(ByteWriter().U8(3).U8(7)).GetBooleanValue());   // any non-zero byte
+}
+
+TEST(AIVariable, LoadReplacesATable)
+{
+    File o;
+    OpenMemory(o, ByteWriter().U8(4).U32(1).BeginSection().U8(1).F32(3).EndSection());
+    AIVariable v = Table({ Number(1), Number(2), Number(3) });
+    v.Load(o);
+    EXPECT_TRUE(v == Table({ Number(3) }));
+}
+
+TEST(AIVariable, HostileStoredForms)
+{
+    struct Case { const char *pTitle; ByteWriter w; AIVariable oExpected; };
+    // 80 nested tables, each holding the next: everything below the depth limit is dropped.
+    ByteWriter oDeep;
+    for (int i = 0; i < 80; ++i) oDeep.U8(4).U32(1).BeginSection();
+    oDeep.U8(1).F32(1);
+    for (int i = 0; i < 80; ++i) oDeep.EndSection();
+    AIVariable oDeepExpected;
+    {
+        AIVariable inner = Table({ });
+        for (uint32_t i = 1; i < AIVariable::kMaxLoadDepth; ++i) inner = Table({ inner });
+        oDeepExpected = inner;
+    }
+    const Case aCases[] = {
+        { "empty file",                 ByteWriter(),                                           AIVariable() },
+        { "number cut",                 ByteWriter().U8(1).U16(0),                              Number(0) },
+        { "string longer than the file", ByteWriter().U8(2).U32(1000).Chars("abc"),             Text("") },
+        { "string length 0xFFFFFFFF",   ByteWriter().U8(2).U32(0xFFFFFFFF),                     Text("") },
+        { "table count 0xFFFFFFFF",     ByteWriter().U8(4).U32(0xFFFFFFFF).BeginSection().U8(1).F32(2).EndSection(), Table({ Number(2) }) },
+        { "section past its parent",    ByteWriter().U8(4).U32(2).BeginSection().U8(1).F32(2).EndSection().U32(500).U8(1), Table({ Number(2) }) },
+        { "string past its section",    ByteWriter().U8(4).U32(2).U32(7).U8(2).U32(6).Chars("ab").BeginSection().U8(1).F32(4).EndSection(),
+                                        Table({ Number(4) }) },
+        { "empty section",              ByteWriter().U8(4).U32(2).U32(0).BeginSection().U8(1).F32(4).EndSection(), Table({ Number(4) }) },
+        { "nesting too deep",           oDeep,                                                  oDeepExpected },
+    };
+    for (const Case &c : aCases)
+    {
+        const AIVariable v = Loaded(c.w);
+        EXPECT_TRUE(v == c.oExpected) << c.pTitle;
+    }
+    // An unknown type byte is kept with an empty payload.
+    EXPECT_EQ(Loaded(ByteWriter().U8(9)).GetType(), 9);
+}
+
+TEST(AIVariable, StoredXMLNamesAResource)
+{
+    VelmoTest::TempTree oTree;
+    oTree.AddFile("Resources/XML/Doc.xml", "<doc>resource</doc>");
+    ResourceFactory oFactory;
+    Kernel::GetInstance()->SetWorkPath(String((oTree.Root() + "/").c_str()));
+    Kernel::GetInstance()->pResourceFactory = &oFactory;
+    {
+        const AIVariable v = Loaded(ByteWriter().U8(7).Str("Doc"));
+        ASSERT_TRUE(v.IsXMLObject());
+        ASSERT_NE(v.GetXMLObjectValue()->GetXMLTemplate(), nullptr);
+        EXPECT_TRUE(v.GetXMLObjectValue()->GetXMLTemplate()->GetName() == "Doc");
+        EXPECT_EQ(Saved(v), ByteWriter().U8(7).Str("Doc").Data());      // stored by its resource name
+        const AIVariable c = v;
+        EXPECT_EQ(c.GetXMLObjectValue()->GetXMLTemplate(), v.GetXMLObjectValue()->GetXMLTemplate());
+        EXPECT_TRUE(Loaded(ByteWriter().U8(7).Str("")).GetXMLObjectValue()->IsEmpty());
+    }
+    Kernel::GetInstance()->pResourceFactory = nullptr;
+    Kernel::GetInstance()->SetWorkPath(String());
+}
