@@ -5,6 +5,7 @@
 // run time, sized against the frame buffer each time a pass binds the map. Main thread only.
 
 #include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 
 #include <cstdint>
 
@@ -30,7 +31,7 @@ public:
     // Queries
     GFXTexture         *GetColorTexture             ( ) const                   { return pColorTexture; }  // may be null
     GFXTexture         *GetDepthTexture             ( ) const                   { return pDepthTexture; }  // may be null
-    uint32_t            GetRenderToTextureObject    ( ) const                   { return iRenderToTextureObject; } // 0: none
+    GFXHandle           GetRenderToTextureObject    ( ) const                   { return iRenderToTextureObject; } // 0: none
     uint32_t            GetFlags                    ( ) const                   { return iFlagsWord; }
     uint16_t            GetDesiredWidth             ( ) const                   { return iDesiredWidth; }
     uint16_t            GetDesiredHeight            ( ) const                   { return iDesiredHeight; }
@@ -52,7 +53,7 @@ protected:
     uint16_t            iDesiredHeight              = 256;
     GFXTexture         *pColorTexture               = nullptr;                  // counted; empty until first sized
     GFXTexture         *pDepthTexture               = nullptr;                  // counted
-    uint32_t            iRenderToTextureObject      = 0;                        // device handle
+    GFXHandle           iRenderToTextureObject      = 0;                        // device handle
 };
 
 }} // namespace Corvane::EngineCore

@@ -6,7 +6,9 @@
 // objects. Every texture is on the Kernel's context-loss list while it lives. Main thread only.
 
 #include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 #include <cstdint>
 
@@ -90,9 +92,9 @@ public:
     bool                HasDepthChannel             ( ) const                   { return HasDepthChannel(eFormat); }
     bool                HasColorChannel             ( ) const                   { return HasColorChannel(eFormat); }
     bool                HasAlphaChannel             ( ) const                   { return HasAlphaChannel(eFormat); }
-    uint32_t            GetHardwareHandle           ( ) const                   { return iHardwareHandle; }
-    uint32_t            GetUploadBufferHandle       ( ) const                   { return iUploadBufferHandle; }
-    uint32_t            GetExtraHardwareHandle      ( ) const                   { return iExtraHardwareHandle; }
+    GFXHandle           GetHardwareHandle           ( ) const                   { return iHardwareHandle; }
+    GFXHandle           GetUploadBufferHandle       ( ) const                   { return iUploadBufferHandle; }
+    GFXHandle           GetExtraHardwareHandle      ( ) const                   { return iExtraHardwareHandle; }
     const uint8_t      *GetSystemCopy               ( ) const                   { return pSystemCopy; }
 
     // Format tables
@@ -103,6 +105,8 @@ public:
     static bool         HasAlphaChannel             ( uint32_t eFormat );
     static bool         IsPowerOfTwo                ( uint32_t n )              { return n != 0 && (n & (n - 1)) == 0; }
     static uint8_t      ComputeFullMipCount         ( uint32_t iWidth, uint32_t iHeight ); // 0 for non-power-of-two sizes
+    static uint64_t     ComputeLevelBytes           ( uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, uint32_t iDepth ); // real bytes
+    static uint64_t     ComputeChainBytes           ( uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, uint32_t iDepth, uint32_t iMipCount );
 
     // Extensions that Load tries, in order
     static constexpr uint32_t kFileExtensionCount = 7;
@@ -112,6 +116,24 @@ protected:
                         GFXTexture                  ( );
                        ~GFXTexture                  ( ) override;
     friend class Memory;
+
+    // Pixels handed to the device by a creation: the caller's or the work buffer's
+    struct Upload
+    {
+        const uint8_t  *pPixels         = nullptr;
+        uint64_t        iBytes          = 0;                                    // readable bytes at pPixels
+        Format          ePixelFormat    = kFormatNone;                          // layout of those pixels
+        uint8_t        *pBuffer         = nullptr;                              // counted work buffer, owned
+    };
+
+    // Processor half of a creation: checks the size against the capabilities, stores the
+    // description, chooses the stored format, converts or decodes the pixels and builds the mip
+    // chain in a work buffer. False leaves the description cleared and no buffer.
+    bool                PrepareCreation             ( const GFXDevice::Caps &oCaps, Format eSupplied, Usage eNewUsage,
+                                                      uint32_t iFlags, uint16_t iNewWidth, uint16_t iNewHeight, uint16_t iNewDepth,
+                                                      const uint8_t *pPixels, uint64_t iPixelBytes, uint8_t iNewMipCount,
+                                                      uint32_t iNewBorderColor, Upload &oOut );
+    static void         FreeUpload                  ( Upload &o );
 
     void                Destroy                     ( );                        // device object, system copy and size
     void                ClearDescription            ( );                        // the failed-creation state
@@ -137,10 +159,10 @@ protected:
     uint16_t            iDepth                      = 1;
     uint32_t            iCreationFlags              = 0;
     uint32_t            iBorderColor                = 0;                        // GFXColor value
-    uint32_t            iHardwareHandle             = 0;                        // device texture or render buffer
-    uint32_t            iUploadBufferHandle         = 0;                        // pixel upload buffer of dynamic textures
+    GFXHandle           iHardwareHandle             = 0;                        // device texture or render buffer
+    GFXHandle           iUploadBufferHandle         = 0;                        // pixel upload buffer of dynamic textures
     uint8_t            *pSystemCopy                 = nullptr;                  // counted sized block, pixels as uploaded
-    uint32_t            iExtraHardwareHandle        = 0;
+    GFXHandle           iExtraHardwareHandle        = 0;
 };
 
 }} // namespace Corvane::EngineCore
