@@ -33,7 +33,6 @@ int64_t Find( const String &s, const String &sNeedle )
     return p ? int64_t(p - s.GetSafeBuffer()) : -1;
 }
 
-void SleepMs( uint32_t n )      { std::this_thread::sleep_for(std::chrono::milliseconds(n)); }
 
 } // namespace
 
@@ -54,7 +53,8 @@ FileManager::FileManager( )
 FileManager::~FileManager( )
 {
     bStop.store(true, std::memory_order_release);
-    while (IsRunning()) SleepMs(1);
+    Wake();
+    while (IsRunning()) std::this_thread::sleep_for(std::chrono::microseconds(50));
     RemoveAllPakFile(true);
     Reset();
     oRejected.RemoveAll(true);
@@ -65,17 +65,53 @@ bool FileManager::StartWorker( )
     return IsRunning() || Start();
 }
 
+// Passes run back to back while they find work. Work that waits on the main thread or on a
+// reader (a reservation, room in a stream) is looked at again after 1 ms or when woken; with nothing
+// queued at all the worker sleeps until new work or stop wakes it.
 uint32_t FileManager::Run( )
 {
     while (!bStop.load(std::memory_order_acquire))
     {
-        if (!bStop.load(std::memory_order_acquire)) { SizePreloads(); ReadCurrentPreload(); }
-        if (!bStop.load(std::memory_order_acquire)) CheckCurrentValidation();
-        if (!bStop.load(std::memory_order_acquire)) WriteCurrent();
-        if (!bStop.load(std::memory_order_acquire)) FillStreams();
-        SleepMs(1);
+        bool bWorked = false;
+        if (!bStop.load(std::memory_order_acquire)) { bWorked |= SizePreloads(); bWorked |= ReadCurrentPreload(); bWorked |= ReadAhead(); }
+        if (!bStop.load(std::memory_order_acquire)) bWorked |= CheckCurrentValidation();
+        if (!bStop.load(std::memory_order_acquire)) bWorked |= WriteCurrent();
+        if (!bStop.load(std::memory_order_acquire)) bWorked |= FillStreams();
+        if (!bWorked) WaitForWork(HasPendingWork());
     }
     return 0;
+}
+
+void FileManager::Wake( )
+{
+    std::lock_guard<std::mutex> oGuard(oWakeLock);
+    bWake = true;
+    oWakeCondition.notify_one();
+}
+
+void FileManager::WaitForWork( bool bPending )
+{
+    std::unique_lock<std::mutex> oGuard(oWakeLock);
+    auto fWoken = [this] { return bWake || bStop.load(std::memory_order_acquire); };
+    if (bPending) oWakeCondition.wait_for(oGuard, std::chrono::milliseconds(1), fWoken);
+    else oWakeCondition.wait(oGuard, fWoken);
+    bWake = false;
+}
+
+bool FileManager::HasPendingWork( )
+{
+    aLocks[kLockPreloadQueue].Lock();
+    bool bPending = oPreloadQueue.GetCount() != 0;
+    aLocks[kLockPreloadQueue].Unlock();
+    // Current entries are only looked at, never read: the main thread may free them meanwhile.
+    // One that is done keeps the worker polling until Update moves it on.
+    bPending |= pCurrentPreload.load(std::memory_order_acquire) != nullptr;
+    bPending |= pCurrentValidation.load(std::memory_order_acquire) != nullptr;
+    bPending |= pCurrentWrite.load(std::memory_order_acquire) != nullptr;
+    aLocks[kLockStream].Lock();
+    bPending |= aStreamFiles.GetCount() != 0;
+    aLocks[kLockStream].Unlock();
+    return bPending;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,6 +239,7 @@ bool FileManager::PreloadFile( const String &sName )
         if (e && !bOk) FreeEntry(e);
     }
     aLocks[kLockPreloadQueue].Unlock();
+    if (bOk) Wake();
     return bOk;
 }
 
@@ -241,6 +278,15 @@ bool FileManager::AddPreloadedFile( const String &sName, uint32_t iSize, const v
 {
     if (bKeep && iMaxKeepSize == 0) return false;
     const String n = Normalize(sName);
+    // The worker reads reserved queued entries under the queue lock: their data changes under it too.
+    aLocks[kLockPreloadQueue].Lock();
+    const bool bOk = AddPreloadedFileLocked(n, iSize, pData, bKeep);
+    aLocks[kLockPreloadQueue].Unlock();
+    return bOk;
+}
+
+bool FileManager::AddPreloadedFileLocked( const String &n, uint32_t iSize, const void *pData, bool bKeep )
+{
     FileEntry *e = GetPreloadingFile(n);
     if (e == nullptr) e = GetPreloadedFile(n);
     if (e == nullptr) return false;
@@ -585,6 +631,7 @@ void FileManager::AddStreamFile( File *pFile )
     aStreamFiles.AddIfNotPresent(pFile);
     aLocks[kLockStream].Unlock();
     StartWorker();
+    Wake();
 }
 
 void FileManager::RemoveStreamFile( File *pFile )
@@ -708,8 +755,9 @@ uint32_t FileManager::GetSizeInPackFile( const String &sName )
 // ---------------------------------------------------------------------------------------------
 // Worker passes
 
-void FileManager::SizePreloads( )
+bool FileManager::SizePreloads( )
 {
+    bool bSized = false;
     const Kernel *pKernel = Kernel::GetInstance();
     aLocks[kLockPreloadQueue].Lock();
     for (uint32_t q = 0; q < oPreloadQueue.GetCount(); ++q)
@@ -758,71 +806,107 @@ void FileManager::SizePreloads( )
         // An empty file can never be preloaded: it ends rejected like a missing one.
         if (iSize == 0 && e->pFile) { std::fclose(e->pFile); e->pFile = nullptr; }
         e->iSize.store(iSize ? iSize : kNotFound, std::memory_order_release);
+        bSized = true;
     }
     aLocks[kLockPreloadQueue].Unlock();
+    return bSized;
 }
 
-void FileManager::ReadCurrentPreload( )
+bool FileManager::ReadCurrentPreload( )
 {
-    if (!aLocks[kLockCurrentPreload].TryLock()) return;
+    if (!aLocks[kLockCurrentPreload].TryLock()) return false;
     FileEntry *e = pCurrentPreload.load(std::memory_order_acquire);
     const uint32_t iSize = e ? e->iSize.load(std::memory_order_acquire) : 0;
-    if (e && !e->Has(FileEntry::kFlagDone) && iSize != 0 && iSize != kNotFound && e->oData.GetCapacity() == iSize)
-    {
-        if (e->iStoredSize != 0)
-        {
-            StaticString<1024, 0> sName(e->sName.GetSafeBuffer());
-            aLocks[kLockPakWorker].Lock();
-            for (uint32_t i = aPaks.GetCount(); i-- > 0 && !sName.IsEmpty(); )
-            {
-                PakFile *pPak = aPaks[i];
-                const String &sFriendly = pPak->GetFriendlyName();
-                if (!sFriendly.IsEmpty())
-                {
-                    const String sCurrent(sName.GetBuffer());
-                    const int64_t iAt = Find(sCurrent, sFriendly + "/");
-                    if (iAt < 0) continue;
-                    sName = Tail(sCurrent, uint32_t(iAt) + sFriendly.GetLength() + 1).GetSafeBuffer();
-                }
-                if (pPak->StaticOpenFile(sName, &e->oScratch, &e->oData, 0, 0)) break;
-            }
-            aLocks[kLockPakWorker].Unlock();
-        }
-        else if (e->pFile)
-        {
-            // Appended within the reserved capacity only: the worker allocates nothing.
-            for (;;)
-            {
-                const uint32_t iRoom = e->oData.GetCapacity() - e->oData.GetDataSize();
-                const size_t n = std::fread(oReadBuffer.GetData(), 1, kReadChunkSize, e->pFile);
-                if (n == 0) break;
-                const uint32_t iTake = uint32_t(n) < iRoom ? uint32_t(n) : iRoom;
-                if (iTake) e->oData.AddData(iTake, oReadBuffer.GetData());
-            }
-        }
-        if (e->pFile) { std::fclose(e->pFile); e->pFile = nullptr; }
-        e->Set(FileEntry::kFlagDone);
-    }
+    const bool bRead = e && !e->Has(FileEntry::kFlagDone) && iSize != 0 && iSize != kNotFound && e->oData.GetCapacity() == iSize;
+    if (bRead) ReadEntry(e);
     aLocks[kLockCurrentPreload].Unlock();
+    return bRead;
 }
 
-void FileManager::CheckCurrentValidation( )
+// Reserved preloads need no hand-over to be read: the worker reads them while they wait in the
+// queue (one at a time under the queue lock, which guards their data), and Update moves each on as
+// soon as it reaches the front. Large files wait to become current, so that Update never waits on
+// a long read.
+bool FileManager::ReadAhead( )
 {
-    if (!aLocks[kLockCurrentValidation].TryLock()) return;
+    bool bAny = false;
+    for (bool bRead = true; bRead && !bStop.load(std::memory_order_acquire); )
+    {
+        bRead = false;
+        aLocks[kLockPreloadQueue].Lock();
+        for (uint32_t q = 0; q < oPreloadQueue.GetCount(); ++q)
+        {
+            FileEntry *e = *oPreloadQueue.GetAt(q);
+            if (e == nullptr || e->Has(FileEntry::kFlagDone | FileEntry::kFlagCancelled | FileEntry::kFlagFailed)) continue;
+            const uint32_t iSize = e->iSize.load(std::memory_order_acquire);
+            if (iSize == 0 || iSize == kNotFound || iSize > kReadAheadSize || e->oData.GetCapacity() != iSize) continue;
+            ReadEntry(e);
+            bRead = bAny = true;
+            break;
+        }
+        aLocks[kLockPreloadQueue].Unlock();
+    }
+    return bAny;
+}
+
+void FileManager::ReadEntry( FileEntry *e )
+{
+    if (e->iStoredSize != 0)
+    {
+        StaticString<1024, 0> sName(e->sName.GetSafeBuffer());
+        aLocks[kLockPakWorker].Lock();
+        for (uint32_t i = aPaks.GetCount(); i-- > 0 && !sName.IsEmpty(); )
+        {
+            PakFile *pPak = aPaks[i];
+            const String &sFriendly = pPak->GetFriendlyName();
+            if (!sFriendly.IsEmpty())
+            {
+                const String sCurrent(sName.GetBuffer());
+                const int64_t iAt = Find(sCurrent, sFriendly + "/");
+                if (iAt < 0) continue;
+                sName = Tail(sCurrent, uint32_t(iAt) + sFriendly.GetLength() + 1).GetSafeBuffer();
+            }
+            if (pPak->StaticOpenFile(sName, &e->oScratch, &e->oData, 0, 0)) break;
+        }
+        aLocks[kLockPakWorker].Unlock();
+    }
+    else if (e->pFile)
+    {
+        // Straight into the reserved capacity (the worker allocates nothing); bytes beyond it, when
+        // the file grew since it was sized, are read and dropped.
+        for (;;)
+        {
+            const uint32_t iRoom = e->oData.GetCapacity() - e->oData.GetDataSize();
+            uint8_t *pTarget = iRoom ? e->oData.GetData() + e->oData.GetDataSize() : oReadBuffer.GetData();
+            const size_t n = std::fread(pTarget, 1, iRoom ? (iRoom < kReadChunkSize ? iRoom : kReadChunkSize) : kReadChunkSize, e->pFile);
+            if (n == 0) break;
+            if (iRoom) e->oData.SetDataSize(e->oData.GetDataSize() + uint32_t(n));
+        }
+    }
+    if (e->pFile) { std::fclose(e->pFile); e->pFile = nullptr; }
+    e->Set(FileEntry::kFlagDone);
+}
+
+bool FileManager::CheckCurrentValidation( )
+{
+    if (!aLocks[kLockCurrentValidation].TryLock()) return false;
     FileEntry *e = pCurrentValidation.load(std::memory_order_acquire);
-    if (e && !e->Has(FileEntry::kFlagDone))
+    const bool bCheck = e && !e->Has(FileEntry::kFlagDone);
+    if (bCheck)
     {
         if (!PakFile::IsValid(e->sName, false, e->iParameter, true)) e->Set(FileEntry::kFlagFailed);
         e->Set(FileEntry::kFlagDone);
     }
     aLocks[kLockCurrentValidation].Unlock();
+    return bCheck;
 }
 
-void FileManager::WriteCurrent( )
+bool FileManager::WriteCurrent( )
 {
     aLocks[kLockWrite].Lock();
     FileEntry *e = pCurrentWrite.load(std::memory_order_acquire);
-    if (e && e->Has(FileEntry::kFlagReady) && !e->sName.IsEmpty())
+    const bool bWrite = e && e->Has(FileEntry::kFlagReady) && !e->sName.IsEmpty();
+    if (bWrite)
     {
         e->Clear(FileEntry::kFlagReady);
         bool bOk;
@@ -849,6 +933,7 @@ void FileManager::WriteCurrent( )
         bWriteDone.store(true, std::memory_order_release);
     }
     aLocks[kLockWrite].Unlock();
+    return bWrite;
 }
 
 bool FileManager::FillFromDisk( File *pFile, const String &sPath, uint32_t iRoom, bool bKeepLarger )
@@ -876,13 +961,14 @@ bool FileManager::FillFromDisk( File *pFile, const String &sPath, uint32_t iRoom
     return !bEmptyRead;
 }
 
-void FileManager::FillStreams( )
+bool FileManager::FillStreams( )
 {
+    bool bFilled = false;
     aLocks[kLockStream].Lock();
     for (uint32_t i = 0; i < aStreamFiles.GetCount(); )
     {
         File *f = aStreamFiles[i];
-        if (f == nullptr || !f->IsStreaming()) { aStreamFiles.RemoveAt(i); continue; }
+        if (f == nullptr || !f->IsStreaming()) { aStreamFiles.RemoveAt(i); bFilled = true; continue; }
         const uint8_t iKind = uint8_t(f->iStreamFlags.load(std::memory_order_acquire) & (File::kStreamFlagPack | File::kStreamFlagDisk | File::kStreamFlagCache));
         const uint8_t iEnd = uint8_t(~File::kStreamFlagStreaming);
 
@@ -890,6 +976,7 @@ void FileManager::FillStreams( )
         {
             if (f->oLock.TryLock())
             {
+                const uint32_t iBefore = f->oStream.GetDataSize();
                 const uint32_t iRoom = f->oStream.GetCapacity() - f->oStream.GetDataSize();
                 if (iRoom > 0)
                 {
@@ -917,6 +1004,7 @@ void FileManager::FillStreams( )
                         File::pOpenCacheFileCallback(sName, f->oStream, fProgress, iInOut, f->iFileSize, File::pOpenCacheFileCallbackOwner);
                     }
                 }
+                bFilled |= f->oStream.GetDataSize() != iBefore;
                 f->oLock.Unlock();
             }
         }
@@ -927,6 +1015,7 @@ void FileManager::FillStreams( )
             aLocks[kLockWrite].Lock();
             if (f->oLock.TryLock())
             {
+                const uint32_t iBefore = f->oStream.GetDataSize();
                 float fProgress = 0.0f;
                 uint32_t iInOut = 1;
                 uint32_t iTotal = f->iFileSize;
@@ -940,14 +1029,16 @@ void FileManager::FillStreams( )
                         if (!FillFromDisk(f, sName, iRoom, true) && fProgress == 1.0f) f->iStreamFlags.fetch_and(iEnd);
                     }
                 }
+                bFilled |= f->oStream.GetDataSize() != iBefore;
                 f->oLock.Unlock();
             }
             aLocks[kLockWrite].Unlock();
         }
-        if (!f->IsStreaming()) { aStreamFiles.RemoveAt(i); continue; }
+        if (!f->IsStreaming()) { aStreamFiles.RemoveAt(i); bFilled = true; continue; }
         ++i;
     }
     aLocks[kLockStream].Unlock();
+    return bFilled;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -955,20 +1046,35 @@ void FileManager::FillStreams( )
 
 void FileManager::Update( )
 {
-    ReservePreloads();
-    FinishPreload();
-    StartPreload();
+    // The preload steps repeat while the preload made current is already read: every preload the
+    // worker has finished moves on in this one call, and the next ones get their memory.
+    bool bWake = false;
+    for (;;)
+    {
+        bWake |= ReservePreloads();
+        FinishPreload();
+        const bool bStarted = StartPreload();
+        bWake |= bStarted;
+        FileEntry *e = pCurrentPreload.load(std::memory_order_acquire);
+        if (!bStarted || e == nullptr || !e->Has(FileEntry::kFlagDone)) break;
+    }
     FinishValidation();
+    const FileEntry *pValidation = pCurrentValidation.load(std::memory_order_relaxed);
     StartValidation();
+    bWake |= pCurrentValidation.load(std::memory_order_relaxed) != pValidation;
     if (!(pCurrentWrite.load(std::memory_order_acquire) && !bWriteDone.load(std::memory_order_acquire)))
     {
         FinishWrite();
+        const FileEntry *pWrite = pCurrentWrite.load(std::memory_order_relaxed);
         StartWrite();
+        bWake |= pCurrentWrite.load(std::memory_order_relaxed) != pWrite;
     }
+    if (bWake) Wake();
 }
 
-void FileManager::ReservePreloads( )
+bool FileManager::ReservePreloads( )
 {
+    bool bReserved = false;
     aLocks[kLockPreloadQueue].Lock();
     for (uint32_t q = 0; q < oPreloadQueue.GetCount() && iPreloadsInFlight < iMaxPreloadingEntry; ++q)
     {
@@ -982,9 +1088,11 @@ void FileManager::ReservePreloads( )
         {
             if (e->iStoredSize != 0 && !e->oScratch.Reserve(e->iStoredSize)) { e->Set(FileEntry::kFlagFailed); continue; }
             if (!e->bInFlight) { e->bInFlight = true; ++iPreloadsInFlight; }
+            bReserved = true;
         }
     }
     aLocks[kLockPreloadQueue].Unlock();
+    return bReserved;
 }
 
 void FileManager::FinishPreload( )
@@ -997,9 +1105,10 @@ void FileManager::FinishPreload( )
     aLocks[kLockCurrentPreload].Unlock();
 }
 
-void FileManager::StartPreload( )
+bool FileManager::StartPreload( )
 {
-    if (pCurrentPreload.load(std::memory_order_acquire)) return;
+    if (pCurrentPreload.load(std::memory_order_acquire)) return false;
+    bool bStarted = false;
     aLocks[kLockPreloadQueue].Lock();
     while (FileEntry **pp = oPreloadQueue.GetFirst())
     {
@@ -1035,9 +1144,11 @@ void FileManager::StartPreload( )
         }
         SetCurrent(pCurrentPreload, kLockCurrentPreload, e);
         oPreloadQueue.PopFirst();
+        bStarted = true;
         break;
     }
     aLocks[kLockPreloadQueue].Unlock();
+    return bStarted;
 }
 
 void FileManager::FinishValidation( )

@@ -13,8 +13,10 @@
 #include "EngineCore/LowLevel/Core/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 namespace Corvane { namespace EngineCore {
 
@@ -27,6 +29,7 @@ public:
     static constexpr uint32_t kQueueCapacity        = 128;
     static constexpr uint32_t kReadChunkSize        = 0x40000;      // worker disk reads: 256 KiB
     static constexpr uint32_t kNotFound             = 0xFFFFFFFF;   // entry size of a file found nowhere
+    static constexpr uint32_t kReadAheadSize        = 0x100000;     // reserved preloads up to 1 MiB are read before they become current
 
     // One unit of work: a preload, a validation or a write.
     struct FileEntry
@@ -129,24 +132,30 @@ private:
     enum Lock { kLockPak, kLockPakWorker, kLockPakRead, kLockPreloadQueue, kLockCurrentPreload, kLockCurrentValidation, kLockWrite, kLockStream, kLockCount };
     typedef Queue<FileEntry *, 32> EntryQueue;
 
-    // Worker passes
-    void        SizePreloads            ( );
-    void        ReadCurrentPreload      ( );
-    void        CheckCurrentValidation  ( );
-    void        WriteCurrent            ( );
-    void        FillStreams             ( );
+    // Worker passes (each true when it did some work)
+    bool        SizePreloads            ( );
+    bool        ReadCurrentPreload      ( );
+    bool        ReadAhead               ( );                        // reserved queued preloads, in queue order
+    void        ReadEntry               ( FileEntry *e );           // the whole file into the reserved data; done
+    bool        CheckCurrentValidation  ( );
+    bool        WriteCurrent            ( );
+    bool        FillStreams             ( );
+    bool        HasPendingWork          ( );
+    void        WaitForWork             ( bool bPending );
+    void        Wake                    ( );                        // new work or stop: the worker runs a pass
     bool        FillFromDisk            ( File *pFile, const String &sPath, uint32_t iRoom, bool bUseDiskSize );
 
     // Update steps
-    void        ReservePreloads         ( );
+    bool        ReservePreloads         ( );                        // true when it reserved one
     void        FinishPreload           ( );
-    void        StartPreload            ( );
+    bool        StartPreload            ( );                        // true when a preload became current
     void        FinishValidation        ( );
     void        StartValidation         ( );
     void        FinishWrite             ( );
     void        StartWrite              ( );
 
     // Helpers
+    bool        AddPreloadedFileLocked  ( const String &n, uint32_t iSize, const void *pData, bool bKeep );   // queue lock held
     String      Normalize               ( const String &sName ) const;
     bool        StartWorker             ( );
     FileEntry  *NewEntry                ( const String &sName );
@@ -172,6 +181,9 @@ private:
     std::atomic<FileEntry *>            pCurrentWrite       { nullptr };
     std::atomic<bool>                   bWriteDone          { false };
     std::atomic<bool>                   bStop               { false };
+    std::mutex                          oWakeLock;                  // guards bWake
+    std::condition_variable             oWakeCondition;
+    bool                                bWake               = false;
     uint32_t                            iPreloadedBytes     = 0;
     uint32_t                            iPreloadsInFlight   = 0;
     uint32_t                            iMaxKeepSize        = 0x2000000;

@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -86,6 +87,12 @@ Resource *CreateAnimBank( )
     return AnimBank::Create(&p) ? p : nullptr;
 }
 
+Resource *CreateSoundBank( )
+{
+    SoundBank *p = nullptr;
+    return SoundBank::Create(&p) ? p : nullptr;
+}
+
 Resource *CreateTexture( )
 {
     GFXTexture *p = nullptr;
@@ -119,7 +126,7 @@ const char *kRule = "========================================================"; 
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
     nullptr, CreateTexture, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
     nullptr, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateTextureClip,
-    nullptr, nullptr, nullptr, CreateTextureCube, CreateRenderMap,
+    CreateSoundBank, nullptr, nullptr, CreateTextureCube, CreateRenderMap,
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )

@@ -1,10 +1,15 @@
 // Preloading 100 files of 64 KiB through the file manager's worker (wall time, and the number of
-// Update calls, one per frame, until all are held), beside reading them one after the other.
+// Update calls, one per frame 0.1 ms apart, until all are held), beside reading them one after the
+// other with open, fstat, read and close.
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -65,13 +70,29 @@ static void BM_FileManager_Preload100( benchmark::State &oState )
 }
 BENCHMARK(BM_FileManager_Preload100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same files read one after the other with plain system calls, each into its own block.
 static void BM_Baseline_SequentialReads( benchmark::State &oState )
 {
     const std::vector<std::string> aPaths = MakeFiles();
     for (auto _ : oState)
     {
-        std::vector<Buffer> aBuffers(kFiles);
-        for (int i = 0; i < kFiles; ++i) aBuffers[size_t(i)].LoadFromFile(aPaths[size_t(i)].c_str(), 0, 0);
+        std::vector<std::vector<char>> aBuffers(kFiles);
+        for (int i = 0; i < kFiles; ++i)
+        {
+            const int f = ::open(aPaths[size_t(i)].c_str(), O_RDONLY);
+            struct stat oStat;
+            if (f < 0 || ::fstat(f, &oStat) != 0) { oState.SkipWithError("cannot open"); return; }
+            std::vector<char> &a = aBuffers[size_t(i)];
+            a.resize(size_t(oStat.st_size));
+            size_t iDone = 0;
+            while (iDone < a.size())
+            {
+                const ssize_t n = ::read(f, a.data() + iDone, a.size() - iDone);
+                if (n <= 0) break;
+                iDone += size_t(n);
+            }
+            ::close(f);
+        }
         benchmark::DoNotOptimize(aBuffers.data());
     }
     oState.SetBytesProcessed(oState.iterations() * int64_t(kFiles) * kFileSize);

@@ -446,3 +446,52 @@ TEST_F(FileManagerTest, StreamFromOlderPackArrivesOnce)
     EXPECT_EQ(sGot.size(), sContent.size());
     EXPECT_TRUE(sGot == sContent);
 }
+
+TEST_F(FileManagerTest, PreloadsAreReadAheadAndMoveOnTogether)
+{
+    // Reserved preloads are read while they wait in the queue, and one Update moves on every one
+    // that is read: 24 files need a handful of frames, not one frame each. Contents and states
+    // stay those of the one-at-a-time pipeline.
+    constexpr int kFiles = 24;
+    for (int i = 0; i < kFiles; ++i) t.AddFile("w/f" + std::to_string(i) + ".txt", "content " + std::to_string(i));
+    for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(oManager.PreloadFile(String(("f" + std::to_string(i) + ".txt").c_str())));
+    int iFrames = 0;
+    auto fAll = [&] {
+        for (int i = 0; i < kFiles; ++i) if (!oManager.IsFilePreloaded(String(("f" + std::to_string(i) + ".txt").c_str()))) return false;
+        return true;
+    };
+    while (!fAll() && iFrames < 400)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        oManager.Update();
+        ++iFrames;
+    }
+    EXPECT_LT(iFrames, kFiles);
+    EXPECT_EQ(oManager.GetPendingPreloadFileCount(), 0u);
+    for (int i = 0; i < kFiles; ++i)
+    {
+        const std::string sName = "f" + std::to_string(i) + ".txt";
+        EXPECT_FALSE(oManager.IsFilePreloading(String(sName.c_str())));
+        Buffer b;
+        ASSERT_TRUE(oManager.OpenPreloadedFile(String(sName.c_str()), b, 0, 0));
+        EXPECT_EQ(Text(b), "content " + std::to_string(i));
+    }
+}
+
+TEST_F(FileManagerTest, ReplacingTheBytesOfAReadAheadPreloadKeepsTheGivenBytes)
+{
+    // The main thread gives a queued preload bytes of the file's size while the worker may be
+    // reading it ahead: the given bytes stay. (The current preload, not yet read, is left alone.)
+    for (int i = 0; i < 6; ++i) t.AddFile("w/g" + std::to_string(i) + ".txt", "from disk");
+    for (int iRound = 0; iRound < 10; ++iRound)
+    {
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(oManager.PreloadFile(String(("g" + std::to_string(i) + ".txt").c_str())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        oManager.Update();
+        const bool bGiven = oManager.AddPreloadedFile(String("g3.txt"), 9, "GIVENBYTE", true);
+        ASSERT_TRUE(Pump([&] { return oManager.IsFilePreloaded(String("g3.txt")) && oManager.GetPendingPreloadFileCount() == 0; }));
+        Buffer b;
+        ASSERT_TRUE(oManager.OpenPreloadedFile(String("g3.txt"), b, 0, 0));
+        EXPECT_EQ(Text(b), bGiven ? "GIVENBYTE" : "from disk");
+    }
+}

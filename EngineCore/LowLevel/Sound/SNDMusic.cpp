@@ -1,0 +1,31 @@
+#include "EngineCore/LowLevel/Sound/SNDMusic.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+
+namespace Corvane { namespace EngineCore {
+
+bool SNDMusic::Create( SNDMusic **ppOut )
+{
+    SNDMusic *p = Memory::New<SNDMusic>();
+    if (ppOut) *ppOut = p;
+    if (p == nullptr)
+    {
+        Log::Error(0, "Not enough memory to allocate music");
+        return false;
+    }
+    return true;
+}
+
+void SNDMusic::Release( )
+{
+    if (!DropReference()) return;
+    SNDMusic *p = this;
+    Memory::Delete(p);
+}
+
+float SNDMusic::GetCursor( ) const
+{
+    return 0.0f;
+}
+
+}} // namespace Corvane::EngineCore
