@@ -230,3 +230,19 @@ TEST_F(GameFileTest, ReferencedScenesAndAdditionalReferences)
     EXPECT_TRUE(g->HasBeenModified());
     g->Release();
 }
+
+TEST_F(GameFileTest, FactoryGetGameSharesLoadedGamesAndListsNoFailedOne)
+{
+    t.AddFile("Games/G.gam", WriteGameFile(17));
+    Game *a = k.pGameFactory->GetGame(String("G"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetNetworkID(), 77u);
+    EXPECT_EQ(k.pGameFactory->GetGame(String("G")), a);         // one more reference
+    EXPECT_EQ(a->GetRefCount(), 2u);
+    EXPECT_EQ(k.pGameFactory->GetGame(String("g")), nullptr);  // exact names: no such file
+    EXPECT_EQ(k.pGameFactory->GetGame(String("Absent")), nullptr);
+    EXPECT_EQ(k.pGameFactory->GetGameCount(), 1u);
+    a->Release();
+    a->Release();
+    EXPECT_EQ(k.pGameFactory->GetGameCount(), 0u);
+}
