@@ -2,6 +2,8 @@
 #include "EngineCore/Engine/ClientConfigFile.h"
 #include "EngineCore/Engine/ClientTexts.h"
 #include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
@@ -151,6 +153,10 @@ bool ClientOptions::GetGameOption( uint32_t iId, uint32_t &iValue ) const
 void ClientOptions::SetFullscreen( bool bFullscreen )
 {
     bFullscreenRequested = bFullscreen;
+    // The running game keeps the request as its own full-screen option.
+    const GameFactory *pFactory = Kernel::GetInstance()->pGameFactory;
+    if (pFactory != nullptr && pFactory->GetGameCount() > 0)
+        pFactory->GetGameAt(0)->SetOption(Game::kOptionFullscreen, bFullscreen ? 1 : 0, false);
 }
 
 void ClientOptions::SetClearColor( uint8_t r, uint8_t g, uint8_t b )

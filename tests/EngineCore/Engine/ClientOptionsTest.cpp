@@ -256,3 +256,24 @@ TEST(ClientOptions, WithTheKernel)
     }
     k.Shutdown();
 }
+
+TEST(ClientOptions, FullscreenRequestIsRecordedInTheFirstGame)
+{
+    using EngineCore::Game;
+    using EngineCore::Kernel;
+    Kernel &k = *Kernel::GetInstance();
+    ClientOptions o;
+    o.SetFullscreen(true);                              // no Kernel game yet: only the request
+    EXPECT_TRUE(o.bFullscreenRequested);
+
+    ASSERT_TRUE(k.Init(Kernel::kModeClient));
+    Game *g = k.pGameFactory->CreateEmptyGame();
+    ASSERT_NE(g, nullptr);
+    g->SetOption(Game::kOptionFullscreen, 1, false);
+    o.SetFullscreen(false);
+    EXPECT_EQ(g->GetOption(Game::kOptionFullscreen), 0u);
+    o.SetFullscreen(true);
+    EXPECT_EQ(g->GetOption(Game::kOptionFullscreen), 1u);
+    g->Release();
+    k.Shutdown();
+}
