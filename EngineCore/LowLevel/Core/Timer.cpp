@@ -37,6 +37,11 @@ void Timer::Reset( )
     fElapsed    = 0.0f;
 }
 
+void Timer::Backdate( double fSeconds )
+{
+    iReference -= int64_t(fSeconds * double(iProcessorFrequency));
+}
+
 void Timer::Update( )
 {
     const int64_t iDelta = ReadClock() - iReference;

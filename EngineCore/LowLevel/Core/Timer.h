@@ -15,6 +15,7 @@ public:
     // Measuring
     void        Reset           ( );                        // elapsed 0, reference = now
     void        Update          ( );                        // elapsed = now - reference, never negative
+    void        Backdate        ( double fSeconds );        // the reference moves fSeconds into the past (tests, tools)
     float       UpdateAndGetDt  ( )                         { Update(); return fElapsed; }
     float       GetElapsed      ( ) const                   { return fElapsed; }
     void        SetElapsed      ( float f )                 { fElapsed = f; }   // drives the timer without the clock (tests)

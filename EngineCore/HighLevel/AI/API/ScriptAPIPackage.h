@@ -6,6 +6,8 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConstant.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIFunction.h"
 
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -26,6 +28,11 @@ public:
     virtual const ScriptAPIConstant *GetConstantAt  ( uint32_t i ) const = 0; // unchecked: stay below the count
 
     void                        BuildHTMLDocumentation( String &sOut ) const; // does nothing
+
+protected:
+    // For GetFunctionAt and GetConstantAt of the package classes: callers stay below the counts,
+    // which only debug builds check.
+    template<class R, size_t N> static const R *RecordAt( const R (&aTable)[N], uint32_t i ) { assert(i < N); return aTable + i; }
 };
 
 }} // namespace Corvane::EngineCore

@@ -5,7 +5,10 @@
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "Platform/VideoSubsystem.h"
+
+#include <algorithm>
 
 namespace Corvane { namespace EngineCore {
 
@@ -23,6 +26,15 @@ constexpr float kAnimTimeWrap   = 86400.0f;
 GFXDevice::GFXDevice( )
 {
     oClearColor.SetR8G8B8A8(0x000000FFu);
+    oGlobalAmbient.SetR8G8B8A8(0x000000FFu);
+    oShadowAmbient.SetR8G8B8A8(0x888888FFu);
+    oProjMatrix.SetIdentity();
+    oViewMatrix.SetIdentity();
+    oViewMatrixInv.SetIdentity();
+    oModelMatrix.SetIdentity();
+    oModelMatrixInv.SetIdentity();
+    for (Matrix44 &m : aShadowMatrices) m.SetIdentity();
+    aSkinMatrices.Reserve(64);
     oFrameTimer.Reset();
 }
 
@@ -30,6 +42,12 @@ GFXDevice::~GFXDevice( )
 {
     if (bInitialized) Shutdown();
     aSupportedDisplayModes.RemoveAll();
+    aSkinMatrices.RemoveAll();
+    RemoveAllLights();
+    for (uint32_t i = 0; i < 2; ++i) { aDirLights[i].RemoveAll(); aPntLights[i].RemoveAll(); aFlaggedPntLights[i].RemoveAll(); }
+    aProjectors.RemoveAll();
+    for (Array<GFXHandle, 0> *a : { &aLiveVertexBuffers, &aLiveIndexBuffers, &aLiveRenderBuffers, &aLiveTextures2D, &aLiveTextures3D, &aLiveTexturesCube })
+        a->RemoveAll();
 }
 
 bool GFXDevice::Init( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight, bool bFullScreen, bool bVisible,
@@ -156,8 +174,125 @@ void GFXDevice::Suspend( bool b )
 
 bool GFXDevice::Reset( )
 {
-    // Nothing of the frame's sources, lights or shadow maps is held yet.
+    if (!bInitialized) return true;
+    RemoveAllLights();
+    RemoveAllProjectors();
+    RemoveAllSkinMatrices();
     return true;
+}
+
+bool GFXDevice::BeginScene( bool bClearColor, bool bClearDepth, bool bClearStencil )
+{
+    GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
+    if (pContext != nullptr && (pContext->iFlags & GFXDeviceContext::kFlagInsideScene)) return false;
+    if (!GFXDeviceContext::BeginScene(pContext)) return false;
+    if (!(pContext->iFlags & GFXDeviceContext::kFlagInsideScene)) return false;
+    bInsideScene = true;
+    SetupViewport(1.0f);
+    if (bClearColor || bClearDepth || bClearStencil)
+        GFXDeviceContext::Clear(pContext, bClearColor, bClearDepth, bClearStencil, oClearColor, true, true, true, true);
+    GFXDeviceContext::ResetState (pContext);
+    GFXDeviceContext::CommitState(pContext);
+    return true;
+}
+
+bool GFXDevice::EndScene( )
+{
+    bFogEnabled = false;
+    RemoveAllLights();
+    GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
+    if (pContext != nullptr)
+    {
+        // The per-scene values that the draw set-up fills
+        pContext->pInstanceMatrices = nullptr;
+        pContext->pInstanceQueries  = nullptr;
+        pContext->iInstanceCount    = 0;
+    }
+    bInsideScene = false;
+    GFXDeviceContext::ResetState (pContext);
+    GFXDeviceContext::CommitState(pContext);
+    return GFXDeviceContext::EndScene(pContext);
+}
+
+bool GFXDevice::Clear( bool bColor, bool bDepth, bool bStencil, bool bSetupViewport )
+{
+    return Clear(bColor, bDepth, bStencil, bSetupViewport, oClearColor, true, true, true, true);
+}
+
+bool GFXDevice::Clear( bool bColor, bool bDepth, bool bStencil, bool bSetupViewport, GFXColor oColor,
+                       bool bRed, bool bGreen, bool bBlue, bool bAlpha )
+{
+    if (bSetupViewport) SetupViewport(1.0f);
+    GFXDeviceContext::Clear(GFXDeviceContext::GetCurrent(), bColor, bDepth, bStencil, oColor, bRed, bGreen, bBlue, bAlpha);
+    return true;
+}
+
+bool GFXDevice::SetSwapInterval( int iInterval )
+{
+    // A negative interval means none (the Part's unsigned byte would wrap it to 255, then 4).
+    iSwapInterval = uint8_t(std::clamp(iInterval, 0, 4));
+    switch (eDriver)
+    {
+    case kDriverOpenGL:
+    {
+        const GLEntryPoints &gl = GLEntryPoints::oTable;
+        if (oCaps.bSwapControl && gl.wglSwapIntervalEXT) gl.wglSwapIntervalEXT(iSwapInterval);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool GFXDevice::SetupViewport( float fAspectScale )
+{
+    // Surface: the current render target's context, else nothing (off-screen objects come with the
+    // back-ends' render-to-texture support).
+    GFXRenderTarget *pTarget = pCurrentRenderTarget;
+    GFXDeviceContext *pTargetContext = pTarget ? pTarget->GetDeviceContext() : nullptr;
+    iSurfaceWidth  = pTargetContext ? pTargetContext->iWidth : 0;
+    iSurfaceHeight = pTargetContext ? pTargetContext->iHeight : 0;
+
+    const GFXViewport oRelative = pTarget ? *pTarget->GetViewport() : GFXViewport(0.0f, 0.0f, 1.0f, 1.0f);
+    const uint32_t x = uint32_t(std::max(0.0f, oRelative.fX * float(iSurfaceWidth)));
+    uint32_t       y = uint32_t(std::max(0.0f, oRelative.fY * float(iSurfaceHeight)));
+    const uint32_t w = uint32_t(std::max(0.0f, oRelative.fWidth * float(iSurfaceWidth)));
+    const uint32_t h = uint32_t(std::max(0.0f, oRelative.fHeight * float(iSurfaceHeight)));
+    iViewportX = uint16_t(x);
+    iViewportY = uint16_t(y);
+    iViewportWidth = uint16_t(w);
+    iViewportHeight = uint16_t(h);
+    vViewportSize.x = float(w);
+    vViewportSize.y = float(h);
+    vViewportSizeInverse.x = w ? 1.0f / float(w) : 0.0f;
+    vViewportSizeInverse.y = h ? 1.0f / float(h) : 0.0f;
+
+    // Direct3D counts rows from the top.
+    if (oCaps.bDirect3DImageConvention && pTargetContext == nullptr) y = uint32_t(iSurfaceHeight) - y - h;
+    if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())
+    {
+        p->SetViewportRect(x, y, w, h);
+        p->SetScissorRect(x, y, w, h);
+    }
+
+    const float fDivisor = float(iSurfaceWidth) * oRelative.fWidth;
+    fViewportAspect = fDivisor != 0.0f ? float(iSurfaceHeight) * oRelative.fHeight * fAspectScale / fDivisor : 0.0f;
+    if (fViewportAspect < 0.01f) fViewportAspect = 1.0f;
+    else if (iViewportRotation == 90 || iViewportRotation == -90) fViewportAspect = 1.0f / fViewportAspect;
+    return true;
+}
+
+void GFXDevice::DumpContent( )
+{
+    static const char kLine[] = "========================================================";
+    Log::Message (1, kLine);
+    Log::Message (1, "Dumping Graphic Device Content :");
+    Log::Message (1, kLine);
+    Log::MessageF(1, "Active vertex buffers: %d", int(aLiveVertexBuffers.GetCount()));
+    Log::MessageF(1, "Active index  buffers: %d", int(aLiveIndexBuffers.GetCount()));
+    Log::MessageF(1, "Active render buffers: %d", int(aLiveRenderBuffers.GetCount()));
+    Log::MessageF(1, "Active textures:       %d", int(aLiveTextures2D.GetCount()));
+    Log::Message (1, kLine);
 }
 
 bool GFXDevice::Swap( )
@@ -166,9 +301,21 @@ bool GFXDevice::Swap( )
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
     GFXDeviceContext::Present(pContext);
 
+    // From a day on the frame timer restarts: the animation time wraps to 0 and counts again.
     oFrameTimer.Update();
     if (oFrameTimer.GetElapsed() >= kAnimTimeWrap) oFrameTimer.Reset();
     fAnimTime = oFrameTimer.GetElapsed();
+
+    aFrameCounts[kStatLastDrawCalls]        = aFrameCounts[kStatDrawCalls];
+    aFrameCounts[kStatLastTriangles]        = aFrameCounts[kStatTriangles];
+    aFrameCounts[kStatLastVertices]         = aFrameCounts[kStatVertices];
+    aFrameCounts[kStatLastCompiledShaders]  = aFrameCounts[kStatCompiledShaders];
+    aFrameCounts[kStatLastLinkedShaders]    = aFrameCounts[kStatLinkedShaders];
+    aFrameTimes [kStatLastCompileTime]      = aFrameTimes[kStatCompileTime];
+    aFrameTimes [kStatLastLinkTime]         = aFrameTimes[kStatLinkTime];
+    aFrameCounts[kStatDrawCalls] = aFrameCounts[kStatTriangles] = aFrameCounts[kStatVertices] = 0;
+    aFrameCounts[kStatCompiledShaders] = aFrameCounts[kStatLinkedShaders] = 0;
+    aFrameTimes[kStatCompileTime] = aFrameTimes[kStatLinkTime] = 0.0f;
 
     if (pContext != nullptr)
     {
@@ -189,6 +336,8 @@ bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
 {
     if (p == pCurrentRenderTarget) return true;
 
+    RemoveAllLights();
+    RemoveAllSkinMatrices();
     if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->Release();
     pCurrentRenderTarget = p;
     if (p != nullptr)

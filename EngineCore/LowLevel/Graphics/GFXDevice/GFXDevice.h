@@ -6,15 +6,24 @@
 // _NULL). A back-end without a variant answers false or does nothing. Main thread only.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Core/uint128.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
+class GFXLight;
 class GFXRenderTarget;
+class Resource;
 
 class GFXDevice
 {
@@ -26,6 +35,36 @@ public:
         kDriverDirect3D9    = 4,
         kDriverDirect3D11   = 5,
         kDriverNULL         = 12,
+    };
+
+    enum PrimitiveType : uint8_t
+    {
+        kPrimitiveTriangleList = 0, kPrimitiveTriangleStrip = 1, kPrimitiveTriangleFan = 2,
+        kPrimitiveLineList = 3, kPrimitiveLineStrip = 4, kPrimitiveQuadList = 5,
+    };
+
+    enum OutputRoute : uint8_t { kOutputRouteDefault = 0 };
+
+    // One projector of the frame
+    struct GFXProjector
+    {
+        Box         oBox;                                   // the volume lit
+        Matrix44    oViewMatrix;
+        Matrix44    oProjMatrix;
+        float       fNear       = 0.0f;
+        float       fFar        = 0.0f;
+        GFXColor    oColor;
+        uint8_t     iBlendKind  = 0;                        // 0 alpha, 1 multiply, 2 add, 3 modulate x2
+        uint8_t     iMapKind    = 0;
+        Resource   *pMap        = nullptr;                  // not counted
+    };
+
+    // Per-pass light limits, in this order
+    enum LightLimit : uint32_t
+    {
+        kLimitDirPerVertexPass = 0, kLimitDirPerPixelPass, kLimitPntPerVertexPass, kLimitPntPerPixelPass,
+        kLimitFlaggedPntPerVertexPass, kLimitFlaggedPntPerPixelPass, kLimitAllPerVertexPass, kLimitAllPerPixelPass,
+        kLightLimitCount
     };
 
     struct DisplayMode
@@ -179,17 +218,136 @@ public:
     bool                bProgramConstantsByName     = false;
 
     // Frame
+    bool                BeginScene                  ( bool bClearColor, bool bClearDepth, bool bClearStencil );
+    bool                EndScene                    ( );
     bool                Swap                        ( );            // nothing while suspended
+    bool                Clear                       ( bool bColor, bool bDepth, bool bStencil, bool bSetupViewport );
+    bool                Clear                       ( bool bColor, bool bDepth, bool bStencil, bool bSetupViewport, GFXColor oColor,
+                                                      bool bRed, bool bGreen, bool bBlue, bool bAlpha );
+    bool                SetSwapInterval             ( int iInterval );  // at most 4, negatives as 0
+    uint8_t             GetSwapInterval             ( ) const       { return iSwapInterval; }
+    bool                SetupViewport               ( float fAspectScale );
+    bool                IsInsideScene               ( ) const       { return bInsideScene; }
     float               GetAnimTime                 ( ) const       { return fAnimTime; }
+    void                DumpContent                 ( );
+
+    // Statistics of the last frame drawn (the draw and program code raise the current ones)
+    uint32_t            GetLastFrameTotalDrawCalls  ( ) const       { return aFrameCounts[kStatLastDrawCalls]; }
+    uint32_t            GetLastFrameTotalTriangles  ( ) const       { return aFrameCounts[kStatLastTriangles]; }
+    uint32_t            GetLastFrameTotalVertices   ( ) const       { return aFrameCounts[kStatLastVertices]; }
+    uint32_t            GetLastFrameTotalCompiledShaders( ) const   { return aFrameCounts[kStatLastCompiledShaders]; }
+    uint32_t            GetLastFrameTotalLinkedShaders( ) const     { return aFrameCounts[kStatLastLinkedShaders]; }
+    float               GetLastFrameTotalShaderCompileTime( ) const { return aFrameTimes[kStatLastCompileTime]; }
+    float               GetLastFrameTotalShaderLinkTime( ) const    { return aFrameTimes[kStatLastLinkTime]; }
     void                Flush                       ( bool bWait );
     GFXColor           *GetClearColor               ( )             { return &oClearColor; } // read and written by the application
 
-    // Render targets
+    // Render targets and output
+    bool                SetOutputRoute              ( OutputRoute e )   { eOutputRoute = e; return true; }
+    OutputRoute         GetOutputRoute              ( ) const       { return eOutputRoute; }
+    uint16_t            GetCurrentRenderingSurfaceWidth ( ) const   { return iSurfaceWidth; }
+    uint16_t            GetCurrentRenderingSurfaceHeight( ) const   { return iSurfaceHeight; }
+    bool                IsRenderingToTexture        ( ) const       { return hCurrentRenderToTexture != 0; }
+    bool                IsRenderingToFramebuffer    ( ) const       { return hCurrentRenderToTexture == 0; }
     bool                SetRenderTarget             ( GFXRenderTarget *p );
     bool                SetDefaultRenderTarget      ( );
     bool                GetDefaultRenderTarget      ( GFXRenderTarget **pOut ) const;   // false when there is none
     GFXRenderTarget    *GetDefaultRenderTarget      ( ) const       { return pDefaultRenderTarget; }
     GFXRenderTarget    *GetCurrentRenderTarget      ( ) const       { return pCurrentRenderTarget; }
+
+    // Matrices and view
+    bool                SetModelMatrix              ( const Matrix44 *pModel, const Matrix44 *pInverse );  // inverse computed when null
+    bool                GetModelMatrix              ( Matrix44 *p ) const   { *p = oModelMatrix; return true; }
+    bool                SetViewMatrix               ( const Matrix44 *pView, const Matrix44 *pInverse );
+    bool                GetViewMatrix               ( Matrix44 *p ) const   { *p = oViewMatrix; return true; }
+    bool                GetViewMatrixInv            ( Matrix44 *p ) const   { *p = oViewMatrixInv; return true; }
+    bool                SetProjMatrix               ( const Matrix44 *p )   { oProjMatrix = *p; return true; }
+    bool                GetProjMatrix               ( Matrix44 *p ) const   { *p = oProjMatrix; return true; }
+    bool                SetShadowMatrix             ( uint8_t i, const Matrix44 *p ) { aShadowMatrices[i] = *p; return true; }
+    bool                GetShadowMatrix             ( uint8_t i, Matrix44 *p ) const { *p = aShadowMatrices[i]; return true; }
+    bool                SetTileOffsetAndScale       ( const Vector2 &vOffset, const Vector2 &vScale ) { vTileOffset = vOffset; vTileScale = vScale; return true; }
+    bool                AddSkinMatrix               ( const Matrix44 *p )   { aSkinMatrices.Add(p); return true; }
+    bool                RemoveAllSkinMatrices       ( )                     { aSkinMatrices.RemoveAll(false); return true; }
+    const Vector3      &GetEyePosition              ( ) const       { return vEyePosition; }
+    const Vector3      &GetRightAxis                ( ) const       { return vRightAxis; }
+    const Vector3      &GetUpAxis                   ( ) const       { return vUpAxis; }
+    const Vector3      &GetFrontAxis                ( ) const       { return vFrontAxis; }
+
+    // Colours, fog, lights, projectors, primitives
+    bool                SetGlobalAmbient            ( GFXColor c )  { oGlobalAmbient = c; return true; }
+    bool                SetShadowAmbient            ( GFXColor c )  { oShadowAmbient = c; return true; }
+    bool                EnableFog                   ( bool b )      { bFogEnabled = b; return true; }
+    bool                EnableDistanceFog           ( bool b )      { bDistanceFog = b; return true; }
+    bool                EnableHeightFog             ( bool b )      { bHeightFog = b; return true; }
+    bool                EnableModulatedFog          ( bool b )      { bModulatedFog = b; return true; }
+    bool                SetFogDensity               ( float a, float b, float c ) { aFogDensity[0] = a; aFogDensity[1] = b; aFogDensity[2] = c; return true; }
+    bool                SetFogColor                 ( GFXColor c )  { oFogColor = c; return true; }
+    bool                SetHeightFogLevel           ( float f )     { fHeightFogLevel = f; return true; }
+    bool                SetHeightFogDensityFactor   ( float f )     { fHeightFogDensityFactor = f; return true; }
+    bool                SetDistanceFogStart         ( float f )     { fDistanceFogStart = f; return true; }
+    bool                IsFogEnabled                ( ) const       { return bFogEnabled; }
+    bool                AddLight                    ( GFXLight *p );
+    bool                RemoveAllLights             ( );
+    const Array<GFXLight *, 0> &GetDirLights        ( uint32_t iSet ) const { return aDirLights[iSet]; }
+    const Array<GFXLight *, 0> &GetPntLights        ( uint32_t iSet ) const { return aPntLights[iSet]; }
+    const Array<GFXLight *, 0> &GetFlaggedPntLights ( uint32_t iSet ) const { return aFlaggedPntLights[iSet]; }
+    bool                AddProjector                ( const Box &oBox, const Matrix44 *pView, const Matrix44 *pProjection, float fNear, float fFar,
+                                                      uint8_t iMapKind, Resource *pMap, GFXColor oColor, uint8_t iBlendKind );
+    bool                RemoveAllProjectors         ( )             { aProjectors.RemoveAll(false); return true; }
+    bool                EnableProjectors            ( bool b )      { bProjectorsEnabled = b; return true; }
+    uint32_t            GetProjectorCount           ( ) const       { return aProjectors.GetCount(); }
+    const GFXProjector &GetProjectorAt              ( uint32_t i ) const { return aProjectors[i]; }
+    bool                SetPrimitiveType            ( PrimitiveType e ) { ePrimitiveType = e; return true; }
+    bool                GetPrimitiveType            ( PrimitiveType &e ) const { e = ePrimitiveType; return true; }
+
+    // Settings
+    bool                SetMaxPixelLightPerPass     ( uint8_t n );
+    bool                SetMaxVertexLightPerPass    ( uint8_t n );
+    uint32_t            GetLightLimit               ( LightLimit e ) const { return aLightLimits[e]; }
+    bool                SetTextureAnisotropy        ( uint32_t n );
+    bool                GetTextureAnisotropy        ( uint32_t *p ) const   { *p = iTextureAnisotropy; return true; }
+    bool                SetTextureMipmapBias        ( float f );
+    bool                GetTextureMipmapBias        ( float *p ) const      { *p = fTextureMipmapBias; return true; }
+    bool                SetViewportRotation         ( int16_t i )   { iViewportRotation = i; return true; }
+    int16_t             GetViewportRotation         ( ) const       { return iViewportRotation; }
+    bool                EnableVertexPrograms        ( bool b );
+    bool                EnableFragmentPrograms      ( bool b );
+    bool                EnablePerPixelLighting      ( bool b )      { return bPerPixelLighting = b && oCaps.bFragmentPrograms; }
+    bool                EnablePackedDepthOutput     ( bool b )      { return bPackedDepthOutput = b && oCaps.bFragmentPrograms; }
+    bool                EnableEyeSpaceNormalOutputToRT0( bool b )   { return bEyeSpaceNormalOutputToRT0 = b && oCaps.bFragmentPrograms; }
+    bool                EnableEyeSpaceNormalOutputToRT1( bool b )   { return bEyeSpaceNormalOutputToRT1 = b && oCaps.bFragmentPrograms; }
+    bool                EnableVerticalFlip          ( bool b )      { return bVerticalFlip = b; }
+    bool                EnableLightmapNearestFiltering( bool b )    { return bLightmapNearestFiltering = b; }
+    bool                EnableSlopeScaleDepthBias   ( bool b )      { return bSlopeScaleDepthBias = b; }
+    bool                UseMultiSampling            ( ) const       { return bMultiSampling; }
+    bool                UseVertexPrograms           ( ) const       { return bVertexProgramsInUse; }
+    bool                UseFragmentPrograms         ( ) const       { return bFragmentProgramsInUse; }
+    bool                UsePerPixelLighting         ( ) const       { return bPerPixelLighting; }
+    bool                UseVerticalFlip             ( ) const       { return bVerticalFlip; }
+    bool                UseLightmapNearestFiltering ( ) const       { return bLightmapNearestFiltering; }
+    bool                UseSlopeScaleDepthBias      ( ) const       { return bSlopeScaleDepthBias; }
+    bool                SetColorBufferAcces         ( bool r, bool g, bool b, bool a );
+    bool                SetColorBufferAcces         ( bool b )      { return SetColorBufferAcces(b, b, b, b); }
+    bool                SetDepthBufferAcces         ( bool bTest, bool bWrite );
+    const Vector2      &GetViewportPixelSize        ( ) const       { return vViewportSizeInverse; }
+    const Vector2      &GetViewportPixelSizeInv     ( ) const       { return vViewportSize; }
+    float               GetViewportAspect           ( ) const       { return fViewportAspect; }
+    uint16_t            GetViewportX                ( ) const       { return iViewportX; }
+    uint16_t            GetViewportY                ( ) const       { return iViewportY; }
+    uint16_t            GetViewportWidth            ( ) const       { return iViewportWidth; }
+    uint16_t            GetViewportHeight           ( ) const       { return iViewportHeight; }
+    float               GetDisplayHorizontalStretchFactor( ) const  { return fDisplayHorizontalStretchFactor; }
+
+    // Shadows
+    bool                SetShadowFadeDistance       ( float f )     { fShadowFadeDistance = f; return true; }
+    bool                SetShadowClipDistance       ( float f )     { fShadowClipDistance = f; return true; }
+    bool                SetShadowPCFScale           ( float f )     { fShadowPCFScale = f; return true; }
+    bool                SetShadowPCFSamples         ( uint8_t n )   { iShadowPCFSamples = n; return true; }
+    bool                SetShadowNormalAttenuation  ( bool b )      { bShadowNormalAttenuation = b; return true; }
+    bool                SetShadowSplitDistance      ( uint8_t i, float f ) { aShadowSplitDistances[i] = f; return true; }
+
+    // Program identifiers
+    static uint128      GetLinkedProgramID          ( uint64_t iVertexId, uint64_t iFragmentId ) { return uint128(iVertexId, iFragmentId); }
 
     // Display modes and full screen
     bool                DetectCurrentDisplayMode    ( DisplayMode &oOut ) const;
@@ -206,11 +364,28 @@ public:
     static Driver       GetActiveDriver             ( )             { return eActiveDriver; }
     static void         SetActiveDriver             ( Driver e )    { eActiveDriver = e; }
 
-    // Probes of the back-end choice
+    // Probes of the back-end choice (through the probe hooks below)
     static bool         DetectHardwareOpenGL        ( bool bRequireKnownVendor );
     static bool         IsDirect3D9Usable           ( );
 
 protected:
+    enum FrameStat : uint32_t
+    {
+        kStatDrawCalls = 0, kStatTriangles, kStatVertices, kStatLastDrawCalls, kStatLastTriangles, kStatLastVertices,
+        kStatCompiledShaders, kStatLastCompiledShaders, kStatLinkedShaders, kStatLastLinkedShaders, kFrameCountCount
+    };
+    enum FrameTime : uint32_t { kStatCompileTime = 0, kStatLastCompileTime, kStatLinkTime, kStatLastLinkTime, kFrameTimeCount };
+
+    // The probes that the back-end choice asks; the back-ends' bring-up puts the real ones in, tests
+    // their own answers
+    static bool       (*pfnDetectHardwareOpenGL)    ( bool bRequireKnownVendor );
+    static bool       (*pfnIsDirect3D9Usable)       ( );
+    static bool         DetectHardwareOpenGL_None   ( bool );
+    static bool         IsDirect3D9Usable_None      ( );
+    // Applied to the capability record right after each back-end's query (tests turn on here what
+    // this machine's driver lacks); null: none
+    static void       (*pfnCapsHook)                ( Caps &oCaps );
+
     // Window render target of the chosen back-end; null for a back-end not built
     GFXRenderTarget    *CreateWindowRenderTarget    ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
                                                       bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
@@ -233,15 +408,102 @@ protected:
 
     // Resources
     GFXRenderTarget    *pDefaultRenderTarget        = nullptr;      // counted: the window render target
+    GFXHandle           hCurrentRenderToTexture     = 0;            // non-zero while drawing into a texture
+    Array<GFXHandle, 0> aLiveVertexBuffers, aLiveIndexBuffers, aLiveRenderBuffers, aLiveTextures2D, aLiveTextures3D, aLiveTexturesCube;
+    uint32_t            aLightLimits[kLightLimitCount] = { 3, 6, 3, 6, 3, 6, 6, 6 };
     Array<DisplayMode, 0> aSupportedDisplayModes;
+    float               fDisplayHorizontalStretchFactor = 1.0f;
 
-    // State
+    // State: matrices and view
+    Vector2             vTileOffset                 = Vector2(0.0f, 0.0f);
+    Vector2             vTileScale                  = Vector2(1.0f, 1.0f);
+    Matrix44            oProjMatrix;
+    Matrix44            oViewMatrix, oViewMatrixInv;
+    Matrix44            oModelMatrix, oModelMatrixInv;
+    Matrix44            aShadowMatrices[4];
+    Array<const Matrix44 *, 0> aSkinMatrices;
+    Vector3             vEyePosition                = Vector3(0.0f, 0.0f, 0.0f);
+    Quaternion          qViewRotation;
+    Vector3             vViewScale                  = Vector3(1.0f, 1.0f, 1.0f);
+    Vector3             vViewShear                  = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3             vRightAxis                  = Vector3(1.0f, 0.0f, 0.0f);
+    Vector3             vUpAxis                     = Vector3(0.0f, 1.0f, 0.0f);
+    Vector3             vFrontAxis                  = Vector3(0.0f, 0.0f, 1.0f);
+
+    // State: colours and fog
+    GFXColor            oGlobalAmbient;
+    GFXColor            oShadowAmbient;
     GFXColor            oClearColor;
+    bool                bFogEnabled                 = false;
+    GFXColor            oFogColor;
+    float               aFogDensity[3]              = { 0.0f, 0.0f, 1.0f };
+    float               fHeightFogLevel             = 0.0f;
+    float               fHeightFogDensityFactor     = 1.0f;
+    bool                bHeightFog                  = false;
+    bool                bDistanceFog                = false;
+    bool                bModulatedFog               = false;
+    float               fDistanceFogStart           = 0.0f;
+
+    // State: lights (each pair: first set, second set by flag 0x400) and projectors
+    Array<GFXLight *, 0> aDirLights[2];
+    Array<GFXLight *, 0> aPntLights[2];
+    Array<GFXLight *, 0> aFlaggedPntLights[2];
+    Array<GFXProjector, 0> aProjectors;
+    bool                bProjectorsEnabled          = false;
+    PrimitiveType       ePrimitiveType              = kPrimitiveTriangleList;
+
+    // State: settings
+    float               fOpacityFactor              = 1.0f;
+    float               fDepthBias                  = 0.0f;
+    float               fLineWidth                  = 1.0f;
+    uint32_t            iTextureAnisotropy          = 1;
+    float               fTextureMipmapBias          = 0.0f;
+    bool                bWireframe                  = false;
+    bool                bInvertCulling              = false;
+    bool                bAdditivePass               = false;
+    bool                aColorAccess[4]             = { false, false, false, false };
+    bool                bDepthTestAccess            = false;
+    bool                bDepthWriteAccess           = false;
+    int16_t             iViewportRotation           = 0;
+    bool                bMultiSampling              = false;
+    bool                bVertexProgramsInUse        = false;
+    bool                bFragmentProgramsInUse      = false;
+    bool                bVerticalFlip               = false;
+    bool                bPerPixelLighting           = false;
+    bool                bLightmapNearestFiltering   = false;
+    bool                bSlopeScaleDepthBias        = true;
+    bool                bPackedDepthOutput          = false;
+    bool                bEyeSpaceNormalOutputToRT0  = false;
+    bool                bEyeSpaceNormalOutputToRT1  = false;
+    uint16_t            iSurfaceWidth               = 0;
+    uint16_t            iSurfaceHeight              = 0;
+    float               fViewportAspect             = 1.0f;
+    uint16_t            iViewportX                  = 0;
+    uint16_t            iViewportY                  = 0;
+    uint16_t            iViewportWidth              = 0;
+    uint16_t            iViewportHeight             = 0;
+    Vector2             vViewportSizeInverse        = Vector2(0.0f, 0.0f);
+    Vector2             vViewportSize               = Vector2(0.0f, 0.0f);
+    uint8_t             iSwapInterval               = 1;
+    OutputRoute         eOutputRoute                = kOutputRouteDefault;
     GFXRenderTarget    *pCurrentRenderTarget        = nullptr;      // counted
+
+    // State: shadows
+    float               aShadowSplitDistances[4]    = { 3.4028235e38f, 3.4028235e38f, 3.4028235e38f, 3.4028235e38f };
+    float               fShadowClipDistance         = 3.4028235e38f;
+    float               fShadowFadeDistance         = 3.4028235e38f;
+    float               fShadowPCFScale             = 0.5f;
+    uint8_t             iShadowPCFSamples           = 8;
+    bool                bShadowNormalAttenuation    = false;
+
+    // Flags
+    bool                bInsideScene                = false;
 
     // Statistics
     Timer               oFrameTimer;
     float               fAnimTime                   = 0.0f;         // seconds of the frame timer
+    uint32_t            aFrameCounts[kFrameCountCount] = { };
+    float               aFrameTimes[kFrameTimeCount] = { };
 
     static Driver       eActiveDriver;
 };

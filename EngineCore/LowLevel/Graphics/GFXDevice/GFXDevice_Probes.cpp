@@ -5,13 +5,26 @@ namespace Corvane { namespace EngineCore {
 
 // The probes of the automatic back-end choice. No hardware OpenGL driver is probed yet, and
 // Direct3D 9 does not exist on this platform: the choice then falls back to OpenGL.
+bool (*GFXDevice::pfnDetectHardwareOpenGL)( bool ) = &GFXDevice::DetectHardwareOpenGL_None;
+bool (*GFXDevice::pfnIsDirect3D9Usable)( )         = &GFXDevice::IsDirect3D9Usable_None;
+void (*GFXDevice::pfnCapsHook)( Caps & )           = nullptr;
 
-bool GFXDevice::DetectHardwareOpenGL( bool )
+bool GFXDevice::DetectHardwareOpenGL( bool bRequireKnownVendor )
+{
+    return pfnDetectHardwareOpenGL(bRequireKnownVendor);
+}
+
+bool GFXDevice::IsDirect3D9Usable( )
+{
+    return pfnIsDirect3D9Usable();
+}
+
+bool GFXDevice::DetectHardwareOpenGL_None( bool )
 {
     return false;
 }
 
-bool GFXDevice::IsDirect3D9Usable( )
+bool GFXDevice::IsDirect3D9Usable_None( )
 {
     Log::Warning(2, "DirectX 9 may not be installed (d3d9.dll not found)");
     return false;

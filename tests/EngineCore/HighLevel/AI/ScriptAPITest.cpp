@@ -26,8 +26,8 @@ public:
     const char *GetName( ) const override { return pName; }
     uint32_t GetFunctionCount( ) const override { return 2; }
     uint32_t GetConstantCount( ) const override { return 2; }
-    const ScriptAPIFunction *GetFunctionAt( uint32_t i ) const override { return &aFunctions[i]; }
-    const ScriptAPIConstant *GetConstantAt( uint32_t i ) const override { return &aConstants[i]; }
+    const ScriptAPIFunction *GetFunctionAt( uint32_t i ) const override { return RecordAt(aFunctions, i); }
+    const ScriptAPIConstant *GetConstantAt( uint32_t i ) const override { return RecordAt(aConstants, i); }
     const char *pName;
 };
 
@@ -57,6 +57,14 @@ TEST(ScriptAPITest, DocumentationBuildersLeaveTheirTextsUnchanged)
     EXPECT_STREQ(sHTML.GetBuffer(), "keep");
     EXPECT_STREQ(sIndex.GetBuffer(), "this");
     EXPECT_STREQ(oA.GetDescription(), "");
+}
+
+TEST(ScriptAPITest, RecordIndexBeyondTheCountIsAProgrammingError)
+{
+    const TestPackage oA("a");
+    EXPECT_EQ(oA.GetFunctionAt(1), &aFunctions[1]);
+    EXPECT_DEBUG_DEATH(oA.GetFunctionAt(2), "");
+    EXPECT_DEBUG_DEATH(oA.GetConstantAt(2), "");
 }
 
 } // namespace

@@ -56,6 +56,7 @@ bool GFXDevice::Init_NULL( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, u
     oCaps.iMaxTextureSize = 4096;
     oCaps.eColorFormat24  = 1;
     oCaps.eColorFormat32  = 3;
+    if (pfnCapsHook != nullptr) pfnCapsHook(oCaps);
     return true;
 }
 

@@ -1,0 +1,140 @@
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXLight.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Corvane { namespace EngineCore {
+
+bool GFXDevice::SetModelMatrix( const Matrix44 *pModel, const Matrix44 *pInverse )
+{
+    oModelMatrix = *pModel;
+    if (pInverse != nullptr) oModelMatrixInv = *pInverse;
+    else                     oModelMatrixInv.SetInverse(oModelMatrix);
+    return true;
+}
+
+bool GFXDevice::SetViewMatrix( const Matrix44 *pView, const Matrix44 *pInverse )
+{
+    oViewMatrix = *pView;
+    vRightAxis.Set(1.0f, 0.0f, 0.0f);
+    vUpAxis.Set(0.0f, 1.0f, 0.0f);
+    vFrontAxis.Set(0.0f, 0.0f, 1.0f);
+    // The axes and the eye follow the view's rotation; a view that does not decompose keeps the
+    // default axes.
+    Vector3 t(0.0f, 0.0f, 0.0f);
+    if (oViewMatrix.ExtractTransfo(t, qViewRotation, vViewScale, vViewShear))
+    {
+        vRightAxis   = qViewRotation.TransformVector(Vector3(1.0f, 0.0f, 0.0f));
+        vUpAxis      = qViewRotation.TransformVector(Vector3(0.0f, 1.0f, 0.0f));
+        vFrontAxis   = qViewRotation.TransformVector(Vector3(0.0f, 0.0f, 1.0f));
+        vEyePosition = qViewRotation.TransformVector(Vector3(-t.x, -t.y, -t.z));
+    }
+    else vEyePosition = t;
+    if (pInverse != nullptr) oViewMatrixInv = *pInverse;
+    else                     oViewMatrixInv.SetInverse(oViewMatrix);
+    return true;
+}
+
+bool GFXDevice::AddLight( GFXLight *p )
+{
+    // A light without red, green or blue lights nothing.
+    if (p == nullptr || p->oColor.GetR8G8B8A8() < 256u) return true;
+    const uint32_t iSet = (p->iFlags & GFXLight::kFlagSecondSet) ? 1 : 0;
+    if (p->iType == GFXLight::kTypeDirectional)
+    {
+        aDirLights[iSet].Add(p);
+        return true;
+    }
+    Array<GFXLight *, 0> &a = (p->iFlags & GFXLight::kFlagSecondPointList) ? aFlaggedPntLights[iSet] : aPntLights[iSet];
+    if (p->iFlags & GFXLight::kFlagFront) a.InsertAt(0, p);
+    else                                  a.Add(p);
+    return true;
+}
+
+bool GFXDevice::RemoveAllLights( )
+{
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        aDirLights[i].RemoveAll(false);
+        aPntLights[i].RemoveAll(false);
+        aFlaggedPntLights[i].RemoveAll(false);
+    }
+    return true;
+}
+
+bool GFXDevice::AddProjector( const Box &oBox, const Matrix44 *pView, const Matrix44 *pProjection, float fNear, float fFar,
+                              uint8_t iMapKind, Resource *pMap, GFXColor oColor, uint8_t iBlendKind )
+{
+    GFXProjector r;
+    r.oBox          = oBox;
+    r.oViewMatrix   = *pView;
+    r.oProjMatrix   = *pProjection;
+    r.fNear         = fNear;
+    r.fFar          = fFar;
+    r.oColor        = oColor;
+    r.iBlendKind    = iBlendKind;
+    r.iMapKind      = iMapKind;
+    r.pMap          = pMap;
+    aProjectors.Add(r);
+    return true;
+}
+
+// The light passes divide by these limits: a limit of 0 would divide by zero.
+bool GFXDevice::SetMaxPixelLightPerPass( uint8_t n )
+{
+    aLightLimits[kLimitAllPerPixelPass] = std::clamp<uint32_t>(n, 1, 6);
+    return true;
+}
+
+bool GFXDevice::SetMaxVertexLightPerPass( uint8_t n )
+{
+    aLightLimits[kLimitAllPerVertexPass] = std::clamp<uint32_t>(n, 1, 6);
+    return true;
+}
+
+bool GFXDevice::SetTextureAnisotropy( uint32_t n )
+{
+    iTextureAnisotropy = std::min<uint32_t>(n, uint32_t(std::max(oCaps.iMaxAnisotropy, 0)));
+    return true;
+}
+
+bool GFXDevice::SetTextureMipmapBias( float f )
+{
+    const float m = oCaps.fMaxLodBias;
+    fTextureMipmapBias = f > m ? m : (f < -m ? -m : f);
+    return true;
+}
+
+bool GFXDevice::EnableVertexPrograms( bool b )
+{
+    return bVertexProgramsInUse = b ? oCaps.bVertexPrograms : !oCaps.bFixedFunction;
+}
+
+bool GFXDevice::EnableFragmentPrograms( bool b )
+{
+    return bFragmentProgramsInUse = b ? oCaps.bFragmentPrograms : !oCaps.bFixedFunction;
+}
+
+bool GFXDevice::SetColorBufferAcces( bool r, bool g, bool b, bool a )
+{
+    aColorAccess[0] = r; aColorAccess[1] = g; aColorAccess[2] = b; aColorAccess[3] = a;
+    if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())
+        p->SetRenderState(GFXDeviceContext::kRSColorWriteMask, (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u));
+    return true;
+}
+
+bool GFXDevice::SetDepthBufferAcces( bool bTest, bool bWrite )
+{
+    bDepthTestAccess  = bTest;
+    bDepthWriteAccess = bWrite;
+    if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())
+    {
+        p->SetRenderState(GFXDeviceContext::kRSDepthTestEnable, bTest ? 1u : 0u);
+        p->SetRenderState(GFXDeviceContext::kRSDepthWriteEnable, bWrite ? 1u : 0u);
+    }
+    return true;
+}
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,61 @@
+#pragma once
+// A graphics device that tests can steer: its driver byte, the process-wide back-end, any
+// capability field, the answers of the back-end probes, the frame timer, the frame counters and a
+// hook applied to the capability record right after each back-end's query. Everything it changes
+// process-wide is put back by its destructor.
+//
+//   GFXDeviceTestAccess d;
+//   GFXDeviceTestAccess::SetProbeAnswers(true, false);    // hardware OpenGL passes, Direct3D 9 does not
+//   d.Init(...);
+//   d.MutableCaps().bFragmentPrograms = true;
+//   d.BackdateFrameTimer(86400.0);
+
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+
+class GFXDeviceTestAccess : public Corvane::EngineCore::GFXDevice
+{
+public:
+    GFXDeviceTestAccess( ) : ePreviousActive(GetActiveDriver()) { }
+    ~GFXDeviceTestAccess( )
+    {
+        if (IsInitialized()) Shutdown();
+        pfnDetectHardwareOpenGL = &DetectHardwareOpenGL_None;
+        pfnIsDirect3D9Usable    = &IsDirect3D9Usable_None;
+        pfnCapsHook             = nullptr;
+        SetActiveDriver(ePreviousActive);
+    }
+
+    void        SetDriver           ( Driver e )                { eDriver = e; }
+    Caps       &MutableCaps         ( )                         { return oCaps; }
+    void        BackdateFrameTimer  ( double fSeconds )         { oFrameTimer.Backdate(fSeconds); }
+    uint32_t   &FrameCount          ( FrameStat e )             { return aFrameCounts[e]; }
+    float      &FrameTime           ( FrameTime e )             { return aFrameTimes[e]; }
+    static void SetCapsHook         ( void (*p)( Caps & ) )     { pfnCapsHook = p; }
+
+    // The probes answer as told and remember what they were asked
+    static void SetProbeAnswers     ( bool bHardwareOpenGL, bool bDirect3D9 )
+    {
+        bOpenGLAnswer = bHardwareOpenGL;
+        bD3D9Answer   = bDirect3D9;
+        iOpenGLProbes = iD3D9Probes = 0;
+        pfnDetectHardwareOpenGL = []( bool bKnownVendor ) { ++iOpenGLProbes; bLastKnownVendor = bKnownVendor; return bOpenGLAnswer; };
+        pfnIsDirect3D9Usable    = []( ) { ++iD3D9Probes; return bD3D9Answer; };
+    }
+    static inline bool  bOpenGLAnswer       = false;
+    static inline bool  bD3D9Answer         = false;
+    static inline bool  bLastKnownVendor    = false;
+    static inline int   iOpenGLProbes       = 0;
+    static inline int   iD3D9Probes         = 0;
+
+    using GFXDevice::kStatDrawCalls;
+    using GFXDevice::kStatTriangles;
+    using GFXDevice::kStatVertices;
+    using GFXDevice::kStatCompiledShaders;
+    using GFXDevice::kStatLinkedShaders;
+    using GFXDevice::kStatCompileTime;
+    using GFXDevice::kStatLinkTime;
+
+private:
+    Driver      ePreviousActive;
+};
