@@ -34,7 +34,7 @@ public:
     };
 
     // Construction and assignment (the padding is never written)
-                        AIVariable          ( )                         { SetType(eTypeNil); }
+    constexpr           AIVariable          ( )                         : iType(eTypeNil), uPayload{} { }
     template<AIVariableInteger T> AIVariable( T i )                     { SetNumberValue(float(i)); }
                         AIVariable          ( float f )                 { SetNumberValue(f); }
                         AIVariable          ( bool b )                  { SetBooleanValue(b); }
@@ -144,11 +144,11 @@ private:
 
     union Payload
     {
+        uint64_t        iBits;                  // first: value-initialisation clears all 8 bytes
         float           fNumber;
         uint8_t         iBoolean;
         const char     *pString;
         const void     *pHandle;
-        uint64_t        iBits;
     };
 
     uint8_t             iType;

@@ -65,6 +65,20 @@ void AnimCurve::SetKeyType( KeyType e )
     iKeySize = ComputeKeySize(e);
 }
 
+uint32_t AnimCurve::GetKeysCount( ) const
+{
+    // The key sizes are constants: each division becomes a multiplication
+    const uint32_t n = oKeys.GetDataSize();
+    switch (iKeySize)
+    {
+    case 8:     return n / 8;
+    case 12:    return n / 12;
+    case 16:    return n / 16;
+    case 20:    return n / 20;
+    default:    return 0;
+    }
+}
+
 uint32_t AnimCurve::GetKeyFrameAt( uint32_t i ) const
 {
     return ReadU32(oKeys.GetData(i * iKeySize));
@@ -72,7 +86,15 @@ uint32_t AnimCurve::GetKeyFrameAt( uint32_t i ) const
 
 void AnimCurve::ReadValue( uint32_t i, float *pValue ) const
 {
-    std::memcpy(pValue, oKeys.GetData(i * iKeySize + 4), iKeySize - 4u);
+    const uint8_t *p = oKeys.GetData(i * iKeySize + 4);
+    switch (iKeySize)
+    {
+    case 8:     std::memcpy(pValue, p, 4); break;
+    case 12:    std::memcpy(pValue, p, 8); break;
+    case 16:    std::memcpy(pValue, p, 12); break;
+    case 20:    std::memcpy(pValue, p, 16); break;
+    default:    break;
+    }
 }
 
 void AnimCurve::WriteValue( uint32_t i, const float *pValue )
@@ -201,35 +223,111 @@ void AnimCurve::UpdateConstantFlag( )
 // ---------------------------------------------------------------------------------------------
 // Evaluation
 
+namespace {
+
+// The interval of a frame strictly between the first and the last key: frame(lower) <= x <
+// frame(upper), upper the first key after x among keys 1 to n - 1 (so lower and upper stay inside
+// the keys whatever their order). Below 2^24 every frame is exact as a float, and comparing the
+// integer frames with x's floor gives the same answer without a conversion per step.
+template<uint32_t iStride> inline uint32_t FindUpperKey( const uint8_t *pKeys, uint32_t iStrideIn, uint32_t n, uint32_t iLast, float x )
+{
+    const uint32_t k = iStride ? iStride : iStrideIn;
+    uint32_t iFirst = 1, iLength = n - 2;
+    if (iLast < (1u << 24))
+    {
+        const uint32_t iX = uint32_t(x);
+        while (iLength > 0)
+        {
+            const uint32_t iHalf = iLength >> 1;
+            if (iX < ReadU32(pKeys + (iFirst + iHalf) * k)) iLength = iHalf;
+            else
+            {
+                iFirst += iHalf + 1;
+                iLength -= iHalf + 1;
+            }
+        }
+        return iFirst;
+    }
+    while (iLength > 0)
+    {
+        const uint32_t iHalf = iLength >> 1;
+        if (x < float(ReadU32(pKeys + (iFirst + iHalf) * k))) iLength = iHalf;
+        else
+        {
+            iFirst += iHalf + 1;
+            iLength -= iHalf + 1;
+        }
+    }
+    return iFirst;
+}
+
+} // namespace
+
 bool AnimCurve::FindKeyInterval( float fFrame, uint32_t &iLower, uint32_t &iUpper ) const
 {
     iLower = kNone;
     iUpper = kNone;
     const uint32_t n = GetKeysCount();
     if (n == 0) return false;
-    if (fFrame >= float(GetKeyFrameAt(n - 1)))
+    const uint8_t *pKeys = oKeys.GetData();
+    const uint32_t iLast = ReadU32(pKeys + (n - 1) * iKeySize);
+    if (fFrame >= float(iLast))
     {
         iLower = n - 1;
         return true;
     }
-    if (fFrame <= float(GetKeyFrameAt(0)))
+    if (fFrame <= float(ReadU32(pKeys)))
     {
         iUpper = 0;
         return true;
     }
-    // frame(lower) <= x < frame(upper) until they are neighbours
-    uint32_t iLow = 0, iHigh = n - 1;
-    const uint8_t *pKeys = oKeys.GetData();
-    while (iHigh - iLow > 1)
-    {
-        const uint32_t iMid = (iLow + iHigh) >> 1;
-        if (float(ReadU32(pKeys + iMid * iKeySize)) <= fFrame) iLow = iMid;
-        else iHigh = iMid;
-    }
-    iLower = iLow;
-    iUpper = iHigh;
+    iUpper = FindUpperKey<0>(pKeys, iKeySize, n, iLast, fFrame);
+    iLower = iUpper - 1;
     return true;
 }
+
+namespace {
+
+// The keyed evaluation for one value layout (c floats after the frame): the same steps as
+// FindKeyInterval and the interpolation, with the key size known to the compiler.
+template<uint32_t c, bool bRotation> void EvaluateKeys( const uint8_t *pKeys, uint32_t n, float x, float *pValue )
+{
+    constexpr uint32_t iStride = 4 + 4 * c;
+    const uint32_t iLast = ReadU32(pKeys + (n - 1) * iStride);
+    uint32_t iUpper;
+    if (x >= float(iLast))                  iUpper = n;             // the last key's value
+    else if (x <= float(ReadU32(pKeys)))    iUpper = 0;             // the first key's value
+    else                                    iUpper = FindUpperKey<iStride>(pKeys, iStride, n, iLast, x);
+    if (iUpper == 0 || iUpper == n)
+    {
+        std::memcpy(pValue, pKeys + (iUpper ? n - 1 : 0) * iStride + 4, 4 * c);
+        return;
+    }
+    const uint8_t *pA = pKeys + (iUpper - 1) * iStride, *pB = pA + iStride;
+    const float fLower = float(ReadU32(pA));
+    const float t = (x - fLower) * Math::InvIfNotNull(float(ReadU32(pB)) - fLower);
+    if constexpr (bRotation)
+    {
+        float a[4], b[4];
+        std::memcpy(a, pA + 4, 16);
+        std::memcpy(b, pB + 4, 16);
+        Quaternion q;
+        q.Slerp(Quaternion(a), Quaternion(b), t);
+        std::memcpy(pValue, &q.x, 16);
+    }
+    else
+    {
+        for (uint32_t k = 0; k < c; ++k)
+        {
+            float fA, fB;
+            std::memcpy(&fA, pA + 4 + 4 * k, 4);
+            std::memcpy(&fB, pB + 4 + 4 * k, 4);
+            pValue[k] = fA + (fB - fA) * t;
+        }
+    }
+}
+
+} // namespace
 
 bool AnimCurve::EvaluateInternal( uint8_t iType, float fFrame, float *pValue ) const
 {
@@ -251,34 +349,18 @@ bool AnimCurve::EvaluateInternal( uint8_t iType, float fFrame, float *pValue ) c
         ReadValue(i, pValue);
         return true;
     }
-
-    uint32_t iLower, iUpper;
-    FindKeyInterval(fFrame, iLower, iUpper);
-    if (iUpper == kNone) { ReadValue(iLower, pValue); return true; }
-    if (iLower == kNone) { ReadValue(iUpper, pValue); return true; }
-
-    const float fLower = float(GetKeyFrameAt(iLower));
-    const float t = (fFrame - fLower) * Math::InvIfNotNull(float(GetKeyFrameAt(iUpper)) - fLower);
-    float a[4], b[4];
-    ReadValue(iLower, a);
-    ReadValue(iUpper, b);
-    if (iType == kKeyTypeQuaternion)
+    const uint8_t *pKeys = oKeys.GetData();
+    switch (iType)
     {
-        Quaternion q;
-        q.Slerp(Quaternion(a), Quaternion(b), t);
-        std::memcpy(pValue, &q.x, 16);
-        return true;
+    case kKeyTypeVector3:       EvaluateKeys<3, false>(pKeys, n, fFrame, pValue); break;
+    case kKeyTypeQuaternion:    EvaluateKeys<4, true>(pKeys, n, fFrame, pValue); break;
+    case kKeyTypeFloat:         EvaluateKeys<1, false>(pKeys, n, fFrame, pValue); break;
+    case kKeyTypeVector2:       EvaluateKeys<2, false>(pKeys, n, fFrame, pValue); break;
+    default:                    EvaluateKeys<4, false>(pKeys, n, fFrame, pValue); break;
     }
-    const uint32_t c = (iKeySize - 4u) / 4u;
-    for (uint32_t k = 0; k < c; ++k) pValue[k] = a[k] + (b[k] - a[k]) * t;
     return true;
 }
 
-bool AnimCurve::Evaluate( float x, float &v ) const                 { return EvaluateInternal(kKeyTypeFloat, x, &v); }
-bool AnimCurve::Evaluate( float x, Vector2 &v ) const               { return EvaluateInternal(kKeyTypeVector2, x, v); }
-bool AnimCurve::Evaluate( float x, Vector3 &v ) const               { return EvaluateInternal(kKeyTypeVector3, x, v); }
-bool AnimCurve::Evaluate( float x, Vector4 &v ) const               { return EvaluateInternal(kKeyTypeVector4, x, v); }
-bool AnimCurve::Evaluate( float x, Quaternion &v ) const            { return EvaluateInternal(kKeyTypeQuaternion, x, v); }
 
 // ---------------------------------------------------------------------------------------------
 // Whole-curve operations

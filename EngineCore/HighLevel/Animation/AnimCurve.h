@@ -4,17 +4,17 @@
 // rotations); constant curves answer without a search, baked ones (one key per frame) by index.
 
 #include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Relocatable.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Core/Vector4.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
 class File;
-class Quaternion;
-class Vector2;
-class Vector3;
-class Vector4;
 
 class AnimCurve
 {
@@ -39,7 +39,7 @@ public:
     bool        IsEmpty             ( ) const                       { return oKeys.GetDataSize() == 0; }
     bool        IsConstant          ( ) const                       { return (iFlags & kFlagConstant) != 0; }
     bool        IsBaked             ( ) const                       { return (iFlags & kFlagBaked) != 0; }
-    uint32_t    GetKeysCount        ( ) const                       { return iKeySize ? oKeys.GetDataSize() / iKeySize : 0; }
+    uint32_t    GetKeysCount        ( ) const;                      // 0 for an untyped curve
     uint32_t    GetKeyOffset        ( uint32_t i ) const            { return i * iKeySize; }
     uint32_t    GetKeyValueOffset   ( uint32_t i ) const            { return i * iKeySize + 4; }
     uint32_t    GetKeyFrameAt       ( uint32_t i ) const;           // i below the count
@@ -62,11 +62,11 @@ public:
     bool        SetKey              ( uint32_t iFrame, const Quaternion &v );
 
     // Evaluation: false for an empty curve or an overload of another value type (output untouched)
-    bool        Evaluate            ( float fFrame, float &v ) const;
-    bool        Evaluate            ( float fFrame, Vector2 &v ) const;
-    bool        Evaluate            ( float fFrame, Vector3 &v ) const;
-    bool        Evaluate            ( float fFrame, Vector4 &v ) const;
-    bool        Evaluate            ( float fFrame, Quaternion &v ) const;
+    bool        Evaluate            ( float fFrame, float &v ) const        { return EvaluateInternal(kKeyTypeFloat, fFrame, &v); }
+    bool        Evaluate            ( float fFrame, Vector2 &v ) const      { return EvaluateInternal(kKeyTypeVector2, fFrame, &v.x); }
+    bool        Evaluate            ( float fFrame, Vector3 &v ) const      { return EvaluateInternal(kKeyTypeVector3, fFrame, &v.x); }
+    bool        Evaluate            ( float fFrame, Vector4 &v ) const      { return EvaluateInternal(kKeyTypeVector4, fFrame, &v.x); }
+    bool        Evaluate            ( float fFrame, Quaternion &v ) const   { return EvaluateInternal(kKeyTypeQuaternion, fFrame, &v.x); }
 
     // Whole-curve operations
     bool        Optimize            ( );                            // drops keys equal to both neighbours

@@ -54,6 +54,7 @@ bool GFXDevice::Init( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
                       uint8_t iMultisamplingTaps, bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
                       bool bForceSoftwareOpenGL, bool bForceNullDriver )
 {
+    VELMO_GFX_JOURNAL_BOOL("Init", x, y, iWidth, iHeight, bFullScreen, bVisible, iMultisamplingTaps, bFullScreenEffects, pParentWindow, bPreferDirect3D9, bForceSoftwareOpenGL, bForceNullDriver)
     // A device is initialised once; the application resets it instead of a second Init.
     if (bInitialized) return true;
 
@@ -154,6 +155,7 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget( uint16_t x, uint16_t y, ui
 
 bool GFXDevice::Shutdown( )
 {
+    VELMO_GFX_JOURNAL_BOOL("Shutdown")
     if (!bInitialized) return true;
     Log::Message(kLogRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
@@ -169,11 +171,13 @@ bool GFXDevice::Shutdown( )
 
 void GFXDevice::Suspend( bool b )
 {
+    VELMO_GFX_JOURNAL_VOID("Suspend", b)
     if (oCaps.bSuspend) bSuspended = b;
 }
 
 bool GFXDevice::Reset( )
 {
+    VELMO_GFX_JOURNAL_BOOL("Reset")
     if (!bInitialized) return true;
     RemoveAllLights();
     RemoveAllProjectors();
@@ -183,6 +187,7 @@ bool GFXDevice::Reset( )
 
 bool GFXDevice::BeginScene( bool bClearColor, bool bClearDepth, bool bClearStencil )
 {
+    VELMO_GFX_JOURNAL_BOOL("BeginScene", bClearColor, bClearDepth, bClearStencil)
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
     if (pContext != nullptr && (pContext->iFlags & GFXDeviceContext::kFlagInsideScene)) return false;
     if (!GFXDeviceContext::BeginScene(pContext)) return false;
@@ -198,6 +203,7 @@ bool GFXDevice::BeginScene( bool bClearColor, bool bClearDepth, bool bClearStenc
 
 bool GFXDevice::EndScene( )
 {
+    VELMO_GFX_JOURNAL_BOOL("EndScene")
     bFogEnabled = false;
     RemoveAllLights();
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
@@ -216,12 +222,14 @@ bool GFXDevice::EndScene( )
 
 bool GFXDevice::Clear( bool bColor, bool bDepth, bool bStencil, bool bSetupViewport )
 {
+    VELMO_GFX_JOURNAL_BOOL("Clear", bColor, bDepth, bStencil, bSetupViewport)
     return Clear(bColor, bDepth, bStencil, bSetupViewport, oClearColor, true, true, true, true);
 }
 
 bool GFXDevice::Clear( bool bColor, bool bDepth, bool bStencil, bool bSetupViewport, GFXColor oColor,
                        bool bRed, bool bGreen, bool bBlue, bool bAlpha )
 {
+    VELMO_GFX_JOURNAL_BOOL("Clear", bColor, bDepth, bStencil, bSetupViewport, oColor, bRed, bGreen, bBlue, bAlpha)
     if (bSetupViewport) SetupViewport(1.0f);
     GFXDeviceContext::Clear(GFXDeviceContext::GetCurrent(), bColor, bDepth, bStencil, oColor, bRed, bGreen, bBlue, bAlpha);
     return true;
@@ -229,6 +237,7 @@ bool GFXDevice::Clear( bool bColor, bool bDepth, bool bStencil, bool bSetupViewp
 
 bool GFXDevice::SetSwapInterval( int iInterval )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetSwapInterval", iInterval)
     // A negative interval means none (the Part's unsigned byte would wrap it to 255, then 4).
     iSwapInterval = uint8_t(std::clamp(iInterval, 0, 4));
     switch (eDriver)
@@ -246,6 +255,7 @@ bool GFXDevice::SetSwapInterval( int iInterval )
 
 bool GFXDevice::SetupViewport( float fAspectScale )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetupViewport", fAspectScale)
     // Surface: the current render target's context, else nothing (off-screen objects come with the
     // back-ends' render-to-texture support).
     GFXRenderTarget *pTarget = pCurrentRenderTarget;
@@ -284,6 +294,7 @@ bool GFXDevice::SetupViewport( float fAspectScale )
 
 void GFXDevice::DumpContent( )
 {
+    VELMO_GFX_JOURNAL_VOID("DumpContent")
     static const char kLine[] = "========================================================";
     Log::Message (1, kLine);
     Log::Message (1, "Dumping Graphic Device Content :");
@@ -297,6 +308,7 @@ void GFXDevice::DumpContent( )
 
 bool GFXDevice::Swap( )
 {
+    VELMO_GFX_JOURNAL_BOOL("Swap")
     if (bSuspended) return true;
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
     GFXDeviceContext::Present(pContext);
@@ -327,6 +339,7 @@ bool GFXDevice::Swap( )
 
 void GFXDevice::Flush( bool bWait )
 {
+    VELMO_GFX_JOURNAL_VOID("Flush", bWait)
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
     if (bSuspended || pContext == nullptr) return;
     GFXDeviceContext::Flush(pContext, bWait);
@@ -334,6 +347,7 @@ void GFXDevice::Flush( bool bWait )
 
 bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetRenderTarget", p)
     if (p == pCurrentRenderTarget) return true;
 
     RemoveAllLights();
@@ -369,6 +383,7 @@ bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
 
 bool GFXDevice::SetDefaultRenderTarget( )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetDefaultRenderTarget")
     SetRenderTarget(pDefaultRenderTarget);
     return true;
 }

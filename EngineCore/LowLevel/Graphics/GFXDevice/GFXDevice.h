@@ -15,6 +15,7 @@
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Core/uint128.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceJournal.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 
 #include <cstdint>
@@ -243,7 +244,7 @@ public:
     GFXColor           *GetClearColor               ( )             { return &oClearColor; } // read and written by the application
 
     // Render targets and output
-    bool                SetOutputRoute              ( OutputRoute e )   { eOutputRoute = e; return true; }
+    bool                SetOutputRoute              ( OutputRoute e )   { VELMO_GFX_JOURNAL_BOOL("SetOutputRoute", e) eOutputRoute = e; return true; }
     OutputRoute         GetOutputRoute              ( ) const       { return eOutputRoute; }
     uint16_t            GetCurrentRenderingSurfaceWidth ( ) const   { return iSurfaceWidth; }
     uint16_t            GetCurrentRenderingSurfaceHeight( ) const   { return iSurfaceHeight; }
@@ -261,30 +262,30 @@ public:
     bool                SetViewMatrix               ( const Matrix44 *pView, const Matrix44 *pInverse );
     bool                GetViewMatrix               ( Matrix44 *p ) const   { *p = oViewMatrix; return true; }
     bool                GetViewMatrixInv            ( Matrix44 *p ) const   { *p = oViewMatrixInv; return true; }
-    bool                SetProjMatrix               ( const Matrix44 *p )   { oProjMatrix = *p; return true; }
+    bool                SetProjMatrix               ( const Matrix44 *p )   { VELMO_GFX_JOURNAL_BOOL("SetProjMatrix", p) oProjMatrix = *p; return true; }
     bool                GetProjMatrix               ( Matrix44 *p ) const   { *p = oProjMatrix; return true; }
-    bool                SetShadowMatrix             ( uint8_t i, const Matrix44 *p ) { aShadowMatrices[i] = *p; return true; }
+    bool                SetShadowMatrix             ( uint8_t i, const Matrix44 *p ) { VELMO_GFX_JOURNAL_BOOL("SetShadowMatrix", i, p) aShadowMatrices[i] = *p; return true; }
     bool                GetShadowMatrix             ( uint8_t i, Matrix44 *p ) const { *p = aShadowMatrices[i]; return true; }
-    bool                SetTileOffsetAndScale       ( const Vector2 &vOffset, const Vector2 &vScale ) { vTileOffset = vOffset; vTileScale = vScale; return true; }
-    bool                AddSkinMatrix               ( const Matrix44 *p )   { aSkinMatrices.Add(p); return true; }
-    bool                RemoveAllSkinMatrices       ( )                     { aSkinMatrices.RemoveAll(false); return true; }
+    bool                SetTileOffsetAndScale       ( const Vector2 &vOffset, const Vector2 &vScale ) { VELMO_GFX_JOURNAL_BOOL("SetTileOffsetAndScale", vOffset, vScale) vTileOffset = vOffset; vTileScale = vScale; return true; }
+    bool                AddSkinMatrix               ( const Matrix44 *p )   { VELMO_GFX_JOURNAL_BOOL("AddSkinMatrix", p) aSkinMatrices.Add(p); return true; }
+    bool                RemoveAllSkinMatrices       ( )                     { VELMO_GFX_JOURNAL_BOOL("RemoveAllSkinMatrices") aSkinMatrices.RemoveAll(false); return true; }
     const Vector3      &GetEyePosition              ( ) const       { return vEyePosition; }
     const Vector3      &GetRightAxis                ( ) const       { return vRightAxis; }
     const Vector3      &GetUpAxis                   ( ) const       { return vUpAxis; }
     const Vector3      &GetFrontAxis                ( ) const       { return vFrontAxis; }
 
     // Colours, fog, lights, projectors, primitives
-    bool                SetGlobalAmbient            ( GFXColor c )  { oGlobalAmbient = c; return true; }
-    bool                SetShadowAmbient            ( GFXColor c )  { oShadowAmbient = c; return true; }
-    bool                EnableFog                   ( bool b )      { bFogEnabled = b; return true; }
-    bool                EnableDistanceFog           ( bool b )      { bDistanceFog = b; return true; }
-    bool                EnableHeightFog             ( bool b )      { bHeightFog = b; return true; }
-    bool                EnableModulatedFog          ( bool b )      { bModulatedFog = b; return true; }
-    bool                SetFogDensity               ( float a, float b, float c ) { aFogDensity[0] = a; aFogDensity[1] = b; aFogDensity[2] = c; return true; }
-    bool                SetFogColor                 ( GFXColor c )  { oFogColor = c; return true; }
-    bool                SetHeightFogLevel           ( float f )     { fHeightFogLevel = f; return true; }
-    bool                SetHeightFogDensityFactor   ( float f )     { fHeightFogDensityFactor = f; return true; }
-    bool                SetDistanceFogStart         ( float f )     { fDistanceFogStart = f; return true; }
+    bool                SetGlobalAmbient            ( GFXColor c )  { VELMO_GFX_JOURNAL_BOOL("SetGlobalAmbient", c) oGlobalAmbient = c; return true; }
+    bool                SetShadowAmbient            ( GFXColor c )  { VELMO_GFX_JOURNAL_BOOL("SetShadowAmbient", c) oShadowAmbient = c; return true; }
+    bool                EnableFog                   ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableFog", b) bFogEnabled = b; return true; }
+    bool                EnableDistanceFog           ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableDistanceFog", b) bDistanceFog = b; return true; }
+    bool                EnableHeightFog             ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableHeightFog", b) bHeightFog = b; return true; }
+    bool                EnableModulatedFog          ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableModulatedFog", b) bModulatedFog = b; return true; }
+    bool                SetFogDensity               ( float a, float b, float c ) { VELMO_GFX_JOURNAL_BOOL("SetFogDensity", a, b, c) aFogDensity[0] = a; aFogDensity[1] = b; aFogDensity[2] = c; return true; }
+    bool                SetFogColor                 ( GFXColor c )  { VELMO_GFX_JOURNAL_BOOL("SetFogColor", c) oFogColor = c; return true; }
+    bool                SetHeightFogLevel           ( float f )     { VELMO_GFX_JOURNAL_BOOL("SetHeightFogLevel", f) fHeightFogLevel = f; return true; }
+    bool                SetHeightFogDensityFactor   ( float f )     { VELMO_GFX_JOURNAL_BOOL("SetHeightFogDensityFactor", f) fHeightFogDensityFactor = f; return true; }
+    bool                SetDistanceFogStart         ( float f )     { VELMO_GFX_JOURNAL_BOOL("SetDistanceFogStart", f) fDistanceFogStart = f; return true; }
     bool                IsFogEnabled                ( ) const       { return bFogEnabled; }
     bool                AddLight                    ( GFXLight *p );
     bool                RemoveAllLights             ( );
@@ -293,11 +294,11 @@ public:
     const Array<GFXLight *, 0> &GetFlaggedPntLights ( uint32_t iSet ) const { return aFlaggedPntLights[iSet]; }
     bool                AddProjector                ( const Box &oBox, const Matrix44 *pView, const Matrix44 *pProjection, float fNear, float fFar,
                                                       uint8_t iMapKind, Resource *pMap, GFXColor oColor, uint8_t iBlendKind );
-    bool                RemoveAllProjectors         ( )             { aProjectors.RemoveAll(false); return true; }
-    bool                EnableProjectors            ( bool b )      { bProjectorsEnabled = b; return true; }
+    bool                RemoveAllProjectors         ( )             { VELMO_GFX_JOURNAL_BOOL("RemoveAllProjectors") aProjectors.RemoveAll(false); return true; }
+    bool                EnableProjectors            ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableProjectors", b) bProjectorsEnabled = b; return true; }
     uint32_t            GetProjectorCount           ( ) const       { return aProjectors.GetCount(); }
     const GFXProjector &GetProjectorAt              ( uint32_t i ) const { return aProjectors[i]; }
-    bool                SetPrimitiveType            ( PrimitiveType e ) { ePrimitiveType = e; return true; }
+    bool                SetPrimitiveType            ( PrimitiveType e ) { VELMO_GFX_JOURNAL_BOOL("SetPrimitiveType", e) ePrimitiveType = e; return true; }
     bool                GetPrimitiveType            ( PrimitiveType &e ) const { e = ePrimitiveType; return true; }
 
     // Settings
@@ -308,17 +309,17 @@ public:
     bool                GetTextureAnisotropy        ( uint32_t *p ) const   { *p = iTextureAnisotropy; return true; }
     bool                SetTextureMipmapBias        ( float f );
     bool                GetTextureMipmapBias        ( float *p ) const      { *p = fTextureMipmapBias; return true; }
-    bool                SetViewportRotation         ( int16_t i )   { iViewportRotation = i; return true; }
+    bool                SetViewportRotation         ( int16_t i )   { VELMO_GFX_JOURNAL_BOOL("SetViewportRotation", i) iViewportRotation = i; return true; }
     int16_t             GetViewportRotation         ( ) const       { return iViewportRotation; }
     bool                EnableVertexPrograms        ( bool b );
     bool                EnableFragmentPrograms      ( bool b );
-    bool                EnablePerPixelLighting      ( bool b )      { return bPerPixelLighting = b && oCaps.bFragmentPrograms; }
-    bool                EnablePackedDepthOutput     ( bool b )      { return bPackedDepthOutput = b && oCaps.bFragmentPrograms; }
-    bool                EnableEyeSpaceNormalOutputToRT0( bool b )   { return bEyeSpaceNormalOutputToRT0 = b && oCaps.bFragmentPrograms; }
-    bool                EnableEyeSpaceNormalOutputToRT1( bool b )   { return bEyeSpaceNormalOutputToRT1 = b && oCaps.bFragmentPrograms; }
-    bool                EnableVerticalFlip          ( bool b )      { return bVerticalFlip = b; }
-    bool                EnableLightmapNearestFiltering( bool b )    { return bLightmapNearestFiltering = b; }
-    bool                EnableSlopeScaleDepthBias   ( bool b )      { return bSlopeScaleDepthBias = b; }
+    bool                EnablePerPixelLighting      ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnablePerPixelLighting", b) return bPerPixelLighting = b && oCaps.bFragmentPrograms; }
+    bool                EnablePackedDepthOutput     ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnablePackedDepthOutput", b) return bPackedDepthOutput = b && oCaps.bFragmentPrograms; }
+    bool                EnableEyeSpaceNormalOutputToRT0( bool b )   { VELMO_GFX_JOURNAL_BOOL("EnableEyeSpaceNormalOutputToRT0", b) return bEyeSpaceNormalOutputToRT0 = b && oCaps.bFragmentPrograms; }
+    bool                EnableEyeSpaceNormalOutputToRT1( bool b )   { VELMO_GFX_JOURNAL_BOOL("EnableEyeSpaceNormalOutputToRT1", b) return bEyeSpaceNormalOutputToRT1 = b && oCaps.bFragmentPrograms; }
+    bool                EnableVerticalFlip          ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableVerticalFlip", b) return bVerticalFlip = b; }
+    bool                EnableLightmapNearestFiltering( bool b )    { VELMO_GFX_JOURNAL_BOOL("EnableLightmapNearestFiltering", b) return bLightmapNearestFiltering = b; }
+    bool                EnableSlopeScaleDepthBias   ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableSlopeScaleDepthBias", b) return bSlopeScaleDepthBias = b; }
     bool                UseMultiSampling            ( ) const       { return bMultiSampling; }
     bool                UseVertexPrograms           ( ) const       { return bVertexProgramsInUse; }
     bool                UseFragmentPrograms         ( ) const       { return bFragmentProgramsInUse; }
@@ -339,12 +340,12 @@ public:
     float               GetDisplayHorizontalStretchFactor( ) const  { return fDisplayHorizontalStretchFactor; }
 
     // Shadows
-    bool                SetShadowFadeDistance       ( float f )     { fShadowFadeDistance = f; return true; }
-    bool                SetShadowClipDistance       ( float f )     { fShadowClipDistance = f; return true; }
-    bool                SetShadowPCFScale           ( float f )     { fShadowPCFScale = f; return true; }
-    bool                SetShadowPCFSamples         ( uint8_t n )   { iShadowPCFSamples = n; return true; }
-    bool                SetShadowNormalAttenuation  ( bool b )      { bShadowNormalAttenuation = b; return true; }
-    bool                SetShadowSplitDistance      ( uint8_t i, float f ) { aShadowSplitDistances[i] = f; return true; }
+    bool                SetShadowFadeDistance       ( float f )     { VELMO_GFX_JOURNAL_BOOL("SetShadowFadeDistance", f) fShadowFadeDistance = f; return true; }
+    bool                SetShadowClipDistance       ( float f )     { VELMO_GFX_JOURNAL_BOOL("SetShadowClipDistance", f) fShadowClipDistance = f; return true; }
+    bool                SetShadowPCFScale           ( float f )     { VELMO_GFX_JOURNAL_BOOL("SetShadowPCFScale", f) fShadowPCFScale = f; return true; }
+    bool                SetShadowPCFSamples         ( uint8_t n )   { VELMO_GFX_JOURNAL_BOOL("SetShadowPCFSamples", n) iShadowPCFSamples = n; return true; }
+    bool                SetShadowNormalAttenuation  ( bool b )      { VELMO_GFX_JOURNAL_BOOL("SetShadowNormalAttenuation", b) bShadowNormalAttenuation = b; return true; }
+    bool                SetShadowSplitDistance      ( uint8_t i, float f ) { VELMO_GFX_JOURNAL_BOOL("SetShadowSplitDistance", i, f) aShadowSplitDistances[i] = f; return true; }
 
     // Program identifiers
     static uint128      GetLinkedProgramID          ( uint64_t iVertexId, uint64_t iFragmentId ) { return uint128(iVertexId, iFragmentId); }

@@ -176,6 +176,7 @@ void GFXDeviceContext::Flush( GFXDeviceContext *p, bool bFinish )
 
 void GFXDeviceContext::SetViewportRect( uint32_t x, uint32_t y, uint32_t w, uint32_t h )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetViewportRect", x, y, w, h)
     SetRenderState(kRSViewportX, x);
     SetRenderState(kRSViewportY, y);
     SetRenderState(kRSViewportWidth, w);
@@ -184,6 +185,7 @@ void GFXDeviceContext::SetViewportRect( uint32_t x, uint32_t y, uint32_t w, uint
 
 void GFXDeviceContext::SetScissorRect( uint32_t x, uint32_t y, uint32_t w, uint32_t h )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetScissorRect", x, y, w, h)
     SetRenderState(kRSScissorX, x);
     SetRenderState(kRSScissorY, y);
     SetRenderState(kRSScissorWidth, w);
@@ -192,6 +194,7 @@ void GFXDeviceContext::SetScissorRect( uint32_t x, uint32_t y, uint32_t w, uint3
 
 void GFXDeviceContext::SetBlendPreset( uint32_t iMode )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetBlendPreset", iMode)
     switch (iMode)
     {
     case 0: SetRenderState(kRSBlendSrc, kBlendSrcAlpha); SetRenderState(kRSBlendDst, kBlendInvSrcAlpha); break;
@@ -203,6 +206,7 @@ void GFXDeviceContext::SetBlendPreset( uint32_t iMode )
 
 void GFXDeviceContext::SetTexture( uint32_t iUnit, GFXHandle hTexture, uint8_t iKind )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetTexture", iUnit, hTexture, iKind)
     if (iUnit >= kTextureUnitCount) return;
     TextureUnit &t = aTextureUnits[iUnit];
     if (hTexture == t.hTexture) return;
@@ -213,16 +217,19 @@ void GFXDeviceContext::SetTexture( uint32_t iUnit, GFXHandle hTexture, uint8_t i
 
 void GFXDeviceContext::SetTextureMatrix( uint32_t iUnit, const float *pMatrix )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetTextureMatrix", iUnit, pMatrix)
     if (iUnit < kTextureUnitCount) std::memcpy(aTextureUnits[iUnit].aTextureMatrix, pMatrix, sizeof(float) * 16);
 }
 
 void GFXDeviceContext::SetTextureGenPlanes( uint32_t iUnit, const float *pPlanes )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetTextureGenPlanes", iUnit, pPlanes)
     if (iUnit < kTextureUnitCount) std::memcpy(aTextureUnits[iUnit].aTexGenPlanes, pPlanes, sizeof(float) * 16);
 }
 
 void GFXDeviceContext::SetTextureStageState( uint32_t iState, uint32_t iUnit, uint32_t iValue )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetTextureStageState", iState, iUnit, iValue)
     if (iUnit >= kTextureUnitCount || iState >= kStageStateCount) return;
     TextureUnit &t = aTextureUnits[iUnit];
     if (t.aStates[iState] == iValue) return;
@@ -233,6 +240,7 @@ void GFXDeviceContext::SetTextureStageState( uint32_t iState, uint32_t iUnit, ui
 
 void GFXDeviceContext::AddDirLight( GFXColor c, const Vector3 &vDirection )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::AddDirLight", c, vDirection)
     DirLight l;
     l.oColor = c;
     l.oDirection = vDirection;
@@ -241,6 +249,7 @@ void GFXDeviceContext::AddDirLight( GFXColor c, const Vector3 &vDirection )
 
 void GFXDeviceContext::AddPntLight( GFXColor c, const Vector3 &vPosition, float fAttenuation )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::AddPntLight", c, vPosition, fAttenuation)
     PntLight l;
     l.oColor = c;
     l.oPosition = vPosition;
@@ -250,6 +259,7 @@ void GFXDeviceContext::AddPntLight( GFXColor c, const Vector3 &vPosition, float 
 
 void GFXDeviceContext::SetVertexProgramConstant( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetVertexProgramConstant", iSlot, iId, x, y, z, w)
     if (pDevice != nullptr && pDevice->bProgramConstantsByName) iSlot = iId;
     // The banks hold 256 entries: anything beyond is ignored.
     if (iSlot >= kConstantCount || iId >= kConstantCount) return;
@@ -264,6 +274,7 @@ void GFXDeviceContext::SetVertexProgramConstant( uint32_t iSlot, uint32_t iId, f
 
 void GFXDeviceContext::SetFragmentProgramConstant( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w )
 {
+    VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetFragmentProgramConstant", iSlot, iId, x, y, z, w)
     if (pDevice != nullptr && pDevice->bProgramConstantsByName) iSlot = iId;
     if (iSlot >= kConstantCount || iId >= kConstantCount) return;
     oFPConstants[iSlot] = { x, y, z, w };

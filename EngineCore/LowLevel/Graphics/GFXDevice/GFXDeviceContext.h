@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceJournal.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 
 #include <bit>
@@ -132,8 +133,8 @@ public:
     static void         Flush               ( GFXDeviceContext *p, bool bFinish );
 
     // Render-state block
-    void                SetRenderState      ( uint32_t n, uint32_t v )  { aRequested[n] = v; if (v != aApplied[n]) MarkDirty(n); }
-    void                SetRenderStateF     ( uint32_t n, float f )     { SetRenderState(n, std::bit_cast<uint32_t>(f)); }
+    void                SetRenderState      ( uint32_t n, uint32_t v )  { VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetRenderState", n, v) Store(n, v); }
+    void                SetRenderStateF     ( uint32_t n, float f )     { VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetRenderStateF", n, f) Store(n, std::bit_cast<uint32_t>(f)); }
     uint32_t            GetRenderState      ( uint32_t n ) const        { return aRequested[n]; }
     float               GetRenderStateF     ( uint32_t n ) const        { return std::bit_cast<float>(aRequested[n]); }
     uint32_t            GetAppliedRenderState( uint32_t n ) const       { return aApplied[n]; }
@@ -149,9 +150,9 @@ public:
     void                SetTextureStageState( uint32_t iState, uint32_t iUnit, uint32_t iValue );
 
     // Matrices and lights
-    void                SetProjMatrix       ( const Matrix44 &m )       { oProjMatrix = m; }
-    void                SetViewMatrix       ( const Matrix44 &m )       { oViewMatrix = m; }
-    void                SetModelMatrix      ( const Matrix44 &m )       { oModelMatrix = m; }
+    void                SetProjMatrix       ( const Matrix44 &m )       { VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetProjMatrix", m) oProjMatrix = m; }
+    void                SetViewMatrix       ( const Matrix44 &m )       { VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetViewMatrix", m) oViewMatrix = m; }
+    void                SetModelMatrix      ( const Matrix44 &m )       { VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetModelMatrix", m) oModelMatrix = m; }
     void                AddDirLight         ( GFXColor c, const Vector3 &vDirection );
     void                AddPntLight         ( GFXColor c, const Vector3 &vPosition, float fAttenuation );
 
@@ -231,6 +232,7 @@ public:
     uint32_t            iInstanceCount      = 0;                    // 0: one ordinary draw
 
 private:
+    void                Store               ( uint32_t n, uint32_t v )  { aRequested[n] = v; if (v != aApplied[n]) MarkDirty(n); }
     void                MarkDirty           ( uint32_t n )          { if (n < 32) iDirtyA |= 1u << n; else iDirtyB |= 1u << (n - 32); }
     static int32_t      FindName            ( const char *pName, const NameTable &oTable );
     static const char  *NameAt              ( uint32_t i, const NameTable &oTable ) { return i < oTable.iCount ? oTable.pNames[i] : nullptr; }

@@ -41,16 +41,20 @@ String GFXDevice::DetectPrimaryDisplayAdapter( )
     return s;
 }
 
-bool GFXDevice::SwitchToFullScreen( uint16_t, uint16_t )
+bool GFXDevice::SwitchToFullScreen( uint16_t iWidth, uint16_t iHeight )
 {
+    VELMO_GFX_JOURNAL_BOOL("SwitchToFullScreen", iWidth, iHeight)
     if (pDefaultRenderTarget == nullptr || pDefaultRenderTarget->pWindow == nullptr) return false;
     if (pDefaultRenderTarget->bFullScreen) return true;
     // Only the back-ends that create windows can switch them; none is built yet.
+    (void)iWidth;
+    (void)iHeight;
     return false;
 }
 
 bool GFXDevice::SwitchToWindowed( )
 {
+    VELMO_GFX_JOURNAL_BOOL("SwitchToWindowed")
     if (pDefaultRenderTarget == nullptr || pDefaultRenderTarget->pWindow == nullptr) return false;
     if (!pDefaultRenderTarget->bFullScreen) return true;
     return false;

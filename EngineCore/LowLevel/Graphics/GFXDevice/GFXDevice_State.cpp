@@ -9,6 +9,7 @@ namespace Corvane { namespace EngineCore {
 
 bool GFXDevice::SetModelMatrix( const Matrix44 *pModel, const Matrix44 *pInverse )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetModelMatrix", pModel, pInverse)
     oModelMatrix = *pModel;
     if (pInverse != nullptr) oModelMatrixInv = *pInverse;
     else                     oModelMatrixInv.SetInverse(oModelMatrix);
@@ -17,6 +18,7 @@ bool GFXDevice::SetModelMatrix( const Matrix44 *pModel, const Matrix44 *pInverse
 
 bool GFXDevice::SetViewMatrix( const Matrix44 *pView, const Matrix44 *pInverse )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetViewMatrix", pView, pInverse)
     oViewMatrix = *pView;
     vRightAxis.Set(1.0f, 0.0f, 0.0f);
     vUpAxis.Set(0.0f, 1.0f, 0.0f);
@@ -39,6 +41,7 @@ bool GFXDevice::SetViewMatrix( const Matrix44 *pView, const Matrix44 *pInverse )
 
 bool GFXDevice::AddLight( GFXLight *p )
 {
+    VELMO_GFX_JOURNAL_BOOL("AddLight", p)
     // A light without red, green or blue lights nothing.
     if (p == nullptr || p->oColor.GetR8G8B8A8() < 256u) return true;
     const uint32_t iSet = (p->iFlags & GFXLight::kFlagSecondSet) ? 1 : 0;
@@ -55,6 +58,7 @@ bool GFXDevice::AddLight( GFXLight *p )
 
 bool GFXDevice::RemoveAllLights( )
 {
+    VELMO_GFX_JOURNAL_BOOL("RemoveAllLights")
     for (uint32_t i = 0; i < 2; ++i)
     {
         aDirLights[i].RemoveAll(false);
@@ -67,6 +71,7 @@ bool GFXDevice::RemoveAllLights( )
 bool GFXDevice::AddProjector( const Box &oBox, const Matrix44 *pView, const Matrix44 *pProjection, float fNear, float fFar,
                               uint8_t iMapKind, Resource *pMap, GFXColor oColor, uint8_t iBlendKind )
 {
+    VELMO_GFX_JOURNAL_BOOL("AddProjector", oBox, pView, pProjection, fNear, fFar, iMapKind, pMap, oColor, iBlendKind)
     GFXProjector r;
     r.oBox          = oBox;
     r.oViewMatrix   = *pView;
@@ -84,24 +89,28 @@ bool GFXDevice::AddProjector( const Box &oBox, const Matrix44 *pView, const Matr
 // The light passes divide by these limits: a limit of 0 would divide by zero.
 bool GFXDevice::SetMaxPixelLightPerPass( uint8_t n )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetMaxPixelLightPerPass", n)
     aLightLimits[kLimitAllPerPixelPass] = std::clamp<uint32_t>(n, 1, 6);
     return true;
 }
 
 bool GFXDevice::SetMaxVertexLightPerPass( uint8_t n )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetMaxVertexLightPerPass", n)
     aLightLimits[kLimitAllPerVertexPass] = std::clamp<uint32_t>(n, 1, 6);
     return true;
 }
 
 bool GFXDevice::SetTextureAnisotropy( uint32_t n )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetTextureAnisotropy", n)
     iTextureAnisotropy = std::min<uint32_t>(n, uint32_t(std::max(oCaps.iMaxAnisotropy, 0)));
     return true;
 }
 
 bool GFXDevice::SetTextureMipmapBias( float f )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetTextureMipmapBias", f)
     const float m = oCaps.fMaxLodBias;
     fTextureMipmapBias = f > m ? m : (f < -m ? -m : f);
     return true;
@@ -109,16 +118,19 @@ bool GFXDevice::SetTextureMipmapBias( float f )
 
 bool GFXDevice::EnableVertexPrograms( bool b )
 {
+    VELMO_GFX_JOURNAL_BOOL("EnableVertexPrograms", b)
     return bVertexProgramsInUse = b ? oCaps.bVertexPrograms : !oCaps.bFixedFunction;
 }
 
 bool GFXDevice::EnableFragmentPrograms( bool b )
 {
+    VELMO_GFX_JOURNAL_BOOL("EnableFragmentPrograms", b)
     return bFragmentProgramsInUse = b ? oCaps.bFragmentPrograms : !oCaps.bFixedFunction;
 }
 
 bool GFXDevice::SetColorBufferAcces( bool r, bool g, bool b, bool a )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetColorBufferAcces", r, g, b, a)
     aColorAccess[0] = r; aColorAccess[1] = g; aColorAccess[2] = b; aColorAccess[3] = a;
     if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())
         p->SetRenderState(GFXDeviceContext::kRSColorWriteMask, (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u));
@@ -127,6 +139,7 @@ bool GFXDevice::SetColorBufferAcces( bool r, bool g, bool b, bool a )
 
 bool GFXDevice::SetDepthBufferAcces( bool bTest, bool bWrite )
 {
+    VELMO_GFX_JOURNAL_BOOL("SetDepthBufferAcces", bTest, bWrite)
     bDepthTestAccess  = bTest;
     bDepthWriteAccess = bWrite;
     if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())

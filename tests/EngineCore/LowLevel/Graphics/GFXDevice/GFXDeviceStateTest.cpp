@@ -3,11 +3,13 @@
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/GFXDeviceTestAccess.h"
+#include "support/GFXRecordingDevice.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -353,4 +355,60 @@ TEST_F(GFXDeviceState, SetupViewport)
     EXPECT_EQ(d.GetCurrentRenderingSurfaceWidth(), 0);
     EXPECT_EQ(d.GetViewportAspect(), 1.0f);
     d.SetDefaultRenderTarget();
+}
+
+TEST_F(GFXDeviceState, RecordingDevicePassThroughOnTheNullBackEnd)
+{
+    Dev d;
+    ASSERT_TRUE(InitNull(d));
+    GFXRecordingDevice rec;
+    Matrix44 m;
+    m.SetIdentity();
+    GFXColor c;
+    c.SetR8G8B8A8(0x11223344u);
+    d.SetProjMatrix(&m);
+    d.SetGlobalAmbient(c);
+    d.SetTileOffsetAndScale(Vector2(0.5f, 0.25f), Vector2(2.0f, 1.0f));
+    d.SetColorBufferAcces(true);
+    EXPECT_FALSE(d.BeginScene(true, false, false));
+    d.EndScene();
+    d.Swap();
+    char aBuf[32];
+    std::snprintf(aBuf, sizeof(aBuf), "@%p", static_cast<const void *>(&m));
+    const std::vector<std::string> aHead(rec.aCalls.begin(), rec.aCalls.begin() + 6);
+    EXPECT_EQ(aHead, (std::vector<std::string>{
+        std::string("SetProjMatrix(") + aBuf + ")", "SetGlobalAmbient(287454020)", "SetTileOffsetAndScale((0.5, 0.25), (2, 1))",
+        "SetColorBufferAcces(1, 1, 1, 1)", "GFXDeviceContext::SetRenderState(7, 15)", "BeginScene(1, 0, 0)" }));
+    EXPECT_EQ(rec.Count("EndScene"), 1u);
+    EXPECT_EQ(rec.Count("Swap"), 1u);
+    // The calls ran: the state changed.
+    Matrix44 o;
+    d.GetProjMatrix(&o);
+    EXPECT_TRUE(o.IsIdentity44());
+}
+
+TEST_F(GFXDeviceState, RecordingDeviceAnswersInsteadOfRunning)
+{
+    Dev d;
+    d.SetDriver(GFXDevice::kDriverDirect3D9);
+    d.MutableCaps().bOcclusionQueries = true;
+    d.MutableCaps().bGraphicContextCanBeLost = true;
+    GFXRecordingDevice rec;
+    rec.bRecordOnly = true;
+    rec.oAnswers["BeginScene"] = { 1 };
+    rec.oAnswers["SetSwapInterval"] = { 0 };
+    EXPECT_TRUE(d.BeginScene(true, true, true));            // a device without a context would say false
+    EXPECT_FALSE(d.SetSwapInterval(3));
+    EXPECT_EQ(d.GetSwapInterval(), 1);                      // the body did not run
+    EXPECT_TRUE(d.SetMaxPixelLightPerPass(0));
+    EXPECT_EQ(d.GetLightLimit(GFXDevice::kLimitAllPerPixelPass), 6u);
+    d.EnableFog(true);
+    EXPECT_FALSE(d.IsFogEnabled());
+    EXPECT_EQ(rec.Texts(), (std::vector<std::string>{ "BeginScene(1, 1, 1)", "SetSwapInterval(3)", "SetMaxPixelLightPerPass(0)", "EnableFog(1)" }));
+    rec.Clear();
+    // Detached, the device runs again.
+    GFXDeviceJournal::Attach(nullptr);
+    d.EnableFog(true);
+    EXPECT_TRUE(d.IsFogEnabled());
+    EXPECT_TRUE(rec.aCalls.empty());
 }
