@@ -398,6 +398,15 @@ uint32_t ResourceFactory::FlushLoadPendingResources( )
     return aLoadPending.GetCount();
 }
 
+void ResourceFactory::ReleaseLoadPendingResources( )
+{
+    // The list is emptied before the releases: a destructor that reaches the factory finds it clean.
+    Array<Resource *, 19> aPending;
+    aPending.Copy(aLoadPending);
+    aLoadPending.RemoveAll();
+    for (Resource *p : aPending) p->Release();
+}
+
 void ResourceFactory::AddProcessingResource( Resource *p )
 {
     if (p == nullptr || aProcessing.Contains(p)) return;

@@ -36,6 +36,7 @@ public:
     // Work finished later, once per rendered frame
     void        AddLoadPendingResource  ( Resource *p );            // one reference held while listed
     uint32_t    FlushLoadPendingResources( );                       // at most one leaves per call; the count left
+    void        ReleaseLoadPendingResources( );                     // gives up on every pending load
     void        AddProcessingResource   ( Resource *p );
     uint32_t    FlushProcessingResources( );
 

@@ -1,0 +1,45 @@
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+
+namespace Corvane { namespace EngineCore {
+
+GameFactory::GameFactory( )
+{
+    sRootDirectory = "Games/";
+}
+
+GameFactory::~GameFactory( )
+{
+    DumpContent();
+    RemoveAllGames();
+    aGames.RemoveAll();
+}
+
+Game *GameFactory::CreateEmptyGame( )
+{
+    Game *p = Memory::New<Game>();
+    if (p == nullptr) return nullptr;
+    aGames.Add(p);
+    return p;
+}
+
+void GameFactory::RemoveAllGames( )
+{
+    // A game leaves the list in its destructor, so a game held several times is released until it goes.
+    while (!aGames.IsEmpty()) aGames[0]->Release();
+}
+
+void GameFactory::DumpContent( ) const
+{
+    Log::Message(0, "========================");
+    Log::Message(0, "Dumping Game Factory :");
+    Log::Message(0, "========================");
+    Log::MessageF(0, "Games (%d) :", int(aGames.GetCount()));
+    for (const Game *p : aGames)
+        Log::MessageF(0, "    -> '%s' (%d)", p->GetName().IsEmpty() ? "Unknown" : p->GetName().GetSafeBuffer(), int(p->GetRefCount()));
+    Log::Message(0, "========================");
+}
+
+}} // namespace Corvane::EngineCore

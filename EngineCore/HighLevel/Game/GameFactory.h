@@ -1,0 +1,44 @@
+#pragma once
+// The owner of the loaded games, in creation order (the running game is the first one), and the
+// root folder of the game files. The factory holds no reference of its own.
+
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class Game;
+
+class GameFactory
+{
+public:
+                GameFactory     ( );                                // root folder "Games/"
+               ~GameFactory     ( );                                // dumps, then releases every game
+                GameFactory     ( const GameFactory & )             = delete;
+    GameFactory &operator=      ( const GameFactory & )             = delete;
+
+    // Games
+    Game       *CreateEmptyGame ( );                                // listed, nothing loaded; the caller's reference
+    uint32_t    GetGameCount    ( ) const                           { return aGames.GetCount(); }
+    Game       *GetGameAt       ( uint32_t i ) const                { return aGames[i]; }   // no reference
+
+    // Root folder of the game files
+    const String &GetRootDirectory( ) const                         { return sRootDirectory; }
+    void        SetRootDirectory( const String &s )                 { sRootDirectory = s; }
+
+    void        DumpContent     ( ) const;                          // the list, category 0
+
+protected:
+    friend class Game;
+
+    bool        RemoveGame      ( Game *pGame )                     { return aGames.Remove(pGame); }
+    void        RemoveAllGames  ( );                                // releases until the list is empty
+
+private:
+    Array<Game *, 0> aGames;
+    String      sRootDirectory;
+};
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,44 @@
+#pragma once
+// The one allocator of objects: a pool of pre-built objects, the counted heap once the pool is
+// full, and the identifiers asked for at creation. Released objects come back here.
+
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/LowLevel/Core/MemoryCategory.h"
+#include "EngineCore/LowLevel/Core/Pool.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class ObjectFactory
+{
+public:
+    static constexpr uint32_t kPoolSize = 8192;
+
+                ObjectFactory   ( );                                // the pool of 8192 objects
+               ~ObjectFactory   ( );                                // destroys every slot's object
+                ObjectFactory   ( const ObjectFactory & )           = delete;
+    ObjectFactory &operator=    ( const ObjectFactory & )           = delete;
+
+    // Creation: the caller holds the one reference; null when the heap is exhausted
+    Object     *CreateObject    ( uint32_t iType, uint32_t iID );   // id 0 leaves the ID for the creator
+
+    // Pool queries
+    uint32_t    GetPoolCount    ( ) const                           { return oPool.GetCount(); }
+    uint32_t    GetPoolCapacity ( ) const                           { return oPool.GetCapacity(); }
+    bool        IsPoolFull      ( ) const                           { return oPool.IsFull(); }
+    bool        IsInPool        ( const Object *p ) const           { return oPool.Contains(p); }
+
+    void        DumpContent     ( ) const;                          // the pool's objects, category 1
+
+protected:
+    friend class Object;
+
+    uint32_t    RecursivelyAssignID( Object *pObject, uint32_t iNext );  // the next free ID after the hierarchy
+    bool        RemoveObject    ( Object *pObject );                // back to its slot, or freed
+
+private:
+    Pool<Object, kMemSceneObject> oPool;
+};
+
+}} // namespace Corvane::EngineCore

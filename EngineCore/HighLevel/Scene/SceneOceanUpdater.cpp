@@ -1,0 +1,13 @@
+#include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
+
+namespace Corvane { namespace EngineCore {
+
+SceneOceanUpdater::SceneOceanUpdater( )
+{
+}
+
+SceneOceanUpdater::~SceneOceanUpdater( )
+{
+}
+
+}} // namespace Corvane::EngineCore

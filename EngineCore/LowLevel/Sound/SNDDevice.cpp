@@ -1,0 +1,126 @@
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Sound/AudioBackend_NULL.h"
+
+namespace Corvane { namespace EngineCore {
+
+// The back-end of each driver. The OpenAL and External back-ends are not built yet: their drivers
+// play through the silent one meanwhile.
+static SNDDevice::AudioBackend *GetBackendOfDriver( SNDDevice::Driver )
+{
+    return AudioBackend_NULL::GetInstance();
+}
+
+static float Clamp01( float f )
+{
+    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+
+SNDDevice::SNDDevice( )
+{
+    pCurrentBackend = GetBackendOfDriver(eDriver);
+}
+
+SNDDevice::~SNDDevice( )
+{
+    if (bInitialized) Shutdown();
+}
+
+bool SNDDevice::Init( )
+{
+    if (!bInitialized) bInitialized = pCurrentBackend->Init(this);
+    return bInitialized;
+}
+
+bool SNDDevice::Shutdown( )
+{
+    if (!bInitialized) return true;
+    if (!bSuspended)
+    {
+        StopRecording();
+        uint32_t iFrequency = iCaptureFrequency;
+        pCurrentBackend->EnableAudioCapture(false, iFrequency);
+    }
+    pCurrentBackend->Shutdown();
+    bInitialized = false;
+    return true;
+}
+
+bool SNDDevice::SetDriver( Driver e )
+{
+    if (bInitialized) return false;
+    if (e != kDriverOpenAL && e != kDriverExternal && e != kDriverNULL) return false;
+    eDriver = e;
+    pCurrentBackend = GetBackendOfDriver(e);
+    return true;
+}
+
+void SNDDevice::Suspend( bool b )
+{
+    if (!bInitialized || !oCaps.bCanSuspend || b == bSuspended) return;
+    if (b)
+    {
+        bSuspended = true;
+        pCurrentBackend->Suspend(true);
+        Log::Message(7, "Audio device suspended");
+    }
+    else
+    {
+        pCurrentBackend->Suspend(false);
+        bSuspended = false;
+        Log::Message(7, "Audio device resumed");
+    }
+}
+
+bool SNDDevice::Reset( )
+{
+    StopRecording();
+    if (Guards()) pCurrentBackend->StopAllChannels();
+    if (Guards())
+    {
+        uint32_t iFrequency = iCaptureFrequency;
+        pCurrentBackend->EnableAudioCapture(false, iFrequency);
+    }
+    if (Guards()) pCurrentBackend->SetGlobalReverbPropertiesByPreset(0);
+    if (Guards()) pCurrentBackend->SetGlobalReverbLevel(0.0f);
+    return false;
+}
+
+void SNDDevice::Update( const Vector3 &vPosition, const Vector3 &vForward, const Vector3 &vUp )
+{
+    if (!Guards()) return;
+    oDeviceLock.Lock();
+    pCurrentBackend->UpdateListener(vPosition, vForward, vUp);
+    uint32_t iSize = 0;
+    const char *pData = nullptr;
+    // Captured samples feed the recording and the level analysis once capture is built.
+    if (pCurrentBackend->GetCapturedData(iSize, pData)) pCurrentBackend->ReleaseCapturedData();
+    oDeviceLock.Unlock();
+}
+
+void SNDDevice::Mute( bool b )
+{
+    if (!Guards() || b == bMuted) return;
+    bMuted = b;
+    pCurrentBackend->SetMasterVolume(b ? 0.0f : fMasterVolume);
+}
+
+void SNDDevice::SetMasterVolume( float f )
+{
+    if (!Guards()) return;
+    fMasterVolume = Clamp01(f);
+    if (!bMuted) pCurrentBackend->SetMasterVolume(fMasterVolume);
+}
+
+void SNDDevice::SetMusicsVolume( float f )
+{
+    if (bInitialized) fMusicsVolume = Clamp01(f);
+}
+
+void SNDDevice::SetSoundsVolume( float f )
+{
+    if (bInitialized) fSoundsVolume = Clamp01(f);
+}
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,112 @@
+#pragma once
+// The engine's one sound device: the state common to every platform (volumes, mute, suspension,
+// capture settings, the recording) in front of the current audio back-end, to which every playback
+// operation goes. The back-end is chosen before initialisation.
+
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class Vector3;
+
+class SNDDevice
+{
+public:
+    enum Driver : uint32_t { kDriverOpenAL = 1, kDriverExternal = 7, kDriverNULL = 13 };
+
+    // Capabilities, filled by the back-end's Init
+    struct Caps
+    {
+        uint32_t    iMaxChannels        = 0;
+        uint32_t    aCounts[4]          = { };
+        uint32_t    iMusicChannels      = 0;
+        bool        bCaptureSupported   = false;
+        bool        bCanSuspend         = false;
+        bool        bMusicFromMemory    = false;
+        bool        bBackendDecodesSounds = false;
+        bool        bEFXSupported       = false;
+        bool        aEAXSupported[4]    = { };
+        bool        bASASupported       = false;
+    };
+
+    // The internal back-end behind the device (the operations the device reaches so far)
+    class AudioBackend
+    {
+    public:
+        virtual const char *GetName         ( )                                         = 0;
+        virtual bool    Init                ( SNDDevice *pDevice )                      = 0;    // fills the device's caps
+        virtual bool    Shutdown            ( )                                         = 0;
+        virtual void    Suspend             ( bool bSuspend )                           = 0;
+        virtual void    UpdateListener      ( const Vector3 &vPosition, const Vector3 &vForward, const Vector3 &vUp ) = 0;
+        virtual bool    GetCapturedData     ( uint32_t &iSize, const char *&pData )     = 0;
+        virtual void    ReleaseCapturedData ( )                                         = 0;
+        virtual bool    StopAllChannels     ( )                                         = 0;
+        virtual void    SetMasterVolume     ( float fVolume )                           = 0;
+        virtual bool    EnableAudioCapture  ( bool bOn, uint32_t &iFrequency )          = 0;
+        virtual bool    SetGlobalReverbPropertiesByPreset( uint32_t iPreset )           = 0;
+        virtual void    SetGlobalReverbLevel( float fLevel )                            = 0;
+    protected:
+        ~AudioBackend   ( )                                                             { }
+    };
+
+                SNDDevice       ( );
+               ~SNDDevice       ( );                                // Shutdown when initialised
+                SNDDevice       ( const SNDDevice & )               = delete;
+    SNDDevice  &operator=       ( const SNDDevice & )               = delete;
+
+    // Lifetime
+    bool        Init            ( );                                // the back-end's Init
+    bool        Shutdown        ( );                                // always true
+    bool        IsInitialized   ( ) const                           { return bInitialized; }
+    bool        IsSuspended     ( ) const                           { return bSuspended; }
+    void        Suspend         ( bool b );                         // only when the back-end can suspend
+    bool        Reset           ( );                                // stops everything; always false
+    void        Update          ( const Vector3 &vPosition, const Vector3 &vForward, const Vector3 &vUp );
+    const Caps *GetCaps         ( ) const                           { return &oCaps; }
+    Driver      GetDriver       ( ) const                           { return eDriver; }
+    bool        SetDriver       ( Driver e );                       // refused while initialised
+    AudioBackend *GetCurrentBackend( ) const                        { return pCurrentBackend; }
+
+    // Volumes
+    void        Mute            ( bool b );
+    bool        IsMuted         ( ) const                           { return bMuted; }
+    void        SetMasterVolume ( float f );                        // 0 .. 1
+    void        SetMusicsVolume ( float f );                        // 0 .. 1, only when initialised
+    void        SetSoundsVolume ( float f );
+    float       GetMasterVolume ( ) const                           { return fMasterVolume; }
+    float       GetMusicsVolume ( ) const                           { return fMusicsVolume; }
+    float       GetSoundsVolume ( ) const                           { return fSoundsVolume; }
+
+    // Capture and recording
+    uint32_t    GetAudioCaptureFrequency( ) const                   { return iCaptureFrequency; }
+    bool        IsRecordingForStream( ) const                       { return false; }
+    void        LockRecordingBuffer ( )                             { oRecordingLock.Lock(); }
+    void        UnlockRecordingBuffer( )                            { oRecordingLock.Unlock(); }
+    Buffer     &GetRecordingBuffer  ( )                             { return oRecordingBuffer; }
+    void        ClearRecordingBuffer( )                             { oRecordingBuffer.Empty(false); }
+
+    Caps        oCaps;                                              // written by the back-end's Init
+
+private:
+    bool        Guards          ( ) const                           { return bInitialized && !bSuspended; }
+    void        StopRecording   ( )                                 { bRecording = false; }
+
+    Driver      eDriver             = kDriverOpenAL;
+    bool        bInitialized        = false;
+    bool        bSuspended          = false;
+    bool        bRecording          = false;
+    bool        bMuted              = false;
+    float       fMasterVolume       = 0.5f;
+    float       fMusicsVolume       = 1.0f;
+    float       fSoundsVolume       = 1.0f;
+    uint32_t    iCaptureFrequency   = 11025;
+    Buffer      oRecordingBuffer;                                   // captured samples of a recording
+    Thread::Mutex oRecordingLock;
+    Thread::Mutex oDeviceLock;                                      // held by Update
+    AudioBackend *pCurrentBackend   = nullptr;
+};
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,112 @@
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+// The game's tables, reached through member pointers as their issues fill them.
+struct GameAccess : Game
+{
+    static constexpr auto pRuntimeObjects   = &GameAccess::aRuntimeObjects;
+    static constexpr auto pScenes           = &GameAccess::aReferencedScenes;
+    static constexpr auto pPlayers          = &GameAccess::aPlayers;
+    static constexpr auto pOptions          = &GameAccess::aOptions;
+    static constexpr auto pDefaultPlayerID  = &GameAccess::iDefaultPlayerID;
+};
+
+std::vector<std::string> aLines;
+void OnMessage( int, const char *p ) { aLines.push_back(p); }
+
+class GameTest : public ::testing::Test
+{
+protected:
+    Kernel &k = *Kernel::GetInstance();
+    GameFactory *f = nullptr;
+    void SetUp( ) override      { ASSERT_TRUE(k.Init(Kernel::kModeClient)); f = k.pGameFactory; }
+    void TearDown( ) override   { k.Shutdown(); }
+};
+
+} // namespace
+
+TEST_F(GameTest, GetObjectAFindsRuntimeObjectsAndObjectsOfLoadedScenes)
+{
+    Game *g = f->CreateEmptyGame();
+    Object *r = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x80000008u);
+    (g->*GameAccess::pRuntimeObjects).Add(0x80000008u, r);  // the table holds the creation reference
+    EXPECT_EQ(g->GetObjectA(0x80000008u, 0), r);
+    EXPECT_EQ(g->GetObjectA(0x80000009u, 0), nullptr);
+
+    Scene *s = k.GetSceneFactory()->GetScene(String("Level"));
+    Object *o = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+    s->AddObject(o);
+    o->Release();
+    (g->*GameAccess::pScenes).Add(s->GetID(), Game::SceneRef{ s, 0 });
+    EXPECT_EQ(g->GetObjectA(1, s->GetID()), nullptr);           // the scene is not loaded
+    EXPECT_EQ(g->GetObjectA(1, 12345), nullptr);                // not referenced
+    g->Release();                                               // gives back the object and the scene
+    EXPECT_EQ(k.GetObjectFactory()->GetPoolCount(), 0u);
+    EXPECT_EQ(k.GetSceneFactory()->GetScenesCount(), 0u);
+}
+
+TEST_F(GameTest, LookupsAnswerNullOrZeroWhenAbsent)
+{
+    Game *g = f->CreateEmptyGame();
+    EXPECT_EQ(g->GetPlayer(0), nullptr);
+    EXPECT_EQ(g->GetDefaultPlayer(), nullptr);
+    GamePlayer *pPlayer = reinterpret_cast<GamePlayer *>(uintptr_t(0x40));
+    (g->*GameAccess::pPlayers).Add(5, pPlayer);
+    g->*GameAccess::pDefaultPlayerID = 5;
+    EXPECT_EQ(g->GetPlayer(5), pPlayer);
+    EXPECT_EQ(g->GetDefaultPlayer(), pPlayer);
+    (g->*GameAccess::pPlayers).RemoveAll();
+    (g->*GameAccess::pOptions)[63] = 9;
+    EXPECT_EQ(g->GetOption(63), 9u);
+    EXPECT_EQ(g->GetOption(64), 0u);
+    EXPECT_EQ(g->GetOption(0xFFFFFFFFu), 0u);
+    EXPECT_EQ(g->GetAIStack(), nullptr);
+    EXPECT_EQ(g->GetMessageManager(), nullptr);
+    g->Release();
+}
+
+TEST_F(GameTest, FactoryKeepsCreationOrderDumpsAndReleasesOnDestruction)
+{
+    Game *a = f->CreateEmptyGame();
+    Game *b = f->CreateEmptyGame();
+    a->SetName(String("First"));
+    a->AddRef();
+    EXPECT_EQ(f->GetGameCount(), 2u);
+    EXPECT_EQ(f->GetGameAt(0), a);
+    EXPECT_EQ(f->GetGameAt(1), b);
+    aLines.clear();
+    Log::SetMessageCallback(OnMessage);
+    k.Shutdown();                                   // the factory dumps, then releases a twice and b once
+    Log::SetMessageCallback(nullptr);
+    const std::vector<std::string> aExpected = {
+        "========================", "Dumping Game Factory :", "========================", "Games (2) :",
+        "    -> 'First' (2)", "    -> 'Unknown' (1)", "========================" };
+    ASSERT_GE(aLines.size(), aExpected.size());
+    EXPECT_EQ(std::vector<std::string>(aLines.begin(), aLines.begin() + aExpected.size()), aExpected);
+}
+
+TEST_F(GameTest, ReleasedGamesLeaveTheList)
+{
+    Game *a = f->CreateEmptyGame();
+    Game *b = f->CreateEmptyGame();
+    a->Release();
+    EXPECT_EQ(f->GetGameCount(), 1u);
+    EXPECT_EQ(f->GetGameAt(0), b);
+    b->Release();
+    EXPECT_EQ(f->GetGameCount(), 0u);
+}

@@ -1,0 +1,129 @@
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+std::vector<std::string> aLines;
+void OnMessage( int, const char *p ) { aLines.push_back(p); }
+
+class ObjectFactoryTest : public ::testing::Test
+{
+protected:
+    Kernel &k = *Kernel::GetInstance();
+    ObjectFactory *f = nullptr;
+    void SetUp( ) override      { ASSERT_TRUE(k.Init(Kernel::kModeClient)); f = k.GetObjectFactory(); ASSERT_NE(f, nullptr); }
+    void TearDown( ) override   { k.Shutdown(); }
+};
+
+} // namespace
+
+TEST_F(ObjectFactoryTest, NewObjectsHaveTheirDefaults)
+{
+    EXPECT_EQ(f->GetPoolCount(), 0u);
+    EXPECT_FALSE(f->IsPoolFull());
+    Object *p = f->CreateObject(Object::kTypeDummy, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(f->IsInPool(p));
+    EXPECT_EQ(p->GetID(), 0u);
+    EXPECT_EQ(p->GetRefCount(), 1u);
+    EXPECT_EQ(p->GetType(), uint32_t(Object::kTypeDummy));
+    EXPECT_TRUE(p->IsActive());
+    EXPECT_FALSE(p->IsTemporary());
+    EXPECT_FALSE(p->IsRuntime());
+    EXPECT_FALSE(p->HasParent());
+    EXPECT_EQ(p->GetParent(), nullptr);
+    EXPECT_EQ(p->GetScene(), nullptr);
+    EXPECT_EQ(p->GetStatusFlags(), 0u);
+    const Vector3 t = p->GetTransform().GetTranslation(0), z = p->GetTransform().GetZAxis(0), y = p->GetTransform().GetYAxis(0);
+    EXPECT_EQ(t.x, 0.0f); EXPECT_EQ(t.y, 0.0f); EXPECT_EQ(t.z, 0.0f);
+    EXPECT_FLOAT_EQ(z.z, 1.0f); EXPECT_FLOAT_EQ(z.x, 0.0f); EXPECT_FLOAT_EQ(z.y, 0.0f);
+    EXPECT_FLOAT_EQ(y.y, 1.0f); EXPECT_FLOAT_EQ(y.x, 0.0f); EXPECT_FLOAT_EQ(y.z, 0.0f);
+    EXPECT_EQ(f->GetPoolCount(), 1u);
+    p->Release();
+    EXPECT_EQ(f->GetPoolCount(), 0u);
+}
+
+TEST_F(ObjectFactoryTest, TypeQueriesAndFlags)
+{
+    Object *p = f->CreateObject(Object::kTypeDummy, 0x80000010u);
+    EXPECT_EQ(p->GetID(), 0x80000010u);
+    EXPECT_TRUE(p->IsRuntime());
+    EXPECT_TRUE(p->IsTemporary());                  // a runtime ID counts as temporary
+    EXPECT_TRUE(p->IsKindOf(Object::kTypeAny));
+    EXPECT_TRUE(p->IsKindOf(Object::kTypeDummy));
+    EXPECT_FALSE(p->IsKindOf(Object::kTypeShape));
+    p->SetToBeDeleted(true);
+    EXPECT_TRUE(p->IsToBeDeleted());
+    p->SetCanHandleCustomAIEventsWhenInactive(true);
+    EXPECT_TRUE(p->CanHandleCustomAIEventsWhenInactive());
+    EXPECT_EQ(p->GetStatusFlags(), 0x8000u);
+    EXPECT_FALSE(p->HasAIController());
+    p->SetActive(false);
+    EXPECT_FALSE(p->IsActive());
+
+    Object *q = f->CreateObject(Object::kTypeDummy, 7);
+    q->SetToBeDeleted(true);                        // not a runtime object: ignored
+    EXPECT_FALSE(q->IsToBeDeleted());
+    q->SetTemporary(true);
+    EXPECT_TRUE(q->IsTemporary());
+    p->Release();
+    q->Release();
+}
+
+TEST_F(ObjectFactoryTest, ReleasedSlotsComeBackFresh)
+{
+    Object *p = f->CreateObject(Object::kTypeDummy, 5);
+    p->SetTemporary(true);
+    p->SetActive(false);
+    p->Release();
+    Object *q = f->CreateObject(Object::kTypeDummy, 0);
+    EXPECT_EQ(q, p);                                // the same slot, rebuilt
+    EXPECT_EQ(q->GetID(), 0u);
+    EXPECT_TRUE(q->IsActive());
+    EXPECT_FALSE(q->IsTemporary());
+    q->Release();
+}
+
+TEST_F(ObjectFactoryTest, PoolFallsBackToTheHeapWhenFull)
+{
+    std::vector<Object *> aObjects;
+    for (uint32_t i = 0; i < ObjectFactory::kPoolSize; ++i) aObjects.push_back(f->CreateObject(Object::kTypeDummy, 0));
+    EXPECT_TRUE(f->IsPoolFull());
+    const uint32_t iCount = Memory::GetAllocCount();
+    Object *pHeap = f->CreateObject(Object::kTypeDummy, 0);
+    ASSERT_NE(pHeap, nullptr);
+    EXPECT_FALSE(f->IsInPool(pHeap));
+    EXPECT_EQ(Memory::GetAllocCount(), iCount + 1);
+    pHeap->Release();
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);     // its memory went back
+    for (Object *p : aObjects) p->Release();
+    EXPECT_EQ(f->GetPoolCount(), 0u);
+}
+
+TEST_F(ObjectFactoryTest, DumpListsThePoolObjects)
+{
+    Object *a = f->CreateObject(Object::kTypeDummy, 0);
+    Object *b = f->CreateObject(Object::kTypeDummy, 0);
+    Object *c = f->CreateObject(Object::kTypeDummy, 0);
+    b->AddRef();
+    aLines.clear();
+    Log::SetMessageCallback(OnMessage);
+    f->DumpContent();
+    Log::SetMessageCallback(nullptr);
+    const std::vector<std::string> aExpected = {
+        "========================", "Dumping Object Factory :", "========================", "3 Objects :",
+        "    -> '' (1)", "    -> '' (2)", "    -> '' (1)", "========================" };
+    EXPECT_EQ(aLines, aExpected);
+    b->Release();
+    a->Release(); b->Release(); c->Release();
+}
