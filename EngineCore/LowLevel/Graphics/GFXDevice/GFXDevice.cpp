@@ -41,6 +41,7 @@ GFXDevice::GFXDevice( )
 GFXDevice::~GFXDevice( )
 {
     if (bInitialized) Shutdown();
+    ReleaseOverriddenMaps();
     aSupportedDisplayModes.RemoveAll();
     aSkinMatrices.RemoveAll();
     RemoveAllLights();
@@ -159,6 +160,9 @@ bool GFXDevice::Shutdown( )
     if (!bInitialized) return true;
     Log::Message(kLogRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
+    ReleaseOverriddenMaps();
+    RemoveAllLights();
+    RemoveAllSkinMatrices();
     Reset();
     SetRenderTarget(pDefaultRenderTarget);
     switch (eDriver)
@@ -205,6 +209,7 @@ bool GFXDevice::EndScene( )
 {
     VELMO_GFX_JOURNAL_BOOL("EndScene")
     bFogEnabled = false;
+    ReleaseOverriddenMaps();
     RemoveAllLights();
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
     if (pContext != nullptr)

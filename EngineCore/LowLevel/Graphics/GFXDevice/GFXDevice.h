@@ -301,6 +301,38 @@ public:
     bool                SetPrimitiveType            ( PrimitiveType e ) { VELMO_GFX_JOURNAL_BOOL("SetPrimitiveType", e) ePrimitiveType = e; return true; }
     bool                GetPrimitiveType            ( PrimitiveType &e ) const { e = ePrimitiveType; return true; }
 
+    // Material overrides: the draw code blends material value x (1 - weight) + override x weight
+    enum OverriddenMap : uint32_t { kMapBase = 0, kMapEffect, kMapNormal, kMapSpecular, kOverriddenMapCount };
+    struct Override { float fValue = 0.0f; float fWeight = 0.0f; };
+    bool                SetMaterialOverriddenEmissive   ( GFXColor c )  { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenEmissive", c) oOverriddenEmissive = c; return true; }
+    bool                SetMaterialOverriddenAmbient    ( GFXColor c )  { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenAmbient", c) oOverriddenAmbient = c; return true; }
+    bool                SetMaterialOverriddenDiffuse    ( GFXColor c )  { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenDiffuse", c) oOverriddenDiffuse = c; return true; }
+    bool                SetMaterialOverriddenSpecular   ( GFXColor c )  { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenSpecular", c) oOverriddenSpecular = c; return true; }
+    bool                SetMaterialOverriddenFresnel    ( GFXColor c, float f ) { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenFresnel", c, f) oOverriddenFresnel = c; fOverriddenFresnel = f; return true; }
+    bool                SetMaterialOverriddenShininess  ( float v, float w ) { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenShininess", v, w) oOverriddenShininess = { v, w }; return true; }
+    bool                SetMaterialOverriddenEffectIntensity( float v, float w ) { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenEffectIntensity", v, w) oOverriddenEffectIntensity = { v, w }; return true; }
+    bool                SetMaterialOverriddenNormalMapIntensity( float v, float w ) { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenNormalMapIntensity", v, w) oOverriddenNormalMapIntensity = { v, w }; return true; }
+    bool                SetMaterialOverriddenOpacity    ( float v, float w ) { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenOpacity", v, w) oOverriddenOpacity = { v, w }; return true; }
+    bool                SetMaterialOverriddenAlphaRef   ( float v, float w ) { VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenAlphaRef", v, w) oOverriddenAlphaRef = { v, w }; return true; }
+    bool                SetMaterialOverriddenBaseMap    ( Resource *p, uint8_t iKind );     // counted
+    bool                SetMaterialOverriddenEffectMap  ( Resource *p, uint8_t iKind );
+    bool                SetMaterialOverriddenNormalMap  ( Resource *p, uint8_t iKind );
+    bool                SetMaterialOverriddenSpecularMap( Resource *p, uint8_t iKind );
+    bool                SetMaterialAdditionalBaseMapUVOffset    ( const Vector2 &v );   // in use unless exactly (0, 0)
+    bool                SetMaterialAdditionalBaseMapUVScale     ( const Vector2 &v );   // in use unless exactly (1, 1)
+    bool                SetMaterialAdditionalBaseMapUVRotation  ( const Vector3 &v );   // in use when |angle (z)| >= 1e-6
+    bool                SetMaterialAdditionalEffectMapUVOffset  ( const Vector2 &v );
+    bool                SetMaterialAdditionalEffectMapUVScale   ( const Vector2 &v );
+    bool                SetMaterialAdditionalEffectMapUVRotation( const Vector3 &v );
+    bool                ResetMaterialOverrides      ( );
+    bool                BackupMaterialOverrides     ( )             { return true; }
+    bool                RestoreMaterialOverrides    ( )             { return true; }
+    GFXColor            GetMaterialOverriddenDiffuse( ) const       { return oOverriddenDiffuse; }
+    Override            GetMaterialOverriddenOpacity( ) const       { return oOverriddenOpacity; }
+    Resource           *GetMaterialOverriddenMap    ( OverriddenMap e ) const { return aOverriddenMaps[e]; }
+    uint8_t             GetMaterialOverriddenMapKind( OverriddenMap e ) const { return aOverriddenMapKinds[e]; }
+    bool                IsAdditionalUVInUse         ( uint32_t i ) const { return aAdditionalUVInUse[i]; }  // base offset, scale, rotation, effect offset, scale, rotation
+
     // Settings
     bool                SetMaxPixelLightPerPass     ( uint8_t n );
     bool                SetMaxVertexLightPerPass    ( uint8_t n );
@@ -430,6 +462,25 @@ protected:
     Vector3             vRightAxis                  = Vector3(1.0f, 0.0f, 0.0f);
     Vector3             vUpAxis                     = Vector3(0.0f, 1.0f, 0.0f);
     Vector3             vFrontAxis                  = Vector3(0.0f, 0.0f, 1.0f);
+
+    // State: material overrides
+    GFXColor            oOverriddenEmissive, oOverriddenAmbient, oOverriddenDiffuse, oOverriddenSpecular;
+    GFXColor            oOverriddenFresnel;
+    float               fOverriddenFresnel          = 0.0f;
+    Override            oOverriddenShininess;
+    uint8_t             aOverriddenMapKinds[kOverriddenMapCount] = { };
+    Resource           *aOverriddenMaps[kOverriddenMapCount] = { };     // counted
+    Override            oOverriddenEffectIntensity, oOverriddenOpacity, oOverriddenAlphaRef, oOverriddenNormalMapIntensity;
+    Vector2             vBaseMapUVOffset            = Vector2(0.0f, 0.0f);
+    Vector2             vBaseMapUVScale             = Vector2(1.0f, 1.0f);
+    Vector3             vBaseMapUVRotation          = Vector3(0.0f, 0.0f, 0.0f);
+    Vector2             vEffectMapUVOffset          = Vector2(0.0f, 0.0f);
+    Vector2             vEffectMapUVScale           = Vector2(1.0f, 1.0f);
+    Vector3             vEffectMapUVRotation        = Vector3(0.0f, 0.0f, 0.0f);
+    bool                aAdditionalUVInUse[6]       = { };
+
+    bool                SetOverriddenMap            ( OverriddenMap e, Resource *p, uint8_t iKind );
+    void                ReleaseOverriddenMaps       ( );
 
     // State: colours and fog
     GFXColor            oGlobalAmbient;

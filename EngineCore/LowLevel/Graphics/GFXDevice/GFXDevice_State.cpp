@@ -1,5 +1,6 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 
 #include <algorithm>
@@ -83,6 +84,118 @@ bool GFXDevice::AddProjector( const Box &oBox, const Matrix44 *pView, const Matr
     r.iMapKind      = iMapKind;
     r.pMap          = pMap;
     aProjectors.Add(r);
+    return true;
+}
+
+bool GFXDevice::SetOverriddenMap( OverriddenMap e, Resource *p, uint8_t iKind )
+{
+    if (p == aOverriddenMaps[e]) return true;
+    if (aOverriddenMaps[e] != nullptr) aOverriddenMaps[e]->Release();
+    aOverriddenMaps[e] = p;
+    aOverriddenMapKinds[e] = iKind;
+    if (p != nullptr) p->AddRef();
+    return true;
+}
+
+void GFXDevice::ReleaseOverriddenMaps( )
+{
+    for (uint32_t i = 0; i < kOverriddenMapCount; ++i)
+    {
+        if (aOverriddenMaps[i] != nullptr) aOverriddenMaps[i]->Release();
+        aOverriddenMaps[i] = nullptr;
+        aOverriddenMapKinds[i] = 0;
+    }
+}
+
+bool GFXDevice::SetMaterialOverriddenBaseMap( Resource *p, uint8_t iKind )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenBaseMap", p, iKind)
+    return SetOverriddenMap(kMapBase, p, iKind);
+}
+
+bool GFXDevice::SetMaterialOverriddenEffectMap( Resource *p, uint8_t iKind )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenEffectMap", p, iKind)
+    return SetOverriddenMap(kMapEffect, p, iKind);
+}
+
+bool GFXDevice::SetMaterialOverriddenNormalMap( Resource *p, uint8_t iKind )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenNormalMap", p, iKind)
+    return SetOverriddenMap(kMapNormal, p, iKind);
+}
+
+bool GFXDevice::SetMaterialOverriddenSpecularMap( Resource *p, uint8_t iKind )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialOverriddenSpecularMap", p, iKind)
+    return SetOverriddenMap(kMapSpecular, p, iKind);
+}
+
+// The additional UV transforms are in use when they differ from identity (exact comparisons; a
+// rotation counts by its angle only).
+bool GFXDevice::SetMaterialAdditionalBaseMapUVOffset( const Vector2 &v )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialAdditionalBaseMapUVOffset", v)
+    vBaseMapUVOffset = v;
+    aAdditionalUVInUse[0] = v.x != 0.0f || v.y != 0.0f;
+    return true;
+}
+
+bool GFXDevice::SetMaterialAdditionalBaseMapUVScale( const Vector2 &v )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialAdditionalBaseMapUVScale", v)
+    vBaseMapUVScale = v;
+    aAdditionalUVInUse[1] = v.x != 1.0f || v.y != 1.0f;
+    return true;
+}
+
+bool GFXDevice::SetMaterialAdditionalBaseMapUVRotation( const Vector3 &v )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialAdditionalBaseMapUVRotation", v)
+    vBaseMapUVRotation = v;
+    aAdditionalUVInUse[2] = std::fabs(v.z) >= 1e-6f;
+    return true;
+}
+
+bool GFXDevice::SetMaterialAdditionalEffectMapUVOffset( const Vector2 &v )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialAdditionalEffectMapUVOffset", v)
+    vEffectMapUVOffset = v;
+    aAdditionalUVInUse[3] = v.x != 0.0f || v.y != 0.0f;
+    return true;
+}
+
+bool GFXDevice::SetMaterialAdditionalEffectMapUVScale( const Vector2 &v )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialAdditionalEffectMapUVScale", v)
+    vEffectMapUVScale = v;
+    aAdditionalUVInUse[4] = v.x != 1.0f || v.y != 1.0f;
+    return true;
+}
+
+bool GFXDevice::SetMaterialAdditionalEffectMapUVRotation( const Vector3 &v )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterialAdditionalEffectMapUVRotation", v)
+    vEffectMapUVRotation = v;
+    aAdditionalUVInUse[5] = std::fabs(v.z) >= 1e-6f;
+    return true;
+}
+
+bool GFXDevice::ResetMaterialOverrides( )
+{
+    VELMO_GFX_JOURNAL_BOOL("ResetMaterialOverrides")
+    oOverriddenEmissive = oOverriddenAmbient = oOverriddenDiffuse = oOverriddenSpecular = oOverriddenFresnel = GFXColor();
+    fOverriddenFresnel = 0.0f;
+    oOverriddenShininess = Override();
+    ReleaseOverriddenMaps();
+    oOverriddenEffectIntensity = oOverriddenNormalMapIntensity = oOverriddenOpacity = oOverriddenAlphaRef = Override();
+    // Through the setters, so that the six in-use flags end false.
+    SetMaterialAdditionalBaseMapUVOffset(Vector2(0.0f, 0.0f));
+    SetMaterialAdditionalEffectMapUVOffset(Vector2(0.0f, 0.0f));
+    SetMaterialAdditionalBaseMapUVScale(Vector2(1.0f, 1.0f));
+    SetMaterialAdditionalEffectMapUVScale(Vector2(1.0f, 1.0f));
+    SetMaterialAdditionalBaseMapUVRotation(Vector3(0.0f, 0.0f, 0.0f));
+    SetMaterialAdditionalEffectMapUVRotation(Vector3(0.0f, 0.0f, 0.0f));
     return true;
 }
 

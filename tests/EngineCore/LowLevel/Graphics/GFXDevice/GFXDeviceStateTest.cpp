@@ -1,5 +1,6 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/GFXDeviceTestAccess.h"
@@ -411,4 +412,75 @@ TEST_F(GFXDeviceState, RecordingDeviceAnswersInsteadOfRunning)
     d.EnableFog(true);
     EXPECT_TRUE(d.IsFogEnabled());
     EXPECT_TRUE(rec.aCalls.empty());
+}
+
+namespace {
+
+class MapResource : public Resource
+{
+public:
+    MapResource( ) : Resource(kTypeTexture) { }
+    void Release( ) override { DropReference(); }           // owned by the test
+    bool Load( ) override { return true; }
+    bool Reload( ) override { return true; }
+    bool Save( ) override { return false; }
+};
+
+} // namespace
+
+TEST_F(GFXDeviceState, MaterialOverrides)
+{
+    Dev d;
+    struct { const char *pName; bool (GFXDevice::*pSet)( const Vector2 & ); Vector2 v; uint32_t iFlag; bool bInUse; } aUV2[] = {
+        { "base offset 0",   &GFXDevice::SetMaterialAdditionalBaseMapUVOffset,   Vector2(0, 0),      0, false },
+        { "base offset",     &GFXDevice::SetMaterialAdditionalBaseMapUVOffset,   Vector2(0, 1e-9f),  0, true },
+        { "base scale 1",    &GFXDevice::SetMaterialAdditionalBaseMapUVScale,    Vector2(1, 1),      1, false },
+        { "base scale",      &GFXDevice::SetMaterialAdditionalBaseMapUVScale,    Vector2(1, 2),      1, true },
+        { "effect offset",   &GFXDevice::SetMaterialAdditionalEffectMapUVOffset, Vector2(0.5f, 0),   3, true },
+        { "effect scale",    &GFXDevice::SetMaterialAdditionalEffectMapUVScale,  Vector2(2, 1),      4, true },
+    };
+    for (auto &c : aUV2)
+    {
+        (d.*c.pSet)(c.v);
+        EXPECT_EQ(d.IsAdditionalUVInUse(c.iFlag), c.bInUse) << c.pName;
+    }
+    // A rotation counts by its angle only.
+    d.SetMaterialAdditionalBaseMapUVRotation(Vector3(0.5f, 0.5f, 0.0f));
+    EXPECT_FALSE(d.IsAdditionalUVInUse(2));
+    d.SetMaterialAdditionalBaseMapUVRotation(Vector3(0.0f, 0.0f, 0.001f));
+    EXPECT_TRUE(d.IsAdditionalUVInUse(2));
+    d.SetMaterialAdditionalEffectMapUVRotation(Vector3(0.0f, 0.0f, 5e-7f));
+    EXPECT_FALSE(d.IsAdditionalUVInUse(5));
+
+    // Maps are counted references, kept once.
+    MapResource oMap, oOther;
+    d.SetMaterialOverriddenBaseMap(&oMap, 3);
+    d.SetMaterialOverriddenBaseMap(&oMap, 4);               // the current one: nothing, the kind stays
+    EXPECT_EQ(oMap.GetRefCount(), 2u);
+    EXPECT_EQ(d.GetMaterialOverriddenMapKind(GFXDevice::kMapBase), 3);
+    d.SetMaterialOverriddenNormalMap(&oOther, 1);
+    d.SetMaterialOverriddenNormalMap(&oMap, 2);
+    EXPECT_EQ(oOther.GetRefCount(), 1u);
+    EXPECT_EQ(oMap.GetRefCount(), 3u);
+
+    GFXColor c;
+    c.SetR8G8B8A8(0x10203040u);
+    d.SetMaterialOverriddenDiffuse(c);
+    d.SetMaterialOverriddenOpacity(0.25f, 1.0f);
+    EXPECT_EQ(d.GetMaterialOverriddenOpacity().fWeight, 1.0f);
+
+    ASSERT_TRUE(d.ResetMaterialOverrides());
+    EXPECT_EQ(oMap.GetRefCount(), 1u);
+    EXPECT_EQ(d.GetMaterialOverriddenMap(GFXDevice::kMapBase), nullptr);
+    EXPECT_EQ(d.GetMaterialOverriddenMapKind(GFXDevice::kMapNormal), 0);
+    EXPECT_EQ(d.GetMaterialOverriddenDiffuse().GetR8G8B8A8(), 0u);
+    EXPECT_EQ(d.GetMaterialOverriddenOpacity().fValue, 0.0f);
+    EXPECT_EQ(d.GetMaterialOverriddenOpacity().fWeight, 0.0f);  // the material's own opacity applies again
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_FALSE(d.IsAdditionalUVInUse(i)) << i;
+
+    // EndScene releases the maps too.
+    d.SetMaterialOverriddenSpecularMap(&oMap, 1);
+    EXPECT_EQ(oMap.GetRefCount(), 2u);
+    d.EndScene();
+    EXPECT_EQ(oMap.GetRefCount(), 1u);
 }
