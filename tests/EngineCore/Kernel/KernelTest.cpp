@@ -19,6 +19,7 @@
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <chrono>
 #include <functional>
@@ -549,4 +550,11 @@ TEST_F(KernelTest, MainRendererComesWithTheInitialisedDevice)
     EXPECT_EQ(k.pMainRenderer, nullptr);
     EXPECT_EQ(k.pGFXDevice, nullptr);
     (void)iCount;
+}
+
+TEST_F(KernelTest, DynamicsLibraryIsReadyWhileInitialised)
+{
+    // The library's per-thread data can be had only between its global initialisation and close.
+    EXPECT_NE(dAllocateODEDataForThread(dAllocateMaskAll), 0);
+    dCleanupODEAllDataForThread();
 }
