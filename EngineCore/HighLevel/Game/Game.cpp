@@ -3,12 +3,19 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Md5.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+
+#include <cstdio>
 
 namespace Corvane { namespace EngineCore {
 
 Game::Game( )
 {
+    const Kernel *pKernel = Kernel::GetInstance();
+    sNativePluginsDirectory = pKernel->GetWorkPath() + "Plugins/";
+    // An authoring tool works on the game in place: its folder is the work folder.
+    if (pKernel->GetMode() == Kernel::kModeAuthoring) sPackDirectory = pKernel->GetWorkPath();
 }
 
 Game::~Game( )
@@ -51,6 +58,21 @@ Object *Game::GetObjectA( uint32_t iObjectID, uint32_t iSceneID ) const
     }
     Object *const *p = aRuntimeObjects.Get(iObjectID);
     return p ? *p : nullptr;
+}
+
+String Game::GetGUID( ) const
+{
+    char aDecimal[16];
+    const int n = std::snprintf(aDecimal, sizeof aDecimal, "%u", iNetworkID);
+    return Md5::Compute(uint32_t(n), aDecimal);
+}
+
+void Game::SetPackPath( const String &sPath )
+{
+    sPackPath = sPath;
+    sPackPath.Replace('\\', '/');
+    const int iSlash = sPackPath.FindLast('/');
+    sPackDirectory = iSlash < 0 ? String("./") : sPackPath.Left(uint32_t(iSlash) + 1);
 }
 
 GamePlayer *Game::GetPlayer( uint32_t iUserID ) const

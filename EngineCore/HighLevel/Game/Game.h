@@ -30,11 +30,31 @@ public:
         uint32_t    iFlags      = 0;                                // bit 0 external, bit 1 runtime
     };
 
+    static constexpr uint8_t kFlagModified          = 0x01;         // since the last load or save
+    static constexpr uint8_t kFlagUseAverageFrameTime = 0x02;
+
     // References and identity
     void        Release         ( ) override;                       // destroyed when the last one goes
     static GameFactory *GetFactory( );
     const String &GetName       ( ) const                           { return sName; }
-    void        SetName         ( const String &s )                 { sName = s; }
+    void        SetName         ( const String &s )                 { sName = s; SetModified(true); }
+    uint32_t    GetNetworkID    ( ) const                           { return iNetworkID; }
+    void        SetNetworkID    ( uint32_t i )                      { iNetworkID = i; SetModified(true); }
+    String      GetGUID         ( ) const;                          // MD5 hex of the decimal network ID
+    const String &GetProductID  ( ) const                           { return sProductID; }
+    void        SetProductID    ( const String &s )                 { sProductID = s; SetModified(true); }
+    const String &GetProductName( ) const                           { return sProductName.IsEmpty() ? sName : sProductName; }
+    void        SetProductName  ( const String &s )                 { sProductName = s; }
+    uint8_t     GetParentalLevel( ) const                           { return iParentalLevel; }
+    void        SetParentalLevel( uint8_t i )                       { iParentalLevel = i; SetModified(true); }
+    bool        HasBeenModified ( ) const                           { return (iFlags & kFlagModified) != 0; }
+    void        SetModified     ( bool b )                          { iFlags = uint8_t(b ? (iFlags | kFlagModified) : (iFlags & ~kFlagModified)); }
+
+    // Pack the game came from
+    void        SetPackPath     ( const String &sPath );            // "/" separators; the directory follows
+    const String &GetPackPath   ( ) const                           { return sPackPath; }
+    const String &GetPackDirectory( ) const                         { return sPackDirectory; }
+    const String &GetNativePluginsDirectory( ) const                { return sNativePluginsDirectory; }
 
     // Lookups
     Object     *GetObjectA      ( uint32_t iObjectID, uint32_t iSceneID ) const; // scene 0: runtime objects
@@ -62,6 +82,14 @@ protected:
     IntegerHashTable<GamePlayer *, kMemGame> aPlayers;              // by user identifier, owned
     IntegerHashTable<Object *, kMemGame>     aRuntimeObjects;       // by runtime identifier, one reference each
     uint32_t    aOptions        [kOptionCount] = { };
+    String      sPackPath;
+    String      sPackDirectory;
+    String      sNativePluginsDirectory;                            // the work path + "Plugins/" at creation
+    uint32_t    iNetworkID      = 0;
+    String      sProductID;
+    String      sProductName;                                       // set by the host
+    uint8_t     iParentalLevel  = 0;
+    uint8_t     iFlags          = 0;
 };
 
 }} // namespace Corvane::EngineCore

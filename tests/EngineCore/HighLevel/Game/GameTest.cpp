@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,4 +110,62 @@ TEST_F(GameTest, ReleasedGamesLeaveTheList)
     EXPECT_EQ(f->GetGameAt(0), b);
     b->Release();
     EXPECT_EQ(f->GetGameCount(), 0u);
+}
+
+TEST_F(GameTest, IdentityMembersMarkTheGameModified)
+{
+    Game *g = f->CreateEmptyGame();
+    EXPECT_FALSE(g->HasBeenModified());
+    g->SetProductName(String("Shown"));            // the host's name does not count as a change
+    EXPECT_FALSE(g->HasBeenModified());
+    struct Case { const char *pLabel; std::function<void ( )> fSet; } aCases[] = {
+        { "name",     [g] { g->SetName(String("Demo")); } },
+        { "network",  [g] { g->SetNetworkID(12345); } },
+        { "product",  [g] { g->SetProductID(String("P-1")); } },
+        { "parental", [g] { g->SetParentalLevel(3); } },
+    };
+    for (const Case &c : aCases)
+    {
+        g->SetModified(false);
+        c.fSet();
+        EXPECT_TRUE(g->HasBeenModified()) << c.pLabel;
+    }
+    EXPECT_STREQ(g->GetProductName().GetSafeBuffer(), "Shown");
+    g->SetProductName(String());
+    EXPECT_STREQ(g->GetProductName().GetSafeBuffer(), "Demo");   // falls back to the game's name
+    EXPECT_STREQ(g->GetProductID().GetSafeBuffer(), "P-1");
+    EXPECT_EQ(g->GetParentalLevel(), 3);
+    EXPECT_STREQ(g->GetGUID().GetSafeBuffer(), "827ccb0eea8a706c4c34a16891f84e7b");   // MD5 of "12345"
+    g->SetNetworkID(0);
+    EXPECT_STREQ(g->GetGUID().GetSafeBuffer(), "cfcd208495d565ef66e7dff9f98764da");   // MD5 of "0"
+    g->Release();
+}
+
+TEST_F(GameTest, PackPathAndDirectories)
+{
+    k.SetWorkPath(String("/data/w"));
+    Game *g = f->CreateEmptyGame();
+    EXPECT_STREQ(g->GetNativePluginsDirectory().GetSafeBuffer(), "/data/w/Plugins/");
+    struct Case { const char *pIn, *pPath, *pDirectory; } aCases[] = {
+        { "C:\\Games\\demo.zvk",    "C:/Games/demo.zvk",    "C:/Games/" },
+        { "packs/demo.zvk",         "packs/demo.zvk",       "packs/" },
+        { "demo.zvk",               "demo.zvk",             "./" },
+        { "",                       "",                     "./" },
+    };
+    for (const Case &c : aCases)
+    {
+        g->SetPackPath(String(c.pIn));
+        EXPECT_STREQ(g->GetPackPath().GetSafeBuffer(), c.pPath) << c.pIn;
+        EXPECT_STREQ(g->GetPackDirectory().GetSafeBuffer(), c.pDirectory) << c.pIn;
+    }
+    g->Release();
+
+    // An authoring tool's game lives in the work folder.
+    k.Shutdown();
+    ASSERT_TRUE(k.Init(Kernel::kModeAuthoring));
+    k.SetWorkPath(String("/data/w"));
+    g = k.pGameFactory->CreateEmptyGame();
+    EXPECT_STREQ(g->GetPackDirectory().GetSafeBuffer(), "/data/w/");
+    g->Release();
+    k.SetWorkPath(String());
 }

@@ -1,0 +1,600 @@
+// The Lua state of a game: its life, the temporary handles, running scripts and commands, calling
+// Lua functions with script values, garbage collection and the location text of run-time errors.
+#include "EngineCore/HighLevel/AI/AIStack.h"
+
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Scripting/Script.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/StringManager.h"
+#include "EngineCore/Vlmx/AIEngineAPI.h"
+#include "EngineCore/Vlmx/AIVariable.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+constexpr int kLogCore      = 1;
+constexpr int kLogScripting = 5;
+
+// Registry slots of the closures that the stack pushes without allocating
+constexpr int kRegistryErrorHandler = 1;
+constexpr int kRegistryCaller       = 2;
+
+// Returning would let Lua end the process anyway: log first.
+int Panic( lua_State * )
+{
+    Log::Error(kLogScripting, "Panic in Lua!");
+    return 0;
+}
+
+// The chunk identifier of a source, as Lua prints it, for a buffer of iSize characters.
+std::string ChunkIdentifier( const char *pSource, int iSize )
+{
+    std::string s;
+    if (*pSource == '=')
+    {
+        s.assign(pSource + 1, strnlen(pSource + 1, size_t(iSize - 1)));
+    }
+    else if (*pSource == '@')
+    {
+        const char *p = pSource + 1;
+        const size_t iLimit = size_t(iSize) - sizeof(" `...' ");
+        const size_t l = std::strlen(p);
+        if (l > iLimit) { p += l - iLimit; s = "..."; }
+        s += p;
+    }
+    else
+    {
+        size_t l = std::strcspn(pSource, "\n");
+        const size_t iLimit = size_t(iSize) - sizeof(" [string \"...\"] ");
+        if (l > iLimit) l = iLimit;
+        s = "[string \"";
+        if (pSource[l] != '\0') { s.append(pSource, l); s += "..."; }
+        else                    s += pSource;
+        s += "\"]";
+    }
+    return s;
+}
+
+// The error function of every protected call: a run-time error raised in a Lua function gets the
+// location of the AI model item that the chunk is named after, in place of Lua's chunk and line.
+int ErrorHandler( lua_State *L )
+{
+    if (lua_type(L, 1) != LUA_TSTRING) return 1;
+    lua_Debug oInfo;
+    if (!lua_getstack(L, 1, &oInfo) || !lua_getinfo(L, "Sl", &oInfo)) return 1;
+    if (std::strcmp(oInfo.what, "Lua") != 0 && std::strcmp(oInfo.what, "main") != 0) return 1;
+
+    // Only Lua's own run-time errors carry its prefix; anything else is left as it is.
+    char aPrefix[LUA_IDSIZE + 32];
+    std::snprintf(aPrefix, sizeof(aPrefix), "%s:%d: ", oInfo.short_src, oInfo.currentline);
+    size_t iLength = 0;
+    const char *pMessage = lua_tolstring(L, 1, &iLength);
+    const size_t iPrefix = std::strlen(aPrefix);
+    if (iLength < iPrefix || std::memcmp(pMessage, aPrefix, iPrefix) != 0) return 1;
+    const std::string sMessage(pMessage + iPrefix, iLength - iPrefix);
+
+    const std::string sChunk = ChunkIdentifier(oInfo.source ? oInfo.source : "?", 255);
+    const std::string sText = sChunk.size() > 9 ? sChunk.substr(9) : std::string();
+
+    struct Marker { const char *pText; size_t iSkip; const char *pFormat; };
+    static const Marker aMarkers[] = {
+        { "_Function", 10, "[Function] %s.%s (line %d): %s" },
+        { "_Handler",   9, "[Handler] %s.%s (line %d): %s"  },
+        { "_State",     7, "[State] %s.%s (line %d): %s"    },
+    };
+    const Marker *pFound = nullptr;
+    size_t iAt = std::string::npos;
+    for (const Marker &o : aMarkers)
+    {
+        const size_t i = sText.find(o.pText);
+        if (i < iAt) { iAt = i; pFound = &o; }
+    }
+    if (pFound == nullptr)
+    {
+        lua_pushfstring(L, "%s (Line %d): %s", sText.c_str(), oInfo.currentline, sMessage.c_str());
+        return 1;
+    }
+    const std::string sOwner = sText.substr(0, iAt);
+    std::string sName = iAt + pFound->iSkip <= sText.size() ? sText.substr(iAt + pFound->iSkip) : std::string();
+    sName = sName.substr(0, sName.find('"'));
+    lua_pushfstring(L, pFound->pFormat, sOwner.c_str(), sName.c_str(), oInfo.currentline, sMessage.c_str());
+    return 1;
+}
+
+// load and loadstring of text only: byte code enters the state as script resources, never at run
+// time, where Lua could not check it.
+int IsByteCode( const char *p, size_t n )
+{
+    return n > 0 && p[0] == LUA_SIGNATURE[0];
+}
+
+int LoadStringText( lua_State *L )
+{
+    size_t n = 0;
+    const char *p = luaL_checklstring(L, 1, &n);
+    const char *pName = luaL_optstring(L, 2, p);
+    int r = IsByteCode(p, n) ? (lua_pushliteral(L, "attempt to load a binary chunk"), LUA_ERRSYNTAX)
+                             : luaL_loadbuffer(L, p, n, pName);
+    if (r == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int LoadText( lua_State *L )
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char *pName = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    lua_pushliteral(L, "");                                 // 3: the text so far
+    for (;;)
+    {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) { lua_pop(L, 1); break; }
+        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
+        if (lua_objlen(L, -1) == 0) { lua_pop(L, 1); break; }
+        lua_concat(L, 2);
+    }
+    size_t n = 0;
+    const char *p = lua_tolstring(L, 3, &n);
+    int r = IsByteCode(p, n) ? (lua_pushliteral(L, "attempt to load a binary chunk"), LUA_ERRSYNTAX)
+                             : luaL_loadbuffer(L, p, n, pName);
+    if (r == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+struct CallContext
+{
+    AIStack                    *pStack;
+    const Array<String, 0>     *pNamespaces;
+    const String               *pTableName;
+    const String               *pFunctionName;
+    const AIVariable           *pArguments;
+    uint8_t                     iArgumentCount;
+};
+
+void PushText( lua_State *L, const String &s )
+{
+    lua_pushlstring(L, s.GetBuffer() ? s.GetBuffer() : "", s.GetLength());
+}
+
+// Runs inside the protected call of CallFunction: finds the function, pushes the arguments and
+// calls it; returns whether a call was made.
+int Caller( lua_State *L )
+{
+    const CallContext &c = *static_cast<const CallContext *>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    if (!c.pTableName->IsEmpty())
+    {
+        lua_pushvalue(L, LUA_GLOBALSINDEX);
+        for (uint32_t i = 0; i < c.pNamespaces->GetCount(); ++i)
+        {
+            PushText(L, (*c.pNamespaces)[i]);
+            lua_gettable(L, -2);
+            lua_remove(L, -2);
+            if (!lua_istable(L, -1)) { lua_pushboolean(L, 0); return 1; }
+        }
+        PushText(L, *c.pTableName);
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+        if (!lua_istable(L, -1)) { lua_pushboolean(L, 0); return 1; }
+        PushText(L, *c.pFunctionName);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    else
+    {
+        PushText(L, *c.pFunctionName);
+        lua_gettable(L, LUA_GLOBALSINDEX);
+    }
+    if (!lua_checkstack(L, int(c.iArgumentCount) + 2)) { lua_pushboolean(L, 0); return 1; }
+    for (uint32_t i = 0; i < c.iArgumentCount; ++i)
+    {
+        const AIVariable &v = c.pArguments[i];
+        switch (v.GetType())
+        {
+            case AIVariable::eTypeNumber:   lua_pushnumber(L, v.GetNumberValue()); break;
+            case AIVariable::eTypeString:   PushText(L, v.GetStringValue()); break;
+            case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
+            case AIVariable::eTypeObject:
+            {
+                Object *pObject = v.GetObjectValue();
+                if (pObject == nullptr) { lua_pushnil(L); break; }
+                const uint32_t h = c.pStack->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
+                lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+                break;
+            }
+            default:                        lua_pushnil(L); break;
+        }
+    }
+    lua_call(L, c.iArgumentCount, 0);
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+int OpenLibrary( lua_State *L )
+{
+    luaopen_base(L);
+    static const char *const aRemoved[] = { "dofile", "loadfile" };
+    for (const char *p : aRemoved) { lua_pushstring(L, p); lua_pushnil(L); lua_rawset(L, LUA_GLOBALSINDEX); }
+    lua_pushliteral(L, "load");       lua_pushcfunction(L, LoadText);       lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_pushliteral(L, "loadstring"); lua_pushcfunction(L, LoadStringText); lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_pushcfunction(L, ErrorHandler); lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);
+    lua_pushcfunction(L, Caller);       lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryCaller);
+    return 0;
+}
+
+struct ChunkReader
+{
+    const char *p;
+    size_t      n;
+};
+
+const char *ReadWhole( lua_State *, void *pData, size_t *pSize )
+{
+    ChunkReader &r = *static_cast<ChunkReader *>(pData);
+    *pSize = r.n;
+    r.n = 0;
+    return *pSize ? r.p : nullptr;
+}
+
+// lua_pcall of the function under the arguments on top, with the error handler
+int ProtectedCall( lua_State *L, int iArguments, int iResults )
+{
+    const int iBase = lua_gettop(L) - iArguments;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);
+    lua_insert(L, iBase);
+    const int r = lua_pcall(L, iArguments, iResults, iBase);
+    lua_remove(L, iBase);
+    return r;
+}
+
+} // namespace
+
+// Lua's memory: StringManager buffers. A request of 0 bytes frees; a shrink that finds no new
+// buffer keeps the old block; a move copies the smaller of the two sizes.
+void *AIStack::LuaAllocate( void *pUser, void *pOld, size_t iOldSize, size_t iNewSize )
+{
+    StringManager *pManager = static_cast<StringManager *>(pUser);
+    char *pBlock = static_cast<char *>(pOld);
+    if (iNewSize == 0)
+    {
+        if (pBlock) pManager->ReleaseBuffer(uint32_t(iOldSize), pBlock);
+        return nullptr;
+    }
+    char *pNew = iNewSize <= 0xFFFFFFFFu ? pManager->GetBuffer(uint32_t(iNewSize)) : nullptr;
+    if (pNew == nullptr) return (pBlock && iNewSize <= iOldSize) ? pBlock : nullptr;
+    if (pBlock)
+    {
+        std::memcpy(pNew, pBlock, iOldSize < iNewSize ? iOldSize : iNewSize);
+        pManager->ReleaseBuffer(uint32_t(iOldSize), pBlock);
+    }
+    return pNew;
+}
+
+// Lifetime ---------------------------------------------------------------------------------------
+
+AIStack::AIStack( )
+{
+    aTemporaryHandles.Reserve(64);
+    oRegisteredAIModels.Reserve(64);
+    oRegisteredGlobalTables.Reserve(64);
+    Reinit();
+}
+
+AIStack::AIStack( const AIStack &o )
+{
+    *this = o;
+}
+
+AIStack &AIStack::operator=( const AIStack &o )
+{
+    if (&o == this) return *this;
+    iFlags                  = o.iFlags;
+    pCurrentInstance        = o.pCurrentInstance;
+    pLoadedScriptAPI        = o.pLoadedScriptAPI;
+    pLoadedNativeAPI        = o.pLoadedNativeAPI;
+    iNativeStringPoolSize   = o.iNativeStringPoolSize;
+    aTemporaryHandles       = o.aTemporaryHandles;
+    oRegisteredAIModels     = o.oRegisteredAIModels;
+    oRegisteredGlobalTables = o.oRegisteredGlobalTables;
+    aNativePlugins          = o.aNativePlugins;
+    aNativeFunctions        = o.aNativeFunctions;
+    aNativeConstants        = o.aNativeConstants;
+    oRegisteredPackages     = o.oRegisteredPackages;
+    oRegisteredFunctions    = o.oRegisteredFunctions;
+    oRegisteredConstants    = o.oRegisteredConstants;
+    if (bOwnsLuaState) CloseLua();
+    pLuaState               = o.pLuaState;
+    bOwnsLuaState           = false;        // the original closes the state it opened
+    return *this;
+}
+
+AIStack::~AIStack( )
+{
+    if (bOwnsLuaState)
+    {
+        UnregisterAllAIModels();
+        ClearTemporaryHandles();
+    }
+    aTemporaryHandles.RemoveAll();
+    oRegisteredGlobalTables.RemoveAll();
+    aNativePlugins.RemoveAll();
+    aNativeFunctions.RemoveAll();
+    aNativeConstants.RemoveAll();
+    oRegisteredPackages.RemoveAll();
+    oRegisteredFunctions.RemoveAll();
+    oRegisteredConstants.RemoveAll();
+    if (bOwnsLuaState) CloseLua();
+}
+
+void AIStack::CloseLua( )
+{
+    if (pLuaState == nullptr) return;
+    lua_gc(pLuaState, LUA_GCCOLLECT, 0);
+    lua_close(pLuaState);
+    pLuaState = nullptr;
+}
+
+bool AIStack::Reinit_Lua( )
+{
+    if (bOwnsLuaState) CloseLua();
+    pLuaState = nullptr;
+    bOwnsLuaState = true;
+    lua_State *L = lua_newstate(LuaAllocate, StringManager::GetInstance());
+    if (L == nullptr) return false;
+    lua_atpanic(L, Panic);
+    if (lua_cpcall(L, OpenLibrary, nullptr) != 0)
+    {
+        lua_close(L);
+        return false;
+    }
+    pLuaState = L;
+    Log::Message(kLogCore, "Reinitialized Lua");
+    return true;
+}
+
+bool AIStack::Reinit( )
+{
+    UnregisterAllAIModels();
+    oRegisteredPackages.RemoveAll();
+    oRegisteredFunctions.RemoveAll();
+    oRegisteredConstants.RemoveAll();
+    aNativeFunctions.RemoveAll();
+    aNativeConstants.RemoveAll();
+    ClearTemporaryHandles();
+    pCurrentInstance = nullptr;
+
+    if (!Reinit_Lua()) return false;
+    if (pLoadedScriptAPI) LoadScriptAPI(pLoadedScriptAPI);
+    if (pLoadedNativeAPI && pLoadedNativeAPI != VLMX::__pVLMXEAPIMI)
+    {
+        RegisterNativeAPICallbacks(pLoadedNativeAPI);
+        VLMX::__pVLMXEAPIMI = pLoadedNativeAPI;
+    }
+    Log::Message(kLogCore, "Registered scripting packages");
+    RegisterAllNativePluginsAPIPackages();
+    ResetNativeStringPool();
+    FullGC();
+    return true;
+}
+
+void AIStack::Reset( )
+{
+    if (pLuaState) lua_settop(pLuaState, 0);
+    pCurrentInstance = nullptr;
+    ClearTemporaryHandles();
+}
+
+bool AIStack::ResetNativeStringPool( )
+{
+    return VLMX::AIVariable::ResetStringPool(iNativeStringPoolSize);
+}
+
+// Handles ----------------------------------------------------------------------------------------
+
+uint32_t AIStack::CreateTemporaryHandle( uint8_t iKind, void *pPointer, bool bOwned )
+{
+    Handle o { iKind, pPointer };
+    if (bOwned) o.iKind |= kHandleOwned;
+    if (aTemporaryHandles.Add(o) == Array<Handle, kMemAI>::kInvalidIndex) return kInvalidHandle;
+    if (bOwned) iFlags |= 1u;
+    return aTemporaryHandles.GetCount();
+}
+
+AIStack::Handle *AIStack::GetTemporaryHandle( uint32_t iHandle )
+{
+    if (iHandle == 0 || iHandle > aTemporaryHandles.GetCount()) return nullptr;
+    return &aTemporaryHandles[iHandle - 1];
+}
+
+void AIStack::ClearTemporaryHandles( )
+{
+    if (iFlags & 1u)
+    {
+        for (Handle &o : aTemporaryHandles)
+        {
+            if (!(o.iKind & kHandleOwned) || o.pPointer == nullptr) continue;
+            switch (o.iKind & 0xFFu)
+            {
+                case kHandleTable:
+                {
+                    AIVariable::TableType *p = static_cast<AIVariable::TableType *>(o.pPointer);
+                    Memory::Delete(p);
+                    break;
+                }
+                case kHandleHashTable:
+                {
+                    AIVariable::HashTableType *p = static_cast<AIVariable::HashTableType *>(o.pPointer);
+                    p->RemoveAll();
+                    Memory::Delete(p);
+                    break;
+                }
+                case kHandleXMLObject:
+                {
+                    XMLObject *p = static_cast<XMLObject *>(o.pPointer);
+                    p->Empty();
+                    Memory::Delete(p);
+                    break;
+                }
+                default: break;
+            }
+            o.pPointer = nullptr;
+        }
+        iFlags &= ~1u;
+    }
+    aTemporaryHandles.RemoveAll(false);
+}
+
+// Running Lua --------------------------------------------------------------------------------------
+
+bool AIStack::RunScriptChunk( const Script &oScript, const Array<String, 0> &aNamespaces, const String &sLuaName )
+{
+    lua_State *L = pLuaState;
+    if (L == nullptr) return false;
+    String sText;
+    ChunkReader oReader { nullptr, 0 };
+    if (oScript.HasByteCode())
+    {
+        oReader.p = reinterpret_cast<const char *>(oScript.GetByteCode().GetData());
+        oReader.n = oScript.GetByteCode().GetDataSize();
+    }
+    else if (oScript.HasText())
+    {
+        sText = oScript.BuildStrippedText(false, false);
+        oReader.p = sText.GetBuffer() ? sText.GetBuffer() : "";
+        oReader.n = sText.GetLength();
+    }
+    else return true;
+
+    if (!lua_checkstack(L, 4)) return false;
+    if (lua_load(L, ReadWhole, &oReader, nullptr) != 0)
+    {
+        lua_pop(L, 1);
+        Log::Warning(kLogScripting, "LUA Error ! Unable to load buffer");
+        return false;
+    }
+    const bool bNamespace = aNamespaces.GetCount() > 0;
+    if (bNamespace)
+    {
+        PushText(L, aNamespaces[0]);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (lua_istable(L, -1)) lua_setfenv(L, -2);
+        else                    lua_pop(L, 1);
+    }
+    const bool bResult = ProtectedCall(L, 0, 0) == 0;
+    if (bNamespace)
+    {
+        PushText(L, aNamespaces[0]);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (lua_istable(L, -1))
+        {
+            PushText(L, sLuaName);
+            lua_rawget(L, -2);
+            if (lua_istable(L, -1))
+            {
+                lua_pushnil(L);
+                while (lua_next(L, -2) != 0)
+                {
+                    if (lua_isfunction(L, -1) && !lua_iscfunction(L, -1))
+                    {
+                        lua_pushvalue(L, LUA_GLOBALSINDEX);
+                        lua_setfenv(L, -2);
+                    }
+                    lua_pop(L, 1);
+                }
+            }
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    return bResult;
+}
+
+bool AIStack::RunCommand( const String &sText )
+{
+    return RunCommand(sText.GetBuffer() ? sText.GetBuffer() : "");
+}
+
+bool AIStack::RunCommand( const char *pText )
+{
+    lua_State *L = pLuaState;
+    if (pText == nullptr || *pText == '\0') return true;
+    if (L == nullptr || !lua_checkstack(L, 3)) return false;
+    if (luaL_loadbuffer(L, pText, std::strlen(pText), pText) != 0)
+    {
+        const char *pMessage = lua_tostring(L, -1);
+        Log::Warning(kLogScripting, pMessage ? pMessage : "?");
+        lua_pop(L, 1);
+        return false;
+    }
+    return ProtectedCall(L, 0, 0) == 0;
+}
+
+bool AIStack::CallFunction( const Array<String, 0> &aNamespaces, const String &sTableName, const String &sFunctionName,
+                            uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    lua_State *L = pLuaState;
+    if (L == nullptr || !lua_checkstack(L, 4)) return false;
+    if (pArguments == nullptr) iArgumentCount = 0;
+    CallContext c { this, &aNamespaces, &sTableName, &sFunctionName, pArguments, iArgumentCount };
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryCaller);
+    lua_pushlightuserdata(L, &c);
+    if (ProtectedCall(L, 1, 1) != 0) return false;       // the message stays on the stack
+    const bool bCalled = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return bCalled;
+}
+
+// Garbage collection ------------------------------------------------------------------------------
+
+void AIStack::FullGC( )
+{
+    if (pLuaState) lua_gc(pLuaState, LUA_GCCOLLECT, 0);
+}
+
+void AIStack::CallGC( bool bFull )
+{
+    if (bFull) FullGC();
+}
+
+uint32_t AIStack::GetGCCount( ) const
+{
+    return pLuaState ? uint32_t(lua_gc(pLuaState, LUA_GCCOUNT, 0)) : 0;
+}
+
+uint32_t AIStack::GetGCThreshold( ) const
+{
+    return GetGCCount() * 2;
+}
+
+// Names --------------------------------------------------------------------------------------------
+
+bool AIStack::IsValidLuaIdentifier( const char *pName )
+{
+    if (pName == nullptr || *pName == '\0') return false;
+    const auto bAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    if (!bAlpha(pName[0])) return false;
+    for (const char *p = pName + 1; *p; ++p)
+        if (!bAlpha(*p) && !(*p >= '0' && *p <= '9')) return false;
+    static const char *const aKeywords[] = {
+        "and", "break", "do", "else", "elseif", "end", "false", "for", "function", "if", "in",
+        "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while"
+    };
+    for (const char *k : aKeywords) if (std::strcmp(k, pName) == 0) return false;
+    return true;
+}
+
+}} // namespace Corvane::EngineCore
