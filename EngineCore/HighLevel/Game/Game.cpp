@@ -75,6 +75,23 @@ void Game::SetPackPath( const String &sPath )
     sPackDirectory = iSlash < 0 ? String("./") : sPackPath.Left(uint32_t(iSlash) + 1);
 }
 
+void Game::BeginCurrentGameScope( )
+{
+    Kernel *pKernel = Kernel::GetInstance();
+    if (pKernel->pCurrentGame == this) return;
+    if (pKernel->pCurrentGame) pKernel->pCurrentGame->Release();
+    pKernel->pCurrentGame = this;
+    AddRef();
+}
+
+void Game::EndCurrentGameScope( )
+{
+    Kernel *pKernel = Kernel::GetInstance();
+    Game *pHeld = pKernel->pCurrentGame;
+    pKernel->pCurrentGame = nullptr;
+    if (pHeld) pHeld->Release();
+}
+
 GamePlayer *Game::GetPlayer( uint32_t iUserID ) const
 {
     GamePlayer *const *p = aPlayers.Get(iUserID);

@@ -2,6 +2,7 @@
 // One loaded application: its users, runtime objects, referenced scenes, options, AI message queue
 // and Lua state. Games are made by the GameFactory and destroyed by their last Release.
 
+#include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
@@ -12,6 +13,7 @@
 namespace Corvane { namespace EngineCore {
 
 class AIStack;
+class Buffer;
 class GameFactory;
 class GamePlayer;
 class MessageManager;
@@ -32,6 +34,17 @@ public:
 
     static constexpr uint8_t kFlagModified          = 0x01;         // since the last load or save
     static constexpr uint8_t kFlagUseAverageFrameTime = 0x02;
+
+    // Host callbacks; the user data comes back as the last argument
+    typedef void (*PlayerSceneChangedCallback)      ( GamePlayer *pPlayer, void *pUserData );
+    typedef bool (*PlayerEnvironmentCallback)       ( GamePlayer *pPlayer, const String &sName, void *pUserData );
+    typedef bool (*PlayerEnvironmentFindCallback)   ( GamePlayer *pPlayer, Array<String, 0> &aNames, void *pUserData );
+    typedef bool (*PlayerEnvironmentVariableCallback)( GamePlayer *pPlayer, const String &sEnvironment, const String &sVariable, void *pUserData );
+    typedef bool (*PlayerFileSaveCallback)          ( GamePlayer *pPlayer, const String &sFileName, const Buffer &oContents, void *pUserData );
+    typedef void (*StopCallback)                    ( Game *pGame, void *pUserData );
+    typedef bool (*PlayOverlayExternalMovieCallback)( Game *pGame, const String &sMovie, void *pUserData );
+    typedef void (*StopOverlayExternalMovieCallback)( Game *pGame, void *pUserData );
+    typedef void (*OptionCallback)                  ( Game *pGame, uint32_t iOption, uint32_t iValue, void *pUserData );
 
     // References and identity
     void        Release         ( ) override;                       // destroyed when the last one goes
@@ -65,6 +78,23 @@ public:
     AIStack    *GetAIStack      ( ) const                           { return pAIStack; }
     MessageManager *GetMessageManager( ) const                      { return pMessageManager; }
 
+    // Host callback setters (a null function empties the callback)
+    void        SetPlayerSceneChangedCallback           ( PlayerSceneChangedCallback p, void *pData )       { oPlayerSceneChanged.Set(p, pData); }
+    PlayerSceneChangedCallback GetPlayerSceneChangedCallback( ) const                                       { return oPlayerSceneChanged.pFunction; }
+    void       *GetPlayerSceneChangedCallbackOwner      ( ) const                                           { return oPlayerSceneChanged.pUserData; }
+    void        SetPlayerEnvironmentSaveCallback        ( PlayerEnvironmentCallback p, void *pData )        { oPlayerEnvironmentSave.Set(p, pData); }
+    void        SetPlayerEnvironmentLoadCallback        ( PlayerEnvironmentCallback p, void *pData )        { oPlayerEnvironmentLoad.Set(p, pData); }
+    void        SetPlayerEnvironmentExistsCallback      ( PlayerEnvironmentCallback p, void *pData )        { oPlayerEnvironmentExists.Set(p, pData); }
+    void        SetPlayerEnvironmentDeleteCallback      ( PlayerEnvironmentCallback p, void *pData )        { oPlayerEnvironmentDelete.Set(p, pData); }
+    void        SetPlayerEnvironmentFindCallback        ( PlayerEnvironmentFindCallback p, void *pData )    { oPlayerEnvironmentFind.Set(p, pData); }
+    void        SetPlayerEnvironmentVariableSaveCallback( PlayerEnvironmentVariableCallback p, void *pData ) { oPlayerEnvironmentVariableSave.Set(p, pData); }
+    void        SetPlayerEnvironmentVariableLoadCallback( PlayerEnvironmentVariableCallback p, void *pData ) { oPlayerEnvironmentVariableLoad.Set(p, pData); }
+    void        SetPlayerFileSaveCallback               ( PlayerFileSaveCallback p, void *pData )           { oPlayerFileSave.Set(p, pData); }
+    void        SetStopCallback                         ( StopCallback p, void *pData )                     { oStop.Set(p, pData); }
+    void        SetPlayOverlayExternalMovieCallback     ( PlayOverlayExternalMovieCallback p, void *pData ) { oPlayOverlayExternalMovie.Set(p, pData); }
+    void        SetStopOverlayExternalMovieCallback     ( StopOverlayExternalMovieCallback p, void *pData ) { oStopOverlayExternalMovie.Set(p, pData); }
+    void        SetOptionCallback                       ( OptionCallback p, void *pData )                   { oOption.Set(p, pData); }
+
 protected:
     friend class GameFactory;
     friend class Memory;
@@ -90,6 +120,31 @@ protected:
     String      sProductName;                                       // set by the host
     uint8_t     iParentalLevel  = 0;
     uint8_t     iFlags          = 0;
+
+    // The current-game scope: the game becomes the Kernel's current game (one reference) for the
+    // length of a piece of work, and the scope's end releases it.
+    void        BeginCurrentGameScope( );
+    static void EndCurrentGameScope( );
+
+    template<class F> struct Callback
+    {
+        F       pFunction       = nullptr;
+        void   *pUserData       = nullptr;
+        void    Set             ( F p, void *pData )                { pFunction = p; pUserData = pData; }
+    };
+    Callback<PlayerSceneChangedCallback>        oPlayerSceneChanged;
+    Callback<PlayerEnvironmentCallback>         oPlayerEnvironmentSave;
+    Callback<PlayerEnvironmentCallback>         oPlayerEnvironmentLoad;
+    Callback<PlayerEnvironmentCallback>         oPlayerEnvironmentExists;
+    Callback<PlayerEnvironmentCallback>         oPlayerEnvironmentDelete;
+    Callback<PlayerEnvironmentFindCallback>     oPlayerEnvironmentFind;
+    Callback<PlayerEnvironmentVariableCallback> oPlayerEnvironmentVariableSave;
+    Callback<PlayerEnvironmentVariableCallback> oPlayerEnvironmentVariableLoad;
+    Callback<PlayerFileSaveCallback>            oPlayerFileSave;
+    Callback<StopCallback>                      oStop;
+    Callback<PlayOverlayExternalMovieCallback>  oPlayOverlayExternalMovie;
+    Callback<StopOverlayExternalMovieCallback>  oStopOverlayExternalMovie;
+    Callback<OptionCallback>                    oOption;
 };
 
 }} // namespace Corvane::EngineCore

@@ -169,3 +169,40 @@ TEST_F(GameTest, PackPathAndDirectories)
     g->Release();
     k.SetWorkPath(String());
 }
+
+namespace {
+struct ScopeAccess : Game
+{
+    static constexpr auto pBegin = &ScopeAccess::BeginCurrentGameScope;
+    static void End( ) { EndCurrentGameScope(); }
+};
+int iStops = 0;
+void OnStop( Game *, void *p ) { iStops += *static_cast<int *>(p); }
+} // namespace
+
+TEST_F(GameTest, CurrentGameScopeHoldsOneReference)
+{
+    Game *a = f->CreateEmptyGame();
+    Game *b = f->CreateEmptyGame();
+    (a->*ScopeAccess::pBegin)();
+    EXPECT_EQ(k.GetCurrentGame(), a);
+    EXPECT_EQ(a->GetRefCount(), 2u);
+    (a->*ScopeAccess::pBegin)();                    // already current: nothing changes
+    EXPECT_EQ(a->GetRefCount(), 2u);
+    (b->*ScopeAccess::pBegin)();                    // the held game is released, the new one held
+    EXPECT_EQ(a->GetRefCount(), 1u);
+    EXPECT_EQ(b->GetRefCount(), 2u);
+    ScopeAccess::End();
+    EXPECT_EQ(k.GetCurrentGame(), nullptr);
+    EXPECT_EQ(b->GetRefCount(), 1u);
+    ScopeAccess::End();                             // nothing held: nothing happens
+
+    // Host callbacks are stored with their user data.
+    int iWeight = 3;
+    a->SetStopCallback(OnStop, &iWeight);
+    a->SetPlayerSceneChangedCallback(nullptr, &iWeight);
+    EXPECT_EQ(a->GetPlayerSceneChangedCallback(), nullptr);
+    EXPECT_EQ(a->GetPlayerSceneChangedCallbackOwner(), &iWeight);
+    a->Release();
+    b->Release();
+}
