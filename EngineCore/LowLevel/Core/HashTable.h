@@ -5,6 +5,8 @@
 
 #include "EngineCore/LowLevel/Core/Array.h"
 
+#include <type_traits>
+
 namespace Corvane { namespace EngineCore {
 
 template<class K, class V, uint8_t iCategory>
@@ -67,12 +69,21 @@ template<class K, class V, uint8_t C> bool HashTable<K, V, C>::SearchIndex( cons
     return aKeys.Search(k, i);
 }
 
+// Values whose copying is deleted enter only through AddEmpty: adding or copying them fails.
 template<class K, class V, uint8_t C> bool HashTable<K, V, C>::InsertEntry( uint32_t i, const K &k, const V &v )
 {
-    if (!aKeys.InsertAt(i, k)) return false;
-    if (aValues.InsertAt(i, v)) return true;
-    aKeys.RemoveAt(i);
-    return false;
+    if constexpr (!std::is_copy_constructible_v<V>)
+    {
+        (void)i; (void)k; (void)v;
+        return false;
+    }
+    else
+    {
+        if (!aKeys.InsertAt(i, k)) return false;
+        if (aValues.InsertAt(i, v)) return true;
+        aKeys.RemoveAt(i);
+        return false;
+    }
 }
 
 template<class K, class V, uint8_t C> bool HashTable<K, V, C>::InsertEmptyEntry( uint32_t i, const K &k )
@@ -142,6 +153,9 @@ template<class K, class V, uint8_t C> void HashTable<K, V, C>::RemoveAll( bool b
 template<class K, class V, uint8_t C> bool HashTable<K, V, C>::Copy( const HashTable &o )
 {
     if (&o == this) return true;
+    if constexpr (!std::is_copy_constructible_v<V> || !std::is_copy_assignable_v<V>) return false;
+    else
+    {
     aKeys.Copy(o.aKeys);
     aValues.Copy(o.aValues);
     // An append that could not grow leaves one array shorter: cut both to the entries copied whole.
@@ -151,6 +165,7 @@ template<class K, class V, uint8_t C> bool HashTable<K, V, C>::Copy( const HashT
     if (iKeys > n)   aKeys.RemoveAt(n, iKeys - n);
     if (iValues > n) aValues.RemoveAt(n, iValues - n);
     return false;
+    }
 }
 
 template<class K, class V, uint8_t C> struct IsRelocatable<HashTable<K, V, C>> : std::true_type { };

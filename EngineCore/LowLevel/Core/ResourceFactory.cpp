@@ -1,6 +1,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
@@ -59,6 +60,12 @@ const struct { const char *pExtension; uint32_t iType; } kExtensionOrder[] = {
     { "snb", 18 }, { "hud", 19 }, { "xml", 6 }, { "tra", 20 }, { "tcm", 21 }, { "rmp", 22 }, { "hmp", 23 }, { "pmp", 24 },
 };
 
+Resource *CreateAIModel( )
+{
+    AIModel *p = nullptr;
+    return AIModel::Create(&p) ? p : nullptr;
+}
+
 Resource *CreateScript( )
 {
     Script *p = nullptr;
@@ -97,7 +104,7 @@ const char *kRule = "========================================================"; 
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
-    nullptr, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    CreateAIModel, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     CreateSoundBank,
 };
 

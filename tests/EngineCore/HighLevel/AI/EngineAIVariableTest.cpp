@@ -1,5 +1,11 @@
 // The engine-side AIVariable (the plug-in value has its own AIVariableTest).
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -286,4 +292,103 @@ TEST(AIVariable, StoredXMLNamesAResource)
     }
     Kernel::GetInstance()->pResourceFactory = nullptr;
     Kernel::GetInstance()->SetWorkPath(String());
+}
+
+namespace {
+
+struct GameAccess : Game
+{
+    static constexpr auto pRuntimeObjects = &GameAccess::aRuntimeObjects;
+};
+
+// A fresh element of a table value, filled in place (a copy would resolve the reference).
+AIVariable &Element( AIVariable &t )
+{
+    if (!t.IsTable()) t.SetType(AIVariable::eTypeTable);
+    const uint32_t i = t.GetTableValue()->AddEmpty(1, true);
+    return (*t.GetTableValue())[i];
+}
+
+} // namespace
+
+TEST(AIVariableObjects, ReferencesResolveThroughTheCurrentGame)
+{
+    Kernel &k = *Kernel::GetInstance();
+    ASSERT_TRUE(k.Init(Kernel::kModeClient));
+    Game *g = k.pGameFactory->CreateEmptyGame();
+    Object *r = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x80000008u);
+    (g->*GameAccess::pRuntimeObjects).Add(0x80000008u, r);
+    {
+        AIVariable v;
+        v.SetObjectValue(r);
+        EXPECT_EQ(v.GetObjectID(), 0x80000008u);
+        EXPECT_EQ(v.GetObjectSceneID(), 0u);
+        EXPECT_EQ(v.GetObjectValue(), nullptr);                     // no current game
+        const AIVariable c = v;
+        EXPECT_TRUE(c.IsObject());
+        EXPECT_EQ(c.GetObjectID(), 0u);                             // copied while no game runs: the null reference
+
+        k.pCurrentGame = g;                                         // the kernel takes the creation reference
+        EXPECT_EQ(v.GetObjectValue(), r);
+        const AIVariable d = v;
+        EXPECT_EQ(d.GetObjectValue(), r);
+        EXPECT_TRUE(d == v);
+        EXPECT_FALSE(d == c);
+        r->SetToBeDeleted(true);
+        EXPECT_EQ(v.GetObjectValue(), nullptr);
+        EXPECT_TRUE(d == c);                                        // both resolve to no object
+        r->SetToBeDeleted(false);
+        AIVariable n;
+        n.SetObjectValue(nullptr);
+        EXPECT_TRUE(n.IsObject());
+        EXPECT_EQ(n.GetObjectValue(), nullptr);
+    }
+    k.Shutdown();
+}
+
+TEST(AIVariableObjects, InvalidationClearsEveryReferenceToTheObject)
+{
+    Kernel &k = *Kernel::GetInstance();
+    ASSERT_TRUE(k.Init(Kernel::kModeClient));
+    Scene *s1 = k.GetSceneFactory()->GetScene(String("One"));
+    Scene *s2 = k.GetSceneFactory()->GetScene(String("Two"));
+    Object *a = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+    Object *b = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+    Object *r = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0x80000003u);
+    Object *loose = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+    ASSERT_TRUE(s1->AddObject(a));
+    ASSERT_TRUE(s2->AddObject(b));
+    ASSERT_EQ(a->GetID(), b->GetID());                              // one ID in two scenes
+    {
+        AIVariable t;
+        Element(t).SetObjectValue(a);
+        Element(t).SetObjectValue(b);
+        Element(t).SetObjectValue(r);
+        Element(Element(t)).SetObjectValue(a);
+        AIVariable &h = Element(t);
+        h.SetType(AIVariable::eTypeHashTable);
+        h.GetHashTableValue()->AddEmpty(String("k"));
+        h.GetHashTableValue()->GetAt(0)->SetObjectValue(a);
+
+        t.InvalidateObjectReferences(a);
+        const AIVariable::TableType &e = *t.GetTableValue();
+        EXPECT_EQ(e[0].GetObjectID(), 0u);
+        EXPECT_EQ(e[0].GetObjectSceneID(), 0u);
+        EXPECT_TRUE(e[0].IsObject());
+        EXPECT_EQ(e[1].GetObjectID(), b->GetID());                  // same ID, other scene: kept
+        EXPECT_EQ(e[3].GetTableValue()->GetAt(0).GetObjectID(), 0u);
+        EXPECT_EQ(e[4].GetHashTableValue()->GetAt(0)->GetObjectID(), 0u);
+        t.InvalidateObjectReferences(r);                            // a runtime object: by its ID alone
+        EXPECT_EQ(e[2].GetObjectID(), 0u);
+        t.InvalidateObjectReferences(loose);                        // in no scene and not runtime: clears nothing
+        EXPECT_EQ(e[1].GetObjectID(), b->GetID());
+        t.InvalidateObjectReferences(nullptr);
+    }
+    a->Release();
+    b->Release();
+    r->Release();
+    loose->Release();
+    s1->Release();
+    s2->Release();
+    k.Shutdown();
 }
