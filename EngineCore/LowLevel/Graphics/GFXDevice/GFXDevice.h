@@ -256,6 +256,36 @@ public:
     GFXRenderTarget    *GetDefaultRenderTarget      ( ) const       { return pDefaultRenderTarget; }
     GFXRenderTarget    *GetCurrentRenderTarget      ( ) const       { return pCurrentRenderTarget; }
 
+    // Back-end variants of the resource operations, one table per back-end, filled by each
+    // back-end; an empty entry gets the answer of a back-end without that operation
+    struct Variants
+    {
+        bool  (*pCreateOcclusionQuery)      ( GFXDevice &d, GFXHandle &hQuery )                     = nullptr;
+        void  (*pDestroyOcclusionQuery)     ( GFXDevice &d, GFXHandle hQuery )                      = nullptr;
+        bool  (*pBeginOcclusionQuery)       ( GFXDevice &d, GFXHandle hQuery )                      = nullptr;
+        void  (*pEndOcclusionQuery)         ( GFXDevice &d, GFXHandle hQuery )                      = nullptr;
+        bool  (*pCheckOcclusionQuery)       ( GFXDevice &d, GFXHandle hQuery, uint32_t &iSamples )  = nullptr;
+        bool  (*pEnableRenderToFramebuffer) ( GFXDevice &d, GFXHandle hObject )                     = nullptr;
+        bool  (*pDisableRenderToFramebuffer)( GFXDevice &d )                                        = nullptr;
+        bool  (*pEnableRenderToTexture)     ( GFXDevice &d, GFXHandle hObject )                     = nullptr;
+        bool  (*pDisableRenderToTexture)    ( GFXDevice &d )                                        = nullptr;
+    };
+    static Variants     oVariantsGL, oVariantsDX9, oVariantsDX11, oVariantsNULL;
+    const Variants     *GetVariants                 ( ) const;      // by the driver byte; null for none
+
+    // Occlusion queries
+    bool                CreateOcclusionQuery        ( GFXHandle &hQuery );      // false without the capability
+    void                DestroyOcclusionQuery       ( GFXHandle hQuery );       // nothing while not initialised
+    bool                BeginOcclusionQuery         ( GFXHandle hQuery );
+    void                EndOcclusionQuery           ( GFXHandle hQuery );
+    bool                CheckOcclusionQuery         ( GFXHandle hQuery, uint32_t &iSamples );
+
+    // Render-target switches: the viewport is set up again when the back-end reports success
+    bool                EnableRenderToFramebuffer   ( GFXHandle hObject );
+    bool                DisableRenderToFramebuffer  ( );
+    bool                EnableRenderToTexture       ( GFXHandle hObject );      // viewport and scissor zeroed first
+    bool                DisableRenderToTexture      ( );
+
     // Matrices and view
     bool                SetModelMatrix              ( const Matrix44 *pModel, const Matrix44 *pInverse );  // inverse computed when null
     bool                GetModelMatrix              ( Matrix44 *p ) const   { *p = oModelMatrix; return true; }

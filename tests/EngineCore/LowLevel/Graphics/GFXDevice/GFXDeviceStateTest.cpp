@@ -484,3 +484,46 @@ TEST_F(GFXDeviceState, MaterialOverrides)
     d.EndScene();
     EXPECT_EQ(oMap.GetRefCount(), 1u);
 }
+
+TEST_F(GFXDeviceState, ResourceDispatch)
+{
+    Dev d;
+    GFXHandle hQuery = 0;
+    uint32_t iSamples = 0;
+    // Without a device or a variant: the answers of a back-end without the operation.
+    EXPECT_FALSE(d.CreateOcclusionQuery(hQuery));
+    ASSERT_TRUE(InitNull(d));
+    EXPECT_FALSE(d.CreateOcclusionQuery(hQuery));           // no capability
+    d.MutableCaps().bOcclusionQueries = true;
+    EXPECT_FALSE(d.CreateOcclusionQuery(hQuery));           // the null back-end has none
+    EXPECT_FALSE(d.BeginOcclusionQuery(1));
+    EXPECT_FALSE(d.CheckOcclusionQuery(1, iSamples));
+    EXPECT_FALSE(d.EnableRenderToFramebuffer(1));
+
+    // A back-end's variants are reached by the driver byte.
+    static int iDestroyed;
+    iDestroyed = 0;
+    const GFXDevice::Variants oSaved = GFXDevice::oVariantsNULL;
+    GFXDevice::oVariantsNULL.pCreateOcclusionQuery = []( GFXDevice &, GFXHandle &h ) { h = 77; return true; };
+    GFXDevice::oVariantsNULL.pDestroyOcclusionQuery = []( GFXDevice &, GFXHandle ) { ++iDestroyed; };
+    GFXDevice::oVariantsNULL.pEnableRenderToTexture = []( GFXDevice &, GFXHandle h ) { return h == 5; };
+    EXPECT_TRUE(d.CreateOcclusionQuery(hQuery));
+    EXPECT_EQ(hQuery, 77u);
+    d.DestroyOcclusionQuery(hQuery);
+    EXPECT_EQ(iDestroyed, 1);
+
+    // Render-to-texture switches zero viewport and scissor first and set the viewport up on success.
+    GFXDeviceContext *p = GFXDeviceContext::GetCurrent();
+    d.SetupViewport(1.0f);
+    EXPECT_FALSE(d.EnableRenderToTexture(4));
+    EXPECT_EQ(p->GetRenderState(GFXDeviceContext::kRSViewportWidth), 0u);
+    EXPECT_EQ(p->GetRenderState(GFXDeviceContext::kRSScissorHeight), 0u);
+    EXPECT_TRUE(d.EnableRenderToTexture(5));
+    EXPECT_EQ(p->GetRenderState(GFXDeviceContext::kRSViewportWidth), 640u);
+
+    // Destroy operations do nothing while the device is not initialised.
+    d.Shutdown();
+    d.DestroyOcclusionQuery(hQuery);
+    EXPECT_EQ(iDestroyed, 1);
+    GFXDevice::oVariantsNULL = oSaved;
+}
