@@ -17,8 +17,14 @@ public:
     void        UpdateListener      ( const Vector3 &, const Vector3 &, const Vector3 & ) override { }
     bool        GetCapturedData     ( uint32_t &, const char *& ) override { return false; }
     void        ReleaseCapturedData ( ) override                    { }
+    int         PlayMusic           ( SNDMusic *, float, bool, float, float ) override { return -1; }
+    float       GetChannelPlaybackProgress( int ) override          { return 0.0f; }
+    bool        PauseChannel        ( int, bool ) override          { return true; }
     bool        StopAllChannels     ( ) override                    { return true; }
+    bool        StopChannel         ( int ) override                { return true; }
     void        SetMasterVolume     ( float ) override              { }
+    void        SetChannelVolume    ( int, float ) override         { }
+    float       StreamGetCursor     ( uint32_t ) override           { return 0.0f; }
     bool        EnableAudioCapture  ( bool, uint32_t & ) override   { return false; }
     bool        SetGlobalReverbPropertiesByPreset( uint32_t ) override { return false; }
     void        SetGlobalReverbLevel( float ) override              { }

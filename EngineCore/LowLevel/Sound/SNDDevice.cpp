@@ -99,6 +99,53 @@ void SNDDevice::Update( const Vector3 &vPosition, const Vector3 &vForward, const
     oDeviceLock.Unlock();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Music playback and channels
+
+int SNDDevice::Play( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress )
+{
+    if (!Guards() || pMusic == nullptr) return -1;
+    return pCurrentBackend->PlayMusic(pMusic, fMusicsVolume * fVolume, bLoop, fPriority, fStartProgress);
+}
+
+bool SNDDevice::StopChannel( int iChannel )
+{
+    return Guards() && iChannel >= 0 && pCurrentBackend->StopChannel(iChannel);
+}
+
+bool SNDDevice::PauseChannel( int iChannel, bool bPause )
+{
+    return Guards() && iChannel >= 0 && pCurrentBackend->PauseChannel(iChannel, bPause);
+}
+
+void SNDDevice::SetMusicChannelVolume( int iChannel, float fVolume )
+{
+    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelVolume(iChannel, fMusicsVolume * fVolume);
+}
+
+float SNDDevice::GetChannelPlaybackProgress( int iChannel )
+{
+    return (Guards() && iChannel >= 0) ? pCurrentBackend->GetChannelPlaybackProgress(iChannel) : 0.0f;
+}
+
+bool SNDDevice::SetGlobalReverbPropertiesByPreset( uint32_t iPreset )
+{
+    return Guards() && pCurrentBackend->SetGlobalReverbPropertiesByPreset(iPreset);
+}
+
+void SNDDevice::SetGlobalReverbLevel( float fLevel )
+{
+    if (Guards()) pCurrentBackend->SetGlobalReverbLevel(fLevel);
+}
+
+float SNDDevice::StreamGetCursor( uint32_t iStream )
+{
+    return Guards() ? pCurrentBackend->StreamGetCursor(iStream) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Volumes
+
 void SNDDevice::Mute( bool b )
 {
     if (!Guards() || b == bMuted) return;

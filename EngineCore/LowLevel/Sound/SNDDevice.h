@@ -10,6 +10,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class SNDMusic;
 class Vector3;
 
 class SNDDevice
@@ -43,8 +44,14 @@ public:
         virtual void    UpdateListener      ( const Vector3 &vPosition, const Vector3 &vForward, const Vector3 &vUp ) = 0;
         virtual bool    GetCapturedData     ( uint32_t &iSize, const char *&pData )     = 0;
         virtual void    ReleaseCapturedData ( )                                         = 0;
+        virtual int     PlayMusic           ( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress ) = 0; // channel or -1
+        virtual float   GetChannelPlaybackProgress( int iChannel )                      = 0;    // 0 .. 1
+        virtual bool    PauseChannel        ( int iChannel, bool bPause )               = 0;
         virtual bool    StopAllChannels     ( )                                         = 0;
+        virtual bool    StopChannel         ( int iChannel )                            = 0;
         virtual void    SetMasterVolume     ( float fVolume )                           = 0;
+        virtual void    SetChannelVolume    ( int iChannel, float fVolume )             = 0;
+        virtual float   StreamGetCursor     ( uint32_t iStream )                        = 0;    // seconds
         virtual bool    EnableAudioCapture  ( bool bOn, uint32_t &iFrequency )          = 0;
         virtual bool    SetGlobalReverbPropertiesByPreset( uint32_t iPreset )           = 0;
         virtual void    SetGlobalReverbLevel( float fLevel )                            = 0;
@@ -70,6 +77,17 @@ public:
     bool        SetDriver       ( Driver e );                       // refused while initialised
     AudioBackend *GetCurrentBackend( ) const                        { return pCurrentBackend; }
 
+    // Music playback and channels: under the guards (initialised, awake, with a back-end, channel
+    // not negative), else -1, false, 0 or nothing
+    int         Play            ( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress ); // volume x musics volume
+    bool        StopChannel     ( int iChannel );
+    bool        PauseChannel    ( int iChannel, bool bPause );      // false resumes
+    void        SetMusicChannelVolume( int iChannel, float fVolume ); // volume x musics volume
+    float       GetChannelPlaybackProgress( int iChannel );         // 0 .. 1
+    bool        SetGlobalReverbPropertiesByPreset( uint32_t iPreset );
+    void        SetGlobalReverbLevel( float fLevel );
+    float       StreamGetCursor ( uint32_t iStream );               // seconds
+
     // Volumes
     void        Mute            ( bool b );
     bool        IsMuted         ( ) const                           { return bMuted; }
@@ -90,8 +108,8 @@ public:
 
     Caps        oCaps;                                              // written by the back-end's Init
 
-private:
-    bool        Guards          ( ) const                           { return bInitialized && !bSuspended; }
+protected:
+    bool        Guards          ( ) const                           { return bInitialized && !bSuspended && pCurrentBackend != nullptr; }
     void        StopRecording   ( )                                 { bRecording = false; }
 
     Driver      eDriver             = kDriverOpenAL;

@@ -1,4 +1,6 @@
 #include "EngineCore/LowLevel/Sound/SNDMusic.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
@@ -25,7 +27,8 @@ void SNDMusic::Release( )
 
 float SNDMusic::GetCursor( ) const
 {
-    return 0.0f;
+    SNDDevice *d = Kernel::GetInstance()->pSNDDevice;
+    return (iStreamHandle != 0 && d != nullptr) ? d->StreamGetCursor(iStreamHandle) : 0.0f;
 }
 
 }} // namespace Corvane::EngineCore
