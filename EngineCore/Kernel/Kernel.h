@@ -26,6 +26,7 @@ class FileManager;
 class GFXDevice;
 class GFXParticleSystemUpdater;
 class GFXRenderTarget;
+class GFXTexture;
 class Game;
 class GameFactory;
 class HUDAction;
@@ -245,6 +246,7 @@ public:
     Localization       *pLocalization           = nullptr;          // owned
     NetworkInfos       *pNetworkInfos           = nullptr;          // owned
     LocationManager    *pLocationManager        = nullptr;          // owned
+    Array<GFXTexture *, 0> aContextLossTextures;                    // not owned: every live texture
 
 protected:
     static void         RegisterLogCategories   ( );                // names 1-9 and 116, each only when unnamed

@@ -8,6 +8,10 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
+#include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
 
 #include <cstring>
 
@@ -96,6 +100,30 @@ Resource *CreateSoundBank( )
     return SoundBank::Create(&p) ? p : nullptr;
 }
 
+Resource *CreateTexture( )
+{
+    GFXTexture *p = nullptr;
+    return GFXTexture::CreateEmpty(&p) ? p : nullptr;
+}
+
+Resource *CreateTextureClip( )
+{
+    GFXTextureClip *p = nullptr;
+    return GFXTextureClip::Create(&p) ? p : nullptr;
+}
+
+Resource *CreateTextureCube( )
+{
+    GFXTextureCube *p = nullptr;
+    return GFXTextureCube::Create(&p) ? p : nullptr;
+}
+
+Resource *CreateRenderMap( )
+{
+    GFXRenderMap *p = nullptr;
+    return GFXRenderMap::Create(&p) ? p : nullptr;
+}
+
 const char *kRule = "========================================================";   // 56
 
 } // namespace
@@ -103,9 +131,9 @@ const char *kRule = "========================================================"; 
 // The classes of the other types register here as they are built; until then their resources are
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
-    CreateAIModel, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    CreateSoundBank,
+    nullptr, CreateTexture, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
+    CreateAIModel, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateTextureClip,
+    CreateSoundBank, nullptr, nullptr, CreateTextureCube, CreateRenderMap,
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )

@@ -1,7 +1,7 @@
 #pragma once
 // Static operations on plain pixel buffers: layout conversion, scaling, flipping and rotating,
-// compositing, 16-bit 5-6-5 packing and the neutral colour-grading table. Buffers hold width x
-// height pixels row after row without padding unless an operation says otherwise.
+// compositing, 16-bit 5-6-5 packing, the neutral colour-grading table and the block decoders.
+// Buffers hold width x height pixels row after row without padding unless an operation says otherwise.
 
 #include <cstdint>
 
@@ -53,6 +53,28 @@ public:
 
     // size^3 entries of R, G, B bytes, blue slowest and red fastest, each the identity ramp
     static bool CreateNeutral3DLUT( uint32_t iSize, uint8_t *pDst );
+
+    // Block-compressed pixels into plain ones (ImageUtils_BlockDecoders.cpp). Each decoder takes the
+    // byte size of its blocks and refuses (false, nothing written) fewer bytes than the image needs.
+    // S3TC: 4 x 4 blocks left to right, then top to bottom; edge blocks cut at the image; output in
+    // formats 1 to 10 (false for any other), ignored bytes 255, DXT1 alpha always 255.
+    static bool DecompressDXT1  ( uint16_t iWidth, uint16_t iHeight, const uint8_t *pBlocks, uint64_t iBlockBytes,
+                                  uint8_t *pDst, PixelFormat eDstFormat );
+    static bool DecompressDXT3  ( uint16_t iWidth, uint16_t iHeight, const uint8_t *pBlocks, uint64_t iBlockBytes,
+                                  uint8_t *pDst, PixelFormat eDstFormat );
+    static bool DecompressDXT5  ( uint16_t iWidth, uint16_t iHeight, const uint8_t *pBlocks, uint64_t iBlockBytes,
+                                  uint8_t *pDst, PixelFormat eDstFormat );
+    // ETC1: whole blocks only (pixels of partial edge blocks untouched), always R, G, B bytes whatever
+    // the format argument says; true once decoded
+    static bool DecompressETC1  ( uint16_t iWidth, uint16_t iHeight, const uint8_t *pBlocks, uint64_t iBlockBytes,
+                                  uint8_t *pDst, PixelFormat eUnused );
+    // PVRTC 2 or 4 bits per pixel, blocks in twiddled order on a grid of at least 2 x 2 blocks; R, G,
+    // B, A bytes for the width x height pixels that the grid covers
+    static bool DecompressPVRTC ( const uint8_t *pBlocks, uint64_t iBlockBytes, bool b2BitsPerPixel,
+                                  uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
+    // No compression is done: false
+    static bool CompressDXT1    ( uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc, uint8_t *pDst );
+    static bool CompressDXT5    ( uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc, uint8_t *pDst );
 };
 
 } } // namespace Corvane::EngineCore

@@ -1,0 +1,168 @@
+#pragma once
+// The texture resource: a 2D or 3D image held by the graphics device, made from pixels in memory,
+// from an image file of the pack or empty as a render target or render buffer. It chooses the
+// stored format from what the device supports, converts or decodes pixels the device cannot take,
+// builds the mipmap chain on the processor and keeps a system copy where the device can lose its
+// objects. Every texture is on the Kernel's context-loss list while it lives. Main thread only.
+
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class GFXTexture : public Resource
+{
+public:
+    // Pixel formats of the device object; 1 to 10 are the ImageUtils::PixelFormat layouts
+    enum Format : uint8_t
+    {
+        kFormatNone             = 0,
+        kFormatR8G8B8           = 1,
+        kFormatB8G8R8           = 2,
+        kFormatR8G8B8A8         = 3,
+        kFormatR8G8B8X8         = 4,
+        kFormatB8G8R8A8         = 5,
+        kFormatB8G8R8X8         = 6,
+        kFormatA8R8G8B8         = 7,
+        kFormatX8R8G8B8         = 8,
+        kFormatA8B8G8R8         = 9,
+        kFormatX8B8G8R8         = 10,
+        kFormatDXT1             = 11,
+        kFormatDXT3             = 12,
+        kFormatDXT5             = 13,
+        kFormatDepth32          = 14,
+        kFormatDepth24          = 15,
+        kFormatDepth16          = 16,
+        kFormatDepth24Stencil8  = 17,
+        kFormatPVRTC2RGB        = 18,
+        kFormatPVRTC4RGB        = 19,
+        kFormatPVRTC2RGBA       = 20,
+        kFormatPVRTC4RGBA       = 21,
+        kFormatR5G6B5           = 22,
+        kFormatETC1             = 23,
+        kFormatR4G4B4A4         = 27,                   // channel order of the back-end
+        kFormatATCRGB           = 29,
+        kFormatATCRGBA          = 30,
+    };
+
+    enum Usage : uint8_t
+    {
+        kUsageStatic            = 0,                    // pixels given once
+        kUsageDynamic           = 1,                    // pixels updated through UpdateData
+        kUsageRenderTarget      = 2,                    // drawn into
+        kUsageRenderBuffer      = 3,                    // made by the device's render-buffer operation
+    };
+
+    static constexpr uint8_t    kStateNonPowerOfTwo     = 1;
+    static constexpr uint8_t    kState3D                = 2;
+    static constexpr uint32_t   kCreationCompressOnUpload = 1;  // the device may compress the pixels
+
+    // Lifetime
+    static bool         CreateEmpty                 ( GFXTexture **ppOut );     // false, logged, when out of memory
+    void                Release                     ( ) override;
+
+    // Resource operations
+    uint32_t            ComputeDeviceMemoryUsed     ( ) const override;         // estimate of every level
+    uint32_t            ComputeSystemMemoryUsed     ( ) const override          { return uint32_t(sizeof(GFXTexture)); }
+    bool                Load                        ( ) override;               // files tried in the fixed order
+    bool                Reload                      ( ) override                { return Load(); }
+    bool                Save                        ( ) override                { return false; }   // never written
+
+    // Queries
+    uint16_t            GetWidth                    ( ) const                   { return iWidth; }
+    uint16_t            GetHeight                   ( ) const                   { return iHeight; }
+    uint16_t            GetDepth                    ( ) const                   { return iDepth; }
+    Format              GetFormat                   ( ) const                   { return eFormat; }
+    Usage               GetUsage                    ( ) const                   { return eUsage; }
+    uint8_t             GetMipCount                 ( ) const                   { return iMipCount; }
+    uint32_t            GetCreationFlags            ( ) const                   { return iCreationFlags; }
+    uint32_t            GetBorderColor              ( ) const                   { return iBorderColor; }
+    uint8_t             GetTexelSize                ( ) const                   { return GetTexelSize(eFormat); }
+    bool                HasPowerOfTwoSize           ( ) const                   { return (iStateFlags & kStateNonPowerOfTwo) == 0; }
+    bool                HasMipMaps                  ( ) const                   { return iMipCount > 1; }
+    bool                Is3D                        ( ) const                   { return iDepth > 1; }
+    bool                IsStatic                    ( ) const                   { return eUsage == kUsageStatic; }
+    bool                IsDynamic                   ( ) const                   { return eUsage == kUsageDynamic; }
+    bool                IsRenderTarget              ( ) const                   { return eUsage == kUsageRenderTarget; }
+    bool                IsRenderBuffer              ( ) const                   { return eUsage == kUsageRenderBuffer; }
+    bool                HasDepthChannel             ( ) const                   { return HasDepthChannel(eFormat); }
+    bool                HasColorChannel             ( ) const                   { return HasColorChannel(eFormat); }
+    bool                HasAlphaChannel             ( ) const                   { return HasAlphaChannel(eFormat); }
+    GFXHandle           GetHardwareHandle           ( ) const                   { return iHardwareHandle; }
+    GFXHandle           GetUploadBufferHandle       ( ) const                   { return iUploadBufferHandle; }
+    GFXHandle           GetExtraHardwareHandle      ( ) const                   { return iExtraHardwareHandle; }
+    const uint8_t      *GetSystemCopy               ( ) const                   { return pSystemCopy; }
+
+    // Format tables
+    static uint8_t      GetTexelSize                ( uint32_t eFormat );       // bytes per texel, 0 for blocks
+    static uint32_t     ComputeLevel0Size           ( uint32_t eFormat, uint32_t iWidth, uint32_t iHeight ); // memory estimate
+    static bool         HasDepthChannel             ( uint32_t eFormat )        { return eFormat >= 14 && eFormat <= 17; }
+    static bool         HasColorChannel             ( uint32_t eFormat )        { return (eFormat >= 1 && eFormat <= 13) || eFormat > 17; }
+    static bool         HasAlphaChannel             ( uint32_t eFormat );
+    static bool         IsPowerOfTwo                ( uint32_t n )              { return n != 0 && (n & (n - 1)) == 0; }
+    static uint8_t      ComputeFullMipCount         ( uint32_t iWidth, uint32_t iHeight ); // 0 for non-power-of-two sizes
+    static uint64_t     ComputeLevelBytes           ( uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, uint32_t iDepth ); // real bytes
+    static uint64_t     ComputeChainBytes           ( uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, uint32_t iDepth, uint32_t iMipCount );
+
+    // Extensions that Load tries, in order
+    static constexpr uint32_t kFileExtensionCount = 7;
+    static const char  *const aFileExtensions[kFileExtensionCount];
+
+protected:
+                        GFXTexture                  ( );
+                       ~GFXTexture                  ( ) override;
+    friend class Memory;
+
+    // Pixels handed to the device by a creation: the caller's or the work buffer's
+    struct Upload
+    {
+        const uint8_t  *pPixels         = nullptr;
+        uint64_t        iBytes          = 0;                                    // readable bytes at pPixels
+        Format          ePixelFormat    = kFormatNone;                          // layout of those pixels
+        uint8_t        *pBuffer         = nullptr;                              // counted work buffer, owned
+    };
+
+    // Processor half of a creation: checks the size against the capabilities, stores the
+    // description, chooses the stored format, converts or decodes the pixels and builds the mip
+    // chain in a work buffer. False leaves the description cleared and no buffer.
+    bool                PrepareCreation             ( const GFXDevice::Caps &oCaps, Format eSupplied, Usage eNewUsage,
+                                                      uint32_t iFlags, uint16_t iNewWidth, uint16_t iNewHeight, uint16_t iNewDepth,
+                                                      const uint8_t *pPixels, uint64_t iPixelBytes, uint8_t iNewMipCount,
+                                                      uint32_t iNewBorderColor, Upload &oOut );
+    static void         FreeUpload                  ( Upload &o );
+
+    void                Destroy                     ( );                        // device object, system copy and size
+    void                ClearDescription            ( );                        // the failed-creation state
+    bool                CreateFromFile              ( const String &sPath );    // by the path's extension
+
+    // Loaders of the image file formats (GFXTexture_FileLoaders.cpp)
+    bool                CreateFromFileDDS           ( const String &sPath );
+    bool                CreateFromFileDDZ           ( const String &sPath );
+    bool                CreateFromFileETC           ( const String &sPath );
+    bool                CreateFromFileATC           ( const String &sPath );
+    bool                CreateFromFilePVR           ( const String &sPath );
+    bool                CreateFromFileTGA           ( const String &sPath );
+    bool                CreateFromFileJPG           ( const String &sPath );
+    bool                CreateFromFileBMP           ( const String &sPath ) { (void)sPath; return false; }  // not loaded as textures
+    bool                CreateFromFileTPL           ( const String &sPath ) { (void)sPath; return false; }
+
+    Format              eFormat                     = kFormatNone;
+    uint8_t             iMipCount                   = 0;
+    uint8_t             iStateFlags                 = 0;
+    Usage               eUsage                      = kUsageStatic;
+    uint16_t            iWidth                      = 0;
+    uint16_t            iHeight                     = 0;
+    uint16_t            iDepth                      = 1;
+    uint32_t            iCreationFlags              = 0;
+    uint32_t            iBorderColor                = 0;                        // GFXColor value
+    GFXHandle           iHardwareHandle             = 0;                        // device texture or render buffer
+    GFXHandle           iUploadBufferHandle         = 0;                        // pixel upload buffer of dynamic textures
+    uint8_t            *pSystemCopy                 = nullptr;                  // counted sized block, pixels as uploaded
+    GFXHandle           iExtraHardwareHandle        = 0;
+};
+
+}} // namespace Corvane::EngineCore
