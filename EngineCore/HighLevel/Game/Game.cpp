@@ -1,4 +1,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -16,6 +19,8 @@ Game::Game( )
     sNativePluginsDirectory = pKernel->GetWorkPath() + "Plugins/";
     // An authoring tool works on the game in place: its folder is the work folder.
     if (pKernel->GetMode() == Kernel::kModeAuthoring) sPackDirectory = pKernel->GetWorkPath();
+    pMessageManager = Memory::New<MessageManager>();
+    ApplyDefaultOptions();
 }
 
 Game::~Game( )
@@ -33,6 +38,10 @@ Game::~Game( )
         aReferencedScenes.RemoveAt(0);
         if (p) p->Release();
     }
+    RemoveAllDefaultPlayerAIModels();
+    if (pDefaultPlayerMainObjectModel) pDefaultPlayerMainObjectModel->Release();
+    if (pDefaultPlayerMainCameraModel) pDefaultPlayerMainCameraModel->Release();
+    if (pMessageManager) Memory::Delete(pMessageManager);
     if (GameFactory *pFactory = GetFactory()) pFactory->RemoveGame(this);
 }
 

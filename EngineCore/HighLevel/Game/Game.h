@@ -6,24 +6,102 @@
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
+#include "EngineCore/LowLevel/Core/Relocatable.h"
+#include "EngineCore/LowLevel/Core/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
+class AIModel;
 class AIStack;
 class Buffer;
+class File;
 class GameFactory;
 class GamePlayer;
 class MessageManager;
 class Object;
+class ObjectModel;
 class Scene;
+
+// A GPU program a game needs, kept for the program cache
+struct GameShaderInfo
+{
+    uint8_t     iCategory       = 0;
+    uint8_t     iType           = 0;
+    uint64_t    iID             = 0;
+};
+
+}} // namespace Corvane::EngineCore
+
+VELMO_RELOCATABLE(Corvane::EngineCore::GameShaderInfo);
+
+namespace Corvane { namespace EngineCore {
 
 class Game : public RefCounter
 {
 public:
     static constexpr uint32_t kOptionCount = 64;
+
+    // Option identifiers (the script constants of the same names)
+    enum Option : uint32_t
+    {
+        kOptionFullscreen                                    = 0,
+        kOptionTexturesQuality                               = 1,
+        kOptionDynamicShadowsQuality                         = 2,
+        kOptionSwapInterval                                  = 4,
+        kOptionBloomFilterQuality                            = 5,
+        kOptionTerrainsQuality                               = 9,
+        kOptionNetworkStreams                                = 10,
+        kOptionShadersQuality                                = 11,
+        kOptionViewportRotation                              = 12,
+        kOptionAutomaticVirtualKeyboard                      = 13,
+        kOptionFullscreenWidth                               = 14,
+        kOptionFullscreenHeight                              = 15,
+        kOptionDynamicShadowsBufferCount                     = 16,
+        kOptionDynamicShadowsBufferSize                      = 17,
+        kOptionDynamicShadowsScreenSpaceBlur                 = 18,
+        kOptionDynamicShadowsPCFSampleCount                  = 19,
+        kOptionDynamicShadowsConstantSampling                = 20,
+        kOptionHardwareOcclusion                             = 21,
+        kOptionAudioMasterVolume                             = 22,
+        kOptionTexturesAnisotropyLevel                       = 23,
+        kOptionTexturesMipmapBias                            = 24,
+        kOptionRenderingEnabled                              = 25,
+        kOptionNetworkStreamsUseBrowser                      = 26,
+        kOptionMaxEventBouncesPerFrame                       = 27,
+        kOptionPrioritizeEventBounces                        = 28,
+        kOptionDumpShaders                                   = 29,
+        kOptionStereoscopic3DMode                            = 30,
+        kOptionStereoscopic3DSeparation                      = 31,
+        kOptionStereoscopic3DConvergence                     = 32,
+        kOptionMaxLightmapSize                               = 33,
+        kOptionUseSoftParticles                              = 34,
+        kOptionUseAntialiasingFilter                         = 35,
+        kOptionDynamicShadowsDepthBias                       = 36,
+        kOptionDynamicShadowsScreenSpaceBlurPassCount        = 37,
+        kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleU = 38,
+        kOptionDynamicShadowsScreenSpaceBlurBufferDownScaleV = 39,
+        kOptionUseAutomaticRuntimeBatching                   = 40,
+        kOptionUseSlopeScaleDepthBias                        = 41,
+        kOptionCheckCachedPackFilesIntegrity                 = 42,
+        kOptionDynamicLightingMaxVertexLightsPerPass         = 43,
+        kOptionDynamicLightingMaxPixelLightsPerPass          = 44,
+        kOptionUseLowResolutionParticles                     = 45,
+        kOptionUseOffscreenRendering                         = 46,
+        kOptionOffscreenRenderingBufferWidth                 = 47,
+        kOptionOffscreenRenderingBufferHeight                = 48,
+        kOptionOffscreenRenderingBlitToScreen                = 49,
+        kOptionMaxDynamicFontSize                            = 50,
+        kOptionParticlesRotationEnabled                      = 51,
+        kOptionHomeButtonMenuAllowed                         = 52,
+        kOptionMaxJoypadsAllowed                             = 53,
+        kOptionNativeStringPoolSize                          = 54,
+        kOptionAudioSpatializationEnabled                    = 55,
+        kOptionNetworkSocketTimeout                          = 56,
+        kOptionDistantEnvironmentSendMethod                  = 57,
+    };
 
     // A scene the game holds a reference to, keyed by its identifier
     struct SceneRef
@@ -31,6 +109,12 @@ public:
         Scene      *pScene      = nullptr;                          // one reference
         uint32_t    iFlags      = 0;                                // bit 0 external, bit 1 runtime
     };
+
+    typedef GameShaderInfo ShaderInfo;
+
+    static constexpr uint8_t  kGameFileVersion      = 17;           // the version written
+    static constexpr uint32_t kSceneRefExternal     = 0x01;         // a failure to load it is tolerated
+    static constexpr uint32_t kSceneRefRuntime      = 0x02;         // made at run time: never loaded nor saved
 
     static constexpr uint8_t kFlagModified          = 0x01;         // since the last load or save
     static constexpr uint8_t kFlagUseAverageFrameTime = 0x02;
@@ -69,12 +153,72 @@ public:
     const String &GetPackDirectory( ) const                         { return sPackDirectory; }
     const String &GetNativePluginsDirectory( ) const                { return sNativePluginsDirectory; }
 
+    // Referenced scenes, keyed by the CRC-32 of their names
+    void        AddReferencedScene      ( const String &sName, uint32_t iFlags );
+    void        RemoveReferencedScene   ( const String &sName );
+    void        RemoveReferencedSceneAt ( uint32_t i );
+    void        RemoveAllReferencedScenes( );
+    uint32_t    GetReferencedScenesCount( ) const                   { return aReferencedScenes.GetCount(); }
+    Scene      *GetReferencedSceneAt    ( uint32_t i ) const        { return i < aReferencedScenes.GetCount() ? aReferencedScenes.GetAt(i)->pScene : nullptr; }
+    uint32_t    GetReferencedSceneIDAt  ( uint32_t i ) const        { return i < aReferencedScenes.GetCount() ? *aReferencedScenes.GetKeyAt(i) : 0; }
+    uint32_t    GetReferencedSceneFlagsAt( uint32_t i ) const       { return i < aReferencedScenes.GetCount() ? aReferencedScenes.GetAt(i)->iFlags : 0; }
+    const char *GetReferencedSceneNameAt( uint32_t i ) const;       // null when absent
+    Scene      *GetReferencedScene      ( uint32_t iSceneID ) const;
+    Scene      *GetReferencedScene      ( const String &sName ) const;
+    bool        IsReferencedSceneExternalAt( uint32_t i ) const     { return (GetReferencedSceneFlagsAt(i) & kSceneRefExternal) != 0; }
+    bool        IsReferencedSceneRuntimeAt( uint32_t i ) const      { return (GetReferencedSceneFlagsAt(i) & kSceneRefRuntime) != 0; }
+    void        SetReferencedSceneExternalAt( uint32_t i, bool b );
+
+    // Referenced GPU programs
+    void        AddReferencedShader     ( uint8_t iCategory, uint8_t iType, uint64_t iID );
+    void        RemoveAllReferencedShaders( );
+    uint32_t    GetReferencedShaderCount( ) const                   { return aReferencedShaders.GetCount(); }
+    uint8_t     GetReferencedShaderCategoryAt( uint32_t i ) const   { return aReferencedShaders[i].iCategory; }
+    uint8_t     GetReferencedShaderTypeAt( uint32_t i ) const       { return aReferencedShaders[i].iType; }
+    uint64_t    GetReferencedShaderIDAt ( uint32_t i ) const        { return aReferencedShaders[i].iID; }
+
+    // Additional references: content the game needs besides what its scenes and models reference
+    void        AddAdditionalObjectModelReference( const String &sName );
+    void        RemoveAdditionalObjectModelReference( const String &sName );
+    void        RemoveAdditionalObjectModelReferenceAt( uint32_t i );
+    bool        HasAdditionalObjectModelReference( const String &sName ) const { return aAdditionalModels.Contains(sName); }
+    uint32_t    GetAdditionalObjectModelReferenceCount( ) const     { return aAdditionalModels.GetCount(); }
+    const String &GetAdditionalObjectModelReferenceNameAt( uint32_t i ) const { return aAdditionalModels[i]; }
+    void        AddAdditionalResourceReference( uint8_t iType, const String &sName );
+    void        RemoveAdditionalResourceReference( uint8_t iType, const String &sName );
+    void        RemoveAdditionalResourceReferenceAt( uint32_t i );
+    bool        HasAdditionalResourceReference( uint8_t iType, const String &sName, bool = false ) const { return aAdditionalResources.Contains(ResourceRef(iType, sName)); }
+    uint32_t    GetAdditionalResourceReferenceCount( ) const        { return aAdditionalResources.GetCount(); }
+    uint8_t     GetAdditionalResourceReferenceTypeAt( uint32_t i ) const { return aAdditionalResources[i].GetType(); }
+    const String &GetAdditionalResourceReferenceNameAt( uint32_t i ) const { return aAdditionalResources[i].GetName(); }
+    uint32_t    GetNativePluginReferenceCount( ) const              { return aNativePluginReferences.GetCount(); }
+    const String &GetNativePluginReferenceAt( uint32_t i ) const    { return aNativePluginReferences[i]; }
+
+    // Default user's AI models and main models (one reference each)
+    bool        AddDefaultPlayerAIModel ( AIModel *pModel );        // false when null or listed
+    void        RemoveDefaultPlayerAIModelAt( uint32_t i );
+    void        RemoveAllDefaultPlayerAIModels( );
+    void        SwapDefaultPlayerAIModels( uint32_t i, uint32_t j );
+    uint32_t    GetDefaultPlayerAIModelCount( ) const               { return aDefaultPlayerAIModels.GetCount(); }
+    AIModel    *GetDefaultPlayerAIModelAt( uint32_t i ) const       { return i < aDefaultPlayerAIModels.GetCount() ? aDefaultPlayerAIModels[i] : nullptr; }
+    void        SetDefaultPlayerMainObjectModel( ObjectModel *p );
+    void        SetDefaultPlayerMainCameraModel( ObjectModel *p );
+    ObjectModel *GetDefaultPlayerMainObjectModel( ) const           { return pDefaultPlayerMainObjectModel; }
+    ObjectModel *GetDefaultPlayerMainCameraModel( ) const           { return pDefaultPlayerMainCameraModel; }
+    bool        HasDefaultPlayerMainObjectModel( ) const            { return pDefaultPlayerMainObjectModel != nullptr; }
+    bool        HasDefaultPlayerMainCameraModel( ) const            { return pDefaultPlayerMainCameraModel != nullptr; }
+
+    // Game file: the work path + "Games/" + name + ".gam"
+    bool        Load            ( );
+    bool        Save            ( );
+
     // Lookups
     Object     *GetObjectA      ( uint32_t iObjectID, uint32_t iSceneID ) const; // scene 0: runtime objects
     GamePlayer *GetPlayer       ( uint32_t iUserID ) const;         // null when absent
     GamePlayer *GetDefaultPlayer( ) const                           { return GetPlayer(iDefaultPlayerID); }
     uint32_t    GetDefaultPlayerID( ) const                         { return iDefaultPlayerID; }
     uint32_t    GetOption       ( uint32_t iOption ) const          { return iOption < kOptionCount ? aOptions[iOption] : 0; }
+    void        SetOption       ( uint32_t iOption, uint32_t iValue, bool bApply ); // stored first; the callback, then the effect
     AIStack    *GetAIStack      ( ) const                           { return pAIStack; }
     MessageManager *GetMessageManager( ) const                      { return pMessageManager; }
 
@@ -120,10 +264,34 @@ protected:
     String      sProductName;                                       // set by the host
     uint8_t     iParentalLevel  = 0;
     uint8_t     iFlags          = 0;
+    Array<ShaderInfo, kMemGame> aReferencedShaders;
+    Array<String, kMemGame>     aAdditionalModels;
+    Array<ResourceRef, kMemGame> aAdditionalResources;
+    Array<String, kMemGame>     aNativePluginReferences;
+    Array<AIModel *, kMemGame>  aDefaultPlayerAIModels;         // one reference each
+    ObjectModel *pDefaultPlayerMainObjectModel = nullptr;          // one reference
+    ObjectModel *pDefaultPlayerMainCameraModel = nullptr;          // one reference
 
     // The current-game scope: the game becomes the Kernel's current game (one reference) for the
     // length of a piece of work, and the scope's end releases it.
     void        BeginCurrentGameScope( );
+
+    // Game file body and blocks; the readers never fail and never read past their bounds
+    void        Load            ( File &f, uint8_t iVersion );
+    void        Save            ( File &f );
+    void        LoadGeneralOptions              ( File &f, uint8_t iVersion );
+    void        LoadDefaultPlayerAIModels       ( File &f, uint8_t iVersion );
+    void        LoadDefaultPlayerMainModels     ( File &f, uint8_t iVersion );
+    void        LoadReferencedScenes            ( File &f, uint8_t iVersion );
+    void        LoadAdditionalResourcesReferences( File &f, uint8_t iVersion );
+    void        LoadAdditionalModelsReferences  ( File &f, uint8_t iVersion );
+    void        LoadPlayerInitialEnvironment    ( File &f, uint8_t iVersion );
+    void        LoadOptionsData                 ( File &f, uint8_t iVersion );
+    void        LoadEditionData                 ( File &f, uint8_t iVersion );
+    void        LoadReferencedNativePlugins     ( File &f, uint8_t iVersion );
+    void        LoadReferencedShaders           ( File &f, uint8_t iVersion );
+    void        ApplyOption     ( uint32_t iOption, uint32_t iValue );
+    void        ApplyDefaultOptions( );
     static void EndCurrentGameScope( );
 
     template<class F> struct Callback

@@ -25,6 +25,28 @@ Game *GameFactory::CreateEmptyGame( )
     return p;
 }
 
+Game *GameFactory::GetGame( const String &sName )
+{
+    for (uint32_t i = 0; i < aGames.GetCount(); ++i)
+    {
+        if (aGames[i]->GetName() == sName)
+        {
+            aGames[i]->AddRef();
+            return aGames[i];
+        }
+    }
+    Game *p = Memory::New<Game>();
+    if (p == nullptr) return nullptr;
+    p->SetName(sName);
+    if (!p->Load())
+    {
+        p->Release();                                           // unlisted: nothing else to undo
+        return nullptr;
+    }
+    aGames.Add(p);
+    return p;
+}
+
 void GameFactory::RemoveAllGames( )
 {
     // A game leaves the list in its destructor, so a game held several times is released until it goes.

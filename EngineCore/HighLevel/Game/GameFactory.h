@@ -21,6 +21,7 @@ public:
 
     // Games
     Game       *CreateEmptyGame ( );                                // listed, nothing loaded; the caller's reference
+    Game       *GetGame         ( const String &sName );            // listed one (one more reference), else loaded; null on failure
     uint32_t    GetGameCount    ( ) const                           { return aGames.GetCount(); }
     Game       *GetGameAt       ( uint32_t i ) const                { return aGames[i]; }   // no reference
 

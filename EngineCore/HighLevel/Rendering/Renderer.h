@@ -36,6 +36,14 @@ public:
     RendererShadowManager *GetShadowManager( ) const                { return pShadowManager; }
     RendererOcclusionManager *GetOcclusionManager( ) const          { return pOcclusionManager; }
 
+    // Settings, kept until the passes that use them draw
+    void        SetUseSoftParticles( bool b )                       { bUseSoftParticles = b; }
+    bool        GetUseSoftParticles( ) const                        { return bUseSoftParticles; }
+    void        SetUseBatching  ( bool b )                          { bUseBatching = b; }
+    bool        GetUseBatching  ( ) const                           { return bUseBatching; }
+    void        SetUseLowResolutionParticles( bool b )              { bUseLowResolutionParticles = b; }
+    bool        GetUseLowResolutionParticles( ) const               { return bUseLowResolutionParticles; }
+
 private:
     GFXDevice  *pDevice         = nullptr;
     Scene      *pScene          = nullptr;                          // of the last draw
@@ -43,6 +51,9 @@ private:
     RendererHUDManager *pHUDManager = nullptr;                      // owned
     RendererOcclusionManager *pOcclusionManager = nullptr;          // owned
     uint32_t    iStereoMode     = 0;                                // set while a stereo draw runs
+    bool        bUseSoftParticles = false;
+    bool        bUseBatching    = false;
+    bool        bUseLowResolutionParticles = false;
 };
 
 }} // namespace Corvane::EngineCore

@@ -35,6 +35,18 @@ public:
 
     // Full-screen effects
     bool                EnableFSFXSupport       ( bool bEnable );
+    void                SetFSFXBloomUseHighQualityDownsampling( bool b ) { bBloomHighQualityDownsampling = b; }
+    bool                GetFSFXBloomUseHighQualityDownsampling( ) const  { return bBloomHighQualityDownsampling; }
+
+    // Off-screen rendering settings, kept until the off-screen pass draws with them
+    void                EnableOffscreenRendering( bool b )          { bOffscreenRendering = b; }
+    bool                IsOffscreenRenderingEnabled( ) const        { return bOffscreenRendering; }
+    void                SetOffscreenRenderingDesiredWidth ( uint16_t i ) { iOffscreenDesiredWidth = i; }
+    void                SetOffscreenRenderingDesiredHeight( uint16_t i ) { iOffscreenDesiredHeight = i; }
+    uint16_t            GetOffscreenRenderingDesiredWidth ( ) const { return iOffscreenDesiredWidth; }
+    uint16_t            GetOffscreenRenderingDesiredHeight( ) const { return iOffscreenDesiredHeight; }
+    void                SetOffscreenRenderingBlitToScreen( bool b ) { bOffscreenBlitToScreen = b; }
+    bool                GetOffscreenRenderingBlitToScreen( ) const  { return bOffscreenBlitToScreen; }
 
     // Frees the owned device context (its light arrays first)
     void                DeleteDeviceContext     ( );
@@ -49,6 +61,11 @@ public:
     GFXDeviceContext   *pDeviceContext          = nullptr;          // owned
     bool                bFullScreen             = false;
     bool                bShown                  = false;
+    bool                bBloomHighQualityDownsampling = false;
+    bool                bOffscreenRendering     = false;
+    bool                bOffscreenBlitToScreen  = false;
+    uint16_t            iOffscreenDesiredWidth  = 0;
+    uint16_t            iOffscreenDesiredHeight = 0;
 
 private:
     // Back-end teardown, by the active back-end

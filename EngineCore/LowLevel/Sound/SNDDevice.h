@@ -95,6 +95,8 @@ public:
     void        SetMusicsVolume ( float f );                        // 0 .. 1, only when initialised
     void        SetSoundsVolume ( float f );
     float       GetMasterVolume ( ) const                           { return fMasterVolume; }
+    void        EnableAudioSpatialization( bool b )                 { bAudioSpatialization = b; }
+    bool        IsAudioSpatializationEnabled( ) const               { return bAudioSpatialization; }
     float       GetMusicsVolume ( ) const                           { return fMusicsVolume; }
     float       GetSoundsVolume ( ) const                           { return fSoundsVolume; }
 
@@ -118,6 +120,7 @@ protected:
     bool        bRecording          = false;
     bool        bMuted              = false;
     float       fMasterVolume       = 0.5f;
+    bool        bAudioSpatialization = true;
     float       fMusicsVolume       = 1.0f;
     float       fSoundsVolume       = 1.0f;
     uint32_t    iCaptureFrequency   = 11025;

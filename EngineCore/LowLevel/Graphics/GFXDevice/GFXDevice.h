@@ -389,6 +389,8 @@ public:
     bool                UseVerticalFlip             ( ) const       { return bVerticalFlip; }
     bool                UseLightmapNearestFiltering ( ) const       { return bLightmapNearestFiltering; }
     bool                UseSlopeScaleDepthBias      ( ) const       { return bSlopeScaleDepthBias; }
+    bool                EnableShadersDumping        ( bool b )      { bShadersDumping = b; return true; }  // kept until the shader back-ends dump
+    bool                IsShadersDumpingEnabled     ( ) const       { return bShadersDumping; }
     bool                SetColorBufferAcces         ( bool r, bool g, bool b, bool a );
     bool                SetColorBufferAcces         ( bool b )      { return SetColorBufferAcces(b, b, b, b); }
     bool                SetDepthBufferAcces         ( bool bTest, bool bWrite );
@@ -554,6 +556,7 @@ protected:
     bool                bPerPixelLighting           = false;
     bool                bLightmapNearestFiltering   = false;
     bool                bSlopeScaleDepthBias        = true;
+    bool                bShadersDumping             = false;
     bool                bPackedDepthOutput          = false;
     bool                bEyeSpaceNormalOutputToRT0  = false;
     bool                bEyeSpaceNormalOutputToRT1  = false;

@@ -77,7 +77,7 @@ TEST_F(GameTest, LookupsAnswerNullOrZeroWhenAbsent)
     EXPECT_EQ(g->GetOption(64), 0u);
     EXPECT_EQ(g->GetOption(0xFFFFFFFFu), 0u);
     EXPECT_EQ(g->GetAIStack(), nullptr);
-    EXPECT_EQ(g->GetMessageManager(), nullptr);
+    EXPECT_NE(g->GetMessageManager(), nullptr);                 // made by the constructor
     g->Release();
 }
 
