@@ -213,6 +213,37 @@ FILE *FileSystem_Posix::Open( const char *pPath, const char *pMode )
     return std::fopen(aPath, pMode);
 }
 
+int FileSystem_Posix::OpenRead( const char *pPath )
+{
+    char aPath[kMaxPathLength];
+    if (!MapPath(pPath, aPath)) return -1;
+    int f;
+    do f = ::open(aPath, O_RDONLY | O_CLOEXEC);
+    while (f < 0 && errno == EINTR);
+    return f;
+}
+
+bool FileSystem_Posix::GetRegularFileSize( int iFile, uint64_t &iSize )
+{
+    struct stat oStat;
+    if (::fstat(iFile, &oStat) != 0 || !S_ISREG(oStat.st_mode)) return false;
+    iSize = uint64_t(oStat.st_size);
+    return true;
+}
+
+int64_t FileSystem_Posix::ReadAt( int iFile, void *p, uint32_t n, uint64_t iOffset )
+{
+    ssize_t iGot;
+    do iGot = ::pread(iFile, p, n, off_t(iOffset));
+    while (iGot < 0 && errno == EINTR);
+    return int64_t(iGot);
+}
+
+void FileSystem_Posix::Close( int iFile )
+{
+    if (iFile >= 0) ::close(iFile);
+}
+
 bool FileSystem_Posix::RemoveFile( const char *pPath )
 {
     char aPath[kMaxPathLength];

@@ -54,6 +54,11 @@ public:
 
     // Files
     static FILE        *Open                ( const char *pPath, const char *pMode );
+    // Whole-file reads without stdio: a descriptor, the size of a regular file, positioned reads
+    static int          OpenRead            ( const char *pPath );  // -1 when it cannot be opened
+    static bool         GetRegularFileSize  ( int iFile, uint64_t &iSize ); // false when not a regular file
+    static int64_t      ReadAt              ( int iFile, void *p, uint32_t n, uint64_t iOffset ); // 0 at the end, -1 on error
+    static void         Close               ( int iFile );
     static bool         RemoveFile          ( const char *pPath );  // a link is removed, not its target
     static bool         CopyFile            ( const char *pFrom, const char *pTo, bool bFailIfExists );
     static bool         ProbeWritable       ( const char *pPath );  // can be written; an existing file is left as it is

@@ -15,7 +15,7 @@ class XMLTextBuilder
 public:
     // Lifetime
                 XMLTextBuilder  ( )                                 { }
-               ~XMLTextBuilder  ( )                                 { if (pData) Memory::FreeArray(pData); }
+               ~XMLTextBuilder  ( )                                 { if (pData) Memory::FreeSized(pData, 1); }
                 XMLTextBuilder  ( const XMLTextBuilder & )          = delete;
     XMLTextBuilder &operator=   ( const XMLTextBuilder & )          = delete;
 
@@ -73,10 +73,9 @@ inline bool XMLTextBuilder::Grow( uint64_t iNeeded )
     uint64_t iNew = iCapacity ? uint64_t(iCapacity) * 2 : 256;
     if (iNew < iNeeded) iNew = iNeeded;
     if (iNew > 0xFFFFFFFEull) iNew = 0xFFFFFFFEull;
-    char *pNew = nullptr;
-    if (!Memory::AllocArray(uint32_t(iNew), pNew) || pNew == nullptr) { bFailed = true; return false; }
-    if (iLength) std::memcpy(pNew, pData, iLength);
-    if (pData) Memory::FreeArray(pData);
+    // Reallocated in place where the heap can: a large block then grows without a copy.
+    char *pNew = static_cast<char *>(Memory::ReallocSized(pData, uint32_t(iNew), 1));
+    if (pNew == nullptr) { bFailed = true; return false; }
     pData = pNew;
     iCapacity = uint32_t(iNew);
     return true;

@@ -206,11 +206,60 @@ bool Buffer::AppendToFile( const char *pPath ) const
 bool Buffer::LoadFromFile( const char *pPath, uint32_t iOffset, uint32_t iLength )
 {
     if (pPath == nullptr) return false;
-    FILE *f = FileSystem_Posix::Open(pPath, "rb");
-    if (f == nullptr) return false;
-    const bool bResult = LoadFromFile(f, iOffset, iLength);
-    std::fclose(f);
+    // A regular file is read with open, fstat, positioned reads and close; anything else (a pipe,
+    // a device, a folder) goes through the stream form, which decides as it always has.
+    const int f = FileSystem_Posix::OpenRead(pPath);
+    if (f < 0) return false;
+    uint64_t iFileSize = 0;
+    if (!FileSystem_Posix::GetRegularFileSize(f, iFileSize))
+    {
+        FileSystem_Posix::Close(f);
+        FILE *pStream = FileSystem_Posix::Open(pPath, "rb");
+        if (pStream == nullptr) return false;
+        const bool bResult = LoadFromFile(pStream, iOffset, iLength);
+        std::fclose(pStream);
+        return bResult;
+    }
+    const bool bResult = LoadFromDescriptor(f, iFileSize, iOffset, iLength);
+    FileSystem_Posix::Close(f);
     return bResult;
+}
+
+// The same rules as the stream form below: the whole rest must arrive in full; a given length
+// keeps what could be read, and nothing read leaves the buffer empty.
+bool Buffer::LoadFromDescriptor( int iFile, uint64_t iFileSize, uint32_t iOffset, uint32_t iLength )
+{
+    iSize = 0;
+    const bool bWholeRest = iLength == 0;
+    if (bWholeRest)
+    {
+        if (iFileSize <= iOffset || iFileSize - iOffset > 0xFFFFFFFFull) return false;
+        iLength = uint32_t(iFileSize - iOffset);
+    }
+    if (!GrowTo(iLength))
+    {
+        Empty(true);
+        return false;
+    }
+    iSize = iLength;
+
+    uint32_t iRead = 0;
+    while (iRead < iLength)
+    {
+        const uint32_t iChunk = (iLength - iRead) < kLoadChunkSize ? (iLength - iRead) : kLoadChunkSize;
+        const int64_t iGot = FileSystem_Posix::ReadAt(iFile, pData + iRead, iChunk, uint64_t(iOffset) + iRead);
+        if (iGot <= 0) break;
+        iRead += uint32_t(iGot);
+    }
+    if (iRead == iLength) return true;
+
+    if (bWholeRest || iRead == 0)
+    {
+        Empty(true);
+        return !bWholeRest;
+    }
+    iSize = iRead;
+    return true;
 }
 
 bool Buffer::LoadFromFile( FILE *pStream, uint32_t iOffset, uint32_t iLength )

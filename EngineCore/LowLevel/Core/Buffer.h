@@ -48,6 +48,7 @@ public:
     bool        AppendToFile    ( const char *pPath ) const;        // "ab"
     bool        LoadFromFile    ( const char *pPath, uint32_t iOffset, uint32_t iLength );
     bool        LoadFromFile    ( FILE *pStream, uint32_t iOffset, uint32_t iLength ); // length 0: the rest
+    bool        LoadFromDescriptor( int iFile, uint64_t iFileSize, uint32_t iOffset, uint32_t iLength ); // an open regular file of that size
 
 private:
     bool        Reallocate      ( uint32_t n );                     // exact capacity n

@@ -66,14 +66,28 @@ File::~File( )
 
 bool File::LoadFromDisk( const String &sDiskPath, bool bStreaming )
 {
-    FileSystem_Posix::Info oInfo;
-    if (!FileSystem_Posix::GetInfo(sDiskPath.GetSafeBuffer(), oInfo, true) || oInfo.bDirectory) return false;
-    if (oInfo.iSize > 0xFFFFFFFFull) return false;
-    FILE *f = FileSystem_Posix::Open(sDiskPath.GetSafeBuffer(), "rb");
-    if (f == nullptr) return false;
+    // A regular file: open, fstat, positioned reads, close. Anything else is sized by its path and
+    // read as a stream.
+    uint64_t iSize = 0;
+    FILE *pStream = nullptr;
+    const int iFile = FileSystem_Posix::OpenRead(sDiskPath.GetSafeBuffer());
+    if (iFile < 0 || !FileSystem_Posix::GetRegularFileSize(iFile, iSize))
+    {
+        FileSystem_Posix::Close(iFile);
+        FileSystem_Posix::Info oInfo;
+        if (!FileSystem_Posix::GetInfo(sDiskPath.GetSafeBuffer(), oInfo, true) || oInfo.bDirectory) return false;
+        pStream = FileSystem_Posix::Open(sDiskPath.GetSafeBuffer(), "rb");
+        if (pStream == nullptr) return false;
+        iSize = oInfo.iSize;
+    }
+    if (iSize > 0xFFFFFFFFull)
+    {
+        if (pStream) std::fclose(pStream); else FileSystem_Posix::Close(iFile);
+        return false;
+    }
 
     FileManager *pManager = GetFileManager();
-    const uint32_t iDiskSize = uint32_t(oInfo.iSize);
+    const uint32_t iDiskSize = uint32_t(iSize);
     const uint32_t iMaxStream = pManager ? pManager->GetMaxStreamSize() : 0;
     uint32_t iLength = iDiskSize;
     if (bStreaming && iMaxStream != 0 && iLength > iMaxStream) iLength = iMaxStream;
@@ -81,8 +95,16 @@ bool File::LoadFromDisk( const String &sDiskPath, bool bStreaming )
     // An empty file is found and opened with an empty stream.
     bool bOk = true;
     oStream.Empty(false);
-    if (iLength > 0) bOk = oStream.LoadFromFile(f, 0, iLength);
-    std::fclose(f);
+    if (pStream)
+    {
+        if (iLength > 0) bOk = oStream.LoadFromFile(pStream, 0, iLength);
+        std::fclose(pStream);
+    }
+    else
+    {
+        if (iLength > 0) bOk = oStream.LoadFromDescriptor(iFile, iSize, 0, iLength);
+        FileSystem_Posix::Close(iFile);
+    }
     if (!bOk) return false;
 
     if (!bStreaming)

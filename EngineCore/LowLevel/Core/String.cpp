@@ -1,5 +1,6 @@
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/StringManager.h"
 #include "EngineCore/LowLevel/Core/Unicode.h"
 
@@ -1055,23 +1056,51 @@ bool String::FindFirstMatching( const char *pPattern, int &iMatchStart, int &iMa
 }
 
 // ---------------------------------------------------------------------------------------------
-// Encodings. Each rewrites the text in one pass over it, run twice: once to measure the result,
-// once to write it into a buffer of that exact size.
+// Encodings. Each rewrites the text in one pass into a work block that grows geometrically; the
+// result is then cut to its exact size once.
 
 struct String::Sink
 {
-    char       *pOut    = nullptr;      // null while measuring
-    uint64_t    iLength = 0;
+    char       *pOut    = nullptr;      // counted work block (sized storage of bytes)
+    uint32_t    iLength = 0;
+    uint32_t    iRoom   = 0;
+    bool        bFailed = false;        // out of memory or past a 32-bit size: nothing more is kept
     char        cLast   = 0;            // last byte written so far
 
-    void Put( char c )                              { if (pOut) pOut[iLength] = c; ++iLength; cLast = c; }
-    void Put( const char *p, uint32_t n )           { if (!n) return; if (pOut) std::memcpy(pOut + iLength, p, n); iLength += n; cLast = p[n - 1]; }
+    bool Grow( uint64_t iNeed )
+    {
+        if (bFailed) return false;
+        uint64_t iNew = uint64_t(iRoom) * 2 + 64;
+        if (iNew < iNeed) iNew = iNeed;
+        if (iNew > 0xFFFFFFF0ull) iNew = 0xFFFFFFF0ull;
+        char *p = iNew >= iNeed ? static_cast<char *>(Memory::ReallocSized(pOut, uint32_t(iNew), 1)) : nullptr;
+        if (p == nullptr) { bFailed = true; return false; }
+        pOut = p;
+        iRoom = uint32_t(iNew);
+        return true;
+    }
+    void Put( char c )
+    {
+        if (iLength == iRoom && !Grow(uint64_t(iLength) + 1)) return;
+        pOut[iLength++] = c;
+        cLast = c;
+    }
+    void Put( const char *p, uint32_t n )
+    {
+        if (!n) return;
+        if (iRoom - iLength < n && !Grow(uint64_t(iLength) + n)) return;
+        std::memcpy(pOut + iLength, p, n);
+        iLength += n;
+        cLast = p[n - 1];
+    }
     void PutDecimal( uint32_t v )
     {
         char aDigits[10];
         uint32_t n = 0;
         do { aDigits[n++] = char('0' + v % 10); v /= 10; } while (v);
-        while (n) Put(aDigits[--n]);
+        char aText[10];
+        for (uint32_t i = 0; i < n; ++i) aText[i] = aDigits[n - 1 - i];
+        Put(aText, n);
     }
 };
 
@@ -1079,16 +1108,37 @@ String &String::Rewrite( Rewriter pfRewrite )
 {
     if (iSize < 2) return *this;
     const uint32_t iLength = iSize - 1;
-    Sink oMeasure;
-    pfRewrite(pBuffer, iLength, oMeasure);
-    if (oMeasure.iLength == 0) { Empty(); return *this; }
-    if (oMeasure.iLength >= 0xFFFFFFFFull) return *this;           // would not fit a 32-bit size
-    const uint32_t iNewSize = uint32_t(oMeasure.iLength) + 1;
-    char *pNew = Manager().GetBuffer(iNewSize);
-    if (pNew == nullptr) return *this;
-    Sink oWrite;
-    oWrite.pOut = pNew;
-    pfRewrite(pBuffer, iLength, oWrite);
+    Sink oOut;
+    oOut.Grow(uint64_t(iLength) + iLength / 4 + 16);
+    pfRewrite(pBuffer, iLength, oOut);
+    char *pWork = oOut.pOut;
+    if (oOut.bFailed)
+    {
+        if (pWork) Memory::FreeSized(pWork, 1);
+        return *this;
+    }
+    if (oOut.iLength == 0)
+    {
+        Memory::FreeSized(pWork, 1);
+        Empty();
+        return *this;
+    }
+    const uint32_t iNewSize = oOut.iLength + 1;
+    char *pNew;
+    if (iNewSize > 256)
+    {
+        // The manager serves this size from the counted heap on every thread: the work block, cut
+        // to the size, is that buffer.
+        pNew = static_cast<char *>(Memory::ReallocSized(pWork, iNewSize, 1));
+        if (pNew == nullptr) { Memory::FreeSized(pWork, 1); return *this; }
+    }
+    else
+    {
+        pNew = Manager().GetBuffer(iNewSize);
+        if (pNew) std::memcpy(pNew, pWork, oOut.iLength);
+        Memory::FreeSized(pWork, 1);
+        if (pNew == nullptr) return *this;
+    }
     pNew[iNewSize - 1] = 0;
     TakeBuffer(pNew, iNewSize);
     return *this;

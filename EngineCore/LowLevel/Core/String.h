@@ -106,7 +106,7 @@ public:
     static bool ParseFloat      ( const char *pText, uint32_t iLength, bool bStrict, float *pValue );
 
 private:
-    struct Sink;                                                    // output of a rewriting pass: counts, or writes
+    struct Sink;                                                    // output of a rewriting pass, grows as it is written
     typedef void (*Rewriter)    ( const char *pText, uint32_t iLength, Sink &oOut );
 
     String     &Append          ( const char *p, uint32_t iOtherSize );
@@ -114,7 +114,7 @@ private:
     bool        Reallocate      ( uint32_t iNewSize );              // fresh buffer of iNewSize, old text lost
     void        AssignBytes     ( const char *p, uint32_t iNewSize );
     void        TakeBuffer      ( char *pNew, uint32_t iNewSize );  // releases the own buffer, keeps pNew
-    String     &Rewrite         ( Rewriter pfRewrite );             // measure, then write at the exact size
+    String     &Rewrite         ( Rewriter pfRewrite );             // one pass, then cut to the exact size
 
     uint32_t    iSize           = 0;
     char       *pBuffer         = nullptr;

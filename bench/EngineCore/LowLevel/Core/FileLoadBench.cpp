@@ -1,5 +1,6 @@
-// Loading a whole file on a warm cache: Buffer::LoadFromFile (stdio, 512 KiB chunks) beside read()
-// into a buffer allocated beforehand, and File::OpenForLoad, which adds the lookup chain.
+// Loading a whole file on a warm cache: Buffer::LoadFromFile (open, fstat, pread in 512 KiB chunks,
+// close) beside open + read + close into a buffer allocated beforehand (the buffer under test keeps
+// its storage between loads as well), and File::OpenForLoad, which adds the lookup chain.
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/File.h"
 

@@ -255,3 +255,88 @@ static void BM_Baseline_EncodeLoop( benchmark::State &oState )
     oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
 }
 BENCHMARK(BM_Baseline_EncodeLoop)->Arg(64 << 10)->Arg(1 << 20);
+
+// Baselines of the other three: the same rules in one pass appending to a std::string.
+static void BM_Baseline_HTMLEncodeLoop( benchmark::State &oState )
+{
+    const std::string sText = MixedText(size_t(oState.range(0)));
+    for (auto _ : oState)
+    {
+        std::string sOut;
+        sOut.reserve(sText.size() * 3);
+        for (size_t i = 0; i < sText.size(); ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(sText[i]);
+            if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) sOut += char(c);
+            else if (c == ' ' && !sOut.empty() && sOut.back() == ' ') sOut += "&#160;";
+            else if (c <= 32) sOut += char(c);
+            else
+            {
+                unsigned int iCode = c;
+                size_t n = 1;
+                if (c >= 0xC0 && c < 0xE0 && i + 1 < sText.size()) { iCode = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(sText[i + 1]) & 0x3Fu); n = 2; }
+                char aNumber[16];
+                const int k = std::snprintf(aNumber, sizeof(aNumber), "&#%u;", iCode);
+                sOut.append(aNumber, size_t(k));
+                i += n - 1;
+            }
+        }
+        benchmark::DoNotOptimize(sOut.data());
+    }
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_Baseline_HTMLEncodeLoop)->Arg(64 << 10)->Arg(1 << 20);
+
+static void BM_Baseline_HTMLDecodeLoop( benchmark::State &oState )
+{
+    String sEncoded(MixedText(size_t(oState.range(0))).c_str());
+    sEncoded.HTMLEncode();
+    const std::string sText(sEncoded.GetSafeBuffer());
+    for (auto _ : oState)
+    {
+        std::string sOut;
+        sOut.reserve(sText.size());
+        size_t iFrom = 0;
+        for (size_t iAmp; (iAmp = sText.find('&', iFrom)) != std::string::npos; )
+        {
+            const size_t iSemi = sText.find(';', iAmp + 1);
+            sOut.append(sText, iFrom, iAmp - iFrom);
+            if (iSemi == std::string::npos || iSemi > iAmp + 7) { sOut += '&'; iFrom = iAmp + 1; continue; }
+            if (sText[iAmp + 1] == '#')
+            {
+                const unsigned long v = std::strtoul(sText.c_str() + iAmp + 2, nullptr, 10);
+                if (v == 160) sOut += ' ';
+                else if (v < 255) sOut += char(v);
+                else { sOut += char(0xC0 | (v >> 6)); sOut += char(0x80 | (v & 0x3F)); }
+            }
+            iFrom = iSemi + 1;
+        }
+        sOut.append(sText, iFrom, std::string::npos);
+        benchmark::DoNotOptimize(sOut.data());
+    }
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_Baseline_HTMLDecodeLoop)->Arg(64 << 10)->Arg(1 << 20);
+
+static void BM_Baseline_URLDecodeLoop( benchmark::State &oState )
+{
+    String sEncoded(MixedText(size_t(oState.range(0))).c_str());
+    sEncoded.URLEncode();
+    const std::string sText(sEncoded.GetSafeBuffer());
+    auto Hex = []( char c ) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    for (auto _ : oState)
+    {
+        std::string sOut;
+        sOut.reserve(sText.size());
+        for (size_t i = 0; i < sText.size(); ++i)
+        {
+            const char c = sText[i];
+            if (c == '+') sOut += ' ';
+            else if (c == '%' && i + 2 < sText.size()) { sOut += char(Hex(sText[i + 1]) * 16 + Hex(sText[i + 2])); i += 2; }
+            else sOut += c;
+        }
+        benchmark::DoNotOptimize(sOut.data());
+    }
+    oState.SetBytesProcessed(int64_t(oState.iterations()) * int64_t(sText.size()));
+}
+BENCHMARK(BM_Baseline_URLDecodeLoop)->Arg(64 << 10)->Arg(1 << 20);
