@@ -174,24 +174,8 @@ void Script::Release( )
 // last letter made "b").
 bool Script::Load( )
 {
-    ResourceFactory *pFactory = GetFactory();
-    if (pFactory == nullptr) return true;
-    const char *pName = sName.GetSafeBuffer();
-    const uint32_t n = sName.GetLength();
-    if (n == 0 || !FileUtils::IsConfinedName(pName, n))
-    {
-        Log::WarningF(3, "Refusing resource file name '%s'", pName);
-        return true;
-    }
-    uint32_t iSlash = n;
-    while (iSlash > 0 && pName[iSlash - 1] != '/') --iSlash;
-    String sPath = Kernel::GetInstance()->GetWorkPath();
-    if (iSlash) sPath.AddData(iSlash, pName);
-    sPath += pFactory->GetRootDirectory();
-    sPath += pFactory->GetDirectory(kTypeScript);
-    if (n > iSlash) sPath.AddData(n - iSlash, pName + iSlash);
-    sPath += '.';
-    sPath += pFactory->GetExtension(kTypeScript, 0);
+    String sPath;
+    if (!BuildWorkFilePath(sPath)) return true;
     sPath.SetAt(sPath.GetLength() - 1, 'b');
     LoadByteCode(sPath);
     return true;

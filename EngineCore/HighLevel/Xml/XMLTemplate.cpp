@@ -39,27 +39,8 @@ void XMLTemplate::Release( )
 
 bool XMLTemplate::Load( )
 {
-    ResourceFactory *pFactory = GetFactory();
-    if (pFactory == nullptr) return true;
-
-    // Work path + pack part + root + "XML/" + base name + ".xml"; the name comes from packs and
-    // scripts, so it must not climb out of the work path.
-    const char *pName = sName.GetSafeBuffer();
-    const uint32_t n = sName.GetLength();
-    if (n == 0 || !FileUtils::IsConfinedName(pName, n))
-    {
-        Log::WarningF(3, "Refusing resource file name '%s'", pName);
-        return true;
-    }
-    uint32_t iSlash = n;
-    while (iSlash > 0 && pName[iSlash - 1] != '/') --iSlash;
-    String sPath = Kernel::GetInstance()->GetWorkPath();
-    if (iSlash) sPath.AddData(iSlash, pName);
-    sPath += pFactory->GetRootDirectory();
-    sPath += pFactory->GetDirectory(kTypeXMLTemplate);
-    if (n > iSlash) sPath.AddData(n - iSlash, pName + iSlash);
-    sPath += '.';
-    sPath += pFactory->GetExtension(kTypeXMLTemplate, 0);
+    String sPath;
+    if (!BuildWorkFilePath(sPath)) return true;
 
     File oFile;
     if (oFile.OpenForLoad(sPath.GetSafeBuffer(), false, "", false, nullptr, false))

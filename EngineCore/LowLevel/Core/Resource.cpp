@@ -100,6 +100,32 @@ bool Resource::OpenForLoad( File &oFile, bool bBinary, const char *pExtension, b
     return true;
 }
 
+// Text resources read their one file from the work path only. False when there is no factory, or
+// (with a warning) when the name is empty or would climb out of the work path: names come from
+// packs and scripts.
+bool Resource::BuildWorkFilePath( String &sPath ) const
+{
+    const ResourceFactory *pFactory = GetFactory();
+    if (pFactory == nullptr) return false;
+    const char *pName = sName.GetSafeBuffer();
+    const uint32_t n = sName.GetLength();
+    if (n == 0 || !FileUtils::IsConfinedName(pName, n))
+    {
+        Log::WarningF(3, "Refusing resource file name '%s'", pName);
+        return false;
+    }
+    uint32_t iSlash = n;
+    while (iSlash > 0 && pName[iSlash - 1] != '/') --iSlash;
+    sPath = Kernel::GetInstance()->GetWorkPath();
+    if (iSlash) sPath.AddData(iSlash, pName);
+    sPath += pFactory->GetRootDirectory();
+    sPath += pFactory->GetDirectory(eType);
+    if (n > iSlash) sPath.AddData(n - iSlash, pName + iSlash);
+    sPath += '.';
+    sPath += pFactory->GetExtension(eType, 0);
+    return true;
+}
+
 bool Resource::CheckHeader( File &oFile, uint8_t &iVersion, uint8_t iSupportedVersion )
 {
     // The tag is three letters: a longer length is refused without reading its bytes.

@@ -102,6 +102,7 @@ protected:
     bool            CheckHeader     ( File &oFile, uint8_t &iVersion, uint8_t iSupportedVersion );
     bool            OpenForLoadAndCheckHeader( File &oFile, uint8_t &iVersion, uint8_t iSupportedVersion );
     bool            OpenForSaveAndSaveHeader ( File &oFile, uint8_t iVersion );
+    bool            BuildWorkFilePath( String &sPath ) const;       // work path + pack part + root + type folder + base name + "." + extension
 
     Type            eType;
     String          sName;
