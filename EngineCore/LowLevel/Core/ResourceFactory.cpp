@@ -64,64 +64,12 @@ const struct { const char *pExtension; uint32_t iType; } kExtensionOrder[] = {
     { "snb", 18 }, { "hud", 19 }, { "xml", 6 }, { "tra", 20 }, { "tcm", 21 }, { "rmp", 22 }, { "hmp", 23 }, { "pmp", 24 },
 };
 
-Resource *CreateAIModel( )
+// Each type's create function: the class's own creator, null when it fails.
+template <class T, bool (*pCreate)( T ** )>
+Resource *CreateWith( )
 {
-    AIModel *p = nullptr;
-    return AIModel::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateScript( )
-{
-    Script *p = nullptr;
-    return Script::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateXMLTemplate( )
-{
-    XMLTemplate *p = nullptr;
-    return XMLTemplate::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateAnimClip( )
-{
-    AnimClip *p = nullptr;
-    return AnimClip::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateAnimBank( )
-{
-    AnimBank *p = nullptr;
-    return AnimBank::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateSoundBank( )
-{
-    SoundBank *p = nullptr;
-    return SoundBank::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateTexture( )
-{
-    GFXTexture *p = nullptr;
-    return GFXTexture::CreateEmpty(&p) ? p : nullptr;
-}
-
-Resource *CreateTextureClip( )
-{
-    GFXTextureClip *p = nullptr;
-    return GFXTextureClip::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateTextureCube( )
-{
-    GFXTextureCube *p = nullptr;
-    return GFXTextureCube::Create(&p) ? p : nullptr;
-}
-
-Resource *CreateRenderMap( )
-{
-    GFXRenderMap *p = nullptr;
-    return GFXRenderMap::Create(&p) ? p : nullptr;
+    T *p = nullptr;
+    return pCreate(&p) ? p : nullptr;
 }
 
 const char *kRule = "========================================================";   // 56
@@ -131,9 +79,29 @@ const char *kRule = "========================================================"; 
 // The classes of the other types register here as they are built; until then their resources are
 // not created.
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr, CreateTexture, nullptr, nullptr, nullptr, CreateScript, CreateXMLTemplate, nullptr,
-    CreateAIModel, CreateAnimClip, CreateAnimBank, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CreateTextureClip,
-    CreateSoundBank, nullptr, nullptr, CreateTextureCube, CreateRenderMap,
+    nullptr,                                                 // 0
+    CreateWith<GFXTexture, &GFXTexture::CreateEmpty>,        // 1
+    nullptr,                                                 // 2
+    nullptr,                                                 // 3
+    nullptr,                                                 // 4
+    CreateWith<Script, &Script::Create>,                     // 5
+    CreateWith<XMLTemplate, &XMLTemplate::Create>,           // 6
+    nullptr,                                                 // 7
+    CreateWith<AIModel, &AIModel::Create>,                   // 8
+    CreateWith<AnimClip, &AnimClip::Create>,                 // 9
+    CreateWith<AnimBank, &AnimBank::Create>,                 // 10
+    nullptr,                                                 // 11
+    nullptr,                                                 // 12
+    nullptr,                                                 // 13
+    nullptr,                                                 // 14
+    nullptr,                                                 // 15
+    nullptr,                                                 // 16
+    CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17
+    CreateWith<SoundBank, &SoundBank::Create>,               // 18
+    nullptr,                                                 // 19
+    nullptr,                                                 // 20
+    CreateWith<GFXTextureCube, &GFXTextureCube::Create>,     // 21
+    CreateWith<GFXRenderMap, &GFXRenderMap::Create>,         // 22
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )
