@@ -49,6 +49,7 @@ GFXDevice::~GFXDevice( )
         t->RemoveAll();
     }
     ReleaseOverriddenMaps();
+    ReleaseTextureSources(true);
     aSupportedDisplayModes.RemoveAll();
     aSkinMatrices.RemoveAll();
     RemoveAllLights();
@@ -194,6 +195,7 @@ bool GFXDevice::Reset( )
 {
     VELMO_GFX_JOURNAL_BOOL("Reset")
     if (!bInitialized) return true;
+    ReleaseTextureSources(true);
     RemoveAllLights();
     RemoveAllProjectors();
     RemoveAllSkinMatrices();
@@ -220,6 +222,7 @@ bool GFXDevice::EndScene( )
 {
     VELMO_GFX_JOURNAL_BOOL("EndScene")
     bFogEnabled = false;
+    ReleaseTextureSources(false);
     ReleaseOverriddenMaps();
     RemoveAllLights();
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
@@ -366,6 +369,7 @@ bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
     VELMO_GFX_JOURNAL_BOOL("SetRenderTarget", p)
     if (p == pCurrentRenderTarget) return true;
 
+    ReleaseTextureSources(false);
     RemoveAllLights();
     RemoveAllSkinMatrices();
     if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->Release();
