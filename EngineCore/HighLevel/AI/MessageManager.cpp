@@ -297,7 +297,8 @@ bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iT
     if ((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize))
     {
         // Right after the message being delivered, in the order sent, before older queued ones
-        const uint32_t iAt = oMessages.GetReadCursorPosition() + iBounceInsertionOffset;
+        uint32_t iAt = oMessages.GetReadCursorPosition() + iBounceInsertionOffset;
+        if (iAt > oMessages.GetSize()) iAt = oMessages.GetSize();
         oMessages.InsertDataAt(oHeader.GetSize(), oHeader.GetData(), iAt);
         oMessages.InsertDataAt(oArguments.GetSize(), oArguments.GetData(), iAt + oHeader.GetSize());
         iBounceInsertionOffset += oHeader.GetSize() + oArguments.GetSize();
@@ -579,6 +580,9 @@ bool MessageManager::FlushAIMessages( )
     }
     oMessages.SetReadCursorPosition(iStart);
     iFlags = uint8_t(bWasRunning ? (iFlags | kFlagFlushRunning) : (iFlags & ~kFlagFlushRunning));
+    // What the outer handler inserted was delivered and removed by this flush (it lies before the
+    // end mark, so the bounce limit never stops before it): its next bounces go right after it again.
+    iBounceInsertionOffset = 0;
     --iFlushDepth;
     return true;
 }
