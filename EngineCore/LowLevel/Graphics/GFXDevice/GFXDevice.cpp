@@ -41,7 +41,15 @@ GFXDevice::GFXDevice( )
 GFXDevice::~GFXDevice( )
 {
     if (bInitialized) Shutdown();
+    // Whatever the back-end left: the byte code copies are the device's own
+    for (IntegerHashTable64<VertexProgram, 0> *t : { &oProgramCaches.oGenericVertex, &oProgramCaches.oSpecialVertex })
+    {
+        for (uint32_t i = 0; i < t->GetCount(); ++i)
+            if (Buffer *&p = t->GetAt(i)->pByteCode) { Memory::Delete(p); p = nullptr; }
+        t->RemoveAll();
+    }
     ReleaseOverriddenMaps();
+    ReleaseTextureSources(true);
     aSupportedDisplayModes.RemoveAll();
     aSkinMatrices.RemoveAll();
     RemoveAllLights();
@@ -169,6 +177,10 @@ bool GFXDevice::Shutdown( )
     RemoveAllSkinMatrices();
     Reset();
     SetRenderTarget(pDefaultRenderTarget);
+    // Programs go while their back-end is still there
+    DestroyLinkedPrograms();
+    DestroyPrograms(false);
+    DestroyPrograms(true);
     switch (eDriver)
     {
     case kDriverNULL:       return Shutdown_NULL();
@@ -188,6 +200,7 @@ bool GFXDevice::Reset( )
 {
     VELMO_GFX_JOURNAL_BOOL("Reset")
     if (!bInitialized) return true;
+    ReleaseTextureSources(true);
     RemoveAllLights();
     RemoveAllProjectors();
     RemoveAllSkinMatrices();
@@ -214,6 +227,7 @@ bool GFXDevice::EndScene( )
 {
     VELMO_GFX_JOURNAL_BOOL("EndScene")
     bFogEnabled = false;
+    ReleaseTextureSources(false);
     ReleaseOverriddenMaps();
     RemoveAllLights();
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
@@ -360,6 +374,7 @@ bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
     VELMO_GFX_JOURNAL_BOOL("SetRenderTarget", p)
     if (p == pCurrentRenderTarget) return true;
 
+    ReleaseTextureSources(false);
     RemoveAllLights();
     RemoveAllSkinMatrices();
     if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->Release();
