@@ -339,7 +339,7 @@ TEST(GLCaps, MissingExtensionsAndEntriesClearTheirFlags)
             EXPECT_FALSE(r.c.bDrawBuffers);
             EXPECT_EQ(r.c.iMaxDrawBuffers, 1);
             EXPECT_TRUE(r.Has('W', "GL Extension Not Found : GL_ARB_draw_buffers"));
-            EXPECT_EQ(GLEntryPoints::oTable.glDrawBuffersARB, nullptr);   // not advertised: never looked up
+            EXPECT_NE(GLEntryPoints::oTable.glDrawBuffersARB, nullptr);   // core at 2.0: the entry exists, the flag follows the name
         } },
         { "draw buffers entry", nullptr, [] { GLEntryPoints::oTable.glDrawBuffersARB = nullptr; }, []( const Result &r ) {
             EXPECT_FALSE(r.c.bDrawBuffers);
