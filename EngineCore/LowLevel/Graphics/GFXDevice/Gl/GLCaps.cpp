@@ -299,8 +299,8 @@ bool QueryCapsGL( GFXDevice::Caps &c, void *pDrawable, bool bReducedFeatures )
     c.bFragmentPrograms = c.bFragmentPrograms && c.bVertexPrograms && bProgramEntries;
     if (c.bFragmentPrograms)
     {
-        const GLenum t = GL_FRAGMENT_PROGRAM_ARB;
-        auto Min = [t]( GLenum eLimit, GLenum eNative ) { return std::min(ProgramInteger(t, eLimit), ProgramInteger(t, eNative)); };
+        constexpr GLenum t = GL_FRAGMENT_PROGRAM_ARB;
+        auto Min = []( GLenum eLimit, GLenum eNative ) { return std::min(ProgramInteger(t, eLimit), ProgramInteger(t, eNative)); };
         c.iMaxFragmentProgramInstructions    = Min(GL_MAX_PROGRAM_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB);
         c.iMaxFragmentProgramTexInstructions = Min(GL_MAX_PROGRAM_TEX_INSTRUCTIONS_ARB, GL_MAX_PROGRAM_NATIVE_TEX_INSTRUCTIONS_ARB);
         c.iMaxFragmentProgramTexIndirections = Min(GL_MAX_PROGRAM_TEX_INDIRECTIONS_ARB, GL_MAX_PROGRAM_NATIVE_TEX_INDIRECTIONS_ARB);
