@@ -10,6 +10,7 @@ packages=(
   libode-dev
   libsdl2-dev libgl-dev
   liblua5.1-0-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
