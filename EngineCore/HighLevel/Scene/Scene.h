@@ -43,6 +43,7 @@ public:
     Object     *GetObjectWithID ( uint32_t iID ) const;
     uint32_t    GetObjectCount  ( ) const                           { return aObjects.GetCount(); }
     void        DeactivateAllObjects( );
+    void        UpdateFastAccessCacheForObject( Object * )          { }     // the per-kind fast lists come with the scene frame
 
     // Camera
     void        SetActiveCamera ( Object *pCamera );                // counted
