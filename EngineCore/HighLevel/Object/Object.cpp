@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
@@ -71,6 +72,7 @@ Object::~Object( )
     }
     DestroyAttributes(kTypeAny, false);
     RemoveAllLinkedResources();
+    DestroyAIController();
     DestroyAnimController();
     DestroyNAVController();
     DestroyDYNController();
@@ -378,6 +380,15 @@ template<class T> void DestroyController( T *&p, uint32_t &iStatusFlags, uint32_
 
 } // namespace
 
+bool Object::CreateAIController( )
+{
+    oAIController.p = Memory::New<AIController>(this, nullptr);
+    SetBit(iStatusFlags, kStatusHasAIController, oAIController.p != nullptr);
+    if (oAIController.p == nullptr) return false;
+    UpdateSceneCache();
+    return true;
+}
+
 bool Object::CreateAnimController( )
 {
     if (!CreateController(this, pAnimController, iStatusFlags, kStatusHasAnimController)) return false;
@@ -404,6 +415,12 @@ bool Object::CreateSoundController( )
     if (!CreateController(this, pSoundController, iStatusFlags, kStatusHasSoundController)) return false;
     UpdateSceneCache();
     return true;
+}
+
+void Object::DestroyAIController( )
+{
+    DestroyController(oAIController.p, iStatusFlags, kStatusHasAIController);
+    UpdateSceneCache();
 }
 
 void Object::DestroyAnimController( )
@@ -552,7 +569,8 @@ void Object::OnSceneChanged( )
 {
     for (ObjectAttributes *p : apAttributes)
         if (p) p->OnObjectSceneChanged();
-    // The AI instances rebuild their variable mappings with the AI controller.
+    // The AI instances rebuild their variable mappings and initialise again on their next run.
+    if (oAIController.p) oAIController.p->Reinit();
     if (pDYNController) pDYNController->Reinit();
     if (pSoundController) pSoundController->Reinit();
 }
@@ -565,18 +583,20 @@ void Object::RunOneFrame( float fTime, const Object *pCamera )
     if (pNAVController && fTime > 1e-6f) pNAVController->RunOneFramePathFinding(fTime);
     if (pSoundController) pSoundController->RunOneFrame(fTime);
     if (pAnimController) pAnimController->RunOneFrame(fTime, pCamera, false);
-    // The AI controller runs here once objects have one.
+    if (oAIController.p) oAIController.p->RunOneFrame(fTime);
     if (ObjectAttributes *p = apAttributes[kSfx]) p->OnObjectRunOneFrame(fTime);
 }
 
 void Object::OnActivate( )
 {
+    if (oAIController.p) oAIController.p->OnObjectActivate();
     if (pSoundController) pSoundController->AutoPauseAllSounds(false);
     if (ObjectAttributes *p = apAttributes[kCollider]) p->OnObjectActivate();
 }
 
 void Object::OnDeactivate( )
 {
+    if (oAIController.p) oAIController.p->OnObjectDeactivate();
     if (pSoundController) pSoundController->AutoPauseAllSounds(true);
     if (ObjectAttributes *p = apAttributes[kCollider]) p->OnObjectDeactivate();
 }
@@ -660,6 +680,7 @@ void Object::Reinit( )
     if (pNAVController) pNAVController->Reinit();
     if (pDYNController) pDYNController->Reinit();
     if (pSoundController) pSoundController->Reinit();
+    if (oAIController.p) oAIController.p->Reinit();
     for (ObjectAttributes *p : apAttributes)
         if (p) p->OnObjectReinit();
 }
@@ -703,6 +724,8 @@ bool Object::CopyStatusFlags( const Object &o )
 
 bool Object::CopyControllers( const Object &o )
 {
+    if (!o.oAIController.p) DestroyAIController();
+    else if (!oAIController.p) CreateAIController();
     if (!o.pAnimController) DestroyAnimController();
     else if (!pAnimController) CreateAnimController();
     if (!o.pNAVController) DestroyNAVController();
@@ -711,6 +734,7 @@ bool Object::CopyControllers( const Object &o )
     else if (!pDYNController) CreateDYNController();
     if (!o.pSoundController) DestroySoundController();
     else if (!pSoundController) CreateSoundController();
+    if (o.oAIController.p && oAIController.p) oAIController.p->Copy(o.oAIController.p);
     if (o.pAnimController && pAnimController) pAnimController->Copy(o.pAnimController);
     if (o.pNAVController && pNAVController) pNAVController->Copy(o.pNAVController);
     if (o.pDYNController && pDYNController) pDYNController->Copy(o.pDYNController);
@@ -746,6 +770,7 @@ bool Object::SearchReferencedResources( Resource::Type eType, Array<ResourceRef,
         const Object *pDefault = pModel->GetDefaultObject();
         if (pDefault && pDefault != this) bFound |= pDefault->SearchReferencedResources(eType, aOut, bOnlyModified, false);
     }
+    if (oAIController.p) bFound |= oAIController.p->SearchReferencedResources(eType, aOut, bOnlyModified);
     if (pAnimController) bFound |= pAnimController->SearchReferencedResources(eType, aOut, bOnlyModified);
     if (pSoundController) bFound |= pSoundController->SearchReferencedResources(eType, aOut, bOnlyModified);
     for (const ObjectAttributes *p : apAttributes)

@@ -223,15 +223,17 @@ public:
     bool        HasNAVController( ) const                           { return (iStatusFlags & kStatusHasNAVController) != 0; }
     bool        HasDYNController( ) const                           { return (iStatusFlags & kStatusHasDYNController) != 0; }
     bool        HasSoundController( ) const                         { return (iStatusFlags & kStatusHasSoundController) != 0; }
-    AIController    *GetAIController   ( ) const                    { return pAIController; }
+    AIController    *GetAIController   ( ) const                    { return oAIController.p; }
     AnimController  *GetAnimController ( ) const                    { return pAnimController; }
     NAVController   *GetNAVController  ( ) const                    { return pNAVController; }
     DYNController   *GetDYNController  ( ) const                    { return pDYNController; }
     SoundController *GetSoundController( ) const                    { return pSoundController; }
-    bool        CreateAnimController ( );                           // false when it cannot be allocated
+    bool        CreateAIController   ( );                           // false, flag clear, when it cannot be allocated
+    bool        CreateAnimController ( );
     bool        CreateNAVController  ( );
     bool        CreateDYNController  ( );
     bool        CreateSoundController( );
+    void        DestroyAIController   ( );
     void        DestroyAnimController ( );
     void        DestroyNAVController  ( );
     void        DestroyDYNController  ( );
@@ -338,7 +340,14 @@ private:
     float       fSphereCenterDistance   = 0.0f;
     uint32_t    iLinkedSkeletonJoint    = kNoSkeletonJoint;
     ObjectAttributes *apAttributes[kAttributeKindCount] = { };      // in type order
-    AIController    *pAIController      = nullptr;
+    // An owned controller; a copy of the object starts without one (copies make their own)
+    struct OwnedAIController
+    {
+        AIController *p = nullptr;
+        OwnedAIController( ) { }
+        OwnedAIController( const OwnedAIController & ) { }
+        OwnedAIController &operator=( const OwnedAIController & ) { return *this; }
+    } oAIController;
     AnimController  *pAnimController    = nullptr;
     NAVController   *pNAVController     = nullptr;
     DYNController   *pDYNController     = nullptr;

@@ -413,6 +413,20 @@ TEST_F(ObjectTest, FrameHooks)
     p->RunOneFrame(0.1f, nullptr);
     p->DestroyNAVController();
     EXPECT_FALSE(p->HasNAVController());
+    EXPECT_TRUE(p->CreateAIController());
+    EXPECT_TRUE(p->IsRunnable());
+    EXPECT_EQ(p->GetAIController()->GetObject(), p);
+    p->RunOneFrame(0.1f, nullptr);
+    Object *q = Make();
+    q->Copy(*p, false);
+    EXPECT_TRUE(q->HasAIController());
+    EXPECT_NE(q->GetAIController(), p->GetAIController());
+    EXPECT_EQ(q->GetAIController()->GetObject(), q);
+    Object *pPlain = Make();
+    q->Copy(*pPlain, false);
+    EXPECT_FALSE(q->HasAIController());
+    pPlain->Release();
+    q->Release();
     p->Release();
 }
 
