@@ -70,4 +70,15 @@ void Object::SetScene( Scene *pNewScene )
     else Release();
 }
 
+bool Object::SearchReferencedResources( uint32_t, Array<ResourceRef, 0> &, bool, bool ) const
+{
+    // Resources are referenced through attributes and controllers: an object without them has none.
+    return false;
+}
+
+bool Object::SearchReferencedObjectModels( uint32_t, Array<ObjectModel *, 0> & ) const
+{
+    return false;
+}
+
 }} // namespace Corvane::EngineCore

@@ -3,6 +3,8 @@
 // allocated only by the ObjectFactory and handed back to it when the last reference goes.
 
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/ResourceRef.h"
 
 #include <cstdint>
 
@@ -83,6 +85,10 @@ public:
     bool        HasModel        ( ) const                           { return pModel != nullptr; }
     Transform  &GetTransform    ( )                                 { return oTransform; }
     const Transform &GetTransform( ) const                          { return oTransform; }
+
+    // What the object's attributes and controllers reference; true when anything was added
+    bool        SearchReferencedResources   ( uint32_t iResourceType, Array<ResourceRef, 0> &aRefs, bool bOnlyModified, bool bSkipModels ) const;
+    bool        SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<ObjectModel *, 0> &aModels ) const;
 
 protected:
     friend class Game;
