@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "support/ByteWriter.h"
@@ -51,6 +52,8 @@ protected:
         pStack = new AIStack();
         oAPI.RegisterPackage(&oPackage);
         pStack->LoadScriptAPI(&oAPI);
+        AIStack *pOwn = pGame->*GameAccess::pStack;     // the game's own stack gives way to the test's
+        Memory::Delete(pOwn);
         pGame->*GameAccess::pStack = pStack;
         k.pCurrentGame = pGame;                     // the kernel takes the creation reference
     }
