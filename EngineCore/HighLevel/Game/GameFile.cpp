@@ -93,6 +93,7 @@ bool Game::Load( )
 bool Game::Reload( )
 {
     StopOverlayMovie();
+    DestroyAllPlayers();
     DestroyAllRuntimeObjects();
     RemoveAllObjectModelsForcedToBeLoaded();
     RemoveAllResourcesForcedToBeLoaded();

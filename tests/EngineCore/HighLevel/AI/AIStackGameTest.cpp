@@ -24,7 +24,6 @@ namespace {
 struct GameAccess : Game
 {
     static constexpr auto pRuntimeObjects = &GameAccess::aRuntimeObjects;
-    static constexpr auto pStack = &GameAccess::pAIStack;
 };
 
 int Nothing( lua_State * ) { return 0; }
@@ -49,18 +48,13 @@ protected:
         Log::Enable(false);
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
         pGame = k.pGameFactory->CreateEmptyGame();
-        pStack = new AIStack();
+        pStack = pGame->GetAIStack();
         oAPI.RegisterPackage(&oPackage);
         pStack->LoadScriptAPI(&oAPI);
-        AIStack *pOwn = pGame->*GameAccess::pStack;     // the game's own stack gives way to the test's
-        Memory::Delete(pOwn);
-        pGame->*GameAccess::pStack = pStack;
         k.pCurrentGame = pGame;                     // the kernel takes the creation reference
     }
     void TearDown( ) override
     {
-        delete pStack;
-        pGame->*GameAccess::pStack = nullptr;
         k.Shutdown();
         Log::Enable(true);
     }
