@@ -166,13 +166,20 @@ public:
     bool        SetGlobalAudioListenerObject( Object *p );          // one reference; always true
     Object     *GetGlobalAudioListenerObject( ) const               { return pGlobalAudioListener; }
 
-    // Frame timer values (set at construction)
+    // Frame timer
     float       GetLastFrameTime( ) const                           { return fLastFrameTime; }
     float       GetAverageFrameTime( ) const                        { return fAverageFrameTime; }
     float       GetTotalFrameTime( ) const                          { return fTotalFrameTime; }
     float       GetFrameTimeFactor( ) const                         { return fFrameTimeFactor; }
     uint32_t    GetCurrentFrame ( ) const                           { return iCurrentFrame; }
     bool        GetUseAverageFrameTime( ) const                     { return (iFlags & kFlagUseAverageFrameTime) != 0; }
+    void        UpdateFrameTimer( );                                // once per rendered frame: measure, clamp, average
+    void        SetMinFrameTime ( float f );                        // not above 0.0001: 0.0001
+    void        SetMaxFrameTime ( float f );                        // not below 1: 1
+    void        SetTotalFrameTime( float f );                       // not positive: 0
+    void        SetFrameTimeFactor( float f );                      // not positive: 0
+    void        SetUseAverageFrameTime( bool b );
+    void        ResetAverageFrameTimeSampleQueue( uint32_t n );     // 3 to 64 samples, emptied
 
     // Overlay movie: one movie drawn over the game, or one the host plays for it
     bool        PlayOverlayMovie        ( const String &sName );    // whether an overlay movie is set
