@@ -1,8 +1,14 @@
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 
 namespace Corvane { namespace EngineCore {
+
+MOVMovie::~MOVMovie( )
+{
+    if (pTexture) pTexture->Release();
+}
 
 bool MOVMovie::Create( MOVMovie **ppOut )
 {

@@ -1,13 +1,15 @@
 #pragma once
 // A movie (resource type 16): an Ogg stream decoded frame by frame into a texture while it plays.
 // The playback state lives in flags that the main thread sets and the movie player reads. Decoding
-// comes with the movie decoder; until then no stream opens and a load fails.
+// comes with the movie decoder; until then no stream opens, a load fails and there is no picture.
 
 #include "EngineCore/LowLevel/Core/Resource.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
+
+class GFXTexture;
 
 class MOVMovie : public Resource
 {
@@ -34,7 +36,8 @@ public:
     bool            WantStop            ( ) const                   { return (iStateFlags & kStateWantStop) != 0; }
     uint32_t        GetStateFlags       ( ) const                   { return iStateFlags; }
 
-    // Stream
+    // Picture and stream
+    GFXTexture     *GetTexture          ( ) const                   { return pTexture; }  // current picture; may be null
     StreamKind      GetStreamKind       ( ) const                   { return eStreamKind; }
     float           GetPlaybackProgress ( ) const                   { return OGGStreamGetPlaybackProgress(); }
     float           OGGStreamGetPlaybackProgress( ) const;          // 0 to 1; 0 unless an Ogg stream
@@ -46,13 +49,14 @@ public:
 
 protected:
                     MOVMovie            ( )                         : Resource(kTypeMovie) { }
-                   ~MOVMovie            ( ) override                { }
+                   ~MOVMovie            ( ) override;
 
     uint32_t        iStateFlags         = kStatePaused | kStateStartOnFirstUse;
     StreamKind      eStreamKind         = kStreamNone;
     uint32_t        iBytesConsumed      = 0;                        // Ogg packet bytes read so far
     uint32_t        iStreamSize         = 0;                        // bytes of the whole movie file
     bool            bStreamed           = false;                    // read while it downloads
+    GFXTexture     *pTexture            = nullptr;                  // counted
 
 private:
     friend class Memory;
