@@ -8,6 +8,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
@@ -84,7 +85,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<GFXTexture, &GFXTexture::CreateEmpty>,        // 1
     nullptr,                                                 // 2
     CreateWith<GFXMaterial, &GFXMaterial::Create>,           // 3
-    nullptr,                                                 // 4
+    CreateWith<GFXFont, &GFXFont::CreateStatic>,             // 4
     CreateWith<Script, &Script::Create>,                     // 5
     CreateWith<XMLTemplate, &XMLTemplate::Create>,           // 6
     nullptr,                                                 // 7
