@@ -42,6 +42,7 @@ GFXDevice::~GFXDevice( )
 {
     if (bInitialized) Shutdown();
     ReleaseOverriddenMaps();
+    ReleaseBufferSources();
     aSupportedDisplayModes.RemoveAll();
     aSkinMatrices.RemoveAll();
     RemoveAllLights();
@@ -183,6 +184,7 @@ bool GFXDevice::Reset( )
 {
     VELMO_GFX_JOURNAL_BOOL("Reset")
     if (!bInitialized) return true;
+    ReleaseBufferSources();
     RemoveAllLights();
     RemoveAllProjectors();
     RemoveAllSkinMatrices();
@@ -209,6 +211,7 @@ bool GFXDevice::EndScene( )
 {
     VELMO_GFX_JOURNAL_BOOL("EndScene")
     bFogEnabled = false;
+    ReleaseBufferSources();
     ReleaseOverriddenMaps();
     RemoveAllLights();
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
@@ -355,6 +358,7 @@ bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
     VELMO_GFX_JOURNAL_BOOL("SetRenderTarget", p)
     if (p == pCurrentRenderTarget) return true;
 
+    ReleaseBufferSources();
     RemoveAllLights();
     RemoveAllSkinMatrices();
     if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->Release();
