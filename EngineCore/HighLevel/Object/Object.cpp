@@ -8,11 +8,18 @@ namespace Corvane { namespace EngineCore {
 
 Object::~Object( )
 {
+    // The key stops resolving before anything of the object is torn down.
+    ObjectKeyTable::Unregister(GetKey());
     if (pModel == nullptr) return;
     ObjectModel *pOld = pModel;
     pModel = nullptr;
     if (pOld->GetDefaultObject() != this) pOld->Release();
     oTransform.Invalidate();
+}
+
+Object *Object::FindByKey( uint32_t iKey )
+{
+    return static_cast<Object *>(ObjectKeyTable::Find(iKey));
 }
 
 ObjectFactory *Object::GetFactory( )

@@ -2,6 +2,7 @@
 // One thing in a scene. What it is, is a mask of attribute types; it is counted by reference,
 // allocated only by the ObjectFactory and handed back to it when the last reference goes.
 
+#include "EngineCore/HighLevel/Object/ObjectKeyTable.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ class ObjectModel;
 class ObjectModelFactory;
 class Scene;
 
-class Object
+class Object : private ObjectKeyHolder
 {
 public:
     // Attribute type mask
@@ -47,8 +48,8 @@ public:
     static constexpr uint32_t kRuntimeIDFlag                    = 0x80000000u;
 
                 Object          ( )                                 { }
-               ~Object          ( );                                // drops the model link
-                Object          ( const Object & )                  = default;  // fields as they are, no references
+               ~Object          ( );                                // drops the model link; its key no longer resolves
+                Object          ( const Object & )                  = default;  // fields as they are, no references; a key of its own
     Object     &operator=       ( const Object & )                  = default;
 
     // References
@@ -58,6 +59,9 @@ public:
     static ObjectFactory *GetFactory( );
 
     // Identity and type
+    using ObjectKeyHolder::GetKey;                                  // process-unique while alive, never 0
+    using ObjectKeyHolder::GetCreationSerial;                       // process-wide creation order
+    static Object *FindByKey    ( uint32_t iKey );                  // the live object with that key, else null
     uint32_t    GetID           ( ) const                           { return iID; }
     bool        IsRuntime       ( ) const                           { return (iID & kRuntimeIDFlag) != 0; }
     uint32_t    GetType         ( ) const                           { return iType; }

@@ -4,6 +4,8 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Relocatable.h"
 
+#include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace Corvane { namespace EngineCore {
@@ -31,17 +33,20 @@ public:
     uint32_t    GetCount        ( ) const                           { return iUsedCount; }
     uint32_t    GetCapacity     ( ) const                           { return iCapacity; }
     bool        IsFull          ( ) const                           { return pFreeHead == nullptr; }
-    T          *GetFirst        ( ) const                           { return pUsedHead ? &pUsedHead->oValue : nullptr; }
-    T          *GetNext         ( T *p ) const                      { Node *n = NodeOf(p)->pNext; return n ? &n->oValue : nullptr; }
+    T          *GetFirst        ( ) const                           { return pUsedHead ? pUsedHead->Value() : nullptr; }
+    T          *GetNext         ( T *p ) const                      { Node *n = NodeOf(p)->pNext; return n ? n->Value() : nullptr; }
 
 private:
+    // The value lives in raw storage so that a node stays standard layout (its offset is then
+    // well defined) whatever the class of the value.
     struct Node
     {
         Node   *pNext;
         Node   *pPrev;
-        T       oValue;
+        alignas(T) uint8_t aValue[sizeof(T)];
+        T      *Value           ( )                                 { return std::launder(reinterpret_cast<T *>(aValue)); }
     };
-    static Node *NodeOf         ( T *p )                            { return reinterpret_cast<Node *>(reinterpret_cast<uint8_t *>(p) - offsetof(Node, oValue)); }
+    static Node *NodeOf         ( T *p )                            { return reinterpret_cast<Node *>(reinterpret_cast<uint8_t *>(p) - offsetof(Node, aValue)); }
 
     Node       *pNodes          = nullptr;
     Node       *pUsedHead       = nullptr;
@@ -66,7 +71,7 @@ template<class T, uint8_t C> bool Pool<T, C>::Create( uint32_t n )
         return false;
     }
     if constexpr (std::is_class_v<T>)
-        for (uint32_t i = 0; i < n; ++i) new (&pNodes[i].oValue) T;
+        for (uint32_t i = 0; i < n; ++i) new (pNodes[i].aValue) T;
     iCapacity = n;
     pFreeHead = &pNodes[0];
     pUsedHead = nullptr;
@@ -84,7 +89,7 @@ template<class T, uint8_t C> void Pool<T, C>::Destroy( )
 {
     if (pNodes == nullptr) return;
     if constexpr (std::is_class_v<T>)
-        for (uint32_t i = 0; i < iCapacity; ++i) pNodes[i].oValue.~T();
+        for (uint32_t i = 0; i < iCapacity; ++i) pNodes[i].Value()->~T();
     Memory::FreeArray(pNodes);
     pUsedHead = pFreeHead = nullptr;
     iCapacity = iUsedCount = 0;
@@ -101,7 +106,7 @@ template<class T, uint8_t C> T *Pool<T, C>::New( )
     if (pUsedHead) pUsedHead->pPrev = pNode;
     ++iUsedCount;
     pUsedHead = pNode;
-    return &pNode->oValue;
+    return pNode->Value();
 }
 
 template<class T, uint8_t C> bool Pool<T, C>::IsInStorage( const void *p ) const
@@ -130,8 +135,8 @@ template<class T, uint8_t C> bool Pool<T, C>::Delete( T *p )
     // A free node always holds a freshly constructed object.
     if constexpr (std::is_class_v<T>)
     {
-        pNode->oValue.~T();
-        new (&pNode->oValue) T;
+        pNode->Value()->~T();
+        new (pNode->aValue) T;
     }
     return true;
 }

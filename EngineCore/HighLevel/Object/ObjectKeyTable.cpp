@@ -1,0 +1,104 @@
+#include "EngineCore/HighLevel/Object/ObjectKeyTable.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace Corvane { namespace EngineCore {
+
+ObjectKeyTable::Entry  *ObjectKeyTable::pEntries    = nullptr;
+uint32_t                ObjectKeyTable::iCapacity   = 0;
+uint32_t                ObjectKeyTable::iCount      = 0;
+uint32_t                ObjectKeyTable::iNextKey    = 1;
+
+uint32_t ObjectKeyTable::IndexOf( uint32_t iKey )
+{
+    if (iKey == 0 || iCapacity == 0) return iCapacity;
+    const uint32_t iMask = iCapacity - 1;
+    for (uint32_t i = HomeOf(iKey, iMask); ; i = (i + 1) & iMask)
+    {
+        if (pEntries[i].iKey == iKey) return i;
+        if (pEntries[i].iKey == 0) return iCapacity;
+    }
+}
+
+bool ObjectKeyTable::Grow( )
+{
+    // Kept at most half full, so probes stay short and an empty slot always ends a search.
+    const uint32_t iNewCapacity = iCapacity ? iCapacity * 2 : 1024;
+    if (iNewCapacity < iCapacity) return false;
+    Entry *pNew = static_cast<Entry *>(std::calloc(iNewCapacity, sizeof(Entry)));
+    if (pNew == nullptr) return false;
+    const uint32_t iMask = iNewCapacity - 1;
+    for (uint32_t i = 0; i < iCapacity; ++i)
+    {
+        if (pEntries[i].iKey == 0) continue;
+        uint32_t j = HomeOf(pEntries[i].iKey, iMask);
+        while (pNew[j].iKey != 0) j = (j + 1) & iMask;
+        pNew[j] = pEntries[i];
+    }
+    std::free(pEntries);
+    pEntries = pNew;
+    iCapacity = iNewCapacity;
+    return true;
+}
+
+uint32_t ObjectKeyTable::Register( ObjectKeyHolder *p )
+{
+    if ((iCount + 1) * 2 > iCapacity && !Grow())
+        std::abort();                                               // out of memory for bookkeeping: nothing sane is left
+    // After the counter wraps, keys still held by live objects are passed over.
+    uint32_t iKey;
+    do
+    {
+        iKey = iNextKey++;
+        if (iNextKey == 0) iNextKey = 1;
+    }
+    while (iKey == 0 || IndexOf(iKey) != iCapacity);
+    const uint32_t iMask = iCapacity - 1;
+    uint32_t i = HomeOf(iKey, iMask);
+    while (pEntries[i].iKey != 0) i = (i + 1) & iMask;
+    pEntries[i].iKey = iKey;
+    pEntries[i].pObject = p;
+    ++iCount;
+    return iKey;
+}
+
+void ObjectKeyTable::Unregister( uint32_t iKey )
+{
+    uint32_t i = IndexOf(iKey);
+    if (i == iCapacity) return;
+    // Backward-shift deletion: entries after the hole that may not stay where they are move into
+    // it, so no tombstones are left and searches stay exact.
+    const uint32_t iMask = iCapacity - 1;
+    for (uint32_t j = (i + 1) & iMask; pEntries[j].iKey != 0; j = (j + 1) & iMask)
+    {
+        const uint32_t h = HomeOf(pEntries[j].iKey, iMask);
+        // The entry at j may fill the hole at i when its home does not lie cyclically in (i, j].
+        const bool bHomeBetween = (i <= j) ? (h > i && h <= j) : (h > i || h <= j);
+        if (bHomeBetween) continue;
+        pEntries[i] = pEntries[j];
+        i = j;
+    }
+    pEntries[i].iKey = 0;
+    pEntries[i].pObject = nullptr;
+    --iCount;
+}
+
+ObjectKeyHolder *ObjectKeyTable::Find( uint32_t iKey )
+{
+    const uint32_t i = IndexOf(iKey);
+    return i == iCapacity ? nullptr : pEntries[i].pObject;
+}
+
+uint32_t ObjectKeyTable::GetCount( )
+{
+    return iCount;
+}
+
+uint64_t ObjectKeyHolder::NextSerial( )
+{
+    static std::atomic<uint64_t> iNext{1};
+    return iNext.fetch_add(1, std::memory_order_relaxed);
+}
+
+}} // namespace Corvane::EngineCore
