@@ -6,6 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev openssl
+  libjpeg-dev
   libode-dev
   libsdl2-dev libgl-dev
   liblua5.1-0-dev

@@ -1,4 +1,5 @@
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -185,6 +186,7 @@ void Kernel::Shutdown( )
 
     dCloseODE();
     GFXFont::Shutdown();
+    GFXTexture::ReleaseWorkBuffer();
 
     sWorkPath.Empty();
     aPackNames.RemoveAll();

@@ -1,4 +1,5 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -19,6 +20,8 @@ GFXRenderMap::GFXRenderMap( ) : Resource(kTypeRenderMap)
 
 GFXRenderMap::~GFXRenderMap( )
 {
+    if (iRenderToTextureObject != 0)
+        if (GFXDevice *pDevice = Kernel::GetInstance()->pGFXDevice) pDevice->DestroyRenderToTextureObject(&iRenderToTextureObject);
     if (pColorTexture) pColorTexture->Release();
     if (pDepthTexture) pDepthTexture->Release();
 }
@@ -60,6 +63,50 @@ uint16_t GFXRenderMap::ComputeSide( uint16_t w, uint16_t h ) const
     for (uint16_t v : { FloorPowerOfTwo(w), iDesiredHeight, FloorPowerOfTwo(h) })
         if (v < s) s = v;
     return s;
+}
+
+bool GFXRenderMap::AdjustSizeToFrameBuffer( uint16_t w, uint16_t h )
+{
+    const uint16_t s = ComputeSide(w, h);
+    if (pColorTexture != nullptr && pColorTexture->GetWidth() == s && pColorTexture->GetHeight() == s) return true;
+
+    GFXDevice *pDevice = Kernel::GetInstance()->pGFXDevice;
+    ResourceFactory *pFactory = GetFactory();
+    if (iRenderToTextureObject != 0 && pDevice != nullptr) pDevice->DestroyRenderToTextureObject(&iRenderToTextureObject);
+    if (pColorTexture != nullptr) { pColorTexture->Release(); pColorTexture = nullptr; }
+    if (pFactory != nullptr) pColorTexture = static_cast<GFXTexture *>(pFactory->CreateTemporaryResource(kTypeTexture));
+    if (pColorTexture == nullptr || pDevice == nullptr) return false;
+
+    const GFXDevice::Caps &oCaps = *pDevice->GetCaps();
+    if (!pColorTexture->CreateFromMemory(GFXTexture::Format(oCaps.eColorFormat32), GFXTexture::kUsageRenderTarget, 0, s, s, 1,
+                                         nullptr, 0, 0, 0))
+        return false;
+    Log::MessageF(0, "Resized RenderMap : %dx%d (desired : %dx%d)", int(s), int(s), int(iDesiredWidth), int(iDesiredHeight));
+
+    // Without render-to-texture objects the map has a colour texture only.
+    if (!oCaps.bFramebufferObjects) return true;
+
+    if (pDepthTexture != nullptr) { pDepthTexture->Release(); pDepthTexture = nullptr; }
+    pDepthTexture = static_cast<GFXTexture *>(pFactory->CreateTemporaryResource(kTypeTexture));
+    const GFXTexture::Usage eDepthUsage = oCaps.bDepthTextures ? GFXTexture::kUsageRenderTarget : GFXTexture::kUsageRenderBuffer;
+    if (pDepthTexture != nullptr && !pDepthTexture->CreateDepth24(s, s, 1, eDepthUsage, 0, GFXColor()))
+    {
+        pDepthTexture->Release();
+        pDepthTexture = nullptr;
+    }
+    if (pDepthTexture == nullptr)
+    {
+        Log::Warning(0, "Could not create RenderMap depth texture");
+        return true;
+    }
+    if (!pDevice->CreateRenderToTextureObject(pColorTexture, pDepthTexture, nullptr, &iRenderToTextureObject))
+    {
+        iRenderToTextureObject = 0;
+        pDepthTexture->Release();
+        pDepthTexture = nullptr;
+        Log::Warning(0, "Could not create RenderMap RTT object");
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

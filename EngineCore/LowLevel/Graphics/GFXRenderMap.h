@@ -38,6 +38,12 @@ public:
     void                SetDesiredWidth             ( uint16_t n )              { iDesiredWidth = n; }  // nothing rebuilt
     void                SetDesiredHeight            ( uint16_t n )              { iDesiredHeight = n; }
 
+    // Sizes the square textures for a surface of w x h pixels (nothing rebuilt while the side
+    // holds). False when no colour texture could be made; a missing depth texture or
+    // render-to-texture object is only warned about (users then draw elsewhere and copy).
+    bool                AdjustSizeToFrameBuffer     ( uint16_t iSurfaceWidth, uint16_t iSurfaceHeight );
+    bool                AdjustSizeToDesiredSize     ( )                         { return AdjustSizeToFrameBuffer(iDesiredWidth, iDesiredHeight); }
+
     // Side of the square texture for a surface: the smallest of the wished sizes and the largest
     // powers of two within the surface's sides (0 counting as 1)
     uint16_t            ComputeSide                 ( uint16_t iSurfaceWidth, uint16_t iSurfaceHeight ) const;

@@ -60,6 +60,7 @@ void GFXTexture::ClearDescription( )
 void GFXTexture::Destroy( )
 {
     // Usage and depth stay: a later creation or load sets them again.
+    FreeDeviceData();
     iWidth = 0;
     iHeight = 0;
     eFormat = kFormatNone;
@@ -69,6 +70,7 @@ void GFXTexture::Destroy( )
     iUploadBufferHandle = 0;
     iExtraHardwareHandle = 0;
     Memory::FreeSizedBlock(pSystemCopy);
+    eSystemCopyFormat = kFormatNone;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -65,6 +65,35 @@ public:
     static bool         CreateEmpty                 ( GFXTexture **ppOut );     // false, logged, when out of memory
     void                Release                     ( ) override;
 
+    // Creation from pixels in memory (null: none), of which at most iPixelBytes are read. A device
+    // object held already is freed first. False leaves the texture empty.
+    bool                CreateFromMemory            ( Format eSupplied, Usage eNewUsage, uint32_t iFlags, uint16_t iNewWidth,
+                                                      uint16_t iNewHeight, uint16_t iNewDepth, const void *pPixels, uint64_t iPixelBytes,
+                                                      uint8_t iNewMipCount, uint32_t iNewBorderColor );
+    // Colour textures by usage: static without pixels is opaque white, dynamic and render-target
+    // usages take the device's preferred format, render buffers are refused
+    bool                CreateColor16               ( uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags, GFXColor oBorder,
+                                                      const void *pPixels, uint64_t iPixelBytes, Format ePixels, uint32_t iMips );
+    bool                CreateColor24               ( uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags, GFXColor oBorder,
+                                                      const void *pPixels, uint64_t iPixelBytes, Format ePixels, uint32_t iMips );
+    bool                CreateColor32               ( uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags, GFXColor oBorder,
+                                                      const void *pPixels, uint64_t iPixelBytes, Format ePixels, uint32_t iMips );
+    // Depth textures: static usage is filled with 0xFF, the other usages have no pixels
+    bool                CreateDepth16               ( uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags, GFXColor oBorder );
+    bool                CreateDepth24               ( uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags, GFXColor oBorder );
+    bool                CreateDepth24Stencil8       ( uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags, GFXColor oBorder );
+    bool                CreateDepth32               ( uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags, GFXColor oBorder );
+
+    // New pixels for a 2D texture of formats 1-10 and 26-28: a rectangle of level 0 (iMips 1;
+    // width or height 0 the whole side), or every level whole from consecutive blocks (no rectangle)
+    bool                UpdateData                  ( const void *pPixels, uint16_t x, uint16_t y, uint16_t z, uint16_t w, uint16_t h,
+                                                      uint16_t d, uint16_t iMips );
+
+    // Device object around a loss of the device's context
+    void                FreeDeviceData              ( );
+    bool                AllocDeviceData             ( bool bUpload );           // reloads a persistent texture
+    bool                UpdateDeviceData            ( )                         { return false; }
+
     // Resource operations
     uint32_t            ComputeDeviceMemoryUsed     ( ) const override;         // estimate of every level
     uint32_t            ComputeSystemMemoryUsed     ( ) const override          { return uint32_t(sizeof(GFXTexture)); }
@@ -96,6 +125,7 @@ public:
     GFXHandle           GetUploadBufferHandle       ( ) const                   { return iUploadBufferHandle; }
     GFXHandle           GetExtraHardwareHandle      ( ) const                   { return iExtraHardwareHandle; }
     const uint8_t      *GetSystemCopy               ( ) const                   { return pSystemCopy; }
+    uint32_t            GetSystemCopySize           ( ) const;                  // bytes; 0 without a copy
 
     // Format tables
     static uint8_t      GetTexelSize                ( uint32_t eFormat );       // bytes per texel, 0 for blocks
@@ -120,7 +150,7 @@ protected:
     // Pixels handed to the device by a creation: the caller's or the work buffer's
     struct Upload
     {
-        const uint8_t  *pPixels         = nullptr;
+        const uint8_t  *pPixels         = nullptr;  // null: none
         uint64_t        iBytes          = 0;                                    // readable bytes at pPixels
         Format          ePixelFormat    = kFormatNone;                          // layout of those pixels
         uint8_t        *pBuffer         = nullptr;                              // counted work buffer, owned
@@ -134,10 +164,19 @@ protected:
                                                       const uint8_t *pPixels, uint64_t iPixelBytes, uint8_t iNewMipCount,
                                                       uint32_t iNewBorderColor, Upload &oOut );
     static void         FreeUpload                  ( Upload &o );
+public:
+    // Frees the work buffer that creations keep for the next one (the Kernel at shutdown, tests)
+    static void         ReleaseWorkBuffer           ( );
+protected:
 
     void                Destroy                     ( );                        // device object, system copy and size
     void                ClearDescription            ( );                        // the failed-creation state
     bool                CreateFromFile              ( const String &sPath );    // by the path's extension
+    bool                CreateColor                 ( uint32_t iBits, uint16_t w, uint16_t h, uint16_t d, Usage e, uint32_t iFlags,
+                                                      GFXColor oBorder, const void *pPixels, uint64_t iPixelBytes, Format ePixels, uint32_t iMips );
+    bool                CreateDepth                 ( Format eDepth, uint32_t iTexel, uint16_t w, uint16_t h, uint16_t d, Usage e,
+                                                      uint32_t iFlags, GFXColor oBorder );
+    bool                CreateDeviceObject          ( GFXDevice &oDevice, const uint8_t *pPixels, uint64_t iBytes, Format ePixels );
 
     // Loaders of the image file formats (GFXTexture_FileLoaders.cpp)
     bool                CreateFromFileDDS           ( const String &sPath );
@@ -163,6 +202,9 @@ protected:
     GFXHandle           iUploadBufferHandle         = 0;                        // pixel upload buffer of dynamic textures
     uint8_t            *pSystemCopy                 = nullptr;                  // counted sized block, pixels as uploaded
     GFXHandle           iExtraHardwareHandle        = 0;
+    Format              eSystemCopyFormat           = kFormatNone;              // layout of the system copy
+    bool                bDeviceMemoryCounted        = false;                    // in the device memory counters
+    uint32_t            iDeviceMemoryCounted        = 0;                        // bytes counted there
 };
 
 }} // namespace Corvane::EngineCore

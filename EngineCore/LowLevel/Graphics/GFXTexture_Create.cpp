@@ -14,13 +14,27 @@ namespace {
 
 bool IsPlain( uint32_t e ) { return e >= 1 && e <= 10; }
 
-// A counted work buffer of n bytes; null when n does not fit the allocator's 32-bit sizes.
+// One work buffer is kept from one creation to the next (creations run on the main thread only):
+// a large chain would otherwise map and fault in fresh pages every time.
+constexpr uint32_t kSpareWorkLimit = 64u << 20;
+uint8_t *pSpareWork = nullptr;
+
+// A counted work buffer of at least n bytes; null when n does not fit the allocator's 32-bit sizes.
 uint8_t *AllocWork( uint64_t n )
 {
     if (n == 0 || n > 0xFFFFFFF0u) return nullptr;
     uint8_t *p = nullptr;
-    Memory::AllocSizedBlock(uint32_t(n), p);
+    if (pSpareWork != nullptr && Memory::GetSizedCount(pSpareWork) >= n) std::swap(p, pSpareWork);
+    else Memory::AllocSizedBlock(uint32_t(n), p);
     return p;
+}
+
+void FreeWork( uint8_t *&p )
+{
+    if (p == nullptr) return;
+    if (Memory::GetSizedCount(p) <= kSpareWorkLimit && (pSpareWork == nullptr || Memory::GetSizedCount(pSpareWork) < Memory::GetSizedCount(p)))
+        std::swap(p, pSpareWork);
+    Memory::FreeSizedBlock(p);
 }
 
 } // namespace
@@ -50,9 +64,14 @@ uint64_t GFXTexture::ComputeChainBytes( uint32_t e, uint32_t w, uint32_t h, uint
     return n;
 }
 
+void GFXTexture::ReleaseWorkBuffer( )
+{
+    Memory::FreeSizedBlock(pSpareWork);
+}
+
 void GFXTexture::FreeUpload( Upload &o )
 {
-    Memory::FreeSizedBlock(o.pBuffer);
+    FreeWork(o.pBuffer);
     o = Upload();
 }
 
@@ -151,7 +170,7 @@ bool GFXTexture::PrepareCreation( const GFXDevice::Caps &oCaps, Format eSupplied
             o.iBytes = iLevel0;
             o.ePixelFormat = eFormat;
         }
-        else Memory::FreeSizedBlock(o.pBuffer);
+        else FreeWork(o.pBuffer);
     }
 
     // The mip chain, each level behind the one before, from plain pixels (also those that the

@@ -139,7 +139,7 @@ void GFXVertexBuffer::Release( )
 // ---------------------------------------------------------------------------------------------
 // Storage and device copy
 
-bool GFXVertexBuffer::AllocVertexData( )
+bool GFXVertexBuffer::AllocVertexData( bool bZeroFill )
 {
     const uint64_t n = uint64_t(iVertexSize) * iVertexCount;
     if (n > 0)
@@ -151,7 +151,7 @@ bool GFXVertexBuffer::AllocVertexData( )
             Log::Error(kLogRendering, "Not enough memory to allocate vertex buffer data");
             return false;
         }
-        std::memset(pData, 0, size_t(n));
+        if (bZeroFill) std::memset(pData, 0, size_t(n));
     }
     // A refusal leaves the buffer on its system copy, which the device draws from.
     CreateDeviceCopy();

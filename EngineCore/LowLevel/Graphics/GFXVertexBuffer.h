@@ -187,7 +187,7 @@ protected:
     friend class GFXDevice;
     friend class Memory;
 
-    bool                AllocVertexData             ( );
+    bool                AllocVertexData             ( bool bZeroFill = true );     // false: the caller fills every byte
     void                FreeVertexData              ( );
     void                CalculateOffsets            ( );
     bool                LoadCompressedData          ( File &oFile, uint8_t iRecordVersion );

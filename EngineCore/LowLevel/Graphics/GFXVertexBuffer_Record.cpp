@@ -114,7 +114,8 @@ bool GFXVertexBuffer::Load( File &oFile )
         q = GetQuantisedLayout(*this);
         iBody = q.iHeaderSize + uint64_t(iCount) * q.iVertexSize;
     }
-    if (oFile.HasReadError() || iBody > oFile.GetReadBytesLeft() || iBytes > 0xFFFFFF00u)
+    // A quantised body of a format without quantised components would hold nothing per vertex.
+    if (oFile.HasReadError() || iBody > oFile.GetReadBytesLeft() || iBytes > 0xFFFFFF00u || (bQuantised && q.iVertexSize == 0))
     {
         eVertexFormat = kVertexFormatNone;
         CalculateOffsets();
@@ -126,7 +127,9 @@ bool GFXVertexBuffer::Load( File &oFile )
     iVertexSize = iSize;
     eVertexFormat = iFormat;
     CalculateOffsets();
-    if (!AllocVertexData()) { iVertexCount = iUsableVertexCount = 0; return false; }
+    // A raw body, or a quantised one of a whole format-1 or format-9 vertex, writes every byte.
+    const bool bFills = !bQuantised || ((iFormat == kVertexFormatPNT || iFormat == kVertexFormatPNTT) && iSize == GetFormatVertexSize(iFormat));
+    if (!AllocVertexData(!bFills)) { iVertexCount = iUsableVertexCount = 0; return false; }
     if (!Lock(kLockModeReadWrite, 0, 0, kLockOptionNone))
     {
         Log::Warning(kLogLoadSave, "Could not lock vertex buffer data while attempting to load it");
@@ -161,13 +164,25 @@ bool GFXVertexBuffer::LoadCompressedData( File &oFile, uint8_t )
 {
     const QuantisedLayout q = GetQuantisedLayout(*this);
     const uint64_t iBody = q.iHeaderSize + uint64_t(iVertexCount) * q.iVertexSize;
+    if (iBody > oFile.GetReadBytesLeft()) return false;
+    // Decoded in place, unless more of a streamed file may arrive and move its bytes.
     uint8_t *pBody = nullptr;
-    if (iBody > 0xFFFFFF00u || !Memory::AllocSizedBlock(uint32_t(iBody), pBody)) return false;
-    oFile.ReadBuffer(pBody, 1, uint32_t(iBody));
-    if (oFile.HasReadError()) { Memory::FreeSizedBlock(pBody); return false; }
+    const uint8_t *pSource = nullptr;
+    if (oFile.IsStreaming())
+    {
+        if (!Memory::AllocSizedBlock(uint32_t(iBody), pBody)) return false;
+        oFile.ReadBuffer(pBody, 1, uint32_t(iBody));
+        if (oFile.HasReadError()) { Memory::FreeSizedBlock(pBody); return false; }
+        pSource = pBody;
+    }
+    else
+    {
+        pSource = oFile.GetStream().GetData(oFile.GetOffset());
+        oFile.Forward(uint32_t(iBody));
+    }
 
     float aMin[3][3] = { }, aRange[3][3] = { };
-    const uint8_t *p = pBody;
+    const uint8_t *p = pSource;
     for (int c = 0; c < 3; ++c)
     {
         if (q.aOffset[c] < 0) continue;

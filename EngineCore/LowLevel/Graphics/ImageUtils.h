@@ -75,6 +75,54 @@ public:
     // No compression is done: false
     static bool CompressDXT1    ( uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc, uint8_t *pDst );
     static bool CompressDXT5    ( uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc, uint8_t *pDst );
+
+    // Image files (ImageUtils_Codecs.cpp, ImageUtils_JPG.cpp). Decoded images are R, G, B (A) with
+    // packed rows: TGA and JPEG bottom row first, DDS and PVR in the file's order, BMP top row first
+    // in the file's B, G, R order. Encoders take R, G, B (A) pixels, bottom row first. The path
+    // readers load the whole file and warn about an empty one; the decoders check every size
+    // against the data and fail on a short file.
+    static bool ReadHeaderInfosTGA  ( const char *pPath, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool ReadHeaderInfosTGA  ( const uint8_t *pData, uint32_t iSize, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool DecompressTGA       ( const uint8_t *pData, uint32_t iSize, uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
+    // Into pDst of ioSize bytes (false when they are too few); ioSize becomes the bytes written
+    static bool CompressTGA         ( uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc,
+                                      uint8_t *pDst, uint32_t &ioSize, bool bRunLength, bool bAlreadyBGR );
+    static bool WriteTGA            ( const char *pPath, uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel,
+                                      const uint8_t *pSrc, bool bRunLength, bool bAlreadyBGR );
+    static bool WriteTGAMetaData    ( const char *pPath, uint32_t iValue );
+    static bool ReadTGAMetaData     ( const char *pPath, uint32_t &iValue );
+
+    static bool ReadHeaderInfosJPG  ( const char *pPath, uint32_t &iWidth, uint32_t &iHeight );
+    static bool ReadHeaderInfosJPG  ( const uint8_t *pData, uint32_t iSize, uint32_t &iWidth, uint32_t &iHeight );
+    // Into width x height x 3 bytes, resampled when the JPEG has another size
+    static bool DecompressJPG       ( const uint8_t *pData, uint32_t iSize, uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
+    static bool CompressJPG         ( uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc,
+                                      uint8_t *pDst, uint32_t &ioSize, uint8_t iQuality, bool bUnused );
+    static bool WriteJPG            ( const char *pPath, uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel,
+                                      const uint8_t *pSrc, uint8_t iQuality, bool bSwapRedBlue );
+
+    static bool ReadHeaderInfosDDS  ( const char *pPath, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool ReadHeaderInfosDDS  ( const uint8_t *pData, uint32_t iSize, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool ReadHeaderInfosDDS  ( const uint8_t *pData, uint32_t iSize, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel,
+                                      uint32_t &iFormat, uint32_t &iMipCount );
+    static bool DecompressDDS       ( const uint8_t *pData, uint32_t iSize, uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
+    static bool ReadHeaderInfosDDZ  ( const char *pPath, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool DecompressDDZ       ( const uint8_t *, uint32_t, uint32_t, uint32_t, uint8_t * )   { return false; }  // not supported
+
+    static bool ReadHeaderInfosPVR  ( const char *pPath, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool ReadHeaderInfosPVR  ( const uint8_t *pData, uint32_t iSize, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool ReadHeaderInfosPVR  ( const uint8_t *pData, uint32_t iSize, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel,
+                                      uint32_t &iFormat, uint32_t &iMipCount );
+    static bool DecompressPVR       ( const uint8_t *pData, uint32_t iSize, uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
+
+    static bool DecompressBMP       ( const uint8_t *pData, uint32_t iSize, uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
+    static bool WriteBMP            ( const char *pPath, uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc );
+    static bool WritePPM            ( const char *pPath, uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc );
+
+    // Worker threads of one image job each (ImageUtils_JPGDecompressor.h and its siblings)
+    class JPGDecompressor;
+    class TGADecompressor;
+    class DXTCompressor;
 };
 
 } } // namespace Corvane::EngineCore

@@ -43,6 +43,7 @@ GFXDevice::~GFXDevice( )
     if (bInitialized) Shutdown();
     ReleaseOverriddenMaps();
     ReleaseBufferSources();
+    ReleaseTextureSources(true);
     aSupportedDisplayModes.RemoveAll();
     aSkinMatrices.RemoveAll();
     RemoveAllLights();
@@ -185,6 +186,7 @@ bool GFXDevice::Reset( )
     VELMO_GFX_JOURNAL_BOOL("Reset")
     if (!bInitialized) return true;
     ReleaseBufferSources();
+    ReleaseTextureSources(true);
     RemoveAllLights();
     RemoveAllProjectors();
     RemoveAllSkinMatrices();
@@ -212,6 +214,7 @@ bool GFXDevice::EndScene( )
     VELMO_GFX_JOURNAL_BOOL("EndScene")
     bFogEnabled = false;
     ReleaseBufferSources();
+    ReleaseTextureSources(false);
     ReleaseOverriddenMaps();
     RemoveAllLights();
     GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
@@ -359,6 +362,7 @@ bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
     if (p == pCurrentRenderTarget) return true;
 
     ReleaseBufferSources();
+    ReleaseTextureSources(false);
     RemoveAllLights();
     RemoveAllSkinMatrices();
     if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->Release();

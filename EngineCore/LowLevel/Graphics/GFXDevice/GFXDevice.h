@@ -26,6 +26,7 @@ class GFXIndexBuffer;
 class GFXLight;
 class GFXRenderTarget;
 class GFXVertexBuffer;
+class GFXTexture;
 class Resource;
 
 class GFXDevice
@@ -282,6 +283,37 @@ public:
         bool  (*pUpdateHardwareIndexBuffer) ( GFXDevice &d, GFXHandle h, uint32_t iOffset, uint32_t iSize,
                                               const void *pData, uint32_t iOption )                 = nullptr;
         void  (*pDestroyHardwareIndexBuffer)( GFXDevice &d, GFXHandle &h )                          = nullptr;
+
+        // Textures and render buffers. A creation reads at most iDataBytes bytes of pData and refuses
+        // data shorter than the levels it specifies; a handle is 0 after a failed creation.
+        bool  (*pCreateHardwareRenderBuffer)( GFXDevice &d, GFXHandle &hBuffer, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight,
+                                              GFXHandle &hSecond )                                  = nullptr;
+        void  (*pDestroyHardwareRenderBuffer)( GFXDevice &d, GFXHandle &hBuffer, GFXHandle &hSecond ) = nullptr;
+        bool  (*pCreateHardwareTexture2D)   ( GFXDevice &d, GFXHandle &hTexture, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight,
+                                              uint32_t iMipCount, uint32_t eUsage, uint32_t iFlags, const void *pData, uint64_t iDataBytes,
+                                              uint32_t eDataFormat, GFXHandle &hPixelBuffer, GFXHandle &hSecond, uint32_t iBorderColor ) = nullptr;
+        bool  (*pUpdateHardwareTexture2D)   ( GFXDevice &d, GFXHandle hTexture, uint32_t iLevel, uint32_t x, uint32_t y, uint32_t iWidth,
+                                              uint32_t iHeight, uint32_t iRowLength, const void *pData, uint32_t eDataFormat,
+                                              GFXHandle hPixelBuffer, uint32_t iFlags )             = nullptr;
+        void  (*pDestroyHardwareTexture2D)  ( GFXDevice &d, GFXHandle &hTexture, GFXHandle &hPixelBuffer, GFXHandle &hSecond ) = nullptr;
+        bool  (*pCreateHardwareTexture3D)   ( GFXDevice &d, GFXHandle &hTexture, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight,
+                                              uint32_t iDepth, uint32_t iMipCount, uint32_t eUsage, uint32_t iFlags, const void *pData,
+                                              uint64_t iDataBytes, uint32_t eDataFormat, GFXHandle &hPixelBuffer, GFXHandle &hSecond,
+                                              uint32_t iBorderColor )                               = nullptr;
+        void  (*pDestroyHardwareTexture3D)  ( GFXDevice &d, GFXHandle &hTexture, GFXHandle &hPixelBuffer, GFXHandle &hSecond ) = nullptr;
+        bool  (*pCreateHardwareTextureCUBE) ( GFXDevice &d, GFXHandle &hTexture, uint32_t eFormat, uint32_t iSize, uint32_t iMipCount,
+                                              const void *const aFaces[6], uint64_t iFaceBytes, uint32_t eDataFormat ) = nullptr;
+        bool  (*pUpdateHardwareTextureCUBE) ( GFXDevice &d, GFXHandle hTexture, uint32_t iLevel, uint32_t x, uint32_t y, uint32_t iWidth,
+                                              uint32_t iHeight, const void *const aFaces[6], uint32_t eDataFormat ) = nullptr;
+        void  (*pDestroyHardwareTextureCUBE)( GFXDevice &d, GFXHandle &hTexture )                   = nullptr;
+
+        // Off-screen drawing objects: *pHandle receives the object (0 on failure)
+        bool  (*pCreateRenderToFramebufferObject)( GFXDevice &d, GFXTexture *pColor, GFXTexture *pDepth, GFXTexture *pColor2,
+                                              GFXHandle *pHandle )                                  = nullptr;
+        void  (*pDestroyRenderToFramebufferObject)( GFXDevice &d, GFXHandle *pHandle )              = nullptr;
+        bool  (*pCreateRenderToTextureObject)( GFXDevice &d, GFXTexture *pColor, GFXTexture *pDepth, GFXTexture *pColor2,
+                                              GFXHandle *pHandle )                                  = nullptr;
+        void  (*pDestroyRenderToTextureObject)( GFXDevice &d, GFXHandle *pHandle )                  = nullptr;
     };
     static Variants     oVariantsGL, oVariantsDX9, oVariantsDX11, oVariantsNULL;
     const Variants     *GetVariants                 ( ) const;      // by the driver byte; null for none
@@ -316,6 +348,42 @@ public:
     GFXVertexBuffer    *GetTangentSource            ( ) const       { return pTangentSource; }
     GFXVertexBuffer    *GetLightMapSource           ( ) const       { return pLightMapSource; }
     GFXIndexBuffer     *GetIndexSource              ( ) const       { return pIndexSource; }
+
+    // Textures and render buffers (the back-end's answer; destroys do nothing while not initialised)
+    bool                CreateHardwareRenderBuffer  ( GFXHandle &hBuffer, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, GFXHandle &hSecond );
+    void                DestroyHardwareRenderBuffer ( GFXHandle &hBuffer, GFXHandle &hSecond );
+    bool                CreateHardwareTexture2D     ( GFXHandle &hTexture, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, uint32_t iMipCount,
+                                                      uint32_t eUsage, uint32_t iFlags, const void *pData, uint64_t iDataBytes, uint32_t eDataFormat,
+                                                      GFXHandle &hPixelBuffer, GFXHandle &hSecond, uint32_t iBorderColor );
+    bool                UpdateHardwareTexture2D     ( GFXHandle hTexture, uint32_t iLevel, uint32_t x, uint32_t y, uint32_t iWidth, uint32_t iHeight,
+                                                      uint32_t iRowLength, const void *pData, uint32_t eDataFormat, GFXHandle hPixelBuffer, uint32_t iFlags );
+    void                DestroyHardwareTexture2D    ( GFXHandle &hTexture, GFXHandle &hPixelBuffer, GFXHandle &hSecond );
+    bool                CreateHardwareTexture3D     ( GFXHandle &hTexture, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, uint32_t iDepth,
+                                                      uint32_t iMipCount, uint32_t eUsage, uint32_t iFlags, const void *pData, uint64_t iDataBytes,
+                                                      uint32_t eDataFormat, GFXHandle &hPixelBuffer, GFXHandle &hSecond, uint32_t iBorderColor );
+    bool                UpdateHardwareTexture3D     ( )                     { return false; }   // no back-end updates 3D textures
+    void                DestroyHardwareTexture3D    ( GFXHandle &hTexture, GFXHandle &hPixelBuffer, GFXHandle &hSecond );
+    bool                CreateHardwareTextureCUBE   ( GFXHandle &hTexture, uint32_t eFormat, uint32_t iSize, uint32_t iMipCount,
+                                                      const void *const aFaces[6], uint64_t iFaceBytes, uint32_t eDataFormat );
+    bool                UpdateHardwareTextureCUBE   ( GFXHandle hTexture, uint32_t iLevel, uint32_t x, uint32_t y, uint32_t iWidth, uint32_t iHeight,
+                                                      const void *const aFaces[6], uint32_t eDataFormat );
+    void                DestroyHardwareTextureCUBE  ( GFXHandle &hTexture );
+    uint32_t            GetLiveTexture2DCount       ( ) const       { return aLiveTextures2D.GetCount(); }
+
+    // Off-screen drawing objects binding textures as the drawing target; destroy zeroes the handle
+    bool                CreateRenderToFramebufferObject( GFXTexture *pColor, GFXTexture *pDepth, GFXTexture *pColor2, GFXHandle *pHandle );
+    void                DestroyRenderToFramebufferObject( GFXHandle *pHandle );
+    bool                CreateRenderToTextureObject ( GFXTexture *pColor, GFXTexture *pDepth, GFXTexture *pColor2, GFXHandle *pHandle );
+    void                DestroyRenderToTextureObject( GFXHandle *pHandle );
+
+    // Texture sources of the next draws, counted: nothing for the current one, else the old one is
+    // released and the new one referenced (null allowed)
+    bool                SetLightMap                 ( GFXTexture *p );
+    GFXTexture         *GetLightMap                 ( ) const       { return pLightMap; }
+    bool                SetShadowColorTexture       ( uint8_t i, GFXTexture *p );
+    bool                SetShadowDepthTexture       ( uint8_t i, GFXTexture *p );
+    bool                GetShadowColorTexture       ( uint8_t i, GFXTexture **pOut ) const { *pOut = aShadowColorTextures[i]; return true; }
+    bool                GetShadowDepthTexture       ( uint8_t i, GFXTexture **pOut ) const { *pOut = aShadowDepthTextures[i]; return true; }
 
     // Render-target switches: the viewport is set up again when the back-end reports success
     bool                EnableRenderToFramebuffer   ( GFXHandle hObject );
@@ -547,6 +615,12 @@ protected:
     Vector2             vEffectMapUVScale           = Vector2(1.0f, 1.0f);
     Vector3             vEffectMapUVRotation        = Vector3(0.0f, 0.0f, 0.0f);
     bool                aAdditionalUVInUse[6]       = { };
+
+    // State: texture sources (counted)
+    GFXTexture         *pLightMap                   = nullptr;
+    GFXTexture         *aShadowColorTextures[4]     = { };
+    GFXTexture         *aShadowDepthTextures[4]     = { };
+    void                ReleaseTextureSources       ( bool bShadowTextures );  // lightmap, and the shadow textures when asked
 
     bool                SetOverriddenMap            ( OverriddenMap e, Resource *p, uint8_t iKind );
 

@@ -1,5 +1,9 @@
 // Texture work on the processor: DXT1 and DXT5 decoding of a 2048 x 2048 image into R, G, B, A
-// bytes, against memset of the same output (target: at most 25 times the baseline).
+// bytes, against memset of the same output (target: at most 25 times the baseline); creation of a
+// 2048 x 2048 R, G, B, A texture with its full mip chain on the null device, against memcpy of
+// level 0 (target: at most 5 times the baseline).
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -57,3 +61,54 @@ static void BM_Baseline_MemsetRGBA( benchmark::State &oState )
     oState.SetItemsProcessed(int64_t(oState.iterations()) * kSize * kSize);
 }
 BENCHMARK(BM_Baseline_MemsetRGBA)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The null device with mipmaps, as the texture sees it
+class BenchDevice : public GFXDevice
+{
+public:
+    Caps &MutableCaps( ) { return oCaps; }
+};
+
+} // namespace
+
+static void BM_Texture_CreateFromMemoryRGBA( benchmark::State &oState )
+{
+    BenchDevice oDevice;
+    oDevice.Init(0, 0, 64, 64, false, false, 0, false, nullptr, false, false, true);
+    oDevice.MutableCaps().bMipmaps = true;
+    Kernel *k = Kernel::GetInstance();
+    GFXDevice *pSaved = k->pGFXDevice;
+    k->pGFXDevice = &oDevice;
+    const std::vector<uint8_t> aPixels = Noise(size_t(kSize) * kSize * 4);
+    GFXTexture *p = nullptr;
+    GFXTexture::CreateEmpty(&p);
+    for (auto _ : oState)
+    {
+        const bool bOk = p->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageStatic, 0, kSize, kSize, 1,
+                                             aPixels.data(), aPixels.size(), 0, 0);
+        benchmark::DoNotOptimize(bOk);
+    }
+    if (p->GetMipCount() != 12) oState.SkipWithError("no full chain");
+    p->Release();
+    k->pGFXDevice = pSaved;
+    oDevice.Shutdown();
+    oState.SetItemsProcessed(int64_t(oState.iterations()) * kSize * kSize);
+}
+BENCHMARK(BM_Texture_CreateFromMemoryRGBA)->Unit(benchmark::kMillisecond);
+
+// Baseline of the creation: memcpy of level 0 into a buffer.
+static void BM_Baseline_MemcpyLevel0( benchmark::State &oState )
+{
+    const std::vector<uint8_t> aPixels = Noise(size_t(kSize) * kSize * 4);
+    std::vector<uint8_t> aOut(aPixels.size());
+    for (auto _ : oState)
+    {
+        std::memcpy(aOut.data(), aPixels.data(), aPixels.size());
+        benchmark::DoNotOptimize(aOut.data());
+        benchmark::ClobberMemory();
+    }
+    oState.SetItemsProcessed(int64_t(oState.iterations()) * kSize * kSize);
+}
+BENCHMARK(BM_Baseline_MemcpyLevel0)->Unit(benchmark::kMillisecond);

@@ -271,6 +271,7 @@ TEST_F(GFXVertexBufferRecordTest, MalformedRecordsFailCleanly)
         { "quantised, no header",       std::vector<uint8_t>(aQuantised.begin(), aQuantised.begin() + 14) },
         { "truncated head",             { 0xFF, 0xFF, 0xFF, 0xFF, 2, 1, 0 } },
         { "legacy past the end",        ByteWriter().U32(5).U8(8).U8(7).Fill(39).Data() },
+        { "quantised colour-only",      ByteWriter().U32(0xFFFFFFFFu).U8(2).U32(0x01000000u).U8(32).U8(3).U8(1).Data() },
     };
     for (const Case &c : aCases)
     {

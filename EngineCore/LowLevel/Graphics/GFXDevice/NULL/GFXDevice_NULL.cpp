@@ -9,6 +9,25 @@ namespace Corvane { namespace EngineCore {
 namespace {
 constexpr int   kLogRendering   = 2;
 constexpr char  kSeparator[]    = "--------------------------------------------";
+
+// 2D textures: creation and update succeed and make nothing, so that textures exist without a GPU.
+bool CreateHardwareTexture2D_NULL( GFXDevice &, GFXHandle &hTexture, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                   const void *, uint64_t, uint32_t, GFXHandle &hPixelBuffer, GFXHandle &hSecond, uint32_t )
+{
+    hTexture = hPixelBuffer = hSecond = 0;
+    return true;
+}
+
+bool UpdateHardwareTexture2D_NULL( GFXDevice &, GFXHandle, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                                   const void *, uint32_t, GFXHandle, uint32_t )
+{
+    return true;
+}
+
+// The null back-end's variants; every other entry stays empty (false or nothing).
+[[maybe_unused]] const bool bNullVariantsFilled = ( GFXDevice::oVariantsNULL.pCreateHardwareTexture2D = &CreateHardwareTexture2D_NULL,
+                                   GFXDevice::oVariantsNULL.pUpdateHardwareTexture2D = &UpdateHardwareTexture2D_NULL,
+                                   true );
 }
 
 GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_NULL( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,

@@ -1,0 +1,403 @@
+// Image file readers and writers of ImageUtils: TGA (with the engine's metadata block), DDS, DDZ,
+// PVR, BMP and PPM. The layouts are read through ImageFile's checked readers.
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Graphics/ImageFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+// The whole file through File; an empty one is warned about.
+bool LoadWhole( const char *pPath, File &oFile )
+{
+    if (pPath == nullptr || !oFile.OpenForLoad(pPath, true)) return false;
+    if (oFile.GetLength() == 0)
+    {
+        Log::WarningF(3, "Null size image file : '%s'", pPath);
+        return false;
+    }
+    return true;
+}
+
+const uint8_t *DataOf( File &oFile ) { return oFile.GetStream().GetData(); }
+
+// Bytes written into a fixed capacity; the first write that does not fit fails the whole output.
+struct Sink
+{
+    uint8_t    *p;
+    uint64_t    iCapacity;
+    uint64_t    n       = 0;
+    bool        bFull   = false;
+
+    void Put( const void *pSrc, uint64_t k )
+    {
+        if (bFull || k > iCapacity - n) { bFull = true; return; }
+        std::memcpy(p + n, pSrc, size_t(k));
+        n += k;
+    }
+    void Byte( uint8_t v ) { Put(&v, 1); }
+};
+
+void PutLE16( uint8_t *p, uint32_t v ) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+void PutLE32( uint8_t *p, uint32_t v ) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+
+// Worst case of an encoded TGA: header, and per row every pixel plus one packet byte per 128 pixels.
+uint64_t TGABound( uint32_t w, uint32_t h, uint32_t m )
+{
+    return ImageFile::kTGAHeaderSize + uint64_t(h) * (uint64_t(w) * m + (w + 127) / 128 + 1);
+}
+
+// Header, then the pixels, raw or packed row by row.
+void EncodeTGA( uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc, bool bRunLength, bool bAsIs, Sink &o )
+{
+    uint8_t aHeader[18] = { };
+    aHeader[2] = uint8_t(m == 1 ? (bRunLength ? 11 : 3) : (bRunLength ? 10 : 2));
+    PutLE16(aHeader + 12, w);
+    PutLE16(aHeader + 14, h);
+    aHeader[16] = uint8_t(8 * m);
+    o.Put(aHeader, sizeof(aHeader));
+
+    bAsIs = bAsIs || m < 3;
+    auto PutPixels = [&]( const uint8_t *p, uint32_t n ) {
+        if (bAsIs) { o.Put(p, uint64_t(n) * m); return; }
+        for (uint32_t i = 0; i < n; ++i, p += m)
+        {
+            const uint8_t a[4] = { p[2], p[1], p[0], m == 4 ? p[3] : uint8_t(0) };
+            o.Put(a, m);
+        }
+    };
+    const size_t iRow = size_t(w) * m;
+    for (uint32_t y = 0; y < h && !o.bFull; ++y)
+    {
+        const uint8_t *pRow = pSrc + y * iRow;
+        if (!bRunLength) { PutPixels(pRow, w); continue; }
+        auto Same = [&]( uint32_t a, uint32_t b ) { return std::memcmp(pRow + size_t(a) * m, pRow + size_t(b) * m, m) == 0; };
+        uint32_t x = 0;
+        while (x < w)
+        {
+            uint32_t r = 1;
+            while (x + r < w && r < 128 && Same(x + r, x)) ++r;
+            if (r >= 2)
+            {
+                o.Byte(uint8_t(0x80 | (r - 1)));
+                PutPixels(pRow + size_t(x) * m, 1);
+                x += r;
+                continue;
+            }
+            // Pixels that start no run, at most 128 together.
+            const uint32_t iStart = x;
+            uint32_t n = 0;
+            while (x < w && n < 128 && !(x + 1 < w && Same(x + 1, x))) { ++x; ++n; }
+            o.Byte(uint8_t(n - 1));
+            PutPixels(pRow + size_t(iStart) * m, n);
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TGA
+
+bool ImageUtils::ReadHeaderInfosTGA( const char *pPath, uint32_t &w, uint32_t &h, uint32_t &m )
+{
+    File oFile;
+    if (!LoadWhole(pPath, oFile)) return false;
+    return ReadHeaderInfosTGA(DataOf(oFile), oFile.GetLength(), w, h, m);
+}
+
+bool ImageUtils::ReadHeaderInfosTGA( const uint8_t *p, uint32_t iSize, uint32_t &w, uint32_t &h, uint32_t &m )
+{
+    if (p == nullptr || iSize < ImageFile::kTGAHeaderSize) return false;
+    w = uint32_t(p[12]) | uint32_t(p[13]) << 8;
+    h = uint32_t(p[14]) | uint32_t(p[15]) << 8;
+    m = p[16] / 8u;
+    return true;
+}
+
+bool ImageUtils::DecompressTGA( const uint8_t *p, uint32_t iSize, uint32_t w, uint32_t h, uint8_t *pDst )
+{
+    // True-colour images only: the output holds 3 or 4 bytes per pixel.
+    if (p == nullptr || iSize == 0 || w == 0 || h == 0 || pDst == nullptr) return false;
+    ImageFile::TGAInfo o;
+    if (!ImageFile::ReadTGAHeader(p, iSize, o) || o.iWidth != w || o.iHeight != h) return false;
+    if (ImageFile::CheckTGA(o) != ImageFile::kResultOK) return false;
+    return ImageFile::DecodeTGA(o, pDst);
+}
+
+bool ImageUtils::CompressTGA( uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc, uint8_t *pDst, uint32_t &ioSize,
+                              bool bRunLength, bool bAlreadyBGR )
+{
+    if ((m != 3 && m != 4) || pSrc == nullptr || pDst == nullptr || w > 0xFFFF || h > 0xFFFF) return false;
+    Sink o { pDst, ioSize };
+    EncodeTGA(w, h, m, pSrc, bRunLength, bAlreadyBGR, o);
+    if (o.bFull) return false;
+    ioSize = uint32_t(o.n);
+    return true;
+}
+
+bool ImageUtils::WriteTGA( const char *pPath, uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc, bool bRunLength, bool bAlreadyBGR )
+{
+    if (pPath == nullptr || pSrc == nullptr || (m != 1 && m != 3 && m != 4) || w > 0xFFFF || h > 0xFFFF) return false;
+    const uint64_t iBound = TGABound(w, h, m);
+    uint8_t *pOut = nullptr;
+    if (iBound > 0xFFFFFFF0u || !Memory::AllocSizedBlock(uint32_t(iBound), pOut)) return false;
+    Sink o { pOut, iBound };
+    EncodeTGA(w, h, m, pSrc, bRunLength, bAlreadyBGR, o);
+    File oFile;
+    const bool bOK = !o.bFull && oFile.OpenForSave(pPath, true);
+    if (bOK)
+    {
+        oFile.WriteBuffer(pOut, 1, uint32_t(o.n));
+        oFile.Close();
+    }
+    Memory::FreeSizedBlock(pOut);
+    return bOK;
+}
+
+bool ImageUtils::WriteTGAMetaData( const char *pPath, uint32_t iValue )
+{
+    File oFile;
+    if (!LoadWhole(pPath, oFile)) return false;
+    ImageFile::TGAInfo o;
+    if (!ImageFile::ReadTGAHeader(DataOf(oFile), oFile.GetLength(), o) || ImageFile::CheckTGA(o) != ImageFile::kResultOK) return false;
+    const uint32_t m = o.BytesPerPixel();
+    const uint64_t iPixels = uint64_t(o.iWidth) * o.iHeight * m;
+    const uint64_t iBound = TGABound(o.iWidth, o.iHeight, m) + 7 + 26;
+    uint8_t *pPixels = nullptr, *pOut = nullptr;
+    bool bOK = iBound <= 0xFFFFFFF0u && Memory::AllocSizedBlock(uint32_t(iPixels), pPixels)
+            && Memory::AllocSizedBlock(uint32_t(iBound), pOut) && ImageFile::DecodeTGA(o, pPixels);
+    oFile.Close();
+    if (bOK)
+    {
+        Sink s { pOut, iBound };
+        EncodeTGA(o.iWidth, o.iHeight, m, pPixels, true, false, s);
+        if (iValue > 1)
+        {
+            // The block, then the footer that points at it.
+            uint8_t aBlock[7] = { 'V', 'L', 'M', 'X', 0, 0, 0 };
+            PutLE16(aBlock + 5, iValue);
+            const uint32_t iOffset = uint32_t(s.n);
+            s.Put(aBlock, sizeof(aBlock));
+            uint8_t aFooter[26] = { };
+            PutLE32(aFooter + 4, iOffset);
+            std::memcpy(aFooter + 8, "TRUEVISION-XFILE.", 18);
+            s.Put(aFooter, sizeof(aFooter));
+        }
+        Buffer oOut;
+        bOK = !s.bFull && oOut.AddData(uint32_t(s.n), pOut) && oOut.DumpToFile(pPath);
+    }
+    Memory::FreeSizedBlock(pPixels);
+    Memory::FreeSizedBlock(pOut);
+    return bOK;
+}
+
+bool ImageUtils::ReadTGAMetaData( const char *pPath, uint32_t &iValue )
+{
+    File oFile;
+    if (!LoadWhole(pPath, oFile)) return false;
+    const uint8_t *p = DataOf(oFile);
+    const uint32_t n = oFile.GetLength();
+    // The tag 33 bytes before the end, its value 28 bytes before it; the footer is not checked.
+    if (n < 33 || std::memcmp(p + n - 33, "VLMX", 4) != 0) return false;
+    iValue = uint32_t(p[n - 28]) | uint32_t(p[n - 27]) << 8;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// DDS and DDZ
+
+bool ImageUtils::ReadHeaderInfosDDS( const char *pPath, uint32_t &w, uint32_t &h, uint32_t &m )
+{
+    File oFile;
+    if (!LoadWhole(pPath, oFile)) return false;
+    return ReadHeaderInfosDDS(DataOf(oFile), oFile.GetLength(), w, h, m);
+}
+
+bool ImageUtils::ReadHeaderInfosDDS( const uint8_t *p, uint32_t iSize, uint32_t &w, uint32_t &h, uint32_t &m )
+{
+    uint32_t iFormat = 0, iMips = 0;
+    return ReadHeaderInfosDDS(p, iSize, w, h, m, iFormat, iMips);
+}
+
+bool ImageUtils::ReadHeaderInfosDDS( const uint8_t *p, uint32_t iSize, uint32_t &w, uint32_t &h, uint32_t &m,
+                                     uint32_t &iFormat, uint32_t &iMipCount )
+{
+    // Header only; the 16-bit formats are not read here.
+    ImageFile::Info o;
+    const ImageFile::Result r = ImageFile::ReadDDS(p, iSize, false, o);
+    if ((r != ImageFile::kResultOK && r != ImageFile::kResultBadSize) || o.iDDSCode == 8 || o.iDDSCode == 9) return false;
+    static const uint8_t aFormats[8] = { 0, 11, 0, 12, 0, 13, 1, 7 };
+    w = o.iWidth;
+    h = o.iHeight;
+    m = o.iBytesPerPixel;
+    iFormat = aFormats[o.iDDSCode];
+    iMipCount = std::max<uint32_t>(o.iFileMipCount, 1);
+    return true;
+}
+
+bool ImageUtils::DecompressDDS( const uint8_t *p, uint32_t iSize, uint32_t, uint32_t, uint8_t *pDst )
+{
+    // Level 0 only, rows in the file's order.
+    ImageFile::Info o;
+    const ImageFile::Result r = ImageFile::ReadDDS(p, iSize, false, o);
+    if ((r != ImageFile::kResultOK && r != ImageFile::kResultBadSize) || pDst == nullptr) return false;
+    if (o.iDDSCode == 8 || o.iDDSCode == 9 || o.iWidth == 0 || o.iHeight == 0 || o.iWidth > 0xFFFF || o.iHeight > 0xFFFF) return false;
+    const uint64_t iLevel0 = GFXTexture::ComputeLevelBytes(o.eFormat, o.iWidth, o.iHeight, 1);
+    if (o.iPayloadBytes < iLevel0) return false;
+    const uint16_t w = uint16_t(o.iWidth), h = uint16_t(o.iHeight);
+    switch (o.iDDSCode)
+    {
+    case 1: return DecompressDXT1(w, h, o.pPayload, iLevel0, pDst, kPixelFormatR8G8B8);
+    case 3: return DecompressDXT3(w, h, o.pPayload, iLevel0, pDst, kPixelFormatR8G8B8A8);
+    case 5: return DecompressDXT5(w, h, o.pPayload, iLevel0, pDst, kPixelFormatR8G8B8A8);
+    case 6: return Convert(w, h, o.pPayload, kPixelFormatB8G8R8, pDst, kPixelFormatR8G8B8);
+    default: return Convert(w, h, o.pPayload, kPixelFormatB8G8R8A8, pDst, kPixelFormatR8G8B8A8);
+    }
+}
+
+bool ImageUtils::ReadHeaderInfosDDZ( const char *pPath, uint32_t &w, uint32_t &h, uint32_t & )
+{
+    File oFile;
+    if (!LoadWhole(pPath, oFile)) return false;
+    const uint8_t *p = DataOf(oFile);
+    const uint32_t n = oFile.GetLength();
+    if (n < 20 || std::memcmp(p, "DDZ ", 4) != 0)
+    {
+        Log::WarningF(3, "The file \"%s\" doesn't appear to be a valid .ddz file !", pPath);
+        return false;
+    }
+    h = uint32_t(p[12]) | uint32_t(p[13]) << 8 | uint32_t(p[14]) << 16 | uint32_t(p[15]) << 24;
+    w = uint32_t(p[16]) | uint32_t(p[17]) << 8 | uint32_t(p[18]) << 16 | uint32_t(p[19]) << 24;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PVR
+
+bool ImageUtils::ReadHeaderInfosPVR( const char *pPath, uint32_t &w, uint32_t &h, uint32_t &m )
+{
+    File oFile;
+    if (!LoadWhole(pPath, oFile)) return false;
+    return ReadHeaderInfosPVR(DataOf(oFile), oFile.GetLength(), w, h, m);
+}
+
+bool ImageUtils::ReadHeaderInfosPVR( const uint8_t *p, uint32_t iSize, uint32_t &w, uint32_t &h, uint32_t &m )
+{
+    uint32_t iFormat = 0, iMips = 0;
+    return ReadHeaderInfosPVR(p, iSize, w, h, m, iFormat, iMips);
+}
+
+bool ImageUtils::ReadHeaderInfosPVR( const uint8_t *p, uint32_t iSize, uint32_t &w, uint32_t &h, uint32_t &m,
+                                     uint32_t &iFormat, uint32_t &iMipCount )
+{
+    // Header only: a version-3 file of another pixel format gives format 0 and true.
+    if (p == nullptr || iSize < ImageFile::kPVRHeaderSize) return false;
+    uint8_t aHeader[ImageFile::kPVRHeaderSize + 1] = { };
+    std::memcpy(aHeader, p, ImageFile::kPVRHeaderSize);
+    ImageFile::Info o;
+    const ImageFile::Result r = ImageFile::ReadPVR(aHeader, sizeof(aHeader), false, o);
+    if (r == ImageFile::kResultTooShort || r == ImageFile::kResultBadMagic) return false;
+    w = o.iWidth;
+    h = o.iHeight;
+    m = o.iBytesPerPixel;
+    if (ImageFile::IsPVRVersion3(p, iSize))
+    {
+        iFormat = o.eFormat;
+        iMipCount = std::max<uint32_t>(o.iFileMipCount, 1);
+    }
+    else
+    {
+        const uint32_t iType = p[16];
+        const bool bAlpha = m == 4, b2 = iType == 12 || iType == 24;
+        iFormat = b2 ? (bAlpha ? GFXTexture::kFormatPVRTC2RGBA : GFXTexture::kFormatPVRTC2RGB)
+                     : (bAlpha ? GFXTexture::kFormatPVRTC4RGBA : GFXTexture::kFormatPVRTC4RGB);
+        iMipCount = std::max<uint32_t>(o.iFileMipCount, 1);
+    }
+    return true;
+}
+
+bool ImageUtils::DecompressPVR( const uint8_t *p, uint32_t iSize, uint32_t w, uint32_t h, uint8_t *pDst )
+{
+    ImageFile::Info o;
+    const ImageFile::Result r = ImageFile::ReadPVR(p, iSize, false, o);
+    if ((r != ImageFile::kResultOK && r != ImageFile::kResultBadSize) || o.eFormat == 0 || pDst == nullptr) return false;
+    if (o.iWidth != w || o.iHeight != h || w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF) return false;
+    const bool b2 = o.eFormat == GFXTexture::kFormatPVRTC2RGB || o.eFormat == GFXTexture::kFormatPVRTC2RGBA;
+    if (GFXTexture::HasAlphaChannel(o.eFormat)) return DecompressPVRTC(o.pPayload, o.iPayloadBytes, b2, w, h, pDst);
+    // Without alpha through an R, G, B, A image.
+    const uint64_t n = uint64_t(w) * h * 4;
+    uint8_t *pTemp = nullptr;
+    if (n > 0xFFFFFFF0u || !Memory::AllocSizedBlock(uint32_t(n), pTemp)) return false;
+    const bool bOK = DecompressPVRTC(o.pPayload, o.iPayloadBytes, b2, w, h, pTemp)
+                  && Convert(w, h, pTemp, kPixelFormatR8G8B8A8, pDst, kPixelFormatR8G8B8);
+    Memory::FreeSizedBlock(pTemp);
+    return bOK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// BMP and PPM
+
+bool ImageUtils::DecompressBMP( const uint8_t *p, uint32_t iSize, uint32_t w, uint32_t h, uint8_t *pDst )
+{
+    // 24-bit uncompressed files only; rows B, G, R, top row first.
+    if (p == nullptr || iSize == 0 || w == 0 || h == 0 || pDst == nullptr) return false;
+    ImageFile::BMPInfo o;
+    if (ImageFile::ReadBMP(p, iSize, o) != ImageFile::kResultOK || o.iWidth != w || o.iHeight != h) return false;
+    const size_t iRow = size_t(w) * 3, iStride = (iRow + 3) & ~size_t(3);
+    for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(pDst + size_t(h - 1 - y) * iRow, p + o.iPixelOffset + y * iStride, iRow);
+    return true;
+}
+
+bool ImageUtils::WriteBMP( const char *pPath, uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc )
+{
+    if (pPath == nullptr || pSrc == nullptr || (m != 3 && m != 4) || w > 0xFFFF || h > 0xFFFF) return false;
+    const uint64_t iStride = (uint64_t(w) * 3 + 3) & ~uint64_t(3);
+    const uint64_t iImage = iStride * h;
+    if (iImage + 54 > 0xFFFFFFF0u) return false;
+    Buffer oOut;
+    if (!oOut.Reserve(uint32_t(iImage + 54)) || !oOut.SetDataSize(uint32_t(iImage + 54))) return false;
+    uint8_t *q = oOut.GetData();
+    std::memset(q, 0, size_t(iImage + 54));
+    // The header's sizes count the padded rows.
+    q[0] = 'B'; q[1] = 'M';
+    PutLE32(q + 2, uint32_t(iImage + 54));
+    PutLE32(q + 10, 54);
+    PutLE32(q + 14, 40);
+    PutLE32(q + 18, w);
+    PutLE32(q + 22, h);
+    PutLE16(q + 26, 1);
+    PutLE16(q + 28, 24);
+    PutLE32(q + 34, uint32_t(iImage));
+    for (uint32_t y = 0; y < h; ++y)
+    {
+        const uint8_t *s = pSrc + size_t(y) * w * m;
+        uint8_t *d = q + 54 + y * iStride;
+        for (uint32_t x = 0; x < w; ++x, s += m, d += 3) { d[0] = s[2]; d[1] = s[1]; d[2] = s[0]; }
+    }
+    return oOut.DumpToFile(pPath);
+}
+
+bool ImageUtils::WritePPM( const char *pPath, uint32_t w, uint32_t h, uint32_t, const uint8_t *pSrc )
+{
+    if (pPath == nullptr || (pSrc == nullptr && uint64_t(w) * h != 0)) return false;
+    char aHeader[48];
+    const int n = std::snprintf(aHeader, sizeof(aHeader), "P6\n%d %d\n255\n", int(w), int(h));
+    const uint64_t iBytes = uint64_t(w) * h * 3;
+    if (n <= 0 || iBytes + uint64_t(n) > 0xFFFFFFF0u) return false;
+    Buffer oOut;
+    if (!oOut.AddData(uint32_t(n), aHeader) || (iBytes && !oOut.AddData(uint32_t(iBytes), pSrc))) return false;
+    return oOut.DumpToFile(pPath);
+}
+
+}} // namespace Corvane::EngineCore
