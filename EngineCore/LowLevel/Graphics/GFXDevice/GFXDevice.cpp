@@ -41,6 +41,13 @@ GFXDevice::GFXDevice( )
 GFXDevice::~GFXDevice( )
 {
     if (bInitialized) Shutdown();
+    // Whatever the back-end left: the byte code copies are the device's own
+    for (IntegerHashTable64<VertexProgram, 0> *t : { &oProgramCaches.oGenericVertex, &oProgramCaches.oSpecialVertex })
+    {
+        for (uint32_t i = 0; i < t->GetCount(); ++i)
+            if (Buffer *&p = t->GetAt(i)->pByteCode) { Memory::Delete(p); p = nullptr; }
+        t->RemoveAll();
+    }
     ReleaseOverriddenMaps();
     ReleaseBufferSources();
     ReleaseTextureSources(true);
@@ -167,6 +174,10 @@ bool GFXDevice::Shutdown( )
     RemoveAllSkinMatrices();
     Reset();
     SetRenderTarget(pDefaultRenderTarget);
+    // Programs go while their back-end is still there
+    DestroyLinkedPrograms();
+    DestroyPrograms(false);
+    DestroyPrograms(true);
     switch (eDriver)
     {
     case kDriverNULL:       return Shutdown_NULL();

@@ -7,6 +7,9 @@
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/IntegerHashTable128.h"
+#include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -24,6 +27,7 @@ namespace Corvane { namespace EngineCore {
 
 class GFXIndexBuffer;
 class GFXLight;
+class PakFile;
 class GFXRenderTarget;
 class GFXVertexBuffer;
 class GFXTexture;
@@ -494,7 +498,7 @@ public:
     bool                UseVerticalFlip             ( ) const       { return bVerticalFlip; }
     bool                UseLightmapNearestFiltering ( ) const       { return bLightmapNearestFiltering; }
     bool                UseSlopeScaleDepthBias      ( ) const       { return bSlopeScaleDepthBias; }
-    bool                EnableShadersDumping        ( bool b )      { bShadersDumping = b; return true; }  // kept until the shader back-ends dump
+    bool                EnableShadersDumping        ( bool b )      { bShadersDumping = b; return true; }  // read by DumpProgramToFile
     bool                IsShadersDumpingEnabled     ( ) const       { return bShadersDumping; }
     bool                SetColorBufferAcces         ( bool r, bool g, bool b, bool a );
     bool                SetColorBufferAcces         ( bool b )      { return SetColorBufferAcces(b, b, b, b); }
@@ -516,8 +520,195 @@ public:
     bool                SetShadowNormalAttenuation  ( bool b )      { VELMO_GFX_JOURNAL_BOOL("SetShadowNormalAttenuation", b) bShadowNormalAttenuation = b; return true; }
     bool                SetShadowSplitDistance      ( uint8_t i, float f ) { VELMO_GFX_JOURNAL_BOOL("SetShadowSplitDistance", i, f) aShadowSplitDistances[i] = f; return true; }
 
-    // Program identifiers
+    // Program identifiers: the per-draw feature records, one byte per field (units 4-7 of the
+    // coordinate generation and texture matrix arrays never reach an identifier)
+    struct VPUConfig
+    {
+        uint8_t     iSkinWeights            = 0;
+        uint8_t     iDirLights              = 0;
+        uint8_t     iPntLights              = 0;
+        uint8_t     iAttLights              = 0;
+        uint8_t     iPntLightsStrong        = 0;
+        uint8_t     iAttLightsStrong        = 0;
+        uint8_t     bVertexColorPreLighting = 0;
+        uint8_t     bVertexAlpha            = 0;
+        uint8_t     bPerPixelLighting       = 0;
+        uint8_t     bTangentSpace           = 0;
+        uint8_t     bLightMap               = 0;
+        uint8_t     bDistanceFog            = 0;
+        uint8_t     bHeightFog              = 0;
+        uint8_t     bModulatedFog           = 0;
+        uint8_t     bTexCoord1              = 0;
+        uint8_t     bEyePosition            = 0;
+        uint8_t     bEyeNormal              = 0;
+        uint8_t     bVertexSpecular         = 0;
+        uint8_t     bPackedDepth            = 0;
+        uint8_t     iUnused19               = 0;
+        uint8_t     aTexGen[8]              = { };  // 0 none, 1 sphere map, 2 object linear, 3 eye linear
+        uint8_t     aTexMatrix[8]           = { };
+    };
+    struct FPUConfig
+    {
+        uint8_t     iDirLights              = 0;
+        uint8_t     iPntLights              = 0;
+        uint8_t     iAttLights              = 0;
+        uint8_t     iPntLightsStrong        = 0;
+        uint8_t     iAttLightsStrong        = 0;
+        uint8_t     iEffectType             = 0;
+        uint8_t     bGeneric                = 0;
+        uint8_t     bVertexAlpha            = 0;
+        uint8_t     bFog                    = 0;
+        uint8_t     bAlphaTest              = 0;
+        uint8_t     bSpecularMap            = 0;
+        uint8_t     bNormalMap              = 0;
+        uint8_t     bNormalMapAlpha         = 0;
+        uint8_t     bLightMap               = 0;
+        uint8_t     bSharpLighting          = 0;
+        uint8_t     bPixelSpecular          = 0;
+        uint8_t     bNormalMapUsesMap0UVs   = 0;
+        uint8_t     bSpecularMapUsesMap0UVs = 0;
+        uint8_t     bEffectMap0AlphaMode2   = 0;
+        uint8_t     bFresnelOpacity         = 0;
+        uint8_t     bFresnel                = 0;
+        uint8_t     bFresnelInvOpacity      = 0;
+        uint8_t     iUnused22               = 0;
+        uint8_t     bEffectIntensity        = 0;
+        uint8_t     bNormalMapIntensity     = 0;
+        uint8_t     bEffectMap0Modifier5    = 0;
+        uint8_t     bEffectMap1Modifier5    = 0;
+        uint8_t     bFramebufferMap         = 0;
+        uint8_t     bEffectMap0AlphaMode3   = 0;
+        uint8_t     bEyeNormalToRT0         = 0;
+        uint8_t     bEyeNormalToRT1         = 0;
+        uint8_t     bPackedDepth            = 0;
+    };
+    VPUConfig           oVPUConfig;                 // rebuilt for every pass, zeroed after each draw
+    FPUConfig           oFPUConfig;
+    float               fEffectIntensity            = 1.0f;
+    float               fNormalMapIntensity         = 1.0f;
+
+    uint64_t            GetGenericVertexProgramID   ( const VPUConfig &c ) const;  // 0 without vertex programs
+    uint64_t            GetGenericFragmentProgramID ( const FPUConfig &c ) const;  // 0 without fragment programs
     static uint128      GetLinkedProgramID          ( uint64_t iVertexId, uint64_t iFragmentId ) { return uint128(iVertexId, iFragmentId); }
+    static uint64_t     GetDowngradedGenericVertexProgramID  ( uint64_t i ) { return i; }
+    static uint64_t     GetDowngradedGenericFragmentProgramID( uint64_t i ) { return i; }
+    static uint64_t     GetPlatformValidShaderID    ( uint32_t iPlatform, uint8_t iKind, uint8_t iStage, uint64_t iId );
+    static void         FormatProgramID             ( uint64_t iId, char (&aOut)[17] );    // "%08x%08x", high half first
+
+    // Program records and caches. A device identifier of 0 is no program; kProgramFailed marks a
+    // program whose creation failed (kept until the caches are emptied)
+    static constexpr GFXHandle kProgramFailed = ~GFXHandle(0);
+    struct VertexProgram
+    {
+        GFXHandle   iDeviceID               = 0;
+        Buffer     *pByteCode               = nullptr;  // owned copy of the compiled code (Direct3D)
+        uint32_t    iByteCodeSize           = 0;        // Direct3D 11
+        uint16_t    iInstructions           = 0;        // statistics: OpenGL only
+        uint16_t    iParameters             = 0;
+        uint16_t    iAttributes             = 0;
+        uint16_t    iTemporaries            = 0;
+        uint16_t    iMatrices               = 0;        // skin matrices the generic program declares
+        uint16_t    iLength                 = 0;        // text length, counted in the device memory counters (OpenGL)
+    };
+    struct FragmentProgram
+    {
+        GFXHandle   iDeviceID               = 0;
+        GFXHandle   iData                   = 0;        // stays 0
+        uint16_t    iTexInstructions        = 0;        // statistics: OpenGL only
+        uint16_t    iAluInstructions        = 0;
+        uint16_t    iTexIndirections        = 0;
+        uint16_t    iParameters             = 0;
+        uint16_t    iAttributes             = 0;
+        uint16_t    iTemporaries            = 0;
+        uint16_t    iLength                 = 0;
+    };
+    struct LinkedProgram
+    {
+        const Buffer *pByteCode             = nullptr;  // the vertex program's code (not owned)
+        uint16_t    iEntryCount             = 0;        // per-pair entries cached by the back-end's commit
+        void       *aTables[3]              = { };      // the back-end's per-pair tables
+    };
+    struct ProgramCaches
+    {
+        IntegerHashTable64<VertexProgram, 0>    oGenericVertex, oSpecialVertex;
+        IntegerHashTable64<FragmentProgram, 0>  oGenericFragment, oSpecialFragment;
+        IntegerHashTable128<LinkedProgram, 0>   oGenericLinked, oSpecialLinked;
+    };
+    struct LookupIndex                              // the caches' look-up accelerator (below)
+    {
+        Array<uint32_t, 0>  aSlots;
+        uint32_t            iMask       = 0;
+        uint32_t            iBuiltCount = 0;
+    };
+    ProgramCaches      &GetProgramCaches            ( )             { return oProgramCaches; }
+    const ProgramCaches &GetProgramCaches           ( ) const       { return oProgramCaches; }
+    GFXHandle           GetGenericVertexProgramDeviceID  ( uint64_t i ) const;     // 0 when absent
+    GFXHandle           GetSpecialVertexProgramDeviceID  ( uint64_t i ) const;
+    GFXHandle           GetGenericFragmentProgramDeviceID( uint64_t i ) const;
+    GFXHandle           GetSpecialFragmentProgramDeviceID( uint64_t i ) const;
+    const Buffer       *GetGenericLinkedProgramDeviceID  ( const uint128 &k ) const;
+    const Buffer       *GetSpecialLinkedProgramDeviceID  ( const uint128 &k ) const;
+
+    // Program back-ends, one per driver byte (OpenGL, Direct3D 9, Direct3D 11). The creators store
+    // their entry (or the failed marker) in the caches themselves; an empty table entry answers false
+    struct ProgramBackEnd
+    {
+        bool  (*pCompileVertexProgram)      ( GFXDevice &d, VertexProgram &o, const char *pText, const Buffer *pCode )  = nullptr;
+        bool  (*pCompileFragmentProgram)    ( GFXDevice &d, FragmentProgram &o, const char *pText, const Buffer *pCode ) = nullptr;
+        bool  (*pCreateGenericVertexProgram)( GFXDevice &d, uint64_t iId, const Buffer *pCode )  = nullptr;
+        bool  (*pCreateSpecialVertexProgram)( GFXDevice &d, uint64_t iId, const Buffer *pCode )  = nullptr;
+        bool  (*pCreateGenericFragmentProgram)( GFXDevice &d, uint64_t iId, const Buffer *pCode ) = nullptr;
+        bool  (*pCreateSpecialFragmentProgram)( GFXDevice &d, uint64_t iId, const Buffer *pCode ) = nullptr;
+        bool  (*pCreateGenericLinkedProgram)( GFXDevice &d, const uint128 &k )                   = nullptr;
+        bool  (*pCreateSpecialLinkedProgram)( GFXDevice &d, const uint128 &k )                   = nullptr;
+        bool  (*pDestroyVertexProgram)      ( GFXDevice &d, GFXHandle iDeviceID )                = nullptr;
+        bool  (*pDestroyFragmentProgram)    ( GFXDevice &d, GFXHandle iDeviceID )                = nullptr;
+        bool  (*pDestroyLinkedProgram)      ( GFXDevice &d, GFXHandle iDeviceID )                = nullptr;
+    };
+    // Installs the back-end of a driver and returns the one it replaces; other drivers are refused (null)
+    static const ProgramBackEnd *SetProgramBackEnd  ( Driver e, const ProgramBackEnd *p );
+    const ProgramBackEnd *GetProgramBackEnd         ( ) const;      // null for any other driver
+
+    // Program creation and destruction, dispatched on the driver byte; false on any other driver
+    bool                CompileVertexProgram        ( VertexProgram &o, const char *pText, const Buffer *pCode );
+    bool                CompileFragmentProgram      ( FragmentProgram &o, const char *pText, const Buffer *pCode );
+    bool                CreateGenericVertexProgram  ( uint64_t iId, const Buffer *pCode );  // null code: from the identifier
+    bool                CreateSpecialVertexProgram  ( uint64_t iId, const Buffer *pCode );
+    bool                CreateGenericFragmentProgram( uint64_t iId, const Buffer *pCode );
+    bool                CreateSpecialFragmentProgram( uint64_t iId, const Buffer *pCode );
+    bool                CreateGenericLinkedProgram  ( const uint128 &k );
+    bool                CreateSpecialLinkedProgram  ( const uint128 &k );
+    bool                DestroyVertexProgram        ( GFXHandle iDeviceID );
+    bool                DestroyFragmentProgram      ( GFXHandle iDeviceID );
+    bool                DestroyLinkedProgram        ( GFXHandle iDeviceID );
+    void                DestroyVertexPrograms       ( );            // both caches of the stage emptied
+    void                DestroyFragmentPrograms     ( );
+    void                DestroyLinkedPrograms       ( );
+    bool                ReloadShaders               ( );            // every program generated again on next use
+    bool                CompileShader               ( uint8_t iKind, uint8_t iStage, uint64_t iId ); // kind 0 generic / 1 special, stage 0 vertex / 1 fragment
+
+    // Binding to the current context
+    bool                SetupSpecialLinkedProgram   ( uint64_t iVertexId, uint64_t iFragmentId );
+    bool                SetupVPU2_PFP               ( );            // the generic vertex program and, when linking, the pair
+
+    // Program files, preloading and lists (names: "G"/"S", 16 hexadecimal digits, ".vps"/".fps")
+    static constexpr uint32_t kProgramNameLength    = 21;
+    static constexpr uint32_t kMaxEstimatedNames    = 1048576;
+    static void         FormatProgramName           ( char cKind, uint64_t iId, bool bFragment, char (&aOut)[22] );
+    // Next token of a list from iPos: true with [iStart, iStart + iLength); iPos moves past it
+    static bool         NextProgramToken            ( const char *p, uint32_t n, uint32_t &iPos, uint32_t &iStart, uint32_t &iLength );
+    // A token that reads as a kind letter, exactly 16 hexadecimal digits and '.'
+    static bool         ParseProgramToken           ( const char *p, uint32_t n, char &cKind, uint64_t &iId );
+    // A packed program entry name: "Resources/Shaders/2/" + kind + 16 hexadecimal digits + 'V' or 'F'
+    static bool         MatchPackedProgramName      ( const char *p, uint32_t n, char &cKind, uint64_t &iId, char &cStage );
+    bool                PreloadShaders              ( const String & )                  { return false; }
+    bool                PreloadShadersFromPackFile  ( const String &, const String & )  { return false; }
+    bool                PreloadShadersFromPackFile  ( PakFile *pPak );  // Direct3D 11 only
+    void                DumpProgramToFile           ( uint64_t iId, const char *pText, bool bSpecial, bool bFragment );
+    String              GetShadersThatFailedToCompileAsString( ) const;
+    String              GetShadersThatDidCompileAsString( bool bCollapse ) const;
+    String              GetShadersEstimatedVariationsAsString( const String &sList, uint32_t iMaxNames = kMaxEstimatedNames ) const;
+    void                CompileShadersList          ( const String &sList );
 
     // Display modes and full screen
     bool                DetectCurrentDisplayMode    ( DisplayMode &oOut ) const;
@@ -711,6 +902,20 @@ protected:
     float               aFrameTimes[kFrameTimeCount] = { };
 
     static Driver       eActiveDriver;
+
+    // Programs. Each cache has an open-addressed index of its entries (table index + 1 per slot,
+    // 0 empty), built again when the table's count changed. A slot is trusted only when the table
+    // holds the key at that index; anything else falls back to the table's bisection
+    enum ProgramCache : uint32_t { kCacheGenericVertex = 0, kCacheSpecialVertex, kCacheGenericFragment, kCacheSpecialFragment,
+                                   kCacheGenericLinked, kCacheSpecialLinked, kProgramCacheCount };
+    ProgramCaches       oProgramCaches;
+    mutable LookupIndex aLookupIndices[kProgramCacheCount];
+    VertexProgram      *FindVertexProgram           ( bool bSpecial, uint64_t i ) const;
+    FragmentProgram    *FindFragmentProgram         ( bool bSpecial, uint64_t i ) const;
+    LinkedProgram      *FindLinkedProgram           ( bool bSpecial, const uint128 &k ) const;
+    static const ProgramBackEnd *aProgramBackEnds[16];
+    void                DestroyPrograms             ( bool bFragment );
+    void                RemoveProgramCount          ( uint16_t iLength ) const;
 };
 
 }} // namespace Corvane::EngineCore

@@ -178,7 +178,7 @@ public:
 
     // 2. Programs: handle and companion values, pending constant ranges (min, one past max)
     GFXHandle           hVertexProgram      = 0;                    // 0: fixed function
-    GFXHandle           aVertexProgramData[2] = { };
+    GFXHandle           aVertexProgramData[2] = { };                // the entry's byte code (a Buffer) and its size
     uint32_t            iVPDirtyIdMin       = kNoDirtyMin;
     uint32_t            iVPDirtyIdMax       = 0;
     uint32_t            iVPDirtySlotMin     = kNoDirtyMin;
@@ -189,6 +189,10 @@ public:
     uint32_t            iFPDirtySlotMin     = kNoDirtyMin;
     uint32_t            iFPDirtySlotMax     = 0;
     BitField256         oFPDirtySlots;
+    const void         *pLinkedProgramCode  = nullptr;              // linked pair: the vertex program's byte code
+    uint16_t            iLinkedProgramEntryCount = 0;
+    uint32_t            iLinkedProgramReserved = 0;
+    void               *aLinkedProgramTables[3] = { };
 
     // 3. Units that the next commit visits
     uint32_t            iTextureUnitCount   = 0;
