@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev libgl-dev libegl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
   xvfb xauth
   liblua5.1-0-dev
+  libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -8,7 +8,9 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXPolygonTrail.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
@@ -84,7 +86,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<GFXTexture, &GFXTexture::CreateEmpty>,        // 1
     nullptr,                                                 // 2
     CreateWith<GFXMaterial, &GFXMaterial::Create>,           // 3
-    nullptr,                                                 // 4
+    CreateWith<GFXFont, &GFXFont::CreateStatic>,             // 4
     CreateWith<Script, &Script::Create>,                     // 5
     CreateWith<XMLTemplate, &XMLTemplate::Create>,           // 6
     nullptr,                                                 // 7
@@ -100,7 +102,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17
     CreateWith<SoundBank, &SoundBank::Create>,               // 18
     nullptr,                                                 // 19
-    nullptr,                                                 // 20
+    CreateWith<GFXPolygonTrail, &GFXPolygonTrail::Create>,   // 20
     CreateWith<GFXTextureCube, &GFXTextureCube::Create>,     // 21
     CreateWith<GFXRenderMap, &GFXRenderMap::Create>,         // 22
 };
