@@ -26,9 +26,11 @@
 
 namespace Corvane { namespace EngineCore {
 
+class GFXIndexBuffer;
 class GFXLight;
 class PakFile;
 class GFXRenderTarget;
+class GFXVertexBuffer;
 class GFXTexture;
 class Resource;
 
@@ -192,6 +194,7 @@ public:
         bool        bGraphicContextCanBeLost            = false;
         bool        bDirect3DImageConvention            = false;
         bool        bShuffleOcclusionQueries            = false;
+        bool        bReversedVertexLayouts              = false;    // loaded formats 1 and 6 become 17 and 16
         uint8_t     iSurfaceRedBits                     = 0;
         uint8_t     iSurfaceGreenBits                   = 0;
         uint8_t     iSurfaceBlueBits                    = 0;
@@ -275,6 +278,16 @@ public:
         bool  (*pDisableRenderToFramebuffer)( GFXDevice &d )                                        = nullptr;
         bool  (*pEnableRenderToTexture)     ( GFXDevice &d, GFXHandle hObject )                     = nullptr;
         bool  (*pDisableRenderToTexture)    ( GFXDevice &d )                                        = nullptr;
+        bool  (*pCreateHardwareVertexBuffer)( GFXDevice &d, GFXHandle &h, uint32_t iVertexSize, uint32_t iSize,
+                                              uint32_t iUsage, uint32_t iDeviceFlags, uint32_t iFormat ) = nullptr;
+        bool  (*pUpdateHardwareVertexBuffer)( GFXDevice &d, GFXHandle h, uint32_t iOffset, uint32_t iSize,
+                                              const void *pData, uint32_t iOption )                 = nullptr;
+        void  (*pDestroyHardwareVertexBuffer)( GFXDevice &d, GFXHandle &h )                         = nullptr;
+        bool  (*pCreateHardwareIndexBuffer) ( GFXDevice &d, GFXHandle &h, uint32_t iIndexSize, uint32_t iSize,
+                                              uint32_t iUsage, uint32_t iDeviceFlags )              = nullptr;
+        bool  (*pUpdateHardwareIndexBuffer) ( GFXDevice &d, GFXHandle h, uint32_t iOffset, uint32_t iSize,
+                                              const void *pData, uint32_t iOption )                 = nullptr;
+        void  (*pDestroyHardwareIndexBuffer)( GFXDevice &d, GFXHandle &h )                          = nullptr;
 
         // Textures and render buffers. A creation reads at most iDataBytes bytes of pData and refuses
         // data shorter than the levels it specifies; a handle is 0 after a failed creation.
@@ -316,6 +329,30 @@ public:
     bool                BeginOcclusionQuery         ( GFXHandle hQuery );
     void                EndOcclusionQuery           ( GFXHandle hQuery );
     bool                CheckOcclusionQuery         ( GFXHandle hQuery, uint32_t &iSamples );
+
+    // Vertex and index buffers: the buffers call these for their device copies (size in bytes;
+    // option 0 none, 1 discard, 2 no-overwrite). Destroy does nothing while uninitialised; on
+    // Direct3D it also drops the handle from its live list and zeroes it.
+    bool                CreateHardwareVertexBuffer  ( GFXHandle &h, uint32_t iVertexSize, uint32_t iSize, uint32_t iUsage,
+                                                      uint32_t iDeviceFlags, uint32_t iFormat );
+    bool                UpdateHardwareVertexBuffer  ( GFXHandle h, uint32_t iOffset, uint32_t iSize, const void *pData, uint32_t iOption );
+    void                DestroyHardwareVertexBuffer ( GFXHandle &h );
+    bool                CreateHardwareIndexBuffer   ( GFXHandle &h, uint32_t iIndexSize, uint32_t iSize, uint32_t iUsage, uint32_t iDeviceFlags );
+    bool                UpdateHardwareIndexBuffer   ( GFXHandle h, uint32_t iOffset, uint32_t iSize, const void *pData, uint32_t iOption );
+    void                DestroyHardwareIndexBuffer  ( GFXHandle &h );
+
+    // Geometry sources of the next draw, counted: a setter does nothing for the current buffer,
+    // else releases the old one and references the new one (null allowed)
+    bool                SetVertexSource             ( GFXVertexBuffer *p );
+    bool                SetColorSource              ( GFXVertexBuffer *p );
+    bool                SetTangentSource            ( GFXVertexBuffer *p );
+    bool                SetLightMapSource           ( GFXVertexBuffer *p );
+    bool                SetIndexSource              ( GFXIndexBuffer *p );
+    GFXVertexBuffer    *GetVertexSource             ( ) const       { return pVertexSource; }
+    GFXVertexBuffer    *GetColorSource              ( ) const       { return pColorSource; }
+    GFXVertexBuffer    *GetTangentSource            ( ) const       { return pTangentSource; }
+    GFXVertexBuffer    *GetLightMapSource           ( ) const       { return pLightMapSource; }
+    GFXIndexBuffer     *GetIndexSource              ( ) const       { return pIndexSource; }
 
     // Textures and render buffers (the back-end's answer; destroys do nothing while not initialised)
     bool                CreateHardwareRenderBuffer  ( GFXHandle &hBuffer, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, GFXHandle &hSecond );
@@ -793,6 +830,15 @@ protected:
     void                ReleaseTextureSources       ( bool bShadowTextures );  // lightmap and material, the shadow textures when asked
 
     bool                SetOverriddenMap            ( OverriddenMap e, Resource *p, uint8_t iKind );
+
+    // State: geometry sources (counted)
+    GFXVertexBuffer    *pVertexSource               = nullptr;
+    GFXVertexBuffer    *pColorSource                = nullptr;
+    GFXVertexBuffer    *pTangentSource              = nullptr;
+    GFXIndexBuffer     *pIndexSource                = nullptr;
+    GFXVertexBuffer    *pLightMapSource             = nullptr;
+    void                ReleaseBufferSources        ( );            // the five above, released and null
+    static bool         SetCountedSource            ( GFXVertexBuffer *&pSlot, GFXVertexBuffer *p );
     void                ReleaseOverriddenMaps       ( );
 
     // State: colours and fog
