@@ -6,6 +6,7 @@
 // _NULL). A back-end without a variant answers false or does nothing. Main thread only.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/BitField.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable128.h"
@@ -869,6 +870,14 @@ protected:
     LinkedProgram      *FindLinkedProgram           ( bool bSpecial, const uint128 &k ) const;
     static const ProgramBackEnd *aProgramBackEnds[16];
     void                DestroyPrograms             ( bool bFragment );
+
+    // Program texts, assembled in the device's text buffer (valid until the next generation); an
+    // empty text when one would not fit. Options: 0x100 OpenGL, 0x83 Direct3D 9, 0x483 Direct3D 11
+    static constexpr uint32_t kProgramTextSize      = 65536;
+    static constexpr uint32_t kProgramLineSize      = 4096;
+    char                aProgramText[kProgramTextSize];
+    char                aProgramLine[kProgramLineSize];
+    const char         *GenGenericVertexProgramString_ARBVP( uint64_t iId, uint16_t *pSkinMatrixCount, BitField32 oOptions );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
 };
 
