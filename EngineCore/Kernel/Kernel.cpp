@@ -1,5 +1,6 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -153,6 +154,7 @@ void Kernel::Shutdown( )
     pSceneToRenderOnMainRenderTarget = nullptr;
     if (pMainRenderTarget) pMainRenderTarget->Release();
     pMainRenderTarget = nullptr;
+    AIInstance::EmptyRunningInstanceStack();
 
     if (pSNDDevice) pSNDDevice->Shutdown();
     if (pVideoDevice) pVideoDevice->CaptureStop();

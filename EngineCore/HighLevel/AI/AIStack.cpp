@@ -1,6 +1,8 @@
 // The Lua state of a game: its life, the temporary handles, running scripts and commands, calling
 // Lua functions with script values, garbage collection and the location text of run-time errors.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -396,6 +398,37 @@ void AIStack::Reset( )
     if (pLuaState) lua_settop(pLuaState, 0);
     pCurrentInstance = nullptr;
     ClearTemporaryHandles();
+}
+
+// The instance becomes current; `this` is set to its model's table (the field of the namespace
+// table when the model has one). Raw accesses: script metatables cannot raise here.
+void AIStack::SetupAIInstance( AIInstance *pInstance )
+{
+    pCurrentInstance = pInstance;
+    lua_State *L = pLuaState;
+    const AIModel *pModel = pInstance ? pInstance->GetModel() : nullptr;
+    if (L == nullptr || pModel == nullptr || !lua_checkstack(L, 3)) return;
+    const int iTop = lua_gettop(L);
+    if (pModel->GetLuaNamespaceCount() > 0)
+    {
+        PushText(L, pModel->GetLuaNamespaceAt(0));
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (!lua_istable(L, -1)) { lua_pop(L, 1); lua_pushnil(L); }
+        else
+        {
+            PushText(L, pModel->GetLuaName());
+            lua_rawget(L, -2);
+        }
+    }
+    else
+    {
+        PushText(L, pModel->GetLuaName());
+        lua_rawget(L, LUA_GLOBALSINDEX);
+    }
+    lua_pushliteral(L, "this");
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_settop(L, iTop);
 }
 
 bool AIStack::ResetNativeStringPool( )

@@ -66,6 +66,7 @@ public:
 
     bool        Reinit                  ( );                        // a new Lua state, registrations rebuilt
     void        Reset                   ( );                        // empty Lua stack, no instance, no handles
+    void        SetupAIInstance         ( AIInstance *pInstance );  // current, and the Lua global `this`
 
     // Accessors
     AIInstance *GetAIInstance           ( ) const                   { return pCurrentInstance; }

@@ -10,6 +10,7 @@ namespace Corvane { namespace EngineCore {
 void AIVariable::SetObjectValue( const Object *p )
 {
     SetType(eTypeObject);
+    u.oObject.iScene = u.oObject.iObject = 0;               // also when it referenced an object before
     if (p == nullptr) return;
     u.oObject.iScene  = p->GetScene() ? p->GetScene()->GetID() : 0;
     u.oObject.iObject = p->GetID();

@@ -1,30 +1,139 @@
 #pragma once
-// The queue of AI messages of one game. Here: its delivery settings and reset; the queues and their
-// delivery join with the AI run-time.
+// The AI message queue of one game. Senders build a message argument by argument, then send it at
+// once or post it with a delay; the game delivers the queued messages once per frame, and any code
+// may flush again from inside a handler (nested flushes, at most 32). Messages sent while messages
+// are delivered are bounces, limited per flush.
+//
+// Messages are byte records, the form the network layer also speaks (little-endian):
+//   u16 size (bytes after this field), u8 type, target (objects: u32 scene ID, u32 object ID;
+//   any other type: one u32), u32 model name length (with terminator, 0 for none), the name and its
+//   terminator, u8 argument count, then per argument a tag and its value:
+//   0 nil | 1 u8 boolean | 2 s8 | 3 u8 | 4 s16 | 5 u16 | 6 s32 | 7 u32 | 8 f32 | 9 u32 length
+//   (with terminator, 0 for none) + text + terminator | 10 u32 object key (0: none).
+// An object travels as its process-unique 32-bit key, never as an address; an unknown key decodes
+// as no object. Pending records are a f32 delay followed by a record, in ascending delay order.
+// Records handed in from outside are checked whole before they are queued.
+
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/MemoryCategory.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
+class AIInstance;
+class GamePlayer;
+class Object;
+class Scene;
+class String;
+
 class MessageManager
 {
 public:
+    enum AIMessageType : uint8_t
+    {
+        kTypeObjectHandler      = 1,
+        kTypeObjectState        = 2,
+        kTypeObjectVariable     = 4,
+        kTypeUserHandler        = 17,
+        kTypeUserState          = 18,
+        kTypeUserVariable       = 20,
+        kTypeSceneHandler       = 34,
+    };
+    enum ArgumentTag : uint8_t
+    {
+        kTagNil = 0, kTagBoolean = 1, kTagInt8 = 2, kTagUInt8 = 3, kTagInt16 = 4, kTagUInt16 = 5,
+        kTagInt32 = 6, kTagUInt32 = 7, kTagFloat = 8, kTagString = 9, kTagObject = 10, kTagCount = 11
+    };
+    typedef bool (*FlushCallback)( CommandBuffer &oMessages, void *pUserData );
+
     static constexpr uint32_t kDefaultMaxMessageBouncePerFrame = 512;
+    static constexpr uint32_t kMaxArguments     = 255;
+    static constexpr uint32_t kMaxFlushDepth    = 32;
+    static constexpr uint32_t kMaxNameLength    = 254;              // a name slot holds 255 bytes with the terminator
+    static constexpr uint32_t kMaxRecordSize    = 0xFFFF;           // bytes after the size field
 
-                MessageManager  ( )                                 = default;
-                MessageManager  ( const MessageManager & )          = delete;
-    MessageManager &operator=   ( const MessageManager & )          = delete;
+    // Lifetime
+                MessageManager  ( );
+                MessageManager  ( const MessageManager &o );
+    MessageManager &operator=   ( const MessageManager &o );
+               ~MessageManager  ( );
 
-    void        Reset           ( )                                 { }     // no queued message yet
+    // Building and sending
+    void        PushMessageArgument( bool b );
+    void        PushMessageArgument( float f );
+    void        PushMessageArgument( const char *pText );           // null: no text
+    void        PushMessageArgument( const String &s );
+    void        PushMessageArgument( const Object *p );             // null: no object
+    void        PushMessageArgument( );                             // nil
+    uint8_t     GetPushedArgumentCount( ) const                     { return iArgumentCount; }
+    bool        SendAIMessage   ( const Object *pTarget, const char *pModel, uint8_t iType );
+    bool        SendAIMessage   ( const GamePlayer *pTarget, const char *pModel, uint8_t iType );
+    bool        SendAIMessage   ( const Scene *pTarget, const char *pModel, uint8_t iType );
+    bool        SendAIMessage   ( uint32_t iTarget, const char *pModel, uint8_t iType );
+    bool        PostAIMessage   ( const Object *pTarget, const char *pModel, uint8_t iType, float fDelay );
+    bool        PostAIMessage   ( const GamePlayer *pTarget, const char *pModel, uint8_t iType, float fDelay );
+    bool        PostAIMessage   ( const Scene *pTarget, const char *pModel, uint8_t iType, float fDelay );
+    bool        PostAIMessage   ( uint32_t iTarget, const char *pModel, uint8_t iType, float fDelay );
+    bool        SendAIMessageBuffer( const CommandBuffer &oRecords );  // whole records; malformed ones dropped
 
+    // Delivery
+    bool        FlushAIMessages ( );                                // false only without a current game
+    bool        UpdateAIPendingMessages( float fElapsed );
+
+    // Maintenance
+    void        InvalidateObjectReferences( const Object *p );
+    void        ChangePlayerIDReferences( uint32_t iOldID, uint32_t iNewID );
+    bool        BackupObjectAIMessages( CommandBuffer &oOut );
+    bool        RestoreObjectAIMessages( CommandBuffer &oIn );
+    void        Reset           ( );
+
+    // Settings and accessors
     void        SetMaxMessageBouncePerFrame( uint32_t n )           { iMaxMessageBouncePerFrame = n; }
     uint32_t    GetMaxMessageBouncePerFrame( ) const                { return iMaxMessageBouncePerFrame; }
-    void        SetPrioritizeEventBounces( bool b )                 { bPrioritizeEventBounces = b; }
-    bool        GetPrioritizeEventBounces( ) const                  { return bPrioritizeEventBounces; }
+    void        SetPrioritizeEventBounces( bool b )                 { iFlags = uint8_t(b ? (iFlags | kFlagPrioritize) : (iFlags & ~kFlagPrioritize)); }
+    bool        GetPrioritizeEventBounces( ) const                  { return (iFlags & kFlagPrioritize) != 0; }
+    void        SetAIMessageFlushCallback( FlushCallback p, void *pUserData ) { pFlushCallback = p; pFlushCallbackUserData = pUserData; }
+    CommandBuffer &GetAIMessageBuffer( )                            { return oMessages; }
+    CommandBuffer &GetAIPendingMessageBuffer( )                     { return oPending; }
+    uint32_t    GetAIMessageBufferSize( ) const                     { return oMessages.GetSize(); }
+    uint32_t    GetAIPendingMessageBufferSize( ) const              { return oPending.GetSize(); }
+    bool        IsFlushRunning  ( ) const                           { return (iFlags & kFlagFlushRunning) != 0; }
+
+    // The size of the record at an offset (size field included) when it is well formed, else 0
+    static uint32_t CheckRecord ( const uint8_t *pData, uint32_t iAvailable );
 
 private:
-    uint32_t    iMaxMessageBouncePerFrame = kDefaultMaxMessageBouncePerFrame;
-    bool        bPrioritizeEventBounces = false;
+    static constexpr uint8_t kFlagFlushRunning  = 0x01;
+    static constexpr uint8_t kFlagPrioritize    = 0x02;
+
+    struct Target { uint32_t iFirst = 0, iSecond = 0; };
+    bool        BuildHeader     ( const Target &oTarget, const char *pModel, uint8_t iType );
+    bool        Send            ( const Target &oTarget, const char *pModel, uint8_t iType );
+    bool        Post            ( const Target &oTarget, const char *pModel, uint8_t iType, float fDelay );
+    static Target ObjectTarget  ( const Object *p, uint8_t iType );
+    void        ClearArguments  ( );
+    uint32_t    PendingInsertionPoint( float fDelay );
+    AIInstance *FindInstance    ( const uint8_t *pRecord, uint32_t iSize ) const;
+    void        Deliver         ( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize );
+    void        InvalidateIn    ( CommandBuffer &o, uint32_t iFrom, bool bPending, uint32_t iSceneID, uint32_t iObjectID, uint32_t iKey );
+
+    CommandBuffer   oMessages;
+    CommandBuffer   oPending;
+    CommandBuffer   oArguments;
+    CommandBuffer   oHeader;
+    uint32_t        iMaxMessageBouncePerFrame   = kDefaultMaxMessageBouncePerFrame;
+    Array<AIVariable, kMemAI> aArgumentSlots[kMaxFlushDepth];      // per flush depth, made on first use
+    char            aNameSlots[kMaxFlushDepth][kMaxNameLength + 1] = { };
+    float           fMaxPendingDelay            = 0.0f;
+    uint8_t         iArgumentCount              = 0;
+    uint8_t         iFlags                      = 0;
+    int16_t         iFlushDepth                 = -1;
+    uint32_t        iBounceInsertionOffset      = 0;
+    FlushCallback   pFlushCallback              = nullptr;
+    void           *pFlushCallbackUserData      = nullptr;
 };
 
 }} // namespace Corvane::EngineCore

@@ -1,13 +1,19 @@
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Md5.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Vlmx/AIEngineAPI.h"
+#include "EngineCore/Vlmx/AINativeAPI.h"
 
 #include <cstdio>
 
@@ -20,11 +26,19 @@ Game::Game( )
     // An authoring tool works on the game in place: its folder is the work folder.
     if (pKernel->GetMode() == Kernel::kModeAuthoring) sPackDirectory = pKernel->GetWorkPath();
     pMessageManager = Memory::New<MessageManager>();
+    // The Lua side: the kernel's script API, and its native API object published once registered.
+    pAIStack = Memory::New<AIStack>();
+    if (pAIStack)
+    {
+        if (ScriptAPI *pAPI = pKernel->GetAIScriptAPI()) pAIStack->LoadScriptAPI(pAPI);
+        if (pKernel->GetAINativeAPI()) pAIStack->LoadNativeAPI(pKernel->GetAINativeAPI());
+    }
     ApplyDefaultOptions();
 }
 
 Game::~Game( )
 {
+    DestroyAllPlayers();
     // The references the game holds go back before it leaves the factory's list.
     while (!aRuntimeObjects.IsEmpty())
     {
@@ -43,6 +57,7 @@ Game::~Game( )
     if (pDefaultPlayerMainCameraModel) pDefaultPlayerMainCameraModel->Release();
     if (pMessageManager) Memory::Delete(pMessageManager);
     if (GameFactory *pFactory = GetFactory()) pFactory->RemoveGame(this);
+    if (pAIStack) Memory::Delete(pAIStack);
 }
 
 void Game::Release( )
@@ -105,6 +120,52 @@ GamePlayer *Game::GetPlayer( uint32_t iUserID ) const
 {
     GamePlayer *const *p = aPlayers.Get(iUserID);
     return p ? *p : nullptr;
+}
+
+// Users ----------------------------------------------------------------------------------------------
+
+GamePlayer *Game::CreatePlayer( uint32_t iUserID, uint32_t, uint32_t )
+{
+    if (iUserID == GamePlayer::kInvalidID)
+    {
+        // The first free identifier counting down from the number of users.
+        for (uint32_t i = aPlayers.GetCount() + 1; i-- > 0; )
+            if (!aPlayers.Contains(i)) { iUserID = i; break; }
+    }
+    if (GamePlayer *p = GetPlayer(iUserID)) return p;
+    if (!aPlayers.Add(iUserID, nullptr)) return nullptr;
+    GamePlayer *pPlayer = Memory::New<GamePlayer>();
+    if (pPlayer == nullptr)
+    {
+        aPlayers.Remove(iUserID);
+        return nullptr;
+    }
+    aPlayers.Set(iUserID, pPlayer);
+    pPlayer->SetID(iUserID);
+    pPlayer->SetGame(this);
+    if (iUserID == iDefaultPlayerID && pPlayer->GetAIController())
+    {
+        for (AIModel *pModel : aDefaultPlayerAIModels) pPlayer->GetAIController()->AddAIInstance(pModel);
+    }
+    Log::MessageF(6, "Created player %d", int(iUserID));
+    return pPlayer;
+}
+
+void Game::DestroyPlayer( uint32_t iUserID )
+{
+    GamePlayer **pp = aPlayers.Get(iUserID);
+    if (pp == nullptr) return;
+    if (GamePlayer *p = *pp)
+    {
+        p->Release();
+        Log::MessageF(6, "Destroyed player %d", int(iUserID));
+    }
+    aPlayers.Remove(iUserID);
+}
+
+void Game::DestroyAllPlayers( )
+{
+    while (!aPlayers.IsEmpty()) DestroyPlayer(*aPlayers.GetKeyAt(0));
 }
 
 }} // namespace Corvane::EngineCore

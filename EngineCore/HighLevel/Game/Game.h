@@ -216,6 +216,13 @@ public:
     Object     *GetObjectA      ( uint32_t iObjectID, uint32_t iSceneID ) const; // scene 0: runtime objects
     GamePlayer *GetPlayer       ( uint32_t iUserID ) const;         // null when absent
     GamePlayer *GetDefaultPlayer( ) const                           { return GetPlayer(iDefaultPlayerID); }
+    uint32_t    GetPlayerCount  ( ) const                           { return aPlayers.GetCount(); }
+    GamePlayer *GetPlayerAt     ( uint32_t i ) const                { return i < aPlayers.GetCount() ? *aPlayers.GetAt(i) : nullptr; }
+
+    // Users: 0xFFFFFFFF asks for a free identifier; the default user gets the default AI models
+    GamePlayer *CreatePlayer    ( uint32_t iUserID, uint32_t iMainObjectID, uint32_t iMainCameraID );
+    void        DestroyPlayer   ( uint32_t iUserID );
+    void        DestroyAllPlayers( );
     uint32_t    GetDefaultPlayerID( ) const                         { return iDefaultPlayerID; }
     uint32_t    GetOption       ( uint32_t iOption ) const          { return iOption < kOptionCount ? aOptions[iOption] : 0; }
     void        SetOption       ( uint32_t iOption, uint32_t iValue, bool bApply ); // stored first; the callback, then the effect

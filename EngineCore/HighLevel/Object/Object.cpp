@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -10,11 +11,25 @@ Object::~Object( )
 {
     // The key stops resolving before anything of the object is torn down.
     ObjectKeyTable::Unregister(GetKey());
+    DestroyAIController();
     if (pModel == nullptr) return;
     ObjectModel *pOld = pModel;
     pModel = nullptr;
     if (pOld->GetDefaultObject() != this) pOld->Release();
     oTransform.Invalidate();
+}
+
+bool Object::CreateAIController( )
+{
+    oAIController.p = Memory::New<AIController>(this, nullptr);
+    SetBit(iStatusFlags, kStatusHasAIController, oAIController.p != nullptr);
+    return oAIController.p != nullptr;
+}
+
+void Object::DestroyAIController( )
+{
+    if (oAIController.p) Memory::Delete(oAIController.p);
+    SetBit(iStatusFlags, kStatusHasAIController, false);
 }
 
 Object *Object::FindByKey( uint32_t iKey )

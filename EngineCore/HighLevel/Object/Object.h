@@ -9,6 +9,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class AIController;
 class Game;
 class ObjectFactory;
 class ObjectModel;
@@ -79,6 +80,11 @@ public:
     bool        CanHandleCustomAIEventsWhenInactive( ) const        { return (iStatusFlags & kStatusCustomAIEventsWhenInactive) != 0; }
     void        SetCanHandleCustomAIEventsWhenInactive( bool b )    { SetBit(iStatusFlags, kStatusCustomAIEventsWhenInactive, b); }
 
+    // Controllers: each present exactly when its status flag is set
+    AIController *GetAIController( ) const                          { return oAIController.p; }
+    bool        CreateAIController( );                              // false, flag clear, when it cannot be made
+    void        DestroyAIController( );
+
     // Links
     bool        HasParent       ( ) const                           { return (iStatusFlags & kStatusHasParent) != 0; }
     Object     *GetParent       ( ) const                           { return HasParent() ? pParent : nullptr; }
@@ -112,6 +118,14 @@ private:
     Object     *pParent         = nullptr;                          // meaningful only with kStatusHasParent
     Scene      *pScene          = nullptr;
     Transform   oTransform;
+    // An owned controller; a copy of the object starts without one (copies make their own)
+    struct OwnedAIController
+    {
+        AIController *p = nullptr;
+        OwnedAIController( ) { }
+        OwnedAIController( const OwnedAIController & ) { }
+        OwnedAIController &operator=( const OwnedAIController & ) { return *this; }
+    } oAIController;
 };
 
 }} // namespace Corvane::EngineCore

@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_AI.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -9,6 +10,7 @@ namespace Corvane { namespace EngineCore {
 // video, xml.
 AIScriptAPI::AIScriptAPI( )
 {
+    RegisterPackage(&AIScriptAPI_AI::oInstance);
 }
 
 AIScriptAPI::~AIScriptAPI( )

@@ -23,7 +23,6 @@ namespace {
 struct GameAccess : Game
 {
     static constexpr auto pRuntimeObjects = &GameAccess::aRuntimeObjects;
-    static constexpr auto pStack = &GameAccess::pAIStack;
 };
 
 int Nothing( lua_State * ) { return 0; }
@@ -48,16 +47,13 @@ protected:
         Log::Enable(false);
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
         pGame = k.pGameFactory->CreateEmptyGame();
-        pStack = new AIStack();
+        pStack = pGame->GetAIStack();
         oAPI.RegisterPackage(&oPackage);
         pStack->LoadScriptAPI(&oAPI);
-        pGame->*GameAccess::pStack = pStack;
         k.pCurrentGame = pGame;                     // the kernel takes the creation reference
     }
     void TearDown( ) override
     {
-        delete pStack;
-        pGame->*GameAccess::pStack = nullptr;
         k.Shutdown();
         Log::Enable(true);
     }

@@ -76,7 +76,7 @@ TEST_F(GameTest, LookupsAnswerNullOrZeroWhenAbsent)
     EXPECT_EQ(g->GetOption(63), 9u);
     EXPECT_EQ(g->GetOption(64), 0u);
     EXPECT_EQ(g->GetOption(0xFFFFFFFFu), 0u);
-    EXPECT_EQ(g->GetAIStack(), nullptr);
+    EXPECT_NE(g->GetAIStack(), nullptr);                        // made by the constructor
     EXPECT_NE(g->GetMessageManager(), nullptr);                 // made by the constructor
     g->Release();
 }

@@ -1,0 +1,248 @@
+#include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Corvane { namespace EngineCore { namespace ScriptAPICall {
+
+namespace {
+
+constexpr int kLogScripting = 5;
+
+// A whole decimal number: blanks, a sign, digits with at most one point, an optional exponent,
+// blanks; no hexadecimal, infinity or NaN texts
+bool ParseDecimal( const char *p, float &f )
+{
+    const char *s = p;
+    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
+    const char *q = s;
+    if (*q == '+' || *q == '-') ++q;
+    bool bDigits = false;
+    while (*q >= '0' && *q <= '9') { ++q; bDigits = true; }
+    if (*q == '.') { ++q; while (*q >= '0' && *q <= '9') { ++q; bDigits = true; } }
+    if (!bDigits) return false;
+    if (*q == 'e' || *q == 'E')
+    {
+        const char *e = q + 1;
+        if (*e == '+' || *e == '-') ++e;
+        if (!(*e >= '0' && *e <= '9')) return false;
+        while (*e >= '0' && *e <= '9') ++e;
+        q = e;
+    }
+    const char *t = q;
+    while (*t == ' ' || (*t >= '\t' && *t <= '\r')) ++t;
+    if (*t != '\0') return false;
+    f = float(std::strtod(s, nullptr));
+    return true;
+}
+
+bool AbsoluteIndex( lua_State *L, int &i )
+{
+    if (i < 0 && i > LUA_REGISTRYINDEX) i = lua_gettop(L) + i + 1;
+    return i > 0 ? i <= lua_gettop(L) : true;
+}
+
+} // namespace
+
+int GetLuaArgumentKind( lua_State *L, int iIndex )
+{
+    if (iIndex > 0 && iIndex > lua_gettop(L)) return kArgumentUnsupported;
+    switch (lua_type(L, iIndex))
+    {
+        case LUA_TNIL:              return kArgumentNil;
+        case LUA_TBOOLEAN:          return kArgumentBoolean;
+        case LUA_TLIGHTUSERDATA:    return kArgumentHandle;
+        case LUA_TNUMBER:           return kArgumentNumber;
+        case LUA_TSTRING:           return kArgumentString;
+        default:                    return kArgumentUnsupported;
+    }
+}
+
+float ReadNumber( lua_State *L, int iIndex )
+{
+    if (!AbsoluteIndex(L, iIndex)) return 0.0f;
+    const int t = lua_type(L, iIndex);
+    if (t == LUA_TNUMBER) return float(lua_tonumber(L, iIndex));
+    if (t != LUA_TSTRING) return 0.0f;
+    float f = 0.0f;
+    return ParseDecimal(lua_tostring(L, iIndex), f) ? f : 0.0f;
+}
+
+uint32_t ReadInteger( lua_State *L, int iIndex )
+{
+    const float f = ReadNumber(L, iIndex);
+    if (!(std::fabs(f) < 9.2e18f)) return 0;               // NaN and values no 64-bit integer holds
+    return uint32_t(uint64_t(int64_t(f)));
+}
+
+const char *ReadText( lua_State *L, int iIndex )
+{
+    if (!AbsoluteIndex(L, iIndex)) return nullptr;
+    const int t = lua_type(L, iIndex);
+    if (t == LUA_TSTRING) return lua_tostring(L, iIndex);
+    if (t != LUA_TNUMBER || iIndex <= 0) return nullptr;
+    // The engine's numbers are floats: "%g" of the float, written back in place
+    char aText[32];
+    std::snprintf(aText, sizeof aText, "%g", double(float(lua_tonumber(L, iIndex))));
+    if (!lua_checkstack(L, 1)) return nullptr;
+    lua_pushstring(L, aText);
+    lua_replace(L, iIndex);
+    return lua_tostring(L, iIndex);
+}
+
+bool ReadBoolean( lua_State *L, int iIndex )
+{
+    if (!AbsoluteIndex(L, iIndex)) return false;
+    return lua_toboolean(L, iIndex) != 0;
+}
+
+AIStack *GetCurrentAIStack( )
+{
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    return pGame ? pGame->GetAIStack() : nullptr;
+}
+
+bool ReadHandleEntry( lua_State *L, int iIndex, uint8_t &iKind, void *&pPointer )
+{
+    iKind = 0;
+    pPointer = nullptr;
+    if (!AbsoluteIndex(L, iIndex) || !lua_islightuserdata(L, iIndex)) return false;
+    AIStack *pStack = GetCurrentAIStack();
+    if (pStack == nullptr) return false;
+    const uintptr_t n = reinterpret_cast<uintptr_t>(lua_touserdata(L, iIndex));
+    if (n == 0 || n > 0xFFFFFFFFu) return false;
+    const AIStack::Handle *p = pStack->GetTemporaryHandle(uint32_t(n));
+    if (p == nullptr) return false;
+    iKind = uint8_t(p->iKind & 0xFFu);
+    pPointer = p->pPointer;
+    return true;
+}
+
+void *ReadHandle( lua_State *L, int iIndex, uint8_t iKind )
+{
+    uint8_t iFound;
+    void *p;
+    return (ReadHandleEntry(L, iIndex, iFound, p) && iFound == iKind) ? p : nullptr;
+}
+
+void PushNumber( lua_State *L, float f )
+{
+    lua_pushnumber(L, lua_Number(f));
+}
+
+void PushHandle( lua_State *L, uint8_t iKind, void *pPointer )
+{
+    AIStack *pStack = GetCurrentAIStack();
+    if (pStack == nullptr || pPointer == nullptr) { lua_pushnil(L); return; }
+    const uint32_t h = pStack->CreateTemporaryHandle(iKind, pPointer, false);
+    lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+}
+
+void PushVariable( lua_State *L, const AIVariable &v )
+{
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeNumber:   PushNumber(L, v.GetNumberValue()); break;
+        case AIVariable::eTypeString:
+        {
+            const String &s = v.GetStringValue();
+            lua_pushlstring(L, s.GetSafeBuffer(), s.GetLength());
+            break;
+        }
+        case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
+        case AIVariable::eTypeTable:    PushHandle(L, AIStack::kHandleTable, v.GetTableValue()); break;
+        case AIVariable::eTypeObject:   PushHandle(L, AIStack::kHandleObject, v.GetObjectValue()); break;
+        case AIVariable::eTypeHashTable:PushHandle(L, AIStack::kHandleHashTable, v.GetHashTableValue()); break;
+        case AIVariable::eTypeXMLObject:PushHandle(L, AIStack::kHandleXMLObject, v.GetXMLObjectValue()); break;
+        default:                        lua_pushnil(L); break;
+    }
+}
+
+bool AssignVariable( lua_State *L, int iIndex, AIVariable &v )
+{
+    const int iKind = GetLuaArgumentKind(L, iIndex);
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeNumber:
+        {
+            float f;
+            if (iKind == kArgumentNumber) { v.Set(float(lua_tonumber(L, iIndex))); return true; }
+            if (iKind == kArgumentString && ParseDecimal(lua_tostring(L, iIndex), f)) { v.Set(f); return true; }
+            return false;
+        }
+        case AIVariable::eTypeString:
+            if (iKind != kArgumentString && iKind != kArgumentNumber) return false;
+            v.SetStringValue(String(ReadText(L, iIndex)));
+            return true;
+        case AIVariable::eTypeBoolean:
+            if (iKind != kArgumentBoolean) return false;
+            v.Set(lua_toboolean(L, iIndex) != 0);
+            return true;
+        case AIVariable::eTypeObject:
+            if (iKind == kArgumentNil) { v.SetObjectValue(nullptr); return true; }
+            if (Object *p = static_cast<Object *>(ReadHandle(L, iIndex, AIStack::kHandleObject))) { v.SetObjectValue(p); return true; }
+            return false;
+        case AIVariable::eTypeTable:
+            if (auto *p = static_cast<AIVariable::TableType *>(ReadHandle(L, iIndex, AIStack::kHandleTable)))
+            {
+                if (p != v.GetTableValue()) { const AIVariable::TableType a(*p); v.SetTableValue(a); }
+                return true;
+            }
+            return false;
+        case AIVariable::eTypeHashTable:
+            if (auto *p = static_cast<AIVariable::HashTableType *>(ReadHandle(L, iIndex, AIStack::kHandleHashTable)))
+            {
+                if (p != v.GetHashTableValue()) { const AIVariable::HashTableType h(*p); v.SetHashTableValue(h); }
+                return true;
+            }
+            return false;
+        case AIVariable::eTypeXMLObject:
+            if (auto *p = static_cast<XMLObject *>(ReadHandle(L, iIndex, AIStack::kHandleXMLObject)))
+            {
+                if (p != v.GetXMLObjectValue()) { const XMLObject x(*p); v.SetXMLObjectValue(x); }
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void PushMessageArguments( lua_State *L, int iFirst, MessageManager &m )
+{
+    const int n = lua_gettop(L);
+    for (int i = iFirst; i <= n; ++i)
+    {
+        switch (GetLuaArgumentKind(L, i))
+        {
+            case kArgumentNil:      m.PushMessageArgument(); break;
+            case kArgumentBoolean:  m.PushMessageArgument(lua_toboolean(L, i) != 0); break;
+            case kArgumentNumber:   m.PushMessageArgument(float(lua_tonumber(L, i))); break;
+            case kArgumentString:   m.PushMessageArgument(lua_tostring(L, i)); break;
+            case kArgumentHandle:
+            {
+                Object *p = static_cast<Object *>(ReadHandle(L, i, AIStack::kHandleObject));
+                if (p == nullptr) Log::Error(kLogScripting, "Unsupported handle argument type : only use object handles");
+                m.PushMessageArgument(static_cast<const Object *>(p));
+                break;
+            }
+            default:
+                Log::Error(kLogScripting, "Unsupported argument : please contact support (because it should be)");
+                break;
+        }
+    }
+}
+
+}}} // namespace Corvane::EngineCore::ScriptAPICall

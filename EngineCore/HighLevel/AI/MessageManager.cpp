@@ -1,0 +1,743 @@
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <cstring>
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+constexpr int kLogScripting = 5;
+
+bool IsObjectType   ( uint8_t t ) { return t < 16; }
+bool IsSceneType    ( uint8_t t ) { return t == MessageManager::kTypeSceneHandler; }
+bool IsUserType     ( uint8_t t ) { return !IsSceneType(t) && (t & 0x10) != 0; }
+uint32_t TargetSize ( uint8_t t ) { return IsObjectType(t) ? 8 : 4; }
+bool HasNameArgument( uint8_t t )
+{
+    const uint8_t k = t & 0x0F;
+    return (k == 1 || k == 2 || k == 4) && !IsSceneType(t);
+}
+
+// Bounded little-endian reads inside one record: a read past the end fails and stays failed.
+struct Reader
+{
+    const uint8_t  *p;
+    uint32_t        n;
+    uint32_t        i       = 0;
+    bool            bBad    = false;
+
+    bool Need( uint32_t k )
+    {
+        if (bBad || k > n - i) { bBad = true; i = n; return false; }
+        return true;
+    }
+    uint32_t Raw( uint32_t k )
+    {
+        if (!Need(k)) return 0;
+        uint32_t v = 0;
+        for (uint32_t b = 0; b < k; ++b) v |= uint32_t(p[i + b]) << (8 * b);
+        i += k;
+        return v;
+    }
+    uint8_t  U8 ( ) { return uint8_t(Raw(1)); }
+    uint16_t U16( ) { return uint16_t(Raw(2)); }
+    uint32_t U32( ) { return Raw(4); }
+    float    F32( ) { const uint32_t v = Raw(4); float f; std::memcpy(&f, &v, 4); return f; }
+    // A text of the record form: its pointer inside the record (null for length 0), the length
+    // without the terminator in iLength; the last byte must be the terminator
+    const char *Text( uint32_t &iLength )
+    {
+        iLength = 0;
+        const uint32_t k = U32();
+        if (k == 0 || !Need(k)) return nullptr;
+        if (p[i + k - 1] != 0) { bBad = true; return nullptr; }
+        const char *s = reinterpret_cast<const char *>(p + i);
+        iLength = k - 1;
+        i += k;
+        return s;
+    }
+    // Skips one argument; false for an unknown tag or one that runs past the end
+    bool SkipArgument( uint8_t iTag )
+    {
+        static const uint8_t aWidths[] = { 0, 1, 1, 1, 2, 2, 4, 4, 4, 0, 4 };
+        if (iTag >= MessageManager::kTagCount) { bBad = true; return false; }
+        if (iTag == MessageManager::kTagString) { uint32_t k; Text(k); }
+        else if (Need(aWidths[iTag])) i += aWidths[iTag];
+        return !bBad;
+    }
+};
+
+// The fixed part of a record, read from the byte after the size field
+struct Header
+{
+    uint8_t         iType           = 0;
+    uint32_t        iFirst          = 0;        // objects: scene ID; others: the target
+    uint32_t        iSecond         = 0;        // objects: object ID
+    uint32_t        iFirstOffset    = 0;        // offsets inside the record, for rewrites
+    const char     *pName           = nullptr;
+    uint32_t        iNameLength     = 0;
+    uint8_t         iArgumentCount  = 0;
+};
+
+bool ReadHeader( Reader &r, Header &h )
+{
+    h.iType = r.U8();
+    h.iFirstOffset = r.i;
+    h.iFirst = r.U32();
+    if (IsObjectType(h.iType)) h.iSecond = r.U32();
+    h.pName = r.Text(h.iNameLength);
+    h.iArgumentCount = r.U8();
+    return !r.bBad;
+}
+
+// Decodes one argument into a script value
+void DecodeArgument( Reader &r, AIVariable &v )
+{
+    const uint8_t iTag = r.U8();
+    switch (iTag)
+    {
+        case MessageManager::kTagBoolean:   v.Set(r.U8() != 0); break;
+        case MessageManager::kTagInt8:      v.Set(float(int8_t(r.U8()))); break;
+        case MessageManager::kTagUInt8:     v.Set(float(r.U8())); break;
+        case MessageManager::kTagInt16:     v.Set(float(int16_t(r.U16()))); break;
+        case MessageManager::kTagUInt16:    v.Set(float(r.U16())); break;
+        case MessageManager::kTagInt32:     v.Set(float(int32_t(r.U32()))); break;
+        case MessageManager::kTagUInt32:    v.Set(float(r.U32())); break;
+        case MessageManager::kTagFloat:     v.Set(r.F32()); break;
+        case MessageManager::kTagString:
+        {
+            uint32_t n;
+            const char *s = r.Text(n);
+            String t;
+            if (s) t.AddData(n, s);
+            v.SetStringValue(t);
+            break;
+        }
+        case MessageManager::kTagObject:    v.SetObjectValue(Object::FindByKey(r.U32())); break;
+        default:                            v.SetType(AIVariable::eTypeNil); break;
+    }
+}
+
+} // namespace
+
+// Lifetime -----------------------------------------------------------------------------------------------
+
+MessageManager::MessageManager( )
+{
+    oMessages.Reserve(8192);
+    oPending.Reserve(8192);
+    oArguments.Reserve(128);
+    oHeader.Reserve(128);
+}
+
+MessageManager::MessageManager( const MessageManager &o )
+{
+    *this = o;
+}
+
+MessageManager &MessageManager::operator=( const MessageManager &o )
+{
+    if (&o == this) return *this;
+    oMessages                   = o.oMessages;
+    oPending                    = o.oPending;
+    oArguments                  = o.oArguments;
+    oHeader                     = o.oHeader;
+    iMaxMessageBouncePerFrame   = o.iMaxMessageBouncePerFrame;
+    for (uint32_t i = 0; i < kMaxFlushDepth; ++i) aArgumentSlots[i] = o.aArgumentSlots[i];
+    std::memcpy(aNameSlots, o.aNameSlots, sizeof aNameSlots);
+    fMaxPendingDelay            = o.fMaxPendingDelay;
+    iArgumentCount              = o.iArgumentCount;
+    iFlags                      = o.iFlags;
+    iFlushDepth                 = o.iFlushDepth;
+    iBounceInsertionOffset      = o.iBounceInsertionOffset;
+    pFlushCallback              = o.pFlushCallback;
+    pFlushCallbackUserData      = o.pFlushCallbackUserData;
+    return *this;
+}
+
+MessageManager::~MessageManager( )
+{
+}
+
+void MessageManager::Reset( )
+{
+    oMessages.Empty(false);
+    oMessages.SetReadCursorPosition(0);
+    oArguments.Empty(false);
+    oPending.Empty(false);
+    iArgumentCount = 0;
+    fMaxPendingDelay = 0.0f;
+    iFlags &= ~kFlagFlushRunning;
+}
+
+// Building ---------------------------------------------------------------------------------------------
+
+void MessageManager::ClearArguments( )
+{
+    oArguments.Empty(false);
+    iArgumentCount = 0;
+}
+
+// An argument past the 255th is dropped with a warning; the message keeps the others.
+#define VELMO_ROOM_FOR_ARGUMENT()                                                       \
+    if (iArgumentCount >= kMaxArguments)                                                \
+    {                                                                                   \
+        Log::Warning(kLogScripting, "Too many message arguments (max 255)");            \
+        return;                                                                         \
+    }                                                                                   \
+    ++iArgumentCount
+
+void MessageManager::PushMessageArgument( bool b )
+{
+    VELMO_ROOM_FOR_ARGUMENT();
+    oArguments.Write_uint8(kTagBoolean);
+    oArguments.Write_uint8(b ? 1 : 0);
+}
+
+void MessageManager::PushMessageArgument( float f )
+{
+    VELMO_ROOM_FOR_ARGUMENT();
+    oArguments.Write_uint8(kTagFloat);
+    oArguments.Write_float(f);
+}
+
+void MessageManager::PushMessageArgument( const char *pText )
+{
+    VELMO_ROOM_FOR_ARGUMENT();
+    oArguments.Write_uint8(kTagString);
+    oArguments.Write_string(pText);
+}
+
+void MessageManager::PushMessageArgument( const String &s )
+{
+    VELMO_ROOM_FOR_ARGUMENT();
+    oArguments.Write_uint8(kTagString);
+    const uint32_t n = s.GetBuffer() ? s.GetLength() + 1 : 0;
+    oArguments.Write_uint32(n);
+    if (n) { oArguments.AddData(n - 1, s.GetBuffer()); oArguments.Write_uint8(0); }
+}
+
+void MessageManager::PushMessageArgument( const Object *p )
+{
+    VELMO_ROOM_FOR_ARGUMENT();
+    oArguments.Write_uint8(kTagObject);
+    oArguments.Write_uint32(p ? p->GetKey() : 0);
+}
+
+void MessageManager::PushMessageArgument( )
+{
+    VELMO_ROOM_FOR_ARGUMENT();
+    oArguments.Write_uint8(kTagNil);
+}
+
+#undef VELMO_ROOM_FOR_ARGUMENT
+
+// Sending ------------------------------------------------------------------------------------------------
+
+MessageManager::Target MessageManager::ObjectTarget( const Object *p, uint8_t iType )
+{
+    Target t;
+    if (p == nullptr) return t;
+    if (IsObjectType(iType))
+    {
+        t.iFirst  = p->GetScene() ? p->GetScene()->GetID() : 0;
+        t.iSecond = p->GetID();
+    }
+    else t.iFirst = p->GetID();
+    return t;
+}
+
+// The header of the message built so far, in the header buffer. Refused with a warning: a record
+// longer than the size field can tell, and a handler or state name too long for a name slot.
+bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uint8_t iType )
+{
+    if (pModel)
+        if (const char *pSlash = std::strrchr(pModel, '/')) pModel = pSlash + 1;
+    const uint32_t iName = (pModel && *pModel) ? uint32_t(std::strlen(pModel)) + 1 : 0;
+    if (HasNameArgument(iType) && iArgumentCount > 0 && oArguments.GetSize() >= 5 && oArguments.GetData()[0] == kTagString)
+    {
+        uint32_t n;
+        std::memcpy(&n, oArguments.GetData() + 1, 4);
+        if (n > kMaxNameLength + 1)
+        {
+            Log::WarningF(kLogScripting, "AI message refused: handler or state name longer than %u characters", kMaxNameLength);
+            return false;
+        }
+    }
+    const uint64_t iSize = 1 + uint64_t(TargetSize(iType)) + 4 + iName + 1 + oArguments.GetSize();
+    if (iSize > kMaxRecordSize)
+    {
+        Log::WarningF(kLogScripting, "AI message refused: %llu bytes, more than a record can hold (%u)",
+                      static_cast<unsigned long long>(iSize), kMaxRecordSize);
+        return false;
+    }
+    oHeader.Empty(false);
+    oHeader.Write_uint16(uint32_t(iSize));
+    oHeader.Write_uint8(iType);
+    oHeader.Write_uint32(oTarget.iFirst);
+    if (IsObjectType(iType)) oHeader.Write_uint32(oTarget.iSecond);
+    oHeader.Write_uint32(iName);
+    if (iName) oHeader.AddData(iName, pModel);
+    oHeader.Write_uint8(iArgumentCount);
+    return true;
+}
+
+bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
+{
+    if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
+    if ((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize))
+    {
+        // Right after the message being delivered, in the order sent, before older queued ones
+        const uint32_t iAt = oMessages.GetReadCursorPosition() + iBounceInsertionOffset;
+        oMessages.InsertDataAt(oHeader.GetSize(), oHeader.GetData(), iAt);
+        oMessages.InsertDataAt(oArguments.GetSize(), oArguments.GetData(), iAt + oHeader.GetSize());
+        iBounceInsertionOffset += oHeader.GetSize() + oArguments.GetSize();
+    }
+    else
+    {
+        oMessages.AddData(oHeader.GetSize(), oHeader.GetData());
+        oMessages.AddData(oArguments.GetSize(), oArguments.GetData());
+    }
+    ClearArguments();
+    return true;
+}
+
+uint32_t MessageManager::PendingInsertionPoint( float fDelay )
+{
+    if (fDelay >= fMaxPendingDelay)
+    {
+        fMaxPendingDelay = fDelay;
+        return oPending.GetSize();
+    }
+    const uint8_t *p = oPending.GetData();
+    const uint32_t n = oPending.GetSize();
+    uint32_t i = 0;
+    while (i + 6 <= n)
+    {
+        float f;
+        std::memcpy(&f, p + i, 4);
+        if (f > fDelay) return i;
+        const uint32_t iSize = uint32_t(p[i + 4]) | (uint32_t(p[i + 5]) << 8);
+        i += 6 + iSize;
+    }
+    return n;
+}
+
+bool MessageManager::Post( const Target &oTarget, const char *pModel, uint8_t iType, float fDelay )
+{
+    if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
+    const uint32_t iAt = PendingInsertionPoint(fDelay);
+    oPending.InsertDataAt(4, &fDelay, iAt);
+    oPending.InsertDataAt(oHeader.GetSize(), oHeader.GetData(), iAt + 4);
+    oPending.InsertDataAt(oArguments.GetSize(), oArguments.GetData(), iAt + 4 + oHeader.GetSize());
+    ClearArguments();
+    return true;
+}
+
+bool MessageManager::SendAIMessage( const Object *pTarget, const char *pModel, uint8_t iType )
+{
+    return Send(ObjectTarget(pTarget, iType), pModel, iType);
+}
+
+bool MessageManager::SendAIMessage( const GamePlayer *pTarget, const char *pModel, uint8_t iType )
+{
+    Target t;
+    t.iFirst = pTarget ? pTarget->GetID() : 0;
+    return Send(t, pModel, iType);
+}
+
+bool MessageManager::SendAIMessage( const Scene *pTarget, const char *pModel, uint8_t iType )
+{
+    Target t;
+    t.iFirst = pTarget ? pTarget->GetID() : 0;
+    return Send(t, pModel, iType);
+}
+
+bool MessageManager::SendAIMessage( uint32_t iTarget, const char *pModel, uint8_t iType )
+{
+    Target t;
+    t.iFirst = iTarget;
+    return Send(t, pModel, iType);
+}
+
+bool MessageManager::PostAIMessage( const Object *pTarget, const char *pModel, uint8_t iType, float fDelay )
+{
+    return Post(ObjectTarget(pTarget, iType), pModel, iType, fDelay);
+}
+
+bool MessageManager::PostAIMessage( const GamePlayer *pTarget, const char *pModel, uint8_t iType, float fDelay )
+{
+    Target t;
+    t.iFirst = pTarget ? pTarget->GetID() : 0;
+    return Post(t, pModel, iType, fDelay);
+}
+
+bool MessageManager::PostAIMessage( const Scene *pTarget, const char *pModel, uint8_t iType, float fDelay )
+{
+    Target t;
+    t.iFirst = pTarget ? pTarget->GetID() : 0;
+    return Post(t, pModel, iType, fDelay);
+}
+
+bool MessageManager::PostAIMessage( uint32_t iTarget, const char *pModel, uint8_t iType, float fDelay )
+{
+    Target t;
+    t.iFirst = iTarget;
+    return Post(t, pModel, iType, fDelay);
+}
+
+// Records from outside -------------------------------------------------------------------------------
+
+uint32_t MessageManager::CheckRecord( const uint8_t *pData, uint32_t iAvailable )
+{
+    if (pData == nullptr || iAvailable < 2) return 0;
+    const uint32_t iSize = uint32_t(pData[0]) | (uint32_t(pData[1]) << 8);
+    if (iSize > iAvailable - 2) return 0;
+    Reader r { pData + 2, iSize };
+    Header h;
+    if (!ReadHeader(r, h)) return 0;
+    for (uint32_t i = 0; i < h.iArgumentCount; ++i)
+    {
+        const uint8_t iTag = r.U8();
+        if (i == 0 && iTag == kTagString && HasNameArgument(h.iType))
+        {
+            uint32_t n;
+            r.Text(n);
+            if (n > kMaxNameLength) return 0;
+        }
+        else if (!r.SkipArgument(iTag)) return 0;
+        if (r.bBad) return 0;
+    }
+    return 2 + iSize;
+}
+
+bool MessageManager::SendAIMessageBuffer( const CommandBuffer &oRecords )
+{
+    const uint8_t *p = oRecords.GetData();
+    const uint32_t n = oRecords.GetSize();
+    uint32_t i = 0, iDropped = 0;
+    while (i < n)
+    {
+        const uint32_t iRecord = CheckRecord(p + i, n - i);
+        if (iRecord > 0)
+        {
+            oMessages.AddData(iRecord, p + i);
+            i += iRecord;
+            continue;
+        }
+        ++iDropped;
+        // A size that fits lets the next record be found; otherwise the rest cannot be framed.
+        const uint32_t iSize = n - i >= 2 ? (uint32_t(p[i]) | (uint32_t(p[i + 1]) << 8)) : n;
+        if (n - i < 2 || iSize > n - i - 2) break;
+        i += 2 + iSize;
+    }
+    if (iDropped) Log::WarningF(kLogScripting, "Dropped %u malformed AI message record(s)", iDropped);
+    return true;
+}
+
+// Delivery -----------------------------------------------------------------------------------------------
+
+AIInstance *MessageManager::FindInstance( const uint8_t *pRecord, uint32_t iSize ) const
+{
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    if (pGame == nullptr) return nullptr;
+    Reader r { pRecord + 2, iSize };
+    Header h;
+    if (!ReadHeader(r, h)) return nullptr;
+    AIController *pController = nullptr;
+    if (IsObjectType(h.iType))
+    {
+        if (h.iSecond == 0) return nullptr;
+        const Object *pObject = pGame->GetObjectA(h.iSecond, h.iFirst);
+        if (pObject == nullptr || !(pObject->IsActive() || pObject->CanHandleCustomAIEventsWhenInactive())
+            || !pObject->HasAIController()) return nullptr;
+        pController = pObject->GetAIController();
+    }
+    else if (IsUserType(h.iType))
+    {
+        const GamePlayer *pPlayer = pGame->GetPlayer(h.iFirst);
+        pController = pPlayer ? pPlayer->GetAIController() : nullptr;
+    }
+    if (pController == nullptr) return nullptr;
+    String sName;
+    if (h.pName) sName.AddData(h.iNameLength, h.pName);
+    AIInstance *p = pController->GetAIInstance(sName);
+    return (p && p->IsEnabled()) ? p : nullptr;
+}
+
+void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize )
+{
+    Reader r { pRecord + 2, iSize };
+    Header h;
+    if (!ReadHeader(r, h) || h.iArgumentCount == 0) return;
+    const uint8_t iKind = h.iType & 0x0F;
+    char *pName = aNameSlots[iFlushDepth];
+    pName[0] = 0;
+    if (r.U8() == kTagString)
+    {
+        uint32_t n;
+        const char *s = r.Text(n);
+        if (n > kMaxNameLength) n = kMaxNameLength;
+        if (s) std::memcpy(pName, s, n);
+        pName[n] = 0;
+    }
+    else return;                                            // a handler, state or variable is named by text
+    if (r.bBad) return;
+
+    const String sName(pName);
+    if (iKind == 1)
+    {
+        Array<AIVariable, kMemAI> &aSlots = aArgumentSlots[iFlushDepth];
+        if (aSlots.GetCount() < kMaxArguments) aSlots.AddEmpty(kMaxArguments - aSlots.GetCount(), true);
+        const uint32_t n = h.iArgumentCount - 1u;
+        for (uint32_t i = 0; i < n && !r.bBad; ++i) DecodeArgument(r, aSlots[i]);
+        if (r.bBad) return;
+        pInstance->CallHandler(sName, uint8_t(n), aSlots.GetData());
+    }
+    else if (iKind == 2)
+    {
+        pInstance->CallState(sName);
+    }
+    else if (iKind == 4)
+    {
+        AIVariable v;
+        if (h.iArgumentCount > 1) DecodeArgument(r, v);
+        AIVariable *pVariable = pInstance->GetVariable(sName);
+        if (pVariable == nullptr || r.bBad) return;
+        switch (v.GetType())
+        {
+            case AIVariable::eTypeBoolean:  pVariable->Set(v.GetBooleanValue()); break;
+            case AIVariable::eTypeNumber:   pVariable->Set(v.GetNumberValue()); break;
+            case AIVariable::eTypeString:   pVariable->SetStringValue(v.GetStringValue()); break;
+            case AIVariable::eTypeObject:   pVariable->SetObjectValue(v.GetObjectValue()); break;
+            default: break;
+        }
+    }
+}
+
+bool MessageManager::FlushAIMessages( )
+{
+    if (Kernel::GetInstance()->GetCurrentGame() == nullptr) return false;
+    if (iFlushDepth + 1 >= int16_t(kMaxFlushDepth))
+    {
+        Log::WarningF(kLogScripting, "Too many recursive events flushing calls (max %d), ignored.", int(kMaxFlushDepth));
+        return true;
+    }
+    ++iFlushDepth;
+    const bool bWasRunning = (iFlags & kFlagFlushRunning) != 0;
+    const uint32_t iStart = bWasRunning ? oMessages.GetReadCursorPosition() : 0;
+    iFlags |= kFlagFlushRunning;
+    const uint32_t iEndMark = oMessages.GetSize();
+    uint32_t iPos = iStart, iBounces = 0;
+    bool bLimit = false;
+    oMessages.SetReadCursorPosition(iPos);
+
+    while (iPos < oMessages.GetSize())
+    {
+        if (iPos > iEndMark && ++iBounces >= iMaxMessageBouncePerFrame) { bLimit = true; break; }
+        iBounceInsertionOffset = 0;
+        oMessages.SetReadCursorPosition(iPos);
+        if (pFlushCallback && pFlushCallback(oMessages, pFlushCallbackUserData))
+        {
+            // The callback took the record; it must have moved past it
+            const uint32_t iNext = oMessages.GetReadCursorPosition();
+            const uint32_t iRecord = CheckRecord(oMessages.GetData() + iPos, oMessages.GetSize() - iPos);
+            iPos = iNext > iPos ? iNext : (iRecord ? iPos + iRecord : oMessages.GetSize());
+            continue;
+        }
+        const uint32_t iAvailable = oMessages.GetSize() - iPos;
+        const uint8_t *p = oMessages.GetData() + iPos;
+        const uint32_t iSize = iAvailable >= 2 ? (uint32_t(p[0]) | (uint32_t(p[1]) << 8)) : 0;
+        if (iAvailable < 2 || iSize > iAvailable - 2)
+        {
+            // Cannot happen with checked records; never read across the end
+            oMessages.SetDataSize(iPos);
+            break;
+        }
+        const uint32_t iEnd = iPos + 2 + iSize;
+        AIInstance *pInstance = FindInstance(p, iSize);
+        iPos = iEnd;
+        oMessages.SetReadCursorPosition(iPos);
+        // Delivery decodes the whole record before it runs any script (which may move the buffer)
+        if (pInstance) Deliver(pInstance, p, iSize);
+    }
+
+    if (!bLimit) oMessages.SetDataSize(iStart < oMessages.GetSize() ? iStart : oMessages.GetSize());
+    else
+    {
+        oMessages.RemoveMid(iStart, iPos);
+        Log::Warning(kLogScripting, "New messages limit per frame reached, delaying some messages to next frame");
+    }
+    oMessages.SetReadCursorPosition(iStart);
+    iFlags = uint8_t(bWasRunning ? (iFlags | kFlagFlushRunning) : (iFlags & ~kFlagFlushRunning));
+    --iFlushDepth;
+    return true;
+}
+
+bool MessageManager::UpdateAIPendingMessages( float fElapsed )
+{
+    uint8_t *p = oPending.GetData();
+    const uint32_t n = oPending.GetSize();
+    uint32_t i = 0, iRunOut = 0;
+    while (i + 6 <= n)
+    {
+        const uint32_t iSize = uint32_t(p[i + 4]) | (uint32_t(p[i + 5]) << 8);
+        if (iSize > n - i - 6) break;
+        float f;
+        std::memcpy(&f, p + i, 4);
+        f -= fElapsed;
+        std::memcpy(p + i, &f, 4);
+        if (f < 0.0f)
+        {
+            oMessages.AddData(2 + iSize, p + i + 4);
+            p = oPending.GetData();
+            iRunOut = i + 6 + iSize;
+        }
+        i += 6 + iSize;
+    }
+    if (iRunOut) oPending.RemoveLeft(iRunOut);
+    fMaxPendingDelay = fMaxPendingDelay - fElapsed > 0.0f ? fMaxPendingDelay - fElapsed : 0.0f;
+    return true;
+}
+
+// Maintenance --------------------------------------------------------------------------------------------
+
+// Clears the target of the object's records and its references among the arguments of handler and
+// variable messages, from an offset on; pending records are led by their delay.
+void MessageManager::InvalidateIn( CommandBuffer &o, uint32_t iFrom, bool bPending, uint32_t iSceneID, uint32_t iObjectID, uint32_t iKey )
+{
+    uint8_t *pData = o.GetData();
+    const uint32_t n = o.GetSize();
+    uint32_t i = iFrom;
+    const uint32_t iLead = bPending ? 4 : 0;
+    while (i + iLead + 2 <= n)
+    {
+        uint8_t *p = pData + i + iLead;
+        const uint32_t iSize = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+        if (iSize > n - i - iLead - 2) break;
+        Reader r { p + 2, iSize };
+        Header h;
+        if (ReadHeader(r, h))
+        {
+            if (IsObjectType(h.iType) && h.iFirst == iSceneID && h.iSecond == iObjectID)
+                std::memset(p + 2 + h.iFirstOffset, 0, 8);
+            const uint8_t iKind = h.iType & 0x0F;
+            if (iKey != 0 && !IsSceneType(h.iType) && (iKind == 1 || iKind == 4))
+            {
+                for (uint32_t a = 0; a < h.iArgumentCount && !r.bBad; ++a)
+                {
+                    const uint8_t iTag = r.U8();
+                    if (a > 0 && iTag == kTagObject && r.Need(4))
+                    {
+                        uint32_t k;
+                        std::memcpy(&k, p + 2 + r.i, 4);
+                        if (k == iKey) std::memset(p + 2 + r.i, 0, 4);
+                    }
+                    r.SkipArgument(iTag);
+                }
+            }
+        }
+        i += iLead + 2 + iSize;
+    }
+}
+
+void MessageManager::InvalidateObjectReferences( const Object *p )
+{
+    if (p == nullptr) return;
+    const uint32_t iSceneID = p->GetScene() ? p->GetScene()->GetID() : 0xFFFFFFFF;
+    InvalidateIn(oMessages, oMessages.GetReadCursorPosition(), false, iSceneID, p->GetID(), p->GetKey());
+    InvalidateIn(oPending, 0, true, iSceneID, p->GetID(), p->GetKey());
+}
+
+void MessageManager::ChangePlayerIDReferences( uint32_t iOldID, uint32_t iNewID )
+{
+    for (int b = 0; b < 2; ++b)
+    {
+        CommandBuffer &o = b == 0 ? oMessages : oPending;
+        const uint32_t iLead = b == 0 ? 0 : 4;
+        uint8_t *pData = o.GetData();
+        const uint32_t n = o.GetSize();
+        uint32_t i = b == 0 ? oMessages.GetReadCursorPosition() : 0;
+        while (i + iLead + 3 <= n)
+        {
+            uint8_t *p = pData + i + iLead;
+            const uint32_t iSize = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+            if (iSize > n - i - iLead - 2) break;
+            if (iSize >= 5 && IsUserType(p[2]))
+            {
+                uint32_t iID;
+                std::memcpy(&iID, p + 3, 4);
+                if (iID == iOldID) std::memcpy(p + 3, &iNewID, 4);
+            }
+            i += iLead + 2 + iSize;
+        }
+    }
+}
+
+bool MessageManager::BackupObjectAIMessages( CommandBuffer &oOut )
+{
+    oOut.Empty(false);
+    oOut.SetReadCursorPosition(0);
+    if (iFlags & kFlagFlushRunning) return false;
+    for (int b = 0; b < 2; ++b)
+    {
+        CommandBuffer &o = b == 0 ? oMessages : oPending;
+        const uint32_t iLead = b == 0 ? 0 : 4;
+        CommandBuffer oKept;
+        const uint8_t *pData = o.GetData();
+        const uint32_t n = o.GetSize();
+        uint32_t i = 0;
+        while (i + iLead + 3 <= n)
+        {
+            const uint8_t *p = pData + i + iLead;
+            const uint32_t iSize = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
+            if (iSize > n - i - iLead - 2) break;
+            const uint8_t t = p[2];
+            if (t == kTypeObjectHandler || t == kTypeObjectState || t == kTypeObjectVariable)
+            {
+                float fDelay = 0.0f;
+                if (iLead) std::memcpy(&fDelay, pData + i, 4);
+                oOut.Write_float(fDelay);
+                oOut.AddData(2 + iSize, p);
+            }
+            else oKept.AddData(iLead + 2 + iSize, pData + i);
+            i += iLead + 2 + iSize;
+        }
+        if (i < n) oKept.AddData(n - i, pData + i);
+        o.Empty(false);
+        o.AddData(oKept.GetSize(), oKept.GetData());
+        o.SetReadCursorPosition(0);
+    }
+    return true;
+}
+
+bool MessageManager::RestoreObjectAIMessages( CommandBuffer &oIn )
+{
+    const uint8_t *pData = oIn.GetData();
+    const uint32_t n = oIn.GetSize();
+    uint32_t i = 0;
+    while (i + 6 <= n)
+    {
+        const uint32_t iSize = uint32_t(pData[i + 4]) | (uint32_t(pData[i + 5]) << 8);
+        if (iSize > n - i - 6) break;
+        float fDelay;
+        std::memcpy(&fDelay, pData + i, 4);
+        const uint32_t iAt = PendingInsertionPoint(fDelay);
+        oPending.InsertDataAt(6 + iSize, pData + i, iAt);
+        i += 6 + iSize;
+    }
+    oIn.Empty(false);
+    oIn.SetReadCursorPosition(0);
+    return true;
+}
+
+}} // namespace Corvane::EngineCore
