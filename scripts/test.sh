@@ -25,7 +25,7 @@ for target in build/fuzz/*Fuzz; do
 done
 
 # The threaded components under ThreadSanitizer.
-threaded="ThreadTest ImageUtilsJPGDecompressorTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest"
+threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -148,7 +148,7 @@ bool WriteBytes( const std::string &sPath, const ImageBytes &a )
 {
     FILE *f = std::fopen(sPath.c_str(), "wb");
     if (!f) return false;
-    const bool bOK = std::fwrite(a.data(), 1, a.size(), f) == a.size();
+    const bool bOK = a.empty() || std::fwrite(a.data(), 1, a.size(), f) == a.size();
     return std::fclose(f) == 0 && bOK;
 }
 

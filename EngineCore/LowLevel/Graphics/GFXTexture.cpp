@@ -59,6 +59,7 @@ void GFXTexture::ClearDescription( )
 
 void GFXTexture::Destroy( )
 {
+    WaitForDecompressor();
     // Usage and depth stay: a later creation or load sets them again.
     FreeDeviceData();
     iWidth = 0;

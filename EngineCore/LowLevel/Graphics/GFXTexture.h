@@ -9,6 +9,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/ImageFile.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 
 #include <cstdint>
 
@@ -100,6 +102,8 @@ public:
     bool                Load                        ( ) override;               // files tried in the fixed order
     bool                Reload                      ( ) override                { return Load(); }
     bool                Save                        ( ) override                { return false; }   // never written
+    bool                FinishLoading               ( ) override;               // false while a JPEG still decodes
+    bool                IsDecoding                  ( ) const                   { return pDecompressor != nullptr; }
 
     // Queries
     uint16_t            GetWidth                    ( ) const                   { return iWidth; }
@@ -186,6 +190,9 @@ protected:
     bool                CreateFromFilePVR           ( const String &sPath );
     bool                CreateFromFileTGA           ( const String &sPath );
     bool                CreateFromFileJPG           ( const String &sPath );
+    bool                CreateFromFilePVRContainer  ( const String &sPath, bool bETC );
+    bool                CreateFromDDSHeader         ( const ImageFile::Info &oHeader, uint8_t *pPixels, uint64_t iPixelBytes );
+    void                WaitForDecompressor         ( );                        // a pending JPEG decode ends and is dropped
     bool                CreateFromFileBMP           ( const String &sPath ) { (void)sPath; return false; }  // not loaded as textures
     bool                CreateFromFileTPL           ( const String &sPath ) { (void)sPath; return false; }
 
@@ -205,6 +212,7 @@ protected:
     Format              eSystemCopyFormat           = kFormatNone;              // layout of the system copy
     bool                bDeviceMemoryCounted        = false;                    // in the device memory counters
     uint32_t            iDeviceMemoryCounted        = 0;                        // bytes counted there
+    ImageUtils::JPGDecompressor *pDecompressor      = nullptr;                  // the JPEG decode of a pending load
 };
 
 }} // namespace Corvane::EngineCore
