@@ -8,6 +8,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
@@ -82,7 +83,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     nullptr,                                                 // 0
     CreateWith<GFXTexture, &GFXTexture::CreateEmpty>,        // 1
     nullptr,                                                 // 2
-    nullptr,                                                 // 3
+    CreateWith<GFXMaterial, &GFXMaterial::Create>,           // 3
     nullptr,                                                 // 4
     CreateWith<Script, &Script::Create>,                     // 5
     CreateWith<XMLTemplate, &XMLTemplate::Create>,           // 6

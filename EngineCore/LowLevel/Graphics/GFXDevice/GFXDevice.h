@@ -21,6 +21,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceJournal.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 
 #include <cstdint>
 
@@ -352,6 +353,12 @@ public:
     bool                SetShadowDepthTexture       ( uint8_t i, GFXTexture *p );
     bool                GetShadowColorTexture       ( uint8_t i, GFXTexture **pOut ) const { *pOut = aShadowColorTextures[i]; return true; }
     bool                GetShadowDepthTexture       ( uint8_t i, GFXTexture **pOut ) const { *pOut = aShadowDepthTextures[i]; return true; }
+
+    // Material of the next draws, counted like the sources; the lightmap's constant offset and scale
+    bool                SetMaterial                 ( GFXMaterial *p );
+    GFXMaterial        *GetMaterial                 ( ) const       { return pMaterial; }
+    bool                SetLightMapMappingModifier  ( const Vector2 &vOffset, const Vector2 &vScale );
+    const GFXMaterial::TextureMappingModifier &GetLightMapMappingModifier( ) const { return oLightMapMappingModifier; }
 
     // Render-target switches: the viewport is set up again when the back-end reports success
     bool                EnableRenderToFramebuffer   ( GFXHandle hObject );
@@ -775,7 +782,9 @@ protected:
     GFXTexture         *pLightMap                   = nullptr;
     GFXTexture         *aShadowColorTextures[4]     = { };
     GFXTexture         *aShadowDepthTextures[4]     = { };
-    void                ReleaseTextureSources       ( bool bShadowTextures );  // lightmap, and the shadow textures when asked
+    GFXMaterial        *pMaterial                   = nullptr;
+    GFXMaterial::TextureMappingModifier oLightMapMappingModifier;
+    void                ReleaseTextureSources       ( bool bShadowTextures );  // lightmap and material, the shadow textures when asked
 
     bool                SetOverriddenMap            ( OverriddenMap e, Resource *p, uint8_t iKind );
     void                ReleaseOverriddenMaps       ( );

@@ -170,9 +170,40 @@ bool GFXDevice::SetShadowDepthTexture( uint8_t i, GFXTexture *p )
     return StoreCounted(aShadowDepthTextures[i], p);
 }
 
+bool GFXDevice::SetMaterial( GFXMaterial *p )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetMaterial", p)
+    if (pMaterial == p) return true;
+    if (pMaterial != nullptr) pMaterial->Release();
+    pMaterial = p;
+    if (p != nullptr) p->AddRef();
+    return true;
+}
+
+bool GFXDevice::SetLightMapMappingModifier( const Vector2 &vOffset, const Vector2 &vScale )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetLightMapMappingModifier", vOffset, vScale)
+    // Components left at identity keep their old wave and are not flagged.
+    GFXMaterial::TextureMappingModifier &m = oLightMapMappingModifier;
+    m.iAnimationBits = 0;
+    const struct { float fValue, fIdentity; uint8_t iBit; Wave *pWave; } aParts[4] = {
+        { vOffset.x, 0.0f, 1, &m.oTranslationU }, { vOffset.y, 0.0f, 2, &m.oTranslationV },
+        { vScale.x, 1.0f, 4, &m.oScaleU }, { vScale.y, 1.0f, 8, &m.oScaleV },
+    };
+    for (const auto &a : aParts)
+    {
+        if (a.fValue == a.fIdentity) continue;
+        m.iAnimationBits |= a.iBit;
+        a.pWave->SetShapeType(Wave::kShapeTypeConstant);
+        a.pWave->SetBase(a.fValue);
+    }
+    return true;
+}
+
 void GFXDevice::ReleaseTextureSources( bool bShadowTextures )
 {
     StoreCounted(pLightMap, nullptr);
+    if (pMaterial != nullptr) { pMaterial->Release(); pMaterial = nullptr; }
     if (!bShadowTextures) return;
     for (uint32_t i = 0; i < 4; ++i)
     {
