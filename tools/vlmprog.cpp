@@ -14,13 +14,17 @@ namespace {
 const char *const kHelp =
     "Usage:\n"
     "  vlmprog vertex <identifier> [--options WORD] [--units N] [--parameters N]\n"
+    "  vlmprog fragment <identifier> [--options WORD]\n"
     "  vlmprog --help\n"
     "\n"
-    "Prints the generic vertex program (ARB assembly) that the engine generates for a 64-bit\n"
-    "program identifier, given in hexadecimal (16 digits as in program names, or fewer).\n"
+    "Prints the generic vertex or fragment program (ARB assembly) that the engine generates for\n"
+    "a 64-bit program identifier, given in hexadecimal (16 digits as in program names, or fewer).\n"
     "\n"
-    "  --options WORD     options word of the back-end, hexadecimal: 100 OpenGL (default),\n"
-    "                     83 Direct3D 9, 483 Direct3D 11\n"
+    "  --options WORD     options word of the back-end, hexadecimal. Vertex: 100 OpenGL\n"
+    "                     (default), 83 Direct3D 9, 483 Direct3D 11. Fragment: 0 OpenGL\n"
+    "                     (default), 23 Direct3D 9, 63 Direct3D 11\n"
+    "                     The fragment text is followed on standard error by its texture units\n"
+    "                     (\"Units: light base effect normal specular\" in unit order).\n"
     "  --units N          texture units usable by generic programs (default 8; at most 4 are used)\n"
     "  --parameters N     vertex program parameter limit (default 256), which sizes the skin\n"
     "                     matrix array of a skinned program\n"
@@ -39,6 +43,7 @@ public:
         oCaps.bVertexPrograms = oCaps.bFragmentPrograms = true;
     }
     using GFXDevice::GenGenericVertexProgramString_ARBVP;
+    using GFXDevice::GenGenericFragmentProgramString_ARBFP;
 };
 
 bool ParseHex( const char *p, uint64_t &v )
@@ -69,7 +74,7 @@ bool ParseCount( const char *p, int &v )
 int main( int argc, char **argv )
 {
     std::string sKind;
-    uint64_t iId = 0, iOptions = 0x100;
+    uint64_t iId = 0, iOptions = ~uint64_t(0);
     int iUnits = 8, iParameters = 256;
     bool bHaveId = false;
     for (int i = 1; i < argc; ++i)
@@ -84,9 +89,22 @@ int main( int argc, char **argv )
         else if (!bHaveId && a[0] != '-')        { if (!ParseHex(argv[i], iId)) { std::fprintf(stderr, "vlmprog: bad identifier\n"); return 2; } bHaveId = true; }
         else { std::fprintf(stderr, "vlmprog: unexpected argument %s\n%s", argv[i], kHelp); return 2; }
     }
-    if (sKind != "vertex" || !bHaveId) { std::fputs(kHelp, stderr); return 2; }
+    if ((sKind != "vertex" && sKind != "fragment") || !bHaveId) { std::fputs(kHelp, stderr); return 2; }
 
     auto d = std::make_unique<ToolDevice>(iUnits, iParameters);
+    if (sKind == "fragment")
+    {
+        const char *pText = d->GenGenericFragmentProgramString_ARBFP(iId, BitField32(iOptions == ~uint64_t(0) ? 0u : uint32_t(iOptions)));
+        if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }
+        std::fputs(pText, stdout);
+        static const char *const kMaps[] = { "light", "base", "effect", "normal", "specular" };
+        const GFXDevice::ProgramUnits u = GFXDevice::GetGenericFragmentProgramUnits(iId);
+        std::fputs("Units:", stderr);
+        for (uint32_t i = 0; i < u.iCount; ++i) std::fprintf(stderr, " %s", kMaps[u.aMaps[i]]);
+        std::fputc('\n', stderr);
+        return 0;
+    }
+    if (iOptions == ~uint64_t(0)) iOptions = 0x100;
     uint16_t iMatrices = 0;
     const char *pText = d->GenGenericVertexProgramString_ARBVP(iId, &iMatrices, BitField32(uint32_t(iOptions)));
     if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }

@@ -46,6 +46,7 @@ struct Gl
     void (*Color4f)( GLfloat, GLfloat, GLfloat, GLfloat ) = nullptr;
     void (*Normal3f)( GLfloat, GLfloat, GLfloat ) = nullptr;
     void (*Fogfv)( GLenum, const GLfloat * ) = nullptr;
+    void (*Fogf)( GLenum, GLfloat ) = nullptr;
     void (*GenTextures)( GLsizei, GLuint * ) = nullptr;
     void (*DeleteTextures)( GLsizei, const GLuint * ) = nullptr;
     void (*BindTexture)( GLenum, GLuint ) = nullptr;
@@ -140,7 +141,7 @@ bool ArbProgramHarness::Init( )
         || !LoadProc(gl.Enable, "glEnable") || !LoadProc(gl.Disable, "glDisable") || !LoadProc(gl.Viewport, "glViewport")
         || !LoadProc(gl.ClearColor, "glClearColor") || !LoadProc(gl.Clear, "glClear") || !LoadProc(gl.ReadPixels, "glReadPixels")
         || !LoadProc(gl.Finish, "glFinish") || !LoadProc(gl.Begin, "glBegin") || !LoadProc(gl.End, "glEnd") || !LoadProc(gl.Vertex4f, "glVertex4f")
-        || !LoadProc(gl.Color4f, "glColor4f") || !LoadProc(gl.Normal3f, "glNormal3f") || !LoadProc(gl.Fogfv, "glFogfv")
+        || !LoadProc(gl.Color4f, "glColor4f") || !LoadProc(gl.Normal3f, "glNormal3f") || !LoadProc(gl.Fogfv, "glFogfv") || !LoadProc(gl.Fogf, "glFogf")
         || !LoadProc(gl.GenTextures, "glGenTextures") || !LoadProc(gl.DeleteTextures, "glDeleteTextures")
         || !LoadProc(gl.BindTexture, "glBindTexture") || !LoadProc(gl.TexImage2D, "glTexImage2D") || !LoadProc(gl.TexParameteri, "glTexParameteri")
         || !LoadProc(gl.ActiveTexture, "glActiveTexture") || !LoadProc(gl.MultiTexCoord4f, "glMultiTexCoord4f"))
@@ -235,6 +236,7 @@ std::vector<uint8_t> ArbProgramHarness::Draw( const DrawInput &o )
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_CULL_FACE);
     gl.Fogfv(GL_FOG_COLOR, o.vFogColor.data());
+    gl.Fogf(GL_FOG_DENSITY, o.fFogDensity);
     gl.ClearColor(0, 0, 0, 0);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     static const float kCorners[4][2] = { { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 } };

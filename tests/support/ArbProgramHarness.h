@@ -47,6 +47,7 @@ public:
         std::array<float, 4>    vColor              = { 1, 1, 1, 1 };   // of every vertex
         std::array<float, 4>    aCornerTexCoords[4] = { };      // set 0 at (-1,-1), (1,-1), (1,1), (-1,1)
         std::array<float, 4>    vFogColor           = { 0, 0, 0, 0 };
+        float                   fFogDensity         = 1.0f;         // of OPTION ARB_fog_exp
     };
 
     static ArbProgramHarness   *Get         ( );                // made on first use; null when it cannot be

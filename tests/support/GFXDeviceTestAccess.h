@@ -49,6 +49,7 @@ public:
     static inline int   iD3D9Probes         = 0;
 
     using GFXDevice::GenGenericVertexProgramString_ARBVP;
+    using GFXDevice::GenGenericFragmentProgramString_ARBFP;
     using GFXDevice::kStatDrawCalls;
     using GFXDevice::kStatTriangles;
     using GFXDevice::kStatVertices;

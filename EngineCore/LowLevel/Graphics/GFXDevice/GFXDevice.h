@@ -565,6 +565,15 @@ public:
     static uint64_t     GetDowngradedGenericFragmentProgramID( uint64_t i ) { return i; }
     static uint64_t     GetPlatformValidShaderID    ( uint32_t iPlatform, uint8_t iKind, uint8_t iStage, uint64_t iId );
     static void         FormatProgramID             ( uint64_t iId, char (&aOut)[17] );    // "%08x%08x", high half first
+    // Texture maps of a generic fragment program by unit (the program reads texture[n] for map n
+    // of the list); the fragment set-up binds the same list
+    enum ProgramMap : uint8_t { kProgramMapLight = 0, kProgramMapBase, kProgramMapEffect, kProgramMapNormal, kProgramMapSpecular };
+    struct ProgramUnits
+    {
+        uint8_t     iCount      = 0;
+        ProgramMap  aMaps[8]    = { };
+    };
+    static ProgramUnits GetGenericFragmentProgramUnits( uint64_t iId );
 
     // Program records and caches. A device identifier of 0 is no program; kProgramFailed marks a
     // program whose creation failed (kept until the caches are emptied)
@@ -887,6 +896,8 @@ protected:
     char                aProgramText[kProgramTextSize];
     char                aProgramLine[kProgramLineSize];
     const char         *GenGenericVertexProgramString_ARBVP( uint64_t iId, uint16_t *pSkinMatrixCount, BitField32 oOptions );
+    // Options: 0 OpenGL, 0x23 Direct3D 9, 0x63 Direct3D 11
+    const char         *GenGenericFragmentProgramString_ARBFP( uint64_t iId, BitField32 oOptions );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
 };
 
