@@ -8,12 +8,21 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 
 #include <cstring>
+#include <new>
 
 namespace Corvane { namespace EngineCore {
 
 namespace {
 
-Array<AIInstance *, 11> aRunningInstanceStack;
+// The running-instance stack lives in static storage and is never destroyed: the kernel empties
+// it when it shuts down, which may happen from its own destructor after other statics are gone.
+typedef Array<AIInstance *, 11> RunningStack;
+RunningStack &Running( )
+{
+    alignas(RunningStack) static unsigned char aStorage[sizeof(RunningStack)];
+    static RunningStack *p = new (aStorage) RunningStack();
+    return *p;
+}
 
 const String &HandlerName( int i )
 {
@@ -34,33 +43,33 @@ AIStack *CurrentStack( )
 
 AIInstance *AIInstance::GetRunningInstance( )
 {
-    return aRunningInstanceStack.IsEmpty() ? nullptr : aRunningInstanceStack.GetLast();
+    return Running().IsEmpty() ? nullptr : Running().GetLast();
 }
 
 bool AIInstance::IsInstanceRunning( const AIInstance *p )
 {
-    for (const AIInstance *q : aRunningInstanceStack) if (q == p) return true;
+    for (const AIInstance *q : Running()) if (q == p) return true;
     return false;
 }
 
 void AIInstance::EmptyRunningInstanceStack( )
 {
-    aRunningInstanceStack.RemoveAll(true);
+    Running().RemoveAll(true);
 }
 
 uint32_t AIInstance::GetRunningInstanceCount( )
 {
-    return aRunningInstanceStack.GetCount();
+    return Running().GetCount();
 }
 
 bool AIInstance::PushRunningInstance( AIInstance *p )
 {
-    return p != nullptr && aRunningInstanceStack.Add(p) != Array<AIInstance *, 11>::kInvalidIndex;
+    return p != nullptr && Running().Add(p) != Array<AIInstance *, 11>::kInvalidIndex;
 }
 
 void AIInstance::PopRunningInstance( )
 {
-    aRunningInstanceStack.RemoveLast();
+    Running().RemoveLast();
 }
 
 // Lifetime ---------------------------------------------------------------------------------------------
@@ -146,7 +155,7 @@ bool AIInstance::CallBegin( )
 {
     AIStack *pStack = CurrentStack();
     if (pStack == nullptr) return false;
-    if (aRunningInstanceStack.IsEmpty() && !pStack->ResetNativeStringPool()) return false;
+    if (Running().IsEmpty() && !pStack->ResetNativeStringPool()) return false;
     if (!PushRunningInstance(this)) return false;
     if (pModel && !pStack->IsAIModelRegistered(pModel)) pStack->RegisterAIModel(pModel);
     pStack->SetupAIInstance(this);
@@ -158,8 +167,8 @@ void AIInstance::CallEnd( )
     PopRunningInstance();
     AIStack *pStack = CurrentStack();
     if (pStack == nullptr) return;
-    if (aRunningInstanceStack.IsEmpty()) pStack->Reset();
-    else                                 pStack->SetupAIInstance(aRunningInstanceStack.GetLast());
+    if (Running().IsEmpty()) pStack->Reset();
+    else                                 pStack->SetupAIInstance(Running().GetLast());
 }
 
 bool AIInstance::HasRunnableHandler( const String &sName ) const

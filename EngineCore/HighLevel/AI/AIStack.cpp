@@ -582,6 +582,7 @@ bool AIStack::CallFunction( const Array<String, 0> &aNamespaces, const String &s
     lua_State *L = pLuaState;
     if (L == nullptr || !lua_checkstack(L, 4)) return false;
     if (pArguments == nullptr) iArgumentCount = 0;
+    if (CallFunctionDirect(aNamespaces, sTableName, sFunctionName, iArgumentCount, pArguments)) return CallDirect(iArgumentCount);
     CallContext c { this, &aNamespaces, &sTableName, &sFunctionName, pArguments, iArgumentCount };
     lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryCaller);
     lua_pushlightuserdata(L, &c);
@@ -589,6 +590,62 @@ bool AIStack::CallFunction( const Array<String, 0> &aNamespaces, const String &s
     const bool bCalled = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return bCalled;
+}
+
+// The common case without the protected lookup: a model table reached by raw gets (what gettable
+// would give when the value is present), a function found, and arguments whose pushes cannot raise
+// (no text). On success the function and its arguments are on the stack; anything else leaves the
+// stack as it was and the protected path runs.
+bool AIStack::CallFunctionDirect( const Array<String, 0> &aNamespaces, const String &sTableName, const String &sFunctionName,
+                                  uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    lua_State *L = pLuaState;
+    if (sTableName.IsEmpty() || aNamespaces.GetCount() > 1 || !lua_checkstack(L, int(iArgumentCount) + 6)) return false;
+    for (uint32_t i = 0; i < iArgumentCount; ++i) if (pArguments[i].GetType() == AIVariable::eTypeString) return false;
+    const int iTop = lua_gettop(L);
+    if (aNamespaces.GetCount() == 1)
+    {
+        PushText(L, aNamespaces[0]);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        if (!lua_istable(L, -1)) { lua_settop(L, iTop); return false; }
+        PushText(L, sTableName);
+        lua_rawget(L, -2);
+    }
+    else
+    {
+        PushText(L, sTableName);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+    }
+    if (!lua_istable(L, -1)) { lua_settop(L, iTop); return false; }
+    PushText(L, sFunctionName);
+    lua_rawget(L, -2);
+    if (!lua_isfunction(L, -1)) { lua_settop(L, iTop); return false; }
+    lua_replace(L, iTop + 1);
+    lua_settop(L, iTop + 1);
+    for (uint32_t i = 0; i < iArgumentCount; ++i)
+    {
+        const AIVariable &v = pArguments[i];
+        switch (v.GetType())
+        {
+            case AIVariable::eTypeNumber:   lua_pushnumber(L, v.GetNumberValue()); break;
+            case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
+            case AIVariable::eTypeObject:
+            {
+                Object *pObject = v.GetObjectValue();
+                if (pObject == nullptr) { lua_pushnil(L); break; }
+                const uint32_t h = CreateTemporaryHandle(kHandleObject, pObject, false);
+                lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+                break;
+            }
+            default:                        lua_pushnil(L); break;
+        }
+    }
+    return true;
+}
+
+bool AIStack::CallDirect( uint8_t iArgumentCount )
+{
+    return ProtectedCall(pLuaState, iArgumentCount, 0) == 0;        // an error leaves its message
 }
 
 // Garbage collection ------------------------------------------------------------------------------

@@ -130,6 +130,9 @@ private:
     bool        RunScript               ( const Script *pScript, AIModel *pModel );
     bool        RunScriptChunk          ( const Script &oScript, const Array<String, 0> &aNamespaces, const String &sLuaName );
     bool        RunCommand              ( const String &sText );
+    bool        CallFunctionDirect      ( const Array<String, 0> &aNamespaces, const String &sTableName,
+                                          const String &sFunctionName, uint8_t iArgumentCount, const AIVariable *pArguments );
+    bool        CallDirect              ( uint8_t iArgumentCount );
     bool        RunCommand              ( const char *pText );
     bool        RegisterScriptAPIPackage( const ScriptAPIPackage *pPackage );
     bool        RegisterAIModelAPIDependencies( AIModel *pModel );

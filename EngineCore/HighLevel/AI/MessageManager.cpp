@@ -127,6 +127,16 @@ void DecodeArgument( Reader &r, AIVariable &v )
     }
 }
 
+// Buffers grow by their exact need: the queues double instead, so that many messages in one frame
+// cost linear time
+void EnsureRoom( CommandBuffer &o, uint32_t n )
+{
+    const uint64_t iNeed = uint64_t(o.GetSize()) + n;
+    if (iNeed <= o.GetCapacity() || iNeed > 0xFFFFFFFFull) return;
+    const uint64_t iDouble = uint64_t(o.GetCapacity()) * 2;
+    o.Reserve(uint32_t(iDouble > iNeed && iDouble <= 0xFFFFFFFFull ? iDouble : iNeed));
+}
+
 } // namespace
 
 // Lifetime -----------------------------------------------------------------------------------------------
@@ -294,10 +304,12 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
 bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
 {
     if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
+    EnsureRoom(oMessages, oHeader.GetSize() + oArguments.GetSize());
     if ((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize))
     {
         // Right after the message being delivered, in the order sent, before older queued ones
-        const uint32_t iAt = oMessages.GetReadCursorPosition() + iBounceInsertionOffset;
+        uint32_t iAt = oMessages.GetReadCursorPosition() + iBounceInsertionOffset;
+        if (iAt > oMessages.GetSize()) iAt = oMessages.GetSize();
         oMessages.InsertDataAt(oHeader.GetSize(), oHeader.GetData(), iAt);
         oMessages.InsertDataAt(oArguments.GetSize(), oArguments.GetData(), iAt + oHeader.GetSize());
         iBounceInsertionOffset += oHeader.GetSize() + oArguments.GetSize();
@@ -336,6 +348,7 @@ bool MessageManager::Post( const Target &oTarget, const char *pModel, uint8_t iT
 {
     if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
     const uint32_t iAt = PendingInsertionPoint(fDelay);
+    EnsureRoom(oPending, 4 + oHeader.GetSize() + oArguments.GetSize());
     oPending.InsertDataAt(4, &fDelay, iAt);
     oPending.InsertDataAt(oHeader.GetSize(), oHeader.GetData(), iAt + 4);
     oPending.InsertDataAt(oArguments.GetSize(), oArguments.GetData(), iAt + 4 + oHeader.GetSize());
@@ -430,6 +443,7 @@ bool MessageManager::SendAIMessageBuffer( const CommandBuffer &oRecords )
         const uint32_t iRecord = CheckRecord(p + i, n - i);
         if (iRecord > 0)
         {
+            EnsureRoom(oMessages, iRecord);
             oMessages.AddData(iRecord, p + i);
             i += iRecord;
             continue;
@@ -579,6 +593,9 @@ bool MessageManager::FlushAIMessages( )
     }
     oMessages.SetReadCursorPosition(iStart);
     iFlags = uint8_t(bWasRunning ? (iFlags | kFlagFlushRunning) : (iFlags & ~kFlagFlushRunning));
+    // What the outer handler inserted was delivered and removed by this flush (it lies before the
+    // end mark, so the bounce limit never stops before it): its next bounces go right after it again.
+    iBounceInsertionOffset = 0;
     --iFlushDepth;
     return true;
 }
@@ -598,6 +615,7 @@ bool MessageManager::UpdateAIPendingMessages( float fElapsed )
         std::memcpy(p + i, &f, 4);
         if (f < 0.0f)
         {
+            EnsureRoom(oMessages, 2 + iSize);
             oMessages.AddData(2 + iSize, p + i + 4);
             p = oPending.GetData();
             iRunOut = i + 6 + iSize;
@@ -732,6 +750,7 @@ bool MessageManager::RestoreObjectAIMessages( CommandBuffer &oIn )
         float fDelay;
         std::memcpy(&fDelay, pData + i, 4);
         const uint32_t iAt = PendingInsertionPoint(fDelay);
+        EnsureRoom(oPending, 6 + iSize);
         oPending.InsertDataAt(6 + iSize, pData + i, iAt);
         i += 6 + iSize;
     }

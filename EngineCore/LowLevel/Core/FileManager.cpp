@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "Platform/Posix/FileSystem_Posix.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -1230,29 +1231,33 @@ void FileManager::Reset( )
     RemoveAllStreamFile(true);
 
     // Every entry is freed exactly once, wherever it is held (a shared write sits in a table and
-    // in the write queue at the same time).
+    // in the write queue at the same time): all are gathered, sorted and freed past duplicates.
     Array<FileEntry *, 32> aAll;
+    auto Gather = [&]( FileEntry *e ) { if (e) aAll.Add(e); };
     aLocks[kLockWrite].Lock();
-    if (FileEntry *e = pCurrentWrite.load(std::memory_order_acquire)) aAll.AddIfNotPresent(e);
+    Gather(pCurrentWrite.load(std::memory_order_acquire));
     pCurrentWrite.store(nullptr, std::memory_order_release);
     bWriteDone.store(false, std::memory_order_release);
-    for (uint32_t i = 0; i < oWriteQueue.GetCount(); ++i) if (FileEntry *e = *oWriteQueue.GetAt(i)) aAll.AddIfNotPresent(e);
+    for (uint32_t i = 0; i < oWriteQueue.GetCount(); ++i) Gather(*oWriteQueue.GetAt(i));
     oWriteQueue.Empty();
     aLocks[kLockWrite].Unlock();
 
     aLocks[kLockPreloadQueue].Lock();
-    for (uint32_t i = 0; i < oPreloadQueue.GetCount(); ++i) if (FileEntry *e = *oPreloadQueue.GetAt(i)) aAll.AddIfNotPresent(e);
+    for (uint32_t i = 0; i < oPreloadQueue.GetCount(); ++i) Gather(*oPreloadQueue.GetAt(i));
     oPreloadQueue.Empty();
     aLocks[kLockPreloadQueue].Unlock();
-    for (uint32_t i = 0; i < oValidationQueue.GetCount(); ++i) if (FileEntry *e = *oValidationQueue.GetAt(i)) aAll.AddIfNotPresent(e);
+    for (uint32_t i = 0; i < oValidationQueue.GetCount(); ++i) Gather(*oValidationQueue.GetAt(i));
     oValidationQueue.Empty();
-    for (uint32_t i = 0; i < oPreloaded.GetCount(); ++i) aAll.AddIfNotPresent(*oPreloaded.GetAt(i));
+    for (uint32_t i = 0; i < oPreloaded.GetCount(); ++i) Gather(*oPreloaded.GetAt(i));
     oPreloaded.RemoveAll(true);
-    for (uint32_t i = 0; i < oValidated.GetCount(); ++i) aAll.AddIfNotPresent(*oValidated.GetAt(i));
+    for (uint32_t i = 0; i < oValidated.GetCount(); ++i) Gather(*oValidated.GetAt(i));
     oValidated.RemoveAll(true);
 
-    for (uint32_t i = 0; i < aAll.GetCount(); ++i)
+    const uint32_t n = aAll.GetCount();
+    if (n > 1) std::sort(&aAll[0], &aAll[0] + n);
+    for (uint32_t i = 0; i < n; ++i)
     {
+        if (i > 0 && aAll[i] == aAll[i - 1]) continue;
         aAll[i]->Clear(FileEntry::kFlagShared);
         FreeEntry(aAll[i]);
     }

@@ -199,16 +199,6 @@ private:
     Thread::Mutex &oMutex;
 };
 
-// The name without the Kernel's work path in front.
-String WithoutWorkPath( const String &sName )
-{
-    const String &sWork = Kernel::GetInstance()->GetWorkPath();
-    if (!sWork.IsEmpty() && sName.GetLength() >= sWork.GetLength()
-        && std::memcmp(sName.GetBuffer(), sWork.GetBuffer(), sWork.GetLength()) == 0)
-        return String(sName.GetBuffer() + sWork.GetLength());
-    return sName;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -259,6 +249,9 @@ void PakFile::Reset( )
     if (pFile) { std::fclose(pFile); pFile = nullptr; }
     oEntries.RemoveAll(true);
     oMemoryCopy.Empty(true);
+    oScratchLock.Lock();
+    oScratch.Empty(true);
+    oScratchLock.Unlock();
     bHasPlugins = false;
 }
 
@@ -458,11 +451,19 @@ bool PakFile::LoadTable( Buffer &oTable, uint32_t iCheck, uint32_t iCount, uint3
 
 PakFile::PakFileEntry *PakFile::FindEntry( const String &sName, bool bRetryConverted )
 {
-    const String sLocal = WithoutWorkPath(sName);
-    const uint32_t iKey = Crc32::Compute(sLocal.GetLength(), sLocal.GetBuffer(), 0);
+    // The key straight from the name past the work path: no copy unless the name must be converted.
+    const char *pName = sName.GetBuffer();
+    uint32_t iLength = sName.GetLength();
+    const String &sWork = Kernel::GetInstance()->GetWorkPath();
+    if (!sWork.IsEmpty() && iLength >= sWork.GetLength() && std::memcmp(pName, sWork.GetBuffer(), sWork.GetLength()) == 0)
+    {
+        pName += sWork.GetLength();
+        iLength -= sWork.GetLength();
+    }
+    const uint32_t iKey = Crc32::Compute(iLength, pName, 0);
     if (PakFileEntry *e = oEntries.Get(iKey)) return e;
     if (!bRetryConverted) return nullptr;
-    String sConverted(sLocal);
+    String sConverted(pName);
     ConvertToValidFileName(sConverted);
     const uint32_t iConverted = Crc32::Compute(sConverted.GetLength(), sConverted.GetBuffer(), 0);
     return iConverted != iKey ? oEntries.Get(iConverted) : nullptr;
@@ -473,14 +474,16 @@ bool PakFile::ReadStored( const PakFileEntry &e, uint32_t iOffset, uint32_t iCou
 {
     if (iCount == 0) return true;
     if (uint64_t(iOffset) + iCount > e.iStoredSize) return false;
-    Hold oHold(SharedReadLock(oReadLock));
     if (e.iFlags & kFlagInMemory)
     {
+        // The memory copy does not change while the pack is open: readers need no lock.
         const uint64_t iFrom = uint64_t(e.iDataOffset) + iOffset;
         if (iFrom + iCount > oMemoryCopy.GetDataSize()) return false;
         std::memcpy(pTarget, oMemoryCopy.GetData() + iFrom, iCount);
         return true;
     }
+    // The file's position is shared by every reader.
+    Hold oHold(SharedReadLock(oReadLock));
     if (pFile == nullptr) return false;
     return ReadAt(pFile, iDataOffset + e.iDataOffset + iOffset, pTarget, iCount);
 }
@@ -570,8 +573,21 @@ bool PakFile::OpenFile( const String &sName, Buffer *pOut, uint32_t &iSize, uint
 
     if ((iOffset == 0 && iLength == 0) || GetRules() < 5)
     {
-        Buffer oScratch;
-        if (!ReadWhole(*e, oScratch, *pOut, true)) return false;
+        // The pack's own scratch block when no other thread holds it (kept up to a size), else a
+        // block of this call.
+        bool bOK = false;
+        if (oScratchLock.TryLock())
+        {
+            bOK = ReadWhole(*e, oScratch, *pOut, true);
+            if (oScratch.GetCapacity() > kScratchKept) oScratch.Empty(true);
+            oScratchLock.Unlock();
+        }
+        else
+        {
+            Buffer oOwn;
+            bOK = ReadWhole(*e, oOwn, *pOut, true);
+        }
+        if (!bOK) return false;
         iSize = pOut->GetDataSize();
         return true;
     }

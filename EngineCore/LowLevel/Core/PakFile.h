@@ -141,6 +141,9 @@ private:
     String      sFriendlyName;
     Buffer      oMemoryCopy;                                        // the data region when held in memory
     Thread::Mutex oReadLock;                                        // used when no file manager exists
+    Buffer      oScratch;                                           // OpenFile's stored bytes, reused
+    Thread::Mutex oScratchLock;                                     // one OpenFile at a time uses oScratch
+    static constexpr uint32_t kScratchKept = 4u << 20;              // larger scratch blocks are freed after use
 };
 
 }} // namespace Corvane::EngineCore

@@ -66,7 +66,7 @@ struct World
         pGame->AddDefaultPlayerAIModel(pModel);
         pUser = pGame->CreatePlayer(0, 0, 0);
         pInstance = pUser->GetAIController()->GetAIInstanceAt(0);
-        pInstance->RunOneFrame();                               // registered and initialised
+        pInstance->CallHandler("h0", 0, nullptr);              // initialised, and the model registered
         L = pGame->GetAIStack()->GetLuaState();
         lua_getglobal(L, "Bench");
         iTableRef = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -1,6 +1,8 @@
-// Pack opening and entry reading. Opening (from memory) stands beside the least a reader must do:
-// zlib crc32 over the table plus a hash map of the parsed records. A whole-entry read stands
-// beside bare zlib uncompress + crc32 of the same stored bytes (target: within 1.15x).
+// Pack opening and entry reading. Opening from memory stands beside the least a reader must do:
+// unscrambling and zlib crc32 over the table, then the parsed records sorted by name key. Opening
+// from disk stands beside that same baseline reading the same pack file from disk first. A
+// whole-entry read stands beside bare zlib uncompress + crc32 of the same stored bytes (target:
+// within 1.15x).
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "tools/lib/PakWriter.h"
@@ -9,10 +11,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -47,28 +51,80 @@ void OpenPack( benchmark::State &oState )
 
 struct Record { uint32_t iOffset, iStored, iUnpacked, iChecksum; uint16_t iFlags; };
 
+// The table unscrambled, checked and parsed into records sorted by their name key.
+size_t ParseSorted( const std::vector<uint8_t> &a )
+{
+    const uint32_t iDataOffset = U32(a.data() + 21), iCount = U32(a.data() + 17);
+    std::vector<uint8_t> aTable(a.begin() + 25, a.begin() + iDataOffset);
+    for (size_t i = 0; i < aTable.size(); ++i) aTable[i] ^= a[13 + (i & 3)];
+    benchmark::DoNotOptimize(crc32_z(0, aTable.data(), aTable.size()));
+    struct Keyed { uint32_t iKey; std::string sName; Record r; };
+    std::vector<Keyed> aRecords;
+    aRecords.reserve(iCount);
+    size_t p = 0;
+    for (uint32_t i = 0; i < iCount; ++i)
+    {
+        const uint32_t L = U32(aTable.data() + p);
+        const char *pName = reinterpret_cast<const char *>(aTable.data() + p + 4);
+        const uint8_t *f = aTable.data() + p + 4 + L;
+        Record r{ U32(f), U32(f + 4), U32(f + 8), U32(f + 12), uint16_t(f[16] | (f[17] << 8)) };
+        aRecords.push_back({ uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(pName), L)), std::string(pName, L), r });
+        p += L + 22;
+    }
+    std::sort(aRecords.begin(), aRecords.end(), []( const Keyed &x, const Keyed &y ) { return x.iKey < y.iKey; });
+    return aRecords.size();
+}
+
 void OpenBaseline( benchmark::State &oState )
 {
     const std::vector<uint8_t> &a = PackOf(int(oState.range(0)));
+    for (auto _ : oState) benchmark::DoNotOptimize(ParseSorted(a));
+}
+
+// The pack written to a file once per size.
+std::string PackFileOf( int iEntries )
+{
+    const std::string s = "/tmp/velmo-pakbench-" + std::to_string(getpid()) + "-" + std::to_string(iEntries) + ".gam";
+    // Written once per size, removed when the program ends.
+    static struct Files { std::vector<std::string> a; ~Files( ) { for (const std::string &f : a) std::remove(f.c_str()); } } oFiles;
+    static std::map<int, bool> oWritten;
+    if (!oWritten[iEntries])
+    {
+        oFiles.a.push_back(s);
+        const std::vector<uint8_t> &a = PackOf(iEntries);
+        FILE *f = std::fopen(s.c_str(), "wb");
+        if (f) { std::fwrite(a.data(), 1, a.size(), f); std::fclose(f); }
+        oWritten[iEntries] = true;
+    }
+    return s;
+}
+
+void OpenPackFromDisk( benchmark::State &oState )
+{
+    const std::string s = PackFileOf(int(oState.range(0)));
     for (auto _ : oState)
     {
-        const uint32_t iDataOffset = U32(a.data() + 21), iCount = U32(a.data() + 17);
-        std::vector<uint8_t> aTable(a.begin() + 25, a.begin() + iDataOffset);
-        for (size_t i = 0; i < aTable.size(); ++i) aTable[i] ^= a[13 + (i & 3)];
-        benchmark::DoNotOptimize(crc32_z(0, aTable.data(), aTable.size()));
-        std::unordered_map<uint32_t, std::pair<std::string, Record>> oMap;
-        oMap.reserve(iCount);
-        size_t p = 0;
-        for (uint32_t i = 0; i < iCount; ++i)
+        PakFile oPak;
+        String sPath(s.c_str());
+        benchmark::DoNotOptimize(oPak.LoadPakFile(sPath, false, nullptr, String("gam"), 0, nullptr, false));
+    }
+}
+
+void OpenBaselineFromDisk( benchmark::State &oState )
+{
+    const std::string s = PackFileOf(int(oState.range(0)));
+    for (auto _ : oState)
+    {
+        std::vector<uint8_t> a;
+        if (FILE *f = std::fopen(s.c_str(), "rb"))
         {
-            const uint32_t L = U32(aTable.data() + p);
-            const char *pName = reinterpret_cast<const char *>(aTable.data() + p + 4);
-            const uint8_t *f = aTable.data() + p + 4 + L;
-            Record r{ U32(f), U32(f + 4), U32(f + 8), U32(f + 12), uint16_t(f[16] | (f[17] << 8)) };
-            oMap.emplace(uint32_t(crc32_z(0, reinterpret_cast<const Bytef *>(pName), L)), std::make_pair(std::string(pName, L), r));
-            p += L + 22;
+            std::fseek(f, 0, SEEK_END);
+            a.resize(size_t(std::ftell(f)));
+            std::fseek(f, 0, SEEK_SET);
+            benchmark::DoNotOptimize(std::fread(a.data(), 1, a.size(), f));
+            std::fclose(f);
         }
-        benchmark::DoNotOptimize(oMap.size());
+        benchmark::DoNotOptimize(ParseSorted(a));
     }
 }
 
@@ -128,5 +184,7 @@ void ReadBaseline( benchmark::State &oState )
 
 BENCHMARK(OpenPack)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenBaseline)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenBaselineFromDisk)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenPackFromDisk)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadBaseline)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Resource lookups by (type, name): 10^6 lookups over 10^4 names in the factory's sorted table of
-// the type, beside std::unordered_map<std::string>.
+// the type, each taking and dropping a reference, beside the same work on a sorted std::vector
+// searched with std::lower_bound and a reference count per record.
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -7,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -67,19 +68,22 @@ static void BM_ResourceFactory_GetResource( benchmark::State &oState )
 }
 BENCHMARK(BM_ResourceFactory_GetResource)->Unit(benchmark::kMillisecond);
 
-static void BM_Baseline_UnorderedMap( benchmark::State &oState )
+static void BM_Baseline_SortedVector( benchmark::State &oState )
 {
+    struct Record { std::string sName; int iRefCount; };
+    std::vector<Record> aTable;
+    for (const std::string &s : Names()) aTable.push_back({ s, 1 });
+    std::sort(aTable.begin(), aTable.end(), []( const Record &a, const Record &b ) { return a.sName < b.sName; });
     const std::vector<std::string> aNames = Names();
-    std::unordered_map<std::string, int> oMap;
-    for (int i = 0; i < kNames; ++i) oMap[aNames[size_t(i)]] = i;
     for (auto _ : oState)
     {
         for (int i = 0; i < kLookups; ++i)
         {
-            auto it = oMap.find(aNames[size_t(i * 31) % kNames]);
-            benchmark::DoNotOptimize(it);
+            const std::string &sKey = aNames[size_t(i * 31) % kNames];
+            auto it = std::lower_bound(aTable.begin(), aTable.end(), sKey, []( const Record &r, const std::string &k ) { return r.sName < k; });
+            if (it != aTable.end() && it->sName == sKey) { ++it->iRefCount; benchmark::DoNotOptimize(&*it); --it->iRefCount; }
         }
     }
     oState.SetItemsProcessed(oState.iterations() * kLookups);
 }
-BENCHMARK(BM_Baseline_UnorderedMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_SortedVector)->Unit(benchmark::kMillisecond);

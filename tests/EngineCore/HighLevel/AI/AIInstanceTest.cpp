@@ -189,6 +189,15 @@ TEST_F(AIInstanceTest, NestedCallsMakeTheInnerInstanceThisAndRestoreTheOuter)
     EXPECT_EQ(g.pStack->GetAIInstance(), nullptr);
 }
 
+TEST_F(AIInstanceTest, AModelInAFolderSeesItsNamespaceTableAsThis)
+{
+    AIModel *p = g.Model("Folder/Hero");
+    g.Handler(p, "onGo", "", "T(this == Folder.Hero) T(type(this))");
+    AIInstance *i = UserController()->AddAIInstance(p);
+    EXPECT_TRUE(i->CallHandler("onGo", 0, nullptr));
+    EXPECT_EQ(g.Trace(), "true table");
+}
+
 TEST_F(AIInstanceTest, ReinitRunsOnInitAgainWithoutLeavingTheOldState)
 {
     AIModel *p = Hero(false);

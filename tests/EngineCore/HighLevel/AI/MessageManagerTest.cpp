@@ -78,6 +78,9 @@ protected:
         g.Handler(pHero, "onBounce", "", "T'b' sendSelf('onBounce')");
         g.Handler(pHero, "onPrio", "", "T'A' sendSelf('onNumber', 1) sendSelf('onNumber', 2)");
         g.Handler(pHero, "onNest", "", "T'A' flush()");
+        g.Handler(pHero, "onPrioNest", "", "T'P' sendSelf('onNumber', 1) sendSelf('onEcho') flush() sendSelf('onNumber', 2)");
+        g.Handler(pHero, "onEcho", "", "T'E' sendSelf('onEcho2')");
+        g.Handler(pHero, "onEcho2", "", "T'F' sendSelf('onNumber', 8)");
         g.Handler(pHero, "onDeep", "", "n = (n or 0) + 1 T(n) if n < 40 then sendSelf('onDeep') flush() end");
         g.State(pHero, "idle", "T'idle'", "", "");
         AIVariable v;
@@ -268,6 +271,19 @@ TEST_F(MessageManagerTest, PrioritisedBouncesGoRightAfterTheMessageBeingHandled)
         m->FlushAIMessages();
         EXPECT_EQ(g.Trace(), bPrioritize ? "A 1 2 9" : "A 9 1 2");
     }
+    // A bounce sent after a nested flush goes right after the handled message again, also when
+    // the nested flush stopped at the bounce limit with bounces of its own inserted
+    SendNumber(0, "onPrioNest");
+    SendNumber(9);
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "P 1 E F 8 9 2");
+    m->SetMaxMessageBouncePerFrame(1);
+    SendNumber(0, "onPrioNest");
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "P 1 E F 2");                     // 8 was over the nested flush's limit
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "8");
+    EXPECT_EQ(m->GetAIMessageBufferSize(), 0u);
 }
 
 TEST_F(MessageManagerTest, NestedFlushesDeliverTheRestAndStopAt32)
