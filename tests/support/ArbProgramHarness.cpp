@@ -63,6 +63,7 @@ struct Gl
     PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus  = nullptr;
     // GL_ARB_vertex_program / GL_ARB_fragment_program
     PFNGLGENPROGRAMSARBPROC         GenProgramsARB          = nullptr;
+    PFNGLDELETEPROGRAMSARBPROC      DeleteProgramsARB       = nullptr;
     PFNGLBINDPROGRAMARBPROC         BindProgramARB          = nullptr;
     PFNGLPROGRAMSTRINGARBPROC       ProgramStringARB        = nullptr;
     PFNGLGETPROGRAMIVARBPROC        GetProgramivARB         = nullptr;
@@ -154,7 +155,7 @@ bool ArbProgramHarness::Init( )
     // A look-up by name answers for any name: only advertised extensions are taken
     if (!HasExtension(pExtensions, "GL_ARB_vertex_program") || !HasExtension(pExtensions, "GL_ARB_fragment_program")) return false;
     if (!HasExtension(pExtensions, "GL_ARB_framebuffer_object")) return false;
-    if (!LoadProc(gl.GenProgramsARB, "glGenProgramsARB") || !LoadProc(gl.BindProgramARB, "glBindProgramARB")
+    if (!LoadProc(gl.GenProgramsARB, "glGenProgramsARB") || !LoadProc(gl.DeleteProgramsARB, "glDeleteProgramsARB") || !LoadProc(gl.BindProgramARB, "glBindProgramARB")
         || !LoadProc(gl.ProgramStringARB, "glProgramStringARB") || !LoadProc(gl.GetProgramivARB, "glGetProgramivARB")
         || !LoadProc(gl.ProgramLocalParameter4fvARB, "glProgramLocalParameter4fvARB")
         || !LoadProc(gl.GenFramebuffers, "glGenFramebuffers") || !LoadProc(gl.BindFramebuffer, "glBindFramebuffer")
@@ -210,10 +211,24 @@ std::vector<uint8_t> ArbProgramHarness::Draw( const DrawInput &o )
         { o.pVertexProgram, &o.aVertexLocals, GL_VERTEX_PROGRAM_ARB, kVertex },
         { o.pFragmentProgram, &o.aFragmentLocals, GL_FRAGMENT_PROGRAM_ARB, kFragment },
     };
+    // Fresh program objects for each draw: the ones that Load reuses have held every text of a sweep
+    GLuint aDrawPrograms[2] = { };
+    gl.GenProgramsARB(2, aDrawPrograms);
+    const auto Release = [&]( )
+    {
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        gl.BindProgramARB(GL_VERTEX_PROGRAM_ARB, aPrograms[kVertex]);
+        gl.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, aPrograms[kFragment]);
+        gl.DeleteProgramsARB(2, aDrawPrograms);
+    };
     for (const auto &s : aStages)
     {
         if (!s.pText) { gl.Disable(s.eTarget); continue; }
-        if (!Load(s.e, s.pText).bLoaded) return aPixels;
+        while (gl.GetError() != GL_NO_ERROR) { }
+        gl.BindProgramARB(s.eTarget, aDrawPrograms[s.e]);
+        gl.ProgramStringARB(s.eTarget, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(s.pText)), s.pText);
+        if (gl.GetError() != GL_NO_ERROR) { Release(); return aPixels; }
         for (const Local &l : *s.pLocals) gl.ProgramLocalParameter4fvARB(s.eTarget, l.iIndex, l.v.data());
         gl.Enable(s.eTarget);
     }
@@ -252,8 +267,7 @@ std::vector<uint8_t> ArbProgramHarness::Draw( const DrawInput &o )
     gl.Finish();
     aPixels.resize(64);
     gl.ReadPixels(0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, aPixels.data());
-    gl.Disable(GL_VERTEX_PROGRAM_ARB);
-    gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    Release();
     if (!aTextures.empty()) gl.DeleteTextures(GLsizei(aTextures.size()), aTextures.data());
     if (gl.GetError() != GL_NO_ERROR) aPixels.clear();
     return aPixels;

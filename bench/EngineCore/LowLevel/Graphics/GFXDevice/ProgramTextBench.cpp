@@ -3,7 +3,9 @@
 //   specular, distance fog) against snprintf writing the same number of bytes in lines of the same
 //   length into the same buffer (BM_VertexTextSnprintf); target <= 2x;
 // - against Mesa's glProgramStringARB load of the same text in the same run (BM_VertexTextMesaLoad,
-//   skipped without a Mesa context); target <= 5% of it.
+//   skipped without a Mesa context); target <= 5% of it;
+// - the same two baselines for a per-pixel lit fragment text with normal and specular maps
+//   (BM_FragmentText against BM_FragmentTextSnprintf and BM_FragmentTextMesaLoad).
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "support/ArbProgramHarness.h"
 
@@ -28,6 +30,7 @@ public:
         oCaps.iMaxVertexProgramParameters = 256;
     }
     using GFXDevice::GenGenericVertexProgramString_ARBVP;
+    using GFXDevice::GenGenericFragmentProgramString_ARBFP;
 };
 
 // Four bones, one directional and two point lights (one strong), specular, distance fog
@@ -47,11 +50,19 @@ void BM_VertexText( benchmark::State &state )
 }
 BENCHMARK(BM_VertexText);
 
-// The same text's line lengths, written with snprintf
-void BM_VertexTextSnprintf( benchmark::State &state )
+// Type 1, normal and specular maps, per-pixel specular; a directional, two point and an attenuation-only light
+constexpr uint64_t kLitFragment = 0x100 | 1 | (1u << 14) | (1u << 15) | (1u << 17) | (uint64_t(1) << 32) | (uint64_t(2) << 35) | (uint64_t(1) << 39);
+
+void BM_FragmentText( benchmark::State &state )
 {
     auto d = std::make_unique<BenchDevice>();
-    const std::string sText = d->GenGenericVertexProgramString_ARBVP(kSkinnedLitVertex, nullptr, BitField32(0x100));
+    for (auto _ : state) benchmark::DoNotOptimize(d->GenGenericFragmentProgramString_ARBFP(kLitFragment, BitField32(0)));
+}
+BENCHMARK(BM_FragmentText);
+
+// The same text's line lengths, written with snprintf
+void SnprintfLines( benchmark::State &state, const std::string &sText )
+{
     std::vector<int> aLines;
     for (size_t i = 0, j; i < sText.size(); i = j + 1)
     {
@@ -70,7 +81,30 @@ void BM_VertexTextSnprintf( benchmark::State &state )
         benchmark::DoNotOptimize(o);
     }
 }
+
+void BM_VertexTextSnprintf( benchmark::State &state )
+{
+    auto d = std::make_unique<BenchDevice>();
+    SnprintfLines(state, d->GenGenericVertexProgramString_ARBVP(kSkinnedLitVertex, nullptr, BitField32(0x100)));
+}
 BENCHMARK(BM_VertexTextSnprintf);
+
+void BM_FragmentTextSnprintf( benchmark::State &state )
+{
+    auto d = std::make_unique<BenchDevice>();
+    SnprintfLines(state, d->GenGenericFragmentProgramString_ARBFP(kLitFragment, BitField32(0)));
+}
+BENCHMARK(BM_FragmentTextSnprintf);
+
+void BM_FragmentTextMesaLoad( benchmark::State &state )
+{
+    ArbProgramHarness *h = ArbProgramHarness::Get();
+    if (!h) { state.SkipWithError("no Mesa context"); return; }
+    auto d = std::make_unique<BenchDevice>();
+    const std::string sText = d->GenGenericFragmentProgramString_ARBFP(kLitFragment, BitField32(0));
+    for (auto _ : state) benchmark::DoNotOptimize(h->Load(ArbProgramHarness::kFragment, sText.c_str()).iErrorPosition);
+}
+BENCHMARK(BM_FragmentTextMesaLoad);
 
 void BM_VertexTextMesaLoad( benchmark::State &state )
 {
