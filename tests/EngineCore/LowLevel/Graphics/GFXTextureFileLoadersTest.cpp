@@ -307,3 +307,19 @@ TEST_F(GFXTextureFileLoaders, LoadTriesTheExtensionsInOrder)
     k->pResourceFactory = nullptr;
     k->SetWorkPath(String());
 }
+
+TEST_F(GFXTextureFileLoaders, MetaDataWrittenByImageUtilsMakesA3DTexture)
+{
+    // Value 4 on a 64 x 256 image: a 64 x 64 x 4 texture; value 1: only re-encoded, a 2D texture.
+    const ImageBytes aPixels = MakePattern(64, 256, 3, 11);
+    for (uint32_t v : { 4u, 1u })
+    {
+        const std::string s = t.Path("meta" + std::to_string(v) + ".tga");
+        ASSERT_TRUE(ImageUtils::WriteTGA(s.c_str(), 64, 256, 3, aPixels.data(), false, false));
+        ASSERT_TRUE(ImageUtils::WriteTGAMetaData(s.c_str(), v));
+        ASSERT_TRUE(p->CreateFromFile(String(s.c_str())));
+        EXPECT_EQ(p->GetWidth(), 64);
+        EXPECT_EQ(p->GetHeight(), v == 4 ? 64 : 256);
+        EXPECT_EQ(p->GetDepth(), v == 4 ? 4 : 1);
+    }
+}
