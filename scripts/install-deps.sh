@@ -8,8 +8,8 @@ packages=(
   zlib1g-dev libssl-dev openssl
   libjpeg-dev
   libode-dev
-  libsdl2-dev libgl-dev
-  libegl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
+  libsdl2-dev libgl-dev libegl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
+  xvfb xauth
   liblua5.1-0-dev
 )
 

@@ -12,6 +12,7 @@
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
 
 class GFXDeviceTestAccess : public Corvane::EngineCore::GFXDevice
 {
@@ -20,7 +21,7 @@ public:
     ~GFXDeviceTestAccess( )
     {
         if (IsInitialized()) Shutdown();
-        pfnDetectHardwareOpenGL = &DetectHardwareOpenGL_None;
+        pfnDetectHardwareOpenGL = &Corvane::EngineCore::DetectHardwareOpenGL_GL;
         pfnIsDirect3D9Usable    = &IsDirect3D9Usable_None;
         pfnCapsHook             = nullptr;
         SetActiveDriver(ePreviousActive);

@@ -1,5 +1,6 @@
 #include "support/GLRecorder.h"
 
+#include <cstring>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -155,6 +156,14 @@ void GLRecorder::Uninstall( )
 {
     GLEntryPoints::oTable.Clear();
     if (pActive == this) pActive = nullptr;
+}
+
+void *GLRecorder::RecordingEntry( const char *pName )
+{
+#define VELMO_GL_FIND_RECORD(ret, name, params, args) if (std::strcmp(pName, #name) == 0) return reinterpret_cast<void *>(Rec_##name);
+    VELMO_GL_ENTRY_POINTS(VELMO_GL_FIND_RECORD)
+#undef VELMO_GL_FIND_RECORD
+    return nullptr;
 }
 
 void GLRecorder::InstallNoOp( )

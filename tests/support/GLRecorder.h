@@ -45,6 +45,9 @@ public:
     void        Install         ( );                        // every entry records into this recorder
     void        Uninstall       ( );                        // empties the table
     static void InstallNoOp     ( );                        // every entry does nothing and answers 0
+    // The recording function of an entry by its name (what a procedure look-up answers); null for
+    // names that are no entry
+    static void *RecordingEntry ( const char *pName );
 
     void        Clear           ( )                         { aCalls.clear(); }
     // The recorded calls as closures that make the same calls through the table's current entries

@@ -76,6 +76,14 @@ static void MakeValue( const char *p, const char *pEnd, bool bTrim, bool bDecode
     else { sOut.Empty(); if (b > a) sOut.AddData(uint32_t(b - a), a); }
 }
 
+// The raw text holds only the blanks that a value drops whole: it is skipped without being copied.
+static bool IsAllBlankText( const char *p, const char *pEnd )
+{
+    for (; p < pEnd; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+    return true;
+}
+
 static bool IsAllBlank( const String &s )
 {
     for (uint32_t i = 0; i < s.GetLength(); ++i)
@@ -806,8 +814,12 @@ const char *XMLNode::Load( const char *p, XMLDoc *pDoc, ParseInfo *pInfo, uint32
         pInfo->SetError(ParseInfo::kErrorNotClosed, pText, "%s is not closed.", sName.GetSafeBuffer());
         return nullptr;
     }
-    MakeValue(pText, p, pInfo->bTrimValue, pInfo->bEntityValue, pInfo, sValue);
-    if (IsAllBlank(sValue)) sValue.Empty();                         // as SetValue with a String
+    if (IsAllBlankText(pText, p)) sValue.Empty();
+    else
+    {
+        MakeValue(pText, p, pInfo->bTrimValue, pInfo->bEntityValue, pInfo, sValue);
+        if (IsAllBlank(sValue)) sValue.Empty();                     // as SetValue with a String
+    }
 
     for (;;)
     {
@@ -858,8 +870,12 @@ const char *XMLNode::Load( const char *p, XMLDoc *pDoc, ParseInfo *pInfo, uint32
                 pInfo->SetError(ParseInfo::kErrorNotClosed, pRun, "%s is not closed.", sName.GetSafeBuffer());
                 return nullptr;
             }
-            MakeValue(pRun, p, pInfo->bTrimValue, pInfo->bEntityValue, pInfo, sValue);
-            if (IsAllBlank(sValue)) sValue.Empty();
+            if (IsAllBlankText(pRun, p)) sValue.Empty();
+            else
+            {
+                MakeValue(pRun, p, pInfo->bTrimValue, pInfo->bEntityValue, pInfo, sValue);
+                if (IsAllBlank(sValue)) sValue.Empty();
+            }
         }
     }
 }

@@ -12,11 +12,12 @@ GFXRenderTarget::GFXRenderTarget( )
 GFXRenderTarget::~GFXRenderTarget( )
 {
     EnableFSFXSupport(false);
-    // Each back-end undoes what its window render target creation built; until the other back-ends
-    // exist, only the context block can be here to free.
+    // Each back-end undoes what its window render target creation built; until the Direct3D
+    // back-ends exist, only the context block can be here to free for them.
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverNULL:    Destroy_NULL(); break;
+    case GFXDevice::kDriverOpenGL:  Destroy_GL(); break;
     default:                        DeleteDeviceContext(); break;
     }
 }

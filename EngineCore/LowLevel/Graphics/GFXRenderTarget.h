@@ -70,6 +70,7 @@ public:
 private:
     // Back-end teardown, by the active back-end
     void                Destroy_NULL            ( );
+    void                Destroy_GL              ( );
 };
 
 }} // namespace Corvane::EngineCore

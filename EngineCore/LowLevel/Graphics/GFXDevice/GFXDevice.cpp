@@ -84,10 +84,10 @@ bool GFXDevice::Init( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
     Log::MessageF(kLogRendering, "Support NEON    : %d", 0);
     Log::Message (kLogRendering, kSeparator);
 
+    // One start of the window system for the display queries, the probes and the window: each
+    // start is a new connection to the display.
+    VideoSubsystem::Scope oVideo;
     {
-        // One start of the window system for all the display queries.
-        VideoSubsystem::Scope oVideo;
-
         Log::MessageF(kLogRendering, "Primary display adapter : %s", DetectPrimaryDisplayAdapter().GetSafeBuffer());
         const char *pDriverVersion = SystemUtils::GetDeviceVideoDriverVersionString();
         if (pDriverVersion != nullptr && *pDriverVersion != 0)
@@ -131,6 +131,8 @@ bool GFXDevice::Init( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
     {
     case kDriverNULL:   Init_NULL(x, y, iWidth, iHeight, bFullScreen, bVisible, iMultisamplingTaps, bFullScreenEffects,
                                   pParentWindow, bPreferDirect3D9, bForceSoftwareOpenGL); break;
+    case kDriverOpenGL: Init_GL(x, y, iWidth, iHeight, bFullScreen, bVisible, iMultisamplingTaps, bFullScreenEffects,
+                                pParentWindow, bPreferDirect3D9, bForceSoftwareOpenGL); break;
     default:            break;
     }
 
@@ -158,6 +160,8 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget( uint16_t x, uint16_t y, ui
     {
     case kDriverNULL:   return CreateWindowRenderTarget_NULL(x, y, iWidth, iHeight, bFullScreen, bVisible,
                                                              iMultisamplingTaps, pParentWindow, bForceSoftwareOpenGL);
+    case kDriverOpenGL: return CreateWindowRenderTarget_GL(x, y, iWidth, iHeight, bFullScreen, bVisible,
+                                                           iMultisamplingTaps, pParentWindow, bForceSoftwareOpenGL);
     default:            return nullptr;                     // back-end not built
     }
 }
@@ -180,6 +184,7 @@ bool GFXDevice::Shutdown( )
     switch (eDriver)
     {
     case kDriverNULL:       return Shutdown_NULL();
+    case kDriverOpenGL:     return Shutdown_GL();
     case kDriverDirect3D11: return true;                    // nothing of its own to release
     default:                return false;
     }

@@ -721,7 +721,6 @@ protected:
     // their own answers
     static bool       (*pfnDetectHardwareOpenGL)    ( bool bRequireKnownVendor );
     static bool       (*pfnIsDirect3D9Usable)       ( );
-    static bool         DetectHardwareOpenGL_None   ( bool );
     static bool         IsDirect3D9Usable_None      ( );
     // Applied to the capability record right after each back-end's query (tests turn on here what
     // this machine's driver lacks); null: none
@@ -734,12 +733,20 @@ protected:
     GFXRenderTarget    *CreateWindowRenderTarget_NULL( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
                                                       bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
                                                       void *pParentWindow, bool bForceSoftwareOpenGL );
+    GFXRenderTarget    *CreateWindowRenderTarget_GL ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
+                                                      bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
+                                                      void *pParentWindow, bool bForceSoftwareOpenGL );
     // Back-end halves of Init and Shutdown
     bool                Init_NULL                   ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
                                                       bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
                                                       bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
                                                       bool bForceSoftwareOpenGL );
     bool                Shutdown_NULL               ( );
+    bool                Init_GL                     ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
+                                                      bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
+                                                      bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
+                                                      bool bForceSoftwareOpenGL );
+    bool                Shutdown_GL                 ( );
 
     // Head
     Driver              eDriver                     = kDriverNone;

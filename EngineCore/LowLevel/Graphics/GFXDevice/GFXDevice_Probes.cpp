@@ -1,11 +1,12 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
 
 namespace Corvane { namespace EngineCore {
 
-// The probes of the automatic back-end choice. No hardware OpenGL driver is probed yet, and
-// Direct3D 9 does not exist on this platform: the choice then falls back to OpenGL.
-bool (*GFXDevice::pfnDetectHardwareOpenGL)( bool ) = &GFXDevice::DetectHardwareOpenGL_None;
+// The probes of the automatic back-end choice. Direct3D 9 does not exist on this platform: without
+// a known hardware OpenGL vendor the choice falls back to OpenGL.
+bool (*GFXDevice::pfnDetectHardwareOpenGL)( bool ) = &DetectHardwareOpenGL_GL;
 bool (*GFXDevice::pfnIsDirect3D9Usable)( )         = &GFXDevice::IsDirect3D9Usable_None;
 void (*GFXDevice::pfnCapsHook)( Caps & )           = nullptr;
 
@@ -17,11 +18,6 @@ bool GFXDevice::DetectHardwareOpenGL( bool bRequireKnownVendor )
 bool GFXDevice::IsDirect3D9Usable( )
 {
     return pfnIsDirect3D9Usable();
-}
-
-bool GFXDevice::DetectHardwareOpenGL_None( bool )
-{
-    return false;
 }
 
 bool GFXDevice::IsDirect3D9Usable_None( )

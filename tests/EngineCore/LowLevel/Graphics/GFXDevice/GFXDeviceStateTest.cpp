@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXRecordingDevice.h"
+#include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ class GFXDeviceState : public ::testing::Test
 protected:
     void SetUp( ) override
     {
+        KeepGLDriverLoaded();
         aMessages.clear();
         aWarnings.clear();
         Log::SetMessageCallback(OnMessage);
@@ -67,10 +69,14 @@ TEST_F(GFXDeviceState, BackEndChoice)
         Dev::SetProbeAnswers(c.bProbeGL, c.bProbeD3D9);
         const bool bOk = d.Init(0, 0, 64, 64, false, false, 4, false, nullptr, c.bPreferD3D9, c.bForceSoftware, c.bForceNull);
         EXPECT_EQ(d.GetDriver(), c.eDriver);
-        EXPECT_EQ(bOk, c.eDriver == GFXDevice::kDriverNULL);    // only the null back-end is built
-        EXPECT_EQ(Dev::iOpenGLProbes, c.iGLProbes);
+        // Direct3D 9 is not built; OpenGL comes up on the offscreen driver, its window target
+        // probing once more (any vendor) unless software OpenGL is forced.
+        EXPECT_EQ(bOk, c.eDriver != GFXDevice::kDriverDirect3D9);
+        const bool bTargetProbe = c.eDriver == GFXDevice::kDriverOpenGL && !c.bForceSoftware;
+        EXPECT_EQ(Dev::iOpenGLProbes, c.iGLProbes + (bTargetProbe ? 1 : 0));
         EXPECT_EQ(Dev::iD3D9Probes, c.iD3D9Probes);
-        if (c.iGLProbes) { EXPECT_EQ(Dev::bLastKnownVendor, c.bPlayer); }
+        if (bTargetProbe)       { EXPECT_FALSE(Dev::bLastKnownVendor); }
+        else if (c.iGLProbes)   { EXPECT_EQ(Dev::bLastKnownVendor, c.bPlayer); }
         // Direct3D 11 is never chosen.
         EXPECT_NE(d.GetDriver(), GFXDevice::kDriverDirect3D11);
     }

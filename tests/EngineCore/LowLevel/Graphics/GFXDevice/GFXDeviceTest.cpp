@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "Platform/Desktop.h"
 #include "Platform/VideoSubsystem.h"
+#include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ class GFXDeviceTest : public ::testing::Test
 protected:
     void SetUp( ) override
     {
+        KeepGLDriverLoaded();
         aMessages.clear();
         aWarnings.clear();
         Log::SetMessageCallback(OnMessage);
@@ -141,24 +143,36 @@ TEST_F(GFXDeviceTest, FullScreenSwitchingAnswersFalseWithoutAWindow)
     EXPECT_TRUE(d.Shutdown());
 }
 
-TEST_F(GFXDeviceTest, BackEndsNotBuiltFailToCreateTheWindow)
+TEST_F(GFXDeviceTest, WithoutDirect3DTheChoiceFallsToOpenGL)
 {
     struct Case { bool bPreferD3D9, bForceSoftware; } aCases[] = { { false, false }, { false, true }, { true, false }, { true, true } };
     for (const Case &c : aCases)
     {
         aWarnings.clear();
         GFXDevice d;
-        EXPECT_FALSE(d.Init(0, 0, 320, 200, false, true, 0, false, nullptr, c.bPreferD3D9, c.bForceSoftware, false));
-        EXPECT_FALSE(d.IsInitialized());
-        // No hardware probe passes and Direct3D 9 is unusable here: OpenGL is chosen.
+        // No known hardware vendor here and Direct3D 9 is unusable: OpenGL, which the offscreen
+        // driver brings up.
+        EXPECT_TRUE(d.Init(0, 0, 320, 200, false, true, 0, false, nullptr, c.bPreferD3D9, c.bForceSoftware, false));
         EXPECT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
-        EXPECT_EQ(d.GetDefaultRenderTarget(), nullptr);
-        EXPECT_TRUE(Has(aWarnings, "Could not create 3D window"));
+        EXPECT_NE(d.GetDefaultRenderTarget(), nullptr);
+        EXPECT_FALSE(Has(aWarnings, "Could not create 3D window"));
         EXPECT_TRUE(d.Shutdown());
     }
     GFXDevice d;
     EXPECT_EQ(d.DetectBestDriver(false, true), GFXDevice::kDriverOpenGL);
     EXPECT_EQ(d.DetectBestDriver(true, false), GFXDevice::kDriverOpenGL);
+}
+
+TEST_F(GFXDeviceTest, WithoutAVideoDriverOpenGLCannotMakeItsWindow)
+{
+    ScopedEnv oNone("SDL_VIDEODRIVER", "velmo-no-such-driver");
+    GFXDevice d;
+    EXPECT_FALSE(d.Init(0, 0, 320, 200, false, true, 0, false, nullptr, false, false, false));
+    EXPECT_FALSE(d.IsInitialized());
+    EXPECT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+    EXPECT_EQ(d.GetDefaultRenderTarget(), nullptr);
+    EXPECT_TRUE(Has(aWarnings, "Could not create 3D window"));
+    EXPECT_TRUE(d.Shutdown());
 }
 
 TEST_F(GFXDeviceTest, FrameOperationsOnTheNullBackEnd)
