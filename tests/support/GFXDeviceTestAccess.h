@@ -51,6 +51,8 @@ public:
     static inline int   iOpenGLProbes       = 0;
     static inline int   iD3D9Probes         = 0;
 
+    using GFXDevice::GenGenericVertexProgramString_ARBVP;
+    using GFXDevice::GenGenericFragmentProgramString_ARBFP;
     using GFXDevice::kStatDrawCalls;
     using GFXDevice::kStatTriangles;
     using GFXDevice::kStatVertices;

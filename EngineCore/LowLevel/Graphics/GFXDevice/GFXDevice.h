@@ -6,6 +6,7 @@
 // _NULL). A back-end without a variant answers false or does nothing. Main thread only.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/BitField.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable128.h"
@@ -601,6 +602,15 @@ public:
     static uint64_t     GetDowngradedGenericFragmentProgramID( uint64_t i ) { return i; }
     static uint64_t     GetPlatformValidShaderID    ( uint32_t iPlatform, uint8_t iKind, uint8_t iStage, uint64_t iId );
     static void         FormatProgramID             ( uint64_t iId, char (&aOut)[17] );    // "%08x%08x", high half first
+    // Texture maps of a generic fragment program by unit (the program reads texture[n] for map n
+    // of the list); the fragment set-up binds the same list
+    enum ProgramMap : uint8_t { kProgramMapLight = 0, kProgramMapBase, kProgramMapEffect, kProgramMapNormal, kProgramMapSpecular };
+    struct ProgramUnits
+    {
+        uint8_t     iCount      = 0;
+        ProgramMap  aMaps[8]    = { };
+    };
+    static ProgramUnits GetGenericFragmentProgramUnits( uint64_t iId );
 
     // Program records and caches. A device identifier of 0 is no program; kProgramFailed marks a
     // program whose creation failed (kept until the caches are emptied)
@@ -931,6 +941,16 @@ protected:
     LinkedProgram      *FindLinkedProgram           ( bool bSpecial, const uint128 &k ) const;
     static const ProgramBackEnd *aProgramBackEnds[16];
     void                DestroyPrograms             ( bool bFragment );
+
+    // Program texts, assembled in the device's text buffer (valid until the next generation); an
+    // empty text when one would not fit. Options: 0x100 OpenGL, 0x83 Direct3D 9, 0x483 Direct3D 11
+    static constexpr uint32_t kProgramTextSize      = 65536;
+    static constexpr uint32_t kProgramLineSize      = 4096;
+    char                aProgramText[kProgramTextSize];
+    char                aProgramLine[kProgramLineSize];
+    const char         *GenGenericVertexProgramString_ARBVP( uint64_t iId, uint16_t *pSkinMatrixCount, BitField32 oOptions );
+    // Options: 0 OpenGL, 0x23 Direct3D 9, 0x63 Direct3D 11
+    const char         *GenGenericFragmentProgramString_ARBFP( uint64_t iId, BitField32 oOptions );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
 };
 
