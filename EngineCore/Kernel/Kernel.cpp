@@ -173,6 +173,8 @@ void Kernel::Shutdown( )
     Destroy(pResourceFactory);
     Destroy(pSceneFactory);
     Destroy(pAIScriptAPI);
+    // Native code must not keep reaching the engine API object once it is gone.
+    if (VLMX::__pVLMXEAPIMI == pAINativeAPI) VLMX::__pVLMXEAPIMI = nullptr;
     Destroy(pAINativeAPI);
     Destroy(pNetworkInfos);
     Destroy(pLocalization);

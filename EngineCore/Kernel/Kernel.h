@@ -24,9 +24,11 @@ class AIScriptAPI;
 class Buffer;
 class FileManager;
 class GFXDevice;
+class GFXIndexBuffer;
 class GFXParticleSystemUpdater;
 class GFXRenderTarget;
 class GFXTexture;
+class GFXVertexBuffer;
 class Game;
 class GameFactory;
 class HUDAction;
@@ -247,6 +249,8 @@ public:
     NetworkInfos       *pNetworkInfos           = nullptr;          // owned
     LocationManager    *pLocationManager        = nullptr;          // owned
     Array<GFXTexture *, 0> aContextLossTextures;                    // not owned: every live texture
+    Array<GFXVertexBuffer *, 0> aContextLossVertexBuffers;          // not owned: every live vertex buffer
+    Array<GFXIndexBuffer *, 0> aContextLossIndexBuffers;            // not owned: every live index buffer
 
 protected:
     static void         RegisterLogCategories   ( );                // names 1-9 and 116, each only when unnamed

@@ -33,6 +33,8 @@ public:
     uint32_t   &FrameCount          ( FrameStat e )             { return aFrameCounts[e]; }
     float      &FrameTime           ( FrameTime e )             { return aFrameTimes[e]; }
     static void SetCapsHook         ( void (*p)( Caps & ) )     { pfnCapsHook = p; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveVertexBuffers( ) { return aLiveVertexBuffers; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveIndexBuffers ( ) { return aLiveIndexBuffers; }
 
     // The probes answer as told and remember what they were asked
     static void SetProbeAnswers     ( bool bHardwareOpenGL, bool bDirect3D9 )
@@ -49,6 +51,8 @@ public:
     static inline int   iOpenGLProbes       = 0;
     static inline int   iD3D9Probes         = 0;
 
+    using GFXDevice::GenGenericVertexProgramString_ARBVP;
+    using GFXDevice::GenGenericFragmentProgramString_ARBFP;
     using GFXDevice::kStatDrawCalls;
     using GFXDevice::kStatTriangles;
     using GFXDevice::kStatVertices;

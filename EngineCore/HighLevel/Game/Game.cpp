@@ -9,8 +9,9 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Md5.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Md5.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Vlmx/AIEngineAPI.h"
 #include "EngineCore/Vlmx/AINativeAPI.h"
@@ -21,43 +22,81 @@ namespace Corvane { namespace EngineCore {
 
 Game::Game( )
 {
-    const Kernel *pKernel = Kernel::GetInstance();
+    Kernel *pKernel = Kernel::GetInstance();
+    oFrameTimer.Reset();
     sNativePluginsDirectory = pKernel->GetWorkPath() + "Plugins/";
+    CreateMessageManager();
+    CreateAIStack();
+    ApplyDefaultOptions();
     // An authoring tool works on the game in place: its folder is the work folder.
     if (pKernel->GetMode() == Kernel::kModeAuthoring) sPackDirectory = pKernel->GetWorkPath();
-    pMessageManager = Memory::New<MessageManager>();
-    // The Lua side: the kernel's script API, and its native API object published once registered.
-    pAIStack = Memory::New<AIStack>();
-    if (pAIStack)
-    {
-        if (ScriptAPI *pAPI = pKernel->GetAIScriptAPI()) pAIStack->LoadScriptAPI(pAPI);
-        if (pKernel->GetAINativeAPI()) pAIStack->LoadNativeAPI(pKernel->GetAINativeAPI());
-    }
-    ApplyDefaultOptions();
 }
 
 Game::~Game( )
 {
+    Log::MessageF(0, "Average FPS : %f", double(Math::InvIfNotNull(fAverageFrameTime)));
+
+    StopOverlayMovie();
     DestroyAllPlayers();
-    // The references the game holds go back before it leaves the factory's list.
+    DestroyAllRuntimeObjects();
+
+    RemoveAllReferencedShaders();
+    RemoveAllObjectModelsForcedToBeLoaded();
+    RemoveAllResourcesForcedToBeLoaded();
+    RemoveAllDefaultPlayerAIModels();
+    SetDefaultPlayerMainObjectModel(nullptr);
+    SetDefaultPlayerMainCameraModel(nullptr);
+    SetGlobalAudioListenerObject(nullptr);
+    pCurrentRenderer = nullptr;
+    RemoveAllReferencedScenes();
+
+    DestroyMessageManager();
+
+    if (GameFactory *pFactory = GetFactory()) pFactory->RemoveGame(this);
+    if (pAIStack) Memory::Delete(pAIStack);
+}
+
+void Game::DestroyAllRuntimeObjects( )
+{
+    // The table holds one reference on each object.
     while (!aRuntimeObjects.IsEmpty())
     {
         Object *p = *aRuntimeObjects.GetAt(0);
         aRuntimeObjects.RemoveAt(0);
         if (p) p->Release();
     }
-    while (!aReferencedScenes.IsEmpty())
-    {
-        Scene *p = aReferencedScenes.GetAt(0)->pScene;
-        aReferencedScenes.RemoveAt(0);
-        if (p) p->Release();
-    }
-    RemoveAllDefaultPlayerAIModels();
-    if (pDefaultPlayerMainObjectModel) pDefaultPlayerMainObjectModel->Release();
-    if (pDefaultPlayerMainCameraModel) pDefaultPlayerMainCameraModel->Release();
+}
+
+bool Game::CreateMessageManager( )
+{
+    if (pMessageManager == nullptr) pMessageManager = Memory::New<MessageManager>();
+    return pMessageManager != nullptr;
+}
+
+void Game::DestroyMessageManager( )
+{
     if (pMessageManager) Memory::Delete(pMessageManager);
-    if (GameFactory *pFactory = GetFactory()) pFactory->RemoveGame(this);
-    if (pAIStack) Memory::Delete(pAIStack);
+}
+
+void Game::CreateAIStack( )
+{
+    // The first game fills the Kernel's engine API object and publishes it to native code; later
+    // games find it published already.
+    Kernel *pKernel = Kernel::GetInstance();
+    pAIStack = Memory::New<AIStack>();
+    if (pAIStack == nullptr) return;
+    if (ScriptAPI *pAPI = pKernel->GetAIScriptAPI()) pAIStack->LoadScriptAPI(pAPI);
+    AINativeAPI *pNative = pKernel->GetAINativeAPI();
+    if (pNative && pNative != VLMX::__pVLMXEAPIMI) pAIStack->LoadNativeAPI(pNative);
+}
+
+bool Game::SetGlobalAudioListenerObject( Object *p )
+{
+    if (p == pGlobalAudioListener) return true;
+    if (pGlobalAudioListener) pGlobalAudioListener->Release();
+    pGlobalAudioListener = p;
+    if (p) p->AddRef();
+    return true;
 }
 
 void Game::Release( )

@@ -2,13 +2,17 @@
 // One loaded application: its users, runtime objects, referenced scenes, options, AI message queue
 // and Lua state. Games are made by the GameFactory and destroyed by their last Release.
 
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
+#include "EngineCore/LowLevel/Core/Queue.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
 #include "EngineCore/LowLevel/Core/Relocatable.h"
 #include "EngineCore/LowLevel/Core/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Timer.h"
 
 #include <cstdint>
 
@@ -21,8 +25,11 @@ class File;
 class GameFactory;
 class GamePlayer;
 class MessageManager;
+class MOVMovie;
 class Object;
 class ObjectModel;
+class Renderer;
+class Resource;
 class Scene;
 
 // A GPU program a game needs, kept for the program cache
@@ -111,6 +118,10 @@ public:
     };
 
     typedef GameShaderInfo ShaderInfo;
+    typedef StringHashTable<AIVariable, kMemGame> Environment;
+
+    static constexpr uint32_t kFirstRuntimeObjectID = 0x80000008u;  // the first runtime object identifier
+    static constexpr uint32_t kAnyResourceType      = 0x7FFFFFFF;   // searches: every resource type
 
     static constexpr uint8_t  kGameFileVersion      = 17;           // the version written
     static constexpr uint32_t kSceneRefExternal     = 0x01;         // a failure to load it is tolerated
@@ -147,6 +158,38 @@ public:
     bool        HasBeenModified ( ) const                           { return (iFlags & kFlagModified) != 0; }
     void        SetModified     ( bool b )                          { iFlags = uint8_t(b ? (iFlags | kFlagModified) : (iFlags & ~kFlagModified)); }
 
+    // Renderer, edition data (none in the player) and the object the sound listener follows
+    void        SetCurrentRenderer( Renderer *p )                   { pCurrentRenderer = p; }
+    Renderer   *GetCurrentRenderer( ) const                         { return pCurrentRenderer; }
+    bool        HasEditionData  ( ) const                           { return false; }
+    void       *GetEditionData  ( ) const                           { return nullptr; }
+    bool        SetGlobalAudioListenerObject( Object *p );          // one reference; always true
+    Object     *GetGlobalAudioListenerObject( ) const               { return pGlobalAudioListener; }
+
+    // Frame timer
+    float       GetLastFrameTime( ) const                           { return fLastFrameTime; }
+    float       GetAverageFrameTime( ) const                        { return fAverageFrameTime; }
+    float       GetTotalFrameTime( ) const                          { return fTotalFrameTime; }
+    float       GetFrameTimeFactor( ) const                         { return fFrameTimeFactor; }
+    uint32_t    GetCurrentFrame ( ) const                           { return iCurrentFrame; }
+    bool        GetUseAverageFrameTime( ) const                     { return (iFlags & kFlagUseAverageFrameTime) != 0; }
+    void        UpdateFrameTimer( );                                // once per rendered frame: measure, clamp, average
+    void        SetMinFrameTime ( float f );                        // not above 0.0001: 0.0001
+    void        SetMaxFrameTime ( float f );                        // not below 1: 1
+    void        SetTotalFrameTime( float f );                       // not positive: 0
+    void        SetFrameTimeFactor( float f );                      // not positive: 0
+    void        SetUseAverageFrameTime( bool b );
+    void        ResetAverageFrameTimeSampleQueue( uint32_t n );     // 3 to 64 samples, emptied
+
+    // Overlay movie: one movie drawn over the game, or one the host plays for it
+    bool        PlayOverlayMovie        ( const String &sName );    // whether an overlay movie is set
+    bool        PlayOverlayExternalMovie( const String &sName );
+    void        StopOverlayMovie        ( );                        // the host's stop callback is called in every case
+    void        PauseOverlayMovie       ( bool )                    { }
+    MOVMovie   *GetPlayingOverlayMovie  ( ) const                   { return pOverlayMovie; }
+    bool        IsOverlayMoviePlaying   ( ) const                   { return !sOverlayMovieName.IsEmpty(); }
+    const String &GetOverlayMovieName   ( ) const                   { return sOverlayMovieName; }
+
     // Pack the game came from
     void        SetPackPath     ( const String &sPath );            // "/" separators; the directory follows
     const String &GetPackPath   ( ) const                           { return sPackPath; }
@@ -168,6 +211,10 @@ public:
     bool        IsReferencedSceneExternalAt( uint32_t i ) const     { return (GetReferencedSceneFlagsAt(i) & kSceneRefExternal) != 0; }
     bool        IsReferencedSceneRuntimeAt( uint32_t i ) const      { return (GetReferencedSceneFlagsAt(i) & kSceneRefRuntime) != 0; }
     void        SetReferencedSceneExternalAt( uint32_t i, bool b );
+    bool        LoadAllReferencedScenes ( );                        // false when a scene that is not external fails
+    void        UnloadAllReferencedScenes( );
+    void        UnloadReferencedScene   ( uint32_t iSceneID );      // at the end of the frame
+    uint32_t    GetScenesToUnloadCount  ( ) const                   { return aScenesToUnload.GetCount(); }
 
     // Referenced GPU programs
     void        AddReferencedShader     ( uint8_t iCategory, uint8_t iType, uint64_t iID );
@@ -208,8 +255,35 @@ public:
     bool        HasDefaultPlayerMainObjectModel( ) const            { return pDefaultPlayerMainObjectModel != nullptr; }
     bool        HasDefaultPlayerMainCameraModel( ) const            { return pDefaultPlayerMainCameraModel != nullptr; }
 
+    // Content kept loaded while the game exists (one reference each)
+    void        ForceObjectModelToBeLoaded( const String &sName, bool bForce );
+    void        ForceResourceToBeLoaded ( uint8_t iType, const String &sName, bool bForce );
+    void        RemoveAllObjectModelsForcedToBeLoaded( );
+    void        RemoveAllResourcesForcedToBeLoaded( );
+    uint32_t    GetObjectModelForcedToBeLoadedCount( ) const        { return aObjectModelsForcedToBeLoaded.GetCount(); }
+    ObjectModel *GetObjectModelForcedToBeLoadedAt( uint32_t i ) const { return aObjectModelsForcedToBeLoaded[i]; }
+    uint32_t    GetResourceForcedToBeLoadedCount( ) const           { return aResourcesForcedToBeLoaded.GetCount(); }
+    Resource   *GetResourceForcedToBeLoadedAt( uint32_t i ) const   { return aResourcesForcedToBeLoaded[i]; }
+
+    // Everything the game references; true when anything was added to the array
+    bool        SearchReferencedResources   ( uint32_t iType, Array<ResourceRef, 0> &aRefs, bool bOnlyModified, bool bPassThrough );
+    bool        SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<ObjectModel *, 0> &aModels, bool bFlag );
+
+    // The user's initial environment, copied into the default user when it is created
+    uint32_t    GetPlayerInitialEnvironmentVariableCount( ) const   { return aPlayerInitialEnvironment.GetCount(); }
+    const String &GetPlayerInitialEnvironmentVariableNameAt( uint32_t i ) const { return *aPlayerInitialEnvironment.GetKeyAt(i); }
+    AIVariable *GetPlayerInitialEnvironmentVariableAt( uint32_t i ) { return aPlayerInitialEnvironment.GetAt(i); }
+    AIVariable *GetPlayerInitialEnvironmentVariable( const String &sName ) { return aPlayerInitialEnvironment.Get(sName); }
+    AIVariable *AddPlayerInitialEnvironmentVariable( const String &sName );  // existing, else a new nil one; null when full
+    AIVariable *SetPlayerInitialEnvironmentVariable( const String &sName, const AIVariable &v );
+    void        RemovePlayerInitialEnvironmentVariable( const String &sName );
+    void        RemovePlayerInitialEnvironmentVariableAt( uint32_t i );
+    void        RemoveAllPlayerInitialEnvironmentVariables( );
+    const Environment &GetPlayerInitialEnvironment( ) const         { return aPlayerInitialEnvironment; }
+
     // Game file: the work path + "Games/" + name + ".gam"
     bool        Load            ( );
+    bool        Reload          ( );                                // drops what the game holds, then Load
     bool        Save            ( );
 
     // Lookups
@@ -262,6 +336,17 @@ protected:
     IntegerHashTable<SceneRef, kMemGame>     aReferencedScenes;     // by scene identifier
     IntegerHashTable<GamePlayer *, kMemGame> aPlayers;              // by user identifier, owned
     IntegerHashTable<Object *, kMemGame>     aRuntimeObjects;       // by runtime identifier, one reference each
+    uint32_t    iNextValidRuntimeObjectID = kFirstRuntimeObjectID;
+    Renderer   *pCurrentRenderer = nullptr;                         // not owned
+    float       fLastFrameTime  = 0.03f;
+    Timer       oFrameTimer;
+    float       fAverageFrameTime = 0.03f;
+    Queue<float, kMemGame> oFrameTimeSamples;
+    float       fTotalFrameTime = 0.0f;
+    float       fMinFrameTime   = 0.0001f;
+    float       fMaxFrameTime   = 0.1f;
+    float       fFrameTimeFactor = 1.0f;
+    uint32_t    iCurrentFrame   = 0;
     uint32_t    aOptions        [kOptionCount] = { };
     String      sPackPath;
     String      sPackDirectory;
@@ -278,6 +363,13 @@ protected:
     Array<AIModel *, kMemGame>  aDefaultPlayerAIModels;         // one reference each
     ObjectModel *pDefaultPlayerMainObjectModel = nullptr;          // one reference
     ObjectModel *pDefaultPlayerMainCameraModel = nullptr;          // one reference
+    Environment aPlayerInitialEnvironment;
+    Array<uint32_t, kMemGame>   aScenesToUnload;
+    Array<ObjectModel *, kMemGame> aObjectModelsForcedToBeLoaded;  // one reference each
+    Array<Resource *, kMemGame> aResourcesForcedToBeLoaded;        // one reference each
+    String      sOverlayMovieName;
+    MOVMovie   *pOverlayMovie   = nullptr;                          // one reference
+    Object     *pGlobalAudioListener = nullptr;                     // one reference
 
     // The current-game scope: the game becomes the Kernel's current game (one reference) for the
     // length of a piece of work, and the scope's end releases it.
@@ -297,6 +389,10 @@ protected:
     void        LoadEditionData                 ( File &f, uint8_t iVersion );
     void        LoadReferencedNativePlugins     ( File &f, uint8_t iVersion );
     void        LoadReferencedShaders           ( File &f, uint8_t iVersion );
+    bool        CreateMessageManager( );                            // true when one exists afterwards
+    void        DestroyMessageManager( );
+    void        CreateAIStack   ( );
+    void        DestroyAllRuntimeObjects( );                                // with the script API; publishes the engine API once
     void        ApplyOption     ( uint32_t iOption, uint32_t iValue );
     void        ApplyDefaultOptions( );
     static void EndCurrentGameScope( );

@@ -90,6 +90,21 @@ bool Game::Load( )
     return true;
 }
 
+bool Game::Reload( )
+{
+    StopOverlayMovie();
+    DestroyAllPlayers();
+    DestroyAllRuntimeObjects();
+    RemoveAllObjectModelsForcedToBeLoaded();
+    RemoveAllResourcesForcedToBeLoaded();
+    RemoveAllDefaultPlayerAIModels();
+    SetDefaultPlayerMainObjectModel(nullptr);
+    SetDefaultPlayerMainCameraModel(nullptr);
+    SetGlobalAudioListenerObject(nullptr);
+    RemoveAllReferencedScenes();
+    return Load();
+}
+
 void Game::Load( File &f, uint8_t iVersion )
 {
     if (iVersion >= 16) LoadGeneralOptions(f, iVersion);
@@ -222,8 +237,20 @@ void Game::LoadPlayerInitialEnvironment( File &f, uint8_t iVersion )
 {
     if (iVersion < 9 || f.HasReadError()) return;
     if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
-    // The variables join the user's environment with its operations; the section is passed over
-    // by its size meanwhile.
+    // Not emptied first: a stored variable overwrites one of its name, the others stay.
+    uint32_t n = 0;
+    if (ReadCount(f, 5, n))
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            String sVariable;
+            if (!f.GetBoundedString(sVariable) || f.GetReadBytesLeft() == 0) break;
+            AIVariable oSpare;
+            AIVariable *pVariable = AddPlayerInitialEnvironmentVariable(sVariable);
+            (pVariable ? pVariable : &oSpare)->Load(f);
+            if (f.HasReadError()) break;
+        }
+    }
     f.EndReadSection();
 }
 
@@ -330,8 +357,13 @@ void Game::Save( File &f )
     f << aAdditionalModels.GetCount();
     for (uint32_t i = 0; i < aAdditionalModels.GetCount(); ++i) f << aAdditionalModels[i];
 
-    f.BeginWriteSection();                                      // the user's initial environment
-    f << 0u;
+    f.BeginWriteSection();
+    f << aPlayerInitialEnvironment.GetCount();
+    for (uint32_t i = 0; i < aPlayerInitialEnvironment.GetCount(); ++i)
+    {
+        f << *aPlayerInitialEnvironment.GetKeyAt(i);
+        aPlayerInitialEnvironment.GetAt(i)->Save(f);
+    }
     f.EndWriteSection();
 
     f.BeginWriteSection();

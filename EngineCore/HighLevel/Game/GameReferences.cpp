@@ -4,10 +4,15 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -73,6 +78,34 @@ void Game::SetReferencedSceneExternalAt( uint32_t i, bool b )
     SceneRef *p = aReferencedScenes.GetAt(i);
     p->iFlags = b ? (p->iFlags | kSceneRefExternal) : (p->iFlags & ~kSceneRefExternal);
     SetModified(true);
+}
+
+bool Game::LoadAllReferencedScenes( )
+{
+    bool bAll = true;
+    for (uint32_t i = 0; i < aReferencedScenes.GetCount(); ++i)
+    {
+        const SceneRef *p = aReferencedScenes.GetAt(i);
+        if ((p->iFlags & kSceneRefRuntime) || p->pScene == nullptr) continue;
+        if (!p->pScene->Load() && !(p->iFlags & kSceneRefExternal)) bAll = false;
+    }
+    return bAll;
+}
+
+void Game::UnloadAllReferencedScenes( )
+{
+    for (uint32_t i = 0; i < aReferencedScenes.GetCount(); ++i)
+    {
+        Scene *pScene = aReferencedScenes.GetAt(i)->pScene;
+        if (pScene == nullptr) continue;
+        pScene->StopPreloading(true);
+        pScene->Clear();
+    }
+}
+
+void Game::UnloadReferencedScene( uint32_t iSceneID )
+{
+    aScenesToUnload.AddIfNotPresent(iSceneID);
 }
 
 void Game::AddReferencedShader( uint8_t iCategory, uint8_t iType, uint64_t iID )
@@ -165,5 +198,151 @@ static void ReplaceModel( ObjectModel *&pHeld, ObjectModel *pNew, Game &oGame )
 
 void Game::SetDefaultPlayerMainObjectModel( ObjectModel *p )  { ReplaceModel(pDefaultPlayerMainObjectModel, p, *this); }
 void Game::SetDefaultPlayerMainCameraModel( ObjectModel *p )  { ReplaceModel(pDefaultPlayerMainCameraModel, p, *this); }
+
+// Forced loading ------------------------------------------------------------------------------------
+
+void Game::ForceObjectModelToBeLoaded( const String &sName, bool bForce )
+{
+    for (uint32_t i = 0; i < aObjectModelsForcedToBeLoaded.GetCount(); ++i)
+    {
+        ObjectModel *pModel = aObjectModelsForcedToBeLoaded[i];
+        if (!(pModel->GetName() == sName)) continue;
+        if (bForce) return;
+        aObjectModelsForcedToBeLoaded.RemoveAt(i);
+        pModel->Release();                                          // the factory drops a model whose last reference goes
+        return;
+    }
+    if (!bForce || sName.IsEmpty()) return;
+    ObjectModelFactory *pFactory = Kernel::GetInstance()->GetObjectModelFactory();
+    ObjectModel *pModel = pFactory ? pFactory->GetObjectModel(sName) : nullptr;  // warns when it cannot load
+    if (pModel == nullptr) return;
+    if (aObjectModelsForcedToBeLoaded.Add(pModel) == decltype(aObjectModelsForcedToBeLoaded)::kInvalidIndex) pModel->Release();
+}
+
+void Game::ForceResourceToBeLoaded( uint8_t iType, const String &sName, bool bForce )
+{
+    for (uint32_t i = 0; i < aResourcesForcedToBeLoaded.GetCount(); ++i)
+    {
+        Resource *pResource = aResourcesForcedToBeLoaded[i];
+        if (pResource->GetType() != iType || !(pResource->GetName() == sName)) continue;
+        if (bForce) return;
+        aResourcesForcedToBeLoaded.RemoveAt(i);
+        pResource->Release();
+        return;
+    }
+    if (!bForce || sName.IsEmpty()) return;
+    ResourceFactory *pFactory = Kernel::GetInstance()->pResourceFactory;
+    Resource *pResource = pFactory ? pFactory->GetResource(iType, sName) : nullptr;
+    if (pResource == nullptr) return;
+    if (aResourcesForcedToBeLoaded.Add(pResource) == decltype(aResourcesForcedToBeLoaded)::kInvalidIndex) pResource->Release();
+}
+
+void Game::RemoveAllObjectModelsForcedToBeLoaded( )
+{
+    for (ObjectModel *p : aObjectModelsForcedToBeLoaded) p->Release();
+    aObjectModelsForcedToBeLoaded.RemoveAll();
+}
+
+void Game::RemoveAllResourcesForcedToBeLoaded( )
+{
+    for (Resource *p : aResourcesForcedToBeLoaded) p->Release();
+    aResourcesForcedToBeLoaded.RemoveAll();
+}
+
+// Searches ------------------------------------------------------------------------------------------
+
+namespace {
+
+bool AddRefIfAbsent( Array<ResourceRef, 0> &aRefs, uint8_t iType, const String &sName )
+{
+    const ResourceRef oRef(iType, sName);
+    if (aRefs.Contains(oRef)) return false;
+    return aRefs.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex;
+}
+
+bool SearchModelTemplate( const ObjectModel *pModel, uint32_t iType, Array<ResourceRef, 0> &aRefs, bool bOnlyModified )
+{
+    const Object *pTemplate = pModel ? pModel->GetDefaultObject() : nullptr;
+    return pTemplate && pTemplate->SearchReferencedResources(Resource::Type(iType), aRefs, bOnlyModified, false);
+}
+
+} // namespace
+
+bool Game::SearchReferencedResources( uint32_t iType, Array<ResourceRef, 0> &aRefs, bool bOnlyModified, bool bPassThrough )
+{
+    const bool bAnyType = iType == kAnyResourceType;
+    bool bAdded = false;
+
+    for (uint32_t i = 0; i < aDefaultPlayerAIModels.GetCount(); ++i)
+    {
+        const AIModel *pModel = aDefaultPlayerAIModels[i];
+        if ((bAnyType || iType == Resource::kTypeAIModel) && (!bOnlyModified || pModel->HasBeenModified()))
+            bAdded |= AddRefIfAbsent(aRefs, Resource::kTypeAIModel, pModel->GetName());
+        bAdded |= pModel->SearchReferencedResources(Resource::Type(iType), aRefs, bOnlyModified, bPassThrough);
+    }
+
+    bAdded |= SearchModelTemplate(pDefaultPlayerMainObjectModel, iType, aRefs, bOnlyModified);
+    bAdded |= SearchModelTemplate(pDefaultPlayerMainCameraModel, iType, aRefs, bOnlyModified);
+
+    for (uint32_t i = 0; i < aReferencedScenes.GetCount(); ++i)
+        if (const Scene *pScene = aReferencedScenes.GetAt(i)->pScene)
+            bAdded |= pScene->SearchReferencedResources(Object::kTypeAny, iType, aRefs, bOnlyModified, bPassThrough, false);
+
+    Kernel *pKernel = Kernel::GetInstance();
+    if (ObjectModelFactory *pModels = pKernel->GetObjectModelFactory())
+    {
+        for (uint32_t i = 0; i < aAdditionalModels.GetCount(); ++i)
+        {
+            if (aAdditionalModels[i].IsEmpty()) continue;
+            ObjectModel *pModel = pModels->GetObjectModel(aAdditionalModels[i]);   // warns when it cannot load
+            if (pModel == nullptr) continue;
+            bAdded |= SearchModelTemplate(pModel, iType, aRefs, bOnlyModified);
+            pModel->Release();
+        }
+    }
+
+    ResourceFactory *pFactory = pKernel->pResourceFactory;
+    if (pFactory == nullptr) return bAdded;
+    for (uint32_t i = 0; i < aAdditionalResources.GetCount(); ++i)
+    {
+        const uint8_t iRefType = aAdditionalResources[i].GetType();
+        const String sRefName = aAdditionalResources[i].GetName();
+        if (!bAnyType && iRefType != iType) continue;
+
+        const bool bHasReferences = ResourceFactory::CanResourceTypeHaveReferences(iRefType);
+        if (!bHasReferences && !bOnlyModified)
+        {
+            bAdded |= AddRefIfAbsent(aRefs, iRefType, sRefName);
+            continue;
+        }
+        if (!bHasReferences && pFactory->SearchResource(iRefType, sRefName) == nullptr)
+        {
+            bAdded |= AddRefIfAbsent(aRefs, iRefType, sRefName);    // not loaded: cannot tell, so listed
+            continue;
+        }
+        Resource *pResource = pFactory->GetResource(iRefType, sRefName);   // warns on an empty name or a failed load
+        if (pResource == nullptr) continue;
+        if (!bOnlyModified || pResource->HasBeenModified()) bAdded |= AddRefIfAbsent(aRefs, iRefType, sRefName);
+        bAdded |= pResource->SearchReferencedResources(Resource::Type(iType), aRefs, bOnlyModified, bPassThrough);
+        pResource->Release();
+    }
+    return bAdded;
+}
+
+bool Game::SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<ObjectModel *, 0> &aModels, bool bFlag )
+{
+    bool bAdded = false;
+    for (ObjectModel *pModel : { pDefaultPlayerMainObjectModel, pDefaultPlayerMainCameraModel })
+    {
+        if (pModel == nullptr) continue;
+        if (!aModels.Contains(pModel) && aModels.Add(pModel) != Array<ObjectModel *, 0>::kInvalidIndex) bAdded = true;
+        if (const Object *pTemplate = pModel->GetDefaultObject())
+            bAdded |= pTemplate->SearchReferencedObjectModels(iObjectTypeMask, aModels);
+    }
+    for (uint32_t i = 0; i < aReferencedScenes.GetCount(); ++i)
+        if (const Scene *pScene = aReferencedScenes.GetAt(i)->pScene)
+            bAdded |= pScene->SearchReferencedObjectModels(iObjectTypeMask, aModels, bFlag);
+    return bAdded;
+}
 
 }} // namespace Corvane::EngineCore

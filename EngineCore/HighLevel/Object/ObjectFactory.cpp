@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
@@ -20,17 +21,32 @@ Object *ObjectFactory::CreateObject( uint32_t iType, uint32_t iID )
     Object *p = oPool.New();
     if (p == nullptr) p = Memory::New<Object>();
     if (p == nullptr) return nullptr;
-    // Attributes join the type mask as their classes are built: until then every object is a dummy.
-    (void)iType;
+    p->CreateAttributes(iType, true);
     if (iID != 0) RecursivelyAssignID(p, iID);
+    return p;
+}
+
+Object *ObjectFactory::CreateObject( const Object *pSource, uint32_t iID )
+{
+    if (pSource == nullptr) return nullptr;
+    Object *p = CreateObject(pSource->GetType(), iID);
+    if (p) p->Copy(*pSource, true);
+    return p;
+}
+
+Object *ObjectFactory::CreateObject( ObjectModel *pModel, uint32_t iID )
+{
+    Object *p = CreateObject(uint32_t(Object::kTypeDummy), iID);
+    if (p && pModel)
+        if (const Object *pDefault = pModel->GetDefaultObject()) p->Copy(*pDefault, true);
     return p;
 }
 
 uint32_t ObjectFactory::RecursivelyAssignID( Object *pObject, uint32_t iNext )
 {
-    // A new object has no sub-objects yet: it takes the one identifier.
-    pObject->SetID(iNext);
-    return iNext + 1;
+    pObject->SetID(iNext++);
+    for (uint32_t i = 0, n = pObject->GetChildCount(); i < n; ++i) iNext = RecursivelyAssignID(pObject->GetChildAt(i), iNext);
+    return iNext;
 }
 
 bool ObjectFactory::RemoveObject( Object *pObject )

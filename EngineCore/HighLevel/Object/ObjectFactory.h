@@ -10,6 +10,8 @@
 
 namespace Corvane { namespace EngineCore {
 
+struct ObjectTestAccess;
+
 class ObjectFactory
 {
 public:
@@ -20,8 +22,11 @@ public:
                 ObjectFactory   ( const ObjectFactory & )           = delete;
     ObjectFactory &operator=    ( const ObjectFactory & )           = delete;
 
-    // Creation: the caller holds the one reference; null when the heap is exhausted
-    Object     *CreateObject    ( uint32_t iType, uint32_t iID );   // id 0 leaves the ID for the creator
+    // Creation: the caller holds the one reference; null when the heap is exhausted. An id of 0
+    // leaves the ID for the creator.
+    Object     *CreateObject    ( uint32_t iType, uint32_t iID );   // with the attributes of the type mask
+    Object     *CreateObject    ( const Object *pSource, uint32_t iID );    // a copy, model link included; null for null
+    Object     *CreateObject    ( ObjectModel *pModel, uint32_t iID );      // a copy of the model's default object
 
     // Pool queries
     uint32_t    GetPoolCount    ( ) const                           { return oPool.GetCount(); }
@@ -33,8 +38,9 @@ public:
 
 protected:
     friend class Object;
+    friend struct ObjectTestAccess;
 
-    uint32_t    RecursivelyAssignID( Object *pObject, uint32_t iNext );  // the next free ID after the hierarchy
+    uint32_t    RecursivelyAssignID( Object *pObject, uint32_t iNext );  // depth first; the next free ID
     bool        RemoveObject    ( Object *pObject );                // back to its slot, or freed
 
 private:

@@ -1,6 +1,5 @@
 #include "EngineCore/HighLevel/Object/ObjectKeyTable.h"
 
-#include <atomic>
 #include <cstdlib>
 
 namespace Corvane { namespace EngineCore {
@@ -93,12 +92,6 @@ ObjectKeyHolder *ObjectKeyTable::Find( uint32_t iKey )
 uint32_t ObjectKeyTable::GetCount( )
 {
     return iCount;
-}
-
-uint64_t ObjectKeyHolder::NextSerial( )
-{
-    static std::atomic<uint64_t> iNext{1};
-    return iNext.fetch_add(1, std::memory_order_relaxed);
 }
 
 }} // namespace Corvane::EngineCore

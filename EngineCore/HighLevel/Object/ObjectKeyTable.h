@@ -6,6 +6,8 @@
 // hash of (key, object) pairs outside the counted heap: it is process bookkeeping, and the kernel's
 // heap balance must not depend on how many objects ever lived. Main thread only, like objects.
 
+#include "EngineCore/LowLevel/Core/CreationSerial.h"
+
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -53,14 +55,12 @@ public:
     uint64_t    GetCreationSerial( ) const                          { return iCreationSerial; }
 
 protected:
-                ObjectKeyHolder ( )                                 : iKey(ObjectKeyTable::Register(this)), iCreationSerial(NextSerial()) { }
+                ObjectKeyHolder ( )                                 : iKey(ObjectKeyTable::Register(this)), iCreationSerial(CreationSerial::Next()) { }
                 ObjectKeyHolder ( const ObjectKeyHolder & )         : ObjectKeyHolder() { }
     ObjectKeyHolder &operator=  ( const ObjectKeyHolder & )         { return *this; }
                ~ObjectKeyHolder ( )                                 { ObjectKeyTable::Unregister(iKey); }
 
 private:
-    static uint64_t NextSerial  ( );
-
     uint32_t    iKey;
     uint64_t    iCreationSerial;
 };

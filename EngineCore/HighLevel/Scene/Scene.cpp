@@ -160,7 +160,7 @@ bool Scene::SearchReferencedResources( uint32_t, uint32_t, Array<ResourceRef, 0>
     return false;
 }
 
-bool Scene::SearchReferencedObjectModels( uint32_t, Array<String, 0> &, bool ) const
+bool Scene::SearchReferencedObjectModels( uint32_t, Array<ObjectModel *, 0> &, bool ) const
 {
     return false;
 }

@@ -14,6 +14,7 @@
 namespace Corvane { namespace EngineCore {
 
 class Object;
+class ObjectModel;
 class SceneFactory;
 
 class Scene : public RefCounter
@@ -43,6 +44,7 @@ public:
     Object     *GetObjectWithID ( uint32_t iID ) const;
     uint32_t    GetObjectCount  ( ) const                           { return aObjects.GetCount(); }
     void        DeactivateAllObjects( );
+    void        UpdateFastAccessCacheForObject( Object * )          { }     // the per-kind fast lists come with the scene frame
 
     // Camera
     void        SetActiveCamera ( Object *pCamera );                // counted
@@ -67,7 +69,7 @@ public:
 
     // Searches over what the objects reference
     bool        SearchReferencedResources   ( uint32_t iObjectTypeMask, uint32_t iResourceType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bPassThrough, bool bFlag ) const;
-    bool        SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<String, 0> &aOut, bool bFlag ) const;
+    bool        SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<ObjectModel *, 0> &aOut, bool bFlag ) const;
 
 protected:
     friend class Memory;

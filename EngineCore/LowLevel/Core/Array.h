@@ -47,7 +47,7 @@ public:
     // Adding
     uint32_t    Add             ( const T &v );                     // kInvalidIndex when the array cannot grow
     uint32_t    AddEmpty        ( uint32_t n, bool bConstruct );    // index of the first slot added
-    bool        AddIfNotPresent ( const T &v );
+    bool        AddIfNotPresent ( const T &v );                     // false when present or out of storage
     bool        InsertAt        ( uint32_t i, const T &v );
     bool        InsertEmptyAt   ( uint32_t i );
     bool        Reserve         ( uint32_t n );                     // room for n elements beyond the count
@@ -143,9 +143,9 @@ template<class T, uint8_t C> uint32_t Array<T, C>::AddEmpty( uint32_t n, bool bC
 
 template<class T, uint8_t C> bool Array<T, C>::AddIfNotPresent( const T &v )
 {
+    // A value that could not be stored is reported as not added.
     if (Contains(v)) return false;
-    Add(v);
-    return true;
+    return Add(v) != kInvalidIndex;
 }
 
 template<class T, uint8_t C> bool Array<T, C>::InsertAt( uint32_t i, const T &v )

@@ -7,10 +7,16 @@
 // for comparable element types: arrays of tables, pools and matrices get the others.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/ContainerInstantiation.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/HashTable.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Core/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
 #include "EngineCore/LowLevel/Core/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Pool.h"
@@ -30,26 +36,6 @@ namespace Corvane { namespace EngineCore {
 static_assert(!std::is_same_v<Array<String, kMemSceneObject>, Array<String, kMemDefault>>);
 static_assert(!std::is_assignable_v<Array<String, kMemSceneObject> &, const Array<String, kMemDefault> &>);
 static_assert(sizeof(Array<String, kMemSceneObject>) == sizeof(Array<String, kMemDefault>), "the category adds no field");
-
-#define VELMO_ARRAY_OF_UNCOMPARABLE(T, C)                                       \
-    template void     Array<T, C>::Copy           ( const Array<T, C> & );      \
-    template uint32_t Array<T, C>::Append         ( const Array<T, C> & );      \
-    template void     Array<T, C>::Swap           ( uint32_t, uint32_t );       \
-    template uint32_t Array<T, C>::Add            ( const T & );                \
-    template uint32_t Array<T, C>::AddEmpty       ( uint32_t, bool );           \
-    template bool     Array<T, C>::InsertAt       ( uint32_t, const T & );      \
-    template bool     Array<T, C>::InsertEmptyAt  ( uint32_t );                 \
-    template bool     Array<T, C>::Reserve        ( uint32_t );                 \
-    template void     Array<T, C>::RemoveAt       ( uint32_t, uint32_t );       \
-    template bool     Array<T, C>::RemoveFirst    ( );                          \
-    template bool     Array<T, C>::RemoveLast     ( );                          \
-    template void     Array<T, C>::RemoveAll      ( bool, bool );               \
-    template void     Array<T, C>::FreeExtra      ( );
-
-// A sorted table together with its base.
-#define VELMO_SORTED_TABLE(Table, Key, V, C)                                    \
-    template class HashTable<Key, V, C>;                                        \
-    template class Table<V, C>;
 
 typedef IntegerHashTable<String, kMemDefault>                       StringByInteger;
 typedef IntegerHashTable<StringByInteger, kMemDefault>              StringByIntegerPair;
@@ -77,9 +63,20 @@ template class Pool<StringManager::MemoryBlock64, kMemStringManager>;
 
 // Files, packs and resources
 template class Array<String, kMemResourceFactory>;
+template class Array<Resource *, kMemResourceFactory>;
+VELMO_SORTED_TABLE(StringHashTable, String, Resource *, kMemResourceFactory)
 template class Array<String, kMemFile>;
 template class Array<bool, kMemFile>;
+template class Array<PakFile *, kMemFile>;
+template class Array<File *, kMemFile>;
+template class Array<FileManager::FileEntry *, kMemFile>;
+template class Queue<FileManager::FileEntry *, kMemFile>;
 VELMO_SORTED_TABLE(StringHashTable, String, bool, kMemFile)
+VELMO_SORTED_TABLE(StringHashTable, String, FileManager::FileEntry *, kMemFile)
+VELMO_ARRAY_OF_UNCOMPARABLE(PakFileEntry, kMemDefault)
+VELMO_SORTED_TABLE(IntegerHashTable, unsigned int, PakFileEntry, kMemDefault)
+template class Array<ResourceRef, kMemFile>;
+template class Array<ResourceRef, kMemDefault>;
 
 // Application core
 template class Array<unsigned int, kMemGameTable>;

@@ -3,6 +3,7 @@
 // virtual operations in their fixed order, and the rules that turn a name into a file path.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/CreationSerial.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
 #include "EngineCore/LowLevel/Core/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -72,6 +73,7 @@ public:
     // Queries
     const String   &GetName         ( ) const                       { return sName; }
     Type            GetType         ( ) const                       { return eType; }
+    uint64_t        GetCreationSerial( ) const                      { return iCreationSerial; }  // process-wide creation order
     static ResourceFactory *GetFactory( );                          // the kernel's one factory
     bool            IsReady         ( ) const                       { return (iFlags & kFlagReady) != 0; }
     bool            CanBeSaved      ( ) const                       { return (iFlags & kFlagSavable) != 0; }
@@ -93,7 +95,7 @@ protected:
     friend class ResourceFactory;                                   // names, flags and registers resources
 
     explicit        Resource        ( Type e )                      : eType(e) { }
-                    Resource        ( const Resource &o )           : RefCounter(o), eType(o.eType), sName(o.sName), iFlags(o.iFlags) { }
+                    Resource        ( const Resource &o )           : RefCounter(o), eType(o.eType), sName(o.sName), iFlags(o.iFlags) { }  // a serial of its own
     Resource       &operator=       ( const Resource &o );
 
     // Files of the concrete classes
@@ -107,6 +109,7 @@ protected:
     Type            eType;
     String          sName;
     uint32_t        iFlags          = 0;
+    uint64_t        iCreationSerial = CreationSerial::Next();
 };
 
 }} // namespace Corvane::EngineCore

@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXPolygonTrail.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
@@ -93,7 +94,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<AIModel, &AIModel::Create>,                   // 8
     CreateWith<AnimClip, &AnimClip::Create>,                 // 9
     CreateWith<AnimBank, &AnimBank::Create>,                 // 10
-    nullptr,                                                 // 11
+    CreateWith<GFXSkeleton, &GFXSkeleton::Create>,           // 11
     nullptr,                                                 // 12
     nullptr,                                                 // 13
     nullptr,                                                 // 14

@@ -75,6 +75,7 @@ public:
     static void SetCreateFunction   ( uint32_t iType, CreateFunction p );
 
 protected:
+    friend class Game;                                              // tells loaded from unloaded references
     friend class Resource;                                          // leaves the tables in its destructor
 
     Resource   *CreatePersistantResource( uint32_t iType, const String &sName, bool bRegister );

@@ -49,6 +49,7 @@ GFXDevice::~GFXDevice( )
         t->RemoveAll();
     }
     ReleaseOverriddenMaps();
+    ReleaseBufferSources();
     ReleaseTextureSources(true);
     aSupportedDisplayModes.RemoveAll();
     aSkinMatrices.RemoveAll();
@@ -200,6 +201,7 @@ bool GFXDevice::Reset( )
 {
     VELMO_GFX_JOURNAL_BOOL("Reset")
     if (!bInitialized) return true;
+    ReleaseBufferSources();
     ReleaseTextureSources(true);
     RemoveAllLights();
     RemoveAllProjectors();
@@ -227,6 +229,7 @@ bool GFXDevice::EndScene( )
 {
     VELMO_GFX_JOURNAL_BOOL("EndScene")
     bFogEnabled = false;
+    ReleaseBufferSources();
     ReleaseTextureSources(false);
     ReleaseOverriddenMaps();
     RemoveAllLights();
@@ -374,6 +377,7 @@ bool GFXDevice::SetRenderTarget( GFXRenderTarget *p )
     VELMO_GFX_JOURNAL_BOOL("SetRenderTarget", p)
     if (p == pCurrentRenderTarget) return true;
 
+    ReleaseBufferSources();
     ReleaseTextureSources(false);
     RemoveAllLights();
     RemoveAllSkinMatrices();

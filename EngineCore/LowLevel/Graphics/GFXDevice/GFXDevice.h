@@ -6,6 +6,7 @@
 // _NULL). A back-end without a variant answers false or does nothing. Main thread only.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/BitField.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable128.h"
@@ -26,9 +27,11 @@
 
 namespace Corvane { namespace EngineCore {
 
+class GFXIndexBuffer;
 class GFXLight;
 class PakFile;
 class GFXRenderTarget;
+class GFXVertexBuffer;
 class GFXTexture;
 class Resource;
 
@@ -192,6 +195,7 @@ public:
         bool        bGraphicContextCanBeLost            = false;
         bool        bDirect3DImageConvention            = false;
         bool        bShuffleOcclusionQueries            = false;
+        bool        bReversedVertexLayouts              = false;    // loaded formats 1 and 6 become 17 and 16
         uint8_t     iSurfaceRedBits                     = 0;
         uint8_t     iSurfaceGreenBits                   = 0;
         uint8_t     iSurfaceBlueBits                    = 0;
@@ -275,6 +279,16 @@ public:
         bool  (*pDisableRenderToFramebuffer)( GFXDevice &d )                                        = nullptr;
         bool  (*pEnableRenderToTexture)     ( GFXDevice &d, GFXHandle hObject )                     = nullptr;
         bool  (*pDisableRenderToTexture)    ( GFXDevice &d )                                        = nullptr;
+        bool  (*pCreateHardwareVertexBuffer)( GFXDevice &d, GFXHandle &h, uint32_t iVertexSize, uint32_t iSize,
+                                              uint32_t iUsage, uint32_t iDeviceFlags, uint32_t iFormat ) = nullptr;
+        bool  (*pUpdateHardwareVertexBuffer)( GFXDevice &d, GFXHandle h, uint32_t iOffset, uint32_t iSize,
+                                              const void *pData, uint32_t iOption )                 = nullptr;
+        void  (*pDestroyHardwareVertexBuffer)( GFXDevice &d, GFXHandle &h )                         = nullptr;
+        bool  (*pCreateHardwareIndexBuffer) ( GFXDevice &d, GFXHandle &h, uint32_t iIndexSize, uint32_t iSize,
+                                              uint32_t iUsage, uint32_t iDeviceFlags )              = nullptr;
+        bool  (*pUpdateHardwareIndexBuffer) ( GFXDevice &d, GFXHandle h, uint32_t iOffset, uint32_t iSize,
+                                              const void *pData, uint32_t iOption )                 = nullptr;
+        void  (*pDestroyHardwareIndexBuffer)( GFXDevice &d, GFXHandle &h )                          = nullptr;
 
         // Textures and render buffers. A creation reads at most iDataBytes bytes of pData and refuses
         // data shorter than the levels it specifies; a handle is 0 after a failed creation.
@@ -316,6 +330,30 @@ public:
     bool                BeginOcclusionQuery         ( GFXHandle hQuery );
     void                EndOcclusionQuery           ( GFXHandle hQuery );
     bool                CheckOcclusionQuery         ( GFXHandle hQuery, uint32_t &iSamples );
+
+    // Vertex and index buffers: the buffers call these for their device copies (size in bytes;
+    // option 0 none, 1 discard, 2 no-overwrite). Destroy does nothing while uninitialised; on
+    // Direct3D it also drops the handle from its live list and zeroes it.
+    bool                CreateHardwareVertexBuffer  ( GFXHandle &h, uint32_t iVertexSize, uint32_t iSize, uint32_t iUsage,
+                                                      uint32_t iDeviceFlags, uint32_t iFormat );
+    bool                UpdateHardwareVertexBuffer  ( GFXHandle h, uint32_t iOffset, uint32_t iSize, const void *pData, uint32_t iOption );
+    void                DestroyHardwareVertexBuffer ( GFXHandle &h );
+    bool                CreateHardwareIndexBuffer   ( GFXHandle &h, uint32_t iIndexSize, uint32_t iSize, uint32_t iUsage, uint32_t iDeviceFlags );
+    bool                UpdateHardwareIndexBuffer   ( GFXHandle h, uint32_t iOffset, uint32_t iSize, const void *pData, uint32_t iOption );
+    void                DestroyHardwareIndexBuffer  ( GFXHandle &h );
+
+    // Geometry sources of the next draw, counted: a setter does nothing for the current buffer,
+    // else releases the old one and references the new one (null allowed)
+    bool                SetVertexSource             ( GFXVertexBuffer *p );
+    bool                SetColorSource              ( GFXVertexBuffer *p );
+    bool                SetTangentSource            ( GFXVertexBuffer *p );
+    bool                SetLightMapSource           ( GFXVertexBuffer *p );
+    bool                SetIndexSource              ( GFXIndexBuffer *p );
+    GFXVertexBuffer    *GetVertexSource             ( ) const       { return pVertexSource; }
+    GFXVertexBuffer    *GetColorSource              ( ) const       { return pColorSource; }
+    GFXVertexBuffer    *GetTangentSource            ( ) const       { return pTangentSource; }
+    GFXVertexBuffer    *GetLightMapSource           ( ) const       { return pLightMapSource; }
+    GFXIndexBuffer     *GetIndexSource              ( ) const       { return pIndexSource; }
 
     // Textures and render buffers (the back-end's answer; destroys do nothing while not initialised)
     bool                CreateHardwareRenderBuffer  ( GFXHandle &hBuffer, uint32_t eFormat, uint32_t iWidth, uint32_t iHeight, GFXHandle &hSecond );
@@ -564,6 +602,15 @@ public:
     static uint64_t     GetDowngradedGenericFragmentProgramID( uint64_t i ) { return i; }
     static uint64_t     GetPlatformValidShaderID    ( uint32_t iPlatform, uint8_t iKind, uint8_t iStage, uint64_t iId );
     static void         FormatProgramID             ( uint64_t iId, char (&aOut)[17] );    // "%08x%08x", high half first
+    // Texture maps of a generic fragment program by unit (the program reads texture[n] for map n
+    // of the list); the fragment set-up binds the same list
+    enum ProgramMap : uint8_t { kProgramMapLight = 0, kProgramMapBase, kProgramMapEffect, kProgramMapNormal, kProgramMapSpecular };
+    struct ProgramUnits
+    {
+        uint8_t     iCount      = 0;
+        ProgramMap  aMaps[8]    = { };
+    };
+    static ProgramUnits GetGenericFragmentProgramUnits( uint64_t iId );
 
     // Program records and caches. A device identifier of 0 is no program; kProgramFailed marks a
     // program whose creation failed (kept until the caches are emptied)
@@ -793,6 +840,15 @@ protected:
     void                ReleaseTextureSources       ( bool bShadowTextures );  // lightmap and material, the shadow textures when asked
 
     bool                SetOverriddenMap            ( OverriddenMap e, Resource *p, uint8_t iKind );
+
+    // State: geometry sources (counted)
+    GFXVertexBuffer    *pVertexSource               = nullptr;
+    GFXVertexBuffer    *pColorSource                = nullptr;
+    GFXVertexBuffer    *pTangentSource              = nullptr;
+    GFXIndexBuffer     *pIndexSource                = nullptr;
+    GFXVertexBuffer    *pLightMapSource             = nullptr;
+    void                ReleaseBufferSources        ( );            // the five above, released and null
+    static bool         SetCountedSource            ( GFXVertexBuffer *&pSlot, GFXVertexBuffer *p );
     void                ReleaseOverriddenMaps       ( );
 
     // State: colours and fog
@@ -885,6 +941,16 @@ protected:
     LinkedProgram      *FindLinkedProgram           ( bool bSpecial, const uint128 &k ) const;
     static const ProgramBackEnd *aProgramBackEnds[16];
     void                DestroyPrograms             ( bool bFragment );
+
+    // Program texts, assembled in the device's text buffer (valid until the next generation); an
+    // empty text when one would not fit. Options: 0x100 OpenGL, 0x83 Direct3D 9, 0x483 Direct3D 11
+    static constexpr uint32_t kProgramTextSize      = 65536;
+    static constexpr uint32_t kProgramLineSize      = 4096;
+    char                aProgramText[kProgramTextSize];
+    char                aProgramLine[kProgramLineSize];
+    const char         *GenGenericVertexProgramString_ARBVP( uint64_t iId, uint16_t *pSkinMatrixCount, BitField32 oOptions );
+    // Options: 0 OpenGL, 0x23 Direct3D 9, 0x63 Direct3D 11
+    const char         *GenGenericFragmentProgramString_ARBFP( uint64_t iId, BitField32 oOptions );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
 };
 

@@ -127,3 +127,30 @@ TEST_F(ObjectFactoryTest, DumpListsThePoolObjects)
     b->Release();
     a->Release(); b->Release(); c->Release();
 }
+
+TEST_F(ObjectFactoryTest, CreationMakesAttributesAndCopies)
+{
+    Object *p = f->CreateObject(Object::kTypeCamera | Object::kTypeShape, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetType(), uint32_t(Object::kTypeCamera | Object::kTypeShape));
+    EXPECT_NE(p->GetCameraAttributes(), nullptr);
+    EXPECT_NE(p->GetShapeAttributes(), nullptr);
+    EXPECT_EQ(p->GetID(), 0u);
+    EXPECT_EQ(p->GetRefCount(), 1u);
+    p->SetVisible(true);
+    Object *q = f->CreateObject(static_cast<const Object *>(p), 9);
+    EXPECT_EQ(q->GetType(), p->GetType());
+    EXPECT_EQ(q->GetID(), 9u);
+    EXPECT_TRUE(q->IsVisible());
+    EXPECT_EQ(f->CreateObject(static_cast<const Object *>(nullptr), 0), nullptr);
+    Object *d = f->CreateObject(static_cast<ObjectModel *>(nullptr), 0);
+    EXPECT_EQ(d->GetType(), 0u);
+    d->Release(); q->Release(); p->Release();
+
+    // While the pool has room a pair costs no heap block.
+    const uint32_t iAllocs = Memory::GetAllocCount();
+    Object *e = f->CreateObject(Object::kTypeDummy, 0);
+    EXPECT_EQ(Memory::GetAllocCount(), iAllocs);
+    e->Release();
+    EXPECT_EQ(Memory::GetAllocCount(), iAllocs);
+}

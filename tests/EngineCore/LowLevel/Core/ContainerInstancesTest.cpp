@@ -2,6 +2,8 @@
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
+#include "EngineCore/LowLevel/Core/PointerHashTable.h"
+#include "EngineCore/LowLevel/Core/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +144,83 @@ TEST(ContainerInstances, NestedTablesCopyDeeply)
     const Counters oEnd;
     EXPECT_EQ(oEnd.iCount, oStart.iCount);
     EXPECT_EQ(oEnd.iSize, oStart.iSize);
+}
+
+namespace {
+
+// An element so large that four of them do not fit a 32-bit byte count: the first growth fails
+// without touching memory, and no such element is ever read.
+struct Huge
+{
+    unsigned char a[0x40000001];
+    bool operator==( const Huge & ) const { return true; }
+};
+
+const Huge &NoHuge( )
+{
+    static const unsigned char c = 0;
+    return *static_cast<const Huge *>(static_cast<const void *>(&c));
+}
+
+} // namespace
+
+TEST(ContainerInstances, AdditionsThatCannotGrowReportFailureAndStayPaired)
+{
+    Array<Huge, kMemDefault> a;
+    EXPECT_FALSE(a.AddIfNotPresent(NoHuge()));
+    EXPECT_EQ(a.GetCount(), 0u);
+
+    IntegerHashTable<Huge, kMemDefault> t;
+    EXPECT_FALSE(t.Add(3, NoHuge()));                               // the key went in, the value could not
+    EXPECT_FALSE(t.AddEmpty(4));
+    EXPECT_EQ(t.GetCount(), 0u);
+    EXPECT_FALSE(t.Contains(3));
+}
+
+TEST(ContainerInstances, ResourceReferencesCompareTypeAndName)
+{
+    Array<ResourceRef, kMemFile> a;
+    EXPECT_TRUE(a.AddIfNotPresent(ResourceRef(5, String("Main"))));
+    EXPECT_FALSE(a.AddIfNotPresent(ResourceRef(5, String("Main"))));
+    EXPECT_TRUE(a.AddIfNotPresent(ResourceRef(6, String("Main"))));
+    EXPECT_TRUE(a.AddIfNotPresent(ResourceRef(5, String("main"))));
+    EXPECT_EQ(a.GetCount(), 3u);
+
+    Array<unsigned int, kMemGame> aIDs;
+    for (unsigned int v : { 4u, 7u, 4u }) aIDs.Add(v);
+    EXPECT_TRUE(aIDs.Remove(4));                                    // the first occurrence only
+    ASSERT_EQ(aIDs.GetCount(), 2u);
+    EXPECT_EQ(aIDs[0], 7u);
+    EXPECT_EQ(aIDs[1], 4u);
+}
+
+TEST(ContainerInstances, StringElementsAreReleasedWhereTheyLeave)
+{
+    const Counters oStart;
+    {
+        Array<String, kMemResourceFactory> a;
+        a.Add(String(LongText(1).c_str()));
+        a.RemoveAt(0);                                              // the only text goes with its element
+        EXPECT_EQ(Counters().iCount, oStart.iCount + 1);            // the block stays
+        Fill(a, 3);
+        Array<String, kMemResourceFactory> b;
+        Fill(b, 2);
+        const Counters oBefore;
+        a.Copy(b);                                                  // three texts released, two copied
+        EXPECT_EQ(Counters().iCount, oBefore.iCount - 1);
+        ASSERT_EQ(a.GetCount(), 2u);
+        EXPECT_TRUE(a[1] == LongText(1).c_str());
+
+        PointerHashTable<String, kMemSceneObject> oTags;
+        int aObjects[2];
+        oTags.Add(&aObjects[0], String(LongText(5).c_str()));
+        oTags.Add(&aObjects[1], String(LongText(6).c_str()));
+        const Counters oTagged;
+        EXPECT_TRUE(oTags.Remove(&aObjects[0]));
+        EXPECT_EQ(Counters().iCount, oTagged.iCount - 1);
+        oTags.RemoveAll(false);                                     // texts released, storage kept
+        EXPECT_EQ(Counters().iCount, oTagged.iCount - 2);
+    }
+    EXPECT_EQ(Counters().iCount, oStart.iCount);
+    EXPECT_EQ(Counters().iSize, oStart.iSize);
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The common base of the ten attribute kinds an object may hold, one per bit of its type mask.
+// The object owns its attributes, sets their owner, and forwards its events to them in type order.
+
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Core/ResourceRef.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class File;
+class Object;
+class ObjectModel;
+
+class ObjectAttributes
+{
+public:
+                ObjectAttributes( )                                 { }
+    virtual    ~ObjectAttributes( )                                 { }
+                ObjectAttributes( const ObjectAttributes & )        = delete;
+    ObjectAttributes &operator= ( const ObjectAttributes & )        = delete;
+
+    Object     *GetObject       ( ) const                           { return pObject; }
+
+    // Virtual operations, in slot order after the destructor
+    virtual bool Load           ( File &oFile, uint8_t iRecordVersion ) = 0;   // one section of its own
+    virtual bool Save           ( File &oFile ) const = 0;
+    virtual bool Copy           ( const Object *pSource );          // from the source object's attribute of this kind
+    virtual bool SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModels ) const;
+    virtual bool SearchReferencedObjectModels( uint32_t iType, Array<ObjectModel *, 0> &aOut ) const;
+    virtual void OnObjectModelChanged   ( )                         { }
+    virtual void OnObjectParentChanged  ( )                         { }
+    virtual void OnObjectSceneWillChange( )                         { }
+    virtual void OnObjectSceneChanged   ( )                         { }
+    virtual void OnObjectUpdate         ( )                         { }
+    virtual void OnObjectReinit         ( )                         { }
+    virtual void OnObjectRunOneFrame    ( float )                   { }
+    virtual void OnObjectChanged        ( )                         { }
+    virtual void OnObjectActivate       ( )                         { }
+    virtual void OnObjectDeactivate     ( )                         { }
+    virtual bool ComputeBoundingBox     ( Box &oBox ) const = 0;    // true when the box is meaningful
+
+protected:
+    // Kinds whose data is still to come keep an empty section: skipped on reading, written empty.
+    static bool SkipSection     ( File &oFile );
+    static bool SaveEmptySection( File &oFile );
+
+private:
+    friend class Object;
+    void        SetObject       ( Object *p )                       { pObject = p; OnObjectChanged(); }
+
+    Object     *pObject         = nullptr;
+};
+
+}} // namespace Corvane::EngineCore

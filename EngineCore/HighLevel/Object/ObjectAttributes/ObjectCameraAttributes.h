@@ -1,0 +1,17 @@
+#pragma once
+// The attributes of an object that is a camera: projection, view and post-effect settings. Their data comes with their own kind; until
+// then the kind gives no bounding box and its file section is skipped on reading and written empty.
+
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectAttributes.h"
+
+namespace Corvane { namespace EngineCore {
+
+class ObjectCameraAttributes : public ObjectAttributes
+{
+public:
+    bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;
+    bool        Save            ( File &oFile ) const override;
+    bool        ComputeBoundingBox( Box &oBox ) const override;    // false: no box of its own yet
+};
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,115 @@
+// vlmprog: prints the text of a generated GPU program for an identifier.
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+const char *const kHelp =
+    "Usage:\n"
+    "  vlmprog vertex <identifier> [--options WORD] [--units N] [--parameters N]\n"
+    "  vlmprog fragment <identifier> [--options WORD]\n"
+    "  vlmprog --help\n"
+    "\n"
+    "Prints the generic vertex or fragment program (ARB assembly) that the engine generates for\n"
+    "a 64-bit program identifier, given in hexadecimal (16 digits as in program names, or fewer).\n"
+    "\n"
+    "  --options WORD     options word of the back-end, hexadecimal. Vertex: 100 OpenGL\n"
+    "                     (default), 83 Direct3D 9, 483 Direct3D 11. Fragment: 0 OpenGL\n"
+    "                     (default), 23 Direct3D 9, 63 Direct3D 11\n"
+    "                     The fragment text is followed on standard error by its texture units\n"
+    "                     (\"Units: light base effect normal specular\" in unit order).\n"
+    "  --units N          texture units usable by generic programs (default 8; at most 4 are used)\n"
+    "  --parameters N     vertex program parameter limit (default 256), which sizes the skin\n"
+    "                     matrix array of a skinned program\n"
+    "\n"
+    "The skin matrix count is printed on standard error as \"Mat:N\". An empty text (a program\n"
+    "that would not fit the 64 KiB text buffer) exits with status 1.\n";
+
+// The generators are the device's own; this opens them to the tool
+class ToolDevice : public GFXDevice
+{
+public:
+    ToolDevice( int iUnits, int iParameters )
+    {
+        oCaps.iMaxTextureUnits = iUnits;
+        oCaps.iMaxVertexProgramParameters = iParameters;
+        oCaps.bVertexPrograms = oCaps.bFragmentPrograms = true;
+    }
+    using GFXDevice::GenGenericVertexProgramString_ARBVP;
+    using GFXDevice::GenGenericFragmentProgramString_ARBFP;
+};
+
+bool ParseHex( const char *p, uint64_t &v )
+{
+    if (!*p || std::strlen(p) > 16) return false;
+    v = 0;
+    for (; *p; ++p)
+    {
+        const char c = *p;
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return false;
+        v = (v << 4) | uint64_t(d);
+    }
+    return true;
+}
+
+bool ParseCount( const char *p, int &v )
+{
+    char *pEnd = nullptr;
+    const long n = std::strtol(p, &pEnd, 10);
+    if (!*p || *pEnd || n < 0 || n > 65536) return false;
+    v = int(n);
+    return true;
+}
+
+} // namespace
+
+int main( int argc, char **argv )
+{
+    std::string sKind;
+    uint64_t iId = 0, iOptions = ~uint64_t(0);
+    int iUnits = 8, iParameters = 256;
+    bool bHaveId = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") { std::fputs(kHelp, stdout); return 0; }
+        const bool bValue = i + 1 < argc;
+        if (a == "--options" && bValue)          { if (!ParseHex(argv[++i], iOptions) || iOptions > 0xFFFFFFFFu) { std::fprintf(stderr, "vlmprog: bad options word\n"); return 2; } }
+        else if (a == "--units" && bValue)       { if (!ParseCount(argv[++i], iUnits)) { std::fprintf(stderr, "vlmprog: bad unit count\n"); return 2; } }
+        else if (a == "--parameters" && bValue)  { if (!ParseCount(argv[++i], iParameters)) { std::fprintf(stderr, "vlmprog: bad parameter limit\n"); return 2; } }
+        else if (sKind.empty() && a[0] != '-')   sKind = a;
+        else if (!bHaveId && a[0] != '-')        { if (!ParseHex(argv[i], iId)) { std::fprintf(stderr, "vlmprog: bad identifier\n"); return 2; } bHaveId = true; }
+        else { std::fprintf(stderr, "vlmprog: unexpected argument %s\n%s", argv[i], kHelp); return 2; }
+    }
+    if ((sKind != "vertex" && sKind != "fragment") || !bHaveId) { std::fputs(kHelp, stderr); return 2; }
+
+    auto d = std::make_unique<ToolDevice>(iUnits, iParameters);
+    if (sKind == "fragment")
+    {
+        const char *pText = d->GenGenericFragmentProgramString_ARBFP(iId, BitField32(iOptions == ~uint64_t(0) ? 0u : uint32_t(iOptions)));
+        if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }
+        std::fputs(pText, stdout);
+        static const char *const kMaps[] = { "light", "base", "effect", "normal", "specular" };
+        const GFXDevice::ProgramUnits u = GFXDevice::GetGenericFragmentProgramUnits(iId);
+        std::fputs("Units:", stderr);
+        for (uint32_t i = 0; i < u.iCount; ++i) std::fprintf(stderr, " %s", kMaps[u.aMaps[i]]);
+        std::fputc('\n', stderr);
+        return 0;
+    }
+    if (iOptions == ~uint64_t(0)) iOptions = 0x100;
+    uint16_t iMatrices = 0;
+    const char *pText = d->GenGenericVertexProgramString_ARBVP(iId, &iMatrices, BitField32(uint32_t(iOptions)));
+    if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }
+    std::fputs(pText, stdout);
+    std::fputc('\n', stdout);
+    std::fprintf(stderr, "Mat:%d\n", int(iMatrices));
+    return 0;
+}
