@@ -100,7 +100,7 @@ TEST_F(GFXPolygonTrailInstanceTest, FixedFrameTimesTable)
             EXPECT_EQ(o.GetSegmentAliveCount(), c.aAlive[k]);
             EXPECT_EQ(o.GetSegmentAliveFirst(), c.aFirst[k]);
         }
-        if (c.iMax == 0) EXPECT_EQ(o.GetSegmentList(), nullptr);
+        if (c.iMax == 0) { EXPECT_EQ(o.GetSegmentList(), nullptr); }
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(GFXPolygonTrailInstanceTest, SegmentsAgeInTheirFrameAndTheHeadFollowsUnti
     EXPECT_TRUE(o.RunOneFrame(0.25f));
     EXPECT_EQ(o.GetSegmentAliveCount(), 2);
     ExpectVector(Newest(o).vPosition0, Vector3(2, 0, 0));
-    EXPECT_EQ(Newest(o).fAge, 0.25f);
+    EXPECT_EQ(Newest(o).fAge, 0.5f);    // paused segments still age
 
     // Play: the next segment starts a new strip at the anchors, the ended one stays.
     o.Play();
