@@ -22,7 +22,8 @@ struct alignas(64) Shard
     uint8_t                 iState  = 0;            // kNew, kActive or kRetired
 };
 
-constexpr uint8_t kNew = 0, kActive = 1, kRetired = 2;
+[[maybe_unused]] constexpr uint8_t kNew = 0;
+constexpr uint8_t kActive = 1, kRetired = 2;
 
 constinit thread_local Shard tShard;
 
