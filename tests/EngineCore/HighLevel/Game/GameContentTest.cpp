@@ -35,7 +35,7 @@ void OnLine( int, const char *p ) { aLines.push_back(p); }
 struct GameAccess : Game
 {
     static constexpr auto pRuntimeObjects   = &GameAccess::aRuntimeObjects;
-    static constexpr auto pOverlayMovie     = &GameAccess::pOverlayMovie;
+    static constexpr auto pOverlayMovieSlot = &GameAccess::pOverlayMovie;
     static constexpr auto pOverlayName      = &GameAccess::sOverlayMovieName;
 };
 
@@ -424,7 +424,7 @@ TEST_F(GameContentTest, OverlayMovieThroughTheHostAndThePlayer)
     ASSERT_TRUE(MOVMovie::Create(&pMovie));
     pMovie->AddRef();
     pMovie->Play();
-    g->*GameAccess::pOverlayMovie = pMovie;                     // the game's reference
+    g->*GameAccess::pOverlayMovieSlot = pMovie;                     // the game's reference
     g->*GameAccess::pOverlayName = String("Intro");
     EXPECT_TRUE(g->IsOverlayMoviePlaying());
     EXPECT_EQ(g->GetPlayingOverlayMovie(), pMovie);
