@@ -2,6 +2,7 @@
 // little-endian length n, n bytes of ".tra" file (loaded as trail "T" through the resource
 // factory from a scratch work folder), then the instance record. A trail that loads is saved and
 // reloaded (the two saved files must be the same); a record that loads is stepped twenty times.
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -87,9 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (iSize - 2 - n > 0) f.GetStream().AddData(uint32_t(iSize - 2 - n), pData + 2 + n);
     f.Goto(0);
     {
+        Transform t;
+        t.SetTranslation(1.0f, 2.0f, 3.0f, Transform::kGlobalSpace);
+        t.SetScale(Vector3(2.0f, 0.5f, 1.0f));
         GFXPolygonTrailInstance o;
         if (o.Load(f))
         {
+            o.SetParentTransform(&t);
             o.Play();
             for (int k = 0; k < 20; ++k)
             {
@@ -103,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
             }
             Array<ResourceRef, 0> aRefs;
             o.SearchReferencedResources(Resource::Type(0x7FFFFFFF), aRefs, false);
+            o.SetParentTransform(nullptr);
         }
     }
     if (p != nullptr) p->Release();

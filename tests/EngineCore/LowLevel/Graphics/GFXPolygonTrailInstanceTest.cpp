@@ -1,4 +1,5 @@
 #include "EngineCore/LowLevel/Graphics/GFXPolygonTrailInstance.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -285,4 +286,27 @@ TEST_F(GFXPolygonTrailInstanceTest, SearchReferencedResourcesAddsTheTrailAndItsT
     EXPECT_TRUE(aRefs[0] == ResourceRef(uint8_t(Resource::kTypeTrail), String("t")));
     EXPECT_TRUE(aRefs[1] == ResourceRef(uint8_t(Resource::kTypeTexture), String("tex")));
     p->SetTexture(nullptr);
+}
+
+TEST_F(GFXPolygonTrailInstanceTest, AnchorsAreDroppedInGlobalSpaceThroughTheParentTransform)
+{
+    Transform t;
+    t.SetTranslation(10.0f, 0.0f, 0.0f, Transform::kGlobalSpace);
+    t.SetScale(Vector3(2.0f, 2.0f, 2.0f));
+
+    GFXPolygonTrailInstance o;
+    o.SetPolygonTrail(Trail("t", 8, 0.1f, 5.0f));
+    o.SetParentTransform(&t);
+    o.SetAnchorPosition0(Vector3(1, 0, 0));
+    o.SetAnchorPosition1(Vector3(0, 1, 0));
+    EXPECT_FALSE(o.RunOneFrame(0.25f));
+    EXPECT_TRUE(o.RunOneFrame(0.25f));
+    ExpectVector(Newest(o).vPosition0, Vector3(12, 0, 0));
+    ExpectVector(Newest(o).vPosition1, Vector3(10, 2, 0));
+
+    // The head follows the parent while the strip is open.
+    t.SetTranslation(0.0f, 0.0f, 5.0f, Transform::kGlobalSpace);
+    EXPECT_TRUE(o.RunOneFrame(0.05f));
+    ExpectVector(Newest(o).vPosition0, Vector3(2, 0, 5));
+    o.SetParentTransform(nullptr);
 }
