@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         WriteAll(oBox.Path("G"), sFirst.data(), sFirst.size());
         GFXMaterial *q = static_cast<GFXMaterial *>(oBox.oFactory.GetResource(Resource::kTypeMaterial, String("G")));
         if (q == nullptr) std::abort();
-        if (!p->HasEffectMap0Modifier() && !p->HasEffectMap1Modifier() && !p->Compare(q)) std::abort();
+        // A NaN or infinite parameter never compares equal within a tolerance, not even to itself: the saved
+        // bytes were checked above.
+        bool bNaN = !std::isfinite(p->GetPreLightingEmissionFactor());
+        for (uint8_t i = 0; i < 4; ++i) bNaN = bNaN || !std::isfinite(p->GetTextureEffectParameter(i));
+        if (!bNaN && !p->HasEffectMap0Modifier() && !p->HasEffectMap1Modifier() && !p->Compare(q)) std::abort();
         q->Release();
     }
     p->Release();
