@@ -244,6 +244,14 @@ bool GFXTexture::CreateFromFileTGA( const String &sPath )
 
     // Target: powers of two, halved down to the device's largest texture.
     const uint32_t tw = PowerOfTwoTarget(o.iWidth, iMax), th = PowerOfTwoTarget(o.iHeight, iMax), m = o.BytesPerPixel();
+    // A file too short for its declared size (raw: a byte per pixel channel; run-length: at most 128 pixels
+    // per packet) is truncated: refuse it before allocating for the size its header claims.
+    const uint64_t iPixels = uint64_t(o.iWidth) * o.iHeight;
+    if ((o.iImageType == 2 && iPixels * m > iSize) || (o.iImageType == 10 && iPixels > uint64_t(iSize) * 128u))
+    {
+        WarnTruncated(sPath);
+        return false;
+    }
     uint8_t *pPixels = AllocBlock(uint64_t(tw) * th * m);
     if (pPixels == nullptr) return false;
     bool bOK = false;
