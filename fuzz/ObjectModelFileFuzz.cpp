@@ -1,8 +1,8 @@
 // The object model file reader (".mdo", every version, its referenced-resource list) on hostile
 // bytes; what it kept is written and read back, and must write the same bytes again.
-#include "ResourceSandbox.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
@@ -10,14 +10,33 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 using namespace Corvane::EngineCore;
 
 namespace {
 
+// An empty scratch work folder: model names met in the input look there and find nothing.
+struct ScratchWorkPath
+{
+    std::string sRoot;
+    ScratchWorkPath( )
+    {
+        char aTemplate[] = "/tmp/velmo-objfuzz-XXXXXX";
+        if (mkdtemp(aTemplate)) sRoot = aTemplate;
+        if (!sRoot.empty()) Kernel::GetInstance()->SetWorkPath(String(sRoot.c_str()));
+    }
+    ~ScratchWorkPath( )
+    {
+        std::error_code e;
+        if (!sRoot.empty()) std::filesystem::remove_all(sRoot, e);
+    }
+};
+
 struct ModelBody : ObjectModel
 {
-    static bool Save( ObjectModel *p, File &f )
+    static bool Write( ObjectModel *p, File &f )
     {
         bool (ObjectModel::*pSave)( File & ) = &ModelBody::Save;
         return (p->*pSave)(f);
@@ -37,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (iSize > (1u << 20)) return 0;
     Log::Enable(false);
     static const bool bKernel = Kernel::GetInstance()->Init(Kernel::kModeClient);
-    static ResourceFuzz::Sandbox oBox({ });
-    if (!bKernel || !oBox.IsReady()) return 0;
+    static ScratchWorkPath oScratch;
+    if (!bKernel || oScratch.sRoot.empty()) return 0;
     ObjectModelFactory *pModels = Kernel::GetInstance()->GetObjectModelFactory();
 
     File oIn;
@@ -56,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     {
         File oFirst, oSecond;
         oFirst.OpenForSave("", true);
-        ModelBody::Save(p, oFirst);
+        ModelBody::Write(p, oFirst);
         ObjectModel *q = pModels->CreateObjectModel(0);
         if (q)
         {
@@ -68,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
             oBack.Goto(0);
             q->Load(oBack);
             oSecond.OpenForSave("", true);
-            ModelBody::Save(q, oSecond);
+            ModelBody::Write(q, oSecond);
             if (!SameBytes(oFirst, oSecond)) std::abort();          // a written model reads back whole
             q->Release();
         }

@@ -1,8 +1,8 @@
 // The object record reader (header and body, every version, nested groups) on hostile bytes, into
 // a fresh object; what it kept is written and read back, and must write the same bytes again.
-#include "ResourceSandbox.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
@@ -10,10 +10,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 using namespace Corvane::EngineCore;
 
 namespace {
+
+// An empty scratch work folder: model names met in the input look there and find nothing.
+struct ScratchWorkPath
+{
+    std::string sRoot;
+    ScratchWorkPath( )
+    {
+        char aTemplate[] = "/tmp/velmo-objfuzz-XXXXXX";
+        if (mkdtemp(aTemplate)) sRoot = aTemplate;
+        if (!sRoot.empty()) Kernel::GetInstance()->SetWorkPath(String(sRoot.c_str()));
+    }
+    ~ScratchWorkPath( )
+    {
+        std::error_code e;
+        if (!sRoot.empty()) std::filesystem::remove_all(sRoot, e);
+    }
+};
 
 bool SameBytes( File &a, File &b )
 {
@@ -28,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (iSize > (1u << 20)) return 0;
     Log::Enable(false);
     static const bool bKernel = Kernel::GetInstance()->Init(Kernel::kModeClient);
-    static ResourceFuzz::Sandbox oBox({ });
-    if (!bKernel || !oBox.IsReady()) return 0;
+    static ScratchWorkPath oScratch;
+    if (!bKernel || oScratch.sRoot.empty()) return 0;
     ObjectFactory *pFactory = Kernel::GetInstance()->GetObjectFactory();
 
     File oIn;
