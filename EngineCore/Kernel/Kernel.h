@@ -94,6 +94,20 @@ public:
     void        SetWillShutdown         ( )                         { bWillShutdown = true; }
     bool        WillShutdown            ( ) const                   { return bWillShutdown; }
 
+    // Frame: every running game advanced and drawn
+    bool        RunOneFrame             ( );                        // false when not initialised, shutting down or a game failed
+    void        Render                  ( bool bSwapFirst );        // the current game, else the scene to render
+    bool        GetLastRenderingError   ( ) const                   { return bLastRenderingError; }
+
+    // Device objects rebuilt when the graphics context is lost (not owned)
+    void        RegisterAsSensibleToGraphicContextLoss  ( GFXVertexBuffer *p );
+    void        RegisterAsSensibleToGraphicContextLoss  ( GFXIndexBuffer *p );
+    void        RegisterAsSensibleToGraphicContextLoss  ( GFXTexture *p );
+    void        UnregisterAsSensibleToGraphicContextLoss( GFXVertexBuffer *p );
+    void        UnregisterAsSensibleToGraphicContextLoss( GFXIndexBuffer *p );
+    void        UnregisterAsSensibleToGraphicContextLoss( GFXTexture *p );
+    bool        HandleGraphicContextLoss( );                        // always true
+
     // Mode, client type and main thread
     Mode        GetMode                 ( ) const                   { return eMode; }
     ClientType  GetClientType           ( ) const                   { return eClientType; }
@@ -222,6 +236,7 @@ public:
     // Fields read directly by the rest of the engine
     bool                bInitialized            = false;
     bool                bWillShutdown           = false;
+    bool                bLastRenderingError     = false;
     Mode                eMode                   = kModeClient;
     ClientType          eClientType             = kClientTypeStandalone;    // written by the client
     uint64_t            iMainThreadID           = 0;                // a thread id of the platform, full width
@@ -258,6 +273,7 @@ protected:
     void                RegisterTimers          ( )                 { }
     void                RegisterAllocCategories ( )                 { }
     bool                CreateMainRenderer      ( );
+    void                RenderGame              ( Game &oGame, bool bSwapFirst );  // may throw through host hooks
 
     // Shutdown waits this long for background resource loads before it gives their references back.
     static float        fPendingLoadWaitLimit;

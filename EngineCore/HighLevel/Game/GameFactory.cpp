@@ -47,6 +47,37 @@ Game *GameFactory::GetGame( const String &sName )
     return p;
 }
 
+bool GameFactory::RunAllGames( )
+{
+    bool bResult = true;
+    for (uint32_t i = 0; i < aGames.GetCount(); ++i) if (!aGames[i]->Run()) bResult = false;
+    return bResult;
+}
+
+void GameFactory::PauseAllGames( )
+{
+    for (uint32_t i = 0; i < aGames.GetCount(); ++i) aGames[i]->Pause();
+}
+
+void GameFactory::ResumeAllGames( )
+{
+    for (uint32_t i = 0; i < aGames.GetCount(); ++i) aGames[i]->Resume();
+}
+
+void GameFactory::StopAllGames( )
+{
+    for (uint32_t i = 0; i < aGames.GetCount(); ++i) aGames[i]->Stop();
+}
+
+void GameFactory::RestartAllGames( )
+{
+    for (uint32_t i = 0; i < aGames.GetCount(); ++i)
+    {
+        aGames[i]->Stop();
+        aGames[i]->Run();
+    }
+}
+
 void GameFactory::RemoveAllGames( )
 {
     // A game leaves the list in its destructor, so a game held several times is released until it goes.

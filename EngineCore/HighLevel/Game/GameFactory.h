@@ -25,6 +25,13 @@ public:
     uint32_t    GetGameCount    ( ) const                           { return aGames.GetCount(); }
     Game       *GetGameAt       ( uint32_t i ) const                { return aGames[i]; }   // no reference
 
+    // Every listed game, in list order
+    bool        RunAllGames     ( );                                // true when every game ran (and for none)
+    void        PauseAllGames   ( );
+    void        ResumeAllGames  ( );
+    void        StopAllGames    ( );
+    void        RestartAllGames ( );                                // each game stopped, then run
+
     // Root folder of the game files
     const String &GetRootDirectory( ) const                         { return sRootDirectory; }
     void        SetRootDirectory( const String &s )                 { sRootDirectory = s; }

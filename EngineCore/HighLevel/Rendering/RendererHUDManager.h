@@ -20,7 +20,7 @@ public:
     Renderer   *GetRenderer     ( ) const                           { return pRenderer; }
     void        DrawTree        ( HUDTree *pTree );                 // queued once for the coming draw
     uint32_t    GetQueuedTreeCount( ) const                         { return aTrees.GetCount(); }
-    void        Reset           ( )                                 { aTrees.RemoveAll(); }
+    void        Reset           ( )                                 { aTrees.RemoveAll(false); }  // storage kept: no allocation per frame
 
 private:
     Renderer   *pRenderer       = nullptr;

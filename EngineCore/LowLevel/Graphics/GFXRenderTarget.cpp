@@ -69,6 +69,12 @@ bool GFXRenderTarget::EnableFSFXSupport( bool )
     return true;
 }
 
+bool GFXRenderTarget::PerformFSAA_FXAA( )
+{
+    // The filter's program comes with the full-screen effects; until then the target stays as drawn.
+    return false;
+}
+
 void GFXRenderTarget::DeleteDeviceContext( )
 {
     if (pDeviceContext == nullptr) return;

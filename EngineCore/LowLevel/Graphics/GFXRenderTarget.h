@@ -35,6 +35,7 @@ public:
 
     // Full-screen effects
     bool                EnableFSFXSupport       ( bool bEnable );
+    bool                PerformFSAA_FXAA        ( );                // the FXAA filter over the target's contents
     void                SetFSFXBloomUseHighQualityDownsampling( bool b ) { bBloomHighQualityDownsampling = b; }
     bool                GetFSFXBloomUseHighQualityDownsampling( ) const  { return bBloomHighQualityDownsampling; }
 

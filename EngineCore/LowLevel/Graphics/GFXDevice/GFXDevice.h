@@ -224,6 +224,13 @@ public:
     bool                IsSuspended                 ( ) const       { return bSuspended; }
     void                Suspend                     ( bool b );     // only where the back-end can suspend
     bool                Reset                       ( );
+
+    // Context loss: the listed device objects are rebuilt where the back-end can lose its context
+    bool                MustHandleGraphicContextLoss( ) const       { return bMustHandleGraphicContextLoss; }
+    bool                HandleGraphicContextLoss    ( uint32_t nVertexBuffers, GFXVertexBuffer *const *pVertexBuffers,
+                                                      uint32_t nIndexBuffers, GFXIndexBuffer *const *pIndexBuffers,
+                                                      uint32_t nTextures, GFXTexture *const *pTextures );
+    bool                bMustHandleGraphicContextLoss = false;      // no back-end here loses its context
     Driver              GetDriver                   ( ) const       { return eDriver; }
     const Caps         *GetCaps                     ( ) const       { return &oCaps; }
 
