@@ -35,6 +35,15 @@ public:
     static void SetCapsHook         ( void (*p)( Caps & ) )     { pfnCapsHook = p; }
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveVertexBuffers( ) { return aLiveVertexBuffers; }
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveIndexBuffers ( ) { return aLiveIndexBuffers; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveRenderBuffers( ) { return aLiveRenderBuffers; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTextures2D   ( ) { return aLiveTextures2D; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTextures3D   ( ) { return aLiveTextures3D; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTexturesCube ( ) { return aLiveTexturesCube; }
+    void        SetInitialized      ( bool b )                  { bInitialized = b; }
+    uint32_t    FramebufferObjectCount   ( ) const              { return oFramebufferObjects.GetCount(); }
+    uint32_t    RenderToTextureObjectCount( ) const             { return oRenderToTextureObjects.GetCount(); }
+    Corvane::EngineCore::GFXTexture *FramebufferTexture    ( uint32_t i ) const { return aFramebufferTextures[i]; }
+    Corvane::EngineCore::GFXTexture *RenderToTextureTexture( uint32_t i ) const { return aRenderToTextureTextures[i]; }
 
     // The probes answer as told and remember what they were asked
     static void SetProbeAnswers     ( bool bHardwareOpenGL, bool bDirect3D9 )

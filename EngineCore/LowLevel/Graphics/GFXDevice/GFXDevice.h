@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/BitField.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable128.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
@@ -322,6 +323,16 @@ public:
         void  (*pDestroyRenderToTextureObject)( GFXDevice &d, GFXHandle *pHandle )                  = nullptr;
     };
     static Variants     oVariantsGL, oVariantsDX9, oVariantsDX11, oVariantsNULL;
+
+    // One off-screen drawing object: its textures and the owner's handle variable, so that a
+    // rebuilt object can write its new handle back
+    struct FBOData
+    {
+        GFXTexture *pColor      = nullptr;
+        GFXTexture *pDepth      = nullptr;                  // a render buffer when its usage is 3
+        GFXTexture *pColor2     = nullptr;
+        GFXHandle  *pHandle     = nullptr;
+    };
     const Variants     *GetVariants                 ( ) const;      // by the driver byte; null for none
 
     // Occlusion queries
@@ -928,6 +939,16 @@ protected:
     float               aFrameTimes[kFrameTimeCount] = { };
 
     static Driver       eActiveDriver;
+
+    // Off-screen drawing objects of the OpenGL back-end, by handle; beside each table the
+    // framebuffer binding saved by the enable and the current object's textures
+    friend struct GLResources;
+    IntegerHashTable<FBOData, 0> oFramebufferObjects, oRenderToTextureObjects;
+    uint32_t            iSavedFramebufferBinding    = 0;
+    uint32_t            iSavedRenderToTextureBinding = 0;
+    GFXHandle           hCurrentFramebufferObject   = 0;
+    GFXTexture         *aFramebufferTextures[3]     = { };  // colour, depth, second colour of the current objects
+    GFXTexture         *aRenderToTextureTextures[3] = { };
 
     // Programs. Each cache has an open-addressed index of its entries (table index + 1 per slot,
     // 0 empty), built again when the table's count changed. A slot is trusted only when the table

@@ -91,6 +91,7 @@ bool GFXDevice::Init_GL( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, uin
     Log::Message(kLogRendering, "Using OpenGL device driver");
     Log::Message(kLogRendering, kSeparator);
 
+    InstallGLResourceVariants(oVariantsGL);
     GFXDeviceContext *pContext = pDefaultRenderTarget ? pDefaultRenderTarget->GetDeviceContext() : nullptr;
     const bool bCaps = QueryCapsGL(oCaps, pContext ? pContext->pGLDrawable : nullptr, bPreferDirect3D9);
     if (bCaps && pfnCapsHook != nullptr) pfnCapsHook(oCaps);
