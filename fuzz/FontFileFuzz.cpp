@@ -2,52 +2,22 @@
 // the resource factory from a scratch work folder; glyphs are then generated for a fixed text and
 // the text is converted and broken into lines. Without a device no glyph page can be made, so
 // generation stops after the face has opened and the first glyph has been rendered.
-#include "EngineCore/Kernel/Kernel.h"
+#include "ResourceSandbox.h"
 #include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 using namespace Corvane::EngineCore;
-
-namespace {
-
-struct Sandbox
-{
-    Sandbox( )
-    {
-        char aTemplate[] = "/tmp/velmo-fontfuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sRoot = aTemplate;
-        sFolder = sRoot + "/Resources/" + oFactory.GetDirectory(Resource::kTypeFont).GetSafeBuffer();
-        std::filesystem::create_directories(sFolder);
-        Kernel::GetInstance()->pResourceFactory = &oFactory;
-        Kernel::GetInstance()->SetWorkPath(String(sRoot.c_str()));
-    }
-    ~Sandbox( )
-    {
-        Kernel::GetInstance()->pResourceFactory = nullptr;
-        std::error_code e;
-        if (!sRoot.empty()) std::filesystem::remove_all(sRoot, e);
-    }
-    std::string sRoot, sFolder;
-    ResourceFactory oFactory;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     if (iSize > (1u << 20)) return 0;
-    static Sandbox oBox;
+    static ResourceFuzz::Sandbox oBox({ Resource::kTypeFont });
+    if (!oBox.IsReady()) return 0;
     Log::Enable(false);
-    const std::string sPath = oBox.sFolder + "Fuzz.fnt";
-    if (FILE *f = std::fopen(sPath.c_str(), "wb")) { std::fwrite(pData, 1, iSize, f); std::fclose(f); }
+    ResourceFuzz::WriteAll(oBox.Path(Resource::kTypeFont, "Fuzz"), pData, iSize);
     GFXFont *p = static_cast<GFXFont *>(oBox.oFactory.CreatePersistantResource(Resource::kTypeFont, String("Fuzz")));
     if (p != nullptr)
     {

@@ -3,20 +3,15 @@
 // resource factory from a scratch work folder. A material that loads is saved, reloaded and saved
 // again: both files must be the same, and a second material read from the first must compare
 // equal when neither holds a modifier (modifiers compare by identity).
-#include "EngineCore/Kernel/Kernel.h"
+#include "ResourceSandbox.h"
 #include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace Corvane::EngineCore;
@@ -29,45 +24,17 @@ public:
     Caps &MutableCaps( ) { return oCaps; }
 };
 
-struct Sandbox
+// The material folder, and a device whose capabilities the input sets.
+struct Sandbox : ResourceFuzz::Sandbox
 {
-    Sandbox( )
-    {
-        char aTemplate[] = "/tmp/velmo-matfuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sRoot = aTemplate;
-        sFolder = sRoot + "/Resources/" + oFactory.GetDirectory(Resource::kTypeMaterial).GetSafeBuffer();
-        std::filesystem::create_directories(sFolder);
-        Kernel::GetInstance()->pResourceFactory = &oFactory;
-        Kernel::GetInstance()->pGFXDevice = &oDevice;
-        Kernel::GetInstance()->SetWorkPath(String(sRoot.c_str()));
-    }
-    ~Sandbox( )
-    {
-        Kernel::GetInstance()->pResourceFactory = nullptr;
-        Kernel::GetInstance()->pGFXDevice = nullptr;
-        std::error_code e;
-        if (!sRoot.empty()) std::filesystem::remove_all(sRoot, e);
-    }
-    std::string Path( const char *pName ) const { return sFolder + pName + ".mat"; }
-    std::string sRoot, sFolder;
-    ResourceFactory oFactory;
+    Sandbox( ) : ResourceFuzz::Sandbox({ Resource::kTypeMaterial }) { Kernel::GetInstance()->pGFXDevice = &oDevice; }
+    ~Sandbox( ) { Kernel::GetInstance()->pGFXDevice = nullptr; }
+    std::string Path( const char *pName ) const { return ResourceFuzz::Sandbox::Path(Resource::kTypeMaterial, pName); }
     CapsDevice oDevice;
 };
 
-std::string ReadAll( const std::string &sPath )
-{
-    std::ifstream f(sPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-bool WriteAll( const std::string &sPath, const void *p, size_t n )
-{
-    FILE *f = std::fopen(sPath.c_str(), "wb");
-    if (f == nullptr) return false;
-    std::fwrite(p, 1, n, f);
-    std::fclose(f);
-    return true;
-}
+using ResourceFuzz::ReadAll;
+using ResourceFuzz::WriteAll;
 
 } // namespace
 
@@ -76,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (iSize < 1 || iSize > (1u << 16)) return 0;
     Log::Enable(false);
     static Sandbox oBox;
-    if (oBox.sRoot.empty()) return 0;
+    if (!oBox.IsReady()) return 0;
     oBox.oDevice.MutableCaps().bMultitexture = (pData[0] & 1) != 0;
     oBox.oDevice.MutableCaps().bFragmentPrograms = (pData[0] & 2) != 0;
     if (!WriteAll(oBox.Path("F"), pData + 1, iSize - 1)) return 0;

@@ -2,62 +2,23 @@
 // work folder. A skeleton that loads is taken by a skinning data, every joint is changed (relative
 // values, runtime offsets, overrides, uniform-scale inheritance) and the pose recomputed; a save and
 // a second load must give the same joints.
-#include "EngineCore/Kernel/Kernel.h"
+#include "ResourceSandbox.h"
 #include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 using namespace Corvane::EngineCore;
-
-namespace {
-
-struct Sandbox
-{
-    Sandbox( )
-    {
-        char aTemplate[] = "/tmp/velmo-skefuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sRoot = aTemplate;
-        sFolder = sRoot + "/Resources/" + oFactory.GetDirectory(Resource::kTypeSkeleton).GetSafeBuffer();
-        std::filesystem::create_directories(sFolder);
-        Kernel::GetInstance()->pResourceFactory = &oFactory;
-        Kernel::GetInstance()->SetWorkPath(String(sRoot.c_str()));
-    }
-    ~Sandbox( )
-    {
-        Kernel::GetInstance()->pResourceFactory = nullptr;
-        std::error_code e;
-        if (!sRoot.empty()) std::filesystem::remove_all(sRoot, e);
-    }
-    std::string Path( const char *pName ) const { return sFolder + pName + ".ske"; }
-    std::string sRoot, sFolder;
-    ResourceFactory oFactory;
-};
-
-bool WriteAll( const std::string &sPath, const void *p, size_t n )
-{
-    FILE *f = std::fopen(sPath.c_str(), "wb");
-    if (f == nullptr) return false;
-    std::fwrite(p, 1, n, f);
-    std::fclose(f);
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     if (iSize > (1u << 16)) return 0;
     Log::Enable(false);
-    static Sandbox oBox;
-    if (oBox.sRoot.empty() || !WriteAll(oBox.Path("F"), pData, iSize)) return 0;
+    static ResourceFuzz::Sandbox oBox({ Resource::kTypeSkeleton });
+    if (!oBox.IsReady() || !ResourceFuzz::WriteAll(oBox.Path(Resource::kTypeSkeleton, "F"), pData, iSize)) return 0;
 
     GFXSkeleton *p = static_cast<GFXSkeleton *>(oBox.oFactory.GetResource(Resource::kTypeSkeleton, String("F")));
     if (p == nullptr) return 0;
