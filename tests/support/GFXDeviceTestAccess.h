@@ -10,6 +10,8 @@
 //   d.MutableCaps().bFragmentPrograms = true;
 //   d.BackdateFrameTimer(86400.0);
 
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
@@ -17,10 +19,26 @@
 class GFXDeviceTestAccess : public Corvane::EngineCore::GFXDevice
 {
 public:
-    GFXDeviceTestAccess( ) : ePreviousActive(GetActiveDriver()) { }
+    // The device is the Kernel's while the Kernel has none (its textures are made there), and a
+    // resource factory of its own stands in while the Kernel has none (the device's temporary
+    // resources come from it)
+    GFXDeviceTestAccess( ) : ePreviousActive(GetActiveDriver())
+    {
+        Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();
+        if (k->pGFXDevice == nullptr) { k->pGFXDevice = this; bKernelDevice = true; }
+        if (k->pResourceFactory == nullptr) { pOwnFactory = new Corvane::EngineCore::ResourceFactory; k->pResourceFactory = pOwnFactory; }
+    }
     ~GFXDeviceTestAccess( )
     {
         if (IsInitialized()) Shutdown();
+        Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();
+        ReleaseBuiltInResources();
+        if (bKernelDevice && k->pGFXDevice == this) k->pGFXDevice = nullptr;
+        if (pOwnFactory != nullptr)
+        {
+            if (k->pResourceFactory == pOwnFactory) k->pResourceFactory = nullptr;
+            delete pOwnFactory;
+        }
         pfnDetectHardwareOpenGL = &Corvane::EngineCore::DetectHardwareOpenGL_GL;
         pfnIsDirect3D9Usable    = &IsDirect3D9Usable_None;
         pfnCapsHook             = nullptr;
@@ -70,6 +88,16 @@ public:
     using GFXDevice::kStatCompileTime;
     using GFXDevice::kStatLinkTime;
 
+    using GFXDevice::CreateDummyTexture;
+    using GFXDevice::CheckNoiseTexture;
+    using GFXDevice::CheckProjectorMaterial;
+    using GFXDevice::ReleaseBuiltInResources;
+    Corvane::EngineCore::GFXTexture  *NoiseTexture      ( ) const { return pNoiseTexture; }
+    Corvane::EngineCore::GFXTexture  *ProjectorMask     ( uint32_t i ) const { return aProjectorMasks[i]; }
+    Corvane::EngineCore::GFXMaterial *ProjectorMaterial ( ) const { return pProjectorMaterial; }
+
 private:
     Driver      ePreviousActive;
+    bool        bKernelDevice   = false;
+    Corvane::EngineCore::ResourceFactory *pOwnFactory = nullptr;
 };

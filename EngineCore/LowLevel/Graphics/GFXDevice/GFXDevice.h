@@ -386,6 +386,9 @@ public:
                                                       const void *const aFaces[6], uint32_t eDataFormat );
     void                DestroyHardwareTextureCUBE  ( GFXHandle &hTexture );
     uint32_t            GetLiveTexture2DCount       ( ) const       { return aLiveTextures2D.GetCount(); }
+    bool                GetDummyTexture             ( GFXTexture **pOut ) const { *pOut = pDummyTexture; return pDummyTexture != nullptr; }
+    GFXMaterial        *GetDummyMaterial            ( ) const       { return pDummyMaterial; }
+    const float        *GetHemisphereKernel         ( ) const       { return &aHemisphereKernel[0][0]; }   // 32 x (x, y, z, 0)
 
     // Off-screen drawing objects binding textures as the drawing target; destroy zeroes the handle
     bool                CreateRenderToFramebufferObject( GFXTexture *pColor, GFXTexture *pDepth, GFXTexture *pColor2, GFXHandle *pHandle );
@@ -949,6 +952,28 @@ protected:
     GFXHandle           hCurrentFramebufferObject   = 0;
     GFXTexture         *aFramebufferTextures[3]     = { };  // colour, depth, second colour of the current objects
     GFXTexture         *aRenderToTextureTextures[3] = { };
+
+    // Built-in resources (counted), made by the back-end initialisation or on first use and
+    // released by Shutdown; the kernel of 32 (x, y, z, 0) vectors is made by the constructor
+    GFXTexture         *pDummyTexture               = nullptr;
+    GFXMaterial        *pDummyMaterial              = nullptr;
+    GFXTexture         *pNoiseTexture               = nullptr;
+    GFXTexture         *aProjectorMasks[2]          = { };
+    GFXTexture         *aProjectorTextures[2]       = { };      // filled by no device code
+    GFXMaterial        *pProjectorMaterial          = nullptr;
+    float               aHemisphereKernel[32][4]    = { };
+    bool                CreateDummyTexture          ( );
+    void                ReleaseDummyTexture         ( );
+    bool                CreateDummyMaterial         ( );
+    void                ReleaseDummyMaterial        ( );
+    bool                CheckNoiseTexture           ( );
+    bool                CreateNoiseTexture          ( );
+    void                ReleaseNoiseTexture         ( );
+    bool                CheckProjectorMaterial      ( );
+    bool                CreateProjectorMaterial     ( );
+    void                ReleaseProjectorMaterial    ( );
+    void                CreateRandomHemisphereKernel( );
+    void                ReleaseBuiltInResources     ( );
 
     // Programs. Each cache has an open-addressed index of its entries (table index + 1 per slot,
     // 0 empty), built again when the table's count changed. A slot is trusted only when the table

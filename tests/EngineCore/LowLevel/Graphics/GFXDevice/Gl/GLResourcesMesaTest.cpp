@@ -1,6 +1,9 @@
 // The OpenGL back-end's resources on the machine's own driver (Mesa llvmpipe, SDL's offscreen
 // video driver): textures uploaded and read back, off-screen objects drawn into.
 
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
@@ -11,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -105,7 +110,7 @@ TEST_F(GLResourcesMesaTest, ColourTexturesReadBackThroughAFramebufferObject)
         d.DestroyHardwareTexture2D(hTexture, hPixels, hSecond);
         EXPECT_EQ(GLEntryPoints::oTable.glGetError(), GLenum(GL_NO_ERROR)) << k.pName;
     }
-    EXPECT_EQ(d.GetLiveTexture2DCount(), 0u);
+    EXPECT_EQ(d.GetLiveTexture2DCount(), 1u);              // the device's dummy texture
 }
 
 TEST_F(GLResourcesMesaTest, DXT1AndDynamicUpdatesReadBack)
@@ -167,4 +172,37 @@ TEST_F(GLResourcesMesaTest, ADepthOnlyRenderToTextureObjectIsDrawnInto)
     d.DestroyRenderToTextureObject(&hObject);
     d.DestroyHardwareTexture2D(hDepth, hPixels, hSecond);
     EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLResourcesMesaTest, InitMakesTheDummyResourcesOrFailsWhole)
+{
+    GFXTexture *p = nullptr;
+    ASSERT_TRUE(d.GetDummyTexture(&p));
+    EXPECT_EQ(p->GetWidth(), 8);
+    EXPECT_NE(p->GetHardwareHandle(), 0u);
+    EXPECT_NE(d.GetDummyMaterial(), nullptr);
+    EXPECT_EQ(d.GetLiveTexture2DCount(), 1u);
+    EXPECT_TRUE(d.Shutdown());
+    EXPECT_FALSE(d.GetDummyTexture(&p));
+    EXPECT_EQ(d.GetDummyMaterial(), nullptr);
+
+    // Without a resource factory neither can be made: the device ends uninitialised, said so
+    Kernel *k = Kernel::GetInstance();
+    ResourceFactory *pFactory = k->pResourceFactory;
+    k->pResourceFactory = nullptr;
+    static std::vector<std::string> aWarnings;
+    aWarnings.clear();
+    Log::SetWarningCallback([]( int, const char *s ) { aWarnings.emplace_back(s); });
+    GFXDeviceContext::ResetCurrentForTests();
+    EXPECT_FALSE(d.Init(0, 0, 64, 64, false, false, 0, false, nullptr, false, false, false));
+    Log::SetWarningCallback(nullptr);
+    k->pResourceFactory = pFactory;
+    EXPECT_FALSE(d.IsInitialized());
+    EXPECT_EQ(d.GetDefaultRenderTarget(), nullptr);
+    EXPECT_EQ(GFXDeviceContext::GetCurrent(), nullptr);
+    EXPECT_NE(std::find(aWarnings.begin(), aWarnings.end(), "Could not create the dummy texture and material of the device"), aWarnings.end());
+
+    // And it comes up again
+    GFXDeviceContext::ResetCurrentForTests();
+    ASSERT_TRUE(d.Init(0, 0, 64, 64, false, false, 0, false, nullptr, false, false, false));
 }
