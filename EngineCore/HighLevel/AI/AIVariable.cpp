@@ -93,6 +93,7 @@ AIVariable &AIVariable::operator=( const AIVariable &o )
     SetType(eTypeNil);
     iSpare = o.iSpare;
     oCustomFlags = o.oCustomFlags;
+    iStatus = o.iStatus;
     switch (o.iType)
     {
         case eTypeNumber:       Set(o.u.fNumber); break;

@@ -82,6 +82,10 @@ public:
     bool        GetCustomFlag       ( uint8_t iBit ) const          { return oCustomFlags.Get(iBit % 32u); }
     void        SetCustomFlag       ( uint8_t iBit, bool b )        { oCustomFlags.Set(iBit % 32u, b); }
 
+    // Status of a user environment variable (0 in step, 1 missing, 2 load, 3 save); copied with the value
+    uint16_t    GetStatus           ( ) const                       { return iStatus; }
+    void        SetStatus           ( uint16_t i )                  { iStatus = i; }
+
     // Persistence and maintenance
     bool        Load                ( File &oFile );                // the stored form; true
     bool        Save                ( File &oFile ) const;          // true
@@ -99,6 +103,7 @@ private:
     uint8_t     iType               = eTypeNil;
     uint8_t     iSpare              = 0;                            // copied, never read
     BitField16  oCustomFlags;
+    uint16_t    iStatus             = 0;                            // a user environment variable's status
     union Payload
     {
         uint64_t        aRaw[2];                                    // zeroes the whole payload

@@ -56,17 +56,6 @@ Game::~Game( )
     if (pAIStack) Memory::Delete(pAIStack);
 }
 
-void Game::DestroyAllRuntimeObjects( )
-{
-    // The table holds one reference on each object.
-    while (!aRuntimeObjects.IsEmpty())
-    {
-        Object *p = *aRuntimeObjects.GetAt(0);
-        aRuntimeObjects.RemoveAt(0);
-        if (p) p->Release();
-    }
-}
-
 bool Game::CreateMessageManager( )
 {
     if (pMessageManager == nullptr) pMessageManager = Memory::New<MessageManager>();
@@ -111,18 +100,6 @@ GameFactory *Game::GetFactory( )
     return Kernel::GetInstance()->pGameFactory;
 }
 
-Object *Game::GetObjectA( uint32_t iObjectID, uint32_t iSceneID ) const
-{
-    if (iSceneID != 0)
-    {
-        const SceneRef *pRef = aReferencedScenes.Get(iSceneID);
-        if (pRef == nullptr || pRef->pScene == nullptr || !pRef->pScene->IsLoaded()) return nullptr;
-        return pRef->pScene->GetObjectWithID(iObjectID);
-    }
-    Object *const *p = aRuntimeObjects.Get(iObjectID);
-    return p ? *p : nullptr;
-}
-
 String Game::GetGUID( ) const
 {
     char aDecimal[16];
@@ -153,58 +130,6 @@ void Game::EndCurrentGameScope( )
     Game *pHeld = pKernel->pCurrentGame;
     pKernel->pCurrentGame = nullptr;
     if (pHeld) pHeld->Release();
-}
-
-GamePlayer *Game::GetPlayer( uint32_t iUserID ) const
-{
-    GamePlayer *const *p = aPlayers.Get(iUserID);
-    return p ? *p : nullptr;
-}
-
-// Users ----------------------------------------------------------------------------------------------
-
-GamePlayer *Game::CreatePlayer( uint32_t iUserID, uint32_t, uint32_t )
-{
-    if (iUserID == GamePlayer::kInvalidID)
-    {
-        // The first free identifier counting down from the number of users.
-        for (uint32_t i = aPlayers.GetCount() + 1; i-- > 0; )
-            if (!aPlayers.Contains(i)) { iUserID = i; break; }
-    }
-    if (GamePlayer *p = GetPlayer(iUserID)) return p;
-    if (!aPlayers.Add(iUserID, nullptr)) return nullptr;
-    GamePlayer *pPlayer = Memory::New<GamePlayer>();
-    if (pPlayer == nullptr)
-    {
-        aPlayers.Remove(iUserID);
-        return nullptr;
-    }
-    aPlayers.Set(iUserID, pPlayer);
-    pPlayer->SetID(iUserID);
-    pPlayer->SetGame(this);
-    if (iUserID == iDefaultPlayerID && pPlayer->GetAIController())
-    {
-        for (AIModel *pModel : aDefaultPlayerAIModels) pPlayer->GetAIController()->AddAIInstance(pModel);
-    }
-    Log::MessageF(6, "Created player %d", int(iUserID));
-    return pPlayer;
-}
-
-void Game::DestroyPlayer( uint32_t iUserID )
-{
-    GamePlayer **pp = aPlayers.Get(iUserID);
-    if (pp == nullptr) return;
-    if (GamePlayer *p = *pp)
-    {
-        p->Release();
-        Log::MessageF(6, "Destroyed player %d", int(iUserID));
-    }
-    aPlayers.Remove(iUserID);
-}
-
-void Game::DestroyAllPlayers( )
-{
-    while (!aPlayers.IsEmpty()) DestroyPlayer(*aPlayers.GetKeyAt(0));
 }
 
 }} // namespace Corvane::EngineCore

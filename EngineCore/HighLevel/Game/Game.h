@@ -18,6 +18,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class AIInstance;
 class AIModel;
 class AIStack;
 class Buffer;
@@ -158,6 +159,22 @@ public:
     bool        HasBeenModified ( ) const                           { return (iFlags & kFlagModified) != 0; }
     void        SetModified     ( bool b )                          { iFlags = uint8_t(b ? (iFlags | kFlagModified) : (iFlags & ~kFlagModified)); }
 
+    // States: stopped, running, paused
+    bool        Run             ( );                                // false when the game could not start
+    void        Pause           ( );                                // only a running game
+    void        Resume          ( );                                // a stopped game runs
+    void        Stop            ( );                                // only a running or paused game
+    void        RestartNextFrame( )                                 { bRestartRequested = true; }
+    void        StopNextFrame   ( )                                 { bStopRequested = true; }
+    bool        IsRunning       ( ) const                           { return bRunning; }
+    bool        IsPaused        ( ) const                           { return bPaused; }
+    bool        IsRestartRequested( ) const                         { return bRestartRequested; }
+    bool        IsStopRequested ( ) const                           { return bStopRequested; }
+    bool        RunOneFrame     ( );                                // the last user AI update's result; true when none ran
+
+    // Engine events to the registered native plug-ins (frame, render, states)
+    void        SendNativePluginsEvent( uint32_t iEvent );
+
     // Renderer, edition data (none in the player) and the object the sound listener follows
     void        SetCurrentRenderer( Renderer *p )                   { pCurrentRenderer = p; }
     Renderer   *GetCurrentRenderer( ) const                         { return pCurrentRenderer; }
@@ -293,11 +310,34 @@ public:
     uint32_t    GetPlayerCount  ( ) const                           { return aPlayers.GetCount(); }
     GamePlayer *GetPlayerAt     ( uint32_t i ) const                { return i < aPlayers.GetCount() ? *aPlayers.GetAt(i) : nullptr; }
 
-    // Users: 0xFFFFFFFF asks for a free identifier; the default user gets the default AI models
+    // Users: 0xFFFFFFFF asks for a free identifier; the default user gets the default AI models,
+    // main models and initial environment
     GamePlayer *CreatePlayer    ( uint32_t iUserID, uint32_t iMainObjectID, uint32_t iMainCameraID );
     void        DestroyPlayer   ( uint32_t iUserID );
     void        DestroyAllPlayers( );
     uint32_t    GetDefaultPlayerID( ) const                         { return iDefaultPlayerID; }
+    bool        SetPlayerID     ( uint32_t iOldID, uint32_t iNewID );   // false when the new ID is taken
+    bool        SetDefaultPlayerID( uint32_t iNewID );
+    uint32_t    GetLocalPlayerCount( ) const                        { return aLocalPlayers.GetCount(); }
+    GamePlayer *GetLocalPlayerAt( uint32_t i ) const                { return i < aLocalPlayers.GetCount() ? aLocalPlayers[i] : nullptr; }
+    GamePlayer *GetLocalPlayerSortedByRenderPriorityAt( uint32_t i ) const { return i < aLocalPlayersSorted.GetCount() ? aLocalPlayersSorted[i] : nullptr; }
+    bool        IsLocalPlayerInScene( uint32_t iSceneID ) const;    // a local user's scene ID is that one
+    void        AffectPlayerInitialEnvironment( GamePlayer *pPlayer ); // the user's variables become a copy
+    uint32_t    GetNewConnectedPlayerCount( ) const                 { return aNewConnectedUserIDs.GetCount(); }
+    uint32_t    GetNewDisconnectedPlayerCount( ) const              { return aNewDisconnectedUserIDs.GetCount(); }
+
+    // Runtime objects: identifiers with bit 31; 0x80000000 asks for the next one
+    Object     *CreateRuntimeObject( ObjectModel *pModel, uint32_t iID );
+    bool        DestroyRuntimeObject( uint32_t iID, bool bAtFrameEnd, bool bWithChildren );
+    uint32_t    GetRuntimeObjectCount( ) const                      { return aRuntimeObjects.GetCount(); }
+    Object     *GetRuntimeObjectAt( uint32_t i ) const              { return i < aRuntimeObjects.GetCount() ? *aRuntimeObjects.GetAt(i) : nullptr; }
+    uint32_t    GetNextValidRuntimeObjectID( ) const                { return iNextValidRuntimeObjectID; }
+    uint32_t    GetRuntimeObjectsToDestroyCount( ) const            { return aRuntimeObjectsToDestroy.GetCount(); }
+    void        InvalidateObjectReferences( const Object *p );      // queued messages and every user's AI forget it
+
+    // User events: a message of type 17 to each enabled instance whose model has a non-custom handler
+    static constexpr uint8_t kUserMessageType = 17;
+    static bool HandlesUserEvent( const AIInstance *pInstance, const char *pHandler );
     uint32_t    GetOption       ( uint32_t iOption ) const          { return iOption < kOptionCount ? aOptions[iOption] : 0; }
     void        SetOption       ( uint32_t iOption, uint32_t iValue, bool bApply ); // stored first; the callback, then the effect
     AIStack    *GetAIStack      ( ) const                           { return pAIStack; }
@@ -322,6 +362,7 @@ public:
 
 protected:
     friend class GameFactory;
+    friend class GamePlayer;
     friend class Memory;
 
                 Game            ( );
@@ -370,6 +411,36 @@ protected:
     String      sOverlayMovieName;
     MOVMovie   *pOverlayMovie   = nullptr;                          // one reference
     Object     *pGlobalAudioListener = nullptr;                     // one reference
+    bool        bRunning        = false;
+    bool        bPaused         = false;
+    bool        bRestartRequested = false;
+    bool        bStopRequested  = false;
+    Array<GamePlayer *, kMemGame> aLocalPlayers;                    // not owning, by user ID
+    Array<GamePlayer *, kMemGame> aLocalPlayersSorted;              // display, priority descending, user ID
+    Array<uint32_t, kMemGame>   aRuntimeObjectsToDestroy;           // at the end of the frame, last first
+    IntegerHashTable<uint32_t, kMemGameTable> aNewConnectedUserIDs;     // announced by the next frame
+    IntegerHashTable<uint32_t, kMemGameTable> aNewDisconnectedUserIDs;
+
+    // States and frame
+    bool        Reset           ( );
+    void        SendOnApplicationMessage( const char *pHandler );
+    void        SendOnApplicationWillPause( )                       { SendOnApplicationMessage("onApplicationWillPause"); }
+    void        SendOnApplicationHasResumed( )                      { SendOnApplicationMessage("onApplicationHasResumed"); }
+    void        SendOnApplicationWillQuit( )                        { SendOnApplicationMessage("onApplicationWillQuit"); }
+    void        SendUserEvent   ( const char *pHandler, uint32_t nNumbers, float f0, float f1, bool bLog );
+    void        UpdateSoundListener( );
+    void        DestroyDeferredObjectsAndScenes( );
+
+    // Users
+    void        RebuildLocalPlayerList( );
+    void        HandleNewConnectedPlayers( )                        { AnnounceUsers(aNewConnectedUserIDs, "onUserEnterSession"); }
+    void        HandleNewDisconnectedPlayers( )                     { AnnounceUsers(aNewDisconnectedUserIDs, "onUserLeaveSession"); }
+    void        AnnounceUsers   ( IntegerHashTable<uint32_t, kMemGameTable> &aIDs, const char *pHandler );
+    void        UpdateScenesPlayerList( );
+
+    // Runtime objects
+    bool        AddRuntimeObjectRecursive( uint32_t iID, Object *pObject );
+    void        AdjustNextValidRuntimeObjectID( );
 
     // The current-game scope: the game becomes the Kernel's current game (one reference) for the
     // length of a piece of work, and the scope's end releases it.
@@ -391,8 +462,8 @@ protected:
     void        LoadReferencedShaders           ( File &f, uint8_t iVersion );
     bool        CreateMessageManager( );                            // true when one exists afterwards
     void        DestroyMessageManager( );
-    void        CreateAIStack   ( );
-    void        DestroyAllRuntimeObjects( );                                // with the script API; publishes the engine API once
+    void        CreateAIStack   ( );                                // with the script API; publishes the engine API once
+    void        DestroyAllRuntimeObjects( );
     void        ApplyOption     ( uint32_t iOption, uint32_t iValue );
     void        ApplyDefaultOptions( );
     static void EndCurrentGameScope( );
