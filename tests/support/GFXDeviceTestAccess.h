@@ -58,6 +58,13 @@ public:
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTextures3D   ( ) { return aLiveTextures3D; }
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTexturesCube ( ) { return aLiveTexturesCube; }
     void        SetInitialized      ( bool b )                  { bInitialized = b; }
+    // The Kernel without the stand-in resource factory (for tests of code that behaves otherwise
+    // when there is one); the factory itself lives on with the device
+    void        DropOwnFactory      ( )
+    {
+        Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();
+        if (pOwnFactory != nullptr && k->pResourceFactory == pOwnFactory) k->pResourceFactory = nullptr;
+    }
     uint32_t    FramebufferObjectCount   ( ) const              { return oFramebufferObjects.GetCount(); }
     uint32_t    RenderToTextureObjectCount( ) const             { return oRenderToTextureObjects.GetCount(); }
     Corvane::EngineCore::GFXTexture *FramebufferTexture    ( uint32_t i ) const { return aFramebufferTextures[i]; }

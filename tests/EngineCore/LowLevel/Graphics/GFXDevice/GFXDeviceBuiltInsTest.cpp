@@ -2,6 +2,7 @@
 // from every device.
 
 #include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/TextureBackend.h"
@@ -15,9 +16,19 @@ using namespace Corvane::EngineCore;
 
 namespace {
 
+// A resource factory in the Kernel for the device's temporary resources, while it lives
+struct KernelFactory
+{
+    ResourceFactory     oFactory;
+    ResourceFactory    *pOld = Kernel::GetInstance()->pResourceFactory;
+    KernelFactory( )    { Kernel::GetInstance()->pResourceFactory = &oFactory; }
+    ~KernelFactory( )   { Kernel::GetInstance()->pResourceFactory = pOld; }
+};
+
 // The noise texels as the device made them (kept as a system copy where the context can be lost)
 std::vector<uint8_t> NoiseOfANewDevice( )
 {
+    KernelFactory f;
     TextureBackend b;
     b.Caps().bGraphicContextCanBeLost = true;
     EXPECT_TRUE(b.oDevice.CheckNoiseTexture());
@@ -95,6 +106,7 @@ TEST(GFXDeviceBuiltInsTest, HemisphereKernelIsTheSameForEveryDeviceAndLeavesBoth
 
 TEST(GFXDeviceBuiltInsTest, ProjectorMasksAndMaterial)
 {
+    KernelFactory f;
     TextureBackend b;
     b.Caps().bGraphicContextCanBeLost = true;
     ASSERT_TRUE(b.oDevice.CheckProjectorMaterial());
@@ -137,6 +149,7 @@ TEST(GFXDeviceBuiltInsTest, ProjectorMasksAndMaterial)
 
 TEST(GFXDeviceBuiltInsTest, TheDummyTextureIsWhite)
 {
+    KernelFactory f;
     TextureBackend b;
     b.Caps().bGraphicContextCanBeLost = true;
     ASSERT_TRUE(b.oDevice.CreateDummyTexture());
