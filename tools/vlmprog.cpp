@@ -15,6 +15,8 @@ const char *const kHelp =
     "Usage:\n"
     "  vlmprog vertex <identifier> [--options WORD] [--units N] [--parameters N]\n"
     "  vlmprog fragment <identifier> [--options WORD]\n"
+    "  vlmprog special-vertex <identifier>\n"
+    "  vlmprog special-fragment <identifier>\n"
     "  vlmprog --help\n"
     "\n"
     "Prints the generic vertex or fragment program (ARB assembly) that the engine generates for\n"
@@ -29,6 +31,10 @@ const char *const kHelp =
     "  --parameters N     vertex program parameter limit (default 256), which sizes the skin\n"
     "                     matrix array of a skinned program\n"
     "\n"
+    "Special programs (post effects, ocean, grass, particles, 2D) are printed for a device that\n"
+    "meets every requirement (rectangle and volume textures, 128 ALU and 16 texture instructions);\n"
+    "an identifier without a program exits with status 1.\n"
+    "\n"
     "The skin matrix count is printed on standard error as \"Mat:N\". An empty text (a program\n"
     "that would not fit the 64 KiB text buffer) exits with status 1.\n";
 
@@ -41,9 +47,15 @@ public:
         oCaps.iMaxTextureUnits = iUnits;
         oCaps.iMaxVertexProgramParameters = iParameters;
         oCaps.bVertexPrograms = oCaps.bFragmentPrograms = true;
+        oCaps.bRectangleTextures = oCaps.bVolumeTextures = true;
+        oCaps.iMaxFragmentProgramAluInstructions = 128;
+        oCaps.iMaxFragmentProgramTexInstructions = 16;
+        oCaps.iVersion = 14;
     }
     using GFXDevice::GenGenericVertexProgramString_ARBVP;
     using GFXDevice::GenGenericFragmentProgramString_ARBFP;
+    using GFXDevice::GenSpecialVertexProgramString_ARBVP;
+    using GFXDevice::GenSpecialFragmentProgramString_ARBFP;
 };
 
 bool ParseHex( const char *p, uint64_t &v )
@@ -89,9 +101,21 @@ int main( int argc, char **argv )
         else if (!bHaveId && a[0] != '-')        { if (!ParseHex(argv[i], iId)) { std::fprintf(stderr, "vlmprog: bad identifier\n"); return 2; } bHaveId = true; }
         else { std::fprintf(stderr, "vlmprog: unexpected argument %s\n%s", argv[i], kHelp); return 2; }
     }
-    if ((sKind != "vertex" && sKind != "fragment") || !bHaveId) { std::fputs(kHelp, stderr); return 2; }
+    if ((sKind != "vertex" && sKind != "fragment" && sKind != "special-vertex" && sKind != "special-fragment") || !bHaveId)
+    {
+        std::fputs(kHelp, stderr);
+        return 2;
+    }
 
     auto d = std::make_unique<ToolDevice>(iUnits, iParameters);
+    if (sKind == "special-vertex" || sKind == "special-fragment")
+    {
+        const char *pText = sKind == "special-vertex" ? d->GenSpecialVertexProgramString_ARBVP(iId) : d->GenSpecialFragmentProgramString_ARBFP(iId);
+        if (!pText || !*pText) { std::fprintf(stderr, "vlmprog: no special program has this identifier\n"); return 1; }
+        std::fputs(pText, stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    }
     if (sKind == "fragment")
     {
         const char *pText = d->GenGenericFragmentProgramString_ARBFP(iId, BitField32(iOptions == ~uint64_t(0) ? 0u : uint32_t(iOptions)));

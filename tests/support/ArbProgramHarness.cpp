@@ -52,6 +52,7 @@ struct Gl
     void (*BindTexture)( GLenum, GLuint ) = nullptr;
     void (*TexImage2D)( GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void * ) = nullptr;
     void (*TexParameteri)( GLenum, GLenum, GLint ) = nullptr;
+    PFNGLTEXIMAGE3DPROC             TexImage3D              = nullptr;
     PFNGLACTIVETEXTUREPROC          ActiveTexture           = nullptr;
     void (*MultiTexCoord4f)( GLenum, GLfloat, GLfloat, GLfloat, GLfloat ) = nullptr;
     PFNGLGENFRAMEBUFFERSPROC        GenFramebuffers         = nullptr;
@@ -145,7 +146,7 @@ bool ArbProgramHarness::Init( )
         || !LoadProc(gl.Color4f, "glColor4f") || !LoadProc(gl.Normal3f, "glNormal3f") || !LoadProc(gl.Fogfv, "glFogfv") || !LoadProc(gl.Fogf, "glFogf")
         || !LoadProc(gl.GenTextures, "glGenTextures") || !LoadProc(gl.DeleteTextures, "glDeleteTextures")
         || !LoadProc(gl.BindTexture, "glBindTexture") || !LoadProc(gl.TexImage2D, "glTexImage2D") || !LoadProc(gl.TexParameteri, "glTexParameteri")
-        || !LoadProc(gl.ActiveTexture, "glActiveTexture") || !LoadProc(gl.MultiTexCoord4f, "glMultiTexCoord4f"))
+        || !LoadProc(gl.ActiveTexture, "glActiveTexture") || !LoadProc(gl.TexImage3D, "glTexImage3D") || !LoadProc(gl.MultiTexCoord4f, "glMultiTexCoord4f"))
         return false;
     const char *pRenderer = reinterpret_cast<const char *>(gl.GetString(GL_RENDERER));
     const char *pExtensions = reinterpret_cast<const char *>(gl.GetString(GL_EXTENSIONS));
@@ -239,10 +240,20 @@ std::vector<uint8_t> ArbProgramHarness::Draw( const DrawInput &o )
     {
         const Texture &t = o.aTextures[i];
         gl.ActiveTexture(GL_TEXTURE0 + t.iUnit);
-        gl.BindTexture(GL_TEXTURE_2D, aTextures[i]);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.bNearest ? GL_NEAREST : GL_LINEAR);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.bNearest ? GL_NEAREST : GL_LINEAR);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(t.iWidth), GLsizei(t.iHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.aRGBA.data());
+        const GLenum eTarget = t.eTarget == kRectangle ? GL_TEXTURE_RECTANGLE_ARB : t.eTarget == k3D ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+        gl.BindTexture(eTarget, aTextures[i]);
+        gl.TexParameteri(eTarget, GL_TEXTURE_MIN_FILTER, t.bNearest ? GL_NEAREST : GL_LINEAR);
+        gl.TexParameteri(eTarget, GL_TEXTURE_MAG_FILTER, t.bNearest ? GL_NEAREST : GL_LINEAR);
+        if (t.bClamp || t.eTarget == kRectangle)
+        {
+            gl.TexParameteri(eTarget, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl.TexParameteri(eTarget, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl.TexParameteri(eTarget, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        }
+        if (t.eTarget == k3D)
+            gl.TexImage3D(eTarget, 0, GL_RGBA8, GLsizei(t.iWidth), GLsizei(t.iHeight), GLsizei(t.iDepth), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.aRGBA.data());
+        else
+            gl.TexImage2D(eTarget, 0, GL_RGBA8, GLsizei(t.iWidth), GLsizei(t.iHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.aRGBA.data());
     }
     gl.ActiveTexture(GL_TEXTURE0);
 

@@ -36,7 +36,14 @@ public:
     };
 
     struct Local { uint32_t iIndex; std::array<float, 4> v; };
-    struct Texture { uint32_t iUnit; uint32_t iWidth, iHeight; std::vector<uint8_t> aRGBA; bool bNearest = true; };
+    enum Target { k2D = 0, kRectangle = 1, k3D = 2 };
+    struct Texture
+    {
+        uint32_t iUnit; uint32_t iWidth, iHeight; std::vector<uint8_t> aRGBA; bool bNearest = true;
+        Target eTarget = k2D;
+        uint32_t iDepth = 1;            // of a 3D texture
+        bool bClamp = false;            // clamp to edge (rectangle textures always clamp)
+    };
 
     struct DrawInput
     {

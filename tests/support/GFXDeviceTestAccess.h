@@ -87,6 +87,8 @@ public:
 
     using GFXDevice::GenGenericVertexProgramString_ARBVP;
     using GFXDevice::GenGenericFragmentProgramString_ARBFP;
+    using GFXDevice::GenSpecialVertexProgramString_ARBVP;
+    using GFXDevice::GenSpecialFragmentProgramString_ARBFP;
     using GFXDevice::kStatDrawCalls;
     using GFXDevice::kStatTriangles;
     using GFXDevice::kStatVertices;

@@ -341,6 +341,13 @@ void File::Close( )
     oLock.Unlock();
 }
 
+void File::Discard( )
+{
+    // An unfinished save leaves the file on disk as it was.
+    if (bOpen) bOpenedForLoad = true;
+    Close();
+}
+
 bool File::LockStream( bool bLock )
 {
     if (bLock) oLock.Lock();

@@ -51,6 +51,7 @@ public:
     bool        OpenForLoad         ( const char *pPath, bool bBinary, const char *pSeparators = "", bool bSkipSeparators = true, String *pUnused = nullptr, bool bStreaming = false );
     bool        OpenForSave         ( const char *pPath, bool bBinary, uint32_t iSizeHint = 0 );
     void        Close               ( );                            // a saved file reaches the disk here
+    void        Discard             ( );                            // closes a file opened for saving without writing it
 
     // Queries
     bool        IsOpen              ( ) const                       { return bOpen; }

@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXPolygonTrail.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
@@ -85,7 +86,7 @@ const char *kRule = "========================================================"; 
 ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
     nullptr,                                                 // 0
     CreateWith<GFXTexture, &GFXTexture::CreateEmpty>,        // 1
-    nullptr,                                                 // 2
+    CreateWith<GFXMesh, &GFXMesh::Create>,                   // 2
     CreateWith<GFXMaterial, &GFXMaterial::Create>,           // 3
     CreateWith<GFXFont, &GFXFont::CreateStatic>,             // 4
     CreateWith<Script, &Script::Create>,                     // 5

@@ -997,6 +997,10 @@ protected:
     const char         *GenGenericVertexProgramString_ARBVP( uint64_t iId, uint16_t *pSkinMatrixCount, BitField32 oOptions );
     // Options: 0 OpenGL, 0x23 Direct3D 9, 0x63 Direct3D 11
     const char         *GenGenericFragmentProgramString_ARBFP( uint64_t iId, BitField32 oOptions );
+    // Special programs by identifier: a constant text, an empty text (no such program) or, for a
+    // fragment program whose requirements the capability record misses, null
+    static const char  *GenSpecialVertexProgramString_ARBVP( uint64_t iId );
+    const char         *GenSpecialFragmentProgramString_ARBFP( uint64_t iId );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
 };
 
