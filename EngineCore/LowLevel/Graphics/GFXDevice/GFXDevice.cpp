@@ -43,6 +43,7 @@ GFXDevice::~GFXDevice( )
 {
     if (bInitialized) Shutdown();
     ReleaseBuiltInResources();
+    DestroyDynamicGeometry();
     // Whatever the back-end left: the byte code copies are the device's own
     for (IntegerHashTable64<VertexProgram, 0> *t : { &oProgramCaches.oGenericVertex, &oProgramCaches.oSpecialVertex })
     {
@@ -185,6 +186,7 @@ bool GFXDevice::Shutdown( )
     DestroyPrograms(false);
     DestroyPrograms(true);
     ReleaseBuiltInResources();
+    DestroyDynamicGeometry();
     switch (eDriver)
     {
     case kDriverNULL:       return Shutdown_NULL();

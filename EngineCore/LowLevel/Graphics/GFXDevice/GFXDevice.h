@@ -975,6 +975,53 @@ protected:
     void                CreateRandomHemisphereKernel( );
     void                ReleaseBuiltInResources     ( );
 
+    // Dynamic geometry: vertex buffers the per-frame geometry is written into, each with the start
+    // of the batch being written and the write cursor (kept by their users); created by the first
+    // check, grown on demand, released by Shutdown
+    enum DynamicBufferKind : uint8_t
+    {
+        kDynamicBuffer2DRendering = 0, kDynamicBufferSkinning, kDynamicBufferParticle, kDynamicBufferParticleSheet,
+        kDynamicBufferTrail, kDynamicBufferGrass, kDynamicBufferCurve, kDynamicBufferCount
+    };
+    struct DynamicBuffer
+    {
+        GFXVertexBuffer    *pBuffer         = nullptr;      // counted
+        uint32_t            iBatchStart     = 0;
+        uint32_t            iWriteCursor    = 0;
+    };
+    DynamicBuffer       aDynamicBuffers[kDynamicBufferCount];
+    bool                CheckDynamicBuffer          ( DynamicBufferKind e, uint32_t iCount );   // at least iCount vertices
+    bool                CreateDynamicBuffer         ( DynamicBufferKind e, uint32_t iCount );
+    bool                InitDynamicBufferRange      ( DynamicBufferKind e, uint32_t iFirst, uint32_t iCount );
+    void                DestroyDynamicBuffer        ( DynamicBufferKind e );
+    bool                Check2DRenderingBuffer      ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBuffer2DRendering, n); }
+    bool                CheckSkinningBuffer         ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferSkinning, n); }
+    bool                CheckParticleBuffer         ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferParticle, n); }
+    bool                CheckParticleSheetBuffer    ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferParticleSheet, n); }
+    bool                CheckTrailBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferTrail, n); }
+    bool                CheckGrassBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferGrass, n); }
+    bool                CheckCurveBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferCurve, n); }
+    bool                InitTrailBufferRange        ( uint32_t, uint32_t ) { return true; }
+    void                DestroyDynamicGeometry      ( );            // every buffer and cache below
+
+    // Static 2D geometry by texture rectangle (null outside [0, 1]) and fake index buffers by index
+    // count, cached until destroyed
+    IntegerHashTable64<GFXVertexBuffer *, 0>  o2DQuadBuffers;
+    IntegerHashTable128<GFXVertexBuffer *, 0> o2DDiskBuffers;
+    IntegerHashTable<GFXIndexBuffer *, 0>     oFakeTriangleListBuffers, oFakeTriangleFanBuffers, oFakeTriangleStripBuffers;
+    GFXVertexBuffer    *Get2DQuadBuffer             ( float u, float v, float w, float h );     // 5 vertices: fan and outline
+    GFXVertexBuffer    *Get2DDiskBuffer             ( float u, float v, float w, float h, uint32_t iSegments );
+    void                Destroy2DQuadBuffers        ( );
+    void                Destroy2DDiskBuffers        ( );
+    GFXIndexBuffer     *GetFakeTriangleListBuffer   ( uint32_t n )  { return GetFakeIndexBuffer(oFakeTriangleListBuffers, 0, n); }
+    GFXIndexBuffer     *GetFakeTriangleFanBuffer    ( uint32_t n )  { return GetFakeIndexBuffer(oFakeTriangleFanBuffers, 1, n); }
+    GFXIndexBuffer     *GetFakeTriangleStripBuffer  ( uint32_t n )  { return GetFakeIndexBuffer(oFakeTriangleStripBuffers, 2, n); }
+    void                DestroyFakeTriangleListBuffers ( )          { DestroyFakeIndexBuffers(oFakeTriangleListBuffers); }
+    void                DestroyFakeTriangleFanBuffers  ( )          { DestroyFakeIndexBuffers(oFakeTriangleFanBuffers); }
+    void                DestroyFakeTriangleStripBuffers( )          { DestroyFakeIndexBuffers(oFakeTriangleStripBuffers); }
+    GFXIndexBuffer     *GetFakeIndexBuffer          ( IntegerHashTable<GFXIndexBuffer *, 0> &oCache, int iKind, uint32_t n );
+    static void         DestroyFakeIndexBuffers     ( IntegerHashTable<GFXIndexBuffer *, 0> &oCache );
+
     // Programs. Each cache has an open-addressed index of its entries (table index + 1 per slot,
     // 0 empty), built again when the table's count changed. A slot is trusted only when the table
     // holds the key at that index; anything else falls back to the table's bisection
