@@ -1,10 +1,11 @@
 // The mesh file reader on hostile bytes, loaded through the resource factory from a scratch work
 // folder. A mesh that loads must keep every index below its subset's vertex count; then its
-// volumes are computed, a ray and a box query run, the mesh is optimised (indices must still fit)
-// and saved, and the saved file must load again with as many subsets.
+// volumes are computed, a ray and a box query run, the mesh is optimised (indices must still fit),
+// normals, tangents, texture coordinates and culling trees are built, and the mesh is saved, and the saved file must load again with as many subsets.
 #include "ResourceSandbox.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Ray3.h"
+#include "EngineCore/LowLevel/Graphics/GFXCullingTree.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
@@ -53,6 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     p->SearchIntersectingTriangles(p->GetBoundingBox(), aVertices);
     if (aVertices.GetCount() % 3 != 0) std::abort();
     p->Optimize();
+    CheckIndices(*p);
+    // Geometry over whatever survived: smooth normals, tangent space and the culling tree.
+    for (uint32_t i = 0; i < p->GetSubsetCount(); ++i)
+    {
+        GFXMeshSubset *s = p->GetSubsetAt(i);
+        s->ComputeAverageNormals();
+        s->BuildTangentSpace();
+        s->ComputeTexCoordsCubic(1.0f);
+        if (s->BuildCullingTree(32) && s->GetCullingTree()->GetIndexCount() > 3 * ((s->GetIB(0) ? s->GetIB(0)->GetIndexCount() : s->GetVB()->GetVertexCount()) / 3)) std::abort();
+    }
     CheckIndices(*p);
 
     if (p->Save())

@@ -440,6 +440,7 @@ protected:
 
     // Runtime objects
     bool        AddRuntimeObjectRecursive( uint32_t iID, Object *pObject );
+    void        DestroyGroupChildren( Object *pObject, bool bAtFrameEnd, bool bWithChildren );
     void        AdjustNextValidRuntimeObjectID( );
 
     // The current-game scope: the game becomes the Kernel's current game (one reference) for the

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -60,13 +61,17 @@ bool Game::AddRuntimeObjectRecursive( uint32_t iID, Object *pObject )
     }
     pObject->SetID(iID);
     pObject->AddRef();
-    // A group's sub-objects take the next identifiers, depth first, once objects can be groups.
+    // A group's sub-objects take the next identifiers in group order, each followed by its own.
+    if (const ObjectGroupAttributes *pGroup = pObject->GetGroupAttributes())
+    {
+        for (uint32_t i = 0; i < pGroup->GetSubObjectCount(); ++i)
+            if (!AddRuntimeObjectRecursive(iNextValidRuntimeObjectID++, pGroup->GetSubObjectAt(i))) return false;
+    }
     return true;
 }
 
 bool Game::DestroyRuntimeObject( uint32_t iID, bool bAtFrameEnd, bool bWithChildren )
 {
-    (void)bWithChildren;    // a group's sub-objects follow once objects can be groups
     if ((iID & Object::kRuntimeIDFlag) == 0)
     {
         Log::Warning(1, "Trying to delete a non-runtime object... ignored");
@@ -78,6 +83,7 @@ bool Game::DestroyRuntimeObject( uint32_t iID, bool bAtFrameEnd, bool bWithChild
         if (pp && *pp)
         {
             Object *pObject = *pp;
+            DestroyGroupChildren(pObject, true, bWithChildren);
             pObject->SetToBeDeleted(true);
             aRuntimeObjectsToDestroy.Add(iID);
             InvalidateObjectReferences(pObject);
@@ -93,10 +99,36 @@ bool Game::DestroyRuntimeObject( uint32_t iID, bool bAtFrameEnd, bool bWithChild
         pObject->SetActive(false);
         pObject->OnDeactivate();
     }
+    DestroyGroupChildren(pObject, false, bWithChildren);
     InvalidateObjectReferences(pObject);
     if (Scene *pScene = pObject->GetScene()) pScene->RemoveObject(pObject, false);
     pObject->Release();
     return true;
+}
+
+// The group branch of a destruction. Deferred: with children each sub-object is deferred too, then
+// the group lets go of them and loses its group attributes. At once: with children each sub-object
+// is destroyed at once with its own; without, the group only lets go of them.
+void Game::DestroyGroupChildren( Object *pObject, bool bAtFrameEnd, bool bWithChildren )
+{
+    ObjectGroupAttributes *pGroup = pObject->GetGroupAttributes();
+    if (pGroup == nullptr) return;
+    if (bWithChildren)
+    {
+        // The list is copied first: destroying a sub-object may change it.
+        Array<Object *, 0> aChildren;
+        for (uint32_t i = 0; i < pGroup->GetSubObjectCount(); ++i) aChildren.Add(pGroup->GetSubObjectAt(i));
+        for (Object *pChild : aChildren)
+        {
+            pChild->AddRef();
+            DestroyRuntimeObject(pChild->GetID(), bAtFrameEnd, true);
+            pChild->Release();
+        }
+        if (!bAtFrameEnd) return;
+    }
+    if ((pGroup = pObject->GetGroupAttributes()) == nullptr) return;
+    pGroup->RemoveAllSubObjects(true);
+    if (bAtFrameEnd) pObject->DestroyAttributes(Object::kTypeGroup, true);
 }
 
 void Game::DestroyAllRuntimeObjects( )

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
@@ -74,8 +75,30 @@ ObjectModel *ObjectModelFactory::LoadObjectModel( const String &sName )
         Log::Warning(0, "Trying to load a model with an empty name");
         return nullptr;
     }
-    // Model files are read once their reader is built: until then no model can be found on disk.
-    return nullptr;
+    String sPath;
+    if (!ObjectModel::GetReadPath(sName, sPath))
+    {
+        Log::WarningF(3, "Refused to load model '%s': its name leaves the work folder", sName.GetSafeBuffer());
+        return nullptr;
+    }
+    File oFile;
+    if (!oFile.OpenForLoad(sPath.GetBuffer(), true)) return nullptr;
+    // The model stays listed even when its file reads badly: the reader's warnings tell.
+    ObjectModel *p = CreateObjectModel(0);
+    if (p == nullptr) return nullptr;
+    p->SetName(sName);
+    p->Load(oFile);
+    oFile.Close();
+    return p;
+}
+
+ObjectModel *ObjectModelFactory::CloneObjectModel( const ObjectModel *pSource )
+{
+    if (pSource == nullptr) return nullptr;
+    ObjectModel *p = CreateObjectModel(0);
+    if (p == nullptr) return nullptr;
+    p->Copy(*pSource);
+    return p;
 }
 
 void ObjectModelFactory::DumpContent( ) const

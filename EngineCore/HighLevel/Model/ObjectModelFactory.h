@@ -22,6 +22,7 @@ public:
     // Models; each result carries one reference for the caller
     ObjectModel *GetObjectModel ( const String &sName );            // loaded, else loaded now; null with a warning
     ObjectModel *CreateObjectModel( uint32_t iObjectType );         // empty name, ready, with a default object
+    ObjectModel *CloneObjectModel( const ObjectModel *pSource );    // same name, a copy of its default object
     bool        IsObjectModelLoaded( const String &sName ) const    { return SearchObjectModel(sName) != nullptr; }
     uint32_t    GetLoadedObjectModelCount( ) const                  { return aModels.GetCount(); }
 
@@ -35,7 +36,7 @@ protected:
     friend class ObjectModel;
 
     ObjectModel *SearchObjectModel( const String &sName ) const;    // no reference taken
-    ObjectModel *LoadObjectModel( const String &sName );            // null until model files load
+    ObjectModel *LoadObjectModel( const String &sName );            // null when the file cannot be opened
     bool        AddObjectModel  ( ObjectModel *p )                  { return aModels.Add(p) != Array<ObjectModel *, 0>::kInvalidIndex; }
     bool        RemoveObjectModel( ObjectModel *p )                 { return aModels.Remove(p); }
 

@@ -19,6 +19,7 @@ namespace Corvane { namespace EngineCore {
 class AIController;
 class AnimController;
 class DYNController;
+class File;
 class Frustum;
 class Game;
 class NAVController;
@@ -91,6 +92,16 @@ public:
     static constexpr uint32_t kStateActive                      = 0x1;
     static constexpr uint32_t kStateToBeDeleted                 = 0x2;
     static constexpr uint32_t kStateBoundingVolumesOutOfDate    = 0x4;
+
+    // The 8-byte header in front of every object record; read and written field by field
+    struct FileHeader
+    {
+        uint32_t    iType       = 0;                                // type mask (an old type number up to version 7)
+        uint8_t     iVersion    = 0;
+        uint8_t     iReserved0  = 0;
+        uint16_t    iReserved1  = 0;
+    };
+    static constexpr uint8_t  kFileVersion                      = 52;
 
     static constexpr uint32_t kRuntimeIDFlag                    = 0x80000000u;
     static constexpr uint32_t kNoSector                         = 0xFFFFFFFFu;
@@ -181,6 +192,7 @@ public:
     bool        SetModel        ( ObjectModel *p );                 // true
     void        DetachModel     ( );
     bool        UpdateFromModel ( );                                // false without a model or default object
+    bool        CreateModel     ( );                                // a new model whose default object copies this one
     Transform  &GetTransform    ( )                                 { return oTransform; }
     const Transform &GetTransform( ) const                          { return oTransform; }
 
@@ -273,6 +285,10 @@ public:
     bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModelDefaultObject ) const;
     bool        SearchReferencedObjectModels( uint32_t iType, Array<ObjectModel *, 0> &aOut ) const;
 
+    // Record (always written at the current version; every older version is read)
+    bool        Save            ( File &oFile );                    // true
+    bool        Load            ( File &oFile );                    // header, attributes of its type, body; true
+
     // Edition data: none in the player
     bool        CreateEditionData( )                                { return true; }
     void        DestroyEditionData( )                               { }
@@ -296,6 +312,11 @@ protected:
     bool        CreateAttributes( uint32_t iMask, bool bUpdateBoundingVolumes );
     void        DestroyAttributes( uint32_t iMask, bool bUpdateBoundingVolumes );
     bool        CheckIntegrity  ( bool );                           // clears type bits whose attributes are missing
+
+    static bool LoadHeader      ( File &oFile, FileHeader &oHeader );   // maps old type numbers; true
+    bool        Load            ( File &oFile, uint8_t iVersion );  // the body; the caller read the header
+    bool        SaveLinkedResources( File &oFile ) const;
+    bool        LoadLinkedResources( File &oFile, uint8_t iVersion );
     void        UpdateBoundingVolumesInternal( );
 
     bool        CopyStatusFlags ( const Object &o );

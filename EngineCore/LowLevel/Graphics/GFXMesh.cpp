@@ -358,6 +358,27 @@ bool GFXMesh::ComputeNormals( )
     return bResult;
 }
 
+bool GFXMesh::AverageNormals( )
+{
+    bool bResult = true;
+    for (GFXMeshSubset *s : aSubsets) if (!s->AverageNormals()) bResult = false;
+    return bResult;
+}
+
+bool GFXMesh::ComputeAverageNormals( )
+{
+    bool bResult = true;
+    for (GFXMeshSubset *s : aSubsets) if (!s->ComputeAverageNormals()) bResult = false;
+    return bResult;
+}
+
+bool GFXMesh::ComputeTexCoordsCubic( float fScale )
+{
+    bool bResult = true;
+    for (GFXMeshSubset *s : aSubsets) if (!s->ComputeTexCoordsCubic(fScale)) bResult = false;
+    return bResult;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Memory
 

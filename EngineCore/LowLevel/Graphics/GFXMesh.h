@@ -57,6 +57,9 @@ public:
     // Processing over all subsets: true when every subset succeeded
     bool                Optimize                ( );
     bool                ComputeNormals          ( );                    // flat normals, triangle lists only
+    bool                AverageNormals          ( );
+    bool                ComputeAverageNormals   ( );                    // smooth normals from the triangles
+    bool                ComputeTexCoordsCubic   ( float fScale );
     bool                ComputeTexCoordsPlanar  ( float )               { return true; }
     bool                ComputeTexCoordsSpherical( float )              { return true; }
     bool                ComputeTexCoordsCylindrical( float )            { return true; }

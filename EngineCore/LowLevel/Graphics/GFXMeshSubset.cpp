@@ -3,7 +3,9 @@
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/GFXCullingTree.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 
@@ -209,9 +211,21 @@ bool GFXMeshSubset::CheckNullAreaPolygons( )
 // ---------------------------------------------------------------------------------------------
 // Culling tree
 
+bool GFXMeshSubset::BuildCullingTree( uint8_t iLevels )
+{
+    if (pCullingTree == nullptr && (pCullingTree = Memory::New<GFXCullingTree>()) == nullptr) return false;
+    if (pCullingTree->Build(pVB, pIB, iLevels))
+    {
+        iFlags |= kFlagHasCullingTree;
+        return true;
+    }
+    RemoveCullingTree();
+    return false;
+}
+
 void GFXMeshSubset::RemoveCullingTree( )
 {
-    // No tree is built yet: the pointer stays null until the culling tree exists.
+    if (pCullingTree) Memory::Delete(pCullingTree);
     pCullingTree = nullptr;
     iFlags &= ~kFlagHasCullingTree;
 }

@@ -36,6 +36,13 @@ struct GFXMeshSubsetJointInfo
     uint8_t         iIndex      = 255;
 };
 
+// A candidate edge of the level-of-detail generation: a collapse removes the first vertex.
+struct GFXMeshSubsetLODEdge
+{
+    uint32_t        iFirst      = 0;
+    uint32_t        iSecond     = 0;
+};
+
 // One entry of the position search: a vertex (or triangle corner) and its distance to a box corner.
 struct GFXMeshSubsetIndexDist
 {
@@ -48,6 +55,7 @@ struct GFXMeshSubsetIndexDist
 VELMO_RELOCATABLE(Corvane::EngineCore::GFXMeshSubsetLODInfo);
 VELMO_RELOCATABLE(Corvane::EngineCore::GFXMeshSubsetJointInfo);
 VELMO_RELOCATABLE(Corvane::EngineCore::GFXMeshSubsetIndexDist);
+VELMO_RELOCATABLE(Corvane::EngineCore::GFXMeshSubsetLODEdge);
 
 namespace Corvane { namespace EngineCore {
 
@@ -69,6 +77,7 @@ public:
 
     using GFXLODInfo = GFXMeshSubsetLODInfo;
     using GFXJointInfo = GFXMeshSubsetJointInfo;
+    using GFXLODEdge = GFXMeshSubsetLODEdge;
 
     // Flags and primitive type
     uint32_t            GetFlags                    ( ) const       { return iFlags; }
@@ -93,6 +102,7 @@ public:
     uint32_t            GetLODCountIncludingBaseIB  ( ) const       { return GetLODCount() + (pIB ? 1 : 0); }
     float               GetLODScreenSize            ( uint32_t i ) const { return aLODs[i].fScreenSize; }
     GFXIndexBuffer     *ChooseIB                    ( float fScreenSize ) const;
+    uint32_t            GenerateLOD                 ( float fScreenSize, float fKeepRatio );   // the candidate edges left; 0: nothing made
 
     // Influencing joints: matrix index k of a vertex designates entry k
     void                AddInfluencingJoint         ( uint32_t iKey );
@@ -117,12 +127,28 @@ public:
     // Culling tree
     bool                HasCullingTree              ( ) const       { return (iFlags & kFlagHasCullingTree) != 0; }
     GFXCullingTree     *GetCullingTree              ( ) const       { return HasCullingTree() ? pCullingTree : nullptr; }
+    bool                BuildCullingTree            ( uint8_t iLevels );
     void                RemoveCullingTree           ( );
 
     // Index building: identity indices, welding and compaction, expansion to one vertex per index
     bool                BuildIB                     ( );
     bool                OptimizeIB                  ( );
     void                RemoveIB                    ( );
+
+    // Normals and tangent space (triangle lists; formats without the components read are refused).
+    // SmoothNormals compares every pair of vertices: for subsets of modest size.
+    bool                ComputeNormals              ( );
+    bool                AverageNormals              ( );
+    bool                ComputeAverageNormals       ( Array<Vector3, kMemDefault> &aNormals );     // one per vertex, appended
+    bool                ComputeAverageNormals       ( );
+    bool                SmoothNormals               ( float fAngle );
+    bool                BuildTangentSpace           ( );
+
+    // Texture coordinates of set 0 from the positions
+    bool                ComputeTexCoordsCubic       ( float fScale );
+    bool                ComputeTexCoordsPlanar      ( float )       { return true; }
+    bool                ComputeTexCoordsSpherical   ( float )       { return true; }
+    bool                ComputeTexCoordsCylindrical ( float )       { return true; }
 
     // Blends the vertices between two other subsets' (the first common count of vertices)
     bool                Morph                       ( GFXMeshSubset *pFrom, GFXMeshSubset *pTo, float fFactor, bool bPositions, bool bNormals, bool bTangents, float fMaxDistance );
@@ -141,16 +167,21 @@ public:
 
     // The position search: entries sorted by distance, and the range of candidates of a distance
     static void         SortByDistance              ( Array<GFXMeshSubsetIndexDist, kMemDefault> &a );
-    static uint32_t     FindFirstCandidate          ( const Array<GFXMeshSubsetIndexDist, kMemDefault> &a, float fDist );    // the Part's binary search
+    static uint32_t     FindFirstCandidate          ( const Array<GFXMeshSubsetIndexDist, kMemDefault> &a, float fDist );    // the first entry the candidate scan starts at
 
 private:
     friend class GFXMesh;
     friend class Memory;
+    friend struct GFXMeshSubsetTestAccess;                         // tests reach the edge list
                         GFXMeshSubset               ( )             = default;
                        ~GFXMeshSubset               ( );
                         GFXMeshSubset               ( const GFXMeshSubset & ) = delete;
     GFXMeshSubset      &operator=                   ( const GFXMeshSubset & ) = delete;
 
+    Vector3             CalculateTangentSpaceVector ( const Vector3 &p0, const Vector3 &p1, const Vector3 &p2, const float *pST ) const;
+    bool                FindCollapsableEdgeList     ( Array<GFXLODEdge, kMemDefault> &aEdges, Array<uint32_t, kMemDefault> &aBorder ) const;
+    bool                CollapseEdge                ( Array<GFXLODEdge, kMemDefault> &aEdges, Array<uint32_t, kMemDefault> &aBorder, Array<uint32_t, kMemDefault> &aIndices,
+                                                      GFXVertexBuffer *pVertices, Array<uint32_t, kMemDefault> &aRemovedFaces ) const;
     bool                LoadLODInfos                ( File &oFile );
     bool                LoadSkinningInfos           ( File &oFile, uint8_t iVersion );
     bool                CheckIndices                ( ) const;      // base indices below the vertex count, weighted matrix indices below the joint count

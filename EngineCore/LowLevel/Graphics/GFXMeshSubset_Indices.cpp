@@ -101,6 +101,7 @@ bool GFXMeshSubset::OptimizeIB( )
         {
             Array<GFXMeshSubsetIndexDist, kMemDefault> aSorted;
             std::vector<float> aDist(m);
+            aSorted.Reserve(m);
             aSorted.AddEmpty(m, true);
             for (uint32_t k = 0; k < m; ++k)
             {

@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 
 #include <algorithm>
 
@@ -37,6 +39,8 @@ bool ObjectGroupAttributes::AddSubObject( Object *p, bool bKeepGlobal, uint32_t 
     Object *pOwner = GetObject();
     if (p == nullptr || pOwner == nullptr) return false;
     if (p->GetParent() == pOwner) return true;
+    // An index past the count is refused before anything changes.
+    if (iIndex != kAppend && iIndex > aSubObjects.GetCount()) return false;
     for (Object *q = pOwner; q; q = q->GetParent())
         if (q == p) return false;
 
@@ -49,7 +53,6 @@ bool ObjectGroupAttributes::AddSubObject( Object *p, bool bKeepGlobal, uint32_t 
     }
     if (p->HasParent()) Unlink(p, bKeepGlobal);
     p->SetParent(pOwner, bKeepGlobal);
-    // An index past the count appends.
     if (iIndex >= aSubObjects.GetCount()) aSubObjects.Add(p);
     else aSubObjects.InsertAt(iIndex, p);
     InvalidateOwnerBoundingVolumes();
@@ -98,14 +101,76 @@ void ObjectGroupAttributes::SetAllSubObjectsVisible( bool b )
     for (Object *p : aSubObjects) p->SetVisible(b);
 }
 
+namespace {
+
+// Group records nest through the object record; the depth is bounded so that a hostile file cannot
+// exhaust the stack.
+constexpr uint32_t kMaxLoadDepth    = 64;
+constexpr uint32_t kEntryMinSize    = 4;                            // an entry's own size field
+uint32_t iLoadDepth = 0;
+
+bool IsSaved( const Object *p, const Object *pOwner )
+{
+    return !(p->GetStatusFlags() & Object::kStatusTemporary) && !p->IsRuntime() && p->GetParent() == pOwner;
+}
+
+} // namespace
+
 bool ObjectGroupAttributes::Load( File &oFile, uint8_t )
 {
-    return SkipSection(oFile);
+    if (!oFile.TryBeginReadSection()) return false;
+    if (iLoadDepth >= kMaxLoadDepth)
+    {
+        Log::WarningF(3, "Group record nested deeper than %u levels refused", kMaxLoadDepth);
+        oFile.EndReadSection();
+        return false;
+    }
+    ++iLoadDepth;
+    unsigned int n = 0;
+    oFile >> n;
+    const uint32_t iRoom = oFile.GetReadBytesLeft() / kEntryMinSize;
+    if (n > iRoom) n = iRoom;
+    ObjectFactory *pFactory = Object::GetFactory();
+    for (uint32_t i = 0; i < n && pFactory && oFile.TryBeginReadSection(); ++i)
+    {
+        if (oFile.GetCurrentSectionSize() != 0)
+        {
+            if (Object *p = pFactory->CreateObject(Object::kTypeDummy, 0))
+            {
+                Object::FileHeader oHeader;
+                if (Object::LoadHeader(oFile, oHeader))
+                {
+                    p->DestroyAttributes(Object::kTypeAny, false);
+                    p->CreateAttributes(oHeader.iType, false);
+                    p->Load(oFile, oHeader.iVersion);
+                }
+                AddSubObject(p, false);
+                p->Release();
+            }
+        }
+        oFile.EndReadSection();
+    }
+    --iLoadDepth;
+    oFile.EndReadSection();
+    return true;
 }
 
 bool ObjectGroupAttributes::Save( File &oFile ) const
 {
-    return SaveEmptySection(oFile);
+    const Object *pOwner = GetObject();
+    uint32_t n = 0;
+    for (const Object *p : aSubObjects) n += IsSaved(p, pOwner) ? 1 : 0;
+    oFile.BeginWriteSection();
+    oFile << (unsigned int)n;
+    for (Object *p : aSubObjects)
+    {
+        if (!IsSaved(p, pOwner)) continue;
+        oFile.BeginWriteSection();
+        p->Save(oFile);
+        oFile.EndWriteSection();
+    }
+    oFile.EndWriteSection();
+    return true;
 }
 
 bool ObjectGroupAttributes::Copy( const Object *pSource )
