@@ -20,8 +20,10 @@
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Core/uint128.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceJournal.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
+#include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 
 #include <cstdint>
@@ -1050,5 +1052,59 @@ protected:
     const char         *GenSpecialFragmentProgramString_ARBFP( uint64_t iId );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
 };
+
+// The setters a draw calls over and over stay inline: a draw's state setting then costs little
+// more than its stores.
+
+inline bool GFXDevice::SetModelMatrix( const Matrix44 *pModel, const Matrix44 *pInverse )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetModelMatrix", pModel, pInverse)
+    oModelMatrix = *pModel;
+    if (pInverse != nullptr) oModelMatrixInv = *pInverse;
+    else                     oModelMatrixInv.SetInverse(oModelMatrix);
+    return true;
+}
+
+inline bool GFXDevice::AddLight( GFXLight *p )
+{
+    VELMO_GFX_JOURNAL_BOOL("AddLight", p)
+    // A light without red, green or blue lights nothing.
+    if (p == nullptr || p->oColor.GetR8G8B8A8() < 256u) return true;
+    const uint32_t iSet = (p->iFlags & GFXLight::kFlagSecondSet) ? 1 : 0;
+    if (p->iType == GFXLight::kTypeDirectional)
+    {
+        aDirLights[iSet].Add(p);
+        return true;
+    }
+    Array<GFXLight *, 0> &a = (p->iFlags & GFXLight::kFlagSecondPointList) ? aFlaggedPntLights[iSet] : aPntLights[iSet];
+    if (p->iFlags & GFXLight::kFlagFront) a.InsertAt(0, p);
+    else                                  a.Add(p);
+    return true;
+}
+
+inline bool GFXDevice::RemoveAllLights( )
+{
+    VELMO_GFX_JOURNAL_BOOL("RemoveAllLights")
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        aDirLights[i].RemoveAll(false);
+        aPntLights[i].RemoveAll(false);
+        aFlaggedPntLights[i].RemoveAll(false);
+    }
+    return true;
+}
+
+inline bool GFXDevice::SetDepthBufferAcces( bool bTest, bool bWrite )
+{
+    VELMO_GFX_JOURNAL_BOOL("SetDepthBufferAcces", bTest, bWrite)
+    bDepthTestAccess  = bTest;
+    bDepthWriteAccess = bWrite;
+    if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())
+    {
+        p->SetRenderState(GFXDeviceContext::kRSDepthTestEnable, bTest ? 1u : 0u);
+        p->SetRenderState(GFXDeviceContext::kRSDepthWriteEnable, bWrite ? 1u : 0u);
+    }
+    return true;
+}
 
 }} // namespace Corvane::EngineCore

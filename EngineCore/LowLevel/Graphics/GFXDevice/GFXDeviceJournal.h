@@ -39,8 +39,9 @@ public:
     static GFXDeviceJournal    *pActive;
     static void                 Attach      ( GFXDeviceJournal *p ) { pActive = p; }
 
-    // Reporting of one call (the device's operations use VELMO_GFX_JOURNAL below)
-    template<class... A> static bool Report( const char *pName, int64_t &iAnswer, const A &... args )
+    // Reporting of one call (the device's operations use VELMO_GFX_JOURNAL below). Kept out of line
+    // and cold so that a reporting operation's own code keeps no argument block or stack frame for it.
+    template<class... A> [[gnu::cold, gnu::noinline]] static bool Report( const char *pName, int64_t &iAnswer, const A &... args )
     {
         Arg a[sizeof...(A) + 1];
         uint32_t n = 0;

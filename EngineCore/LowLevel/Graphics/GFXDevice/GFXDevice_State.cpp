@@ -8,15 +8,6 @@
 
 namespace Corvane { namespace EngineCore {
 
-bool GFXDevice::SetModelMatrix( const Matrix44 *pModel, const Matrix44 *pInverse )
-{
-    VELMO_GFX_JOURNAL_BOOL("SetModelMatrix", pModel, pInverse)
-    oModelMatrix = *pModel;
-    if (pInverse != nullptr) oModelMatrixInv = *pInverse;
-    else                     oModelMatrixInv.SetInverse(oModelMatrix);
-    return true;
-}
-
 bool GFXDevice::SetViewMatrix( const Matrix44 *pView, const Matrix44 *pInverse )
 {
     VELMO_GFX_JOURNAL_BOOL("SetViewMatrix", pView, pInverse)
@@ -37,35 +28,6 @@ bool GFXDevice::SetViewMatrix( const Matrix44 *pView, const Matrix44 *pInverse )
     else vEyePosition = t;
     if (pInverse != nullptr) oViewMatrixInv = *pInverse;
     else                     oViewMatrixInv.SetInverse(oViewMatrix);
-    return true;
-}
-
-bool GFXDevice::AddLight( GFXLight *p )
-{
-    VELMO_GFX_JOURNAL_BOOL("AddLight", p)
-    // A light without red, green or blue lights nothing.
-    if (p == nullptr || p->oColor.GetR8G8B8A8() < 256u) return true;
-    const uint32_t iSet = (p->iFlags & GFXLight::kFlagSecondSet) ? 1 : 0;
-    if (p->iType == GFXLight::kTypeDirectional)
-    {
-        aDirLights[iSet].Add(p);
-        return true;
-    }
-    Array<GFXLight *, 0> &a = (p->iFlags & GFXLight::kFlagSecondPointList) ? aFlaggedPntLights[iSet] : aPntLights[iSet];
-    if (p->iFlags & GFXLight::kFlagFront) a.InsertAt(0, p);
-    else                                  a.Add(p);
-    return true;
-}
-
-bool GFXDevice::RemoveAllLights( )
-{
-    VELMO_GFX_JOURNAL_BOOL("RemoveAllLights")
-    for (uint32_t i = 0; i < 2; ++i)
-    {
-        aDirLights[i].RemoveAll(false);
-        aPntLights[i].RemoveAll(false);
-        aFlaggedPntLights[i].RemoveAll(false);
-    }
     return true;
 }
 
@@ -247,19 +209,6 @@ bool GFXDevice::SetColorBufferAcces( bool r, bool g, bool b, bool a )
     aColorAccess[0] = r; aColorAccess[1] = g; aColorAccess[2] = b; aColorAccess[3] = a;
     if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())
         p->SetRenderState(GFXDeviceContext::kRSColorWriteMask, (r ? 1u : 0u) | (g ? 2u : 0u) | (b ? 4u : 0u) | (a ? 8u : 0u));
-    return true;
-}
-
-bool GFXDevice::SetDepthBufferAcces( bool bTest, bool bWrite )
-{
-    VELMO_GFX_JOURNAL_BOOL("SetDepthBufferAcces", bTest, bWrite)
-    bDepthTestAccess  = bTest;
-    bDepthWriteAccess = bWrite;
-    if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent())
-    {
-        p->SetRenderState(GFXDeviceContext::kRSDepthTestEnable, bTest ? 1u : 0u);
-        p->SetRenderState(GFXDeviceContext::kRSDepthWriteEnable, bWrite ? 1u : 0u);
-    }
     return true;
 }
 

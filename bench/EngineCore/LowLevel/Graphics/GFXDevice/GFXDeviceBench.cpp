@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 
 using namespace Corvane::EngineCore;
 
@@ -36,7 +38,8 @@ struct Inputs
 void BM_DeviceStateSetting( benchmark::State &state )
 {
     Inputs in;
-    GFXDevice d;
+    std::unique_ptr<GFXDevice> pDevice = std::make_unique<GFXDevice>();   // on the heap, as the kernel keeps it
+    GFXDevice &d = *pDevice;
     for (auto _ : state)
     {
         for (int i = 0; i < kDraws; ++i)
