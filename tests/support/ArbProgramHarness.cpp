@@ -96,6 +96,11 @@ bool ArbProgramHarness::IsRequired( )
     return p && *p && std::strcmp(p, "0") != 0;
 }
 
+void *ArbProgramHarness::GetProcAddress( const char *pName )
+{
+    return egl.GetProcAddress ? reinterpret_cast<void *>(egl.GetProcAddress(pName)) : nullptr;
+}
+
 ArbProgramHarness *ArbProgramHarness::Get( )
 {
     static ArbProgramHarness *pHarness = []( ) -> ArbProgramHarness *

@@ -59,6 +59,7 @@ public:
 
     static ArbProgramHarness   *Get         ( );                // made on first use; null when it cannot be
     static bool                 IsRequired  ( );                // VELMO_REQUIRE_MESA set: no context is a failure
+    static void                *GetProcAddress( const char *pName );   // of the harness's context (after Get)
     const std::string          &GetRenderer ( ) const           { return sRenderer; }
 
     LoadResult                  Load        ( Stage e, const char *pText );

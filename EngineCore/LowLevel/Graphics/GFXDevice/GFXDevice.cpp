@@ -360,6 +360,8 @@ bool GFXDevice::Swap( )
     aFrameCounts[kStatDrawCalls] = aFrameCounts[kStatTriangles] = aFrameCounts[kStatVertices] = 0;
     aFrameCounts[kStatCompiledShaders] = aFrameCounts[kStatLinkedShaders] = 0;
     aFrameTimes[kStatCompileTime] = aFrameTimes[kStatLinkTime] = 0.0f;
+    aFailedThisFrame[0].RemoveAll(false);
+    aFailedThisFrame[1].RemoveAll(false);
 
     if (pContext != nullptr)
     {

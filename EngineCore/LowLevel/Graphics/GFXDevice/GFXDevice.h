@@ -1051,6 +1051,10 @@ protected:
     static const char  *GenSpecialVertexProgramString_ARBVP( uint64_t iId );
     const char         *GenSpecialFragmentProgramString_ARBFP( uint64_t iId );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
+    // Generic OpenGL programs that failed during the current frame (vertex, fragment): each is tried
+    // once a frame, not once a draw. Emptied by Swap
+    Array<uint64_t, 0>  aFailedThisFrame[2];
+    friend struct GLProgramBackEnd;
 };
 
 // The setters a draw calls over and over stay inline: a draw's state setting then costs little

@@ -28,6 +28,9 @@ void    DestroyDetectionContext         ( GLDetectionContext &o );  // undoes wh
 bool    DetectHardwareOpenGL_GL         ( bool bRequireKnownVendor );
 int     ChooseMultisamplePixelFormat    ( uint8_t iTaps );          // 0 for none
 
+// The program back-end of driver 1 (ARB vertex and fragment programs through the table)
+const GFXDevice::ProgramBackEnd *GetOpenGLProgramBackEnd( );
+
 // The standard pixel format: RGBA 8/8/8/8, depth 24, stencil 8, double buffer (zero-terminated)
 extern const int32_t kStandardPixelFormat[];
 
