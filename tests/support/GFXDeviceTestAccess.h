@@ -10,6 +10,8 @@
 //   d.MutableCaps().bFragmentPrograms = true;
 //   d.BackdateFrameTimer(86400.0);
 
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
@@ -17,10 +19,26 @@
 class GFXDeviceTestAccess : public Corvane::EngineCore::GFXDevice
 {
 public:
-    GFXDeviceTestAccess( ) : ePreviousActive(GetActiveDriver()) { }
+    // The device is the Kernel's while the Kernel has none (its textures are made there), and a
+    // resource factory of its own stands in while the Kernel has none (the device's temporary
+    // resources come from it)
+    GFXDeviceTestAccess( ) : ePreviousActive(GetActiveDriver())
+    {
+        Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();
+        if (k->pGFXDevice == nullptr) { k->pGFXDevice = this; bKernelDevice = true; }
+        if (k->pResourceFactory == nullptr) { pOwnFactory = new Corvane::EngineCore::ResourceFactory; k->pResourceFactory = pOwnFactory; }
+    }
     ~GFXDeviceTestAccess( )
     {
         if (IsInitialized()) Shutdown();
+        Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();
+        ReleaseBuiltInResources();
+        if (bKernelDevice && k->pGFXDevice == this) k->pGFXDevice = nullptr;
+        if (pOwnFactory != nullptr)
+        {
+            if (k->pResourceFactory == pOwnFactory) k->pResourceFactory = nullptr;
+            delete pOwnFactory;
+        }
         pfnDetectHardwareOpenGL = &Corvane::EngineCore::DetectHardwareOpenGL_GL;
         pfnIsDirect3D9Usable    = &IsDirect3D9Usable_None;
         pfnCapsHook             = nullptr;
@@ -35,6 +53,22 @@ public:
     static void SetCapsHook         ( void (*p)( Caps & ) )     { pfnCapsHook = p; }
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveVertexBuffers( ) { return aLiveVertexBuffers; }
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveIndexBuffers ( ) { return aLiveIndexBuffers; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveRenderBuffers( ) { return aLiveRenderBuffers; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTextures2D   ( ) { return aLiveTextures2D; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTextures3D   ( ) { return aLiveTextures3D; }
+    Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveTexturesCube ( ) { return aLiveTexturesCube; }
+    void        SetInitialized      ( bool b )                  { bInitialized = b; }
+    // The Kernel without the stand-in resource factory (for tests of code that behaves otherwise
+    // when there is one); the factory itself lives on with the device
+    void        DropOwnFactory      ( )
+    {
+        Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();
+        if (pOwnFactory != nullptr && k->pResourceFactory == pOwnFactory) k->pResourceFactory = nullptr;
+    }
+    uint32_t    FramebufferObjectCount   ( ) const              { return oFramebufferObjects.GetCount(); }
+    uint32_t    RenderToTextureObjectCount( ) const             { return oRenderToTextureObjects.GetCount(); }
+    Corvane::EngineCore::GFXTexture *FramebufferTexture    ( uint32_t i ) const { return aFramebufferTextures[i]; }
+    Corvane::EngineCore::GFXTexture *RenderToTextureTexture( uint32_t i ) const { return aRenderToTextureTextures[i]; }
 
     // The probes answer as told and remember what they were asked
     static void SetProbeAnswers     ( bool bHardwareOpenGL, bool bDirect3D9 )
@@ -63,6 +97,16 @@ public:
     using GFXDevice::kStatCompileTime;
     using GFXDevice::kStatLinkTime;
 
+    using GFXDevice::CreateDummyTexture;
+    using GFXDevice::CheckNoiseTexture;
+    using GFXDevice::CheckProjectorMaterial;
+    using GFXDevice::ReleaseBuiltInResources;
+    Corvane::EngineCore::GFXTexture  *NoiseTexture      ( ) const { return pNoiseTexture; }
+    Corvane::EngineCore::GFXTexture  *ProjectorMask     ( uint32_t i ) const { return aProjectorMasks[i]; }
+    Corvane::EngineCore::GFXMaterial *ProjectorMaterial ( ) const { return pProjectorMaterial; }
+
 private:
     Driver      ePreviousActive;
+    bool        bKernelDevice   = false;
+    Corvane::EngineCore::ResourceFactory *pOwnFactory = nullptr;
 };

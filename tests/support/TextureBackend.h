@@ -42,6 +42,7 @@ public:
     {
         pSelf = this;
         oSavedVariants = GFXDevice::oVariantsNULL;
+        oDevice.DropOwnFactory();
         Corvane::EngineCore::GFXDeviceContext::ResetCurrentForTests();
         oDevice.Init(0, 0, 640, 480, false, false, 0, false, nullptr, false, false, true);
         Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();

@@ -36,11 +36,14 @@ GFXDevice::GFXDevice( )
     for (Matrix44 &m : aShadowMatrices) m.SetIdentity();
     aSkinMatrices.Reserve(64);
     oFrameTimer.Reset();
+    CreateRandomHemisphereKernel();
 }
 
 GFXDevice::~GFXDevice( )
 {
     if (bInitialized) Shutdown();
+    ReleaseBuiltInResources();
+    DestroyDynamicGeometry();
     // Whatever the back-end left: the byte code copies are the device's own
     for (IntegerHashTable64<VertexProgram, 0> *t : { &oProgramCaches.oGenericVertex, &oProgramCaches.oSpecialVertex })
     {
@@ -182,6 +185,8 @@ bool GFXDevice::Shutdown( )
     DestroyLinkedPrograms();
     DestroyPrograms(false);
     DestroyPrograms(true);
+    ReleaseBuiltInResources();
+    DestroyDynamicGeometry();
     switch (eDriver)
     {
     case kDriverNULL:       return Shutdown_NULL();

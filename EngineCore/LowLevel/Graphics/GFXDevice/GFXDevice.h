@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/BitField.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable128.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
@@ -331,6 +332,16 @@ public:
         void  (*pDestroyRenderToTextureObject)( GFXDevice &d, GFXHandle *pHandle )                  = nullptr;
     };
     static Variants     oVariantsGL, oVariantsDX9, oVariantsDX11, oVariantsNULL;
+
+    // One off-screen drawing object: its textures and the owner's handle variable, so that a
+    // rebuilt object can write its new handle back
+    struct FBOData
+    {
+        GFXTexture *pColor      = nullptr;
+        GFXTexture *pDepth      = nullptr;                  // a render buffer when its usage is 3
+        GFXTexture *pColor2     = nullptr;
+        GFXHandle  *pHandle     = nullptr;
+    };
     const Variants     *GetVariants                 ( ) const;      // by the driver byte; null for none
 
     // Occlusion queries
@@ -384,6 +395,9 @@ public:
                                                       const void *const aFaces[6], uint32_t eDataFormat );
     void                DestroyHardwareTextureCUBE  ( GFXHandle &hTexture );
     uint32_t            GetLiveTexture2DCount       ( ) const       { return aLiveTextures2D.GetCount(); }
+    bool                GetDummyTexture             ( GFXTexture **pOut ) const { *pOut = pDummyTexture; return pDummyTexture != nullptr; }
+    GFXMaterial        *GetDummyMaterial            ( ) const       { return pDummyMaterial; }
+    const float        *GetHemisphereKernel         ( ) const       { return &aHemisphereKernel[0][0]; }   // 32 x (x, y, z, 0)
 
     // Off-screen drawing objects binding textures as the drawing target; destroy zeroes the handle
     bool                CreateRenderToFramebufferObject( GFXTexture *pColor, GFXTexture *pDepth, GFXTexture *pColor2, GFXHandle *pHandle );
@@ -937,6 +951,85 @@ protected:
     float               aFrameTimes[kFrameTimeCount] = { };
 
     static Driver       eActiveDriver;
+
+    // Off-screen drawing objects of the OpenGL back-end, by handle; beside each table the
+    // framebuffer binding saved by the enable and the current object's textures
+    friend struct GLResources;
+    IntegerHashTable<FBOData, 0> oFramebufferObjects, oRenderToTextureObjects;
+    uint32_t            iSavedFramebufferBinding    = 0;
+    uint32_t            iSavedRenderToTextureBinding = 0;
+    GFXHandle           hCurrentFramebufferObject   = 0;
+    GFXTexture         *aFramebufferTextures[3]     = { };  // colour, depth, second colour of the current objects
+    GFXTexture         *aRenderToTextureTextures[3] = { };
+
+    // Built-in resources (counted), made by the back-end initialisation or on first use and
+    // released by Shutdown; the kernel of 32 (x, y, z, 0) vectors is made by the constructor
+    GFXTexture         *pDummyTexture               = nullptr;
+    GFXMaterial        *pDummyMaterial              = nullptr;
+    GFXTexture         *pNoiseTexture               = nullptr;
+    GFXTexture         *aProjectorMasks[2]          = { };
+    GFXTexture         *aProjectorTextures[2]       = { };      // filled by no device code
+    GFXMaterial        *pProjectorMaterial          = nullptr;
+    float               aHemisphereKernel[32][4]    = { };
+    bool                CreateDummyTexture          ( );
+    void                ReleaseDummyTexture         ( );
+    bool                CreateDummyMaterial         ( );
+    void                ReleaseDummyMaterial        ( );
+    bool                CheckNoiseTexture           ( );
+    bool                CreateNoiseTexture          ( );
+    void                ReleaseNoiseTexture         ( );
+    bool                CheckProjectorMaterial      ( );
+    bool                CreateProjectorMaterial     ( );
+    void                ReleaseProjectorMaterial    ( );
+    void                CreateRandomHemisphereKernel( );
+    void                ReleaseBuiltInResources     ( );
+
+    // Dynamic geometry: vertex buffers the per-frame geometry is written into, each with the start
+    // of the batch being written and the write cursor (kept by their users); created by the first
+    // check, grown on demand, released by Shutdown
+    enum DynamicBufferKind : uint8_t
+    {
+        kDynamicBuffer2DRendering = 0, kDynamicBufferSkinning, kDynamicBufferParticle, kDynamicBufferParticleSheet,
+        kDynamicBufferTrail, kDynamicBufferGrass, kDynamicBufferCurve, kDynamicBufferCount
+    };
+    struct DynamicBuffer
+    {
+        GFXVertexBuffer    *pBuffer         = nullptr;      // counted
+        uint32_t            iBatchStart     = 0;
+        uint32_t            iWriteCursor    = 0;
+    };
+    DynamicBuffer       aDynamicBuffers[kDynamicBufferCount];
+    bool                CheckDynamicBuffer          ( DynamicBufferKind e, uint32_t iCount );   // at least iCount vertices
+    bool                CreateDynamicBuffer         ( DynamicBufferKind e, uint32_t iCount );
+    bool                InitDynamicBufferRange      ( DynamicBufferKind e, uint32_t iFirst, uint32_t iCount );
+    void                DestroyDynamicBuffer        ( DynamicBufferKind e );
+    bool                Check2DRenderingBuffer      ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBuffer2DRendering, n); }
+    bool                CheckSkinningBuffer         ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferSkinning, n); }
+    bool                CheckParticleBuffer         ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferParticle, n); }
+    bool                CheckParticleSheetBuffer    ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferParticleSheet, n); }
+    bool                CheckTrailBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferTrail, n); }
+    bool                CheckGrassBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferGrass, n); }
+    bool                CheckCurveBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferCurve, n); }
+    bool                InitTrailBufferRange        ( uint32_t, uint32_t ) { return true; }
+    void                DestroyDynamicGeometry      ( );            // every buffer and cache below
+
+    // Static 2D geometry by texture rectangle (null outside [0, 1]) and fake index buffers by index
+    // count, cached until destroyed
+    IntegerHashTable64<GFXVertexBuffer *, 0>  o2DQuadBuffers;
+    IntegerHashTable128<GFXVertexBuffer *, 0> o2DDiskBuffers;
+    IntegerHashTable<GFXIndexBuffer *, 0>     oFakeTriangleListBuffers, oFakeTriangleFanBuffers, oFakeTriangleStripBuffers;
+    GFXVertexBuffer    *Get2DQuadBuffer             ( float u, float v, float w, float h );     // 5 vertices: fan and outline
+    GFXVertexBuffer    *Get2DDiskBuffer             ( float u, float v, float w, float h, uint32_t iSegments );
+    void                Destroy2DQuadBuffers        ( );
+    void                Destroy2DDiskBuffers        ( );
+    GFXIndexBuffer     *GetFakeTriangleListBuffer   ( uint32_t n )  { return GetFakeIndexBuffer(oFakeTriangleListBuffers, 0, n); }
+    GFXIndexBuffer     *GetFakeTriangleFanBuffer    ( uint32_t n )  { return GetFakeIndexBuffer(oFakeTriangleFanBuffers, 1, n); }
+    GFXIndexBuffer     *GetFakeTriangleStripBuffer  ( uint32_t n )  { return GetFakeIndexBuffer(oFakeTriangleStripBuffers, 2, n); }
+    void                DestroyFakeTriangleListBuffers ( )          { DestroyFakeIndexBuffers(oFakeTriangleListBuffers); }
+    void                DestroyFakeTriangleFanBuffers  ( )          { DestroyFakeIndexBuffers(oFakeTriangleFanBuffers); }
+    void                DestroyFakeTriangleStripBuffers( )          { DestroyFakeIndexBuffers(oFakeTriangleStripBuffers); }
+    GFXIndexBuffer     *GetFakeIndexBuffer          ( IntegerHashTable<GFXIndexBuffer *, 0> &oCache, int iKind, uint32_t n );
+    static void         DestroyFakeIndexBuffers     ( IntegerHashTable<GFXIndexBuffer *, 0> &oCache );
 
     // Programs. Each cache has an open-addressed index of its entries (table index + 1 per slot,
     // 0 empty), built again when the table's count changed. A slot is trusted only when the table

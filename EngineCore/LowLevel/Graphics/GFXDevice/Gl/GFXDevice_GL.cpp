@@ -91,6 +91,7 @@ bool GFXDevice::Init_GL( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, uin
     Log::Message(kLogRendering, "Using OpenGL device driver");
     Log::Message(kLogRendering, kSeparator);
 
+    InstallGLResourceVariants(oVariantsGL);
     GFXDeviceContext *pContext = pDefaultRenderTarget ? pDefaultRenderTarget->GetDeviceContext() : nullptr;
     const bool bCaps = QueryCapsGL(oCaps, pContext ? pContext->pGLDrawable : nullptr, bPreferDirect3D9);
     if (bCaps && pfnCapsHook != nullptr) pfnCapsHook(oCaps);
@@ -115,6 +116,16 @@ bool GFXDevice::Init_GL( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, uin
     if (gl.glFlush)  gl.glFlush();
     if (gl.glFinish) gl.glFinish();
     bInitialized = true;
+
+    // The texture bound where a unit needs one, and the default material. A device without them
+    // is not usable: undone whole, so that Init reports the failure.
+    if (!CreateDummyTexture() || !CreateDummyMaterial())
+    {
+        Log::Warning(kLogRendering, "Could not create the dummy texture and material of the device");
+        ReleaseBuiltInResources();
+        Shutdown_GL();
+        return false;
+    }
     return true;
 }
 

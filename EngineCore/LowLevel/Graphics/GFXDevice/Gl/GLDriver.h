@@ -41,4 +41,8 @@ bool    HasGLExtension                  ( const char *pName );
 bool    HasWGLExtension                 ( void *pDrawable, const char *pName );
 bool    ContainsExtensionName           ( const char *pList, const char *pName );
 
+// Puts the OpenGL resource operations (buffers, textures, render buffers, off-screen objects) in
+// the back-end's table; Init_GL does it, tests on the recording table too
+void    InstallGLResourceVariants       ( GFXDevice::Variants &v );
+
 }} // namespace Corvane::EngineCore

@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "Platform/Desktop.h"
 #include "Platform/VideoSubsystem.h"
+#include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
 
@@ -149,7 +150,7 @@ TEST_F(GFXDeviceTest, WithoutDirect3DTheChoiceFallsToOpenGL)
     for (const Case &c : aCases)
     {
         aWarnings.clear();
-        GFXDevice d;
+        GFXDeviceTestAccess d;                              // the Kernel's device, with a resource factory
         // No known hardware vendor here and Direct3D 9 is unusable: OpenGL, which the offscreen
         // driver brings up.
         EXPECT_TRUE(d.Init(0, 0, 320, 200, false, true, 0, false, nullptr, c.bPreferD3D9, c.bForceSoftware, false));

@@ -40,6 +40,7 @@ protected:
         gl.oStrings[GL_RENDERER]   = "Test GPU";
         gl.oStrings[GL_EXTENSIONS] = "GL_ARB_multitexture GL_ARB_vertex_buffer_object GL_EXT_framebuffer_object GL_ARB_occlusion_query "
                                      "GL_ARB_vertex_program GL_ARB_fragment_program GL_EXT_blend_func_separate GL_ARB_draw_buffers";
+        gl.oIntegers[GL_MAX_TEXTURE_SIZE] = { 2048 };          // room for the device's dummy texture
         gl.Install();
     }
     void TearDown( ) override
