@@ -30,14 +30,16 @@ public:
         if (mkdtemp(aTemplate)) sRoot = aTemplate;
         if (sRoot.empty()) return;
         for (uint32_t t : aTypes) std::filesystem::create_directories(Folder(t));
+        pPrevious = Kernel::GetInstance()->pResourceFactory;
         Kernel::GetInstance()->pResourceFactory = &oFactory;
         Kernel::GetInstance()->SetWorkPath(String(sRoot.c_str()));
     }
     ~Sandbox( )
     {
-        Kernel::GetInstance()->pResourceFactory = nullptr;
+        if (sRoot.empty()) return;
+        Kernel::GetInstance()->pResourceFactory = pPrevious;
         std::error_code e;
-        if (!sRoot.empty()) std::filesystem::remove_all(sRoot, e);
+        std::filesystem::remove_all(sRoot, e);
     }
     Sandbox( const Sandbox & ) = delete;
     Sandbox &operator=( const Sandbox & ) = delete;
@@ -55,8 +57,9 @@ public:
         return Folder(iType) + pName + "." + oFactory.GetExtension(iType, 0).GetSafeBuffer();
     }
 
-    std::string     sRoot;
-    ResourceFactory oFactory;
+    std::string      sRoot;
+    ResourceFactory  oFactory;
+    ResourceFactory *pPrevious = nullptr; // the kernel's own factory, given back on exit
 };
 
 inline bool WriteAll( const std::string &sPath, const void *p, size_t n )
