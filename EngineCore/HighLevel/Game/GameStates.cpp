@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -67,6 +68,8 @@ bool Game::Reset( )
 
     if (pAIStack) pAIStack->Reinit();
     for (AIModel *pModel : aDefaultPlayerAIModels) if (pModel) pModel->Reload();
+    if (pDefaultPlayerMainObjectModel) pDefaultPlayerMainObjectModel->Reload();
+    if (pDefaultPlayerMainCameraModel) pDefaultPlayerMainCameraModel->Reload();
     SetGlobalAudioListenerObject(nullptr);
 
     if (pKernel->pFileManager) pKernel->pFileManager->Reset();

@@ -2,6 +2,8 @@
 // whose user AI traces the events it receives.
 
 #include "support/AIGame.h"
+#include "support/ByteWriter.h"
+#include "support/ResourceSandbox.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
@@ -10,6 +12,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -141,6 +144,37 @@ TEST_F(GameStatesTest, RunGivesTheDefaultUserItsModels)
     EXPECT_EQ(p->GetID(), 0u);
     ASSERT_EQ(p->GetAIController()->GetAIInstanceCount(), 1u);
     EXPECT_EQ(p->GetAIController()->GetAIInstanceAt(0)->GetModel(), pUserModel);
+}
+
+TEST_F(GameStatesTest, RunReloadsTheDefaultUserMainModelsFromTheirFiles)
+{
+    VelmoTest::ResourceSandbox oBox;
+    // Model files, version 6, whose stored word tells them apart; empty default-object sections.
+    auto File = []( uint32_t iWord ) {
+        VelmoTest::ByteWriter w;
+        w.Str("NcP").U32(0).U8(6).U8(0).U16(0).BeginSection().U32(0).EndSection().U32(iWord).BeginSection().EndSection();
+        return w.String();
+    };
+    oBox.Tree().AddFile("Models/Hero.mdo", File(7));
+    oBox.Tree().AddFile("Models/Eye.mdo", File(9));
+    ObjectModelFactory *f = Kernel::GetInstance()->GetObjectModelFactory();
+    ASSERT_NE(f, nullptr);
+    ObjectModel *pHero = f->CreateObjectModel(0);
+    ObjectModel *pEye = f->CreateObjectModel(0);
+    pHero->SetName(String("Hero"));
+    pEye->SetName(String("Eye"));
+    Game &G = game();
+    G.SetDefaultPlayerMainObjectModel(pHero);
+    G.SetDefaultPlayerMainCameraModel(pEye);
+    ASSERT_EQ(pHero->GetStoredWord(), 0u);
+    ASSERT_TRUE(G.Run());
+    EXPECT_EQ(pHero->GetStoredWord(), 7u);
+    EXPECT_EQ(pEye->GetStoredWord(), 9u);
+    G.Stop();
+    G.SetDefaultPlayerMainObjectModel(nullptr);
+    G.SetDefaultPlayerMainCameraModel(nullptr);
+    pHero->Release();
+    pEye->Release();
 }
 
 TEST_F(GameStatesTest, RestartAndStopRequestedInOneFrame)
