@@ -3,6 +3,7 @@
 // values the test sets; and the sound device with such a back-end (or none) in place of its
 // driver's, its driver number and suspension set directly.
 
+#include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDMusic.h"
 
@@ -23,7 +24,7 @@ public:
     bool    Init( SNDDevice *d ) override                           { d->oCaps.iMusicChannels = iMusicChannels; return true; }
     bool    Shutdown( ) override                                    { return true; }
     void    Suspend( bool ) override                                { }
-    void    UpdateListener( const Vector3 &, const Vector3 &, const Vector3 & ) override { }
+    void    UpdateListener( const Vector3 &p, const Vector3 &f, const Vector3 &u ) override { ++iListenerCalls; aListener[0] = p; aListener[1] = f; aListener[2] = u; }
     bool    GetCapturedData( uint32_t &, const char *& ) override   { return false; }
     void    ReleaseCapturedData( ) override                         { }
     int     PlayMusic( SNDMusic *p, float v, bool bLoop, float fPriority, float fStart ) override
@@ -54,6 +55,8 @@ public:
     float       fCursor         = 0.0f;
     int         iReverbCalls    = 0;
     float       fReverbLevel    = -1.0f;
+    int         iListenerCalls  = 0;
+    Vector3     aListener[3];                                       // the last position, forward and up given
 };
 
 class TestSoundDevice : public Corvane::EngineCore::SNDDevice

@@ -3,6 +3,7 @@
 
 #include "support/AIGame.h"
 #include "support/ByteWriter.h"
+#include "support/RecordingAudioBackend.h"
 #include "support/ResourceSandbox.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
@@ -175,6 +176,46 @@ TEST_F(GameStatesTest, RunReloadsTheDefaultUserMainModelsFromTheirFiles)
     G.SetDefaultPlayerMainCameraModel(nullptr);
     pHero->Release();
     pEye->Release();
+}
+
+TEST_F(GameStatesTest, SoundListenerFollowsTheGlobalListenerElseTheDefaults)
+{
+    VelmoTest::RecordingAudioBackend oBackend;
+    VelmoTest::TestSoundDevice oDevice { &oBackend };
+    ASSERT_TRUE(oDevice.Init());
+    Kernel *k = Kernel::GetInstance();
+    SNDDevice *pOld = k->pSNDDevice;
+    k->pSNDDevice = &oDevice;
+    auto Listener = [&]( ) {
+        std::string s;
+        auto N = []( float f ) { return VelmoTest::RecordingAudioBackend::Num(f + 0.0f); };   // -0 reads as 0
+        for (const Vector3 &v : oBackend.aListener) s += (s.empty() ? "" : " | ") + N(v.x) + " " + N(v.y) + " " + N(v.z);
+        return s;
+    };
+
+    Game &G = game();
+    ASSERT_TRUE(Run());
+    MakeCurrent();
+    G.RunOneFrame();
+    EXPECT_EQ(oBackend.iListenerCalls, 1);
+    EXPECT_EQ(Listener(), "0 0 0 | 0 0 -1 | 0 1 0");            // no listener, no camera: the defaults
+
+    Object *p = G.CreateRuntimeObject(nullptr, 0x80000000u);
+    ASSERT_NE(p, nullptr);
+    p->GetTransform().SetTranslation(Vector3(1.0f, 2.0f, 3.0f), Transform::kGlobalSpace);
+    G.SetGlobalAudioListenerObject(p);
+    MakeCurrent();
+    G.RunOneFrame();
+    EXPECT_EQ(Listener(), "1 2 3 | 0 0 -1 | 0 1 0");
+
+    G.SetGlobalAudioListenerObject(nullptr);
+    MakeCurrent();
+    G.RunOneFrame();
+    EXPECT_EQ(Listener(), "0 0 0 | 0 0 -1 | 0 1 0");
+    EXPECT_EQ(oBackend.iListenerCalls, 3);
+    G.Stop();
+    k->pSNDDevice = pOld;
+    oDevice.Shutdown();
 }
 
 TEST_F(GameStatesTest, RestartAndStopRequestedInOneFrame)
