@@ -45,6 +45,8 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_GL( uint16_t x, uint16_t y,
     pTarget->bShown         = bVisible;
     pTarget->pParentWindow  = pParentWindow;
     SetActiveDriver(kDriverOpenGL);
+    // Programs become ARB program objects, unless a back-end was put in place beforehand.
+    if (GetProgramBackEnd() == nullptr) SetProgramBackEnd(kDriverOpenGL, GetOpenGLProgramBackEnd());
 
     // The window system fixes a window's pixel format when it makes the window: an own window is
     // made with the chosen one, a parent window keeps the one it was made with.

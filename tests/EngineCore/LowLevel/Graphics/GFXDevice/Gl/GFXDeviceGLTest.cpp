@@ -100,6 +100,7 @@ TEST_F(GFXDeviceGLTest, StartsDrawsAFrameAndStopsTwice)
         EXPECT_EQ(GFXDeviceContext::GetCurrent(), pTarget->GetDeviceContext());
         EXPECT_EQ(GLPlatform::GetInstance()->GetCurrentContext(), pTarget->GetDeviceContext()->pGLContext);
         EXPECT_FALSE(d.UseMultiSampling());
+        EXPECT_EQ(d.GetProgramBackEnd(), GetOpenGLProgramBackEnd());   // programs become ARB program objects
 
         // One frame, cleared to a known colour and read back before the swap.
         d.GetClearColor()->SetR8G8B8A8(0x336699FFu);
