@@ -84,7 +84,8 @@ bool GFXVertexBuffer::Load( File &oFile )
         return false;
     }
     // A larger size than the table's is kept: a buffer converted from 9 to 1 keeps 40-byte vertices.
-    if (iFormat == kVertexFormatNone || iFormat >= kVertexFormatCount || iSize < GetFormatVertexSize(iFormat))
+    // Sizes stay whole words, as every format's are, so float components stay aligned.
+    if (iFormat == kVertexFormatNone || iFormat >= kVertexFormatCount || iSize < GetFormatVertexSize(iFormat) || (iSize & 3) != 0)
     {
         Log::WarningF(kLogLoadSave, "Invalid vertex buffer record (format %u, vertex size %u)", unsigned(iFormat), unsigned(iSize));
         return false;
