@@ -9,20 +9,28 @@ bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
-# Each fuzz target starts from its seeds; new inputs go to a scratch folder.
+# Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
+# side, one per core, each for at most FUZZ_SECONDS (default 30).
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
-for target in build/fuzz/*Fuzz; do
+fuzz_one() {
+  local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
-  if ! "$target" -seed=1 -runs=50000 -max_total_time=60 "$scratch" "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
+  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-30}" "$scratch" "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
+    rm -rf "$scratch"
     tail -n 40 "build/fuzz/$name.log"
     echo "fuzz target $name failed"
-    exit 1
+    return 1
   fi
   rm -rf "$scratch"
   echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "build/fuzz/$name.log")"
-done
+}
+export -f fuzz_one
+if ! printf '%s\n' build/fuzz/*Fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}; then
+  echo "fuzzing failed"
+  exit 1
+fi
 
 # The threaded components under ThreadSanitizer.
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest"

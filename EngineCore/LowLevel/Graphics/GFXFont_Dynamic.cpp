@@ -120,10 +120,11 @@ bool GFXFont::DynamicFontGenerateGlyphs( const char *pText, uint32_t iLength, bo
         uint32_t n = 1;
         if (bUTF8)
         {
-            // Near the end the sequence is decoded from a zero-padded copy: never past the text.
-            unsigned char aTail[5] = { 0, 0, 0, 0, 0 };
+            // Near the end the sequence (up to six bytes) is decoded from a zero-padded copy: never
+            // past the text.
+            unsigned char aTail[7] = { 0, 0, 0, 0, 0, 0, 0 };
             const unsigned char *q = p + iOffset;
-            if (iLength - iOffset < 4) { std::memcpy(aTail, q, iLength - iOffset); q = aTail; }
+            if (iLength - iOffset < 6) { std::memcpy(aTail, q, iLength - iOffset); q = aTail; }
             unsigned int iDecoded = 0;
             n = Unicode::UTF8toUCS4(q, &iDecoded);
             if (n == 0) break;

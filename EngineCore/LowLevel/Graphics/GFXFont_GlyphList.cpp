@@ -15,9 +15,10 @@ namespace {
 // so that a truncated sequence fails instead of reading past the text.
 uint32_t DecodeAt( const unsigned char *p, uint32_t iLength, uint32_t iOffset, uint32_t &iCode )
 {
-    unsigned char aTail[5] = { 0, 0, 0, 0, 0 };
+    // A lead byte announces up to six bytes.
+    unsigned char aTail[7] = { 0, 0, 0, 0, 0, 0, 0 };
     const unsigned char *q = p + iOffset;
-    if (iLength - iOffset < 4) { std::memcpy(aTail, q, iLength - iOffset); q = aTail; }
+    if (iLength - iOffset < 6) { std::memcpy(aTail, q, iLength - iOffset); q = aTail; }
     unsigned int iDecoded = 0;
     const uint32_t n = Unicode::UTF8toUCS4(q, &iDecoded);
     iCode = iDecoded;
