@@ -15,14 +15,14 @@ namespace {
 
 using VB = GFXVertexBuffer;
 
-struct DynamicBufferSpec
+struct DynamicBufferLayout
 {
     VB::VertexFormat    eFormat;
     uint8_t             iDeviceFlag;
     uint32_t            iGrowthStep;                        // 0: exactly the size asked for
 };
 
-const DynamicBufferSpec aSpecs[7] = {
+const DynamicBufferLayout aLayouts[7] = {
     { VB::kVertexFormatPT,    1, 1024 },                    // 2D rendering
     { VB::kVertexFormatPNCTT, 0, 0 },                       // skinning
     { VB::kVertexFormatPCT,   1, 0 },                       // particle
@@ -85,12 +85,12 @@ template<class T> void FillFakeIndices( T *p, uint32_t n, int iKind )
 
 bool GFXDevice::CheckDynamicBuffer( DynamicBufferKind e, uint32_t iCount )
 {
-    static_assert(kDynamicBufferCount == sizeof(aSpecs) / sizeof(aSpecs[0]), "one spec per buffer");
+    static_assert(kDynamicBufferCount == sizeof(aLayouts) / sizeof(aLayouts[0]), "one layout per buffer");
     DynamicBuffer &b = aDynamicBuffers[e];
     if (b.pBuffer == nullptr) return CreateDynamicBuffer(e, iCount);
     const uint32_t iOld = b.pBuffer->GetVertexCount();
     if (iOld >= iCount) return true;
-    const uint32_t iStep = aSpecs[e].iGrowthStep;
+    const uint32_t iStep = aLayouts[e].iGrowthStep;
     const uint32_t iNew = iStep ? iOld + ((iCount - iOld - 1) / iStep + 1) * iStep : iCount;
     if (!b.pBuffer->Resize(iNew)) return false;
     if (e == kDynamicBufferCurve) return true;
@@ -101,7 +101,7 @@ bool GFXDevice::CreateDynamicBuffer( DynamicBufferKind e, uint32_t iCount )
 {
     DynamicBuffer &b = aDynamicBuffers[e];
     if (b.pBuffer != nullptr) { b.pBuffer->Release(); b.pBuffer = nullptr; }
-    if (!VB::Create(aSpecs[e].eFormat, VB::kUsageDynamic, aSpecs[e].iDeviceFlag, iCount, &b.pBuffer))
+    if (!VB::Create(aLayouts[e].eFormat, VB::kUsageDynamic, aLayouts[e].iDeviceFlag, iCount, &b.pBuffer))
     {
         if (b.pBuffer != nullptr) { b.pBuffer->Release(); b.pBuffer = nullptr; }
         return false;
