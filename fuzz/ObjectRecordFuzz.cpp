@@ -5,6 +5,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "ScratchWorkPath.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,24 +16,9 @@
 
 using namespace Corvane::EngineCore;
 
-namespace {
+using FuzzSupport::ScratchWorkPath;
 
-// An empty scratch work folder: model names met in the input look there and find nothing.
-struct ScratchWorkPath
-{
-    std::string sRoot;
-    ScratchWorkPath( )
-    {
-        char aTemplate[] = "/tmp/velmo-objfuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sRoot = aTemplate;
-        if (!sRoot.empty()) Kernel::GetInstance()->SetWorkPath(String(sRoot.c_str()));
-    }
-    ~ScratchWorkPath( )
-    {
-        std::error_code e;
-        if (!sRoot.empty()) std::filesystem::remove_all(sRoot, e);
-    }
-};
+namespace {
 
 // The same structure: sections, counts, names and controllers. Values may move by a rounding
 // step from one reading to the next (an update normalises a stored rotation that was not unit).
