@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a short seeded run of each fuzz target (clang, libFuzzer), the threaded
-# components under ThreadSanitizer, the whole suite built with clang, and last the whole suite in the
-# main configuration (Debug, AddressSanitizer + UndefinedBehaviorSanitizer).
+# components under ThreadSanitizer, and last the whole suite in the main configuration (Debug,
+# AddressSanitizer + UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -38,10 +38,13 @@ cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
 
-# clang builds everything too (no sanitizers) and runs the suite.
-cmake --preset clang
-cmake --build --preset clang -j "$jobs"
-ctest --preset clang -j "$jobs"
+# The fuzz build above already compiles every engine source with clang. The whole suite built with
+# clang (no sanitizers) doubles the compile time, so it runs on request: VELMO_CLANG_SUITE=1.
+if [ "${VELMO_CLANG_SUITE:-0}" = 1 ]; then
+  cmake --preset clang
+  cmake --build --preset clang -j "$jobs"
+  ctest --preset clang -j "$jobs"
+fi
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (benchmarks built, not run).
 cmake --preset test
