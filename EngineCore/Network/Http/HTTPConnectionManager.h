@@ -47,6 +47,9 @@ public:
     NetworkManager *GetOwner            ( ) const                   { return pOwner; }
     const String &GetSourcePage         ( ) const                   { return sSourcePage; }
     void        SetSourcePage           ( const String &s )         { sSourcePage = s; }
+    uint32_t    GetThreadSleep          ( ) const                   { return iThreadSleep; }
+    uint32_t    GetTransport            ( ) const                   { return iTransport; }
+    uint16_t    GetChannelCursor        ( ) const                   { return iCursor; }
 
 private:
     NetworkManager         *pOwner                  = nullptr;
