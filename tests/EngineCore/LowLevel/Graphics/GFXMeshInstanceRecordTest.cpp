@@ -58,7 +58,7 @@ ByteWriter &LightMapRecord( ByteWriter &w, uint32_t n )
 }
 
 // What a record of some version holds; buffer entries are vertex counts, 0 for none
-struct Spec
+struct Contents
 {
     uint32_t                iOptions    = 0x27;
     uint8_t                 iOpacity    = 200;
@@ -70,7 +70,7 @@ struct Spec
     uint8_t                 iColorFormat = 3;
 };
 
-ByteWriter Record( uint8_t v, const Spec &s )
+ByteWriter Record( uint8_t v, const Contents &s )
 {
     ByteWriter w;
     if (v >= 2) w.U32(s.iOptions);
@@ -195,7 +195,7 @@ TEST_F(GFXMeshInstanceRecordTest, Version52TypedByteByByte)
         .BeginSection().U32(2).U8(255).Str("Red").U8(255).Str("Blue").EndSection()
         .BeginSection().U32(2).U8(255).Hex("FFFFFFFF 02 03000000 04 03 00  00 01 02 C8  01 01 02 C8  02 01 02 C8").U8(0).EndSection()
         .BeginSection().U32(2).U8(0).U8(255).Hex("FFFFFFFF 02 03000000 08 07 00").F32(0).F32(1).F32(0.5f).F32(1).F32(1).F32(1).EndSection();
-    EXPECT_EQ(Record(52, Spec()).Data(), w.Data());
+    EXPECT_EQ(Record(52, Contents()).Data(), w.Data());
 
     MI o;
     ASSERT_TRUE(Load(o, w, 52));
@@ -263,41 +263,41 @@ TEST_F(GFXMeshInstanceRecordTest, SaveLoadRoundTrip)
 TEST_F(GFXMeshInstanceRecordTest, Versions)
 {
     using Check = void (*)( GFXMeshInstanceRecordTest &, MI & );
-    struct Case { uint8_t v; Spec s; Check pCheck; };
-    auto S = []( auto f ) { Spec s; f(s); return s; };
+    struct Case { uint8_t v; Contents s; Check pCheck; };
+    auto S = []( auto f ) { Contents s; f(s); return s; };
     const Case kCases[] = {
-        { 10, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) {
+        { 10, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) {
             EXPECT_EQ(o.GetRenderOptions(), 0x02u);                 // billboard bits only
             EXPECT_EQ(o.GetOpacityByte(), 127);                     // float 0.5, next float skipped
             EXPECT_EQ(o.GetLightMask().GetBits(), 1);
             EXPECT_EQ(o.GetMaterialCount(), 2u);
             EXPECT_EQ(o.GetLightMapVBCount(), 0u); } },
-        { 8, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetOpacityByte(), 255); EXPECT_NE(o.GetMesh(), nullptr); } },
-        { 12, Spec(), []( GFXMeshInstanceRecordTest &t, MI &o ) { EXPECT_EQ(o.GetOpacityByte(), 200); EXPECT_EQ(o.GetMesh(), t.pMesh); } },
-        { 14, Spec(), []( GFXMeshInstanceRecordTest &t, MI &o ) { EXPECT_EQ(o.GetMesh(), t.pMesh); EXPECT_EQ(o.GetMaterial(1), t.pBlue); } },
-        { 15, Spec(), []( GFXMeshInstanceRecordTest &t, MI &o ) { EXPECT_EQ(o.GetMesh(), t.pMesh); EXPECT_EQ(ColorsOf(o.GetColorVB(0)).size(), 3u); } },
-        { 22, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetLightMapVBCount(), 0u); EXPECT_NE(o.GetColorVB(0), nullptr); } },
-        { 23, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_NE(o.GetLightMapVB(1), nullptr); } },
-        { 32, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetRenderOptions(), 0x02u); } },
-        { 33, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetRenderOptions(), 0x27u); EXPECT_EQ(o.GetLightMask().GetBits(), 1); } },
-        { 46, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetLightMask().GetBits(), 0x0102); EXPECT_EQ(o.GetProjectorMask().GetBits(), 1); } },
-        { 4, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetMesh(), nullptr); EXPECT_EQ(o.GetMaterialCount(), 2u); } },
-        { 3, Spec(), []( GFXMeshInstanceRecordTest &, MI &o ) {      // colour buffers without a section
+        { 8, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetOpacityByte(), 255); EXPECT_NE(o.GetMesh(), nullptr); } },
+        { 12, Contents(), []( GFXMeshInstanceRecordTest &t, MI &o ) { EXPECT_EQ(o.GetOpacityByte(), 200); EXPECT_EQ(o.GetMesh(), t.pMesh); } },
+        { 14, Contents(), []( GFXMeshInstanceRecordTest &t, MI &o ) { EXPECT_EQ(o.GetMesh(), t.pMesh); EXPECT_EQ(o.GetMaterial(1), t.pBlue); } },
+        { 15, Contents(), []( GFXMeshInstanceRecordTest &t, MI &o ) { EXPECT_EQ(o.GetMesh(), t.pMesh); EXPECT_EQ(ColorsOf(o.GetColorVB(0)).size(), 3u); } },
+        { 22, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetLightMapVBCount(), 0u); EXPECT_NE(o.GetColorVB(0), nullptr); } },
+        { 23, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_NE(o.GetLightMapVB(1), nullptr); } },
+        { 32, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetRenderOptions(), 0x02u); } },
+        { 33, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetRenderOptions(), 0x27u); EXPECT_EQ(o.GetLightMask().GetBits(), 1); } },
+        { 46, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetLightMask().GetBits(), 0x0102); EXPECT_EQ(o.GetProjectorMask().GetBits(), 1); } },
+        { 4, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) { EXPECT_EQ(o.GetMesh(), nullptr); EXPECT_EQ(o.GetMaterialCount(), 2u); } },
+        { 3, Contents(), []( GFXMeshInstanceRecordTest &, MI &o ) {      // colour buffers without a section
             EXPECT_EQ(o.GetMaterialCount(), 0u);
             EXPECT_EQ(o.GetColorVBCount(), 2u);                     // without a mesh Optimize keeps them
             EXPECT_EQ(ColorsOf(o.GetColorVB(0)).size(), 3u); } },
-        { 52, S([]( Spec &s ) { s.aColors = { 3, 3, 3 }; }), []( GFXMeshInstanceRecordTest &, MI &o ) {
+        { 52, S([]( Contents &s ) { s.aColors = { 3, 3, 3 }; }), []( GFXMeshInstanceRecordTest &, MI &o ) {
             EXPECT_TRUE(Warned("Invalid mesh instance vertex colors : discarded (Box.msh)"));
             EXPECT_EQ(o.GetColorVBCount(), 3u);
             EXPECT_EQ(o.GetColorVB(2), nullptr); } },
-        { 52, S([]( Spec &s ) { s.aColors = { 2 }; }), []( GFXMeshInstanceRecordTest &, MI &o ) {
+        { 52, S([]( Contents &s ) { s.aColors = { 2 }; }), []( GFXMeshInstanceRecordTest &, MI &o ) {
             EXPECT_TRUE(Warned("Invalid mesh instance vertex colors : fixed (Box.msh)"));
             EXPECT_EQ(ColorsOf(o.GetColorVB(0)), (std::vector<uint8_t>{ 0, 1, 0 })); } },
-        { 52, S([]( Spec &s ) { s.sMesh = ""; }), []( GFXMeshInstanceRecordTest &, MI &o ) {
+        { 52, S([]( Contents &s ) { s.sMesh = ""; }), []( GFXMeshInstanceRecordTest &, MI &o ) {
             EXPECT_TRUE(Warned("Trying to load a mesh instance with empty mesh name"));
             EXPECT_EQ(o.GetMesh(), nullptr);
             EXPECT_EQ(o.GetMaterial(1) != nullptr, true); } },
-        { 52, S([]( Spec &s ) { s.sMesh = "Nowhere"; s.aMaterials = { "", "Gone", "Red" }; }), []( GFXMeshInstanceRecordTest &t, MI &o ) {
+        { 52, S([]( Contents &s ) { s.sMesh = "Nowhere"; s.aMaterials = { "", "Gone", "Red" }; }), []( GFXMeshInstanceRecordTest &t, MI &o ) {
             EXPECT_TRUE(Warned("Trying to load a mesh instance with unknown mesh name"));
             EXPECT_TRUE(Warned("Invalid material 'Gone', discarding it."));
             EXPECT_EQ(o.GetMaterialCount(), 3u);
@@ -317,7 +317,7 @@ TEST_F(GFXMeshInstanceRecordTest, Versions)
 TEST_F(GFXMeshInstanceRecordTest, OldVertexColorsPromoteTheSharedMaterial)
 {
     GFXMaterial *m = Material("Plain");
-    Spec s;
+    Contents s;
     s.aMaterials = { "Plain", "Red" };
     s.aColors = { 3, 3 };
     MI o;
@@ -366,7 +366,7 @@ TEST_F(GFXMeshInstanceRecordTest, NamesUnderThePack)
     GFXMesh *m = Mesh("pack/Box", { 3, 3 });
     GFXMaterial *r = Material("pack/Red");
     MI o;
-    ASSERT_TRUE(Load(o, Record(52, Spec()), 52, "pack/"));
+    ASSERT_TRUE(Load(o, Record(52, Contents()), 52, "pack/"));
     EXPECT_EQ(o.GetMesh(), m);
     EXPECT_EQ(o.GetMaterial(0), r);
 }
@@ -376,7 +376,7 @@ TEST_F(GFXMeshInstanceRecordTest, HostileRecords)
     GFXMesh *big = Mesh("Big", { 120 });
     (void)big;
     struct Case { const char *pName; ByteWriter w; bool bLoads; const char *pWarning; };
-    Spec s;
+    Contents s;
     auto Header = []( ByteWriter &w ) -> ByteWriter & { return w.U32(0).U8(255).U16(1).U16(1); };
     std::vector<Case> aCases;
     {
@@ -385,7 +385,7 @@ TEST_F(GFXMeshInstanceRecordTest, HostileRecords)
         aCases.push_back({ "huge counts", w, true, nullptr });
     }
     {
-        Spec f; f.iColorFormat = 1; f.aColors = { 3 };
+        Contents f; f.iColorFormat = 1; f.aColors = { 3 };
         aCases.push_back({ "format-1 colour buffer", Record(52, f), true, "Could not load mesh instance vertex colors (Box.msh)" });
     }
     {
@@ -431,7 +431,7 @@ TEST_F(GFXMeshInstanceRecordTest, HostileRecords)
     }
 
     // Every cut of a valid record loads or fails cleanly
-    const ByteWriter full = Record(52, Spec());
+    const ByteWriter full = Record(52, Contents());
     for (size_t n = 0; n < full.Size(); ++n)
     {
         ByteWriter w;
