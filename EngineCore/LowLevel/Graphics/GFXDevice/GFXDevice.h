@@ -1058,6 +1058,10 @@ protected:
     static const char  *GenSpecialVertexProgramString_ARBVP( uint64_t iId );
     const char         *GenSpecialFragmentProgramString_ARBFP( uint64_t iId );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
+    // The ARB text as HLSL (GFXProgramTranslation) in the device's translation buffer, valid until the
+    // next translation; never null, empty when the text passes the translator's bounds
+    const char         *TranslateProgramString_ARB_to_HLSL( uint64_t iId, const char *pText ) const;
+    mutable char        aTranslatedText[kProgramTextSize];
     // Generic OpenGL programs that failed during the current frame (vertex, fragment): each is tried
     // once a frame, not once a draw. Emptied by Swap
     Array<uint64_t, 0>  aFailedThisFrame[2];
