@@ -62,9 +62,13 @@ bool GFXPixelMap::Resize( uint16_t w, uint16_t h )
     w = uint16_t(std::min<uint32_t>(w, iMax));
     h = uint16_t(std::min<uint32_t>(h, iMax));
 
-    // A failure leaves the texture empty (so Lock fails) and the map its old size and pixels.
+    // A failure leaves the texture empty (so Lock fails) and the map its old size and pixels; a lock
+    // held ends, so that every write is ignored until a resize succeeds.
     if (!pTexture->CreateFromMemory(GFXTexture::Format(oCaps.eColorFormat32), GFXTexture::kUsageDynamic, 0, w, h, 1, nullptr, 0, 1, 0))
+    {
+        iStateFlags &= uint8_t(~kFlagLocked);
         return false;
+    }
 
     // Pixels are zero rather than left as they come: scripts read them back.
     const uint32_t n = uint32_t(w) * h;
@@ -73,6 +77,7 @@ bool GFXPixelMap::Resize( uint16_t w, uint16_t h )
     {
         aPixels.RemoveAll();
         iWidth = iHeight = 0;
+        iStateFlags &= uint8_t(~kFlagLocked);
         SetDirtyRectangle(0, 0, 0, 0);
         Log::Error(0, "Not enough memory to allocate pixel map.");
         return false;
@@ -86,6 +91,7 @@ bool GFXPixelMap::Resize( uint16_t w, uint16_t h )
     iStateFlags &= uint8_t(~(kFlagBlueFirst | kFlagAlphaFirst));
     if (e == 2 || e == 5 || e == 6 || e == 9 || e == 10) iStateFlags |= kFlagBlueFirst;
     if (e >= 7 && e <= 10) iStateFlags |= kFlagAlphaFirst;
+    if (!TextureMatches()) iStateFlags &= uint8_t(~kFlagLocked);   // an empty map cannot stay locked
     return true;
 }
 

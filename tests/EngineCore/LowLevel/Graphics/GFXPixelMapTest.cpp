@@ -136,10 +136,11 @@ TEST_F(GFXPixelMapTest, ResizeClampsRecreatesTheTextureAndSetsTheFormatFlags)
 
 TEST_F(GFXPixelMapTest, FailedResizeKeepsTheSizeWithAnEmptyTexture)
 {
-    GFXPixelMap *p = Map(4, 4, false);
+    GFXPixelMap *p = Map(4, 4);
     const uint64_t hFirst = b.aCreates.back().hHandle;
     b.bFailCreate = true;
     EXPECT_FALSE(p->Resize(8, 8));
+    EXPECT_FALSE(p->IsLocked());                                // the lock ends with the texture
     EXPECT_EQ(p->GetWidth(), 4);
     EXPECT_EQ(p->GetPixels().GetCount(), 16u);
     EXPECT_EQ(p->GetTexture()->GetFormat(), GFXTexture::kFormatNone);
@@ -569,4 +570,18 @@ TEST_F(GFXPixelMapTest, BrushesFromTextureFiles)
     Kernel::GetInstance()->eMode = Kernel::kModeAuthoring;
     EXPECT_FALSE(p->CreateBrushFromTexture(String("c2"), String("c")));
     Kernel::GetInstance()->eMode = Kernel::kModeClient;
+}
+
+TEST_F(GFXPixelMapTest, AnEmptyMapCannotBeLockedAndDrawsNothing)
+{
+    GFXPixelMap *p = Map(4, 4);
+    if (!p->Resize(0, 0)) GTEST_SKIP() << "the device refuses empty textures";
+    EXPECT_EQ(p->GetWidth(), 0);
+    EXPECT_TRUE(p->GetPixels().IsEmpty());
+    EXPECT_FALSE(p->IsLocked());
+    EXPECT_FALSE(p->Lock());
+    p->DrawLine(0, 0, 5, 5);
+    p->DrawRectangle(0, 0, 5, 5);
+    p->ApplyFilterBox(1);
+    EXPECT_FALSE(p->CreateBrushFromRectangle(String("b"), 0, 0, 1, 1));
 }
