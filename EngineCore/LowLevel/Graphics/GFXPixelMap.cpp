@@ -43,6 +43,12 @@ bool GFXPixelMap::Create( GFXPixelMap **ppOut )
     return true;
 }
 
+GFXPixelMap *GFXPixelMap::FindLoaded( const String &sName )
+{
+    ResourceFactory *pFactory = GetFactory();
+    return pFactory ? static_cast<GFXPixelMap *>(pFactory->SearchResource(kTypePixelMap, sName)) : nullptr;
+}
+
 void GFXPixelMap::Release( )
 {
     if (!DropReference()) return;

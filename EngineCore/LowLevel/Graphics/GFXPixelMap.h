@@ -65,6 +65,7 @@ public:
 
     // Lifetime
     static bool         Create                      ( GFXPixelMap **ppOut );    // false, logged, when out of memory
+    static GFXPixelMap *FindLoaded                  ( const String &sName );    // in the factory, no reference added; null when not loaded
     void                Release                     ( ) override;
 
     // Size and access. Every write below does nothing while the map is not locked.
