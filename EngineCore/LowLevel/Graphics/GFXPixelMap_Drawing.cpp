@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Corvane { namespace EngineCore {
 
@@ -73,6 +78,8 @@ inline void Blend( uint8_t *p, const uint8_t *c, uint32_t iColor, uint8_t eMode 
 
 inline int32_t Sign( int32_t v ) { return v < 0 ? -1 : 1; }
 
+static_assert(std::is_standard_layout_v<GFXColor> && sizeof(GFXColor) == sizeof(uint32_t), "pixels are read as whole words");
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -89,22 +96,35 @@ void GFXPixelMap::WriteSpan( uint32_t iIndex, uint32_t n, uint32_t iColor )
 {
     uint8_t c[4];
     StoreWord(c, iColor);
-    uint8_t *p = PixelBytes() + size_t(iIndex) * 4;
-    uint8_t *const pEnd = p + size_t(n) * 4;
-    // The common cases get loops of their own; the result is the pixel writer's, pixel by pixel.
+    // The common cases get loops over whole words (the colour type is one standard-layout word);
+    // the result is the pixel writer's, pixel by pixel.
+    uint32_t *w = reinterpret_cast<uint32_t *>(aPixels.GetData() + iIndex);
     if (eBlendMode == kBlendModeReplace)
     {
-        for (; p != pEnd; p += 4) StoreWord(p, iColor);
+        for (uint32_t i = 0; i < n; ++i) w[i] = iColor;
         return;
     }
     if (eBlendMode == kBlendModeDecal && c[3] == 255)
     {
         // Red, green and blue become the colour's, alpha stays.
-        const uint32_t iKeep = 0xFF000000u, iSet = iColor & 0x00FFFFFFu;
-        for (; p != pEnd; p += 4) StoreWord(p, (LoadWord(p) & iKeep) | iSet);
+        GFXColor oAlpha;
+        oAlpha.SetR8G8B8A8(0x000000FFu);
+        const uint32_t iKeep = ToPixelOrder(oAlpha), iSet = iColor & ~iKeep;
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        // Four pixels per step: a whole-map fill runs at the speed of the memory.
+        const __m128i vKeep = _mm_set1_epi32(int32_t(iKeep)), vSet = _mm_set1_epi32(int32_t(iSet));
+        for (; i + 4 <= n; i += 4)
+        {
+            __m128i *q = reinterpret_cast<__m128i *>(w + i);
+            _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(q), vKeep), vSet));
+        }
+#endif
+        for (; i < n; ++i) w[i] = (w[i] & iKeep) | iSet;
         return;
     }
-    for (; p != pEnd; p += 4) Blend(p, c, iColor, eBlendMode);
+    uint8_t *p = PixelBytes() + size_t(iIndex) * 4;
+    for (uint8_t *const pEnd = p + size_t(n) * 4; p != pEnd; p += 4) Blend(p, c, iColor, eBlendMode);
 }
 
 // ---------------------------------------------------------------------------------------------
