@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   liblua5.1-0-dev
   libfreetype-dev fonts-dejavu-core
+  glslang-tools
 )
 
 missing=()

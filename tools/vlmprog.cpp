@@ -13,10 +13,10 @@ namespace {
 
 const char *const kHelp =
     "Usage:\n"
-    "  vlmprog vertex <identifier> [--options WORD] [--units N] [--parameters N]\n"
-    "  vlmprog fragment <identifier> [--options WORD]\n"
-    "  vlmprog special-vertex <identifier>\n"
-    "  vlmprog special-fragment <identifier>\n"
+    "  vlmprog vertex <identifier> [--options WORD] [--units N] [--parameters N] [--hlsl]\n"
+    "  vlmprog fragment <identifier> [--options WORD] [--hlsl]\n"
+    "  vlmprog special-vertex <identifier> [--hlsl]\n"
+    "  vlmprog special-fragment <identifier> [--hlsl]\n"
     "  vlmprog --help\n"
     "\n"
     "Prints the generic vertex or fragment program (ARB assembly) that the engine generates for\n"
@@ -30,6 +30,9 @@ const char *const kHelp =
     "  --units N          texture units usable by generic programs (default 8; at most 4 are used)\n"
     "  --parameters N     vertex program parameter limit (default 256), which sizes the skin\n"
     "                     matrix array of a skinned program\n"
+    "  --hlsl             print the program translated to HLSL, as the Direct3D back-ends\n"
+    "                     compile it, in place of the ARB text (exit status 1 when the\n"
+    "                     translation is empty)\n"
     "\n"
     "Special programs (post effects, ocean, grass, particles, 2D) are printed for a device that\n"
     "meets every requirement (rectangle and volume textures, 128 ALU and 16 texture instructions);\n"
@@ -56,7 +59,24 @@ public:
     using GFXDevice::GenGenericFragmentProgramString_ARBFP;
     using GFXDevice::GenSpecialVertexProgramString_ARBVP;
     using GFXDevice::GenSpecialFragmentProgramString_ARBFP;
+    using GFXDevice::TranslateProgramString_ARB_to_HLSL;
 };
+
+bool bHLSL = false;
+
+// The text as generated or, with --hlsl, translated; false when the translation is empty
+bool Print( const ToolDevice &d, uint64_t iId, const char *pText )
+{
+    if (bHLSL)
+    {
+        pText = d.TranslateProgramString_ARB_to_HLSL(iId, pText);
+        if (!*pText) { std::fprintf(stderr, "vlmprog: the translation is empty (the text passes the translator's bounds)\n"); return false; }
+        std::fputs(pText, stdout);
+        return true;
+    }
+    std::fputs(pText, stdout);
+    return true;
+}
 
 bool ParseHex( const char *p, uint64_t &v )
 {
@@ -93,6 +113,7 @@ int main( int argc, char **argv )
     {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") { std::fputs(kHelp, stdout); return 0; }
+        if (a == "--hlsl") { bHLSL = true; continue; }
         const bool bValue = i + 1 < argc;
         if (a == "--options" && bValue)          { if (!ParseHex(argv[++i], iOptions) || iOptions > 0xFFFFFFFFu) { std::fprintf(stderr, "vlmprog: bad options word\n"); return 2; } }
         else if (a == "--units" && bValue)       { if (!ParseCount(argv[++i], iUnits)) { std::fprintf(stderr, "vlmprog: bad unit count\n"); return 2; } }
@@ -112,15 +133,15 @@ int main( int argc, char **argv )
     {
         const char *pText = sKind == "special-vertex" ? d->GenSpecialVertexProgramString_ARBVP(iId) : d->GenSpecialFragmentProgramString_ARBFP(iId);
         if (!pText || !*pText) { std::fprintf(stderr, "vlmprog: no special program has this identifier\n"); return 1; }
-        std::fputs(pText, stdout);
-        std::fputc('\n', stdout);
+        if (!Print(*d, iId, pText)) return 1;
+        if (!bHLSL) std::fputc('\n', stdout);
         return 0;
     }
     if (sKind == "fragment")
     {
         const char *pText = d->GenGenericFragmentProgramString_ARBFP(iId, BitField32(iOptions == ~uint64_t(0) ? 0u : uint32_t(iOptions)));
         if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }
-        std::fputs(pText, stdout);
+        if (!Print(*d, iId, pText)) return 1;
         static const char *const kMaps[] = { "light", "base", "effect", "normal", "specular" };
         const GFXDevice::ProgramUnits u = GFXDevice::GetGenericFragmentProgramUnits(iId);
         std::fputs("Units:", stderr);
@@ -132,8 +153,8 @@ int main( int argc, char **argv )
     uint16_t iMatrices = 0;
     const char *pText = d->GenGenericVertexProgramString_ARBVP(iId, &iMatrices, BitField32(uint32_t(iOptions)));
     if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }
-    std::fputs(pText, stdout);
-    std::fputc('\n', stdout);
+    if (!Print(*d, iId, pText)) return 1;
+    if (!bHLSL) std::fputc('\n', stdout);
     std::fprintf(stderr, "Mat:%d\n", int(iMatrices));
     return 0;
 }

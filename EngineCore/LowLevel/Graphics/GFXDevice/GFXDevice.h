@@ -1057,11 +1057,24 @@ protected:
     // fragment program whose requirements the capability record misses, null
     static const char  *GenSpecialVertexProgramString_ARBVP( uint64_t iId );
     const char         *GenSpecialFragmentProgramString_ARBFP( uint64_t iId );
+    // Stored HLSL texts of the Direct3D back-ends by identifier; none is stored yet, and an empty
+    // text sends the creators to generation and translation
+    static const char  *GenGenericVertexProgramString_HLSL  ( uint64_t )    { return ""; }
+    static const char  *GenGenericFragmentProgramString_HLSL( uint64_t )    { return ""; }
+    static const char  *GenSpecialVertexProgramString_HLSL  ( uint64_t )    { return ""; }
+    static const char  *GenSpecialFragmentProgramString_HLSL( uint64_t )    { return ""; }
     void                RemoveProgramCount          ( uint16_t iLength ) const;
+    // The ARB text as HLSL (GFXProgramTranslation) in the device's translation buffer, valid until the
+    // next translation; never null, empty when the text passes the translator's bounds
+    const char         *TranslateProgramString_ARB_to_HLSL( uint64_t iId, const char *pText ) const;
+    mutable char        aTranslatedText[kProgramTextSize];
     // Generic OpenGL programs that failed during the current frame (vertex, fragment): each is tried
     // once a frame, not once a draw. Emptied by Swap
     Array<uint64_t, 0>  aFailedThisFrame[2];
     friend struct GLProgramBackEnd;
+    friend struct D3DProgramCreators;
+    friend struct D3D9ProgramBackEnd;
+    friend struct D3D11ProgramBackEnd;
 };
 
 // The setters a draw calls over and over stay inline: a draw's state setting then costs little

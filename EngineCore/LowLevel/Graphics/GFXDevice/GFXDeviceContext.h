@@ -22,6 +22,9 @@
 #include <bit>
 #include <cstdint>
 
+struct IDirect3DDevice9;
+struct ID3D11Device;
+
 namespace Corvane { namespace EngineCore {
 
 class GFXDevice;
@@ -172,6 +175,9 @@ public:
     GFXDevice          *pDevice             = nullptr;              // a context without device is never sent
     void               *pGLContext          = nullptr;              // OpenGL: the GL context
     void               *pGLDrawable         = nullptr;              // OpenGL: the window's drawable
+    IDirect3DDevice9   *pD3D9Device         = nullptr;              // Direct3D 9: the device (not owned here yet)
+    ID3D11Device       *pD3D11Device        = nullptr;              // Direct3D 11: the device
+    uint32_t            iD3D11FeatureLevel  = 0;                    // Direct3D 11: the feature level obtained
     uint16_t            iWidth              = 0;                    // surface size in pixels
     uint16_t            iHeight             = 0;
     uint32_t            iFlags              = 0;                    // kFlagInsideScene
