@@ -363,7 +363,7 @@ void ResourceFactory::RemoveTemporaryResource( Resource *p )
 {
     if (p == nullptr || p->GetType() >= Resource::kTypeCount) return;
     if (!aTemporary[p->GetType()].Remove(p)) return;
-    p->bListedTemporary = aTemporary[p->GetType()].Search(p);
+    p->bListedTemporary = false;
     CountTemporaryName(p->GetType(), p->GetName(), false);
 }
 
