@@ -91,8 +91,12 @@ static void BM_ObjectAttributes_UpdateBoundingVolumes( benchmark::State &oState 
     BoxScene oScene;
     for (auto _ : oState)
     {
-        for (Object *p : oScene.aObjects) p->InvalidateBoundingVolumes(false);
-        for (Object *p : oScene.aObjects) p->UpdateBoundingVolumes();
+        // Marked out of date and brought up to date in one pass, as a moving object is each frame
+        for (Object *p : oScene.aObjects)
+        {
+            p->InvalidateBoundingVolumes(false);
+            p->UpdateBoundingVolumes();
+        }
         benchmark::DoNotOptimize(oScene.aObjects.back()->GetBoundingSphere());
     }
     oState.SetItemsProcessed(int64_t(oState.iterations()) * kObjects);
