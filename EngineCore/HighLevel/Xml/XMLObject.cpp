@@ -106,8 +106,8 @@ bool XMLObject::DumpToString( String &sOut ) const
     const char *p;
     uint32_t n;
     TrimmedRange(oText, p, n);
-    sOut.Empty();
-    if (n) sOut.AddData(n, p);
+    // The builder's block becomes the text: no copy of the document.
+    if (!oText.ToString(sOut, uint32_t(p - oText.GetData()), n)) sOut.Empty();
     return true;
 }
 

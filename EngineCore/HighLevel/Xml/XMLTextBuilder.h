@@ -1,6 +1,6 @@
 #pragma once
 // Growable text the XML writer appends to: one counted block that doubles, so that writing a
-// document costs time linear in its size; the text becomes a String once, at the end.
+// document costs time linear in its size; at the end the block itself becomes the String.
 
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -29,7 +29,10 @@ public:
     uint32_t    GetLength       ( ) const                           { return iLength; }
     const char *GetData         ( ) const                           { return pData; }
     bool        HasFailed       ( ) const                           { return bFailed; }
-    bool        ToString        ( String &sOut ) const;             // false when the builder failed
+    // The text (or n bytes from iStart) handed to sOut: the builder's block moves into the String,
+    // which leaves the builder empty. False when the builder failed or out of memory.
+    bool        ToString        ( String &sOut )                    { return ToString(sOut, 0, iLength); }
+    bool        ToString        ( String &sOut, uint32_t iStart, uint32_t n );
 
 private:
     bool        Grow            ( uint64_t iNeeded );
@@ -81,15 +84,17 @@ inline bool XMLTextBuilder::Grow( uint64_t iNeeded )
     return true;
 }
 
-inline bool XMLTextBuilder::ToString( String &sOut ) const
+inline bool XMLTextBuilder::ToString( String &sOut, uint32_t iStart, uint32_t n )
 {
-    if (bFailed) { sOut.Empty(); return false; }
-    if (iLength == 0) { sOut.Empty(); return true; }
-    // The text is built without a terminator: the view's size counts one, and String copies
-    // exactly that many bytes, so give it a terminated copy through AddData.
+    if (bFailed || iStart > iLength || n > iLength - iStart) { sOut.Empty(); return false; }
+    if (n == 0) { sOut.Empty(); return true; }
+    if (iStart) std::memmove(pData, pData + iStart, n);
+    char *pBlock = pData;
+    pData = nullptr;
+    iLength = iCapacity = 0;
+    if (sOut.AdoptWorkBlock(pBlock, n)) return true;
     sOut.Empty();
-    sOut.AddData(iLength, pData);
-    return sOut.GetLength() == iLength;
+    return false;
 }
 
 }} // namespace Corvane::EngineCore

@@ -14,7 +14,7 @@ Resource::~Resource( )
     if (ResourceFactory *pFactory = GetFactory())
     {
         if (IsPersistant()) pFactory->RemovePersistantResource(this);
-        else pFactory->RemoveTemporaryResource(this);
+        else if (bListedTemporary) pFactory->RemoveTemporaryResource(this);
     }
     sName.Empty();
 }
@@ -157,11 +157,20 @@ bool Resource::OpenForSaveAndSaveHeader( File &oFile, uint8_t iVersion )
     return true;
 }
 
+void Resource::SetName( const String &s )
+{
+    // The factory counts the names of its temporary resources: it sees the old name leave.
+    if (bListedTemporary)
+        if (ResourceFactory *pFactory = GetFactory()) pFactory->OnTemporaryResourceRenamed(this, s);
+    sName = s;
+}
+
 Resource &Resource::operator=( const Resource &o )
 {
+    if (&o == this) return *this;
     RefCounter::operator=(o);
+    Resource::SetName(o.sName);
     eType = o.eType;
-    sName = o.sName;
     iFlags = o.iFlags;
     return *this;
 }

@@ -65,7 +65,7 @@ public:
     virtual bool        FinishLoading               ( )             { return true; }
     virtual bool        FinishProcessing            ( )             { return true; }
 protected:
-    virtual void        SetName                     ( const String &s ) { sName = s; }
+    virtual void        SetName                     ( const String &s );    // a listed temporary tells the factory first
     virtual bool        CheckIntegrity              ( bool )        { return true; }
     virtual bool        Duplicate                   ( const String & ) const { return false; }
 
@@ -110,6 +110,9 @@ protected:
     String          sName;
     uint32_t        iFlags          = 0;
     uint64_t        iCreationSerial = CreationSerial::Next();
+
+private:
+    bool            bListedTemporary = false;                       // in the factory's temporary list; never copied
 };
 
 }} // namespace Corvane::EngineCore

@@ -233,6 +233,8 @@ Resource *ResourceFactory::SearchResource( uint32_t iType, const String &sName )
 {
     if (iType >= Resource::kTypeCount) return nullptr;
     if (Resource *const *pp = aPersistent[iType].Get(sName)) return *pp;
+    // The list keeps the first match; the name counts only say whether there is one.
+    if (!aTemporaryScan[iType] && !aTemporaryNames[iType].Contains(sName)) return nullptr;
     for (uint32_t i = 0; i < aTemporary[iType].GetCount(); ++i)
         if (aTemporary[iType][i]->GetName() == sName) return aTemporary[iType][i];
     return nullptr;
@@ -354,12 +356,46 @@ Resource *ResourceFactory::DuplicatePersistantResource( uint32_t iType, const St
 
 void ResourceFactory::AddTemporaryResource( Resource *p )
 {
-    if (p && p->GetType() < Resource::kTypeCount) aTemporary[p->GetType()].Add(p);
+    if (p == nullptr || p->GetType() >= Resource::kTypeCount) return;
+    if (aTemporary[p->GetType()].Add(p) == Array<Resource *, 19>::kInvalidIndex) return;
+    p->bListedTemporary = true;
+    CountTemporaryName(p->GetType(), p->GetName(), true);
 }
 
 void ResourceFactory::RemoveTemporaryResource( Resource *p )
 {
-    if (p && p->GetType() < Resource::kTypeCount) aTemporary[p->GetType()].Remove(p);
+    if (p == nullptr || p->GetType() >= Resource::kTypeCount) return;
+    if (!aTemporary[p->GetType()].Remove(p)) return;
+    p->bListedTemporary = false;
+    CountTemporaryName(p->GetType(), p->GetName(), false);
+}
+
+void ResourceFactory::OnTemporaryResourceRenamed( Resource *p, const String &sNew )
+{
+    const uint32_t t = p->GetType();
+    if (t >= Resource::kTypeCount || !aTemporary[t].Search(p)) return;     // listed by another factory
+    CountTemporaryName(t, p->GetName(), false);
+    CountTemporaryName(t, sNew, true);
+}
+
+void ResourceFactory::CountTemporaryName( uint32_t t, const String &sName, bool bAdd )
+{
+    StringHashTable<uint32_t, 19> &oNames = aTemporaryNames[t];
+    if (aTemporary[t].IsEmpty())
+    {
+        // Every count is back to zero: a type that lost one counts again.
+        oNames.RemoveAll();
+        aTemporaryScan[t] = false;
+        return;
+    }
+    if (aTemporaryScan[t]) return;
+    uint32_t *pCount = oNames.Get(sName);
+    if (bAdd)
+    {
+        if (pCount) ++*pCount;
+        else if (!oNames.Add(sName, 1u)) aTemporaryScan[t] = true;
+    }
+    else if (pCount && --*pCount == 0) oNames.Remove(sName);
 }
 
 void ResourceFactory::AddPersistantResource( Resource *p )
@@ -449,7 +485,10 @@ void ResourceFactory::ReleaseAllResources( )
         Array<Resource *, 19> aAll;
         aAll.Append(aTemporary[t]);
         for (uint32_t i = 0; i < aPersistent[t].GetCount(); ++i) aAll.Add(*aPersistent[t].GetAt(i));
+        for (uint32_t i = 0; i < aTemporary[t].GetCount(); ++i) aTemporary[t][i]->bListedTemporary = false;
         aTemporary[t].RemoveAll(true, true);
+        aTemporaryNames[t].RemoveAll();
+        aTemporaryScan[t] = false;
         aPersistent[t].RemoveAll(true);
         for (uint32_t i = 0; i < aAll.GetCount(); ++i) aAll[i]->Release();
     }

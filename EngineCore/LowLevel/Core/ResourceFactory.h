@@ -87,6 +87,7 @@ protected:
     void        RemoveProcessingResource    ( Resource *p );
     void        AddTemporaryResource        ( Resource *p );
     void        RemoveTemporaryResource     ( Resource *p );        // by identity
+    void        OnTemporaryResourceRenamed  ( Resource *p, const String &sNew );  // before the name changes
     void        AddPersistantResource       ( Resource *p );        // the first one of a name stays
     void        RemovePersistantResource    ( Resource *p );        // its entry only, then the unloaded callback
     void        OnResourceModified          ( uint32_t iType, const String &sName );
@@ -96,8 +97,13 @@ private:
     static bool IsKnownType         ( uint32_t iType )              { return iType >= 1 && iType <= 24; }
     bool        BuildFilePath       ( uint32_t iType, const String &sName, String &sPath ) const;
     String      GetLabel            ( uint32_t iType ) const;       // folder with ":" for "/", 16 wide
+    void        CountTemporaryName  ( uint32_t iType, const String &sName, bool bAdd );
 
     Array<Resource *, 19>               aTemporary          [Resource::kTypeCount];
+    // How many listed temporaries of the type carry each name: a name without a count skips the list.
+    // A type whose count could not be stored scans its list until the list empties.
+    StringHashTable<uint32_t, 19>       aTemporaryNames     [Resource::kTypeCount];
+    bool                                aTemporaryScan      [Resource::kTypeCount] = { };
     StringHashTable<Resource *, 19>     aPersistent         [Resource::kTypeCount];
     Array<Resource *, 19>               aLoadPending;
     Array<Resource *, 19>               aProcessing;

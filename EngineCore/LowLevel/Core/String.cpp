@@ -1117,31 +1117,38 @@ String &String::Rewrite( Rewriter pfRewrite )
         if (pWork) Memory::FreeSized(pWork, 1);
         return *this;
     }
-    if (oOut.iLength == 0)
+    AdoptWorkBlock(pWork, oOut.iLength);
+    return *this;
+}
+
+bool String::AdoptWorkBlock( char *pWork, uint32_t iLength )
+{
+    if (iLength == 0 || iLength > 0xFFFFFFFEu)
     {
-        Memory::FreeSized(pWork, 1);
+        if (pWork) Memory::FreeSized(pWork, 1);
+        if (iLength) return false;
         Empty();
-        return *this;
+        return true;
     }
-    const uint32_t iNewSize = oOut.iLength + 1;
+    const uint32_t iNewSize = iLength + 1;
     char *pNew;
     if (iNewSize > 256)
     {
         // The manager serves this size from the counted heap on every thread: the work block, cut
         // to the size, is that buffer.
         pNew = static_cast<char *>(Memory::ReallocSized(pWork, iNewSize, 1));
-        if (pNew == nullptr) { Memory::FreeSized(pWork, 1); return *this; }
+        if (pNew == nullptr) { Memory::FreeSized(pWork, 1); return false; }
     }
     else
     {
         pNew = Manager().GetBuffer(iNewSize);
-        if (pNew) std::memcpy(pNew, pWork, oOut.iLength);
+        if (pNew) std::memcpy(pNew, pWork, iLength);
         Memory::FreeSized(pWork, 1);
-        if (pNew == nullptr) return *this;
+        if (pNew == nullptr) return false;
     }
     pNew[iNewSize - 1] = 0;
     TakeBuffer(pNew, iNewSize);
-    return *this;
+    return true;
 }
 
 static inline bool IsAsciiAlnum( unsigned char c )

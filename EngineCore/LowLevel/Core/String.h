@@ -33,6 +33,10 @@ public:
     String     &operator+=      ( char c );
     String     &AddData         ( const char *p );
     String     &AddData         ( uint32_t n, const char *p );      // exactly n bytes of p
+    // Takes a counted work block (sized storage of bytes) holding iLength bytes as the text: it
+    // becomes the buffer, cut to size, or is copied into a pooled one when short; the block is
+    // gone in every case. False when out of memory (the text is then unchanged).
+    bool        AdoptWorkBlock  ( char *pWork, uint32_t iLength );
 
     // Queries
     uint32_t    GetLength       ( ) const                           { return iSize ? iSize - 1 : 0; }

@@ -1,6 +1,7 @@
 // Resource lookups by (type, name): 10^6 lookups over 10^4 names in the factory's sorted table of
 // the type, each taking and dropping a reference, beside the same work on a sorted std::vector
-// searched with std::lower_bound and a reference count per record.
+// searched with std::lower_bound and a reference count per record; and searches of absent names
+// among living temporary resources.
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -87,3 +88,53 @@ static void BM_Baseline_SortedVector( benchmark::State &oState )
     oState.SetItemsProcessed(oState.iterations() * kLookups);
 }
 BENCHMARK(BM_Baseline_SortedVector)->Unit(benchmark::kMillisecond);
+
+// Searches of names that are not there while 10^3 temporary resources are alive (all named
+// "Temporary resource"): the factory's name counts answer without walking the temporary list.
+namespace {
+class BenchFactory : public ResourceFactory
+{
+public:
+    using ResourceFactory::SearchResource;
+};
+constexpr int kTemporaries = 1000;
+constexpr int kSearches = 100000;
+} // namespace
+
+static void BM_ResourceFactory_SearchAbsentWithTemporaries( benchmark::State &oState )
+{
+    ResourceFactory::SetCreateFunction(Resource::kTypeMesh, CreateBench);
+    BenchFactory oFactory;
+    Kernel::GetInstance()->pResourceFactory = &oFactory;
+    std::vector<Resource *> aHeld;
+    for (int i = 0; i < kTemporaries; ++i) aHeld.push_back(oFactory.CreateTemporaryResource(Resource::kTypeMesh));
+    std::vector<String> aKeys;
+    for (const std::string &s : Names()) aKeys.emplace_back(s.c_str());
+    for (auto _ : oState)
+    {
+        for (int i = 0; i < kSearches; ++i)
+            benchmark::DoNotOptimize(oFactory.SearchResource(Resource::kTypeMesh, aKeys[size_t(i * 31) % kNames]));
+    }
+    for (Resource *p : aHeld) p->Release();
+    Kernel::GetInstance()->pResourceFactory = nullptr;
+    ResourceFactory::SetCreateFunction(Resource::kTypeMesh, nullptr);
+    oState.SetItemsProcessed(oState.iterations() * kSearches);
+}
+BENCHMARK(BM_ResourceFactory_SearchAbsentWithTemporaries)->Unit(benchmark::kMillisecond);
+
+static void BM_Baseline_SortedVectorAbsent( benchmark::State &oState )
+{
+    std::vector<std::string> aTable(kTemporaries, "Temporary resource");
+    const std::vector<std::string> aNames = Names();
+    for (auto _ : oState)
+    {
+        for (int i = 0; i < kSearches; ++i)
+        {
+            const std::string &sKey = aNames[size_t(i * 31) % kNames];
+            auto it = std::lower_bound(aTable.begin(), aTable.end(), sKey);
+            benchmark::DoNotOptimize(it != aTable.end() && *it == sKey ? &*it : nullptr);
+        }
+    }
+    oState.SetItemsProcessed(oState.iterations() * kSearches);
+}
+BENCHMARK(BM_Baseline_SortedVectorAbsent)->Unit(benchmark::kMillisecond);

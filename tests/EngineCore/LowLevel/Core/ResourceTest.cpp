@@ -87,6 +87,7 @@ class Factory : public ResourceFactory
 public:
     using ResourceFactory::CreatePersistantResource;
     using ResourceFactory::SearchResource;
+    using ResourceFactory::ReleaseAllResources;
 };
 
 class ResourceTest : public ::testing::Test
@@ -263,6 +264,38 @@ TEST_F(ResourceTest, UnregisteredDuplicateLeavesTheLiveEntry)
     EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, String("Dup")), a);
     a->Release();
     EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, String("Dup")), nullptr);
+}
+
+TEST_F(ResourceTest, TemporariesAreFoundByTheirCurrentName)
+{
+    struct Named : TestResource { using TestResource::TestResource; using Resource::SetName; };
+    ResourceFactory::SetCreateFunction(Resource::kTypeMesh, []( ) -> Resource * { return Memory::New<Named>(Resource::kTypeMesh); });
+    const String sTemporary("Temporary resource"), sA("A"), sB("B");
+    Named *t[3];
+    for (Named *&p : t)
+    {
+        p = static_cast<Named *>(oFactory.CreateTemporaryResource(Resource::kTypeMesh));
+        ASSERT_NE(p, nullptr);
+    }
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sTemporary), t[0]);
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMaterial, sTemporary), nullptr);
+    t[0]->SetName(sA);                                              // renamed: the first match moves on
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sTemporary), t[1]);
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sA), t[0]);
+    *t[2] = *t[0];                                                  // assigned: the name comes along
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sA), t[0]);
+    t[0]->Release();
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sA), t[2]);
+    t[1]->SetName(sB);
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sTemporary), nullptr);
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sB), t[1]);
+    t[2]->AddRef();
+    oFactory.ReleaseAllResources();                                 // the list lets go; t[2] lives on
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sA), nullptr);
+    EXPECT_EQ(oFactory.GetLoadedTemporaryResourceCount(), 0u);
+    t[2]->SetName(sB);
+    EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, sB), nullptr);
+    t[2]->Release();
 }
 
 TEST_F(ResourceTest, FailuresAndShutdown)

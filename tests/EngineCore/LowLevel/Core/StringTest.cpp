@@ -123,6 +123,32 @@ TEST(String, StringsReturnEveryByteToTheCounters)
     EXPECT_EQ(Memory::GetAllocSize(), iSize);
 }
 
+TEST(String, AdoptedWorkBlocksBecomeTheText)
+{
+    // Long: the block itself, cut to the length and a terminator; short: a pooled copy.
+    const struct { uint32_t iLength; uint32_t iRoom; } aCases[] = { { 300, 1024 }, { 10, 64 }, { 0, 16 } };
+    auto Run = [&aCases]( )
+    {
+        for (const auto &c : aCases)
+        {
+            char *pWork = static_cast<char *>(Memory::AllocSized(c.iRoom, 1));
+            ASSERT_NE(pWork, nullptr);
+            for (uint32_t i = 0; i < c.iLength; ++i) pWork[i] = char('a' + i % 26);
+            String s("old");
+            ASSERT_TRUE(s.AdoptWorkBlock(pWork, c.iLength));
+            EXPECT_EQ(s.GetLength(), c.iLength);
+            EXPECT_EQ(s.GetSize(), c.iLength ? c.iLength + 1 : 0u);
+            for (uint32_t i = 0; i < c.iLength; ++i) ASSERT_EQ(s.GetAt(i), char('a' + i % 26));
+            if (c.iLength) { EXPECT_EQ(s.GetBuffer()[c.iLength], 0); }
+        }
+    };
+    Run();                                                          // the pools of short texts stay once made
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    Run();
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+}
+
 TEST(StaticString, CapacityRules)
 {
     StaticString<1024, 0> s("abc");
