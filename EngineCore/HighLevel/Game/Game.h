@@ -212,6 +212,7 @@ public:
     const String &GetPackPath   ( ) const                           { return sPackPath; }
     const String &GetPackDirectory( ) const                         { return sPackDirectory; }
     const String &GetNativePluginsDirectory( ) const                { return sNativePluginsDirectory; }
+    void        SetNativePluginsDirectory( const String &s )        { sNativePluginsDirectory = s; }
 
     // Referenced scenes, keyed by the CRC-32 of their names
     void        AddReferencedScene      ( const String &sName, uint32_t iFlags );

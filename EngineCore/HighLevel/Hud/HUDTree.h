@@ -44,6 +44,7 @@ public:
     uint8_t     GetCursorShape  ( ) const                           { return kCursorShapeDefault; }
     bool        IsVirtualKeyboardNeeded( ) const                    { return false; }
     HUDElement *GetFocusedElement( ) const                          { return pFocusedElement; }
+    void        ClearFocus      ( )                                 { pFocusedElement = nullptr; }
     HUDAction  *GetActionFromTag( const String &sTag ) const;       // null when no action has the tag
     bool        CallAction      ( HUDAction *pAction );             // with the arguments pushed on it
 

@@ -1,0 +1,93 @@
+#pragma once
+// One file known to the download cache (a pack, an ordinary file, a temporary file held in memory,
+// a streamed movie): where it lives on disk, its state bits and the transfer counters that the
+// progress queries read. The entry table maps names to entries; its root record's name holds the
+// cache root.
+
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore { class Buffer; } }
+
+namespace Corvane { namespace ClientCore {
+
+using EngineCore::String;
+
+class CacheFileEntry
+{
+public:
+    enum Kind : uint16_t { kKindFile = 0, kKindPack = 1, kKindTemporary = 2, kKindStream = 3, kKindMainPack = 4 };
+
+    enum Flag : uint32_t
+    {
+        kFlagPackLoaded         = 0x001,    // pack in the file manager (or nothing left to load)
+        kFlagPreloadRequested   = 0x002,
+        kFlagWritePending       = 0x004,
+        kFlagReaderClosed       = 0x008,
+        kFlagPaused             = 0x010,
+        kFlagCancelled          = 0x020,
+        kFlagLastBlock          = 0x040,
+        kFlagUploadDone         = 0x080,
+        kFlagComplete           = 0x100,
+        kFlagHeaderChecked      = 0x200,
+        kFlagHeaderNeeded       = 0x400,
+        kFlagLocalFile          = 0x800,
+    };
+
+                CacheFileEntry      ( )                             { }
+               ~CacheFileEntry      ( );
+                CacheFileEntry      ( const CacheFileEntry & ) = delete;
+    CacheFileEntry &operator=       ( const CacheFileEntry & ) = delete;
+
+    void        SetName             ( const String &sNewName );     // and the kind it implies
+    bool        LoadCacheHeader     ( const String &sPath );        // a "ZVC2" header; true at once for local and temporary entries
+    bool        CheckCreatedFileTag ( const String &sPath );        // a "ZEC2" file; true for local and temporary entries
+    float       GetReceiveProgress  ( bool bLoadPack );             // -1 unknown, -2 failed, 1 complete
+    bool        FlushToDisk         ( ) const                       { return (iFlags & kFlagWritePending) != 0; }
+    bool        LoadPackFromCache   ( );                            // a complete pack into the file manager, a file preloaded
+    void        SetTransferState    ( int32_t iNewExpected, int32_t iNewReceived, bool bLastBlock );
+
+    bool        HasFlag             ( uint32_t f ) const            { return (iFlags & f) != 0; }
+    void        SetFlag             ( uint32_t f )                  { iFlags |= f; }
+    void        ClearFlag           ( uint32_t f )                  { iFlags &= ~f; }
+    void        FreeChunks          ( );
+
+    String                  sLocalPath;
+    String                  sName;
+    uint32_t                iFlags              = kFlagHeaderNeeded;
+    uint16_t                iKind               = kKindFile;
+    uint32_t                iHeaderDay          = 0;
+    uint16_t                iDataOffset         = 0;
+    String                  sLastModified;
+    String                  sETag;
+    String                  sContentLength;
+    EngineCore::Array<EngineCore::Buffer *, 0> aChunks;             // owned, oldest first
+    int32_t                 iReceived           = -1;
+    int32_t                 iExpected           = 0;
+    int32_t                 iSent               = -1;
+    int32_t                 iToSend             = 0;
+};
+
+// Names to entries; destroying it destroys every entry
+class CacheFileTable
+{
+public:
+                CacheFileTable      ( )                             { }
+               ~CacheFileTable      ( );
+                CacheFileTable      ( const CacheFileTable & ) = delete;
+    CacheFileTable &operator=       ( const CacheFileTable & ) = delete;
+
+    CacheFileEntry *Find            ( const String &sName );        // null when absent
+    bool        Insert              ( const String &sName, CacheFileEntry *pEntry );   // takes the entry; false when present
+    bool        Remove              ( const String &sName );        // destroys the entry
+    uint32_t    GetCount            ( ) const                       { return aEntries.GetCount(); }
+    CacheFileEntry *GetAt           ( uint32_t i )                  { return *aEntries.GetAt(i); }
+
+    CacheFileEntry          oRoot;                                  // its name is the cache root
+    EngineCore::StringHashTable<CacheFileEntry *, 0> aEntries;
+};
+
+}} // namespace Corvane::ClientCore

@@ -1,0 +1,104 @@
+#include "EngineCore/Engine/ClientEnvironment.h"
+
+#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/Network/NetworkManager.h"
+
+namespace Corvane { namespace ClientCore {
+
+using namespace EngineCore;
+
+ClientEnvironment::~ClientEnvironment( )
+{
+    if (pNetworkManager && pNetworkManager->GetClientEnvironment() == this) pNetworkManager->SetClientEnvironment(nullptr);
+    pNetworkManager = nullptr;
+    if (pGame)
+    {
+        DetachCallbacks();
+        for (uint32_t i = pGame->GetPlayerCount(); i-- > 0; )
+        {
+            GamePlayer *p = pGame->GetPlayerAt(i);
+            if (p && !p->IsLocal()) RemovePlayer(p->GetID());
+        }
+    }
+    pGame = nullptr;
+}
+
+uint32_t ClientEnvironment::ComputeGameID( const Game *pGame )
+{
+    if (pGame == nullptr) return 0;
+    if (pGame->GetNetworkID() != 0) return pGame->GetNetworkID();
+    return Crc32::Compute(pGame->GetName().GetSafeBuffer(), 0) ^ 0x203Cu;
+}
+
+void ClientEnvironment::SetSavesFolder( const String &sFolder )
+{
+    sSavesFolderOverride = sFolder;
+    FileUtils::ConvertToValidFileName(sSavesFolderOverride);
+}
+
+// The callbacks this environment serves are installed in the game as they come to exist; the
+// scene-changed callback is the one the game calls back with this environment as user data.
+void ClientEnvironment::DetachCallbacks( )
+{
+    if (pGame && pGame->GetPlayerSceneChangedCallbackOwner() == this) pGame->SetPlayerSceneChangedCallback(nullptr, nullptr);
+}
+
+void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
+{
+    if (pNewGame)
+    {
+        if (pGame && pGame != pNewGame) DetachCallbacks();
+        pGame = pNewGame;
+        iGameID = ComputeGameID(pGame);
+        sGameIDText.Format("%.8x", iGameID);
+        sPackNameText = BuildCrcFileName(sReference.GetSafeBuffer());
+        sSavesFolder = sSavesFolderOverride.IsEmpty() ? Kernel::GetInstance()->GetWorkPath() + "Saves" : sSavesFolderOverride;
+        bSavesFolderCreated = false;
+        pGame->Stop();
+        pGame->Run();
+    }
+    else
+    {
+        DetachCallbacks();
+        pGame = nullptr;
+        iGameID = 0;
+        ClearPendingHUDActions();
+    }
+}
+
+void ClientEnvironment::ClearPendingHUDActions( )
+{
+    aPendingCommands.RemoveAll();
+    aPendingCalls.RemoveAll();
+}
+
+void ClientEnvironment::RemovePlayer( uint32_t iPlayerID )
+{
+    if (pGame == nullptr) return;
+    GamePlayer *p = pGame->GetPlayer(iPlayerID);
+    if (p == nullptr) return;
+    if (!p->IsLocal()) pGame->DestroyPlayer(iPlayerID);
+}
+
+void ClientEnvironment::Reset( bool bRestart )
+{
+    if (pGame)
+    {
+        for (uint32_t i = pGame->GetPlayerCount(); i-- > 0; )
+        {
+            GamePlayer *p = pGame->GetPlayerAt(i);
+            if (p && !p->IsLocal()) RemovePlayer(p->GetID());
+        }
+    }
+    if (pNetworkManager) pNetworkManager->Reset(bRestart);
+    Kernel *k = Kernel::GetInstance();
+    if (k->pFileManager) k->pFileManager->RemoveAllPakFile(true);
+}
+
+}} // namespace Corvane::ClientCore

@@ -1,0 +1,123 @@
+#pragma once
+// The client's bridge between the host and the running game. It is also an XML document: the
+// start-up document and network configuration documents land in it and are applied to the game
+// at its next update. The client engine creates one, attaches the game of each loaded pack to it
+// and destroys it at shutdown. Main thread only.
+
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/Relocatable.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore { class Game; class GamePlayer; } }
+namespace VLMX { class AIVariable; }
+
+namespace Corvane { namespace ClientCore {
+
+using EngineCore::String;
+
+class NetworkManager;
+
+// A HUD action the host asked for, run later on the default player's HUD
+struct PendingHUDActionCommand
+{
+    String      sTag;
+    uint16_t    iArgumentCount      = 0;
+    String      sArguments;                                         // separated by commas
+};
+
+struct PendingHUDActionCall
+{
+    String      sTag;
+    uint32_t    iArgumentCount      = 0;                            // 0 to 4 are used
+    String      aArguments[4];
+};
+
+}} // namespace Corvane::ClientCore
+
+VELMO_RELOCATABLE(Corvane::ClientCore::PendingHUDActionCommand);
+VELMO_RELOCATABLE(Corvane::ClientCore::PendingHUDActionCall);
+
+namespace Corvane { namespace ClientCore {
+
+class ClientEnvironment : public EngineCore::XMLObject
+{
+public:
+                ClientEnvironment       ( )                         { }
+               ~ClientEnvironment       ( );                        // unlinks the network manager, detaches the game
+                ClientEnvironment       ( const ClientEnvironment & ) = delete;
+    ClientEnvironment &operator=        ( const ClientEnvironment & ) = delete;
+
+    // The game
+    void        AttachGame              ( EngineCore::Game *pGame, const String &sReference ); // null detaches
+    EngineCore::Game *GetGame           ( ) const                   { return pGame; }
+    uint32_t    GetGameID               ( ) const                   { return iGameID; }
+    const String &GetGameIDText         ( ) const                   { return sGameIDText; }
+    const String &GetPackNameText       ( ) const                   { return sPackNameText; }
+    const String &GetSavesFolder        ( ) const                   { return sSavesFolder; }
+    bool        IsSavesFolderCreated    ( ) const                   { return bSavesFolderCreated; }
+    void        SetSavesFolder          ( const String &sFolder );  // takes effect at the next attach
+    static uint32_t ComputeGameID       ( const EngineCore::Game *pGame );  // the network ID, else CRC-32 of the name ^ 0x203C
+
+    // Called when the client engine stops its game
+    void        Reset                   ( bool bRestart );
+    void        RemovePlayer            ( uint32_t iPlayerID );     // a distant player is destroyed
+    void        ClearPendingHUDActions  ( );
+
+    // Network link (not owned)
+    void        SetNetworkManager       ( NetworkManager *p )       { pNetworkManager = p; }
+    NetworkManager *GetNetworkManager   ( ) const                   { return pNetworkManager; }
+
+    // Players of the attached game
+    EngineCore::GamePlayer *GetPlayer   ( uint32_t iPlayerID ) const;
+    uint32_t    GetPlayerCount          ( ) const;
+    EngineCore::GamePlayer *GetPlayerAt ( uint32_t i ) const;
+    bool        IsLocalPlayer           ( uint32_t iPlayerID ) const;
+
+    // HUD actions asked for by the host
+    bool        CallHUDAction           ( const char *pTag, uint32_t iArgumentCount, const char *const *pArguments );
+    bool        AddPendingHUDActionCommand( const String &sTag, uint16_t iArgumentCount, const String &sArguments );
+    uint32_t    GetPendingHUDActionCommandCount( ) const            { return aPendingCommands.GetCount(); }
+    uint32_t    GetPendingHUDActionCallCount( ) const               { return aPendingCalls.GetCount(); }
+    const PendingHUDActionCall &GetPendingHUDActionCallAt( uint32_t i ) const { return aPendingCalls[i]; }
+
+    // Host hooks on the current user's AI messages (key: model name followed by handler name)
+    typedef void (*EventHook)           ( uint8_t iArgumentCount, const VLMX::AIVariable *pArguments, void *pUserData );
+    static constexpr uint32_t kMaxHookArguments = 64;
+    bool        InstallCurrentUserEventHook  ( const char *pModel, const char *pHandler, EventHook pHook, void *pUserData );
+    void        UninstallCurrentUserEventHook( const char *pModel, const char *pHandler );
+    uint32_t    GetHookCount            ( ) const                   { return aHooks.GetCount(); }
+
+    // Host events: AI message records for a user, flushed into the game
+    bool        QueueHostEvent          ( uint32_t iUserID, const char *pModel, const char *pHandler,
+                                          uint32_t iArgumentCount, const VLMX::AIVariable *pArguments );
+    bool        FlushHostEvents         ( );
+    const EngineCore::CommandBuffer &GetHostEventBuffer( bool bSecond ) const { return bSecond ? oHostEventsB : oHostEventsA; }
+    bool        GetAlternationFlag      ( ) const                   { return bAlternate; }
+
+private:
+    void        DetachCallbacks         ( );
+
+    NetworkManager         *pNetworkManager         = nullptr;
+    EngineCore::Game       *pGame                   = nullptr;      // not counted
+    uint32_t                iGameID                 = 0;
+    String                  sSavesFolderOverride;
+    String                  sSavesFolder;
+    String                  sGameIDText;
+    String                  sPackNameText;
+    bool                    bSavesFolderCreated     = false;
+    EngineCore::Array<PendingHUDActionCommand, 0> aPendingCommands;
+    EngineCore::Array<PendingHUDActionCall, 0> aPendingCalls;
+    EngineCore::StringHashTable<EventHook, 0> aHooks;
+    EngineCore::StringHashTable<void *, 0> aHookUserData;
+    EngineCore::CommandBuffer oHostEventArguments;
+    EngineCore::CommandBuffer oHostEventsA;
+    EngineCore::CommandBuffer oHostEventsB;
+    bool                    bAlternate              = false;        // false: events go into buffer A
+};
+
+}} // namespace Corvane::ClientCore
