@@ -1,7 +1,28 @@
 #include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/File.h"
 
 namespace Corvane { namespace EngineCore {
+
+const AnimController::Level AnimController::oNoLevel;
+
+AnimController::AnimController( )
+{
+    aLevels[0].fLevel = 1.0f;
+}
+
+AnimController::~AnimController( )
+{
+    if (pAnimBank) pAnimBank->Release();
+    pAnimBank = nullptr;
+}
+
+void AnimController::SetObjectChannel( const String &sName )
+{
+    iObjectChannelID = Crc32::Compute(sName.GetLength(), sName.GetBuffer(), 0);
+    sObjectChannelName = sName;
+}
 
 bool AnimController::RunOneFrame( float, const Object *, bool )
 {

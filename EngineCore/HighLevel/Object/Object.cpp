@@ -496,6 +496,8 @@ void Object::UpdateBoundingVolumesInternal( )
     bool bHaveBox = false;
     for (uint32_t k : kBoxOrder)
     {
+        // The type mask says which attributes exist without touching their pointers.
+        if (!(iType & (1u << k))) continue;
         const ObjectAttributes *p = apAttributes[k];
         if (p == nullptr) continue;
         Box b(Vector3(0.0f), Vector3(0.0f));

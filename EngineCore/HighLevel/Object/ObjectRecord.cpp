@@ -202,9 +202,8 @@ bool Object::Load( File &oFile, uint8_t v )
     }
     if (iStatusFlags & kStatusHasAnimController)
     {
-        // The controller stays only with an animation bank; banks come with the controller's data.
         if (!CreateAnimController()) ControllerWarning("AnimController");
-        else if (pAnimController->Load(oFile, v)) DestroyAnimController();
+        else if (pAnimController->Load(oFile, v) && pAnimController->GetAnimBank() == nullptr) DestroyAnimController();
     }
     if (iStatusFlags & kStatusHasNAVController)
     {
@@ -218,9 +217,8 @@ bool Object::Load( File &oFile, uint8_t v )
     }
     if (iStatusFlags & kStatusHasSoundController)
     {
-        // The same for sound banks.
         if (!CreateSoundController()) ControllerWarning("SoundController");
-        else if (pSoundController->Load(oFile, v)) DestroySoundController();
+        else if (pSoundController->Load(oFile, v) && pSoundController->GetSoundBank() == nullptr) DestroySoundController();
     }
 
     oTransform.Invalidate();

@@ -8,17 +8,20 @@ bool NAVController::RunOneFramePathFinding( float )
     return true;
 }
 
-void NAVController::ClearNodeList( )
-{
-}
-
 bool NAVController::Reinit( )
 {
     return true;
 }
 
-bool NAVController::Copy( const NAVController * )
+bool NAVController::Copy( const NAVController *pSource )
 {
+    if (pSource == nullptr) return false;
+    iCurrentNode    = pSource->iCurrentNode;
+    fCurrentSpeed   = pSource->fCurrentSpeed;
+    iTargetNode     = pSource->iTargetNode;
+    fAcceleration   = pSource->fAcceleration;
+    fSpeedLimit     = pSource->fSpeedLimit;
+    fMaxWaitTime    = pSource->fMaxWaitTime;
     return true;
 }
 

@@ -1,7 +1,15 @@
 #include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/LowLevel/Core/File.h"
 
 namespace Corvane { namespace EngineCore {
+
+SoundController::~SoundController( )
+{
+    if (pSoundBank) pSoundBank->Release();
+    pSoundBank = nullptr;
+    aSounds.RemoveAll();
+}
 
 bool SoundController::RunOneFrame( float )
 {
@@ -26,8 +34,18 @@ bool SoundController::Reinit( )
     return true;
 }
 
-bool SoundController::Copy( const SoundController * )
+bool SoundController::Copy( const SoundController *pSource )
 {
+    if (pSource == nullptr) return false;
+    if (pSource->pSoundBank != pSoundBank)
+    {
+        if (pSoundBank) pSoundBank->Release();
+        pSoundBank = pSource->pSoundBank;
+        if (pSoundBank) pSoundBank->AddRef();
+    }
+    iFlags = (iFlags & ~kFlagDistanceAttenuation) | (pSource->iFlags & kFlagDistanceAttenuation);
+    SetAttenuationReferenceDistance(pSource->fAttenuationReferenceDistance);
+    SetAttenuationRolloffFactor(pSource->fAttenuationRolloffFactor);
     return true;
 }
 

@@ -31,3 +31,7 @@ private:
 };
 
 }} // namespace Corvane::EngineCore
+
+// The virtual table pointer and the points' storage move with the bytes (shape attributes keep
+// curves by value in an Array).
+VELMO_RELOCATABLE(Corvane::EngineCore::GFXCurve);

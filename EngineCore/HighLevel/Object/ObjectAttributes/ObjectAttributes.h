@@ -3,6 +3,7 @@
 // The object owns its attributes, sets their owner, and forwards its events to them in type order.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/MemoryCategory.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceRef.h"
@@ -47,6 +48,9 @@ protected:
     // Kinds whose data is still to come keep an empty section: skipped on reading, written empty.
     static bool SkipSection     ( File &oFile );
     static bool SaveEmptySection( File &oFile );
+    // The box around points of the owner's local space taken through its whole transform (the
+    // points as they are without an owner)
+    static Box  GlobalBoxAroundLocalPoints( const Object *pOwner, const Vector3 *pPoints, uint32_t iCount );
 
 private:
     friend class Object;

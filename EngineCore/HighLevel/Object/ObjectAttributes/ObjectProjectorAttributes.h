@@ -1,17 +1,96 @@
 #pragma once
-// The attributes of an object that is a projected texture. Their data comes with their own kind; until
-// then the kind gives no bounding box and its file section is skipped on reading and written empty.
+// The attributes of an object that projects a map like a light: a texture, texture clip, render
+// map, movie or pixel map, through a perspective or orthographic projection. The map setters, the
+// other setters, the projection update, the file section, the events and the bounding box come
+// with the projector's behaviour; until then the section is skipped on reading and written empty
+// and the kind gives no box of its own.
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectAttributes.h"
+#include "EngineCore/LowLevel/Core/BitField.h"
+#include "EngineCore/LowLevel/Core/Frustum.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
 
 namespace Corvane { namespace EngineCore {
+
+class GFXPixelMap;
+class GFXRenderMap;
+class GFXTexture;
+class GFXTextureClip;
+class MOVMovie;
 
 class ObjectProjectorAttributes : public ObjectAttributes
 {
 public:
-    bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;
-    bool        Save            ( File &oFile ) const override;
+    static constexpr uint32_t kFlagOrthographic         = 0x1;
+    static constexpr uint32_t kFlagAffectParentOnly     = 0x2;
+    static constexpr uint32_t kFlagAffectGroupOnly      = 0x4;
+    static constexpr uint32_t kFlagNotAffectObjects     = 0x8;
+    static constexpr uint32_t kFlagNotAffectTerrain     = 0x10;
+    enum MapType : uint8_t { kMapNone = 0, kMapTexture = 1, kMapTextureClip = 2, kMapRenderMap = 3, kMapMovie = 4, kMapPixelMap = 5 };
+
+                ObjectProjectorAttributes( );
+               ~ObjectProjectorAttributes( ) override;             // releases a map of type 1 to 5
+
+    // Flags
+    uint32_t    GetFlags        ( ) const                           { return iFlags; }
+    bool        IsOrthographic  ( ) const                           { return Has(kFlagOrthographic); }
+    bool        DoAffectParentOnly( ) const                         { return Has(kFlagAffectParentOnly); }
+    void        AffectParentOnly( )                                 { iFlags = (iFlags | kFlagAffectParentOnly) & ~kFlagAffectGroupOnly; }
+    bool        DoAffectGroupOnly( ) const                          { return Has(kFlagAffectGroupOnly); }
+    void        AffectGroupOnly ( )                                 { iFlags = (iFlags | kFlagAffectGroupOnly) & ~kFlagAffectParentOnly; }
+    bool        DoAffectAllObjects( ) const                         { return !Has(kFlagAffectParentOnly | kFlagAffectGroupOnly); }
+    void        AffectAllObjects( )                                 { iFlags &= ~(kFlagAffectParentOnly | kFlagAffectGroupOnly); }
+    bool        DoAffectObjects ( ) const                           { return !Has(kFlagNotAffectObjects); }
+    void        AffectObjects   ( bool b )                          { SetFlag(kFlagNotAffectObjects, !b); }
+    bool        DoAffectTerrain ( ) const                           { return !Has(kFlagNotAffectTerrain); }
+    void        AffectTerrain   ( bool b )                          { SetFlag(kFlagNotAffectTerrain, !b); }
+
+    // Projection and look
+    BitField16 &GetClipMask     ( )                                 { return oClipMask; }
+    const BitField16 &GetClipMask( ) const                          { return oClipMask; }
+    uint8_t     GetBlendMode    ( ) const                           { return iBlendMode; }
+    uint8_t     GetMapType      ( ) const                           { return iMapType; }
+    float       GetClipMin      ( ) const                           { return fClipMin; }
+    float       GetClipMax      ( ) const                           { return fClipMax; }
+    float       GetAspect       ( ) const                           { return fAspect; }
+    float       GetPerspFov     ( ) const                           { return fPerspFov; }      // half the vertical opening, radians
+    float       GetOrthoSize    ( ) const                           { return fOrthoSize; }     // full height
+    GFXColor    GetColor        ( ) const                           { return oColor; }
+    const Matrix44 &GetProjMatrix( ) const                          { return mProj; }
+    const Frustum &GetFrustum   ( ) const                           { return oFrustum; }
+
+    // The one map, as the map type says
+    GFXTexture     *GetMapAsTexture    ( ) const;
+    GFXTextureClip *GetMapAsTextureClip( ) const;
+    GFXRenderMap   *GetMapAsRenderMap  ( ) const;
+    MOVMovie       *GetMapAsMovie      ( ) const;
+    GFXPixelMap    *GetMapAsPixelMap   ( ) const;
+    Resource       *GetMapAsUnknown    ( ) const                    { return pMap; }
+
+    // Virtual operations
+    bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;   // section skipped for now
+    bool        Save            ( File &oFile ) const override;                     // written empty for now
     bool        ComputeBoundingBox( Box &oBox ) const override;    // false: no box of its own yet
+
+private:
+    friend struct ObjectAttributesTestAccess;
+    bool        Has             ( uint32_t i ) const                { return (iFlags & i) != 0; }
+    void        SetFlag         ( uint32_t i, bool b )              { iFlags = b ? (iFlags | i) : (iFlags & ~i); }
+
+    uint32_t    iFlags          = 0;
+    BitField16  oClipMask       = BitField16(1);
+    uint8_t     iBlendMode      = 0;
+    uint8_t     iMapType        = kMapNone;
+    float       fClipMin        = 0.1f;
+    float       fClipMax        = 50.0f;
+    float       fAspect         = 1.0f;
+    float       fPerspFov       = 0.5235988f;
+    float       fOrthoSize      = 2.0f;
+    GFXColor    oColor;
+    Resource   *pMap            = nullptr;                          // counted for map types 1 to 5
+    Matrix44    mProj;
+    Frustum     oFrustum;
 };
 
 }} // namespace Corvane::EngineCore

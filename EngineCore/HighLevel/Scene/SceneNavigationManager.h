@@ -1,0 +1,135 @@
+#pragma once
+// The navigation mesh of a scene: walkable nodes on a regular grid, each linked to up to eight
+// neighbours, grouped into connected clusters, with a lookup table of runs of nodes along X for
+// nearest-node searches, and the working state of the path search. Here: the records and their
+// accessors; building the mesh, searching it and its file section come with the mesh services.
+// Main thread only.
+
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/MemoryCategory.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class Scene;
+
+// A connected group of navigation nodes (SceneNavigationManager::NodeClusterInfo); declared here so
+// that the manager's arrays can hold it
+struct SceneNavigationNodeClusterInfo
+{
+    Array<uint32_t, kMemNavigation> aNodes;                         // node indices, copied with the cluster
+};
+
+}} // namespace Corvane::EngineCore
+
+VELMO_RELOCATABLE(Corvane::EngineCore::SceneNavigationNodeClusterInfo);
+
+namespace Corvane { namespace EngineCore {
+
+class SceneNavigationManager
+{
+public:
+    static constexpr uint32_t kNoNode           = 0xFFFFFFFFu;
+    static constexpr uint16_t kNodeFlagBorder   = 0x1;
+    static constexpr uint16_t kNodeFlagInUse    = 0x100;
+    static constexpr uint16_t kNodeFlagDisabled = 0x200;
+    static constexpr uint8_t  kNodeSelected     = 0x1;               // bit of the selection byte
+
+    enum Direction : uint32_t { kN = 0, kS = 1, kE = 2, kW = 3, kNE = 4, kSE = 5, kNW = 6, kSW = 7, kDirectionCount = 8 };
+
+    // One node, copied bitwise; the search values mean something only during a search
+    struct Node
+    {
+        uint16_t    iFlags          = 0;
+        uint8_t     iSelection      = 0;
+        uint8_t     iSearchStamp    = 0;                            // the open or closed stamp while searched
+        uint32_t    iCluster        = 0;
+        uint32_t    iSpare          = 0;                            // read by no accessor, never stored
+        float       fTotalCost      = 0.0f;                         // cost so far + estimate
+        float       fCost           = 0.0f;
+        float       fEstimate       = 0.0f;
+        Node       *pParent         = nullptr;
+        Vector3     vPosition       = Vector3(0.0f, 0.0f, 0.0f);
+        uint32_t    aNeighbours[kDirectionCount] = { kNoNode, kNoNode, kNoNode, kNoNode, kNoNode, kNoNode, kNoNode, kNoNode };
+    };
+
+    // A run of nodes along X: the nodes array is sorted so that each run is contiguous
+    struct NodeLookupInfo
+    {
+        float       fX              = 0.0f;                         // X of the run's first node
+        uint32_t    iFirst          = 0;
+        uint32_t    iCount          = 0;
+    };
+
+    // A connected group of nodes
+    using NodeClusterInfo = SceneNavigationNodeClusterInfo;
+
+    // Lifetime
+                SceneNavigationManager  ( )                         { }
+               ~SceneNavigationManager  ( )                         { }     // the arrays free themselves
+                SceneNavigationManager  ( const SceneNavigationManager &o ) { *this = o; }
+    SceneNavigationManager &operator=   ( const SceneNavigationManager &o ); // scene, arrays, precision, stamps
+
+    Scene      *GetScene        ( ) const                           { return pScene; }
+    void        SetScene        ( Scene *p )                        { pScene = p; }
+    float       GetPrecision    ( ) const                           { return fPrecision; }
+    void        SetPrecision    ( float f )                         { fPrecision = f; }
+    uint8_t     GetOpenStamp    ( ) const                           { return iOpenStamp; }
+    uint8_t     GetClosedStamp  ( ) const                           { return iClosedStamp; }
+
+    // Nodes (the index is the caller's to keep below the count)
+    uint32_t    GetNodeCount    ( ) const                           { return aNodes.GetCount(); }
+    const Vector3 &GetNodePositionAt( uint32_t i ) const            { return aNodes[i].vPosition; }
+    uint16_t    GetNodeFlagsAt  ( uint32_t i ) const                { return aNodes[i].iFlags; }
+    uint32_t    GetNodeClusterAt( uint32_t i ) const                { return aNodes[i].iCluster; }
+    uint32_t    GetNodeNConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kN]; }
+    uint32_t    GetNodeSConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kS]; }
+    uint32_t    GetNodeEConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kE]; }
+    uint32_t    GetNodeWConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kW]; }
+    uint32_t    GetNodeNEConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kNE]; }
+    uint32_t    GetNodeSEConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kSE]; }
+    uint32_t    GetNodeNWConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kNW]; }
+    uint32_t    GetNodeSWConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kSW]; }
+    bool        IsNodeOnBorderAt( uint32_t i ) const                { return (aNodes[i].iFlags & kNodeFlagBorder) != 0; }
+    bool        IsNodeSelectedAt( uint32_t i ) const                { return (aNodes[i].iSelection & kNodeSelected) != 0; }
+    void        SetNodeSelectedAt( uint32_t i, bool b );
+    bool        IsNodeInUseAt   ( uint32_t i ) const                { return (aNodes[i].iFlags & kNodeFlagInUse) != 0; }
+    void        SetNodeInUseAt  ( uint32_t i, bool b )              { SetNodeFlag(i, kNodeFlagInUse, b); }
+    bool        IsNodeDisabledAt( uint32_t i ) const                { return (aNodes[i].iFlags & kNodeFlagDisabled) != 0; }
+    void        SetNodeDisabledAt( uint32_t i, bool b )             { SetNodeFlag(i, kNodeFlagDisabled, b); }
+
+    // Neighbours of a node record: direction 0 N, 1 S, 2 E, 3 W, 4 NE, 5 SE, 6 NW, 7 SW
+    static uint32_t GetNodeConnectedNodeIndex( const Node *pNode, uint32_t iDirection );  // none for other directions
+    Node       *GetNodeConnectedNode( const Node *pNode, uint32_t iDirection );           // null without one
+    const Node *GetNodeConnectedNode( const Node *pNode, uint32_t iDirection ) const;
+
+    // Tagged nodes are not supported
+    uint32_t    GetTaggedNodeCount( ) const                         { return 0; }
+    uint32_t    GetTaggedNodeAt ( uint32_t ) const                  { return kNoNode; }
+    uint32_t    GetTaggedNode   ( const String & ) const            { return kNoNode; }
+
+    // The records, for the mesh services
+    Array<Node, kMemNavigation>            &GetNodes       ( )      { return aNodes; }
+    const Array<Node, kMemNavigation>      &GetNodes       ( ) const { return aNodes; }
+    Array<NodeLookupInfo, kMemNavigation>  &GetLookupTable ( )      { return aLookupTable; }
+    const Array<NodeLookupInfo, kMemNavigation> &GetLookupTable( ) const { return aLookupTable; }
+    Array<NodeClusterInfo, kMemNavigation> &GetClusters    ( )      { return aClusters; }
+    const Array<NodeClusterInfo, kMemNavigation> &GetClusters( ) const { return aClusters; }
+
+private:
+    void        SetNodeFlag     ( uint32_t i, uint16_t iFlag, bool b );
+
+    Scene      *pScene          = nullptr;
+    Array<Node, kMemNavigation>            aNodes;
+    Array<NodeLookupInfo, kMemNavigation>  aLookupTable;
+    Array<NodeClusterInfo, kMemNavigation> aClusters;
+    float       fPrecision      = 1.0f;                             // node spacing
+    Array<Node *, kMemNavigation>          aOpenList;               // the path search's working list
+    uint8_t     iOpenStamp      = 2;
+    uint8_t     iClosedStamp    = 3;
+};
+
+}} // namespace Corvane::EngineCore
