@@ -257,7 +257,7 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
         if (e->aChunks.GetCount() == 0)
         {
             Buffer *p = Memory::New<Buffer>();
-            if (p && !e->aChunks.Add(p)) Memory::Delete(p);
+            if (p && e->aChunks.Add(p) == e->aChunks.kInvalidIndex) Memory::Delete(p);
         }
         if (e->aChunks.GetCount())
         {

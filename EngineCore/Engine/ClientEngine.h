@@ -60,6 +60,9 @@ public:
     bool        LoadPack                ( const String &sReference );
     bool        StopGame                ( bool bReset );            // always true
     bool        RunOneFrame             ( );
+    bool        UpdateCursor            ( );                        // true when it set a cursor or its visibility
+    void        PublishOptionVariables  ( );                        // "VLMOption." variables of the default player
+    void        HandleOptionVariables   ( );                        // the two triggers
 
     // The host's pack request (start-up form or direct form)
     void        LoadPackFromHost        ( const char *pStartupPack, const char *pDataPack, const char *pConfig );
@@ -125,6 +128,8 @@ private:
     void        SetRotationFromOrientation( );
     void        EnableShadows           ( );
     void        FreeCursors             ( );
+    void        SelectCursor            ( uint32_t iIndex );
+    void        PollOptionsTool         ( );
     String      PluginFolderFor         ( const String &sLocalFile ) const;
 };
 

@@ -1,6 +1,7 @@
 #include "EngineCore/Engine/ClientEnvironment.h"
 
 #include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -42,11 +43,12 @@ void ClientEnvironment::SetSavesFolder( const String &sFolder )
     FileUtils::ConvertToValidFileName(sSavesFolderOverride);
 }
 
-// The callbacks this environment serves are installed in the game as they come to exist; the
-// scene-changed callback is the one the game calls back with this environment as user data.
+// The callbacks this environment serves, with itself as user data
 void ClientEnvironment::DetachCallbacks( )
 {
-    if (pGame && pGame->GetPlayerSceneChangedCallbackOwner() == this) pGame->SetPlayerSceneChangedCallback(nullptr, nullptr);
+    if (pGame == nullptr) return;
+    if (pGame->GetPlayerSceneChangedCallbackOwner() == this) pGame->SetPlayerSceneChangedCallback(nullptr, nullptr);
+    if (pGame->GetMessageManager()) pGame->GetMessageManager()->SetAIMessageFlushCallback(nullptr, nullptr);
 }
 
 void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
@@ -60,6 +62,7 @@ void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
         sPackNameText = BuildCrcFileName(sReference.GetSafeBuffer());
         sSavesFolder = sSavesFolderOverride.IsEmpty() ? Kernel::GetInstance()->GetWorkPath() + "Saves" : sSavesFolderOverride;
         bSavesFolderCreated = false;
+        if (pGame->GetMessageManager()) pGame->GetMessageManager()->SetAIMessageFlushCallback(DispatchFlushedMessage, this);
         pGame->Stop();
         pGame->Run();
     }

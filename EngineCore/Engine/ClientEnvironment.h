@@ -10,11 +10,12 @@
 #include "EngineCore/LowLevel/Core/Relocatable.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/Vlmx/AIVariable.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore { class Game; class GamePlayer; } }
-namespace VLMX { class AIVariable; }
+
 
 namespace Corvane { namespace ClientCore {
 
@@ -63,6 +64,28 @@ public:
     void        SetSavesFolder          ( const String &sFolder );  // takes effect at the next attach
     static uint32_t ComputeGameID       ( const EngineCore::Game *pGame );  // the network ID, else CRC-32 of the name ^ 0x203C
 
+    // Once per frame: the document's environment element, host events, queued HUD actions
+    void        Update                  ( );
+    bool        LoadEnvironment         ( const String &sAddress ); // a "file:/" document from disk, else over HTTP
+
+    // The game's message flush callback: user messages that reach a host hook
+    static bool DispatchFlushedMessage  ( EngineCore::CommandBuffer &oMessages, void *pEnvironment );
+
+    // HUD action queues (false without a game)
+    bool        RunPendingHUDActionCommands( );
+    bool        RunPendingHUDActionCalls( );
+
+    // Pure steps of the queues: the values pushed and the text logged
+    struct HUDActionArguments
+    {
+        EngineCore::Array<String, 0> aTexts;                        // as cut or given
+        String      sCallText;
+    };
+    static void ParseHUDActionCommand   ( const String &sTag, uint32_t iCount, const String &sArguments, HUDActionArguments &o );
+    static void ParseHUDActionCall      ( const PendingHUDActionCall &oCall, HUDActionArguments &o );
+    enum ArgumentKind : uint8_t { kArgumentBoolean, kArgumentNumber, kArgumentString };
+    static ArgumentKind ClassifyHUDActionArgument( const String &sText, bool bQuotesMakeStrings, bool &b, float &f, String &s );
+
     // Called when the client engine stops its game
     void        Reset                   ( bool bRestart );
     void        RemovePlayer            ( uint32_t iPlayerID );     // a distant player is destroyed
@@ -101,6 +124,7 @@ public:
 
 private:
     void        DetachCallbacks         ( );
+    void        CallHook                ( EngineCore::CommandBuffer &oMessages );
 
     NetworkManager         *pNetworkManager         = nullptr;
     EngineCore::Game       *pGame                   = nullptr;      // not counted
@@ -118,6 +142,7 @@ private:
     EngineCore::CommandBuffer oHostEventsA;
     EngineCore::CommandBuffer oHostEventsB;
     bool                    bAlternate              = false;        // false: events go into buffer A
+    VLMX::AIVariable        aHookArguments[kMaxHookArguments];      // the slots handed to a hook
 };
 
 }} // namespace Corvane::ClientCore

@@ -52,7 +52,7 @@ bool ClientEnvironment::CallHUDAction( const char *pTag, uint32_t iArgumentCount
     oCall.iArgumentCount = iArgumentCount;
     for (uint32_t i = 0; i < iArgumentCount && i < 4; ++i)
         oCall.aArguments[i] = (pArguments && pArguments[i]) ? pArguments[i] : "";
-    return aPendingCalls.Add(oCall);
+    return aPendingCalls.Add(oCall) != aPendingCalls.kInvalidIndex;
 }
 
 bool ClientEnvironment::AddPendingHUDActionCommand( const String &sTag, uint16_t iArgumentCount, const String &sArguments )
@@ -62,7 +62,7 @@ bool ClientEnvironment::AddPendingHUDActionCommand( const String &sTag, uint16_t
     oCommand.sTag = sTag;
     oCommand.iArgumentCount = iArgumentCount;
     oCommand.sArguments = sArguments;
-    return aPendingCommands.Add(oCommand);
+    return aPendingCommands.Add(oCommand) != aPendingCommands.kInvalidIndex;
 }
 
 bool ClientEnvironment::InstallCurrentUserEventHook( const char *pModel, const char *pHandler, EventHook pHook, void *pUserData )

@@ -90,6 +90,32 @@ void NetworkManager::BuildHostName( )
     if (!(o.iCurrentSessionStatus == 1 && o.iCurrentSession != iCurrentSessionID)) o.iCurrentSessionStatus = iSessionStatus;
 }
 
+// The document lands in the client environment, whose next update applies its environment
+// element. Its server and user entries are read once the relay and HTTP layers exist.
+int32_t NetworkManager::LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete )
+{
+    if (pClientEnvironment == nullptr || iSize == -2)
+    {
+        if (iNetworkStatus == 1) iNetworkStatus = 0;
+        return -2;
+    }
+    if (!bComplete || iSize <= 0 || pData == nullptr) return -16;
+    String sText;
+    sText.AddData(uint32_t(iSize), pData);
+    sText.URLDecode();
+    Log::Message(102, "Network Environement");
+    Log::Message(102, sText.GetSafeBuffer());
+    pClientEnvironment->Empty();
+    if (!pClientEnvironment->CreateFromString(sText.GetSafeBuffer()))
+    {
+        pClientEnvironment->Empty();
+        Log::MessageF(102, "incomplete XML : %s", "the document could not be parsed");
+        return iSize > 0 ? iSize : 1;
+    }
+    if (iNetworkStatus == 1) iNetworkStatus = 2;
+    return 0;
+}
+
 void NetworkManager::SetSourcePage( const String &sURL )
 {
     if (pHTTP == nullptr || !pHTTP->GetSourcePage().IsEmpty()) return;

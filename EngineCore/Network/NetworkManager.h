@@ -32,6 +32,12 @@ public:
     void        Reset                   ( bool bRestart );
     void        BuildHostName           ( );
 
+    // A network configuration document (the data callback contract of HTTP replies): -2 failed,
+    // -16 wait for more, 0 done, the size when the text did not parse
+    int32_t     LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete );
+    uint32_t    GetNetworkStatus        ( ) const                   { return iNetworkStatus; }
+    void        SetNetworkStatus        ( uint32_t i )              { iNetworkStatus = i; }
+
     // Addresses
     void        SetSourcePage           ( const String &sURL );
     String      MakeAbsoluteURL         ( const String &sURL, const String &sBase ) const;

@@ -2,6 +2,7 @@
 #include "EngineCore/Cache/CacheManager.h"
 #include "EngineCore/Engine/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
@@ -87,6 +88,14 @@ TEST_F(CacheManagerTest, LocalSourcesAreCompleteOrMissing)
     c.AddFile(String(), String("http://x.org/p.zvk"), String(), String(), false, true);
     EXPECT_FLOAT_EQ(c.GetFileStatus(String("http://x.org/p.zvk"), false), 0.0f);
     EXPECT_EQ(c.FindEntry(String("http://x.org/p.zvk"))->iKind, CacheFileEntry::kKindMainPack);
+
+    // A temporary file is held in memory
+    c.AddFile(String("Corvane@@Cache@@Temp1"), String("file://sub/data.bin"), String(), String(), false, false);
+    CacheFileEntry *pTemp = c.FindEntry(String("Corvane@@Cache@@Temp1"));
+    ASSERT_NE(pTemp, nullptr);
+    EXPECT_EQ(pTemp->iKind, CacheFileEntry::kKindTemporary);
+    ASSERT_EQ(pTemp->aChunks.GetCount(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(pTemp->aChunks[0]->GetData()), pTemp->aChunks[0]->GetDataSize()), "1234");
 
     EXPECT_FLOAT_EQ(CacheManager::GetFileStatusCallback(String(sRef.c_str()), &c), 1.0f);
     EXPECT_FLOAT_EQ(CacheManager::GetFileStatusCallback(String(sRef.c_str()), nullptr), -1.0f);

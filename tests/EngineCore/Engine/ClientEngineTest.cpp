@@ -3,7 +3,9 @@
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/Engine/ClientOptions.h"
 #include "EngineCore/Engine/VLMClient.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
@@ -14,6 +16,8 @@
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Vlmx/AIVariable.h"
 #include "tools/lib/PakWriter.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "Platform/Keyboard.h"
 
 #include "support/ByteWriter.h"
 #include "support/GFXRecordingDevice.h"
@@ -568,4 +572,161 @@ TEST_F(ClientEngineTest, StoredGameOptionsOverrideTheGameDefaults)
     const float fHalf = 0.5f;
     std::memcpy(&iHalf, &fHalf, 4);
     EXPECT_EQ(e.pGame->GetOption(Game::kOptionTexturesMipmapBias), iHalf);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame states
+
+TEST_F(ClientEngineTest, LaunchedEnvironments)
+{
+    struct Case { const char *pName; std::string sConfig; int32_t iStateAfterLoad; bool bApplied; };
+    const std::string sFile = t.AddFile("env/config.xml", "<Cfg><VE i=\"%ID%\" n=\"FromFile\"><V t=\"2\" n=\"k\">v</V></VE></Cfg>");
+    const Case aCases[] = {
+        { "none",   "",                                        ClientEngine::kStateLaunchedRunning, false },
+        { "LOCAL",  "LOCAL",                                   ClientEngine::kStateLaunchedRunning, false },
+        { "inline", "<Env><VE i=\"%ID%\" n=\"Inline\"/></Env>", ClientEngine::kStateLaunchedRunning, true },
+        { "file",   "file://" + sFile,                         ClientEngine::kStateLaunchedRunning, true },
+        { "http",   "http://127.0.0.1:9/env.xml",              ClientEngine::kStateEnvironmentLoading, false },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        ClientEngine &e = Start();
+        const std::string sPack = Pack("demo.zvk");
+        // The default player's identifier is known once the game runs: the first user is 0x80000000's successor
+        VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
+        EXPECT_FALSE(VLMClient_RunOneFrame());
+        std::string sConfig = c.sConfig;
+        const size_t iAt = sConfig.find("%ID%");
+        e.sLaunchedEnvironment = String(sConfig.c_str());
+        if (iAt != std::string::npos)
+        {
+            // Load the pack first to learn the default user's identifier, then launch again with it
+            ASSERT_TRUE(e.LoadPack(String(("file://" + sPack).c_str())));
+            const std::string sID = std::to_string(e.pGame->GetDefaultPlayerID());
+            e.StopGame(true);
+            sConfig.replace(iAt, 4, sID);
+            if (c.sConfig.rfind("file://", 0) == 0)
+            {
+                std::string sText = t.Read("env/config.xml");
+                sText.replace(sText.find("%ID%"), 4, sID);
+                t.AddFile("env/config.xml", sText);
+            }
+            ClientEngine::OnPackLaunch(String(("file://" + sPack).c_str()), String(sConfig.c_str()), &e);
+        }
+        EXPECT_TRUE(VLMClient_RunOneFrame());
+        EXPECT_EQ(e.iState, c.iStateAfterLoad);
+        ASSERT_NE(e.pGame, nullptr);
+        if (c.bApplied)
+        {
+            GamePlayer *p = e.pGame->GetDefaultPlayer();
+            ASSERT_NE(p, nullptr);
+            EXPECT_FALSE(p->GetEnvironmentName().IsEmpty());
+        }
+        EXPECT_TRUE(VLMClient_RunOneFrame());                       // waiting for a document still returns true
+        VLMClient_Shutdown();
+    }
+}
+
+TEST_F(ClientEngineTest, OptionsPanelPublishesAndReadsBackItsVariables)
+{
+    ClientEngine &e = Start();
+    VLMClient_DisplayOption(("file://" + Pack("options.zvk")).c_str());
+    EXPECT_FALSE(VLMClient_RunOneFrame());                          // start: the pack goes to the cache
+    EXPECT_EQ(e.iState, ClientEngine::kStateDownloading);
+    EXPECT_TRUE(VLMClient_RunOneFrame());                           // complete: loaded and published
+    EXPECT_EQ(e.iState, ClientEngine::kStatePackRunning);
+    GamePlayer *p = e.pGame->GetDefaultPlayer();
+    ASSERT_NE(p, nullptr);
+    auto Text = [&]( const char *n ) { AIVariable *v = p->GetEnvironmentVariableA(String(n)); return v ? std::string(v->GetStringValue().GetSafeBuffer()) : "-"; };
+    EXPECT_EQ(Text("VLMOption.Mode"), "options");
+    EXPECT_EQ(Text("VLMOption.Language"), "US");
+    EXPECT_EQ(Text("VLMOption.Engine"), "2.2.0.0");
+    ASSERT_NE(p->GetEnvironmentVariableA(String("VLMOption.Message_QuitOnOK")), nullptr);
+
+    p->GetEnvironmentVariableA(String("VLMOption.SoundLevel"))->Set(42.9f);
+    p->GetEnvironmentVariableA(String("VLMOption.MusicLevel"))->Set(-7.9f);
+    EXPECT_TRUE(VLMClient_RunOneFrame());
+    EXPECT_NE(e.pOptions->iSoundLevel, 42);                         // nothing read back without the trigger
+    p->GetEnvironmentVariableA(String("VLMOption.Message_QuitOnOK"))->Set(true);
+    EXPECT_TRUE(VLMClient_RunOneFrame());
+    EXPECT_EQ(e.pOptions->iSoundLevel, 42);
+    EXPECT_EQ(e.pOptions->iMusicLevel, -7);
+    EXPECT_FALSE(p->GetEnvironmentVariableA(String("VLMOption.Message_QuitOnOK"))->GetBooleanValue());
+}
+
+TEST_F(ClientEngineTest, FailedLoadsStopTheClient)
+{
+    ClientEngine &e = Start();
+    VLMClient_LoadPack(nullptr, Pack("nogame.zvk", "").c_str(), nullptr);
+    EXPECT_FALSE(VLMClient_RunOneFrame());
+    EXPECT_FALSE(VLMClient_RunOneFrame());                          // the load fails
+    EXPECT_TRUE(e.bStopRequested);
+    EXPECT_TRUE(VLMClient_Stopped());
+
+    // A missing pack never completes: the client waits in state 3
+    VLMClient_Shutdown();
+    ClientEngine &f = Start();
+    VLMClient_LoadPack(nullptr, t.Path("packs/missing.zvk").c_str(), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(VLMClient_RunOneFrame());
+    EXPECT_EQ(f.iState, ClientEngine::kStateLaunchPending);
+    EXPECT_FALSE(VLMClient_Stopped());
+}
+
+namespace {
+bool bAlt = false, bEnter = false, bF4 = false;
+bool KeyState( Keyboard::Key k ) { return k == Keyboard::kKeyLeftAlt ? bAlt : k == Keyboard::kKeyEnter ? bEnter : bF4; }
+bool ThrowingBind( uint8_t, void * ) { throw 1; }
+} // namespace
+
+TEST_F(ClientEngineTest, AltEnterTogglesTheFullScreenRequestOfGameClientsOnly)
+{
+    Keyboard::SetStateSource(KeyState);
+    for (int32_t iType : { 1, 0 })
+    {
+        SCOPED_TRACE(iType);
+        ClientEngine &e = Start();
+        VLMClient_SetClientType(iType);
+        VLMClient_LoadPack(iType == 1 ? nullptr : "", Pack("demo.zvk").c_str(), nullptr);
+        if (iType == 0) ClientEngine::OnPackLaunch(String(("file://" + t.Path("packs/demo.zvk")).c_str()), String("none"), &e);
+        VLMClient_RunOneFrame();
+        EXPECT_TRUE(VLMClient_RunOneFrame());
+        bAlt = bEnter = true;
+        EXPECT_TRUE(VLMClient_RunOneFrame());
+        bAlt = bEnter = false;
+        EXPECT_EQ(e.pOptions->bFullscreenRequested, iType == 1);
+        VLMClient_Shutdown();
+    }
+    Keyboard::SetStateSource(nullptr);
+}
+
+TEST_F(ClientEngineTest, FromTheFourthFailedRenderFramesReturnFalse)
+{
+    ClientEngine &e = Start();
+    VLMClient_LoadPack(nullptr, Pack("demo.zvk").c_str(), nullptr);
+    VLMClient_SetDisplayBindCallback(ThrowingBind, nullptr);
+    EXPECT_FALSE(VLMClient_RunOneFrame());
+    std::vector<bool> aResults;
+    for (int i = 0; i < 6; ++i) aResults.push_back(VLMClient_RunOneFrame());
+    VLMClient_SetDisplayBindCallback(nullptr, nullptr);             // the Kernel keeps host hooks
+    EXPECT_EQ(e.iRenderFailures, 6);
+    EXPECT_EQ(aResults, (std::vector<bool>{ true, true, true, false, false, false }));
+    EXPECT_TRUE(HasLine("1:Unhandled exception during render... please update your drivers."));
+}
+
+TEST_F(ClientEngineTest, HeadlessRunLeavesTheCountersAndTheHomeAsTheyWere)
+{
+    const std::string sPack = Pack("demo.zvk");
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    ASSERT_TRUE(VLMClient_Init(t.AddFolder("work").c_str()));
+    VLMClient_SetClientType(1);
+    VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
+    std::string sResults;
+    for (int i = 0; i < 5; ++i) sResults += VLMClient_RunOneFrame() ? "1" : "0";
+    EXPECT_EQ(sResults, "01111");
+    VLMClient_Stop();
+    EXPECT_TRUE(VLMClient_Stopped());
+    VLMClient_Shutdown();
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
 }

@@ -1,0 +1,278 @@
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "EngineCore/Vlmx/AIVariable.h"
+
+#include "support/ByteWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using VelmoTest::ByteWriter;
+
+namespace {
+
+std::vector<std::string> aLines;
+void OnLine( int iCategory, const char *p ) { aLines.push_back(std::to_string(iCategory) + ":" + p); }
+
+std::string Bytes( const Buffer &b ) { return std::string(reinterpret_cast<const char *>(b.GetData()), b.GetDataSize()); }
+
+// A record string: u32 length with the terminator, the bytes, the terminator
+ByteWriter &Text( ByteWriter &w, const std::string &s ) { return w.U32(uint32_t(s.size() + 1)).Chars(s).U8(0); }
+
+class ClientEnvironmentTest : public ::testing::Test
+{
+protected:
+    Kernel &k = *Kernel::GetInstance();
+    Game *g = nullptr;
+    ClientEnvironment e;
+
+    void SetUp( ) override
+    {
+        ASSERT_TRUE(k.Init(Kernel::kModeClient));
+        g = k.pGameFactory->CreateEmptyGame();
+        g->SetName(String("Env"));
+        e.AttachGame(g, String("file:///packs/env.zvk"));
+        ASSERT_TRUE(g->IsRunning());
+        aLines.clear();
+        Log::SetMessageCallback(OnLine);
+        Log::SetWarningCallback(OnLine);
+    }
+    void TearDown( ) override
+    {
+        Log::SetMessageCallback(nullptr);
+        Log::SetWarningCallback(nullptr);
+        e.AttachGame(nullptr, String());
+        g->Release();
+        k.Shutdown();
+    }
+};
+
+struct HookCall { uint8_t n = 0; std::vector<std::string> aArgs; void *pData = nullptr; int iCalls = 0; };
+HookCall oHook;
+void Hook( uint8_t n, const VLMX::AIVariable *p, void *pData )
+{
+    oHook.n = n;
+    oHook.aArgs.clear();
+    for (uint8_t i = 0; i < n; ++i)
+        oHook.aArgs.push_back(p[i].IsBoolean() ? (p[i].GetBooleanValue() ? "true" : "false")
+                            : p[i].IsString() ? std::string("'") + p[i].GetStringValue() + "'"
+                            : p[i].IsNumber() ? std::to_string(int(p[i].GetNumberValue())) : "nil");
+    oHook.pData = pData;
+    ++oHook.iCalls;
+}
+
+} // namespace
+
+TEST_F(ClientEnvironmentTest, AttachSetsIdentifiersAndDetachForgets)
+{
+    EXPECT_EQ(e.GetGameID(), Crc32::Compute("Env", 0) ^ 0x203Cu);
+    char aText[16];
+    std::snprintf(aText, sizeof(aText), "%.8x", e.GetGameID());
+    EXPECT_EQ(std::string(e.GetGameIDText().GetSafeBuffer()), aText);
+    EXPECT_EQ(std::string(e.GetPackNameText().GetSafeBuffer()), std::string(BuildCrcFileName("file:///packs/env.zvk").GetSafeBuffer()));
+    EXPECT_EQ(std::string(e.GetSavesFolder().GetSafeBuffer()), std::string(k.GetWorkPath().GetSafeBuffer()) + "Saves");
+    EXPECT_TRUE(e.CallHUDAction("tag", 1, nullptr));
+    e.AttachGame(nullptr, String());
+    EXPECT_EQ(e.GetGame(), nullptr);
+    EXPECT_EQ(e.GetGameID(), 0u);
+    EXPECT_EQ(e.GetPendingHUDActionCallCount(), 0u);
+    e.AttachGame(g, String());
+}
+
+TEST_F(ClientEnvironmentTest, HostEventRecordBytes)
+{
+    VLMX::AIVariable aArgs[4];
+    aArgs[0].SetNumberValue(1.5f);
+    aArgs[1].SetStringValue("ab");
+    aArgs[2].SetBooleanValue(true);
+    aArgs[3].SetHandleValue(&aArgs[0]);                             // written as nothing, still counted
+    ASSERT_TRUE(e.QueueHostEvent(5, "Model", "onHit", 4, aArgs));
+    ByteWriter w;
+    w.U16(42).U8(17).U32(5);
+    Text(w, "Model").U8(5);
+    Text(w.U8(9), "onHit");
+    w.U8(8).F32(1.5f);
+    Text(w.U8(9), "ab");
+    w.U8(1).U8(1);
+    EXPECT_EQ(Bytes(e.GetHostEventBuffer(false)), w.String());
+    EXPECT_EQ(e.GetHostEventBuffer(true).GetDataSize(), 0u);
+}
+
+TEST_F(ClientEnvironmentTest, HostEventsReachTheGameAtTheSecondFlush)
+{
+    ASSERT_FALSE(e.GetAlternationFlag());
+    e.QueueHostEvent(g->GetDefaultPlayerID(), "M", "a", 0, nullptr);
+    e.QueueHostEvent(g->GetDefaultPlayerID(), "M", "b", 0, nullptr);
+    const uint32_t iBoth = e.GetHostEventBuffer(false).GetDataSize();
+    EXPECT_GT(iBoth, 0u);
+    EXPECT_TRUE(e.FlushHostEvents());                               // flag false: buffer A waits
+    EXPECT_EQ(e.GetHostEventBuffer(false).GetDataSize(), iBoth);
+    EXPECT_TRUE(e.GetAlternationFlag());
+    e.QueueHostEvent(g->GetDefaultPlayerID(), "M", "c", 0, nullptr);  // into buffer B
+    EXPECT_TRUE(e.FlushHostEvents());                               // buffer A goes, both records together
+    EXPECT_EQ(e.GetHostEventBuffer(false).GetDataSize(), 0u);
+    EXPECT_GT(e.GetHostEventBuffer(true).GetDataSize(), 0u);
+    EXPECT_TRUE(e.FlushHostEvents());                               // flag false again: buffer B goes
+    EXPECT_EQ(e.GetHostEventBuffer(true).GetDataSize(), 0u);
+}
+
+TEST_F(ClientEnvironmentTest, HooksTakeAtMost64ArgumentsAndKeepTheReadPosition)
+{
+    int iFirst = 1, iSecond = 2;
+    ASSERT_TRUE(e.InstallCurrentUserEventHook("M", "H", Hook, &iFirst));
+    EXPECT_FALSE(e.InstallCurrentUserEventHook("M", "H", Hook, &iSecond));   // the first one stays
+    auto Record = []( CommandBuffer &b, uint32_t nArgs, bool bMixed )
+    {
+        ByteWriter a;
+        Text(a.U8(9), "H");
+        for (uint32_t i = 0; i < nArgs; ++i)
+        {
+            if (!bMixed) { a.U8(1).U8(i & 1); continue; }
+            switch (i % 4)
+            {
+            case 0: a.U8(2).I8(-3); break;
+            case 1: a.U8(7).U32(70000); break;
+            case 2: Text(a.U8(9), "s"); break;
+            default: a.U8(4).I16(-300); break;
+            }
+        }
+        ByteWriter w;
+        w.U16(uint16_t(11 + 1 + a.String().size())).U8(17).U32(0);
+        Text(w, "M").U8(uint8_t(nArgs + 1)).Chars(a.String());
+        b.AddData(uint32_t(w.String().size()), w.String().data());
+    };
+    CommandBuffer b;
+    Record(b, 70, false);
+    oHook = HookCall();
+    EXPECT_FALSE(ClientEnvironment::DispatchFlushedMessage(b, &e));   // not consumed: the game's AI still gets it
+    EXPECT_EQ(b.GetReadCursorPosition(), 0u);
+    EXPECT_EQ(oHook.n, 64);
+    EXPECT_EQ(oHook.pData, &iFirst);
+    EXPECT_EQ(oHook.aArgs[1], "true");
+
+    CommandBuffer m;
+    Record(m, 4, true);
+    EXPECT_FALSE(ClientEnvironment::DispatchFlushedMessage(m, &e));
+    EXPECT_EQ(oHook.aArgs, (std::vector<std::string>{ "-3", "70000", "'s'", "-300" }));
+
+    e.UninstallCurrentUserEventHook("M", "H");
+    EXPECT_TRUE(e.InstallCurrentUserEventHook("M", "H", Hook, &iSecond));
+    EXPECT_FALSE(ClientEnvironment::DispatchFlushedMessage(m, &e));
+    EXPECT_EQ(oHook.pData, &iSecond);
+    EXPECT_EQ(oHook.iCalls, 3);
+
+    // Peeks
+    uint32_t iUser = 9, iScene = 9;
+    EXPECT_TRUE(PeekAIMessageTargetID(m, iUser, iScene));
+    EXPECT_EQ(iUser, 0u);
+    String sKey;
+    uint8_t n = 0;
+    EXPECT_GT(PeekAIMessageHandlerName(m, sKey, n), 0u);
+    EXPECT_EQ(std::string(sKey.GetSafeBuffer()), "MH");
+    EXPECT_EQ(n, 5);
+    CommandBuffer oShort;
+    oShort.AddData(5, "\x05\x00\x11\x00\x00");
+    EXPECT_FALSE(PeekAIMessageTargetID(oShort, iUser, iScene));
+    EXPECT_EQ(PeekAIMessageHandlerName(oShort, sKey, n), 0u);
+}
+
+TEST(ClientEnvironmentStepsTest, HUDActionArguments)
+{
+    struct Case { uint32_t n; const char *pArgs; std::vector<std::string> aTexts; const char *pCall; };
+    const Case aCases[] = {
+        { 2, "1,true,x",    { "1", "true" },            "tag(1, true, )" },
+        { 2, "7",           { "7" },                    "tag(7)" },
+        { 0, "a",           { },                        "tag" },
+        { 3, "a,,b",        { "a", "", "b" },           "tag(a, , b)" },
+        { 4, "\"q\",2.5",   { "\"q\"", "2.5" },         "tag(\"q\", 2.5)" },
+    };
+    for (const Case &c : aCases)
+    {
+        ClientEnvironment::HUDActionArguments o;
+        ClientEnvironment::ParseHUDActionCommand(String("tag"), c.n, String(c.pArgs), o);
+        std::vector<std::string> a;
+        for (uint32_t i = 0; i < o.aTexts.GetCount(); ++i) a.push_back(o.aTexts[i].GetSafeBuffer());
+        EXPECT_EQ(a, c.aTexts) << c.pArgs;
+        EXPECT_EQ(std::string(o.sCallText.GetSafeBuffer()), c.pCall);
+    }
+    PendingHUDActionCall oCall;
+    oCall.sTag = "go";
+    oCall.iArgumentCount = 6;
+    oCall.aArguments[0] = "\"12\"";
+    oCall.aArguments[1] = "3";
+    oCall.aArguments[2] = "true";
+    ClientEnvironment::HUDActionArguments o;
+    ClientEnvironment::ParseHUDActionCall(oCall, o);
+    EXPECT_EQ(std::string(o.sCallText.GetSafeBuffer()), "go : \"12\", 3, true, ");
+    EXPECT_EQ(o.aTexts.GetCount(), 4u);
+
+    struct Kind { const char *p; bool bQuotes; ClientEnvironment::ArgumentKind e; };
+    const Kind aKinds[] = { { "\"12\"", true, ClientEnvironment::kArgumentString }, { "\"12\"", false, ClientEnvironment::kArgumentString },
+                            { "12", true, ClientEnvironment::kArgumentNumber }, { "-1.5e2", false, ClientEnvironment::kArgumentNumber },
+                            { "true", false, ClientEnvironment::kArgumentBoolean }, { "True", false, ClientEnvironment::kArgumentString },
+                            { "", false, ClientEnvironment::kArgumentString }, { "1,2", false, ClientEnvironment::kArgumentString } };
+    for (const Kind &x : aKinds)
+    {
+        bool b; float f; String s;
+        EXPECT_EQ(ClientEnvironment::ClassifyHUDActionArgument(String(x.p), x.bQuotes, b, f, s), x.e) << x.p;
+    }
+    bool b; float f; String s;
+    ClientEnvironment::ClassifyHUDActionArgument(String("\"12\""), true, b, f, s);
+    EXPECT_EQ(std::string(s.GetSafeBuffer()), "12");
+}
+
+TEST_F(ClientEnvironmentTest, QueuedHUDActionsWithoutActions)
+{
+    ASSERT_TRUE(e.AddPendingHUDActionCommand(String("big"), 5, String("1,2,3,4,5")));
+    ASSERT_TRUE(e.AddPendingHUDActionCommand(String("four"), 4, String("1,2,3,4")));
+    ASSERT_TRUE(e.CallHUDAction("call", 0, nullptr));
+    EXPECT_FALSE(e.CallHUDAction("", 0, nullptr));
+    GamePlayer *p = g->GetDefaultPlayer();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->GetHUDTree(), nullptr);
+    EXPECT_TRUE(e.RunPendingHUDActionCommands());                   // no action can exist yet
+    EXPECT_EQ(aLines, (std::vector<std::string>{ "0:too much LUA arguments (max = 4)", "0:No Action found named four" }));
+    EXPECT_EQ(e.GetPendingHUDActionCommandCount(), 0u);
+    aLines.clear();
+    EXPECT_TRUE(e.RunPendingHUDActionCalls());                      // no action can exist yet
+    EXPECT_EQ(aLines, (std::vector<std::string>{ "0:No Action found named call" }));
+    EXPECT_EQ(e.GetPendingHUDActionCallCount(), 0u);
+}
+
+TEST_F(ClientEnvironmentTest, EnvironmentDocumentsReachThePlayer)
+{
+    GamePlayer *p = g->GetDefaultPlayer();
+    ASSERT_NE(p, nullptr);
+    const std::string sID = std::to_string(p->GetID());
+    ASSERT_TRUE(e.CreateFromString(("<VLMStartUp><VE i=\"" + sID + "\" n=\"Start\"><V t=\"1\" n=\"a\">2.5</V><V t=\"BOOLEAN\" n=\"b\">1</V>"
+        "<V t=\"7\" n=\"c\">x</V><V t=\"2\" n=\"s\">text</V><V t=\"4\" n=\"t\"><V t=\"1\">1</V><V t=\"2\">s</V></V></VE></VLMStartUp>").c_str()));
+    e.Update();
+    EXPECT_TRUE(e.IsEmpty());
+    EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Start");
+    ASSERT_NE(p->GetEnvironmentVariableA(String("a")), nullptr);
+    EXPECT_FLOAT_EQ(p->GetEnvironmentVariableA(String("a"))->GetNumberValue(), 2.5f);
+    EXPECT_TRUE(p->GetEnvironmentVariableA(String("b"))->GetBooleanValue());
+    EXPECT_EQ(p->GetEnvironmentVariableA(String("c")), nullptr);     // type 7 is ignored
+    EXPECT_EQ(std::string(p->GetEnvironmentVariableA(String("s"))->GetStringValue().GetSafeBuffer()), "text");
+    ASSERT_TRUE(p->GetEnvironmentVariableA(String("t"))->IsTable());
+    EXPECT_EQ(p->GetEnvironmentVariableA(String("t"))->GetTableValue()->GetCount(), 2u);
+    EXPECT_EQ(p->GetEnvironmentVariableStatus(String("a")), 0);
+
+    ASSERT_TRUE(e.CreateFromString(("<X><VE i=\"" + sID + "\" n=\"Empty\"/></X>").c_str()));
+    e.Update();
+    EXPECT_NE(p->GetEnvironmentVariableA(String("__Dummy__")), nullptr);
+    EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Empty");
+}
