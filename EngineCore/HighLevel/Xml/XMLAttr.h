@@ -1,12 +1,14 @@
 #pragma once
 // One attribute of an XML node: a name and a value.
 
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 namespace Corvane { namespace EngineCore {
 
 class XMLTextBuilder;
 class DisplayOptions;
+class XMLNodeStore;
 
 class XMLAttr
 {
@@ -26,6 +28,10 @@ public:
     void        Empty           ( )                                 { sName.Empty(); sValue.Empty(); }
     bool        IsEmpty         ( ) const                           { return sName.GetSize() <= 1 && sValue.GetSize() <= 1; }
 
+    // Making and freeing (from a document's store when one is given, else the heap)
+    static XMLAttr *Make        ( XMLNodeStore *pIn );
+    static void Destroy         ( XMLAttr *p );                     // what Memory::Delete does
+
     // Writing: "name=\"value\" " (empty when both are empty); null options mean the defaults
     String      GetXML          ( const DisplayOptions *pOptions ) const;
     void        WriteXML        ( XMLTextBuilder &oText, const DisplayOptions &oOptions ) const;
@@ -35,6 +41,14 @@ private:
 
     String      sName;
     String      sValue;
+    XMLNodeStore *pStore        = nullptr;                          // where the attribute lives; null: the heap
 };
+
+template<> inline void Memory::Delete<XMLAttr>( XMLAttr *&p )
+{
+    if (p == nullptr) return;
+    XMLAttr::Destroy(p);
+    p = nullptr;
+}
 
 }} // namespace Corvane::EngineCore

@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
+#include "EngineCore/HighLevel/Xml/XMLNodeStore.h"
 
 #include <cstring>
 
@@ -20,6 +21,20 @@ XMLDoc::XMLDoc( const XMLDoc &o ) : XMLDoc()
     *this = o;
 }
 
+XMLDoc::~XMLDoc( )
+{
+    // Nodes still held elsewhere keep the store alive: the document only drops its reference.
+    Close();
+    if (pNodeStore) pNodeStore->Release();
+}
+
+void XMLDoc::PrepareNodeStore( )
+{
+    // Without a store the nodes come from the heap, one by one.
+    if (pNodeStore == nullptr) pNodeStore = XMLNodeStore::Create();
+    else if (pNodeStore->IsIdle()) pNodeStore->Reset();
+}
+
 XMLDoc &XMLDoc::operator=( const XMLDoc &o )
 {
     if (&o == this) return *this;
@@ -39,7 +54,8 @@ void XMLDoc::Copy( const XMLDoc *pOther )
 {
     Close();
     if (pOther == nullptr || pOther == this) return;
-    for (uint32_t i = 0; i < pOther->GetChildCount(); ++i) AppendChildBranch(*pOther->GetChild(i));
+    PrepareNodeStore();
+    for (uint32_t i = 0; i < pOther->GetChildCount(); ++i) AppendChildBranch(*pOther->GetChild(i), pNodeStore);
 }
 
 XMLNode *XMLDoc::RootElement( ) const
@@ -62,7 +78,8 @@ const char *XMLDoc::Parse( const char *pSource, ParseInfo *pInfo )
     if (pSource == nullptr) pSource = "";
     pText = pSource;
 
-    XMLNode *pRoot = Memory::New<XMLNode>();
+    PrepareNodeStore();
+    XMLNode *pRoot = NewNode(pNodeStore);
     if (pRoot == nullptr)
     {
         pInfo->SetError(ParseInfo::kErrorIncomplete, pSource, "Not enough memory.");

@@ -16,7 +16,7 @@ public:
     explicit    XMLDoc          ( const char *pName );
                 XMLDoc          ( const XMLDoc &o );
     XMLDoc     &operator=       ( const XMLDoc &o );
-               ~XMLDoc          ( ) override                        { }
+               ~XMLDoc          ( ) override;
 
     // Parsing: the position where reading stopped, or null (the error report says why)
     const char *Parse           ( const char *pText, ParseInfo *pInfo );
@@ -40,7 +40,13 @@ public:
     // Progress while parsing (called once per node read)
     void        ReportProgress  ( const char *pAt );
 
+    // Where the nodes and attributes that the document parses or copies live (null: the heap)
+    XMLNodeStore *GetNodeStore  ( ) const                           { return pNodeStore; }
+
 private:
+    void        PrepareNodeStore( );                                // made, or started over when idle
+
+    XMLNodeStore *pNodeStore    = nullptr;                          // one reference held
     const char *pText           = nullptr;                          // start of the text being parsed
     ParseInfo   oParseInfo;
     String      sScratch;

@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
+#include "EngineCore/HighLevel/Xml/XMLNodeStore.h"
 #include "EngineCore/HighLevel/Xml/XMLTextBuilder.h"
 
 #include <cstdio>
@@ -98,6 +99,31 @@ static bool IsAllBlank( const String &s )
 // Lifetime and copies
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// The raw storage of a node made by Memory::New: freed as such once the node is gone.
+struct NodeSlot { alignas(XMLNode) unsigned char a[sizeof(XMLNode)]; };
+static_assert(sizeof(NodeSlot) == sizeof(XMLNode), "the heap counts a node's size");
+}
+
+XMLNode *XMLNode::NewNode( XMLNodeStore *pIn, const char *pName )
+{
+    if (pIn == nullptr) return pName ? Memory::New<XMLNode>(pName) : Memory::New<XMLNode>();
+    void *p = pIn->Allocate(sizeof(XMLNode));
+    if (p == nullptr) return nullptr;
+    XMLNode *pNode = pName ? new (p) XMLNode(pName) : new (p) XMLNode();
+    pNode->pStore = pIn;
+    return pNode;
+}
+
+void XMLNode::Destroy( XMLNode *p )
+{
+    XMLNodeStore *pIn = p->pStore;
+    p->~XMLNode();
+    if (pIn) { pIn->Free(p, sizeof(XMLNode)); return; }
+    NodeSlot *pSlot = reinterpret_cast<NodeSlot *>(p);
+    Memory::Delete(pSlot);
+}
+
 void XMLNode::Close( )
 {
     for (uint32_t i = 0; i < aAttributes.GetSize(); ++i) Memory::Delete(aAttributes[i]);
@@ -124,7 +150,7 @@ XMLNode &XMLNode::operator=( const XMLNode &o )
     return *this;
 }
 
-void XMLNode::CopyNode( const XMLNode &o )
+void XMLNode::CopyNode( const XMLNode &o, XMLNodeStore *pIn )
 {
     Close();
     pParent = o.pParent;
@@ -133,29 +159,31 @@ void XMLNode::CopyNode( const XMLNode &o )
     SetType(o.GetType());
     for (uint32_t i = 0; i < o.aAttributes.GetSize(); ++i)
     {
-        XMLAttr *pAttr = Memory::New<XMLAttr>(*o.aAttributes[i]);
-        if (pAttr && aAttributes.Add(pAttr) == NodeArray::kInvalidIndex) Memory::Delete(pAttr);
+        XMLAttr *pAttr = XMLAttr::Make(pIn);
+        if (pAttr == nullptr) continue;
+        *pAttr = *o.aAttributes[i];
+        if (aAttributes.Add(pAttr) == NodeArray::kInvalidIndex) Memory::Delete(pAttr);
     }
 }
 
-void XMLNode::_CopyBranch( const XMLNode &o )
+void XMLNode::_CopyBranch( const XMLNode &o, XMLNodeStore *pIn )
 {
-    CopyNode(o);
+    CopyNode(o, pIn);
     for (uint32_t i = 0; i < o.aChildren.GetSize(); ++i)
     {
-        XMLNode *pChild = Memory::New<XMLNode>();
+        XMLNode *pChild = NewNode(pIn);
         if (pChild == nullptr) continue;
-        pChild->_CopyBranch(*o.aChildren[i]);
+        pChild->_CopyBranch(*o.aChildren[i], pIn);
         if (AppendChild(pChild) == nullptr) Memory::Delete(pChild);
     }
 }
 
-XMLNode *XMLNode::AppendChildBranch( const XMLNode &o )
+XMLNode *XMLNode::AppendChildBranch( const XMLNode &o, XMLNodeStore *pIn )
 {
     if (HasValue()) return nullptr;
-    XMLNode *pChild = Memory::New<XMLNode>();
+    XMLNode *pChild = NewNode(pIn);
     if (pChild == nullptr) return nullptr;
-    pChild->_CopyBranch(o);
+    pChild->_CopyBranch(o, pIn);
     if (AppendChild(pChild) == nullptr) { Memory::Delete(pChild); return nullptr; }
     return pChild;
 }
@@ -614,7 +642,7 @@ const char *XMLNode::LoadSpecial( const char *p, XMLDoc *pDoc, ParseInfo *pInfo,
         pInfo->SetError(ParseInfo::kErrorNotFound, p, "%s expected.", pTerminator);
         return nullptr;
     }
-    XMLNode *pNode = Memory::New<XMLNode>(pName);
+    XMLNode *pNode = NewNode(pDoc ? pDoc->GetNodeStore() : nullptr, pName);
     if (pNode == nullptr)
     {
         pInfo->SetError(ParseInfo::kErrorIncomplete, p, "Not enough memory.");
@@ -654,7 +682,8 @@ const char *XMLNode::LoadProcessingInstruction( const char *p, XMLDoc *pDoc, Par
     const char *pName = p + 2;
     const char *pNameEnd = pName;
     while (pNameEnd < pEnd && *pNameEnd != ' ' && *pNameEnd != '?' && *pNameEnd != '>') ++pNameEnd;
-    XMLNode *pNode = Memory::New<XMLNode>();
+    XMLNodeStore *pIn = pDoc ? pDoc->GetNodeStore() : nullptr;
+    XMLNode *pNode = NewNode(pIn);
     if (pNode == nullptr)
     {
         pInfo->SetError(ParseInfo::kErrorIncomplete, p, "Not enough memory.");
@@ -662,7 +691,7 @@ const char *XMLNode::LoadProcessingInstruction( const char *p, XMLDoc *pDoc, Par
     }
     pNode->SetType(kTypeProcessingInstruction);
     if (pNameEnd > pName) pNode->sName.AddData(uint32_t(pNameEnd - pName), pName);
-    if (pNode->LoadAttributes(pNameEnd, pEnd, true, pInfo) == nullptr) { Memory::Delete(pNode); return nullptr; }
+    if (pNode->LoadAttributes(pNameEnd, pEnd, true, pIn, pInfo) == nullptr) { Memory::Delete(pNode); return nullptr; }
     if (pDoc == nullptr || static_cast<XMLNode *>(pDoc)->AppendChild(pNode) == nullptr) Memory::Delete(pNode);
     return pEnd + 2;
 }
@@ -695,7 +724,7 @@ const char *XMLNode::LoadOtherNodes( const char *p, bool &bEndsLoad, XMLDoc *pDo
     }
 }
 
-const char *XMLNode::LoadAttributes( const char *p, const char *pEnd, bool bInstruction, ParseInfo *pInfo )
+const char *XMLNode::LoadAttributes( const char *p, const char *pEnd, bool bInstruction, XMLNodeStore *pIn, ParseInfo *pInfo )
 {
     // Elements read up to the terminator of the text (pEnd null); an instruction up to its "?>".
     // A backslash makes the next character of a value ordinary, never past the end of the range.
@@ -713,7 +742,7 @@ const char *XMLNode::LoadAttributes( const char *p, const char *pEnd, bool bInst
             pInfo->SetError(ParseInfo::kErrorAttribute, pName, "%s has an attribute without value.", sName.GetSafeBuffer());
             return nullptr;
         }
-        XMLAttr *pAttr = Memory::New<XMLAttr>();
+        XMLAttr *pAttr = XMLAttr::Make(pIn);
         if (pAttr == nullptr || AppendAttr(pAttr) == nullptr)
         {
             if (pAttr) Memory::Delete(pAttr);
@@ -796,7 +825,8 @@ const char *XMLNode::Load( const char *p, XMLDoc *pDoc, ParseInfo *pInfo, uint32
         return nullptr;
     }
 
-    p = LoadAttributes(pNameEnd, nullptr, false, pInfo);
+    XMLNodeStore *pIn = pDoc ? pDoc->GetNodeStore() : nullptr;
+    p = LoadAttributes(pNameEnd, nullptr, false, pIn, pInfo);
     if (p == nullptr) return nullptr;
     if (*p == '/')
     {
@@ -825,7 +855,7 @@ const char *XMLNode::Load( const char *p, XMLDoc *pDoc, ParseInfo *pInfo, uint32
     {
         if (*p == 0) return p;
 
-        XMLNode *pChild = Memory::New<XMLNode>();
+        XMLNode *pChild = NewNode(pIn);
         if (pChild == nullptr)
         {
             pInfo->SetError(ParseInfo::kErrorIncomplete, p, "Not enough memory.");

@@ -13,6 +13,7 @@
 namespace Corvane { namespace EngineCore {
 
 class XMLDoc;
+class XMLNodeStore;
 class XMLTextBuilder;
 
 class XMLNode
@@ -112,6 +113,9 @@ public:
     bool        RemoveAttrAt    ( uint32_t i );
     XMLAttr    *DetachAttr      ( XMLAttr *pAttr );
 
+    // Freeing a node made anywhere (the heap or a document's store): what Memory::Delete does
+    static void Destroy         ( XMLNode *p );
+
     // Writing (null options mean the defaults)
     String      GetXML          ( const DisplayOptions *pOptions ) const;
     String      GetText         ( const DisplayOptions *pOptions ) const;
@@ -120,15 +124,17 @@ public:
 
 protected:
     // Branch copying
-    void        CopyNode        ( const XMLNode &o );               // this node without its children
-    void        _CopyBranch     ( const XMLNode &o );
+    // Branch copying (new nodes and attributes come from the store when one is given)
+    void        CopyNode        ( const XMLNode &o, XMLNodeStore *pIn = nullptr );  // this node without its children
+    void        _CopyBranch     ( const XMLNode &o, XMLNodeStore *pIn = nullptr );
     void        CopyBranch      ( const XMLNode &o )                { Close(); _CopyBranch(o); }
-    XMLNode    *AppendChildBranch   ( const XMLNode &o );
+    XMLNode    *AppendChildBranch   ( const XMLNode &o, XMLNodeStore *pIn = nullptr );
+    static XMLNode *NewNode     ( XMLNodeStore *pIn, const char *pName = nullptr ); // from the store, or the heap
 
     // Parsing (the text is zero-terminated; every function returns null on failure)
     const char *Load            ( const char *p, XMLDoc *pDoc, ParseInfo *pInfo, uint32_t iDepth );
     const char *LoadOtherNodes  ( const char *p, bool &bEndsLoad, XMLDoc *pDoc, ParseInfo *pInfo );
-    const char *LoadAttributes  ( const char *p, const char *pEnd, bool bInstruction, ParseInfo *pInfo );
+    const char *LoadAttributes  ( const char *p, const char *pEnd, bool bInstruction, XMLNodeStore *pIn, ParseInfo *pInfo );
     const char *LoadProcessingInstruction( const char *p, XMLDoc *pDoc, ParseInfo *pInfo );
     const char *LoadComment     ( const char *p, XMLDoc *pDoc, ParseInfo *pInfo, bool &bEndsLoad );
     const char *LoadCDATA       ( const char *p, XMLDoc *pDoc, ParseInfo *pInfo, bool &bEndsLoad );
@@ -144,10 +150,20 @@ protected:
     AttrArray   aAttributes;
     NodeArray   aChildren;
     String      sValue;
+    XMLNodeStore *pStore            = nullptr;                      // where the node lives; null: the heap
 
 private:
     XMLNode    *InsertChild     ( XMLNode *pRef, XMLNode *pNode, uint32_t iAfter );
     XMLNode    *AttachSpecial   ( XMLNode *pNode, XMLDoc *pDoc );   // a comment, CDATA or declaration to its place
 };
+
+// Nodes may live in a document's store: deleting one goes through the node, which knows where it
+// lives (the engine deletes nodes with Memory::Delete, as every object).
+template<> inline void Memory::Delete<XMLNode>( XMLNode *&p )
+{
+    if (p == nullptr) return;
+    XMLNode::Destroy(p);
+    p = nullptr;
+}
 
 }} // namespace Corvane::EngineCore

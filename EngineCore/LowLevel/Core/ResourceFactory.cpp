@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXPolygonTrail.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
@@ -107,6 +108,8 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<GFXPolygonTrail, &GFXPolygonTrail::Create>,   // 20
     CreateWith<GFXTextureCube, &GFXTextureCube::Create>,     // 21
     CreateWith<GFXRenderMap, &GFXRenderMap::Create>,         // 22
+    nullptr,                                                 // 23
+    CreateWith<GFXPixelMap, &GFXPixelMap::Create>,           // 24
 };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )

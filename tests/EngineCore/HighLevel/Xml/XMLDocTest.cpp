@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +265,55 @@ TEST(XMLDoc, ProgressReachesTheEnd)
     d.SetProgressMaxPosition(uint32_t(strlen(p)));
     ASSERT_NE(d.Parse(p, nullptr), nullptr);
     EXPECT_EQ(d.GetProgressPosition(), strlen(p));
+}
+
+TEST(XMLDoc, ParsedNodesAreCountedPerBlockAndAllGoBack)
+{
+    std::string s = "<r>";
+    for (int i = 0; i < 2000; ++i) s += "<e/>";
+    s += "</r>";
+    const uint32_t iCount = Memory::GetAllocCount();
+    const uint32_t iSize = Memory::GetAllocSize();
+    {
+        XMLDoc d;
+        ASSERT_NE(d.Parse(s.c_str(), nullptr), nullptr);
+        ASSERT_EQ(d.RootElement()->GetChildCount(), 2000u);
+        // 2000 nodes: a few dozen blocks, not one allocation each, and at least the nodes' bytes.
+        EXPECT_LT(Memory::GetAllocCount() - iCount, 100u);
+        EXPECT_GT(Memory::GetAllocSize() - iSize, 2000u * uint32_t(sizeof(XMLNode)));
+        d.Empty();
+        ASSERT_NE(d.Parse(s.c_str(), nullptr), nullptr);             // into the same, idle store
+        EXPECT_LT(Memory::GetAllocCount() - iCount, 100u);
+    }
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+}
+
+TEST(XMLDoc, ParsedNodesOutliveTheirDocumentWhereverTheyGo)
+{
+    XMLDoc oOther;
+    XMLNode *pKept = nullptr;
+    XMLAttr *pAttr = nullptr;
+    {
+        XMLDoc d;
+        ASSERT_NE(d.Parse("<r><a x='1'><b/></a><c y='2'/></r>", nullptr), nullptr);
+        XMLNode *r = d.RootElement();
+        pKept = r->DetachChild(r->GetChild("a"));
+        pAttr = r->GetChild("c")->DetachAttr(r->GetChild("c")->GetAttr("y"));
+        ASSERT_NE(oOther.AppendChild(r->DetachChild(r->GetChild("c"))), nullptr);
+        // A free-standing node in a parsed document, and a parse while nodes live elsewhere
+        r->AppendChild(XMLNode::CreateNode("f", "v"));
+        EXPECT_TRUE(r->RemoveChild(r->GetChild("f")));
+        ASSERT_NE(d.Parse("<s><t/></s>", nullptr), nullptr);
+        EXPECT_EQ(DescribeDoc(d), "r s{t}");
+    }
+    EXPECT_EQ(Describe(pKept), "a[x=1]{b}");
+    EXPECT_STREQ(pAttr->GetValue().GetSafeBuffer(), "2");
+    EXPECT_EQ(DescribeDoc(oOther), "c");
+    ASSERT_NE(oOther.AppendChild(pKept), nullptr);
+    oOther.GetChild(1u)->AppendAttr(pAttr);
+    EXPECT_EQ(DescribeDoc(oOther), "c a[x=1;y=2]{b}");
+    XMLDoc oCopy(oOther);                                           // copied into the copy's own store
+    oOther.Empty();
+    EXPECT_EQ(DescribeDoc(oCopy), "c a[x=1;y=2]{b}");
 }
