@@ -32,8 +32,9 @@ struct MaterialRef
 
 struct PixelMap : GFXPixelMap
 {
-    explicit PixelMap( GFXTexture *p ) { pTexture = p; }
-    ~PixelMap( ) override { pTexture = nullptr; }
+    explicit PixelMap( GFXTexture *p ) : pOwn(pTexture) { pTexture = p; }
+    ~PixelMap( ) override { pTexture = pOwn; }                 // its own texture goes with it
+    GFXTexture *pOwn;
 };
 
 struct RenderMap : GFXRenderMap
