@@ -97,6 +97,29 @@ public:
     using GFXDevice::kStatCompileTime;
     using GFXDevice::kStatLinkTime;
 
+    // Draw set-up
+    using GFXDevice::DrawPrimitives;
+    using GFXDevice::DynamicBuffer;
+    using GFXDevice::DynamicBufferKind;
+    using GFXDevice::kDynamicBuffer2DRendering;
+    using GFXDevice::kDynamicBufferSkinning;
+    using GFXDevice::kDynamicBufferTrail;
+    using GFXDevice::kDynamicBufferCount;
+    using GFXDevice::bAdditivePass;
+    using GFXDevice::bWireframe;
+    using GFXDevice::bInvertCulling;
+    using GFXDevice::fDepthBias;
+    using GFXDevice::fLineWidth;
+    using GFXDevice::fOpacityFactor;
+    DynamicBuffer &Dynamic          ( DynamicBufferKind e )     { return aDynamicBuffers[e]; }
+    Corvane::EngineCore::Timer &FrameTimer( )                   { return oFrameTimer; }
+    void        SetAnimTime         ( float f )                 { fAnimTime = f; }
+    void        SetRenderingToTexture( Corvane::EngineCore::GFXHandle h ) { hCurrentRenderToTexture = h; }
+    // Not counted: the caller puts back null before the object goes
+    void        SetDummyTexture     ( Corvane::EngineCore::GFXTexture *p ) { pDummyTexture = p; }
+    void        SetNoiseTexture     ( Corvane::EngineCore::GFXTexture *p ) { pNoiseTexture = p; }
+    void        SetCurrentRenderTargetForTests( Corvane::EngineCore::GFXRenderTarget *p ) { pCurrentRenderTarget = p; }
+    void        SetSurfaceSize      ( uint16_t w, uint16_t h )  { iSurfaceWidth = w; iSurfaceHeight = h; }
     using GFXDevice::CreateDummyTexture;
     using GFXDevice::CheckNoiseTexture;
     using GFXDevice::CheckProjectorMaterial;

@@ -11,6 +11,7 @@
 namespace Corvane { namespace EngineCore {
 
 class GFXDeviceContext;
+class GFXTexture;
 
 class GFXRenderTarget : public RefCounter
 {
@@ -36,6 +37,9 @@ public:
     // Full-screen effects
     bool                EnableFSFXSupport       ( bool bEnable );
     bool                PerformFSAA_FXAA        ( );                // the FXAA filter over the target's contents
+    // Copy of the target's colour buffer for materials that sample the frame (null until the
+    // full-screen effects make one); bUpdate asks for the frame drawn so far
+    GFXTexture         *GetFSFXColorCopyTexture ( bool bUpdate )    { (void)bUpdate; return pFSFXColorCopyTexture; }
     void                SetFSFXBloomUseHighQualityDownsampling( bool b ) { bBloomHighQualityDownsampling = b; }
     bool                GetFSFXBloomUseHighQualityDownsampling( ) const  { return bBloomHighQualityDownsampling; }
 
@@ -60,6 +64,7 @@ public:
     int16_t             iX                      = 0;
     int16_t             iY                      = 0;
     GFXDeviceContext   *pDeviceContext          = nullptr;          // owned
+    GFXTexture         *pFSFXColorCopyTexture   = nullptr;          // not counted here
     bool                bFullScreen             = false;
     bool                bShown                  = false;
     bool                bBloomHighQualityDownsampling = false;

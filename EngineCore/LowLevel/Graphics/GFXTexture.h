@@ -116,6 +116,7 @@ public:
     uint32_t            GetBorderColor              ( ) const                   { return iBorderColor; }
     uint8_t             GetTexelSize                ( ) const                   { return GetTexelSize(eFormat); }
     bool                HasPowerOfTwoSize           ( ) const                   { return (iStateFlags & kStateNonPowerOfTwo) == 0; }
+    uint8_t             GetDeviceKind               ( ) const                   { return iStateFlags & (kStateNonPowerOfTwo | kState3D); }  // the unit's texture kind bits: 1 rectangle, 2 volume
     bool                HasMipMaps                  ( ) const                   { return iMipCount > 1; }
     bool                Is3D                        ( ) const                   { return iDepth > 1; }
     bool                IsStatic                    ( ) const                   { return eUsage == kUsageStatic; }

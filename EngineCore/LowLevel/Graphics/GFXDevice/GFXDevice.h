@@ -248,6 +248,57 @@ public:
     bool                SetSwapInterval             ( int iInterval );  // at most 4, negatives as 0
     uint8_t             GetSwapInterval             ( ) const       { return iSwapInterval; }
     bool                SetupViewport               ( float fAspectScale );
+
+    // Draw set-up of one pass: the device's inputs become requested state on the current context
+    // (nothing reaches the graphics interface before the back-end's primitive draw commits it)
+    bool                SetupRS                     ( );            // the seven steps below, then depth function less-or-equal
+    bool                SetupRS_Matrices            ( );
+    bool                SetupRS_FillMode            ( );
+    bool                SetupRS_CullMode            ( );
+    bool                SetupRS_AlphaBlending       ( );
+    bool                SetupRS_Fog                 ( );
+    bool                SetupRS_Material            ( );
+    bool                SetupRS_Lights              ( );
+    bool                DrawBatteryIcon             ( )             { return false; }
+    bool                DrawProfilerStatistics      ( )             { return false; }
+
+    // Texture units of one pass; without a usable map the dummy texture is bound
+    bool                SetupBaseTexture            ( uint32_t iUnit );
+    bool                SetupEffectTexture          ( uint32_t iUnit );
+    bool                SetupNormalTexture          ( uint32_t iUnit );
+    bool                SetupSpecularTexture        ( uint32_t iUnit );
+    bool                SetupLightMapTexture        ( uint32_t iUnit );     // the caller makes sure a lightmap is set
+    bool                SetupDummyTexture           ( uint32_t iUnit );
+    bool                SetupNoiseTexture           ( uint32_t iUnit );     // false when the noise texture cannot be made
+    void                SetupTextureFilteringAndAddressing( const GFXMaterial *pMat, uint32_t iUnit, bool bNoMipmaps, bool bForceClamp );
+    // rotation: pivot in x and y, angle in z; null modifier: only the UV transform
+    void                SetupTextureMappingModifier ( const GFXMaterial::TextureMappingModifier *pModifier, const Vector2 &vOffset,
+                                                      const Vector2 &vScale, const Vector3 &vRotation, uint32_t iUnit );
+
+    // Vertex streams of one pass and the clean-up after each primitive draw
+    bool                SetupVPU_Streams            ( );
+    void                PostDrawCleanup             ( );
+
+    // Per-draw state. The skinning flags come from the program set-up; bUseVertexColors is written
+    // by SetupVPU_Streams; the blending results by SetupRS (all reset by PostDrawCleanup)
+    bool                bSkinning                   = false;
+    bool                bSkinningByVertexProgram    = false;
+    bool                bUseVertexColors            = false;
+    bool                bNonUnitScale               = false;
+    bool                bNeedsBlending              = false;
+    bool                bTextureAlphaBlending       = false;
+    float               fFinalOpacity               = 0.0f;
+    GFXColor            oFinalDiffuse, oFinalFresnel, oFinalSpecular;
+    // Lights of the pass being set up (directional, point, flagged point), filled by the light passes
+    Array<GFXLight *, 0> aPassDirLights, aPassPntLights, aPassFlaggedPntLights;
+    // Raised by the drawing families between their Begin and End: the primitive draw then takes its
+    // vertex range (or, for shadows, its index count) from them
+    bool                bDrawingShadow              = false;
+    bool                bDrawing2D                  = false;
+    bool                bDrawingParticles           = false;
+    bool                bDrawingTrails              = false;
+    bool                bDrawingGrass               = false;
+    bool                bDrawingCurves              = false;
     bool                IsInsideScene               ( ) const       { return bInsideScene; }
     float               GetAnimTime                 ( ) const       { return fAnimTime; }
     void                DumpContent                 ( );
@@ -807,6 +858,15 @@ protected:
                                                       bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
                                                       bool bForceSoftwareOpenGL );
     bool                Shutdown_GL                 ( );
+
+    // Primitive draw of the current vertex source (and index source when set), by the back-end
+    void                DrawPrimitives              ( );
+    void                DrawPrimitives_GL           ( );
+    // Texture of a map source by its kind (1 texture, 2 clip at the animation time, 3 render map,
+    // 4 movie, 5 pixel map); null for none. bNoMipmaps tells a source that is drawn without mipmaps
+    GFXTexture         *GetMapSourceTexture         ( Resource *pSource, uint32_t iKind, bool &bNoMipmaps ) const;
+    GFXTexture         *ChooseMaterialMapTexture    ( uint32_t iMap, bool &bNoMipmaps, bool &bFramebuffer ) const;
+    void                BindMapTexture              ( uint32_t iUnit, GFXTexture *pTexture, bool bBorderColor );
 
     // Head
     Driver              eDriver                     = kDriverNone;

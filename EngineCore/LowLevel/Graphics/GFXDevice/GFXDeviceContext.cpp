@@ -284,6 +284,141 @@ void GFXDeviceContext::SetFragmentProgramConstant( uint32_t iSlot, uint32_t iId,
     oFPDirtySlots.Set(iSlot, true);
 }
 
+//--------------------------------------------------------------------------------------------------
+// Vertex streams, instancing and draws
+
+namespace {
+
+// Which slots a main-buffer setter marks: colour and tangents as the caller says, lightmap never
+constexpr uint16_t kMainBufferSlots = (1u << GFXDeviceContext::kStreamPosition) | (1u << GFXDeviceContext::kStreamNormal)
+                                    | (1u << GFXDeviceContext::kStreamTexCoord0) | (1u << GFXDeviceContext::kStreamTexCoord1)
+                                    | (1u << GFXDeviceContext::kStreamWeights) | (1u << GFXDeviceContext::kStreamMatrixIndices);
+
+inline void MarkStream( uint16_t &iMask, uint32_t iSlot, bool b )
+{
+    iMask = uint16_t(b ? (iMask | (1u << iSlot)) : (iMask & ~(1u << iSlot)));
+}
+
+inline bool InMainBuffer( uint32_t iSlot, bool bInMainBuffer )
+{
+    if (iSlot == GFXDeviceContext::kStreamColor || iSlot == GFXDeviceContext::kStreamTangent) return bInMainBuffer;
+    return (kMainBufferSlots >> iSlot) & 1u;
+}
+
+} // namespace
+
+void GFXDeviceContext::SetStreamMemory( GFXDeviceContext *p, uint32_t iSlot, const void *pData, uint32_t iOffset, uint32_t iStride,
+                                        bool bInMainBuffer )
+{
+    if (p == nullptr || iSlot >= kStreamCount) return;
+    p->pStreamMemory[iSlot] = pData;
+    p->hStreamBuffer[iSlot] = 0;
+    p->iStreamOffset[iSlot] = iOffset;
+    p->iStreamStride[iSlot] = iStride;
+    MarkStream(p->iStreamEnabled, iSlot, pData != nullptr);
+    MarkStream(p->iStreamInMainBuffer, iSlot, InMainBuffer(iSlot, bInMainBuffer));
+}
+
+void GFXDeviceContext::SetStreamBuffer( GFXDeviceContext *p, uint32_t iSlot, GFXHandle hBuffer, uint32_t iOffset, uint32_t iStride,
+                                        bool bInMainBuffer )
+{
+    if (p == nullptr || iSlot >= kStreamCount) return;
+    p->pStreamMemory[iSlot] = nullptr;
+    p->hStreamBuffer[iSlot] = hBuffer;
+    p->iStreamOffset[iSlot] = iOffset;
+    p->iStreamStride[iSlot] = iStride;
+    MarkStream(p->iStreamEnabled, iSlot, hBuffer != 0);
+    MarkStream(p->iStreamInMainBuffer, iSlot, InMainBuffer(iSlot, bInMainBuffer));
+}
+
+void GFXDeviceContext::ClearStreams( GFXDeviceContext *p )
+{
+    if (p == nullptr) return;
+    std::memset(p->pStreamMemory, 0, sizeof(p->pStreamMemory));
+    std::memset(p->hStreamBuffer, 0, sizeof(p->hStreamBuffer));
+    std::memset(p->iStreamStride, 0, sizeof(p->iStreamStride));
+    std::memset(p->iStreamOffset, 0, sizeof(p->iStreamOffset));
+    p->iStreamEnabled = p->iStreamInMainBuffer = 0;
+    p->iFVF = 0;
+}
+
+bool GFXDeviceContext::SetInstancing( GFXDeviceContext *p, uint32_t iCount, const Matrix44 *pMatrices, const GFXHandle *pQueries )
+{
+    // Without matrices every instance would read through null: refused like a count of 0.
+    if (p == nullptr || iCount == 0 || pMatrices == nullptr) return false;
+    p->iInstanceCount = iCount;
+    p->pInstanceMatrices = pMatrices;
+    p->pInstanceQueries = pQueries;
+    return true;
+}
+
+void GFXDeviceContext::ClearInstancing( GFXDeviceContext *p )
+{
+    if (p == nullptr) return;
+    p->iInstanceCount = 0;
+    p->pInstanceMatrices = nullptr;
+    p->pInstanceQueries = nullptr;
+}
+
+void GFXDeviceContext::RemoveAllLights( GFXDeviceContext *p )
+{
+    if (p == nullptr) return;
+    p->aDirLights.RemoveAll(false);
+    p->aPntLights.RemoveAll(false);
+}
+
+void GFXDeviceContext::DrawIndexed( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                    uint32_t iIndexOffset, GFXHandle hIndexBuffer, uint32_t iMin, uint32_t iMax )
+{
+    if (p == nullptr) return;
+    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) DrawIndexed_GL(p, ePrimitive, iCount, eIndexType, iIndexOffset, hIndexBuffer, iMin, iMax);
+}
+
+void GFXDeviceContext::DrawIndexedFromMemory( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              const void *pIndices, uint32_t iMin, uint32_t iMax )
+{
+    if (p == nullptr) return;
+    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) DrawIndexedFromMemory_GL(p, ePrimitive, iCount, eIndexType, pIndices, iMin, iMax);
+}
+
+void GFXDeviceContext::Draw( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iFirst, uint32_t iCount )
+{
+    if (p == nullptr) return;
+    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) Draw_GL(p, ePrimitive, iFirst, iCount);
+}
+
+void GFXDeviceContext::BindStreams( GFXDeviceContext *p )
+{
+    if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) BindStreams_GL(p);
+}
+
+void GFXDeviceContext::UnbindStreams( GFXDeviceContext *p )
+{
+    if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) UnbindStreams_GL(p);
+}
+
+void GFXDeviceContext::BindPrograms( GFXDeviceContext *p )
+{
+    if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) BindPrograms_GL(p);
+}
+
+void GFXDeviceContext::UnbindPrograms( GFXDeviceContext *p )
+{
+    if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) UnbindPrograms_GL(p);
+}
+
+uint32_t GFXDeviceContext::ComputePrimitiveCount( uint32_t ePrimitive, uint32_t n )
+{
+    switch (ePrimitive)
+    {
+    case 2:             return n / 2;                       // line list
+    case 3:             return n ? n - 1 : 0;               // line strip
+    case 4:             return n / 3;                       // triangle list
+    case 5: case 6:     return n >= 2 ? n - 2 : 0;          // triangle strip, fan
+    default:            return n;
+    }
+}
+
 int32_t GFXDeviceContext::FindName( const char *pName, const NameTable &oTable )
 {
     if (pName == nullptr) return -1;

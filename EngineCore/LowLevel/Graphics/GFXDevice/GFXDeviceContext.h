@@ -159,6 +159,42 @@ public:
     void                AddDirLight         ( GFXColor c, const Vector3 &vDirection );
     void                AddPntLight         ( GFXColor c, const Vector3 &vPosition, float fAttenuation );
 
+    // Vertex streams. Each setter stores stride and offset; the memory one the data (handle 0), the
+    // buffer one the handle (data null); the slot counts as enabled when what it stored is not null.
+    // Slots 0, 1, 3, 4, 6, 7 lie in the main buffer, 5 never; 2 and 8 as the caller says
+    enum Stream : uint32_t
+    {
+        kStreamPosition = 0, kStreamNormal, kStreamColor, kStreamTexCoord0, kStreamTexCoord1, kStreamLightmapTexCoord,
+        kStreamWeights, kStreamMatrixIndices, kStreamTangent
+    };
+    static void         SetStreamMemory     ( GFXDeviceContext *p, uint32_t iSlot, const void *pData, uint32_t iOffset, uint32_t iStride,
+                                              bool bInMainBuffer = false );
+    static void         SetStreamBuffer     ( GFXDeviceContext *p, uint32_t iSlot, GFXHandle hBuffer, uint32_t iOffset, uint32_t iStride,
+                                              bool bInMainBuffer = false );
+    static void         ClearStreams        ( GFXDeviceContext *p );    // all nine slots, both masks, iFVF
+    bool                IsStreamEnabled     ( uint32_t iSlot ) const    { return (iStreamEnabled >> iSlot) & 1u; }
+
+    // Instancing of the next draws: false, nothing stored, for no instances or no matrices;
+    // queries may be null
+    static bool         SetInstancing       ( GFXDeviceContext *p, uint32_t iCount, const Matrix44 *pMatrices, const GFXHandle *pQueries );
+    static void         ClearInstancing     ( GFXDeviceContext *p );
+    static void         RemoveAllLights     ( GFXDeviceContext *p );
+
+    // Draws with the bound streams and programs. Primitive and index type are the interface's own
+    // codes (OpenGL: mode and GL_UNSIGNED_SHORT / GL_UNSIGNED_INT)
+    static void         DrawIndexed         ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              uint32_t iIndexOffset, GFXHandle hIndexBuffer, uint32_t iMin, uint32_t iMax );
+    static void         DrawIndexedFromMemory( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              const void *pIndices, uint32_t iMin, uint32_t iMax );
+    static void         Draw                ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iFirst, uint32_t iCount );
+    static void         BindStreams         ( GFXDeviceContext *p );
+    static void         UnbindStreams       ( GFXDeviceContext *p );
+    static void         BindPrograms        ( GFXDeviceContext *p );
+    static void         UnbindPrograms      ( GFXDeviceContext *p );
+    // Primitives of n indices or vertices for a Direct3D 9 primitive type (1 points, 2 line list,
+    // 3 line strip, 4 triangle list, 5 triangle strip, 6 triangle fan)
+    static uint32_t     ComputePrimitiveCount( uint32_t ePrimitive, uint32_t n );
+
     // Program constants (a slot or id of 256 or more is ignored)
     void                SetVertexProgramConstant    ( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w );
     void                SetFragmentProgramConstant  ( uint32_t iSlot, uint32_t iId, float x, float y, float z, float w );
@@ -253,6 +289,17 @@ private:
     static void         CommitTextureUnits_GL( GFXDeviceContext *p );
     static void         Present_GL          ( GFXDeviceContext *p );
     static void         Flush_GL            ( bool bFinish );
+    static void         BindStreams_GL      ( GFXDeviceContext *p );
+    static void         UnbindStreams_GL    ( GFXDeviceContext *p );
+    static void         BindPrograms_GL     ( GFXDeviceContext *p );
+    static void         UnbindPrograms_GL   ( GFXDeviceContext *p );
+    static void         DrawIndexed_GL      ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              uint32_t iIndexOffset, GFXHandle hIndexBuffer, uint32_t iMin, uint32_t iMax );
+    static void         DrawIndexedFromMemory_GL( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              const void *pIndices, uint32_t iMin, uint32_t iMax );
+    static void         Draw_GL             ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iFirst, uint32_t iCount );
+    static void         DrawCalls_GL        ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              const void *pIndices, uint32_t iMin, uint32_t iMax, bool bIndexed, uint32_t iFirst );
     static void         Clear_GL            ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor,
                                               bool bWriteRed, bool bWriteGreen, bool bWriteBlue, bool bWriteAlpha );
 
