@@ -110,6 +110,14 @@ bool GFXDevice::Init_GL( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, uin
     if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->AddRef();
 
     const GLEntryPoints &gl = GLEntryPoints::oTable;
+    // Texel rows are tightly packed in every upload and read-back: with GL's default 4-byte row
+    // alignment an RGB level whose row is not a whole number of words (a 2 x 2 mipmap, say) would
+    // be read skewed and past its bytes.
+    if (gl.glPixelStorei)
+    {
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    }
     const GLenum eQuality = oCaps.bHardwareRendering ? GL_NICEST : GL_FASTEST;
     if (gl.glHint)
         for (GLenum e : { GLenum(GL_PERSPECTIVE_CORRECTION_HINT), GLenum(GL_POINT_SMOOTH_HINT), GLenum(GL_LINE_SMOOTH_HINT),

@@ -263,6 +263,8 @@ TEST_F(GLBringUp, WindowTargetOwnWindow)
             GLRecorder::Text("glHint", GL_LINE_SMOOTH_HINT, eQuality), GLRecorder::Text("glHint", GL_POLYGON_SMOOTH_HINT, eQuality),
             GLRecorder::Text("glHint", GL_FOG_HINT, eQuality), GLRecorder::Text("glFlush"), GLRecorder::Text("glFinish") };
         EXPECT_NE(std::search(aHints.begin(), aHints.end(), aExpected.begin(), aExpected.end()), aHints.end());
+        EXPECT_EQ(std::count(aHints.begin(), aHints.end(), GLRecorder::Text("glPixelStorei", GL_UNPACK_ALIGNMENT, 1)), 1);
+        EXPECT_EQ(std::count(aHints.begin(), aHints.end(), GLRecorder::Text("glPixelStorei", GL_PACK_ALIGNMENT, 1)), 1);
 
         platform.aCalls.clear();
         EXPECT_TRUE(d.Shutdown());
