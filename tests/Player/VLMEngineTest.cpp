@@ -1,10 +1,10 @@
 // The player program itself: usage text, exit codes, and a run under the window system's offscreen
 // driver ended by SIGTERM.
-#include "support/GamePackFixture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -119,25 +119,30 @@ TEST(VLMEngineTest, NoPackAndNoOptionsPackExitsWithOne)
     }
 }
 
-TEST(VLMEngineTest, RunsAPackUntilSigtermAndEndsCleanly)
+TEST(VLMEngineTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
 {
     TempTree t;
     t.AddFolder("home");
     t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
-    t.AddFolder("packs");
-    ASSERT_TRUE(VelmoTest::WriteEmptyGamePack(t.Path("packs/Play.zvk"), "Play", 42));
-    Program p(t, t.Path("run"), { "-w=640", "-h=480", "-f=0", t.Path("packs/Play.zvk") }, Environment(t));
-    ASSERT_TRUE(WaitForText(t, "run/VLMClient.log", "Play", 60)) << t.Read("stderr.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Program p(t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t));
+    ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
     EXPECT_EQ(p.Wait(0), -1) << "ended before the signal";
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
+
+    const std::string sOut = t.Read("stdout.txt");
+    EXPECT_EQ(sOut.rfind("Demo: started\n", 0), 0u) << sOut;
+    EXPECT_NE(sOut.find("Demo: tick 3 after 2 counted frames\n"), std::string::npos) << sOut;
+    const std::string sLast = "Demo: quit after 3 ticks\n";             // the quit handler, last
+    EXPECT_EQ(sOut.substr(sOut.size() - std::min(sOut.size(), sLast.size())), sLast) << sOut;
     const std::string sErr = t.Read("stderr.txt");
-    EXPECT_NE(sErr.find("Data Pack : file://" + t.Path("packs/Play.zvk") + "\n"), std::string::npos) << sErr;
+    EXPECT_NE(sErr.find(std::string("Data Pack : file://") + VELMO_DEMO_PACK + "\n"), std::string::npos) << sErr;
+
+    // The log ends in order: the game was told that the application quits, then its user went
     const std::string sLog = t.Read("run/VLMClient.log");
     ASSERT_FALSE(sLog.empty());
     EXPECT_EQ(sLog.back(), '\n');
-    // The game was told that the application quits, and its user went with the client's shutdown.
-    EXPECT_NE(sLog.find("Sent application message: onApplicationWillQuit to user: 0\n"), std::string::npos) << sLog;
-    EXPECT_NE(sLog.find("Destroyed player 0\n"), std::string::npos) << sLog;
+    const size_t iQuit = sLog.find("Sent application message: onApplicationWillQuit to user: 0\n");
+    ASSERT_NE(iQuit, std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Destroyed player 0\n", iQuit), std::string::npos) << sLog;
 }
