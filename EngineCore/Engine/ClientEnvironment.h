@@ -141,11 +141,14 @@ public:
     // The binary payload of a local file: count, then name, type and value per variable
     static bool BuildEnvironmentPayload ( const EngineCore::GamePlayer::Environment &o, EngineCore::Buffer &oOut );
     static bool ReadEnvironmentPayload  ( const uint8_t *p, uint32_t n, EngineCore::GamePlayer::Environment &oOut );
+    // A whole local file: kind 2, payload size, the payload as one zlib stream (level 9)
+    static bool PackEnvironmentFile     ( const EngineCore::Buffer &oPayload, EngineCore::Buffer &oFile );
+    // A local file's bytes into the loaded environment table; logs with the path as a load does
+    bool        ReadLocalPlayerEnvironmentFile( const String &sPath, const EngineCore::Buffer &oFile );
 
 private:
     void        DetachCallbacks         ( );
     bool        SavesFolderPath         ( const String &sName, const char *pExtension, String &sPath );   // creates the folder
-    bool        ReadLocalPlayerEnvironmentFile( const String &sPath, const EngineCore::Buffer &oFile );
     void        CallHook                ( EngineCore::CommandBuffer &oMessages );
 
     NetworkManager         *pNetworkManager         = nullptr;

@@ -15,6 +15,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,37 @@ using namespace EngineCore;
 namespace {
 
 constexpr int kLogNetwork = 102;
+constexpr uint32_t kMostPayloadSize = 64u << 20;                    // a larger declared size reads as damage
+
+// Environment and player file names come from scripts and network documents: one plain file
+// name below the saves folder (at most 255 bytes, no separator, no "." or "..", no drive prefix,
+// no control character)
+bool IsPlayerFileName( const String &sName )
+{
+    const uint32_t n = sName.GetLength();
+    const char *p = sName.GetSafeBuffer();
+    if (n == 0 || n > 255) return false;
+    if ((n == 1 && p[0] == '.') || (n == 2 && p[0] == '.' && p[1] == '.')) return false;
+    if (n >= 2 && p[1] == ':' && std::isalpha(uint8_t(p[0]))) return false;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const uint8_t c = uint8_t(p[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    }
+    return true;
+}
+
+// Refused names are logged without their control characters
+void LogRefusedName( const String &sName )
+{
+    String s;
+    for (uint32_t i = 0; i < sName.GetLength() && i < 255; ++i)
+    {
+        const uint8_t c = uint8_t(sName.GetAt(i));
+        s += (c < 0x20 || c == 0x7F) ? '?' : char(c);
+    }
+    Log::WarningF(kLogNetwork, "Refusing player file name '%s'", s.GetSafeBuffer());
+}
 
 void PutU32( Buffer &b, uint32_t v )
 {
@@ -195,9 +227,9 @@ bool ClientEnvironment::SavesFolderPath( const String &sName, const char *pExten
     }
     String sFile = sName;
     sFile += pExtension;
-    if (sSavesFolder.IsEmpty() || !FileUtils::JoinConfined(sSavesFolder, sFile, sPath))
+    if (!IsPlayerFileName(sName) || sSavesFolder.IsEmpty() || !FileUtils::JoinConfined(sSavesFolder, sFile, sPath))
     {
-        Log::WarningF(kLogNetwork, "Refusing player file name '%s'", sFile.GetSafeBuffer());
+        LogRefusedName(sName);
         return false;
     }
     return true;
@@ -205,6 +237,11 @@ bool ClientEnvironment::SavesFolderPath( const String &sName, const char *pExten
 
 bool ClientEnvironment::LoadLocalPlayerEnvironmentFile( const String &sName )
 {
+    if (!IsPlayerFileName(sName))
+    {
+        LogRefusedName(sName);
+        return false;
+    }
     String sFile = sName;
     sFile += ".zvs";
     String sPath, sLast;
@@ -288,7 +325,7 @@ bool ClientEnvironment::ReadLocalPlayerEnvironmentFile( const String &sPath, con
         const uint32_t iSize = GetU32(p + 1);
         iLength = uLongf(iSize) + 1;
         // One byte more than the size for the terminator an XML payload needs
-        bOk = iSize < 0xFFFFFFFEu && oPayload.Reserve(iSize + 2) && oPayload.SetDataSize(iSize + 2)
+        bOk = iSize <= kMostPayloadSize && oPayload.Reserve(iSize + 2) && oPayload.SetDataSize(iSize + 2)
            && ::uncompress(oPayload.GetData(), &iLength, p + 5, n - 5) == Z_OK;
     }
     if (!bOk)
@@ -325,6 +362,22 @@ bool ClientEnvironment::ReadLocalPlayerEnvironmentFile( const String &sPath, con
     return true;
 }
 
+bool ClientEnvironment::PackEnvironmentFile( const Buffer &oPayload, Buffer &oFile )
+{
+    const uint32_t n = oPayload.GetDataSize();
+    uLongf iCompressed = uLongf(n) + n / 1000 + 32;
+    oFile.Empty(false);
+    if (n > kMostPayloadSize
+     || !oFile.Reserve(uint32_t(5 + iCompressed)) || !oFile.SetDataSize(uint32_t(5 + iCompressed))
+     || ::compress2(oFile.GetData(5), &iCompressed, oPayload.GetData(), n, 9) != Z_OK)
+        return false;
+    uint8_t *p = oFile.GetData();
+    p[0] = 2;
+    p[1] = uint8_t(n); p[2] = uint8_t(n >> 8); p[3] = uint8_t(n >> 16); p[4] = uint8_t(n >> 24);
+    oFile.SetDataSize(uint32_t(5 + iCompressed));
+    return true;
+}
+
 bool ClientEnvironment::WriteLocalPlayerEnvironmentFile( const String &sName, const Buffer &oPayload )
 {
     String sPath;
@@ -334,20 +387,12 @@ bool ClientEnvironment::WriteLocalPlayerEnvironmentFile( const String &sName, co
         FileUtils::DeleteFile(sPath);
         return true;
     }
-    const uint32_t n = oPayload.GetDataSize();
     Buffer oFile;
-    uLongf iCompressed = uLongf(n) + n / 1000 + 32;
-    bool bOk = oFile.Reserve(uint32_t(5 + iCompressed)) && oFile.SetDataSize(uint32_t(5 + iCompressed))
-            && ::compress2(oFile.GetData(5), &iCompressed, oPayload.GetData(), n, 9) == Z_OK;
-    if (!bOk)
+    if (!PackEnvironmentFile(oPayload, oFile))
     {
         Log::WarningF(kLogNetwork, "Failed to compress local player environment %s.", sPath.GetSafeBuffer());
         return false;
     }
-    uint8_t *p = oFile.GetData();
-    p[0] = 2;
-    p[1] = uint8_t(n); p[2] = uint8_t(n >> 8); p[3] = uint8_t(n >> 16); p[4] = uint8_t(n >> 24);
-    oFile.SetDataSize(uint32_t(5 + iCompressed));
     if (!WriteFileSafely(sPath, oFile))
     {
         Log::WarningF(kLogNetwork, "Failed to write local player environment %s.", sPath.GetSafeBuffer());

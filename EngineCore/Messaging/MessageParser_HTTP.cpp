@@ -3,8 +3,11 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Xml/XMLEntityTable.h"
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,7 +26,90 @@ bool IsVariableElement( const XMLNode *p )
     return p && p->GetType() == XMLNode::kTypeElement && (p->GetName() == "V" || p->GetName() == "Var");
 }
 
+// Appends to a buffer and remembers a failed growth
+struct BufferSink
+{
+    Buffer &oOut;
+    bool    bOk = true;
+    void Append( const char *p, uint32_t n ) { bOk = oOut.AddData(n, p) && bOk; }
+    void Text( const char *p ) { Append(p, uint32_t(std::strlen(p))); }
+    void Escaped( const String &s ) { XMLEntityTable::GetDefault()->Encode(s.GetSafeBuffer(), s.GetLength(), *this); }
+};
+
+void WriteVariable( const AIVariable &v, const String &sName, BufferSink &o, uint32_t iDepth )
+{
+    char aNumber[64];
+    std::snprintf(aNumber, sizeof(aNumber), "%i", int(v.GetType()));
+    o.Text("<V t=\"");
+    o.Text(aNumber);
+    o.Text("\" ");
+    if (!sName.IsEmpty())
+    {
+        o.Text("n=\"");
+        o.Escaped(sName);
+        o.Text("\" ");
+    }
+    o.Text(">");
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeNumber:
+            std::snprintf(aNumber, sizeof(aNumber), "%f", double(v.GetNumberValue()));
+            o.Text(aNumber);
+            break;
+        case AIVariable::eTypeString:  o.Escaped(v.GetStringValue()); break;
+        case AIVariable::eTypeBoolean: o.Text(v.GetBooleanValue() ? "true" : "false"); break;
+        case AIVariable::eTypeTable:
+            // A table holding itself cannot be written; nesting is bounded like the readers' parser
+            if (const AIVariable::TableType *a = v.GetTableValue(); a && iDepth < 64)
+                for (uint32_t i = 0; i < a->GetCount(); ++i) WriteVariable((*a)[i], String(), o, iDepth + 1);
+            break;
+        default: break;
+    }
+    o.Text("</V>");
+}
+
+bool WriteEnvironment( const String &sName, Buffer *pOut, const GamePlayer *pPlayer, const String *pRequest )
+{
+    if (pOut == nullptr || pPlayer == nullptr) return false;
+    const GamePlayer::Environment &oEnvironment = pPlayer->GetEnvironment();
+    if (!pOut->Reserve(pOut->GetDataSize() + 100 * oEnvironment.GetCount())) return false;
+    const bool bPattern = pRequest && pRequest->Contains('*');
+    BufferSink o { *pOut };
+    char aID[16];
+    std::snprintf(aID, sizeof(aID), "%i", int32_t(pPlayer->GetID()));
+    o.Text("<VE i=\"");
+    o.Text(aID);
+    o.Text("\" n=\"");
+    o.Escaped(sName);
+    o.Text("\">");
+    for (uint32_t i = 0; i < oEnvironment.GetCount(); ++i)
+    {
+        const String &sVariable = *oEnvironment.GetKeyAt(i);
+        if (pRequest && !(bPattern ? sVariable.Match(pRequest->GetSafeBuffer(), 0, true) : sVariable == *pRequest)) continue;
+        WriteVariable(*oEnvironment.GetAt(i), sVariable, o, 0);
+    }
+    o.Text("</VE>");
+    return o.bOk;
+}
+
 } // namespace
+
+bool WriteEnvironmentVariable( const AIVariable &v, const String &sName, Buffer &oOut )
+{
+    BufferSink o { oOut };
+    WriteVariable(v, sName, o, 0);
+    return o.bOk;
+}
+
+bool WritePlayerEnvironment( const String &sName, Buffer *pOut, const GamePlayer *pPlayer )
+{
+    return WriteEnvironment(sName, pOut, pPlayer, nullptr);
+}
+
+bool WritePlayerEnvironmentMatching( const String &sName, Buffer *pOut, const GamePlayer *pPlayer, const String &sPattern )
+{
+    return WriteEnvironment(sName, pOut, pPlayer, &sPattern);
+}
 
 String ReadEnvironmentVariable( AIVariable &v, const XMLNode *pVariable )
 {

@@ -8,6 +8,8 @@
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/Engine/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/Messaging/MessageParser_HTTP.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "EngineCore/Vlmx/AIVariable.h"
 
@@ -552,6 +554,137 @@ TEST_F(PlayerFilesTest, DeletesPlayerFilesAndConfinedNames)
     e.AttachGame(nullptr, String());
     EXPECT_FALSE(p->SaveEnvironment(false));
     e.AttachGame(g, String());
+}
+
+TEST_F(PlayerFilesTest, NamesFromScriptsAreOnePlainFileName)
+{
+    // A file that a name with a separator would reach through the older locations
+    t.AddFile("work/.saves/00001234/sub/E.zvs", FileOf(2, std::string(4, '\0')));
+    Buffer b;
+    b.AddData(1, "x");
+    struct Case { std::string sName; bool bAccepted; };
+    const Case aCases[] = {
+        { "plain", true }, { "a..b", true }, { "x.y z", true }, { std::string(200, 'n'), true },
+        { "", false }, { ".", false }, { "..", false }, { "sub/E", false }, { "a\\b", false },
+        { "C:x", false }, { "c:", false }, { std::string("a\x01b"), false }, { std::string("a\nb"), false },
+        { std::string("a\x7f"), false }, { std::string(256, 'n'), false }, { "/abs", false },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.sName.size() > 20 ? std::to_string(c.sName.size()) + " bytes" : c.sName);
+        const String sName(c.sName.c_str());
+        p->RemoveAllEnvironmentVariables();
+        Set("v", Number(1));
+        p->SetEnvironmentName(sName);
+        EXPECT_EQ(p->SaveEnvironment(false), c.bAccepted);
+        EXPECT_EQ(p->GetEnvironmentLastSaveResult(), c.bAccepted ? 1 : -1);
+        EXPECT_EQ(p->SaveEnvironmentVariable(String("v")), c.bAccepted);
+        EXPECT_EQ(p->LoadEnvironment(sName), c.bAccepted);
+        EXPECT_EQ(p->GetEnvironmentLastLoadResult(), c.bAccepted ? 1 : -1);
+        EXPECT_EQ(p->DeleteEnvironment(sName), c.bAccepted);
+        EXPECT_EQ(ClientEnvironment::SavePlayerFile(p, sName, b, &e), c.bAccepted);
+        EXPECT_EQ(p->GetEnvironmentStatus(), 0u);
+    }
+    // Nothing landed outside the saves folder, and only accepted names inside it
+    uint32_t nFiles = 0;
+    for (const auto &f : std::filesystem::recursive_directory_iterator(t.Path("")))
+        if (f.is_regular_file() && f.path() != t.Path("work/.saves/00001234/sub/E.zvs"))
+        { ++nFiles; EXPECT_EQ(f.path().string().find(t.Path("work/Saves/")), 0u) << f.path(); }
+    EXPECT_EQ(nFiles, 4u);                                          // the accepted names' player files
+    EXPECT_TRUE(HasLine(aLines, "102:Refusing player file name 'a?b'"));
+}
+
+TEST_F(PlayerFilesTest, HostileFileHeadersReadAsDamage)
+{
+    ByteWriter w;
+    w.U32(1);
+    Text(w, "b").U8(3).U8(1);
+    const std::string sPayload = w.String();
+    const std::string sGood = FileOf(2, sPayload);
+    auto WithSize = []( std::string s, uint32_t n ) { for (int i = 0; i < 4; ++i) s[1 + i] = char(n >> (8 * i)); return s; };
+    struct Case { const char *pLabel; std::string sFile; bool bLoads; const char *pNames; };
+    const Case aCases[] = {
+        { "kind 2",                     sGood, true, "b" },
+        { "kind 7 reads binary",        FileOf(7, sPayload), true, "b" },
+        { "kind 1 with binary bytes",   FileOf(1, sPayload), true, "" },
+        { "declared size larger",       WithSize(sGood, uint32_t(sPayload.size()) + 100), true, "b" },
+        { "declared size 64 MiB",       WithSize(sGood, 64u << 20), true, "b" },
+        { "declared size smaller",      WithSize(sGood, 3), false, "" },
+        { "declared size over 64 MiB",  WithSize(sGood, (64u << 20) + 1), false, "" },
+        { "declared size 4 GiB - 1",    WithSize(sGood, 0xFFFFFFFFu), false, "" },
+        { "no stream",                  sGood.substr(0, 5), false, "" },
+        { "not zlib",                   sGood.substr(0, 5) + "garbage!", false, "" },
+        { "hostile count",              FileOf(2, ByteWriter().U32(0xFFFFFFFFu).String() + sPayload.substr(4)), true, "b" },
+        { "hostile name length",        FileOf(2, ByteWriter().U32(2).String() + sPayload.substr(4) + ByteWriter().U32(0xFFFFFFF0u).String()), true, "b" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pLabel);
+        t.AddFile("work/Saves/H.zvs", c.sFile);
+        aLines.clear();
+        EXPECT_EQ(p->LoadEnvironment(String("H")), c.bLoads);
+        EXPECT_EQ(Names(), c.pNames[0] || !c.bLoads ? c.pNames : "__Dummy__");
+        if (!c.bLoads) { EXPECT_TRUE(HasLine(aLines, "102:Corrupted local player environment " + t.Path("work/Saves/H.zvs") + ".")); }
+    }
+    // A failed save leaves the saved file whole (written beside it, then renamed)
+    t.AddFile("work/Saves/Keep.zvs", sGood);
+    std::filesystem::create_directory(t.Path("work/Saves/Keep.zvs.tmp"));
+    p->RemoveAllEnvironmentVariables();
+    Set("new", Number(1));
+    p->SetEnvironmentName(String("Keep"));
+    EXPECT_FALSE(p->SaveEnvironment(false));
+    EXPECT_EQ(t.Read("work/Saves/Keep.zvs"), sGood);
+}
+
+TEST_F(PlayerFilesTest, EnvironmentWritersEscapeAndTheReadersGetTheValuesBack)
+{
+    p->SetEnvironmentVariableA(String("n"), Number(1.5f));
+    Set("b", Boolean(false));
+    Set("s", Text("</V><V t=\"1\" n=\"evil\">9</V> & 'q'"));
+    Set("a<\"b", Text("x"));
+    AIVariable::TableType aItems;
+    aItems.Add(Number(1));
+    aItems.Add(Number(2));
+    AIVariable oTable;
+    oTable.SetTableValue(aItems);
+    Set("tab", oTable);
+    Set("nil", AIVariable());
+
+    Buffer oOut;
+    ASSERT_TRUE(WritePlayerEnvironmentMatching(String("E\"x"), &oOut, p, String("n")));
+    const std::string sID = std::to_string(int32_t(p->GetID()));
+    EXPECT_EQ(Bytes(oOut), "<VE i=\"" + sID + "\" n=\"E&quot;x\"><V t=\"1\" n=\"n\" >1.500000</V></VE>");
+    oOut.Empty(false);
+    ASSERT_TRUE(WritePlayerEnvironmentMatching(String("E"), &oOut, p, String("ta*")));
+    EXPECT_EQ(Bytes(oOut), "<VE i=\"" + sID + "\" n=\"E\"><V t=\"4\" n=\"tab\" ><V t=\"1\" >1.000000</V><V t=\"1\" >2.000000</V></V></VE>");
+    EXPECT_FALSE(WritePlayerEnvironment(String("E"), nullptr, p));
+    EXPECT_FALSE(WritePlayerEnvironment(String("E"), &oOut, nullptr));
+
+    oOut.Empty(false);
+    ASSERT_TRUE(WritePlayerEnvironment(String("Round <&> trip"), &oOut, p));
+    EXPECT_EQ(Bytes(oOut).find("</V><V t=\"1\" n=\"evil"), std::string::npos);
+    EXPECT_NE(Bytes(oOut).find("<V t=\"0\" n=\"nil\" ></V>"), std::string::npos);
+    const std::string sDocument = Bytes(oOut);
+    XMLObject oDocument;
+    ASSERT_TRUE(oDocument.CreateFromString(sDocument.c_str()));
+    p->RemoveAllEnvironmentVariables();
+    ASSERT_TRUE(ReadPlayerEnvironment(oDocument.GetDocument().RootElement(), g));
+    EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Round <&> trip");
+    EXPECT_EQ(Names(), "b n s tab a<\"b");                           // nil is skipped
+    EXPECT_EQ(std::string(p->GetEnvironmentVariableA(String("s"))->GetStringValue().GetSafeBuffer()), "</V><V t=\"1\" n=\"evil\">9</V> & 'q'");
+    EXPECT_EQ(std::string(p->GetEnvironmentVariableA(String("a<\"b"))->GetStringValue().GetSafeBuffer()), "x");
+    EXPECT_FALSE(p->GetEnvironmentVariableA(String("b"))->GetBooleanValue());
+    EXPECT_TRUE(p->GetEnvironmentVariableA(String("b"))->IsBoolean());
+    EXPECT_FLOAT_EQ(p->GetEnvironmentVariableA(String("n"))->GetNumberValue(), 1.5f);
+    ASSERT_TRUE(p->GetEnvironmentVariableA(String("tab"))->IsTable());
+    ASSERT_EQ(p->GetEnvironmentVariableA(String("tab"))->GetTableValue()->GetCount(), 2u);
+    EXPECT_FLOAT_EQ((*p->GetEnvironmentVariableA(String("tab"))->GetTableValue())[1].GetNumberValue(), 2.0f);
+
+    // The same document as a kind-1 local file
+    t.AddFile("work/Saves/X.zvs", FileOf(1, sDocument));
+    p->RemoveAllEnvironmentVariables();
+    ASSERT_TRUE(p->LoadEnvironment(String("X")));
+    EXPECT_EQ(std::string(p->GetEnvironmentVariableA(String("s"))->GetStringValue().GetSafeBuffer()), "</V><V t=\"1\" n=\"evil\">9</V> & 'q'");
 }
 
 TEST(PlayerEnvironmentPayloadTest, ReaderStopsAtTheEndOfItsBytes)
