@@ -82,10 +82,14 @@ bool GFXDevice::PrepareStencilForStereoRendering( bool bRows )
                                      bFits ? GFXVertexBuffer::kLockOptionNoOverwrite : GFXVertexBuffer::kLockOptionDiscard))
     {
         const uint32_t iOffset = uint32_t(vb.GetPositionOffset());
+        // Each line runs through the centres of its pixels (on the edge between two rows, rasterisers
+        // differ on which one it covers, and the usual one covers the odd row below) and on to one
+        // pixel past the far edge, where it is clipped: a line ending inside its last pixel leaves
+        // that pixel out.
         for (uint32_t i = 0; i < iLineCount; ++i)
         {
-            const float f = float(2 * i);
-            const float a[2][3] = { { bRows ? 0.0f : f, bRows ? f : 0.0f, 0.0f }, { bRows ? W : f, bRows ? f : H, 0.0f } };
+            const float f = float(2 * i) + 0.5f;
+            const float a[2][3] = { { bRows ? 0.0f : f, bRows ? f : 0.0f, 0.0f }, { bRows ? W + 1.0f : f, bRows ? f : H + 1.0f, 0.0f } };
             std::memcpy(vb.GetLockedData(2 * i) + iOffset, a[0], sizeof(a[0]));
             std::memcpy(vb.GetLockedData(2 * i + 1) + iOffset, a[1], sizeof(a[1]));
         }

@@ -302,14 +302,14 @@ TEST_F(GFXDeviceCopiesTest, StereoStencilWritesLinesThroughTheRing)
     EXPECT_FALSE(d.bDrawing2D);
     EXPECT_EQ(d.GetVertexSource(), nullptr);
 
-    // The vertices: rows at y = 0, 2, ... from x = 0 to the viewport's width
+    // The vertices: through the pixel centres of rows 0, 2, ..., from x = 0 to one pixel past the viewport
     ASSERT_TRUE(b.pBuffer->Lock(GFXVertexBuffer::kLockModeRead, 0, 240, GFXVertexBuffer::kLockOptionNone));
     const int8_t iPos = b.pBuffer->GetPositionOffset();
     auto Vertex = [&]( uint32_t i ) { const float *f = reinterpret_cast<const float *>(b.pBuffer->GetLockedData(i) + iPos); return std::vector<float>(f, f + 3); };
-    EXPECT_EQ(Vertex(0), (std::vector<float>{ 0, 0, 0 }));
-    EXPECT_EQ(Vertex(1), (std::vector<float>{ 320, 0, 0 }));
-    EXPECT_EQ(Vertex(238), (std::vector<float>{ 0, 238, 0 }));
-    EXPECT_EQ(Vertex(239), (std::vector<float>{ 320, 238, 0 }));
+    EXPECT_EQ(Vertex(0), (std::vector<float>{ 0, 0.5f, 0 }));
+    EXPECT_EQ(Vertex(1), (std::vector<float>{ 321, 0.5f, 0 }));
+    EXPECT_EQ(Vertex(238), (std::vector<float>{ 0, 238.5f, 0 }));
+    EXPECT_EQ(Vertex(239), (std::vector<float>{ 321, 238.5f, 0 }));
     b.pBuffer->Unlock();
 
     gl.Clear();
@@ -318,8 +318,8 @@ TEST_F(GFXDeviceCopiesTest, StereoStencilWritesLinesThroughTheRing)
     EXPECT_EQ(b.iWriteCursor, 560u);
     EXPECT_EQ(gl.Count("glDrawArrays"), 1u);
     ASSERT_TRUE(b.pBuffer->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone));
-    EXPECT_EQ(Vertex(240 + 318), (std::vector<float>{ 318, 0, 0 }));
-    EXPECT_EQ(Vertex(240 + 319), (std::vector<float>{ 318, 240, 0 }));
+    EXPECT_EQ(Vertex(240 + 318), (std::vector<float>{ 318.5f, 0, 0 }));
+    EXPECT_EQ(Vertex(240 + 319), (std::vector<float>{ 318.5f, 241, 0 }));
     b.pBuffer->Unlock();
 
     // Near the end of the ring the batch starts again at vertex 0.
