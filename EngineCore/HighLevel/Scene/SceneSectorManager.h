@@ -62,6 +62,7 @@ public:
     const Sector *GetSectorAt       ( uint32_t i ) const            { return i < aSectors.GetCount() ? &aSectors[i] : nullptr; }
     bool        DoSectorHasChildren ( uint32_t i ) const            { return i < aSectors.GetCount() && aSectors[i].iUpperChild != kNone; }
     bool        HasPVS              ( ) const                       { return (iFlags & kFlagHasPVS) != 0; }
+    uint8_t     GetFrustumMarkCounter( ) const                      { return iFrustumMarkCounter; }
     uint32_t    RecursivelyFindBestSector( uint32_t iStart, const Box &oBox ) const;  // deepest sector holding the box
     uint32_t    FindSectorForBox    ( const Box &oBox ) const;      // none without sectors or outside the root
 
