@@ -100,6 +100,7 @@ public:
     // Draw set-up
     using GFXDevice::DrawPrimitives;
     using GFXDevice::DynamicBuffer;
+    using GFXDevice::CheckSkinningBuffer;
     using GFXDevice::DynamicBufferKind;
     using GFXDevice::kDynamicBuffer2DRendering;
     using GFXDevice::kDynamicBufferSkinning;

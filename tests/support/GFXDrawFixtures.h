@@ -36,6 +36,8 @@ struct VertexBuffer : GFXVertexBuffer
     using GFXVertexBuffer::hDevice;
     using GFXVertexBuffer::iLightmapTexCoordIndex;
     using GFXVertexBuffer::iUsableVertexCount;
+    using GFXVertexBuffer::iSkinningMaxWeights;
+    using GFXVertexBuffer::iFlags;
     uint8_t *Bytes( ) { return aBytes.data(); }
     std::vector<uint8_t> aBytes;
 };

@@ -785,6 +785,30 @@ public:
     bool                SetupSpecialLinkedProgram   ( uint64_t iVertexId, uint64_t iFragmentId );
     bool                SetupVPU2_PFP               ( );            // the generic vertex program and, when linking, the pair
 
+    // Processing configuration of one pass, called in this order: SetupVPUConfig, SetupVPU_PFP (or
+    // the skinning step and the streams), SetupFPUConfig, SetupFPU_PFP or SetupFPU_FFP, SetupVPU2_PFP.
+    // The configs reduce the device state to the two feature records; the rest binds programs,
+    // constants, texture units or fixed-function combiner stages on the current context
+    bool                SetupVPUConfig              ( );            // always true
+    bool                SetupFPUConfig              ( );            // always true
+    bool                SetupVPU                    ( );
+    bool                SetupVPU2                   ( );
+    bool                SetupFPU                    ( );
+    bool                SetupVPU_PFP                ( );            // fog constants, skinning step, streams
+    bool                SetupVPU_FFP                ( );            // skinning step, streams
+    bool                SetupVPU2_FFP               ( )             { VELMO_GFX_JOURNAL_BOOL("SetupVPU2_FFP") return true; }
+    bool                SetupFPU_PFP                ( );            // false when the generic fragment program cannot be had
+    bool                SetupFPU_FFP                ( );            // always true
+    bool                SetupVPU_Skinning           ( );            // the skinning step: nothing without weights
+    bool                SetupVPU_SkinningVP         ( );            // skin matrices as vertex program constants
+    bool                SetupVPU_SkinningC          ( );            // skinned copy into the skinning buffer
+    // Skin matrices a vertex program may take on this device (the register banks hold 256 entries)
+    bool                CanSkinInVertexProgram      ( uint32_t iMatrices ) const;
+    // Texture units the per-draw set-up may fill (the capability record's count, at most 8)
+    uint32_t            GetUsableTextureUnitCount   ( ) const;
+    // The frame buffer's colour copy can be read as a map (it has the surface's size)
+    bool                CanReadFramebufferCopy      ( ) const;
+
     // Program files, preloading and lists (names: "G"/"S", 16 hexadecimal digits, ".vps"/".fps")
     static constexpr uint32_t kProgramNameLength    = 21;
     static constexpr uint32_t kMaxEstimatedNames    = 1048576;
