@@ -38,6 +38,13 @@ SectionField StrF( const std::string &n, const std::string &s, uint8_t a, uint8_
     return f;
 }
 
+SectionField BytesF( const std::string &n, const std::vector<uint8_t> &a, uint8_t iMin, uint8_t iMax )
+{
+    SectionField f = Make(n, SectionField::kBytes, 0, iMin, iMax);
+    f.sText.assign(a.begin(), a.end());
+    return f;
+}
+
 void Vec3F( std::vector<SectionField> &a, const std::string &n, float x, float y, float z, uint8_t iMin, uint8_t iMax )
 {
     a.push_back(F32F(n + ".x", x, iMin, iMax));
@@ -58,6 +65,7 @@ ByteWriter SectionWriter::Body( const std::vector<SectionField> &aFields, uint8_
             case SectionField::kU32:
             case SectionField::kF32: w.U32(f.iBits); break;
             case SectionField::kStr: w.Str(f.sText); break;
+            case SectionField::kBytes: w.Chars(f.sText); break;
         }
     }
     return w;

@@ -16,11 +16,11 @@ namespace VelmoTest {
 
 struct SectionField
 {
-    enum Kind : uint8_t { kU8, kU16, kU32, kF32, kStr };
+    enum Kind : uint8_t { kU8, kU16, kU32, kF32, kStr, kBytes };
     std::string sName;
     Kind        eKind           = kU32;
     uint32_t    iBits           = 0;                // integer value, or the float's bits
-    std::string sText;                              // kStr
+    std::string sText;                              // kStr; kBytes: the bytes as they are
     uint8_t     iMinVersion     = 0;                // present when min <= version <= max
     uint8_t     iMaxVersion     = 255;
 
@@ -32,6 +32,7 @@ SectionField U16F   ( const std::string &sName, uint16_t v, uint8_t iMin = 0, ui
 SectionField U32F   ( const std::string &sName, uint32_t v, uint8_t iMin = 0, uint8_t iMax = 255 );
 SectionField F32F   ( const std::string &sName, float v, uint8_t iMin = 0, uint8_t iMax = 255 );
 SectionField StrF   ( const std::string &sName, const std::string &s, uint8_t iMin = 0, uint8_t iMax = 255 );
+SectionField BytesF ( const std::string &sName, const std::vector<uint8_t> &a, uint8_t iMin = 0, uint8_t iMax = 255 );  // a nested record
 // Three floats x, y, z named name.x, name.y, name.z
 void         Vec3F  ( std::vector<SectionField> &a, const std::string &sName, float x, float y, float z, uint8_t iMin = 0, uint8_t iMax = 255 );
 
