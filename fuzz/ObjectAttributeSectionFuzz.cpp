@@ -1,6 +1,6 @@
 // The attribute section readers (camera, shape, sensor, projector) on hostile bytes: byte 0 is the
 // object record version, byte 1 chooses the reader, the rest is the section. What a reader kept is
-// written, read back at the current version and written again: both writings must be equal.
+// written and read back at the current version twice: the last two writings must be equal.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
@@ -46,30 +46,30 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     oIn.OpenForSave("", true);
     oIn.GetStream().AddData(uint32_t(iSize - 2), pData + 2);
     oIn.Goto(0);
-    Object *p = pFactory->CreateObject(iType, 0);
-    Object *q = pFactory->CreateObject(iType, 0);
-    if (p && q)
+    // A section as written settles after one more reading (a mesh instance trims what its mesh does
+    // not use): the second and third writings must be equal.
+    Object *aObjects[3] = { pFactory->CreateObject(iType, 0), pFactory->CreateObject(iType, 0), pFactory->CreateObject(iType, 0) };
+    if (aObjects[0] && aObjects[1] && aObjects[2])
     {
-        ObjectAttributes *a = AttributesOf(p, iType), *b = AttributesOf(q, iType);
+        ObjectAttributes *a = AttributesOf(aObjects[0], iType);
         a->Load(oIn, iVersion);
         if (oIn.GetOffset() > oIn.GetLength()) std::abort();
         Box oBox;
         a->ComputeBoundingBox(oBox);
-        File oFirst, oSecond;
-        oFirst.OpenForSave("", true);
-        a->Save(oFirst);
-        oFirst.Goto(0);
-        b->Load(oFirst, 52);
-        oSecond.OpenForSave("", true);
-        b->Save(oSecond);
-        if (oFirst.GetLength() != oSecond.GetLength() ||
-            (oFirst.GetLength() && std::memcmp(oFirst.GetStream().GetData(0), oSecond.GetStream().GetData(0), oFirst.GetLength()) != 0))
+        File aOut[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            aOut[i].OpenForSave("", true);
+            AttributesOf(aObjects[i], iType)->Save(aOut[i]);
+            aOut[i].Goto(0);
+            if (i < 2) AttributesOf(aObjects[i + 1], iType)->Load(aOut[i], 52);
+        }
+        if (aOut[1].GetLength() != aOut[2].GetLength() ||
+            (aOut[1].GetLength() && std::memcmp(aOut[1].GetStream().GetData(0), aOut[2].GetStream().GetData(0), aOut[1].GetLength()) != 0))
             std::abort();
-        oFirst.Discard();
-        oSecond.Discard();
+        for (File &f : aOut) f.Discard();
     }
-    if (p) p->Release();
-    if (q) q->Release();
+    for (Object *p : aObjects) if (p) p->Release();
     oIn.Discard();
     return 0;
 }
