@@ -21,6 +21,9 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,8 +191,22 @@ void Object::SetNeverActive( bool b, bool bRecursive )
 
 void Object::SetTransformLinkedToParentSkeletonJoint( uint32_t iJoint )
 {
-    // The bound transform joins the parent's skinning data with the skinned mesh instance.
     if (iJoint == iLinkedSkeletonJoint) return;
+    // The transform moves from the old joint's bound transforms to the new joint's in the parent's
+    // skinning data (when the parent is a shape with a skinned mesh instance).
+    const Object *pParentObject = GetParent();
+    const ObjectShapeAttributes *pShape = (pParentObject && (pParentObject->GetType() & kTypeShape)) ? pParentObject->GetShapeAttributes() : nullptr;
+    const GFXMeshInstance *pInstance = pShape ? pShape->GetMeshInstance() : nullptr;
+    GFXSkinningData *pSkinning = pInstance ? pInstance->GetSkinningData() : nullptr;
+    if (pSkinning && pSkinning->GetSkeleton())
+    {
+        const GFXSkeleton *pSkeleton = pSkinning->GetSkeleton();
+        uint8_t iIndex = 0;
+        if (iLinkedSkeletonJoint != kNoSkeletonJoint && pSkeleton->GetJointIndex(iLinkedSkeletonJoint, iIndex))
+            pSkinning->RemoveJointBoundTransform(iIndex, &oTransform);
+        if (iJoint != kNoSkeletonJoint && pSkeleton->GetJointIndex(iJoint, iIndex))
+            pSkinning->AddJointBoundTransform(iIndex, &oTransform);
+    }
     iLinkedSkeletonJoint = iJoint;
     SetBit(iStatusFlags, kStatusLinkedToParentSkeletonJoint, iJoint != kNoSkeletonJoint);
 }

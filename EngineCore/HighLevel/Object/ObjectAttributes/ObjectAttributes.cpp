@@ -33,6 +33,14 @@ bool ObjectAttributes::SaveEmptySection( File &oFile )
     return oFile.EndWriteSection();
 }
 
+bool ObjectAttributes::AddResourceRef( const Resource *p, Resource::Type eOwn, Resource::Type eAsked, Array<ResourceRef, 0> &aOut, bool bOnlyModified )
+{
+    if (p == nullptr || (eAsked != eOwn && uint32_t(eAsked) != 0x7FFFFFFFu)) return false;
+    if (bOnlyModified && !p->HasBeenModified()) return false;
+    const ResourceRef oRef(uint8_t(eOwn), p->GetName());
+    return !aOut.Contains(oRef) && aOut.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex;
+}
+
 Box ObjectAttributes::GlobalBoxAroundLocalPoints( const Object *pOwner, const Vector3 *pPoints, uint32_t n )
 {
     if (n == 0) return Box(Vector3(0.0f), Vector3(0.0f));

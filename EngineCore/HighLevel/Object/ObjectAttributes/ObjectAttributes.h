@@ -51,6 +51,10 @@ protected:
     // The box around points of the owner's local space taken through its whole transform (the
     // points as they are without an owner)
     static Box  GlobalBoxAroundLocalPoints( const Object *pOwner, const Vector3 *pPoints, uint32_t iCount );
+    // One reference to a resource of type eOwn, added when eAsked is that type or any type
+    // (0x7FFFFFFF), when it is modified if only modified ones are asked for, and when the list
+    // does not hold it yet; true when added
+    static bool AddResourceRef  ( const Resource *p, Resource::Type eOwn, Resource::Type eAsked, Array<ResourceRef, 0> &aOut, bool bOnlyModified );
 
 private:
     friend class Object;

@@ -1,12 +1,13 @@
 #pragma once
-// The attributes of an object that is a camera: projection settings, the matrices derived from
-// them, post-effect amounts, and the computations that project points and measure screen sizes.
-// The matrices are computed, and the render map, distortion map and mesh set, by the camera's
-// rendering side; until then they keep their defaults (identity, null).
+// The attributes of an object that is a camera: projection settings, the matrices and frustum
+// derived from them and from the owner's placement, post-effect settings, an optional render map
+// to draw into, and the per-camera occlusion-query state of the renderer.
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectAttributes.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/PointerHashTable.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 #include "EngineCore/LowLevel/Core/Sphere.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
@@ -18,6 +19,18 @@ class GFXPixelMap;
 class GFXRenderMap;
 class GFXTexture;
 
+// Occlusion-query state that the renderer keeps per camera; the camera creates it empty and clears it.
+struct CameraOcclusionData
+{
+    uint8_t     iFlag0          = 0;
+    uint8_t     iFlag1          = 0;
+    int32_t     iValue          = 0;
+    PointerHashTable<unsigned int, kMemDefault> oTable0;            // keyed by object
+    PointerHashTable<unsigned int, kMemDefault> oTable1;            // keyed by object
+    Array<Object *, kMemDefault> aQueriedObjects;
+    Array<GFXHandle, kMemDefault> aQueries;                         // occlusion queries of the device
+};
+
 class ObjectCameraAttributes : public ObjectAttributes
 {
 public:
@@ -25,6 +38,7 @@ public:
     static constexpr uint8_t kDistortionMapPixelMap = 5;
 
                 ObjectCameraAttributes( );
+               ~ObjectCameraAttributes( ) override;                 // releases the maps and mesh, clears occlusion data
 
     // Projection (setting these does not recompute the matrices)
     const Frustum &GetFrustum   ( ) const                           { return oFrustum; }
@@ -55,9 +69,16 @@ public:
     void        SetFocalPlaneOffset( float f )                      { fFocalPlaneOffset = f; }
     void        SetFrustumMargins( float a, float b, float c, float d ) { afFrustumMargins[0] = a; afFrustumMargins[1] = b; afFrustumMargins[2] = c; afFrustumMargins[3] = d; }
     float       GetFrustumMargin( uint32_t i ) const                { return i < 4 ? afFrustumMargins[i] : 0.0f; }
+    void        ComputeMatrices ( float fAspectFactor, short iAngle );  // projections for a viewport turned by iAngle degrees
 
-    // Render targets and distortion resources (counted; set by the rendering side)
+    // Render target and distortion resources (counted)
     GFXRenderMap *GetRenderMap  ( ) const                           { return pRenderMap; }
+    void        SetRenderMap    ( GFXRenderMap *p );
+    void        SetDistortionMapTexture ( GFXTexture *p );          // replaces a map of either kind
+    void        SetDistortionMapPixelMap( GFXPixelMap *p );         // replaces a map of either kind
+    void        SetDistortionMesh( GFXMesh *p );
+    uint8_t     GetDistortionMapKind( ) const                       { return iDistortionMapKind; }
+    CameraOcclusionData &GetOcclusionData( )                        { return oOcclusionData; }
     bool        HasDistortionMapTexture ( ) const                   { return iDistortionMapKind == kDistortionMapTexture; }
     bool        HasDistortionMapPixelMap( ) const                   { return iDistortionMapKind == kDistortionMapPixelMap; }
     GFXTexture *GetDistortionMapTexture ( ) const;                  // null unless the map is a texture
@@ -73,9 +94,9 @@ public:
     float       GetDepthBlurAmount( ) const                         { return fDepthBlurAmount; }
     void        SetDepthBlurAmount( float f );                      // [0, 1]
     float       GetDepthBlurFocusMin( ) const                       { return fDepthBlurFocusMin; }
-    void        SetDepthBlurFocusMin( float f )                     { fDepthBlurFocusMin = f < 0.0f ? 0.0f : f; }
+    void        SetDepthBlurFocusMin( float f )                     { fDepthBlurFocusMin = f > 0.0f ? f : 0.0f; }  // NaN gives 0
     float       GetDepthBlurFocusMax( ) const                       { return fDepthBlurFocusMax; }
-    void        SetDepthBlurFocusMax( float f )                     { fDepthBlurFocusMax = f < 0.0f ? 0.0f : f; }
+    void        SetDepthBlurFocusMax( float f )                     { fDepthBlurFocusMax = f > 0.0f ? f : 0.0f; }  // NaN gives 0
     float       GetDistortionAmount( ) const                        { return fDistortionAmount; }
     void        SetDistortionAmount( float f );                     // [0, 1]
     float       GetDistortionAmplitude( ) const                     { return fDistortionAmplitude; }
@@ -121,15 +142,21 @@ public:
     float       ComputeScreenSize( const Object *pObject ) const;  // its bounding box
 
     // Virtual operations
-    bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;   // section skipped for now
-    bool        Save            ( File &oFile ) const override;                     // written empty for now
-    bool        ComputeBoundingBox( Box &oBox ) const override;    // false: no box of its own yet
+    bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;
+    bool        Save            ( File &oFile ) const override;
+    bool        Copy            ( const Object *pSource ) override;
+    bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModels ) const override;
+    void        OnObjectSceneChanged( ) override;                   // clears the occlusion data
+    void        OnObjectUpdate  ( ) override;                       // view matrices, coefficients, frustum
+    bool        ComputeBoundingBox( Box &oBox ) const override;    // all zero, true (never asked)
 
 private:
+    friend struct ObjectAttributesTestAccess;
     float       DistanceFromOwner( const Vector3 &p ) const;
+    void        ClearOcclusionData( );
 
     Frustum     oFrustum;
-    float       fFov                    = 0.3839724f;
+    float       fFov                    = 0.38397244f;             // 22 degrees
     float       fAspect                 = 1.0f;
     float       fClipMin                = 0.1f;
     float       fClipMax                = 1000.0f;
@@ -167,6 +194,7 @@ private:
     float       fEyeOffset              = 0.0f;
     float       fFocalPlaneOffset       = 0.0f;
     float       afFrustumMargins[4]     = { 0.0f, 0.0f, 0.0f, 0.0f };
+    CameraOcclusionData oOcclusionData;
 };
 
 }} // namespace Corvane::EngineCore

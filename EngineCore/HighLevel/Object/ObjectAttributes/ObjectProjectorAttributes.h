@@ -1,9 +1,7 @@
 #pragma once
 // The attributes of an object that projects a map like a light: a texture, texture clip, render
-// map, movie or pixel map, through a perspective or orthographic projection. The map setters, the
-// other setters, the projection update, the file section, the events and the bounding box come
-// with the projector's behaviour; until then the section is skipped on reading and written empty
-// and the kind gives no box of its own.
+// map, movie or pixel map, through a perspective or orthographic projection. Keeps its projection
+// and its frustum in global space up to date with the owner; its box is the frustum's.
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectAttributes.h"
 #include "EngineCore/LowLevel/Core/BitField.h"
@@ -46,7 +44,16 @@ public:
     bool        DoAffectTerrain ( ) const                           { return !Has(kFlagNotAffectTerrain); }
     void        AffectTerrain   ( bool b )                          { SetFlag(kFlagNotAffectTerrain, !b); }
 
-    // Projection and look
+    // Projection and look: each projection setter rebuilds the projection and marks the owner's
+    // bounding volumes stale
+    void        SetOrthographic ( bool b );
+    void        SetClipMin      ( float f );                        // not below 0.001
+    void        SetClipMax      ( float f );
+    void        SetAspect       ( float f );
+    void        SetPerspFov     ( float f );                        // [0.001, 2 pi]
+    void        SetOrthoSize    ( float f );
+    void        SetColor        ( GFXColor c )                      { oColor = c; }
+    void        SetBlendMode    ( uint8_t i )                       { iBlendMode = i; }
     BitField16 &GetClipMask     ( )                                 { return oClipMask; }
     const BitField16 &GetClipMask( ) const                          { return oClipMask; }
     uint8_t     GetBlendMode    ( ) const                           { return iBlendMode; }
@@ -67,14 +74,29 @@ public:
     MOVMovie       *GetMapAsMovie      ( ) const;
     GFXPixelMap    *GetMapAsPixelMap   ( ) const;
     Resource       *GetMapAsUnknown    ( ) const                    { return pMap; }
+    void        SetMapAsUnknown     ( );                            // no map
+    void        SetMapAsTexture     ( GFXTexture *p );              // counted; the same map changes nothing
+    void        SetMapAsTextureClip ( GFXTextureClip *p );
+    void        SetMapAsRenderMap   ( GFXRenderMap *p );
+    void        SetMapAsMovie       ( MOVMovie *p );
+    void        SetMapAsPixelMap    ( GFXPixelMap *p );
 
     // Virtual operations
-    bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;   // section skipped for now
-    bool        Save            ( File &oFile ) const override;                     // written empty for now
-    bool        ComputeBoundingBox( Box &oBox ) const override;    // false: no box of its own yet
+    bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;   // no section before version 38
+    bool        Save            ( File &oFile ) const override;
+    bool        Copy            ( const Object *pSource ) override;
+    bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModels ) const override;
+    void        OnObjectChanged ( ) override;                       // projection and frustum
+    void        OnObjectUpdate  ( ) override;                       // frustum
+    bool        ComputeBoundingBox( Box &oBox ) const override;    // around the frustum's corners; true
 
 private:
     friend struct ObjectAttributesTestAccess;
+    void        SetMap          ( Resource *p, uint8_t iType );
+    void        ProjectionChanged( );
+    void        UpdateProjectionMatrix( );
+    void        UpdateFrustum   ( );
+    static Resource::Type ResourceTypeOfMap( uint8_t iType );      // kTypeNone outside 1 to 5
     bool        Has             ( uint32_t i ) const                { return (iFlags & i) != 0; }
     void        SetFlag         ( uint32_t i, bool b )              { iFlags = b ? (iFlags | i) : (iFlags & ~i); }
 

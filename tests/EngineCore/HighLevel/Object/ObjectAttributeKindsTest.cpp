@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -744,7 +745,9 @@ TEST_F(ObjectAttributeKindsTest, ShapeSensorColliderAndProjectorData)
     EXPECT_FLOAT_EQ(pr->GetPerspFov(), kPi / 6.0f);
     EXPECT_EQ(pr->GetOrthoSize(), 2.0f);
     EXPECT_EQ(pr->GetColor().GetR8G8B8A8(), 0x7F7F7FFFu);
-    EXPECT_TRUE(pr->GetProjMatrix().IsIdentity44());
+    Matrix44 mPersp;
+    mPersp.CreatePersp(pr->GetAspect() * pr->GetPerspFov(), pr->GetPerspFov(), 0.1f, 50.0f, false);
+    EXPECT_EQ(std::memcmp(pr->GetProjMatrix().e, mPersp.e, sizeof mPersp.e), 0);  // built on attach
     EXPECT_EQ(pr->GetMapAsUnknown(), nullptr);
     EXPECT_TRUE(pr->DoAffectAllObjects());
     EXPECT_TRUE(pr->DoAffectObjects());
