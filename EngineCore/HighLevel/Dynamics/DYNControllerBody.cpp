@@ -220,6 +220,8 @@ bool DYNController::CreateODEBody( dxWorld *pWorld, dxSpace *pSpace )
         dGeomSetCollideBits(g, oCollisionMask.GetBits());
     }
     UpdateODETransform(true);
+    // A new body takes every property: changes made before it existed were dropped with the mask
+    iPendingChanges |= kPendingDefault & ~kPendingTransform;
     return true;
 }
 

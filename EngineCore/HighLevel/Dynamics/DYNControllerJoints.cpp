@@ -128,6 +128,8 @@ bool DYNController::CreateODEJoints( dxWorld *pWorld, dxSpace * )
             c->UpdateODETransform(false);
             pOther = c->pBody;
         }
+        // The engine ties a hinge-2 joint only between two bodies, and no joint to its own body
+        if ((j.iType == kJointTypeHinge2 && pOther == nullptr) || pOther == pBody) continue;
         switch (j.iType)
         {
             case kJointTypeBall:      j.pJoint = dJointCreateBall(pWorld, nullptr); break;
