@@ -1,5 +1,6 @@
 // The player program itself: usage text, exit codes, and a run under the window system's offscreen
 // driver ended by SIGTERM.
+#include "support/ChildProgram.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -18,61 +19,6 @@
 using VelmoTest::TempTree;
 
 namespace {
-
-// The program started in a folder with an environment of its own; stdout and stderr go to files.
-class Program
-{
-public:
-    Program( const TempTree &t, const std::string &sFolder, const std::vector<std::string> &aArguments,
-             const std::vector<std::string> &aEnvironment )
-        : sOut(t.Path("stdout.txt")), sErr(t.Path("stderr.txt"))
-    {
-        std::vector<std::string> aArgs = { VELMO_PLAYER_PROGRAM };
-        aArgs.insert(aArgs.end(), aArguments.begin(), aArguments.end());
-        iPid = fork();
-        if (iPid != 0) return;
-        // Child: only async-signal-safe calls from here on are needed, but the test process is
-        // single-threaded at this point.
-        if (chdir(sFolder.c_str()) != 0) _exit(120);
-        const int iOut = open(sOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int iErr = open(sErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(iOut, 1);
-        dup2(iErr, 2);
-        std::vector<char *> argv, envp;
-        for (std::string &s : aArgs) argv.push_back(s.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> aEnv = aEnvironment;
-        if (const char *p = std::getenv("PATH")) aEnv.push_back(std::string("PATH=") + p);
-        if (const char *p = std::getenv("ASAN_OPTIONS")) aEnv.push_back(std::string("ASAN_OPTIONS=") + p);
-        for (std::string &s : aEnv) envp.push_back(s.data());
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(121);
-    }
-    ~Program( ) { if (iPid > 0 && !bReaped) { kill(iPid, SIGKILL); waitpid(iPid, nullptr, 0); } }
-
-    // The exit status once the program ends, -1 when it is still running after the time given
-    int Wait( double fSeconds )
-    {
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
-        while (std::chrono::steady_clock::now() < tEnd)
-        {
-            int iStatus = 0;
-            if (waitpid(iPid, &iStatus, WNOHANG) == iPid)
-            {
-                bReaped = true;
-                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    void Signal( int iSignal ) { kill(iPid, iSignal); }
-
-    std::string sOut, sErr;
-    pid_t iPid = -1;
-    bool bReaped = false;
-};
 
 std::vector<std::string> Environment( const TempTree &t )
 {
@@ -99,7 +45,7 @@ TEST(VLMEngineTest, HelpPrintsTheUsageTextAndExitsWithZero)
         TempTree t;
         t.AddFolder("home");
         t.AddFolder("run");
-        Program p(t, t.Path("run"), { "-w=800", pOption }, Environment(t));
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=800", pOption }, Environment(t));
         ASSERT_EQ(p.Wait(60), 0) << pOption;
         const std::string sOut = t.Read("stdout.txt");
         EXPECT_EQ(sOut.rfind("\nVelmo Standalone Engine 1.9.0.0\n\nUsage : VLMEngine [OPTIONS] [ZVKfile]\n\n\n", 0), 0u) << sOut;
@@ -114,7 +60,7 @@ TEST(VLMEngineTest, NoPackAndNoOptionsPackExitsWithOne)
     t.AddFolder("run");
     for (const std::vector<std::string> &aArgs : { std::vector<std::string>{}, std::vector<std::string>{ "--options" } })
     {
-        Program p(t, t.Path("run"), aArgs, Environment(t));
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), aArgs, Environment(t));
         EXPECT_EQ(p.Wait(60), 1) << aArgs.size();
     }
 }
@@ -124,7 +70,7 @@ TEST(VLMEngineTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
     TempTree t;
     t.AddFolder("home");
     t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
-    Program p(t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t));
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t));
     ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
     EXPECT_EQ(p.Wait(0), -1) << "ended before the signal";
     p.Signal(SIGTERM);
