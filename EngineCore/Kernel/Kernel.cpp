@@ -38,6 +38,9 @@
 #include <ode/ode.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <thread>
 
@@ -48,6 +51,31 @@ namespace Corvane { namespace EngineCore {
 VELMO_STARTUP(VELMO_STARTUP_STEP_KERNEL) Kernel Kernel::oTheKernel;
 
 float Kernel::fPendingLoadWaitLimit = 10.0f;
+
+namespace {
+
+// The physics engine's messages go to the log (category 1); its errors and failed checks end the
+// process after being logged, which the dynamics code keeps out of reach of any data.
+void LogODEText( const char *pKind, int iNumber, const char *pFormat, va_list ap )
+{
+    char aText[512];
+    vsnprintf(aText, sizeof(aText), pFormat, ap);
+    Log::WarningF(1, "ODE %s %d: %s", pKind, iNumber, aText);
+}
+
+void OnODEMessage( int iNumber, const char *pFormat, va_list ap )    { LogODEText("message", iNumber, pFormat, ap); }
+[[noreturn]] void OnODEError( int iNumber, const char *pFormat, va_list ap )
+{
+    va_list aq;
+    va_copy(aq, ap);
+    vfprintf(stderr, pFormat, aq);
+    fputc('\n', stderr);
+    va_end(aq);
+    LogODEText("error", iNumber, pFormat, ap);
+    std::abort();
+}
+
+} // namespace
 
 Kernel::Kernel( )
 {
@@ -82,6 +110,9 @@ bool Kernel::Init( Mode eNewMode )
     SystemUtils::Init();
     RegisterLogCategories();
     dInitODE2(0);
+    dSetMessageHandler(OnODEMessage);
+    dSetErrorHandler(OnODEError);
+    dSetDebugHandler(OnODEError);
 
     Create(pMainTimer);
     Create(pObjectFactory);

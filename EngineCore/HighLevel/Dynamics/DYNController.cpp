@@ -84,6 +84,7 @@ void DYNController::SetKinematic( bool b )
 
 void DYNController::SetMass( float f )
 {
+    if (std::isnan(f) || f == kInfinity || f == -kInfinity) return;     // refused: the mass stays
     if (f == FLT_MAX)
     {
         SetKinematic(true);
@@ -99,19 +100,28 @@ void DYNController::SetMass( float f )
 
 void DYNController::DestroyBody( )
 {
-    RemoveAllJoints();
+    DestroyBody(true, true);
+}
+
+void DYNController::DestroyBody( bool bRemoveJoints, bool bClearParts )
+{
+    if (bRemoveJoints) RemoveAllJoints();
     if (pBody)
     {
         while (dGeomID g = dBodyGetFirstGeom(pBody)) dGeomDestroy(g);
         dBodyDestroy(pBody);
         pBody = nullptr;
     }
-    aGeoms.RemoveAll();
-    vCenterOfMassOffset = Vector3(0.0f, 0.0f, 0.0f);
+    if (bClearParts)
+    {
+        aGeoms.RemoveAll();
+        vCenterOfMassOffset = Vector3(0.0f, 0.0f, 0.0f);
+    }
 }
 
 void DYNController::CreateSphereBody( float fRadius )
 {
+    if (!std::isfinite(fRadius)) return;
     const float r = std::fabs(fRadius);
     if (iBodyType == kBodyTypeSphere && vBodySize.x == fRadius) return;
     DestroyBody();
@@ -122,7 +132,7 @@ void DYNController::CreateSphereBody( float fRadius )
 
 void DYNController::CreateBoxBody( const Vector3 &vSize )
 {
-    if (iBodyType == kBodyTypeBox && vBodySize == vSize) return;
+    if (!IsFinite(vSize) || (iBodyType == kBodyTypeBox && vBodySize == vSize)) return;
     DestroyBody();
     iBodyType = kBodyTypeBox;
     vBodySize.Set(std::fabs(vSize.x), std::fabs(vSize.y), std::fabs(vSize.z));
@@ -131,6 +141,7 @@ void DYNController::CreateBoxBody( const Vector3 &vSize )
 
 void DYNController::CreateCapsuleBody( float fRadius, float fLength, uint8_t iAxis )
 {
+    if (!std::isfinite(fRadius) || !std::isfinite(fLength)) return;
     if (iBodyType == kBodyTypeCapsule && vBodySize == Vector3(fRadius, fLength, float(iAxis))) return;
     DestroyBody();
     iBodyType = kBodyTypeCapsule;
@@ -147,7 +158,7 @@ void DYNController::CreateCompositeBody( )
 
 bool DYNController::AddGeom( uint8_t iType, const Vector3 &vOffset, const Vector3 &vSize )
 {
-    if (iBodyType != kBodyTypeComposite) return false;
+    if (iBodyType != kBodyTypeComposite || !IsFinite(vOffset) || !IsFinite(vSize)) return false;
     Geom g;
     g.iType = iType;
     g.vSize = vSize;
@@ -298,30 +309,5 @@ void DYNController::SetUniversalJointAxis1AngleLimitMin( uint32_t iID, float f )
 void DYNController::SetUniversalJointAxis1AngleLimitMax( uint32_t iID, float f ) { SetJointParameter(iID, kJointTypeUniversal, kUniversalAxis1LimitMax, ClampAngle(f)); }
 void DYNController::SetUniversalJointAxis2AngleLimitMin( uint32_t iID, float f ) { SetJointParameter(iID, kJointTypeUniversal, kUniversalAxis2LimitMin, ClampAngle(f)); }
 void DYNController::SetUniversalJointAxis2AngleLimitMax( uint32_t iID, float f ) { SetJointParameter(iID, kJointTypeUniversal, kUniversalAxis2LimitMax, ClampAngle(f)); }
-
-// ------------------------------------------------------------------------------------------------
-// Behaviour still to come
-
-bool DYNController::Reinit( )
-{
-    return true;
-}
-
-bool DYNController::Copy( const DYNController * )
-{
-    return true;
-}
-
-bool DYNController::Load( File &oFile, uint8_t )
-{
-    if (!oFile.BeginReadSection()) return false;
-    return oFile.EndReadSection();
-}
-
-bool DYNController::Save( File &oFile ) const
-{
-    if (!oFile.BeginWriteSection()) return false;
-    return oFile.EndWriteSection();
-}
 
 }} // namespace Corvane::EngineCore

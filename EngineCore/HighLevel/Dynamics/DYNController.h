@@ -3,9 +3,13 @@
 // box, capsule or a composite of parts), joints to other objects or to the world, collision
 // filtering, forces, velocities, damping and automatic idling. Every setter records the value and
 // sets its bit in the pending-change mask, which the dynamics step consumes when it pushes the
-// values into the physics engine. The object creates and destroys it. The step, the joint
-// parameter setters beyond the angle limits, the file section and the copy come with the
-// controller's behaviour.
+// values into the physics engine. The object creates and destroys it; the scene's dynamics manager
+// drives it around each fixed simulation step (create the body and joints, push the changes, apply
+// the step forces, read the step back, place the object between the last two steps).
+//
+// Every value handed to the physics engine is first made safe for it: masses and sizes are limited
+// to a small positive minimum, zero axes and quaternions never reach it, and non-finite values
+// from scripts or files are refused by the setters (the previous value stays).
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/BitField.h"
@@ -17,16 +21,20 @@
 #include "EngineCore/LowLevel/Core/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 
+#include <cmath>
 #include <cstdint>
 
 struct dMass;
 struct dxBody;
 struct dxJoint;
+struct dxSpace;
+struct dxWorld;
 
 namespace Corvane { namespace EngineCore {
 
 class File;
 class Object;
+class SceneDynamicsManager;
 
 class DYNController
 {
@@ -78,8 +86,9 @@ public:
     // One part of a composite body; sizes are absolute values (capsule: radius, length, axis)
     struct Geom
     {
-        uint8_t     aReserved[3]    = { 0, 0, 0 };
+        uint16_t    iValue          = 0;                            // stored with the part, no other role
         uint8_t     iType           = kBodyTypeNone;
+        uint8_t     iReserved       = 0;
         Vector3     vSize           = Vector3(0.0f, 0.0f, 0.0f);
         Vector3     vOffset         = Vector3(0.0f, 0.0f, 0.0f);    // relative to the body
     };
@@ -143,47 +152,47 @@ public:
     BitField16  GetCollisionMask( ) const                           { return oCollisionMask; }
     void        SetCollisionMask( BitField16 o )                    { oCollisionMask = o; iPendingChanges |= kPendingCollisionFilter; }
     float       GetAutoIdleLinearThreshold( ) const                 { return fAutoIdleLinearThreshold; }
-    void        SetAutoIdleLinearThreshold( float f )               { fAutoIdleLinearThreshold = f; iPendingChanges |= kPendingAutoIdleLinearThreshold; }
+    void        SetAutoIdleLinearThreshold( float f )               { if (IsFinite(f)) { fAutoIdleLinearThreshold = f; iPendingChanges |= kPendingAutoIdleLinearThreshold; } }
     float       GetAutoIdleAngularThreshold( ) const                { return fAutoIdleAngularThreshold; }
-    void        SetAutoIdleAngularThreshold( float f )              { fAutoIdleAngularThreshold = f; iPendingChanges |= kPendingAutoIdleAngularThreshold; }
+    void        SetAutoIdleAngularThreshold( float f )              { if (IsFinite(f)) { fAutoIdleAngularThreshold = f; iPendingChanges |= kPendingAutoIdleAngularThreshold; } }
     float       GetAutoIdleTime ( ) const                           { return fAutoIdleTime; }
-    void        SetAutoIdleTime ( float f )                         { fAutoIdleTime = f; iPendingChanges |= kPendingAutoIdleTime; }
+    void        SetAutoIdleTime ( float f )                         { if (IsFinite(f)) { fAutoIdleTime = f; iPendingChanges |= kPendingAutoIdleTime; } }
 
     // Material and mass (negative values become 0)
     float       GetMass         ( ) const                           { return fMass; }
     void        SetMass         ( float f );                        // the largest float makes the body kinematic instead
     float       GetFriction     ( ) const                           { return fFriction; }
-    void        SetFriction     ( float f )                         { fFriction = NotNegative(f); iPendingChanges |= kPendingFriction; }
+    void        SetFriction     ( float f )                         { if (IsFinite(f)) { fFriction = NotNegative(f); iPendingChanges |= kPendingFriction; } }
     float       GetSoftness     ( ) const                           { return fSoftness; }
-    void        SetSoftness     ( float f )                         { fSoftness = NotNegative(f); iPendingChanges |= kPendingSoftness; }
+    void        SetSoftness     ( float f )                         { if (IsFinite(f)) { fSoftness = NotNegative(f); iPendingChanges |= kPendingSoftness; } }
     float       GetBounce       ( ) const                           { return fBounce; }
-    void        SetBounce       ( float f )                         { fBounce = NotNegative(f); iPendingChanges |= kPendingBounce; }
+    void        SetBounce       ( float f )                         { if (IsFinite(f)) { fBounce = NotNegative(f); iPendingChanges |= kPendingBounce; } }
     float       GetBounceThreshold( ) const                         { return fBounceThreshold; }
-    void        SetBounceThreshold( float f )                       { fBounceThreshold = NotNegative(f); iPendingChanges |= kPendingBounceThreshold; }
+    void        SetBounceThreshold( float f )                       { if (IsFinite(f)) { fBounceThreshold = NotNegative(f); iPendingChanges |= kPendingBounceThreshold; } }
     const Vector3 &GetLinearDamping( ) const                        { return vLinearDamping; }
-    void        SetLinearDamping( float x, float y, float z )       { vLinearDamping.Set(NotNegative(x), NotNegative(y), NotNegative(z)); iPendingChanges |= kPendingLinearDamping; }
+    void        SetLinearDamping( float x, float y, float z )       { if (IsFinite(Vector3(x, y, z))) { vLinearDamping.Set(NotNegative(x), NotNegative(y), NotNegative(z)); iPendingChanges |= kPendingLinearDamping; } }
     const Vector3 &GetAngularDamping( ) const                       { return vAngularDamping; }
-    void        SetAngularDamping( float x, float y, float z )      { vAngularDamping.Set(NotNegative(x), NotNegative(y), NotNegative(z)); iPendingChanges |= kPendingAngularDamping; }
+    void        SetAngularDamping( float x, float y, float z )      { if (IsFinite(Vector3(x, y, z))) { vAngularDamping.Set(NotNegative(x), NotNegative(y), NotNegative(z)); iPendingChanges |= kPendingAngularDamping; } }
 
     // Velocities, limits, guard box and offset
     const Vector3 &GetLinearVelocity( ) const                       { return vLinearVelocity; }
-    void        SetLinearVelocity( const Vector3 &v )               { vLinearVelocity = v; iPendingChanges |= kPendingLinearVelocity; }
+    void        SetLinearVelocity( const Vector3 &v )               { if (IsFinite(v)) { vLinearVelocity = v; iPendingChanges |= kPendingLinearVelocity; } }
     const Vector3 &GetAngularVelocity( ) const                      { return vAngularVelocity; }
-    void        SetAngularVelocity( const Vector3 &v )              { vAngularVelocity = v; iPendingChanges |= kPendingAngularVelocity; }
+    void        SetAngularVelocity( const Vector3 &v )              { if (IsFinite(v)) { vAngularVelocity = v; iPendingChanges |= kPendingAngularVelocity; } }
     float       GetLinearVelocityLimit( ) const                     { return fLinearVelocityLimit; }
-    void        SetLinearVelocityLimit( float f )                   { fLinearVelocityLimit = NotNegative(f); iPendingChanges |= kPendingLinearVelocityLimit; }
+    void        SetLinearVelocityLimit( float f )                   { if (!std::isnan(f)) { fLinearVelocityLimit = NotNegative(f); iPendingChanges |= kPendingLinearVelocityLimit; } }
     float       GetAngularVelocityLimit( ) const                    { return fAngularVelocityLimit; }
-    void        SetAngularVelocityLimit( float f )                  { fAngularVelocityLimit = NotNegative(f); iPendingChanges |= kPendingAngularVelocityLimit; }
+    void        SetAngularVelocityLimit( float f )                  { if (IsFinite(f)) { fAngularVelocityLimit = NotNegative(f); iPendingChanges |= kPendingAngularVelocityLimit; } }
     const Box  &GetGuardBox     ( ) const                           { return oGuardBox; }
-    void        SetGuardBox     ( const Box &o )                    { oGuardBox = o; iPendingChanges |= kPendingGuardBox; }
+    void        SetGuardBox     ( const Box &o )                    { if (IsFinite(o.min) && IsFinite(o.max)) { oGuardBox = o; iPendingChanges |= kPendingGuardBox; } }
     const Vector3 &GetBodyOffset( ) const                           { return vBodyOffset; }
-    void        SetBodyOffset   ( const Vector3 &v )                { vBodyOffset = v; }
+    void        SetBodyOffset   ( const Vector3 &v )                { if (IsFinite(v)) vBodyOffset = v; }
 
     // Forces: summed until the step takes them, no pending bit
-    void        AddPonctualForce( const Vector3 &v )                { vPonctualForce += v; }
-    void        AddPonctualTorque( const Vector3 &v )               { vPonctualTorque += v; }
-    void        AddConstantForce( const Vector3 &v )                { vConstantForce += v; }
-    void        AddConstantTorque( const Vector3 &v )               { vConstantTorque += v; }
+    void        AddPonctualForce( const Vector3 &v )                { if (IsFinite(v)) vPonctualForce += v; }
+    void        AddPonctualTorque( const Vector3 &v )               { if (IsFinite(v)) vPonctualTorque += v; }
+    void        AddConstantForce( const Vector3 &v )                { if (IsFinite(v)) vConstantForce += v; }
+    void        AddConstantTorque( const Vector3 &v )               { if (IsFinite(v)) vConstantTorque += v; }
     const Vector3 &GetPonctualForce( ) const                        { return vPonctualForce; }
     const Vector3 &GetPonctualTorque( ) const                       { return vPonctualTorque; }
     const Vector3 &GetConstantForce( ) const                        { return vConstantForce; }
@@ -250,6 +259,36 @@ public:
     void        SetUniversalJointAxis2AngleLimitMin ( uint32_t iID, float f );
     void        SetUniversalJointAxis2AngleLimitMax ( uint32_t iID, float f );
 
+    // The other joint parameters: anchors and axes in the owner's local space; ERP, CFM and bounce
+    // limited to [0, 1]; motor power not below 0. Each marks the joint changed.
+    void        SetBallJointAnchor                  ( uint32_t iID, const Vector3 &v );
+    void        SetHingeJointAnchor                 ( uint32_t iID, const Vector3 &v );
+    void        SetHingeJointAxis                   ( uint32_t iID, const Vector3 &v );
+    void        SetHingeJointAxisAngleLimitERP      ( uint32_t iID, float f );
+    void        SetHingeJointAxisAngleLimitCFM      ( uint32_t iID, float f );
+    void        SetHinge2JointAnchor                ( uint32_t iID, const Vector3 &v );
+    void        SetHinge2JointAxis1                 ( uint32_t iID, const Vector3 &v );
+    void        SetHinge2JointAxis2                 ( uint32_t iID, const Vector3 &v );
+    void        SetHinge2JointAxis1AngleLimitERP    ( uint32_t iID, float f );
+    void        SetHinge2JointAxis1AngleLimitCFM    ( uint32_t iID, float f );
+    void        SetHinge2JointAxis1SuspensionERP    ( uint32_t iID, float f );
+    void        SetHinge2JointAxis1SuspensionCFM    ( uint32_t iID, float f );
+    void        SetHinge2JointAxis2MotorTargetSpeed ( uint32_t iID, float f );
+    void        SetHinge2JointAxis2MotorPower       ( uint32_t iID, float f );
+    void        SetSliderJointAxis                  ( uint32_t iID, const Vector3 &v );
+    void        SetSliderJointAxisExtensionLimitMin ( uint32_t iID, float f );
+    void        SetSliderJointAxisExtensionLimitMax ( uint32_t iID, float f );
+    void        SetSliderJointAxisExtensionLimitERP ( uint32_t iID, float f );
+    void        SetSliderJointAxisExtensionLimitCFM ( uint32_t iID, float f );
+    void        SetSliderJointAxisExtensionLimitBounce( uint32_t iID, float f );
+    void        SetUniversalJointAnchor             ( uint32_t iID, const Vector3 &v );
+    void        SetUniversalJointAxis1              ( uint32_t iID, const Vector3 &v );
+    void        SetUniversalJointAxis2              ( uint32_t iID, const Vector3 &v );
+    void        SetUniversalJointAxis1AngleLimitERP ( uint32_t iID, float f );
+    void        SetUniversalJointAxis1AngleLimitCFM ( uint32_t iID, float f );
+    void        SetUniversalJointAxis2AngleLimitERP ( uint32_t iID, float f );
+    void        SetUniversalJointAxis2AngleLimitCFM ( uint32_t iID, float f );
+
     // Contacts, filled by the dynamics world
     uint32_t    GetLastCollisionContactCount( ) const               { return aLastCollisionContacts.GetCount(); }
     const Contact *GetLastCollisionContactAt( uint32_t i ) const    { return i < aLastCollisionContacts.GetCount() ? &aLastCollisionContacts[i] : nullptr; }
@@ -259,12 +298,35 @@ public:
     virtual void OnObjectUpdate ( );                               // the body follows the moved object
     bool        Reinit          ( );
     bool        Copy            ( const DYNController *pSource );
-    bool        Load            ( File &oFile, uint8_t iVersion );  // its section, skipped for now
-    bool        Save            ( File &oFile ) const;              // an empty section for now
+    bool        Load            ( File &oFile, uint8_t iVersion );  // the dynamics section of the object record
+    bool        Save            ( File &oFile ) const;
+    dxBody     *GetODEBody      ( ) const                           { return pBody; }
 
 private:
+    friend class SceneDynamicsManager;
     friend struct DYNControllerTestAccess;
     static float NotNegative    ( float f )                         { return f < 0.0f ? 0.0f : f; }
+    static bool IsFinite        ( float f )                         { return std::isfinite(f); }
+    static bool IsFinite        ( const Vector3 &v )                { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+    // Driven by the scene's dynamics manager, in this order within a frame that has steps
+    bool        CreateODEBody   ( dxWorld *pWorld, dxSpace *pSpace );
+    bool        CreateODEJoints ( dxWorld *pWorld, dxSpace *pSpace );
+    void        UpdateBeforeODE ( float fFrameTime );
+    void        StepBeforeODE   ( float fStep );
+    void        StepAfterODE    ( float fStep );
+    void        UpdateAfterODE  ( float fAlpha );
+    void        OnSkipODE       ( )                                 { if (iSkippedFrames < 255) ++iSkippedFrames; }
+
+    void        DestroyBody     ( bool bRemoveJoints, bool bClearParts );
+    void        UpdateODETransform( bool bForce );              // forced: placed even where it seems unmoved
+    void        ComputeNextStepTransform( );
+    void        ComputeCurrentTransform( float fAlpha );
+    Vector3     GetBodyOrigin   ( ) const;                          // body offset (plus centre of mass) in object space
+    void        ApplyODEMass    ( );                                // the mass record to the body, then the inverse-mass rule
+    void        PushJointParameters( );
+    void        RefreshHinge2Axes( );
+    void        SetJointVector  ( uint32_t iID, uint8_t iType, uint32_t iVector, const Vector3 &v );
     bool        HasState        ( uint16_t i ) const                { return (iStateFlags & i) != 0; }
     void        SetState        ( uint16_t i, bool b, uint32_t iPending );
     bool        AddGeom         ( uint8_t iType, const Vector3 &vOffset, const Vector3 &vSize );
@@ -305,6 +367,7 @@ private:
     Quaternion  qNextStepRotation = Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
     Vector3     vNextStepTranslation = Vector3(0.0f, 0.0f, 0.0f);
     Quaternion  qCurrentRotation = Quaternion(0.0f, 0.0f, 0.0f, 1.0f);
+    Vector3     vCurrentTranslation = Vector3(0.0f, 0.0f, 0.0f);
     Box         oGuardBox       = Box(Vector3(-9999.0f), Vector3(9999.0f));
     Vector3     vBodyOffset     = Vector3(0.0f, 0.0f, 0.0f);
     IntegerHashTable<Joint, kMemDynamics> oJoints;

@@ -2,6 +2,9 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "support/ByteWriter.h"
+#include "support/DYNWorldDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +12,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using namespace Corvane::EngineCore;
+using VelmoTest::ByteWriter;
 
-namespace Corvane { namespace EngineCore {
-struct DYNControllerTestAccess
-{
-    static void ClearPending( DYNController &c )                    { c.iPendingChanges = 0; }
-    static void AddContacts( DYNController &c, uint32_t n )
-    {
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            DYNController::Contact o;
-            o.vPosition = Vector3(float(i), 0.0f, 0.0f);
-            o.vNormal = Vector3(0.0f, 1.0f, 0.0f);
-            c.aLastCollisionContacts.Add(o);
-        }
-        c.fLastCollisionTime = 0.5f;
-    }
-};
-}}
 
 namespace {
 
@@ -321,6 +309,155 @@ TEST_F(DYNControllerTest, LastCollisionContactsByIndex)
     EXPECT_EQ(c.GetLastCollisionContactAt(2)->pOtherObject, nullptr);
     EXPECT_EQ(c.GetLastCollisionContactAt(3), nullptr);
     EXPECT_EQ(c.GetLastCollisionTime(), 0.5f);
+}
+
+// ------------------------------------------------------------------------------------------------
+// The dynamics section
+
+struct MemoryFile
+{
+    File f;
+    MemoryFile( )                                                   { f.OpenForSave("", true); }
+    explicit MemoryFile( const ByteWriter &w )                      { f.OpenForSave("", true); f.GetStream().AddData(uint32_t(w.Size()), w.Ptr()); f.Goto(0); }
+    std::vector<uint8_t> Bytes( )                                   { const uint8_t *p = f.GetStream().GetData(0); return std::vector<uint8_t>(p, p + f.GetLength()); }
+};
+
+// A composite body of two parts, every field set, as written at record version 52
+ByteWriter CompositeSection( bool bFilter = true, float fMass = 12.5f )
+{
+    ByteWriter w;
+    w.BeginSection().U8(4).F32(1.0f).F32(1.0f).F32(1.0f).U16(2);
+    w.BeginSection().U8(1).U16(0).F32(0.5f).F32(0.0f).F32(0.0f).F32(1.0f).F32(2.0f).F32(3.0f).EndSection();
+    w.BeginSection().U8(3).U16(9).F32(0.25f).F32(2.0f).F32(1.0f).F32(-1.0f).F32(0.0f).F32(0.5f).EndSection();
+    w.F32(0.0f).F32(0.5f).F32(0.0f);                                // body offset
+    w.F32(0.0f).F32(0.0f).F32(0.0f);                                // reserved
+    w.U16(0x2E);                                                    // dynamics, collisions, rotations, gravity
+    w.F32(fMass).F32(0.75f).F32(0.001f).F32(0.25f).F32(2.0f);
+    w.F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).F32(0.5f).F32(0.6f);
+    w.F32(50.0f);
+    w.F32(0.02f).F32(0.03f).F32(0.5f);
+    w.F32(-10.0f).F32(-20.0f).F32(-30.0f).F32(10.0f).F32(20.0f).F32(30.0f);
+    if (bFilter) w.U16(0x0006).U16(0x00F0);
+    return w.EndSection();
+}
+
+TEST_F(DYNControllerTest, ACompositeSectionReadsAndWritesBackByteForByte)
+{
+    const ByteWriter w = CompositeSection();
+    MemoryFile in(w);
+    DYNController c;
+    c.CreateSphereBody(1.0f);
+    ASSERT_TRUE(c.CreateBallJoint(1, nullptr));
+    ASSERT_TRUE(c.Load(in.f, 52));
+    EXPECT_EQ(in.f.GetOffset(), w.Size());
+    EXPECT_EQ(c.GetJointCount(), 0u);                               // loading removes the joints
+    EXPECT_EQ(c.GetBodyType(), DYNController::kBodyTypeComposite);
+    ASSERT_EQ(c.GetCompositeBodyGeomCount(), 2u);
+    EXPECT_EQ(c.GetCompositeBodySphereGeomRadiusAt(0), 0.5f);
+    EXPECT_EQ(c.GetCompositeBodyGeomOffsetAt(0), Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(c.GetCompositeBodyCapsuleGeomLengthAt(1), 2.0f);
+    EXPECT_EQ(c.GetCompositeBodyCapsuleGeomAxisAt(1), DYNController::kAxisY);
+    EXPECT_EQ(c.GetBodyOffset(), Vector3(0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(c.GetStateFlags(), 0x2Eu);
+    EXPECT_EQ(c.GetMass(), 12.5f);
+    EXPECT_EQ(c.GetFriction(), 0.75f);
+    EXPECT_EQ(c.GetSoftness(), 0.001f);
+    EXPECT_EQ(c.GetBounce(), 0.25f);
+    EXPECT_EQ(c.GetBounceThreshold(), 2.0f);
+    EXPECT_EQ(c.GetLinearDamping(), Vector3(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(c.GetAngularDamping(), Vector3(0.4f, 0.5f, 0.6f));
+    EXPECT_EQ(c.GetLinearVelocityLimit(), 50.0f);
+    EXPECT_EQ(c.GetAutoIdleLinearThreshold(), 0.02f);
+    EXPECT_EQ(c.GetAutoIdleAngularThreshold(), 0.03f);
+    EXPECT_EQ(c.GetAutoIdleTime(), 0.5f);
+    EXPECT_EQ(c.GetGuardBox().min, Vector3(-10.0f, -20.0f, -30.0f));
+    EXPECT_EQ(c.GetGuardBox().max, Vector3(10.0f, 20.0f, 30.0f));
+    EXPECT_EQ(c.GetCollisionCategory().GetBits(), 6u);
+    EXPECT_EQ(c.GetCollisionMask().GetBits(), 0xF0u);
+    EXPECT_EQ(c.GetPendingChanges(), 0xFFFFFFFFu);
+
+    MemoryFile out;
+    ASSERT_TRUE(c.Save(out.f));
+    EXPECT_EQ(out.Bytes(), w.Data());
+
+    // The copy takes the settings and the parts, not the joints, and marks everything
+    DYNController d;
+    EXPECT_FALSE(d.Copy(nullptr));
+    ASSERT_TRUE(d.Copy(&c));
+    MemoryFile copy;
+    ASSERT_TRUE(d.Save(copy.f));
+    EXPECT_EQ(copy.Bytes(), w.Data());
+    EXPECT_EQ(d.GetPendingChanges(), 0xFFFFFFFFu);
+}
+
+TEST_F(DYNControllerTest, SectionFieldsFollowTheRecordVersion)
+{
+    struct Row { uint8_t iVersion; bool bFilter; bool bFields; uint16_t iCategory; };
+    const Row aRows[] = {
+        { 17, false, false, 1 },                                    // skipped: defaults stay
+        { 30, true,  false, 1 },
+        { 31, false, true,  1 },
+        { 49, false, true,  1 },
+        { 50, true,  true,  6 },
+        { 52, true,  true,  6 },
+    };
+    for (const Row &r : aRows)
+    {
+        const ByteWriter w = CompositeSection(r.bFilter);
+        MemoryFile in(w);
+        DYNController c;
+        ASSERT_TRUE(c.Load(in.f, r.iVersion)) << int(r.iVersion);
+        EXPECT_EQ(in.f.GetOffset(), w.Size()) << int(r.iVersion);   // the section is always passed whole
+        EXPECT_EQ(c.GetBodyType(), r.bFields ? 4u : 0u) << int(r.iVersion);
+        EXPECT_EQ(c.GetMass(), r.bFields ? 12.5f : 75.0f) << int(r.iVersion);
+        EXPECT_EQ(c.GetGuardBox().max.z, r.bFields ? 30.0f : 9999.0f) << int(r.iVersion);
+        EXPECT_EQ(c.GetCollisionCategory().GetBits(), r.iCategory) << int(r.iVersion);
+        EXPECT_EQ(c.GetPendingChanges(), 0xFFFFFFFFu);
+    }
+
+    // No section: false
+    MemoryFile empty;
+    DYNController c;
+    EXPECT_FALSE(c.Load(empty.f, 52));
+
+    // The largest mass makes the body kinematic and is kept
+    MemoryFile in(CompositeSection(true, FLT_MAX));
+    ASSERT_TRUE(c.Load(in.f, 52));
+    EXPECT_TRUE(c.IsKinematic());
+    EXPECT_EQ(c.GetMass(), FLT_MAX);
+
+    // A kinematic body saved and loaded stays kinematic
+    DYNController k2;
+    k2.SetMass(FLT_MAX);
+    MemoryFile saved;
+    ASSERT_TRUE(k2.Save(saved.f));
+    saved.f.Goto(0);
+    DYNController k3;
+    ASSERT_TRUE(k3.Load(saved.f, 52));
+    EXPECT_TRUE(k3.IsKinematic());
+    EXPECT_EQ(k3.GetMass(), 75.0f);
+}
+
+TEST_F(DYNControllerTest, HostileSectionsAreBounded)
+{
+    // A part count far beyond the section's bytes, a part section running past its end, unknown shape
+    ByteWriter big;
+    big.BeginSection().U8(4).F32(1.0f).F32(1.0f).F32(1.0f).U16(0xFFFF);
+    big.BeginSection().U8(1).U16(0).F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f).F32(0.0f).F32(0.0f).EndSection();
+    big.EndSection();
+    MemoryFile in(big);
+    DYNController c;
+    ASSERT_TRUE(c.Load(in.f, 52));
+    EXPECT_LE(c.GetCompositeBodyGeomCount(), 1u);
+    EXPECT_EQ(in.f.GetOffset(), big.Size());
+
+    ByteWriter odd;
+    odd.BeginSection().U8(9).F32(std::nanf("")).F32(1.0f).F32(1.0f).EndSection();
+    MemoryFile in2(odd);
+    DYNController d;
+    ASSERT_TRUE(d.Load(in2.f, 52));
+    EXPECT_EQ(d.GetBodyType(), 0u);
+    EXPECT_EQ(d.GetBoxBodySize(), Vector3(1.0f));                   // not a number: the previous size
 }
 
 } // namespace
