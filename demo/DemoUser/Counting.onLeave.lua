@@ -1,0 +1,1 @@
+print("Demo: leaving Counting after " .. this.nFrames() .. " frames")

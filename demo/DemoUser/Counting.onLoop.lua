@@ -1,0 +1,1 @@
+this.nFrames(this.nFrames() + 1)

@@ -1,0 +1,1 @@
+print("Demo: state Idle")

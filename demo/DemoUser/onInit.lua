@@ -1,0 +1,8 @@
+-- The user's first handler: greet, show the variables through their accessors, then send an event
+-- now and post the first tick for the next frame.
+print("Demo: started")
+print("Demo: " .. this.sGreeting() .. " (verbose: " .. tostring(this.bVerbose()) .. ")")
+this.sGreeting("Greeting read back")
+print("Demo: " .. this.sGreeting())
+this.sendEvent("onHello", "onInit", 42)
+this.postEvent(0, "onTick", 1)
