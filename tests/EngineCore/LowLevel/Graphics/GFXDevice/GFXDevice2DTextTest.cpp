@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace Corvane::EngineCore;
@@ -296,4 +298,37 @@ TEST_F(GFXDevice2DText, LongTextBrokenAfterEveryGlyphStaysInTheBuffer)
     EXPECT_GE(d.Buffer2D()->GetVertexCount(), (2u * 3000 + 1) * 4);
     EXPECT_LE(d.End(), d.Buffer2D()->GetVertexCount());
     EXPECT_GT(d.Window(), 0u);
+}
+
+TEST_F(GFXDevice2DText, DynamicFontDrawsOnePassPerPage)
+{
+    std::ifstream f("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::string sFont((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(sFont.empty());
+    GFXFont *pDynamic = nullptr;
+    ASSERT_TRUE(GFXFont::Create(GFXFont::kFontTypeDynamic, &pDynamic));
+    ASSERT_TRUE(pDynamic->DynamicFontSetData(sFont.data(), uint32_t(sFont.size())));
+    // 300 distinct characters (U+0100 on): more than one page of 255 glyphs
+    std::string s;
+    for (uint32_t c = 0x100; c < 0x100 + 300; ++c) { s += char(0xC0 | (c >> 6)); s += char(0x80 | (c & 0x3F)); }
+    // Pages are made on the null back-end's resources (the counting driver byte has none)
+    d.SetDriver(GFXDevice::kDriverNULL);
+    pDynamic->DynamicFontGenerateGlyphs(s.c_str(), uint32_t(s.size()), true);
+    d.SetDriver(GFXDevice::kDriverOpenGL);
+    const uint32_t iDraws = d.Draws();
+    EXPECT_TRUE(d.Draw2DText(Vector2(-1, -1), Vector2(1, 1), 0.0f, s.c_str(), true, false, pDynamic, Color(0xFFFFFFFF), 0, 0.05f, 1, 1,
+                             false, 0, 0, 0xFFFF, Color(0), 0, 0xFFFF, 0, 0, 0, 0, 0, 0, false, false, nullptr));
+    EXPECT_GE(pDynamic->DynamicFontGetPageCount(), 2u);
+    EXPECT_EQ(d.Draws(), iDraws + pDynamic->DynamicFontGetPageCount());
+    // The last pass wrote a slot for every glyph: those of the other pages are all zeros
+    uint32_t iZero = 0, iDrawn = 0;
+    for (uint32_t q = 0; q < 300; ++q)
+    {
+        const V a = d.Vertex(4 * q), c = d.Vertex(4 * q + 2);
+        if (a.x == 0 && a.y == 0 && c.x == 0 && c.y == 0 && a.u == 0 && c.v == 0) ++iZero; else ++iDrawn;
+    }
+    EXPECT_GT(iZero, 0u);
+    EXPECT_GT(iDrawn, 0u);
+    EXPECT_GE(d.Window(), 300u * 4);
+    pDynamic->Release();
 }
