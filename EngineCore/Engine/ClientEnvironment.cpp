@@ -48,6 +48,12 @@ void ClientEnvironment::DetachCallbacks( )
 {
     if (pGame == nullptr) return;
     if (pGame->GetPlayerSceneChangedCallbackOwner() == this) pGame->SetPlayerSceneChangedCallback(nullptr, nullptr);
+    pGame->SetPlayerEnvironmentSaveCallback(nullptr, nullptr);
+    pGame->SetPlayerEnvironmentLoadCallback(nullptr, nullptr);
+    pGame->SetPlayerEnvironmentDeleteCallback(nullptr, nullptr);
+    pGame->SetPlayerEnvironmentVariableSaveCallback(nullptr, nullptr);
+    pGame->SetPlayerEnvironmentVariableLoadCallback(nullptr, nullptr);
+    pGame->SetPlayerFileSaveCallback(nullptr, nullptr);
     if (pGame->GetMessageManager()) pGame->GetMessageManager()->SetAIMessageFlushCallback(nullptr, nullptr);
 }
 
@@ -62,6 +68,12 @@ void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
         sPackNameText = BuildCrcFileName(sReference.GetSafeBuffer());
         sSavesFolder = sSavesFolderOverride.IsEmpty() ? Kernel::GetInstance()->GetWorkPath() + "Saves" : sSavesFolderOverride;
         bSavesFolderCreated = false;
+        pGame->SetPlayerEnvironmentSaveCallback(SavePlayerEnvironment, this);
+        pGame->SetPlayerEnvironmentLoadCallback(LoadPlayerEnvironment, this);
+        pGame->SetPlayerEnvironmentDeleteCallback(DeleteLocalPlayerEnvironment, this);
+        pGame->SetPlayerEnvironmentVariableSaveCallback(SavePlayerEnvironmentVariable, this);
+        pGame->SetPlayerEnvironmentVariableLoadCallback(LoadPlayerEnvironmentVariable, this);
+        pGame->SetPlayerFileSaveCallback(SavePlayerFile, this);
         if (pGame->GetMessageManager()) pGame->GetMessageManager()->SetAIMessageFlushCallback(DispatchFlushedMessage, this);
         pGame->Stop();
         pGame->Run();
@@ -87,6 +99,29 @@ void ClientEnvironment::RemovePlayer( uint32_t iPlayerID )
     GamePlayer *p = pGame->GetPlayer(iPlayerID);
     if (p == nullptr) return;
     if (!p->IsLocal()) pGame->DestroyPlayer(iPlayerID);
+}
+
+// The relay's user tables join in with the relay manager; without one only the game renames.
+void ClientEnvironment::ChangePlayerID( uint32_t iOldID, uint32_t iNewID )
+{
+    if (pGame == nullptr || iOldID == iNewID) return;
+    pGame->SetPlayerID(iOldID, iNewID);
+    bSavesFolderCreated = false;
+}
+
+void ClientEnvironment::SetDistantPlayerScene( uint32_t iPlayerID, uint32_t iSceneID )
+{
+    if (pGame == nullptr) return;
+    GamePlayer *p = pGame->GetPlayer(iPlayerID);
+    if (p)
+    {
+        if (!p->IsLocal()) p->SetSceneID(iSceneID);
+        return;
+    }
+    p = pGame->CreatePlayer(iPlayerID, 0x80000000u, 0x80000000u);
+    if (p == nullptr) return;
+    p->SetLocal(false);
+    p->SetSceneID(iSceneID);
 }
 
 void ClientEnvironment::Reset( bool bRestart )

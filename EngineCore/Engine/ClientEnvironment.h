@@ -4,6 +4,7 @@
 // at its next update. The client engine creates one, attaches the game of each loaded pack to it
 // and destroys it at shutdown. Main thread only.
 
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
@@ -14,7 +15,7 @@
 
 #include <cstdint>
 
-namespace Corvane { namespace EngineCore { class Game; class GamePlayer; } }
+namespace Corvane { namespace EngineCore { class Buffer; class Game; } }
 
 
 namespace Corvane { namespace ClientCore {
@@ -89,6 +90,8 @@ public:
     // Called when the client engine stops its game
     void        Reset                   ( bool bRestart );
     void        RemovePlayer            ( uint32_t iPlayerID );     // a distant player is destroyed
+    void        ChangePlayerID          ( uint32_t iOldID, uint32_t iNewID );
+    void        SetDistantPlayerScene   ( uint32_t iPlayerID, uint32_t iSceneID );  // creates the distant player when unknown
     void        ClearPendingHUDActions  ( );
 
     // Network link (not owned)
@@ -122,8 +125,27 @@ public:
     const EngineCore::CommandBuffer &GetHostEventBuffer( bool bSecond ) const { return bSecond ? oHostEventsB : oHostEventsA; }
     bool        GetAlternationFlag      ( ) const                   { return bAlternate; }
 
+    // Player environments and files: the game's storage callbacks (user data: the client
+    // environment), on local files below the saves folder until an environment server exists
+    static bool SavePlayerEnvironment   ( EngineCore::GamePlayer *pPlayer, const String &sName, void *pEnvironment );
+    static bool LoadPlayerEnvironment   ( EngineCore::GamePlayer *pPlayer, const String &sName, void *pEnvironment );
+    static bool DeleteLocalPlayerEnvironment( EngineCore::GamePlayer *pPlayer, const String &sName, void *pEnvironment );
+    static bool SavePlayerEnvironmentVariable( EngineCore::GamePlayer *pPlayer, const String &sEnvironmentName,
+                                          const String &sVariable, void *pEnvironment );
+    static bool LoadPlayerEnvironmentVariable( EngineCore::GamePlayer *pPlayer, const String &sEnvironmentName,
+                                          const String &sVariable, void *pEnvironment );
+    static bool SavePlayerFile          ( EngineCore::GamePlayer *pPlayer, const String &sFileName, const EngineCore::Buffer &oData, void *pEnvironment );
+    bool        LoadLocalPlayerEnvironmentFile( const String &sName );    // into the loaded environment table
+    bool        WriteLocalPlayerEnvironmentFile( const String &sName, const EngineCore::Buffer &oPayload ); // empty: deletes
+    const EngineCore::GamePlayer::Environment &GetLoadedEnvironment( ) const { return oLoadedEnvironment; }
+    // The binary payload of a local file: count, then name, type and value per variable
+    static bool BuildEnvironmentPayload ( const EngineCore::GamePlayer::Environment &o, EngineCore::Buffer &oOut );
+    static bool ReadEnvironmentPayload  ( const uint8_t *p, uint32_t n, EngineCore::GamePlayer::Environment &oOut );
+
 private:
     void        DetachCallbacks         ( );
+    bool        SavesFolderPath         ( const String &sName, const char *pExtension, String &sPath );   // creates the folder
+    bool        ReadLocalPlayerEnvironmentFile( const String &sPath, const EngineCore::Buffer &oFile );
     void        CallHook                ( EngineCore::CommandBuffer &oMessages );
 
     NetworkManager         *pNetworkManager         = nullptr;
@@ -143,6 +165,7 @@ private:
     EngineCore::CommandBuffer oHostEventsB;
     bool                    bAlternate              = false;        // false: events go into buffer A
     VLMX::AIVariable        aHookArguments[kMaxHookArguments];      // the slots handed to a hook
+    EngineCore::GamePlayer::Environment oLoadedEnvironment;         // the variables of the last local file read
 };
 
 }} // namespace Corvane::ClientCore

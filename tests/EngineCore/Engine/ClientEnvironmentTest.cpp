@@ -12,9 +12,14 @@
 #include "EngineCore/Vlmx/AIVariable.h"
 
 #include "support/ByteWriter.h"
+#include "support/ScopedEnv.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -275,4 +280,299 @@ TEST_F(ClientEnvironmentTest, EnvironmentDocumentsReachThePlayer)
     e.Update();
     EXPECT_NE(p->GetEnvironmentVariableA(String("__Dummy__")), nullptr);
     EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Empty");
+}
+
+TEST_F(ClientEnvironmentTest, DistantPlayerScenesAndPlayerRenames)
+{
+    GamePlayer *pLocal = g->GetDefaultPlayer();
+    ASSERT_NE(pLocal, nullptr);
+    const uint32_t iLocal = pLocal->GetID(), iSceneBefore = pLocal->GetSceneID();
+    const uint32_t nLocal = g->GetLocalPlayerCount();
+
+    e.SetDistantPlayerScene(iLocal, 9);                             // a local player is left alone
+    EXPECT_EQ(pLocal->GetSceneID(), iSceneBefore);
+
+    e.SetDistantPlayerScene(500, 3);                                // unknown: created distant
+    GamePlayer *pDistant = g->GetPlayer(500);
+    ASSERT_NE(pDistant, nullptr);
+    EXPECT_FALSE(pDistant->IsLocal());
+    EXPECT_EQ(pDistant->GetSceneID(), 3u);
+    EXPECT_EQ(g->GetLocalPlayerCount(), nLocal);
+    EXPECT_FALSE(e.IsLocalPlayer(500));
+    e.SetDistantPlayerScene(500, 4);                                // known and distant: the scene follows
+    EXPECT_EQ(pDistant->GetSceneID(), 4u);
+
+    e.ChangePlayerID(500, 600);
+    EXPECT_EQ(g->GetPlayer(500), nullptr);
+    EXPECT_EQ(g->GetPlayer(600), pDistant);
+    e.ChangePlayerID(600, 600);                                     // same ID: nothing
+    EXPECT_EQ(g->GetPlayer(600), pDistant);
+    e.RemovePlayer(600);
+    EXPECT_EQ(g->GetPlayer(600), nullptr);
+
+    e.AttachGame(nullptr, String());                                // without a game nothing happens
+    e.SetDistantPlayerScene(700, 1);
+    e.ChangePlayerID(iLocal, 701);
+    EXPECT_EQ(g->GetPlayer(700), nullptr);
+    EXPECT_EQ(g->GetPlayer(iLocal), pLocal);
+    e.AttachGame(g, String());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Player environments and files on local files
+
+namespace {
+
+bool HasLine( const std::vector<std::string> &a, const std::string &s )
+{
+    for (const std::string &l : a) if (l == s) return true;
+    return false;
+}
+
+class PlayerFilesTest : public ::testing::Test
+{
+protected:
+    VelmoTest::TempTree t;
+    ScopedEnv oConfig {"XDG_CONFIG_HOME", t.AddFolder("config").c_str()};
+    Kernel &k = *Kernel::GetInstance();
+    Game *g = nullptr;
+    GamePlayer *p = nullptr;
+    ClientEnvironment e;
+
+    void SetUp( ) override
+    {
+        ASSERT_TRUE(k.Init(Kernel::kModeClient));
+        k.SetWorkPath(String(t.AddFolder("work").c_str()));
+        g = k.pGameFactory->CreateEmptyGame();
+        g->SetName(String("Env"));
+        g->SetNetworkID(0x1234);
+        e.AttachGame(g, String("file:///packs/env.zvk"));
+        p = g->GetDefaultPlayer();
+        ASSERT_NE(p, nullptr);
+        aLines.clear();
+        Log::SetMessageCallback(OnLine);
+        Log::SetWarningCallback(OnLine);
+    }
+    void TearDown( ) override
+    {
+        Log::SetMessageCallback(nullptr);
+        Log::SetWarningCallback(nullptr);
+        e.AttachGame(nullptr, String());
+        g->Release();
+        k.Shutdown();
+    }
+    void Set( const char *pName, const AIVariable &v ) { p->SetEnvironmentVariableA(String(pName), v); }
+    std::string Names( )
+    {
+        std::string s;
+        for (uint32_t i = 0; i < p->GetEnvironmentVariableCount(); ++i) s += std::string(i ? " " : "") + p->GetEnvironmentVariableNameAt(i).GetSafeBuffer();
+        return s;
+    }
+    // A ".zvs" file: kind, payload size, the zlib stream
+    static std::string FileOf( uint8_t iKind, const std::string &sPayload )
+    {
+        std::string s(compressBound(uLong(sPayload.size())), '\0');
+        uLongf n = s.size();
+        compress2(reinterpret_cast<Bytef *>(s.data()), &n, reinterpret_cast<const Bytef *>(sPayload.data()), uLong(sPayload.size()), 9);
+        ByteWriter w;
+        w.U8(iKind).U32(uint32_t(sPayload.size())).Chars(s.substr(0, n));
+        return w.String();
+    }
+    static std::string PayloadOf( const std::string &sFile )
+    {
+        if (sFile.size() < 5) return "<short>";
+        const uint32_t n = uint8_t(sFile[1]) | uint8_t(sFile[2]) << 8 | uint8_t(sFile[3]) << 16 | uint32_t(uint8_t(sFile[4])) << 24;
+        std::string s(n, '\0');
+        uLongf iLength = n;
+        if (uncompress(reinterpret_cast<Bytef *>(s.data()), &iLength, reinterpret_cast<const Bytef *>(sFile.data() + 5), uLong(sFile.size() - 5)) != Z_OK) return "<bad>";
+        return s;
+    }
+};
+
+AIVariable Number( float f ) { AIVariable v; v.Set(f); return v; }
+AIVariable Text( const char *s ) { AIVariable v; v.SetStringValue(String(s)); return v; }
+AIVariable Boolean( bool b ) { AIVariable v; v.Set(b); return v; }
+
+} // namespace
+
+TEST_F(PlayerFilesTest, SaveWritesTheBinaryPayloadAndLoadReadsItBack)
+{
+    Set("score", Number(12));
+    Set("name", Text("abc"));
+    Set("ok", Boolean(true));
+    p->SetEnvironmentName(String("Slot"));
+    ASSERT_TRUE(p->SaveEnvironment(false));
+    EXPECT_EQ(p->GetEnvironmentLastSaveResult(), 1);
+    const std::string sFile = t.Read("work/Saves/Slot.zvs");
+    ASSERT_GE(sFile.size(), 5u);
+    EXPECT_EQ(sFile[0], 2);
+    ByteWriter w;                                                   // the table's order: shorter names first
+    w.U32(3);
+    Text(w, "ok").U8(3).U8(1);
+    Text(w, "name").U8(2);
+    Text(w, "abc");
+    Text(w, "score").U8(1).F32(12.0f);
+    EXPECT_EQ(PayloadOf(sFile), w.String());
+    EXPECT_TRUE(HasLine(aLines, "102:Wrote local player environment " + t.Path("work/Saves/Slot.zvs") + "."));
+
+    p->RemoveAllEnvironmentVariables();
+    Set("stale", Number(1));
+    ASSERT_TRUE(p->LoadEnvironment(String("Slot")));
+    EXPECT_EQ(Names(), "ok name score");                            // the load starts from nothing
+    EXPECT_FLOAT_EQ(p->GetEnvironmentVariableA(String("score"))->GetNumberValue(), 12.0f);
+    EXPECT_EQ(std::string(p->GetEnvironmentVariableA(String("name"))->GetStringValue().GetSafeBuffer()), "abc");
+    EXPECT_EQ(p->GetEnvironmentVariableStatus(String("ok")), GamePlayer::kVariableInStep);
+    EXPECT_TRUE(HasLine(aLines, "102:Loaded local player environment " + t.Path("work/Saves/Slot.zvs") + "."));
+
+    // No variables: the file goes and a later load fails, leaving the player empty
+    p->RemoveAllEnvironmentVariables();
+    ASSERT_TRUE(p->SaveEnvironment(false));
+    EXPECT_FALSE(t.Exists("work/Saves/Slot.zvs"));
+    EXPECT_FALSE(p->LoadEnvironment(String("Slot")));
+    EXPECT_LT(p->GetEnvironmentLastLoadResult(), 0);
+    EXPECT_EQ(p->GetEnvironmentVariableCount(), 0u);
+    bool bFound = false;
+    for (const std::string &l : aLines) bFound |= l.rfind("102:Failed to load local player environment ", 0) == 0;
+    EXPECT_TRUE(bFound);
+}
+
+TEST_F(PlayerFilesTest, VariableSavesMergeIntoTheStoredEnvironment)
+{
+    // Nothing matches and no file yet: the payload is only the count 0, which loads as "__Dummy__"
+    Set("other", Number(1));
+    p->SetEnvironmentName(String("Game"));
+    ASSERT_TRUE(p->SaveEnvironmentVariable(String("level*")));
+    ByteWriter w0;
+    w0.U32(0);
+    EXPECT_EQ(PayloadOf(t.Read("work/Saves/Game.zvs")), w0.String());
+    ASSERT_TRUE(p->LoadEnvironment(String("Game")));
+    EXPECT_EQ(Names(), "__Dummy__");
+
+    // A pattern writes the matching variables only and keeps what the file holds
+    p->RemoveAllEnvironmentVariables();
+    Set("kept", Number(5));
+    ASSERT_TRUE(p->SaveEnvironment(false));
+    p->RemoveAllEnvironmentVariables();
+    Set("level1", Number(1));
+    Set("level2", Number(2));
+    Set("lives", Number(3));
+    ASSERT_TRUE(p->SaveEnvironmentVariable(String("level*")));
+    EXPECT_EQ(p->GetEnvironmentVariableStatus(String("level1")), GamePlayer::kVariableInStep);
+    p->RemoveAllEnvironmentVariables();
+    ASSERT_TRUE(p->LoadEnvironment(String("Game")));
+    EXPECT_EQ(Names(), "kept level1 level2");
+
+    // Loading one variable by name: only that one comes back
+    p->RemoveAllEnvironmentVariables();
+    Set("level2", Number(0));
+    Set("kept", Number(0));
+    ASSERT_TRUE(p->LoadEnvironmentVariable(String("level2")));
+    EXPECT_FLOAT_EQ(p->GetEnvironmentVariableA(String("level2"))->GetNumberValue(), 2.0f);
+    EXPECT_FLOAT_EQ(p->GetEnvironmentVariableA(String("kept"))->GetNumberValue(), 0.0f);
+    EXPECT_EQ(p->GetEnvironmentVariableStatus(String("level2")), GamePlayer::kVariableInStep);
+
+    // A variable the file does not have is marked missing
+    Set("absent", Number(0));
+    EXPECT_TRUE(p->LoadEnvironmentVariable(String("absent")));
+    EXPECT_EQ(p->GetEnvironmentVariableStatus(String("absent")), GamePlayer::kVariableMissing);
+}
+
+TEST_F(PlayerFilesTest, FileKindsLocationsAndDamage)
+{
+    struct Case { const char *pLabel; std::string sPath, sFile; bool bLoads; const char *pNames; };
+    const std::string sVE = "<VE i=\"1\" n=\"x\"><V t=\"1\" n=\"a\">3.000000</V></VE>";
+    ByteWriter w;
+    w.U32(1);
+    Text(w, "b").U8(3).U8(1);
+    const std::string sBinary = FileOf(2, w.String());
+    const std::string sTruncated = FileOf(2, w.String()).substr(0, 9);
+    char aUser[32];
+    std::snprintf(aUser, sizeof(aUser), "%x", p->GetID());
+    const std::string sPackFolder = std::string("config/Quarryfen/.save/") + BuildCrcFileName("file:///packs/env.zvk").GetSafeBuffer() + "0/";
+    const Case aCases[] = {
+        { "XML in a VE element",        "work/Saves/E.zvs",                        FileOf(1, "<R>" + sVE + "</R>"), true, "a" },
+        { "XML root Environnement",     "work/Saves/E.zvs",                        FileOf(1, "<Environnement><V t=\"1\" n=\"a\">3</V></Environnement>"), true, "a" },
+        { "work path .saves",           "work/.saves/00001234/E.zvs",              sBinary, true, "b" },
+        { "user .saves",                "config/Quarryfen/.saves/00001234/E.zvs",  sBinary, true, "b" },
+        { "user .save of the pack",     sPackFolder + "E.zvs",                     sBinary, true, "b" },
+        { "truncated stream",           "work/Saves/E.zvs",                        sTruncated, false, "" },
+        { "shorter than its header",    "work/Saves/E.zvs",                        std::string("\x02\x01\x00", 3), false, "" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pLabel);
+        std::filesystem::remove_all(t.Path("work/Saves"));
+        std::filesystem::remove_all(t.Path("work/.saves"));
+        std::filesystem::remove_all(t.Path("config/Quarryfen"));
+        t.AddFile(c.sPath, c.sFile);
+        aLines.clear();
+        EXPECT_EQ(p->LoadEnvironment(String("E")), c.bLoads);
+        EXPECT_EQ(Names(), c.pNames);
+        if (!c.bLoads) { EXPECT_TRUE(HasLine(aLines, "102:Corrupted local player environment " + t.Path(c.sPath) + ".")); }
+        else if (c.pNames[0] == 'a') { EXPECT_FLOAT_EQ(p->GetEnvironmentVariableA(String("a"))->GetNumberValue(), 3.0f); }
+        else { EXPECT_TRUE(p->GetEnvironmentVariableA(String("b"))->GetBooleanValue()); }
+    }
+    // The user's own folder for that pack, by the default user's ID
+    std::filesystem::remove_all(t.Path("work/Saves"));
+    std::filesystem::remove_all(t.Path("config/Quarryfen"));
+    t.AddFile(sPackFolder + aUser + "/E.zvs", sBinary);
+    aLines.clear();
+    EXPECT_TRUE(p->LoadEnvironment(String("E"))) << (aLines.empty() ? "" : aLines.back());
+}
+
+TEST_F(PlayerFilesTest, DeletesPlayerFilesAndConfinedNames)
+{
+    Set("a", Number(1));
+    p->SetEnvironmentName(String("Gone"));
+    ASSERT_TRUE(p->SaveEnvironment(false));
+    ASSERT_TRUE(p->DeleteEnvironment(String("Gone")));
+    EXPECT_FALSE(t.Exists("work/Saves/Gone.zvs"));
+    EXPECT_TRUE(HasLine(aLines, "102:Deleted local player environment " + t.Path("work/Saves/Gone.zvs") + "."));
+    EXPECT_FALSE(p->DeleteEnvironment(String("Gone")));             // nothing left to delete
+    EXPECT_LT(p->GetEnvironmentLastDeleteResult(), 0);
+
+    Buffer b;
+    b.AddData(3, "png");
+    EXPECT_TRUE(ClientEnvironment::SavePlayerFile(p, String("shot.png"), b, &e));
+    EXPECT_EQ(t.Read("work/Saves/shot.png"), "png");
+    EXPECT_TRUE(HasLine(aLines, "102:Write local GamePlayerFile " + t.Path("work/Saves/shot.png") + "."));
+    EXPECT_FALSE(ClientEnvironment::SavePlayerFile(p, String("shot.png"), b, nullptr));
+
+    // Names from scripts stay below the saves folder
+    for (const char *pName : { "../escape", "/abs", "a/../../b" })
+    {
+        EXPECT_FALSE(ClientEnvironment::SavePlayerFile(p, String(pName), b, &e)) << pName;
+        p->SetEnvironmentName(String(pName));
+        EXPECT_FALSE(p->SaveEnvironment(false)) << pName;
+    }
+    EXPECT_FALSE(t.Exists("escape.zvs"));
+    EXPECT_FALSE(t.Exists("escape"));
+
+    // The callbacks leave with the game
+    e.AttachGame(nullptr, String());
+    EXPECT_FALSE(p->SaveEnvironment(false));
+    e.AttachGame(g, String());
+}
+
+TEST(PlayerEnvironmentPayloadTest, ReaderStopsAtTheEndOfItsBytes)
+{
+    ByteWriter w;
+    w.U32(2);
+    Text(w, "n").U8(1).F32(2.5f);
+    Text(w, "s").U8(2);
+    Text(w, "long text");
+    const std::string s = w.String();
+    for (size_t n = 0; n <= s.size(); ++n)
+    {
+        GamePlayer::Environment o;
+        const bool bWhole = ClientEnvironment::ReadEnvironmentPayload(reinterpret_cast<const uint8_t *>(s.data()), uint32_t(n), o);
+        EXPECT_EQ(bWhole, n == s.size()) << n;
+        EXPECT_LE(o.GetCount(), 2u);
+    }
+    // A huge count or length in a short payload
+    ByteWriter w2;
+    w2.U32(0xFFFFFFFFu).U32(0xFFFFFFF0u).U8(0);
+    GamePlayer::Environment o;
+    EXPECT_FALSE(ClientEnvironment::ReadEnvironmentPayload(reinterpret_cast<const uint8_t *>(w2.String().data()), uint32_t(w2.String().size()), o));
+    EXPECT_EQ(o.GetCount(), 0u);
 }
