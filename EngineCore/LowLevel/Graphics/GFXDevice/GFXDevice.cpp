@@ -52,6 +52,7 @@ GFXDevice::~GFXDevice( )
         t->RemoveAll();
     }
     ReleaseOverriddenMaps();
+    ReleaseDefaultFont();
     ReleaseBufferSources();
     ReleaseTextureSources(true);
     aSupportedDisplayModes.RemoveAll();
@@ -177,6 +178,7 @@ bool GFXDevice::Shutdown( )
     Log::Message(kLogRendering, "Graphic device shutting down...");
     if (GetFullScreenState()) SwitchToWindowed();
     ReleaseOverriddenMaps();
+    ReleaseDefaultFont();
     RemoveAllLights();
     RemoveAllSkinMatrices();
     Reset();

@@ -30,6 +30,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class GFXFont;
 class GFXIndexBuffer;
 class GFXLight;
 class PakFile;
@@ -261,6 +262,40 @@ public:
     bool                SetupRS_Lights              ( );
     bool                DrawBatteryIcon             ( )             { return false; }
     bool                DrawProfilerStatistics      ( )             { return false; }
+
+    // 2D mode: flat shapes and text over the current viewport, x and y from -1 to 1 across it. Every
+    // shape call sets its own state and draws at once; Draw2DBegin and Draw2DEnd bracket them.
+    // Shared shape arguments: corners, rotation (radians, clockwise), filled, colour (red, green and
+    // blue doubled), blend mode (0 alpha, 1 multiply, 2 add), texture (null: white), clip fractions
+    // left, right, top, bottom, texture offset u, v and scale u, v, clamp u and v, filter (3 nearest)
+    bool                Draw2DBegin                 ( bool bIgnoreViewportRotation, float fStretch );
+    bool                Draw2DEnd                   ( );
+    bool                Draw2DRectangle             ( const Vector2 &vMin, const Vector2 &vMax, float fRotation, bool bFilled, GFXColor oColor,
+                                                      uint8_t iBlendMode, const GFXTexture *pTexture, float fClipLeft, float fClipRight,
+                                                      float fClipTop, float fClipBottom, float fUOffset, float fVOffset, float fUScale,
+                                                      float fVScale, uint8_t iClampU, uint8_t iClampV, uint8_t iFilter );
+    bool                Draw2DRoundRectangle        ( const Vector2 &vMin, const Vector2 &vMax, float fRotation, bool bFilled, GFXColor oColor,
+                                                      uint8_t iBlendMode, const GFXTexture *pTexture, float fClipLeft, float fClipRight,
+                                                      float fClipTop, float fClipBottom, float fUOffset, float fVOffset, float fUScale,
+                                                      float fVScale, uint8_t iClampU, uint8_t iClampV, uint8_t iFilter, float fCornerRadius );
+    bool                Draw2DEllipsoid             ( const Vector2 &vMin, const Vector2 &vMax, float fRotation, bool bFilled, GFXColor oColor,
+                                                      uint8_t iBlendMode, const GFXTexture *pTexture, float fClipLeft, float fClipRight,
+                                                      float fClipTop, float fClipBottom, float fUOffset, float fVOffset, float fUScale,
+                                                      float fVScale, uint8_t iClampU, uint8_t iClampV, uint8_t iFilter,
+                                                      float fStartAngle, float fEndAngle );
+    bool                Draw2DLine                  ( const Vector2 &vFrom, const Vector2 &vTo, GFXColor oColor, uint8_t iBlendMode );  // false without lines
+    // Text laid out in a box with a font (null: the default font); see the argument names
+    bool                Draw2DText                  ( const Vector2 &vMin, const Vector2 &vMax, float fRotation, const char *pText, bool bUTF8,
+                                                      bool bRightToLeft, GFXFont *pFont, GFXColor oColor, uint8_t iBlendMode, float fTextHeight,
+                                                      uint8_t iHAlign, uint8_t iVAlign, bool bFixedWidth, float fLetterSpacing, float fLineSpacing,
+                                                      uint16_t iCaret, GFXColor oCaretColor, uint16_t iFirstVisible, uint16_t iEndVisible,
+                                                      uint16_t iSelectionStart, uint16_t iSelectionEnd, float fClipLeft, float fClipRight,
+                                                      float fClipTop, float fClipBottom, bool bMipmapFiltering, bool bUnused, GFXVertexBuffer *pTextCache );
+    // A colour laid over the whole viewport at the factor's opacity (0 to 1)
+    bool                BlendColor                  ( GFXColor oColor, float fFactor );
+    // Font of texts drawn without one, counted like the sources
+    bool                SetDefaultFont              ( GFXFont *p );
+    bool                GetDefaultFont              ( GFXFont **pOut ) const    { *pOut = pDefaultFont; return true; }
 
     // Texture units of one pass; without a usable map the dummy texture is bound
     bool                SetupBaseTexture            ( uint32_t iUnit );
@@ -1099,6 +1134,13 @@ protected:
     bool                CheckCurveBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferCurve, n); }
     bool                InitTrailBufferRange        ( uint32_t, uint32_t ) { return true; }
     void                DestroyDynamicGeometry      ( );            // every buffer and cache below
+
+    // 2D drawing: helpers of the shape and text code, the text's glyph list (only grows) and the
+    // default font (counted)
+    friend struct GFXDraw2D;
+    Array<uint16_t, 0>  aGlyphList;
+    GFXFont            *pDefaultFont                = nullptr;
+    void                ReleaseDefaultFont          ( );
 
     // Static 2D geometry by texture rectangle (null outside [0, 1]) and fake index buffers by index
     // count, cached until destroyed
