@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Builds the engine and its tools in Release.
+# Builds everything in Release (engine, player program, tools, the demo game's pack), then plays the
+# demo game for a few seconds on the graphics device's null back-end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
 cmake --preset release
 cmake --build --preset release -j "$(nproc)"
-echo "Built the engine core library and tools in build/release."
+echo "Built the engine, the player program and the tools in build/release."
+
+pack=build/release/demo/Demo.zvk
+if [ ! -f "$pack" ]; then
+  echo "No demo pack in this tree: nothing to play."
+  exit 0
+fi
+# Without a display the window system's offscreen driver stands in.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export SDL_VIDEODRIVER=offscreen; fi
+echo "Playing $pack for 10 s (VLM_GFX_NULL=1: nothing is drawn yet)."
+status=0
+VLM_GFX_NULL=1 timeout --signal=TERM --kill-after=20 10 build/release/VLMEngine -f=0 "$pack" || status=$?
+# 124: the time ran out and the player ended cleanly on SIGTERM.
+if [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; then
+  echo "The player ended with status $status." >&2
+  exit "$status"
+fi

@@ -9,7 +9,7 @@ packages=(
   libjpeg-dev
   libode-dev
   libsdl2-dev libgl-dev libegl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
-  xvfb xauth
+  xvfb xauth xdotool
   liblua5.1-0-dev
   libfreetype-dev fonts-dejavu-core
   glslang-tools

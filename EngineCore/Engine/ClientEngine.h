@@ -61,6 +61,7 @@ public:
     bool        StopGame                ( bool bReset );            // always true
     bool        RunOneFrame             ( );
     bool        UpdateCursor            ( );                        // true when it set a cursor or its visibility
+    void        HandleRightButton       ( );                        // a host's right click: leave full screen or open the menu
     void        PublishOptionVariables  ( );                        // "VLMOption." variables of the default player
     void        HandleOptionVariables   ( );                        // the two triggers
 

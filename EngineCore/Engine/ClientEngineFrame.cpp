@@ -17,9 +17,9 @@
 #include "EngineCore/Network/NetworkManager.h"
 #include "Platform/Cursor.h"
 #include "Platform/Keyboard.h"
+#include "Platform/Posix/Process_Posix.h"
 
 #include <cstring>
-#include <sys/wait.h>
 
 namespace Corvane { namespace ClientCore {
 
@@ -166,9 +166,7 @@ bool ClientEngine::RunOneFrame( )
 void ClientEngine::PollOptionsTool( )
 {
     if (pContextMenu == nullptr || !pContextMenu->bOptionsToolRunning || pContextMenu->iOptionsToolProcess == 0) return;
-    int iStatus = 0;
-    const pid_t r = waitpid(pContextMenu->iOptionsToolProcess, &iStatus, WNOHANG);
-    if (r == 0) return;                                             // still running
+    if (!Process_Posix::HasEnded(pContextMenu->iOptionsToolProcess)) return;
     pContextMenu->bOptionsToolRunning = false;
     pContextMenu->iOptionsToolProcess = 0;
     if (pOptions) pOptions->Load(String());

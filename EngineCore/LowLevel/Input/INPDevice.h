@@ -54,6 +54,10 @@ public:
     bool        IsKeyboardEventQueueHandled( ) const                { return bKeyboardQueueHandled; }
     bool        IsJoypadHandled         ( ) const                   { return bJoypadHandled; }
 
+    // Mouse buttons (0 left, 1 right, 2 middle, up to 7) as the mouse reader last saw them
+    bool        IsMouseButtonDown       ( uint8_t iButton ) const   { return iButton < 8 && (iMouseButtonsDown & (1u << iButton)) != 0; }
+    void        SetMouseButtonDown      ( uint8_t iButton, bool b ) { if (iButton < 8) iMouseButtonsDown = uint8_t(b ? iMouseButtonsDown | (1u << iButton) : iMouseButtonsDown & ~(1u << iButton)); }
+
     // Settings
     void        SetFocus        ( bool b )                          { bHasFocus = b; }
     bool        HasFocus        ( ) const                           { return bHasFocus; }
@@ -73,6 +77,7 @@ private:
     bool        bHasFocus               = true;
     bool        bMouseWheelUp           = false;                    // this frame only
     bool        bMouseWheelDown         = false;
+    uint8_t     iMouseButtonsDown       = 0;                        // one bit per button
     uint8_t     iMaxAllowedJoypads      = 8;
     bool        bHomeButtonCallbackEnabled = false;
     int16_t     iViewportRotation       = 0;

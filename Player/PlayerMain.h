@@ -1,0 +1,14 @@
+#pragma once
+// The player program's entry: configuration, command line, pack choice, the window and the frame
+// loop around the client. Returns the process exit code: 0 on every path that does not end early,
+// 1 when the options pack is needed and none is found; "-?" and "--help" end the process with 0.
+
+#include "EngineCore/LowLevel/Core/String.h"
+
+namespace Corvane { namespace Player {
+
+int         RunPlayer               ( int argc, char **argv );
+// The program's arguments as one command line: words holding a blank (or empty) are quoted
+EngineCore::String BuildCommandLine ( int argc, char **argv );
+
+}} // namespace Corvane::Player

@@ -1,0 +1,94 @@
+// The player program itself: usage text, exit codes, and a run under the window system's offscreen
+// driver ended by SIGTERM.
+#include "support/ChildProgram.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using VelmoTest::TempTree;
+
+namespace {
+
+std::vector<std::string> Environment( const TempTree &t )
+{
+    return { "HOME=" + t.Path("home"), "SDL_VIDEODRIVER=offscreen", "VLM_GFX_NULL=1", "ALSOFT_DRIVERS=null" };
+}
+
+bool WaitForText( const TempTree &t, const std::string &sFile, const std::string &sText, double fSeconds )
+{
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
+    while (std::chrono::steady_clock::now() < tEnd)
+    {
+        if (t.Read(sFile).find(sText) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(VLMEngineTest, HelpPrintsTheUsageTextAndExitsWithZero)
+{
+    for (const char *pOption : { "-?", "--help" })
+    {
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFolder("run");
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=800", pOption }, Environment(t));
+        ASSERT_EQ(p.Wait(60), 0) << pOption;
+        const std::string sOut = t.Read("stdout.txt");
+        EXPECT_EQ(sOut.rfind("\nVelmo Standalone Engine 1.9.0.0\n\nUsage : VLMEngine [OPTIONS] [ZVKfile]\n\n\n", 0), 0u) << sOut;
+        EXPECT_NE(sOut.find("different from VLMStartup.zvk .\n"), std::string::npos);
+    }
+}
+
+TEST(VLMEngineTest, NoPackAndNoOptionsPackExitsWithOne)
+{
+    TempTree t;
+    t.AddFolder("home");
+    t.AddFolder("run");
+    for (const std::vector<std::string> &aArgs : { std::vector<std::string>{}, std::vector<std::string>{ "--options" } })
+    {
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), aArgs, Environment(t));
+        EXPECT_EQ(p.Wait(60), 1) << aArgs.size();
+    }
+}
+
+TEST(VLMEngineTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
+{
+    TempTree t;
+    t.AddFolder("home");
+    t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t));
+    ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
+    EXPECT_EQ(p.Wait(0), -1) << "ended before the signal";
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
+
+    const std::string sOut = t.Read("stdout.txt");
+    EXPECT_EQ(sOut.rfind("Demo: started\n", 0), 0u) << sOut;
+    EXPECT_NE(sOut.find("Demo: tick 3 after 2 counted frames\n"), std::string::npos) << sOut;
+    const std::string sLast = "Demo: quit after 3 ticks\n";             // the quit handler, last
+    EXPECT_EQ(sOut.substr(sOut.size() - std::min(sOut.size(), sLast.size())), sLast) << sOut;
+    const std::string sErr = t.Read("stderr.txt");
+    EXPECT_NE(sErr.find(std::string("Data Pack : file://") + VELMO_DEMO_PACK + "\n"), std::string::npos) << sErr;
+
+    // The log ends in order: the game was told that the application quits, then its user went
+    const std::string sLog = t.Read("run/VLMClient.log");
+    ASSERT_FALSE(sLog.empty());
+    EXPECT_EQ(sLog.back(), '\n');
+    const size_t iQuit = sLog.find("Sent application message: onApplicationWillQuit to user: 0\n");
+    ASSERT_NE(iQuit, std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Destroyed player 0\n", iQuit), std::string::npos) << sLog;
+}
