@@ -4,6 +4,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "Platform/Window.h"
+#include "Platform/WindowSystem.h"
 
 #include <algorithm>
 #include <bit>
@@ -158,9 +159,16 @@ void GFXDeviceContext::Present_DX9( GFXDeviceContext *p )
     // The client rectangle of the device's window render target, from the platform's window
     GFXRenderTarget *pTarget = nullptr;
     p->pDevice->GetDefaultRenderTarget(&pTarget);
-    const Window *pWindow = pTarget ? static_cast<const Window *>(pTarget->pWindow) : nullptr;
-    if (pWindow == nullptr) return;
-    const RECT r { 0, 0, pWindow->GetWidth(), pWindow->GetHeight() };
+    if (pTarget == nullptr || pTarget->pWindow == nullptr) return;
+    Win32::RECT oClient;
+    if (!Win32::GetClientRect(pTarget->pWindow, &oClient))
+    {
+        // A parent window made outside the window-message layer: its own size
+        const Window *pWindow = static_cast<const Window *>(pTarget->pWindow);
+        oClient.right  = pWindow->GetWidth();
+        oClient.bottom = pWindow->GetHeight();
+    }
+    const RECT r { oClient.left, oClient.top, oClient.right, oClient.bottom };
     if (r.right <= r.left || r.bottom <= r.top) return;
     if (p->pD3D9Device->Present(&r, &r, nullptr, nullptr) != D3DERR_DEVICELOST) return;
     oLostDeviceHooks.pfnSleep(100);

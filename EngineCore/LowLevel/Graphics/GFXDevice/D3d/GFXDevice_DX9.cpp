@@ -6,12 +6,14 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "Platform/Window.h"
+#include "Platform/WindowSystem.h"
 
 namespace Corvane { namespace EngineCore {
 
 namespace {
 constexpr int   kLogRendering   = 2;
 constexpr char  kSeparator[]    = "--------------------------------------------";
+constexpr char  kWindowClass[]  = "Corvane::GFXDevice";
 }
 
 GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
@@ -38,22 +40,33 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y
     // Programs become Direct3D 9 shaders, unless a back-end was put in place beforehand.
     if (GetProgramBackEnd() == nullptr) SetProgramBackEnd(kDriverDirect3D9, GetDirect3D9ProgramBackEnd());
 
-    // Every failure releases the target: its teardown undoes what exists.
-    auto Fail = [pTarget]( const char *pText ) -> GFXRenderTarget *
+    // Every failure releases the target: its teardown undoes what exists. The window class goes
+    // too when this creation registered it, so that a failed start does not block the next one.
+    bool bClassRegistered = false;
+    auto Fail = [pTarget, &bClassRegistered]( const char *pText ) -> GFXRenderTarget *
     {
         Log::Warning(kLogRendering, pText);
         pTarget->Release();
+        if (bClassRegistered) Win32::UnregisterClassA(kWindowClass, nullptr);
         return nullptr;
     };
 
-    // The window: a parent window is used as it is; otherwise one of the platform layer's own,
-    // borderless at (0, 0), hidden until shown, full screen at its size when asked.
+    // The window: a parent window is used as it is (no class, no display change); otherwise a
+    // window of the class, at (0, 0) whatever x and y are, hidden until shown.
     if (pParentWindow != nullptr) pTarget->pWindow = pParentWindow;
     else
     {
-        const uint32_t iFlags = Window::kFlagBorderless | Window::kFlagHidden | (bFullScreen ? Window::kFlagFullScreen : 0u);
-        pTarget->pWindow = Window::Create("", 0, 0, iWidth, iHeight, iFlags, 0);
+        Win32::WNDCLASSA oClass;
+        oClass.style         = Win32::CS_OWNDC | Win32::CS_HREDRAW | Win32::CS_VREDRAW;
+        oClass.lpfnWndProc   = &Win32::DefWindowProcA;
+        oClass.lpszClassName = kWindowClass;
+        if (Win32::RegisterClassA(&oClass) == 0) return Fail("Could not register window class");
+        bClassRegistered = true;
+        pTarget->pWindow = Win32::CreateWindowExA(Win32::WS_EX_APPWINDOW, kWindowClass, "", Win32::WS_CLIPSIBLINGS | Win32::WS_CLIPCHILDREN,
+                                                  0, 0, iWidth, iHeight, nullptr, nullptr, nullptr, nullptr);
         if (pTarget->pWindow == nullptr) return Fail("Could not create window");
+        // Full screen at the window's size
+        if (bFullScreen && !static_cast<Window *>(pTarget->pWindow)->SetFullScreen(true)) return Fail("Could not change display settings");
     }
 
     if (!LoadDirect3D9()) return Fail("Could not initialize driver core");
@@ -103,11 +116,9 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y
 
     if (!GFXDeviceContext::SetCurrent(pContext)) return Fail("Could not set D3D context");
 
-    if (Window *pWindow = pParentWindow == nullptr ? static_cast<Window *>(pTarget->pWindow) : nullptr)
-    {
-        if (bVisible) { pWindow->Show(); pWindow->Raise(); }
-        else          pWindow->Hide();
-    }
+    Window *pWindow = static_cast<Window *>(pTarget->pWindow);
+    if (bVisible) { pWindow->Show(); pWindow->Raise(); }
+    else          pWindow->Hide();
     return pTarget;
 }
 
@@ -124,6 +135,8 @@ bool GFXDevice::Init_DX9( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, ui
     {
         GFXDeviceContext::SetCurrent(nullptr);
         if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
+        // The window class is free again for the next start (Shutdown_DX9 does not run after this)
+        Win32::UnregisterClassA(kWindowClass, nullptr);
         return false;
     }
     bVertexProgramsInUse   = oCaps.bVertexPrograms;
@@ -151,6 +164,7 @@ bool GFXDevice::Shutdown_DX9( )
     GFXDeviceContext::SetCurrent(nullptr);
     if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
     if (pCurrentRenderTarget != nullptr) { pCurrentRenderTarget->Release(); pCurrentRenderTarget = nullptr; }
+    Win32::UnregisterClassA(kWindowClass, nullptr);
     bInitialized = false;
     Log::Message(kLogRendering, "Graphic device shut down...");
     return true;

@@ -2,7 +2,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3D9Driver.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "Platform/GLPlatform.h"
-#include "Platform/Window.h"
+#include "Platform/WindowSystem.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -17,7 +17,7 @@ void GFXRenderTarget::Destroy_DX9( )
         DeleteDeviceContext();
     }
     // A parent window belongs to its maker; an own window goes with the target.
-    if (pWindow != nullptr && pParentWindow == nullptr) static_cast<Window *>(pWindow)->Destroy();
+    if (pWindow != nullptr && pParentWindow == nullptr) Win32::DestroyWindow(pWindow);
     pWindow = nullptr;
     if (bFullScreen) GLPlatform::GetInstance()->LeaveFullScreen(pParentWindow);
 }

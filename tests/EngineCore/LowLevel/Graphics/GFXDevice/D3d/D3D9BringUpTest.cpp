@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "Platform/RuntimeLibraries.h"
 #include "Platform/Window.h"
+#include "Platform/WindowSystem.h"
 #include "support/D3DStandIn.h"
 #include "support/FakeGLPlatform.h"
 #include "support/GFXDeviceTestAccess.h"
@@ -267,6 +268,31 @@ TEST_F(D3D9BringUp, WindowTargetFailures)
         EXPECT_EQ(s.iD3D9References, 0);
         EXPECT_EQ(s.iDevice9References, 0);
         EXPECT_EQ(GFXDeviceContext::GetCurrent(), nullptr);
+    }
+}
+
+// The window class is the device's while it runs: a second own window fails, a failed start leaves
+// it free for the next one (see WindowTargetFailures), Shutdown frees it
+TEST_F(D3D9BringUp, WindowClassWhileRegistered)
+{
+    D3DStandIn::RegisterDirect3D9();
+    Win32::WNDCLASSA oClass;
+    oClass.lpfnWndProc = &Win32::DefWindowProcA;
+    oClass.lpszClassName = "Corvane::GFXDevice";
+    ASSERT_NE(Win32::RegisterClassA(&oClass), 0);
+    {
+        GFXDeviceTestAccess d;
+        EXPECT_FALSE(Init(d));
+        EXPECT_TRUE(Has("Could not register window class"));
+    }
+    EXPECT_TRUE(Win32::UnregisterClassA("Corvane::GFXDevice", nullptr));     // still the test's
+    {
+        GFXDeviceTestAccess d;
+        ASSERT_TRUE(Init(d));
+        EXPECT_EQ(Win32::RegisterClassA(&oClass), 0);
+        EXPECT_TRUE(d.Shutdown());
+        EXPECT_NE(Win32::RegisterClassA(&oClass), 0);
+        Win32::UnregisterClassA("Corvane::GFXDevice", nullptr);
     }
 }
 
