@@ -35,7 +35,7 @@ bool LoadDirect3D9( )
 bool LoadD3DX9( )
 {
     D3D9EntryPoints &t = D3D9EntryPoints::oTable;
-    auto Clear = [&t]( )
+    auto Clear = [&]( )
     {
         t.D3DXAssembleShader = nullptr; t.D3DXCompileShader = nullptr; t.D3DXGetVertexShaderProfile = nullptr;
         t.D3DXGetPixelShaderProfile = nullptr; t.D3DXCreateBuffer = nullptr;
