@@ -1,20 +1,50 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
+#include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
 
 namespace Corvane { namespace EngineCore {
 
+// ------------------------------------------------------------------------------------------------
+// Life
+
 Scene::Scene( )
 {
+    ResetSettings(false);
+    ResetOceanSettings();
+    pSoundManager = Memory::New<SceneSoundManager>();
+    if (pSoundManager) pSoundManager->SetScene(this);
+    pNavigationManager = Memory::New<SceneNavigationManager>();
+    if (pNavigationManager) pNavigationManager->SetScene(this);
+    pDynamicsManager = Memory::New<SceneDynamicsManager>(this);
+    pLightmapManager = Memory::New<SceneLightmapManager>(this);
+    pSectorManager = Memory::New<SceneSectorManager>();
+    if (pSectorManager) pSectorManager->SetScene(this);
 }
 
 Scene::~Scene( )
 {
     StopPreloading(true);
     Clear();
+    Memory::Delete(pNavigationManager);
+    Memory::Delete(pDynamicsManager);
+    Memory::Delete(pLightmapManager);
+    Memory::Delete(pSectorManager);
+    Memory::Delete(pSoundManager);
     if (!sName.IsEmpty()) Log::MessageF(0, "Closed Scene '%s'", sName.GetSafeBuffer());
     if (SceneFactory *pFactory = GetFactory()) pFactory->RemoveScene(this);
 }
@@ -31,6 +61,40 @@ SceneFactory *Scene::GetFactory( )
     return Kernel::GetInstance()->GetSceneFactory();
 }
 
+ObjectFactory *Scene::GetObjectFactory( )
+{
+    return Kernel::GetInstance()->GetObjectFactory();
+}
+
+ObjectModelFactory *Scene::GetObjectModelFactory( )
+{
+    return Kernel::GetInstance()->GetObjectModelFactory();
+}
+
+ResourceFactory *Scene::GetResourceFactory( )
+{
+    return Resource::GetFactory();
+}
+
+String Scene::ExtractPackName( bool bWithoutSlash ) const
+{
+    return sName.TrimAfterLastSlash(bWithoutSlash, true);
+}
+
+bool Scene::SetPersistant( const String &sNewName )
+{
+    SceneFactory *pFactory = GetFactory();
+    return pFactory && pFactory->SetScenePersistant(this, sNewName);
+}
+
+void Scene::SetPaused( bool b )
+{
+    // The scene frame takes the pause backup on its first paused frame and restores it on resume.
+    if (b == IsPaused()) return;
+    if (b) iStateFlags |= kStatePaused | kStatePauseBackupPending;
+    else   iStateFlags &= ~(kStatePaused | kStatePauseBackupPending);
+}
+
 bool Scene::Load( )
 {
     // The scene file reader comes with the scene file: until then no scene loads.
@@ -39,102 +103,184 @@ bool Scene::Load( )
 
 void Scene::Clear( )
 {
+    // 1. Players and camera
     RemoveAllPlayers();
     SetActiveCamera(nullptr);
+
+    // 2. Background and sky textures
+    SetBackgroundTexture(nullptr);
+    SetBackgroundPixelMap(nullptr);
+    for (GFXTexture *&p : apSkyBoxTextures) SetCountedTexture(p, nullptr);
+    SetCloudsShadowMap(nullptr);
+    oSkyBoxColor.SetR8G8B8A8(0x7F7F7FFF);
+
+    // 3. Ocean and the kernel's scene to render
+    DestroyOcean(false);
     Kernel *pKernel = Kernel::GetInstance();
     if (pKernel->bInitialized && pKernel->GetSceneToRenderOnMainRenderTarget() == this)
         pKernel->SetSceneToRenderOnMainRenderTarget(nullptr);
+
+    // 4. Lightmaps, sectors, sound
+    if (pLightmapManager) pLightmapManager->Clear();
+    if (pSectorManager) pSectorManager->Clear();
+    if (pSoundManager)
+    {
+        pSoundManager->Reinit();
+        pSoundManager->RemoveAllReferencedMusics();
+    }
+
+    // 5. Objects, terrain, fast lists, dynamics, navigation data
     RemoveAllObjects();
+    DestroyTerrain();
+    ClearFastAccessCacheForObject();
+    if (pDynamicsManager) pDynamicsManager->Clear();
+    if (pNavigationManager)
+    {
+        SceneNavigationManager oEmpty;
+        oEmpty.SetScene(this);
+        *pNavigationManager = oEmpty;
+    }
+
+    // 6. Identifiers and settings (contrast and gamma stay; three colours differ from construction)
     iNextObjectID = 1;
+    ResetSettings(true);
+    oFogColor.SetR8G8B8A8(0x808080FF);
+    oShadowAmbientColor.SetR8G8B8A8(0x808080FF);
+    oBackgroundColor.SetR8G8B8A8(0x8C808CFF);
+    iFogFlags = kFogDistance;
+    SetCountedTexture(pColorGradingLUT, nullptr);
+    SetCountedTexture(pColorGradingPreviousLUT, nullptr);
+
+    // 7. State and working lists
     iStateFlags = 0;
+    RemoveAllObjectTags();
+    aScratchObjects.RemoveAll();
+    aActiveSensors.RemoveAll();
+    RemoveAllPlayers();
+    aSensorPairs.RemoveAll();
     aLocalPlayersActiveCameras.RemoveAll();
+
+    // 8. The host hears of it
+    if (SceneFactory *pFactory = GetFactory()) pFactory->OnSceneUnloaded(this);
 }
 
 void Scene::Reinit( )
 {
-    Log::MessageF(0, "Scene '%s' reinitialized", sName.GetSafeBuffer());
-}
-
-bool Scene::RunOneFrame( float, uint32_t )
-{
-    return true;
-}
-
-bool Scene::AddObject( Object *pObject )
-{
-    return AddObject(pObject, pObject && !pObject->IsRuntime());
-}
-
-bool Scene::AddObject( Object *pObject, bool bTakeNewID )
-{
-    if (pObject == nullptr) return false;
-    const uint32_t iObjectID = bTakeNewID ? iNextObjectID++ : pObject->GetID();
-    if (iObjectID == 0)
-    {
-        Log::Warning(0, "Skipping object with invalid ID");
-        return false;
-    }
-    if (!aObjects.Add(iObjectID, pObject)) return false;
-    pObject->SetID(iObjectID);
-    if (pObject->GetScene() != this) pObject->SetScene(this);
-    pObject->GetTransform().Invalidate();
-    return true;
-}
-
-bool Scene::RemoveObject( Object *pObject, bool )
-{
-    if (pObject == nullptr) return false;
-    Object **pEntry = aObjects.Get(pObject->GetID());
-    if (pEntry == nullptr || *pEntry != pObject)
-    {
-        Log::WarningF(0, "Trying to remove an object which is not in the scene (ID:%x)", pObject->GetID());
-        return false;
-    }
-    aObjects.Remove(pObject->GetID());
-    if (pObject->GetScene()) pObject->SetScene(nullptr);
-    return true;
-}
-
-bool Scene::RemoveAllObjects( )
-{
-    // Each object drops the scene's reference: at 0 it goes back to the object pool. The table is
-    // emptied first so that nothing reached from a release finds a dead entry.
-    IntegerHashTable<Object *, kMemSceneObject> aOld;
-    aOld.Copy(aObjects);
-    aObjects.RemoveAll();
-    for (uint32_t i = 0; i < aOld.GetCount(); ++i)
-    {
-        Object *p = *aOld.GetAt(i);
-        if (p->GetScene() == this) p->SetScene(nullptr);
-    }
-    // The camera reference is given back here too, so that a direct call loses no reference.
-    SetActiveCamera(nullptr);
-    iNextObjectID = 1;
-    return true;
-}
-
-Object *Scene::GetObjectWithID( uint32_t iObjectID ) const
-{
-    Object *const *p = aObjects.Get(iObjectID);
-    return p ? *p : nullptr;
-}
-
-void Scene::DeactivateAllObjects( )
-{
     for (uint32_t i = 0; i < aObjects.GetCount(); ++i)
     {
         Object *p = *aObjects.GetAt(i);
-        if (p->IsActive()) p->SetActive(false);
+        p->Reinit();
+        UpdateObjectSector(p);
     }
+    if (pDynamicsManager) pDynamicsManager->Reinit();
+    if (pSoundManager) pSoundManager->Reinit();
+    Log::MessageF(0, "Scene '%s' reinitialized", sName.GetSafeBuffer());
 }
+
+bool Scene::RunOneFrame( float fElapsed, uint32_t )
+{
+    AdvanceColorGradingLUTCrossfade(fElapsed);
+    return true;
+}
+
+bool Scene::CreateTerrain( )
+{
+    DestroyTerrain();
+    pTerrain = Memory::New<Terrain>();
+    if (pTerrain == nullptr) return false;
+    pTerrain->SetScene(this);
+    return true;
+}
+
+void Scene::DestroyTerrain( )
+{
+    if (pTerrain) Memory::Delete(pTerrain);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Copy
+
+bool Scene::Copy( const Scene &o )
+{
+    if (&o == this) return true;
+    StopPreloading(true);
+    Clear();
+
+    if (o.pTerrain && CreateTerrain()) pTerrain->Copy(o.pTerrain);
+    if (pNavigationManager && o.pNavigationManager)
+    {
+        *pNavigationManager = *o.pNavigationManager;
+        pNavigationManager->SetScene(this);
+    }
+    if (pSoundManager && o.pSoundManager) pSoundManager->Copy(*o.pSoundManager);
+    if (pSectorManager) pSectorManager->Copy(o.pSectorManager);
+
+    ObjectFactory *pFactory = GetObjectFactory();
+    for (uint32_t i = 0; pFactory && i < o.aObjects.GetCount(); ++i)
+    {
+        const Object *pSource = *o.aObjects.GetAt(i);
+        if (pSource->HasParent()) continue;
+        Object *pCopy = pFactory->CreateObject(pSource->GetType(), pSource->GetID());
+        if (pCopy == nullptr) continue;
+        pCopy->Copy(*pSource, true);
+        CopyRecursivelyObjectHierarchyIDs(pSource, pCopy);
+        if (AddObject(pCopy, false))
+        {
+            if (pSource == o.pActiveCamera) SetActiveCamera(pCopy);
+            CopyRecursivelyObjectHierarchyTags(pSource, pCopy);
+        }
+        pCopy->Update(true);
+        pCopy->Release();
+    }
+    ComputeNextValidObjectID();
+    CopySettings(o);
+    return true;
+}
+
+void Scene::CopyRecursivelyObjectHierarchyIDs( const Object *pSource, Object *pCopy )
+{
+    if (pSource == nullptr || pCopy == nullptr) return;
+    pCopy->SetID(pSource->GetID());
+    const ObjectGroupAttributes *s = pSource->GetGroupAttributes();
+    const ObjectGroupAttributes *c = pCopy->GetGroupAttributes();
+    if (s == nullptr || c == nullptr) return;
+    const uint32_t n = s->GetSubObjectCount() < c->GetSubObjectCount() ? s->GetSubObjectCount() : c->GetSubObjectCount();
+    for (uint32_t i = 0; i < n; ++i)
+        CopyRecursivelyObjectHierarchyIDs(s->GetSubObjectAt(i), c->GetSubObjectAt(i));
+}
+
+void Scene::CopyRecursivelyObjectHierarchyTags( const Object *pSource, Object *pCopy )
+{
+    if (pSource == nullptr || pCopy == nullptr) return;
+    const Scene *pFrom = pSource->GetScene();
+    Scene *pTo = pCopy->GetScene();
+    if (pFrom && pTo)
+        if (const String *pTag = pFrom->GetObjectTag(pSource)) pTo->AddObjectTag(*pTag, pCopy->GetID());
+    const ObjectGroupAttributes *s = pSource->GetGroupAttributes();
+    const ObjectGroupAttributes *c = pCopy->GetGroupAttributes();
+    if (s == nullptr || c == nullptr) return;
+    const uint32_t n = s->GetSubObjectCount() < c->GetSubObjectCount() ? s->GetSubObjectCount() : c->GetSubObjectCount();
+    for (uint32_t i = 0; i < n; ++i)
+        CopyRecursivelyObjectHierarchyTags(s->GetSubObjectAt(i), c->GetSubObjectAt(i));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Camera
 
 void Scene::SetActiveCamera( Object *pCamera )
 {
     if (pCamera == pActiveCamera) return;
     if (pActiveCamera) pActiveCamera->Release();
     pActiveCamera = pCamera;
-    if (pCamera) pCamera->AddRef();
+    if (pCamera)
+    {
+        pCamera->AddRef();
+        ForceDistanceClippingHardUpdate();
+    }
 }
+
+// ------------------------------------------------------------------------------------------------
+// Preloading and searches (with the scene file)
 
 bool Scene::StartPreloading( const Array<String, 0> &, uint8_t )
 {

@@ -1,50 +1,138 @@
 #pragma once
-// One world of a game: its objects by identifier, the camera it is seen through and the players
-// in it. Scenes are made by the SceneFactory and destroyed by their last Release.
+// One world of a game: its objects by identifier, their tags and per-kind lists, the camera it is
+// seen through, the players in it, its rendering settings and the managers that live with it
+// (sound, navigation, dynamics, lightmaps, sectors) and an optional terrain. Scenes are made by
+// the SceneFactory and destroyed by their last Release. Main thread only.
 
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
+#include "EngineCore/LowLevel/Core/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
 #include "EngineCore/LowLevel/Core/ResourceRef.h"
+#include "EngineCore/LowLevel/Core/Sphere.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
-class Object;
+class GFXMeshInstance;
+class GFXPixelMap;
+class GFXTexture;
 class ObjectModel;
+class ObjectModelFactory;
+class ResourceFactory;
+class SceneDynamicsManager;
 class SceneFactory;
+class SceneLightmapManager;
+class SceneNavigationManager;
+class SceneObjectIterator;
+class SceneSectorManager;
+class SceneSoundManager;
+class Terrain;
 
 class Scene : public RefCounter
 {
 public:
-    static constexpr uint32_t kStateLoaded      = 0x02;
-    static constexpr uint32_t kStatePersistent  = 0x04;
+    // State flags
+    static constexpr uint32_t kStateLoaded              = 0x02;
+    static constexpr uint32_t kStatePersistent          = 0x04;
+    static constexpr uint32_t kStateModified            = 0x08;
+    static constexpr uint32_t kStatePaused              = 0x10;
+    static constexpr uint32_t kStatePauseBackupPending  = 0x20;
+
+    // Fast access lists: the ten attribute kinds, then the five controllers
+    enum FastList : uint32_t
+    {
+        kFastListFirstAttribute = 0,
+        kFastListAI             = 10,
+        kFastListAnimation      = 11,
+        kFastListDynamics       = 12,
+        kFastListNavigation     = 13,
+        kFastListSound          = 14,
+        kFastListCount          = 15,
+    };
+    // One list, kept in creation order of its objects (their 64-bit serial), so walks repeat
+    using ObjectList = IntegerHashTable64<Object *, kMemSceneObject>;
+
+    // Fog flag bits
+    static constexpr uint8_t  kFogDistance              = 0x1;
+    static constexpr uint8_t  kFogHeight                = 0x2;
+    static constexpr uint8_t  kFogModulated             = 0x4;
 
     // References and identity
     void        Release         ( ) override;                       // destroyed when the last one goes
     const String &GetName       ( ) const                           { return sName; }
     uint32_t    GetID           ( ) const                           { return iID; }
     static SceneFactory *GetFactory( );
+    String      ExtractPackName ( bool bWithoutSlash ) const;       // empty without a slash
+    bool        SetPersistant   ( const String &sNewName );
     bool        IsLoaded        ( ) const                           { return (iStateFlags & kStateLoaded) != 0; }
     bool        IsPersistant    ( ) const                           { return (iStateFlags & kStatePersistent) != 0; }
+    bool        IsPaused        ( ) const                           { return (iStateFlags & kStatePaused) != 0; }
+    bool        HasBeenModified ( ) const                           { return (iStateFlags & kStateModified) != 0; }
+    void        SetModified     ( bool b )                          { iStateFlags = b ? (iStateFlags | kStateModified) : (iStateFlags & ~kStateModified); }
+    void        SetPaused       ( bool b );
+    uint32_t    GetStateFlags   ( ) const                           { return iStateFlags; }
+    void       *GetEditionManager( ) const                          { return nullptr; }
+    void        Optimize        ( )                                 { }
+    void        RebuildObjectsNames( )                              { }
+    static ObjectFactory      *GetObjectFactory     ( );
+    static ObjectModelFactory *GetObjectModelFactory( );
+    static ResourceFactory    *GetResourceFactory   ( );
 
     // Life
     bool        Load            ( );                                // false until scene files load
     void        Clear           ( );                                // empties the scene, keeps it usable
     void        Reinit          ( );
+    bool        Copy            ( const Scene &oSource );           // true
     bool        RunOneFrame     ( float fElapsed, uint32_t iFrame );
 
-    // Objects, by identifier in ascending unsigned order
+    // Objects, by identifier in ascending unsigned order (runtime objects last)
     bool        AddObject       ( Object *pObject );                // scene objects get a new ID, runtime objects keep theirs
+    bool        RestoreObject   ( Object *pObject )                 { return AddObject(pObject, false); }
+    Object     *CreateObject    ( uint32_t iType );                 // the scene's reference is the only one once added
+    Object     *CreateObject    ( const Object *pSource );
+    Object     *CreateObject    ( ObjectModel *pModel );
     bool        RemoveObject    ( Object *pObject, bool bRemoveSubObjects );
     bool        RemoveAllObjects( );
+    bool        RemoveAllTemporaryObjects( );
+    bool        RemoveAllImportedObjects( )                         { return true; }
     Object     *GetObjectWithID ( uint32_t iID ) const;
     uint32_t    GetObjectCount  ( ) const                           { return aObjects.GetCount(); }
+    Object     *GetObjectAt     ( uint32_t i ) const                { return i < aObjects.GetCount() ? *aObjects.GetAt(i) : nullptr; }
+    static String GenerateValidObjectName( const String &sName );
+    uint32_t    GenerateValidObjectID( )                            { return iNextObjectID++; }
+    void        ComputeNextValidObjectID( );
+    uint32_t    GetNextObjectID ( ) const                           { return iNextObjectID; }
+    bool        CheckIntegrity  ( bool bRepair );
+    void        UpdateAllObjects( );
     void        DeactivateAllObjects( );
-    void        UpdateFastAccessCacheForObject( Object * )          { }     // the per-kind fast lists come with the scene frame
+    void        ForceDistanceClippingHardUpdate( );
+    void        ForceUpdateAllObjectsSectors( );
+    void        UpdateObjectSector( Object *pObject );              // the sector rule; nothing without sectors
+    ObjectModel *CreateObjectModel( ) const;
+    Sphere      ComputeBoundingSphere( uint32_t iType, bool bExcludeActiveCamera );
+    static void CopyRecursivelyObjectHierarchyIDs ( const Object *pSource, Object *pCopy );
+    static void CopyRecursivelyObjectHierarchyTags( const Object *pSource, Object *pCopy );
+
+    // Tags: one tag per object, one object per tag; a tag holds one reference on its object
+    bool        AddObjectTag    ( const String &sTag, uint32_t iObjectID );
+    void        RemoveObjectTag ( const String &sTag );
+    void        RemoveAllObjectTags( );
+    Object     *GetTaggedObject ( const String &sTag ) const;
+    uint32_t    GetTaggedObjectCount( ) const                       { return aTaggedObjects.GetCount(); }
+    Object     *GetTaggedObjectAt( uint32_t i ) const               { return i < aTaggedObjects.GetCount() ? *aTaggedObjects.GetAt(i) : nullptr; }
+    const String *GetObjectTagAt( uint32_t i ) const                { return i < aTaggedObjects.GetCount() ? aTaggedObjects.GetKeyAt(i) : nullptr; }
+    const String *GetObjectTag  ( const Object *pObject ) const     { return aObjectTags.Get(pObject); }
 
     // Camera
     void        SetActiveCamera ( Object *pCamera );                // counted
@@ -61,6 +149,16 @@ public:
     uint32_t    GetPlayerCount  ( ) const                           { return aPlayers.GetCount(); }
     uint32_t    GetPlayerIDAt   ( uint32_t i ) const                { return *aPlayers.GetKeyAt(i); }
 
+    // Managers and terrain
+    SceneNavigationManager *GetNavigationManager( ) const           { return pNavigationManager; }
+    SceneSectorManager     *GetSectorManager    ( ) const           { return pSectorManager; }
+    SceneSoundManager      *GetSoundManager     ( ) const           { return pSoundManager; }
+    SceneDynamicsManager   *GetDynamicsManager  ( ) const           { return pDynamicsManager; }
+    SceneLightmapManager   *GetLightmapManager  ( ) const           { return pLightmapManager; }
+    Terrain    *GetTerrain      ( ) const                           { return pTerrain; }
+    bool        CreateTerrain   ( );                                // a new empty terrain in place of the old one
+    void        DestroyTerrain  ( );
+
     // Preloading (nothing to preload until scene files load)
     bool        StartPreloading ( const Array<String, 0> &aNames, uint8_t iFlags );
     void        StopPreloading  ( bool bForce );
@@ -71,26 +169,377 @@ public:
     bool        SearchReferencedResources   ( uint32_t iObjectTypeMask, uint32_t iResourceType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bPassThrough, bool bFlag ) const;
     bool        SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<ObjectModel *, 0> &aOut, bool bFlag ) const;
 
+    // Fog
+    float       GetFogDensity   ( ) const                           { return fFogDensity; }
+    void        SetFogDensity   ( float f )                         { fFogDensity = f; }
+    GFXColor    GetFogColor     ( ) const                           { return oFogColor; }
+    void        SetFogColor     ( const GFXColor &c )               { oFogColor = c; }
+    bool        UseDistanceFog  ( ) const                           { return (iFogFlags & kFogDistance) != 0; }
+    void        SetUseDistanceFog( bool b )                         { SetFogFlag(kFogDistance, b); }
+    bool        UseHeightFog    ( ) const                           { return (iFogFlags & kFogHeight) != 0; }
+    void        SetUseHeightFog ( bool b )                          { SetFogFlag(kFogHeight, b); }
+    bool        UseModulatedDistanceAndHeightFog( ) const           { return (iFogFlags & kFogModulated) != 0; }
+    void        SetUseModulatedDistanceAndHeightFog( bool b )       { SetFogFlag(kFogModulated, b); }
+    float       GetHeightFogLevel( ) const                          { return fHeightFogLevel; }
+    void        SetHeightFogLevel( float f )                        { fHeightFogLevel = f; }
+    float       GetHeightFogDensityFactor( ) const                  { return fHeightFogDensityFactor; }
+    void        SetHeightFogDensityFactor( float f )                { fHeightFogDensityFactor = f; }
+    float       GetDistanceFogStart( ) const                        { return fDistanceFogStart; }
+    void        SetDistanceFogStart( float f )                      { fDistanceFogStart = f; }
+
+    // Bloom, levels, saturation, monochrome (clamped: a value that is not a number stores the low bound)
+    float       GetBloomExposure( ) const                           { return fBloomExposure; }
+    void        SetBloomExposure( float f );                        // 0..3
+    float       GetBloomThreshold( ) const                          { return fBloomThreshold; }
+    void        SetBloomThreshold( float f );                       // 0..1
+    float       GetBloomBlurPasses( ) const                         { return fBloomBlurPasses; }
+    void        SetBloomBlurPasses( float f );                      // 0..3
+    float       GetBloomColoring( ) const                           { return fBloomColoring; }
+    void        SetBloomColoring( float f );                        // 0..1
+    float       GetBloomMotionBlur( ) const                         { return fBloomMotionBlur; }
+    void        SetBloomMotionBlur( float f );                      // 0..1
+    float       GetLevelsMaster ( ) const                           { return fLevelsMaster; }
+    void        SetLevelsMaster ( float f );                        // 0..1
+    float       GetLevelsRed    ( ) const                           { return fLevelsRed; }
+    void        SetLevelsRed    ( float f );                        // 0..2
+    float       GetLevelsGreen  ( ) const                           { return fLevelsGreen; }
+    void        SetLevelsGreen  ( float f );                        // 0..2
+    float       GetLevelsBlue   ( ) const                           { return fLevelsBlue; }
+    void        SetLevelsBlue   ( float f );                        // 0..2
+    float       GetSaturationMaster( ) const                        { return fSaturationMaster; }
+    void        SetSaturationMaster( float f );                     // 0..1, as the three channels
+    float       GetSaturationRed( ) const                           { return fSaturationRed; }
+    void        SetSaturationRed( float f );
+    float       GetSaturationGreen( ) const                         { return fSaturationGreen; }
+    void        SetSaturationGreen( float f );
+    float       GetSaturationBlue( ) const                          { return fSaturationBlue; }
+    void        SetSaturationBlue( float f );
+    float       GetMonochromeMaster( ) const                        { return fMonochromeMaster; }
+    void        SetMonochromeMaster( float f );                     // 0..1, as the three channels
+    float       GetMonochromeRed( ) const                           { return fMonochromeRed; }
+    void        SetMonochromeRed( float f );
+    float       GetMonochromeGreen( ) const                         { return fMonochromeGreen; }
+    void        SetMonochromeGreen( float f );
+    float       GetMonochromeBlue( ) const                          { return fMonochromeBlue; }
+    void        SetMonochromeBlue( float f );
+
+    // Colour grading
+    float       GetColorGradingMaster( ) const                      { return fColorGradingMaster; }
+    void        SetColorGradingMaster( float f );                   // 0..1
+    uint8_t     GetColorGradingLUTFilteringMode( ) const            { return iColorGradingLUTFilteringMode; }
+    void        SetColorGradingLUTFilteringMode( uint8_t i )        { iColorGradingLUTFilteringMode = i; }
+    float       GetColorGradingLUTCrossfadeTime( ) const            { return fColorGradingLUTCrossfadeTime; }
+    void        SetColorGradingLUTCrossfadeTime( float f );         // 0..8 seconds
+    GFXTexture *GetColorGradingLUT( ) const                         { return pColorGradingLUT; }
+    void        SetColorGradingLUT( GFXTexture *p );                // volume textures only; restarts the crossfade
+    float       GetColorGradingLUTCrossfadeCursor( ) const          { return fColorGradingLUTCrossfadeCursor; }
+    GFXTexture *GetColorGradingPreviousLUT( ) const                 { return pColorGradingPreviousLUT; }
+    void        AdvanceColorGradingLUTCrossfade( float fElapsed );  // cursor up to the crossfade time
+
+    // Contrast and gamma
+    float       GetContrastMaster( ) const                          { return fContrastMaster; }
+    void        SetContrastMaster( float f );                       // -1..100
+    float       GetGammaMaster  ( ) const                           { return fGammaMaster; }
+    void        SetGammaMaster  ( float f );                        // 0..100
+
+    // Screen-space ambient occlusion
+    float       GetSSAOMaster   ( ) const                           { return fSSAOMaster; }
+    void        SetSSAOMaster   ( float f );                        // 0..8
+    float       GetSSAODistance ( ) const                           { return fSSAODistance; }
+    void        SetSSAODistance ( float f );                        // 0..100
+    float       GetSSAOSamples  ( ) const                           { return fSSAOSamples; }
+    void        SetSSAOSamples  ( float f );                        // snapped to 8, 16, 24 or 32
+    float       GetSSAODepthBias( ) const                           { return fSSAODepthBias; }
+    void        SetSSAODepthBias( float f );                        // 0..1
+    float       GetSSAORed      ( ) const                           { return fSSAORed; }
+    void        SetSSAORed      ( float f );                        // 0..1, as the other channels
+    float       GetSSAOGreen    ( ) const                           { return fSSAOGreen; }
+    void        SetSSAOGreen    ( float f );
+    float       GetSSAOBlue     ( ) const                           { return fSSAOBlue; }
+    void        SetSSAOBlue     ( float f );
+    float       GetSSAOFadeDistance( ) const                        { return fSSAOFadeDistance; }
+    void        SetSSAOFadeDistance( float f );                     // 0..9999
+    float       GetSSAOClipDistance( ) const                        { return fSSAOClipDistance; }
+    void        SetSSAOClipDistance( float f );                     // 0..9999
+
+    // Depth outline
+    float       GetDepthOutlineMaster( ) const                      { return fDepthOutlineMaster; }
+    void        SetDepthOutlineMaster( float f );                   // 0..1
+    float       GetDepthOutlineThreshold( ) const                   { return fDepthOutlineThreshold; }
+    void        SetDepthOutlineThreshold( float f );                // 0..1
+    float       GetDepthOutlineThickness( ) const                   { return fDepthOutlineThickness; }
+    void        SetDepthOutlineThickness( float f );                // 0..4
+    float       GetDepthOutlineFadeDistance( ) const                { return fDepthOutlineFadeDistance; }
+    void        SetDepthOutlineFadeDistance( float f );             // 0..9999
+    float       GetDepthOutlineClipDistance( ) const                { return fDepthOutlineClipDistance; }
+    void        SetDepthOutlineClipDistance( float f );             // 0..9999
+    float       GetDepthOutlineRed( ) const                         { return fDepthOutlineRed; }
+    void        SetDepthOutlineRed( float f );                      // 0..1, as the other channels
+    float       GetDepthOutlineGreen( ) const                       { return fDepthOutlineGreen; }
+    void        SetDepthOutlineGreen( float f );
+    float       GetDepthOutlineBlue( ) const                        { return fDepthOutlineBlue; }
+    void        SetDepthOutlineBlue( float f );
+
+    // Sky box (the textures are counted)
+    GFXColor    GetSkyBoxColor  ( ) const                           { return oSkyBoxColor; }
+    void        SetSkyBoxColor  ( const GFXColor &c )               { oSkyBoxColor = c; }
+    GFXTexture *GetSkyBoxTexturePositiveX( ) const                  { return apSkyBoxTextures[0]; }
+    void        SetSkyBoxTexturePositiveX( GFXTexture *p )          { SetCountedTexture(apSkyBoxTextures[0], p); }
+    GFXTexture *GetSkyBoxTextureNegativeX( ) const                  { return apSkyBoxTextures[1]; }
+    void        SetSkyBoxTextureNegativeX( GFXTexture *p )          { SetCountedTexture(apSkyBoxTextures[1], p); }
+    GFXTexture *GetSkyBoxTexturePositiveY( ) const                  { return apSkyBoxTextures[2]; }
+    void        SetSkyBoxTexturePositiveY( GFXTexture *p )          { SetCountedTexture(apSkyBoxTextures[2], p); }
+    GFXTexture *GetSkyBoxTextureNegativeY( ) const                  { return apSkyBoxTextures[3]; }
+    void        SetSkyBoxTextureNegativeY( GFXTexture *p )          { SetCountedTexture(apSkyBoxTextures[3], p); }
+    GFXTexture *GetSkyBoxTexturePositiveZ( ) const                  { return apSkyBoxTextures[4]; }
+    void        SetSkyBoxTexturePositiveZ( GFXTexture *p )          { SetCountedTexture(apSkyBoxTextures[4], p); }
+    GFXTexture *GetSkyBoxTextureNegativeZ( ) const                  { return apSkyBoxTextures[5]; }
+    void        SetSkyBoxTextureNegativeZ( GFXTexture *p )          { SetCountedTexture(apSkyBoxTextures[5], p); }
+    GFXTexture *GetCloudsShadowMap( ) const                         { return pCloudsShadowMap; }
+    void        SetCloudsShadowMap( GFXTexture *p )                 { SetCountedTexture(pCloudsShadowMap, p); }
+
+    // Ambient and shadows
+    GFXColor    GetAmbientColor ( ) const                           { return oAmbientColor; }
+    void        SetAmbientColor ( const GFXColor &c )               { oAmbientColor = c; }
+    GFXColor    GetShadowAmbientColor( ) const                      { return oShadowAmbientColor; }
+    void        SetShadowAmbientColor( const GFXColor &c )          { oShadowAmbientColor = c; }
+    float       GetShadowFadeDistance( ) const                      { return fShadowFadeDistance; }
+    void        SetShadowFadeDistance( float f )                    { fShadowFadeDistance = f; }
+    float       GetShadowClipDistance( ) const                      { return fShadowClipDistance; }
+    void        SetShadowClipDistance( float f )                    { fShadowClipDistance = f; }
+    uint8_t     GetShadowAttenuationMode( ) const                   { return iShadowAttenuationMode; }
+    void        SetShadowAttenuationMode( uint8_t i )               { iShadowAttenuationMode = i; }
+    float       GetPotentiallyOccludedObjectMaxSize( ) const        { return fPotentiallyOccludedObjectMaxSize; }
+    void        SetPotentiallyOccludedObjectMaxSize( float f )      { fPotentiallyOccludedObjectMaxSize = f; }
+
+    // Background (texture and pixel map counted)
+    GFXColor    GetBackgroundColor( ) const                         { return oBackgroundColor; }
+    void        SetBackgroundColor( const GFXColor &c )             { oBackgroundColor = c; }
+    GFXTexture *GetBackgroundTexture( ) const                       { return pBackgroundTexture; }
+    void        SetBackgroundTexture( GFXTexture *p )               { SetCountedTexture(pBackgroundTexture, p); }
+    GFXPixelMap *GetBackgroundPixelMap( ) const                     { return pBackgroundPixelMap; }
+    void        SetBackgroundPixelMap( GFXPixelMap *p );
+    const Vector2 &GetBackgroundTextureUVOffset( ) const            { return vBackgroundTextureUVOffset; }
+    void        SetBackgroundTextureUVOffset( const Vector2 &v )    { vBackgroundTextureUVOffset = v; }
+    const Vector2 &GetBackgroundTextureUVScale( ) const             { return vBackgroundTextureUVScale; }
+    void        SetBackgroundTextureUVScale( const Vector2 &v )     { vBackgroundTextureUVScale = v; }
+    uint8_t     GetBackgroundTextureWrapU( ) const                  { return iBackgroundTextureWrapU; }
+    void        SetBackgroundTextureWrapU( uint8_t i )              { iBackgroundTextureWrapU = i; }
+    uint8_t     GetBackgroundTextureWrapV( ) const                  { return iBackgroundTextureWrapV; }
+    void        SetBackgroundTextureWrapV( uint8_t i )              { iBackgroundTextureWrapV = i; }
+    uint8_t     GetBackgroundTextureFilteringMode( ) const          { return iBackgroundTextureFilteringMode; }
+    void        SetBackgroundTextureFilteringMode( uint8_t i )      { iBackgroundTextureFilteringMode = i; }
+
+    // Screen-size thresholds (fractions of the screen an object covers)
+    float       GetFadeShadowScreenSize( ) const                    { return afScreenSizes[kFadeShadow]; }
+    void        SetFadeShadowScreenSize( float f )                  { afScreenSizes[kFadeShadow] = f; }
+    float       GetClipShadowScreenSize( ) const                    { return afScreenSizes[kClipShadow]; }
+    void        SetClipShadowScreenSize( float f )                  { afScreenSizes[kClipShadow] = f; }
+    float       GetFadeVisibilityScreenSize( ) const                { return afScreenSizes[kFadeVisibility]; }
+    void        SetFadeVisibilityScreenSize( float f )              { afScreenSizes[kFadeVisibility] = f; }
+    float       GetClipVisibilityScreenSize( ) const                { return afScreenSizes[kClipVisibility]; }
+    void        SetClipVisibilityScreenSize( float f )              { afScreenSizes[kClipVisibility] = f; }
+    float       GetClipPerPixelLightingScreenSize( ) const          { return afScreenSizes[kClipPerPixelLighting]; }
+    void        SetClipPerPixelLightingScreenSize( float f )        { afScreenSizes[kClipPerPixelLighting] = f; }
+    float       GetFadeSpecularLightingScreenSize( ) const          { return afScreenSizes[kFadeSpecular]; }
+    void        SetFadeSpecularLightingScreenSize( float f )        { afScreenSizes[kFadeSpecular] = f; }
+    float       GetClipSpecularLightingScreenSize( ) const          { return afScreenSizes[kClipSpecular]; }
+    void        SetClipSpecularLightingScreenSize( float f )        { afScreenSizes[kClipSpecular] = f; }
+    float       GetFadeNormalMappingScreenSize( ) const             { return afScreenSizes[kFadeNormalMapping]; }
+    void        SetFadeNormalMappingScreenSize( float f )           { afScreenSizes[kFadeNormalMapping] = f; }
+    float       GetClipNormalMappingScreenSize( ) const             { return afScreenSizes[kClipNormalMapping]; }
+    void        SetClipNormalMappingScreenSize( float f )           { afScreenSizes[kClipNormalMapping] = f; }
+    float       GetSpecularLightingFactorFromScreenSize( float fSize ) const;   // 0 below clip, 1 above fade
+    float       GetNormalMappingFactorFromScreenSize( float fSize ) const;
+
+    // Ocean state (the ocean surface itself comes with the ocean)
+    bool        HasOcean        ( ) const                           { return pOceanMeshInstance != nullptr; }
+    void        DestroyOcean    ( bool bKeepFoamMap );
+    void        UpdateOcean     ( float )                           { }
+    const Vector3 &GetOceanOrigin( ) const                          { return vOceanOrigin; }
+    float       GetOceanWavesMeanHeight( ) const                    { return vOceanOrigin.y; }
+    void        SetOceanWavesMeanHeight( float f )                  { vOceanOrigin.y = f; }
+    float       GetOceanWavesAmplitude( ) const                     { return fOceanWavesAmplitude; }
+    void        SetOceanWavesAmplitude( float f )                   { fOceanWavesAmplitude = f; }
+    float       GetOceanWavesTiling( ) const                        { return fOceanWavesTiling; }
+    GFXMeshInstance *GetOceanMeshInstance( ) const                  { return pOceanMeshInstance; }
+    float       GetOceanUnitSize( ) const                           { return fOceanUnitSize; }
+    uint16_t    GetOceanGridSize( ) const                           { return iOceanGridSize; }
+    bool        GetOceanReceiveFog( ) const                         { return (iOceanFlags & 0x1) != 0; }
+    void        SetOceanReceiveFog( bool b )                        { iOceanFlags = uint16_t(b ? (iOceanFlags | 0x1) : (iOceanFlags & ~0x1)); }
+    bool        GetOceanUseFramebufferForRefraction( ) const        { return (iOceanFlags & 0x2) != 0; }
+    void        SetOceanUseFramebufferForRefraction( bool b )       { iOceanFlags = uint16_t(b ? (iOceanFlags | 0x2) : (iOceanFlags & ~0x2)); }
+    const Vector2 &GetOceanWindDirection( ) const                   { return vOceanWindDirection; }
+    float       GetOceanWavesWindSpeed( ) const                     { return fOceanWavesWindSpeed; }
+    void        SetOceanWavesWindSpeed( float f )                   { fOceanWavesWindSpeed = f; }
+    float       GetOceanWaveTime( ) const                           { return fOceanWaveTime; }
+    Object     *GetOceanReflector( ) const                          { return pOceanReflector; }
+    float       GetOceanReflectorOffset( ) const                    { return fOceanReflectorOffset; }
+    void        SetOceanReflectorOffset( float f )                  { fOceanReflectorOffset = f; }
+    GFXColor    GetOceanReflectionColor( ) const                    { return oOceanReflectionColor; }
+    void        SetOceanReflectionColor( const GFXColor &c )        { oOceanReflectionColor = c; }
+    GFXColor    GetOceanUnderwaterFogColor( ) const                 { return oOceanUnderwaterFogColor; }
+    void        SetOceanUnderwaterFogColor( const GFXColor &c )     { oOceanUnderwaterFogColor = c; }
+    float       GetOceanUnderwaterFogDensity( ) const               { return fOceanUnderwaterFogDensity; }
+    void        SetOceanUnderwaterFogDensity( float f )             { fOceanUnderwaterFogDensity = f; }
+    GFXTexture *GetOceanNormalMap( ) const                          { return pOceanNormalMap; }
+    float       GetOceanNormalMapTiling( ) const                    { return fOceanNormalMapTiling; }
+    void        SetOceanNormalMapTiling( float f )                  { fOceanNormalMapTiling = f; }
+    const Vector2 &GetOceanNormalMapScrollingSpeed( ) const         { return vOceanNormalMapScrollingSpeed; }
+    void        SetOceanNormalMapScrollingSpeed( const Vector2 &v ) { vOceanNormalMapScrollingSpeed = v; }
+    GFXTexture *GetOceanFoamMap ( ) const                           { return pOceanFoamMap; }
+    void        SetOceanFoamMap ( GFXTexture *p )                   { SetCountedTexture(pOceanFoamMap, p); }
+    float       GetOceanFoamMapTiling( ) const                      { return fOceanFoamMapTiling; }
+    void        SetOceanFoamMapTiling( float f )                    { fOceanFoamMapTiling = f; }
+    const Vector2 &GetOceanFoamMapScrollingSpeed( ) const           { return vOceanFoamMapScrollingSpeed; }
+    void        SetOceanFoamMapScrollingSpeed( const Vector2 &v )   { vOceanFoamMapScrollingSpeed = v; }
+    float       GetOceanFresnelPower( ) const                       { return fOceanFresnelPower; }
+    void        SetOceanFresnelPower( float f )                     { fOceanFresnelPower = f; }
+    float       GetOceanFresnelBias( ) const                        { return fOceanFresnelBias; }
+    void        SetOceanFresnelBias( float f )                      { fOceanFresnelBias = f; }
+    float       GetOceanReflectionNoiseScale( ) const               { return fOceanReflectionNoiseScale; }
+    void        SetOceanReflectionNoiseScale( float f )             { fOceanReflectionNoiseScale = f; }
+    float       GetOceanRefractionNoiseScale( ) const               { return fOceanRefractionNoiseScale; }
+    void        SetOceanRefractionNoiseScale( float f )             { fOceanRefractionNoiseScale = f; }
+    float       GetOceanFullReflectionDistance( ) const             { return fOceanFullReflectionDistance; }
+    void        SetOceanFullReflectionDistance( float f )           { fOceanFullReflectionDistance = f; }
+    float       GetOceanDepthAttenuationFactor( ) const             { return fOceanDepthAttenuationFactor; }
+    void        SetOceanDepthAttenuationFactor( float f )           { fOceanDepthAttenuationFactor = f; }
+    float       GetOceanReflectedObjectsMaxSurfaceDistance( ) const { return fOceanReflectedObjectsMaxSurfaceDistance; }
+    void        SetOceanReflectedObjectsMaxSurfaceDistance( float f ) { fOceanReflectedObjectsMaxSurfaceDistance = f; }
+
+    // Fast access lists (read by the object iterator)
+    const ObjectList &GetFastAccessList( uint32_t iList ) const     { return aFastLists[iList]; }
+
 protected:
     friend class Memory;
+    friend class Object;
     friend class SceneFactory;
+    friend class SceneObjectIterator;
 
-                Scene           ( );
+                Scene           ( );                                // settings at their defaults, then the managers
                ~Scene           ( ) override;
                 Scene           ( const Scene & )                   = delete;
     Scene      &operator=       ( const Scene & )                   = delete;
 
     bool        AddObject       ( Object *pObject, bool bTakeNewID );
+    bool        AddGroupObjectSubObjects( Object *pGroup, bool bTakeNewID );
+    void        UpdateFastAccessCacheForObject( Object *pObject );
+    void        RemoveFastAccessCacheForObject( Object *pObject );
+    void        ClearFastAccessCacheForObject( );
 
 private:
+    enum ScreenSize : uint32_t
+    {
+        kFadeShadow, kClipShadow, kFadeVisibility, kClipVisibility, kClipPerPixelLighting,
+        kFadeSpecular, kClipSpecular, kFadeNormalMapping, kClipNormalMapping, kScreenSizeCount,
+    };
+
+    void        SetFogFlag      ( uint8_t iBit, bool b )            { iFogFlags = uint8_t(b ? (iFogFlags | iBit) : (iFogFlags & ~iBit)); }
+    static void SetCountedTexture( GFXTexture *&pSlot, GFXTexture *p );
+    void        ResetSettings   ( bool bKeepContrastAndGamma );     // defaults; Clear keeps contrast and gamma
+    void        ResetOceanSettings( );
+    void        CopySettings    ( const Scene &o );
+    Object     *AddCreatedObject( Object *pObject );                // AddObject, then the creation reference dropped
+    void        UpdateDistanceClippingFromCamera( Object *pObject );
+
     String      sName;
     uint32_t    iID             = 0;
     uint32_t    iNextObjectID   = 1;
     Object     *pActiveCamera   = nullptr;                          // counted
     IntegerHashTable<Object *, kMemSceneObject> aObjects;
+    StringHashTable<Object *, kMemSceneObject>  aTaggedObjects;     // tag -> object
+    PointerHashTable<String, kMemSceneObject>   aObjectTags;        // object -> tag
+    Array<Object *, 0>          aScratchObjects;
+    Array<Object *, 0>          aActiveSensors;
+    IntegerHashTable64<signed char, kMemGame>   aSensorPairs;
     IntegerHashTable<unsigned int, kMemGame>    aPlayers;
     Array<Object *, 0>          aLocalPlayersActiveCameras;         // not counted
+    ObjectList                  aFastLists[kFastListCount];
+    SceneNavigationManager     *pNavigationManager = nullptr;
+    SceneSectorManager         *pSectorManager     = nullptr;
+    SceneSoundManager          *pSoundManager      = nullptr;
+    SceneDynamicsManager       *pDynamicsManager   = nullptr;
+    SceneLightmapManager       *pLightmapManager   = nullptr;
+    Terrain                    *pTerrain           = nullptr;
+
+    // Ocean
+    Vector3     vOceanOrigin;
+    float       fOceanWavesAmplitude;
+    float       fOceanWavesTiling;
+    GFXMeshInstance *pOceanMeshInstance = nullptr;
+    float       fOceanUnitSize;
+    uint16_t    iOceanGridSize;
+    uint16_t    iOceanFlags;
+    Vector2     vOceanWindDirection;
+    float       fOceanWavesWindSpeed;
+    float       fOceanWaveTime;
+    Object     *pOceanReflector = nullptr;                          // counted
+    float       fOceanReflectorOffset;
+    GFXColor    oOceanReflectionColor;
+    GFXColor    oOceanUnderwaterFogColor;
+    float       fOceanUnderwaterFogDensity;
+    GFXTexture *pOceanNormalMap = nullptr;                          // counted
+    float       fOceanNormalMapTiling;
+    Vector2     vOceanNormalMapScrollingSpeed;
+    GFXTexture *pOceanFoamMap   = nullptr;                          // counted
+    float       fOceanFoamMapTiling;
+    Vector2     vOceanFoamMapScrollingSpeed;
+    float       fOceanFresnelPower;
+    float       fOceanFresnelBias;
+    float       fOceanReflectionNoiseScale;
+    float       fOceanRefractionNoiseScale;
+    float       fOceanFullReflectionDistance;
+    float       fOceanDepthAttenuationFactor;
+    float       fOceanReflectedObjectsMaxSurfaceDistance;
+
+    // Fog and post-render effects
+    float       fFogDensity;
+    GFXColor    oFogColor;
+    uint8_t     iFogFlags;
+    float       fHeightFogLevel;
+    float       fHeightFogDensityFactor;
+    float       fDistanceFogStart;
+    float       fBloomExposure, fBloomThreshold, fBloomBlurPasses, fBloomColoring, fBloomMotionBlur;
+    float       fLevelsMaster, fLevelsRed, fLevelsGreen, fLevelsBlue;
+    float       fSaturationMaster, fSaturationRed, fSaturationGreen, fSaturationBlue;
+    float       fColorGradingMaster;
+    GFXTexture *pColorGradingLUT = nullptr;                         // counted, a volume texture
+    GFXTexture *pColorGradingPreviousLUT = nullptr;                 // counted
+    float       fColorGradingLUTCrossfadeTime;
+    float       fColorGradingLUTCrossfadeCursor;
+    uint8_t     iColorGradingLUTFilteringMode;
+    float       fContrastMaster = 0.0f;
+    float       fGammaMaster    = 1.0f;
+    float       fMonochromeMaster, fMonochromeRed, fMonochromeGreen, fMonochromeBlue;
+    float       fSSAOMaster, fSSAODistance, fSSAOSamples, fSSAODepthBias;
+    float       fSSAORed, fSSAOGreen, fSSAOBlue, fSSAOFadeDistance, fSSAOClipDistance;
+    float       fDepthOutlineMaster, fDepthOutlineRed, fDepthOutlineGreen, fDepthOutlineBlue;
+    float       fDepthOutlineThreshold, fDepthOutlineThickness, fDepthOutlineFadeDistance, fDepthOutlineClipDistance;
+
+    // Sky, ambient, background and shadows
+    GFXColor    oSkyBoxColor;
+    GFXTexture *apSkyBoxTextures[6] = { };                          // +X, -X, +Y, -Y, +Z, -Z; counted
+    GFXTexture *pCloudsShadowMap = nullptr;                         // counted
+    GFXColor    oAmbientColor;
+    GFXColor    oShadowAmbientColor;
+    GFXColor    oBackgroundColor;
+    GFXPixelMap *pBackgroundPixelMap = nullptr;                     // counted
+    GFXTexture *pBackgroundTexture = nullptr;                       // counted
+    Vector2     vBackgroundTextureUVOffset;
+    Vector2     vBackgroundTextureUVScale;
+    uint8_t     iBackgroundTextureWrapU;
+    uint8_t     iBackgroundTextureWrapV;
+    uint8_t     iBackgroundTextureFilteringMode;
+    uint8_t     iShadowAttenuationMode;
+    float       fShadowFadeDistance;
+    float       fShadowClipDistance;
+    float       fPotentiallyOccludedObjectMaxSize;
+    float       afScreenSizes[kScreenSizeCount];
+
+    uint32_t    iLastFrameID    = 0xFFFFFFFFu;
     uint32_t    iStateFlags     = 0;
+    CommandBuffer oPauseBackup;                                     // object AI messages held while paused
 };
 
 }} // namespace Corvane::EngineCore

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/ContainerInstantiation.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
+#include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/PointerHashTable.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceRef.h"
@@ -21,6 +22,12 @@ template class PointerHashTable<Object *, kMemSceneObject>;
 template class PointerHashTable<String, kMemSceneObject>;
 template class Array<Object *, kMemDefault>;
 template class Array<Scene *, kMemDefault>;
+
+// The fast access lists (by creation serial) and the sensor pair table
+template class HashTable<uint64_t, Object *, kMemSceneObject>;
+template class SortedHashTable<uint64_t, Object *, kMemSceneObject, 3>;
+template class HashTable<uint64_t, signed char, kMemGame>;
+template class SortedHashTable<uint64_t, signed char, kMemGame, 3>;
 
 // Preloading lists
 template class Array<Resource *, kMemFile>;

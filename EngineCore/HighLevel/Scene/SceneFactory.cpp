@@ -41,6 +41,35 @@ Scene *SceneFactory::CreatePersistantScene( const String &sName )
     return p;
 }
 
+SceneFactory &SceneFactory::operator=( const SceneFactory &o )
+{
+    if (&o == this) return *this;
+    aScenes.Copy(o.aScenes);
+    sRootDirectory = o.sRootDirectory;
+    pLoadedCallback = o.pLoadedCallback;
+    pLoadedUserData = o.pLoadedUserData;
+    pUnloadedCallback = o.pUnloadedCallback;
+    pUnloadedUserData = o.pUnloadedUserData;
+    return *this;
+}
+
+Scene *SceneFactory::CreateTemporaryScene( const String *pName )
+{
+    Scene *p = Memory::New<Scene>();
+    if (p && pName) p->sName = *pName;
+    return p;
+}
+
+void SceneFactory::OnSceneLoaded( Scene *pScene ) const
+{
+    if (pLoadedCallback && pScene) pLoadedCallback(pScene->GetName(), pLoadedUserData);
+}
+
+void SceneFactory::OnSceneUnloaded( Scene *pScene ) const
+{
+    if (pUnloadedCallback && pScene) pUnloadedCallback(pScene->GetName(), pUnloadedUserData);
+}
+
 bool SceneFactory::SetScenePersistant( Scene *pScene, const String &sName )
 {
     for (const Scene *p : aScenes)

@@ -49,6 +49,7 @@ private:
                         GFXPixelBuffer  ( const GFXPixelBuffer & )  = delete;
     GFXPixelBuffer     &operator=       ( const GFXPixelBuffer & )  = delete;
     friend class Memory;
+    friend class GFXRenderTarget;                           // reads frames into the pixel data
 
     bool                AllocPixelData  ( );
     void                FreePixelData   ( );

@@ -11,6 +11,7 @@
 namespace Corvane { namespace EngineCore {
 
 class GFXDeviceContext;
+class GFXPixelBuffer;
 class GFXTexture;
 
 class GFXRenderTarget : public RefCounter
@@ -81,6 +82,14 @@ private:
     void                Destroy_NULL            ( );
     void                Destroy_GL              ( );
     void                Destroy_DX9             ( );
+
+    // Copies of the drawn surface into a texture or a pixel buffer (rows bottom first, unpadded),
+    // by back-end; the null back-end copies nothing
+    bool                CopyToTexture_GL        ( GFXTexture *pTexture );
+    bool                CopyToTexture_NULL      ( GFXTexture *pTexture );
+    bool                CopyToPixelBuffer_GL    ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
+    bool                CopyToPixelBuffer_NULL  ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
+    friend struct GFXRenderTargetTestAccess;                // tests reach the back-end variants
 };
 
 }} // namespace Corvane::EngineCore

@@ -326,6 +326,9 @@ public:
     bool                GetDefaultRenderTarget      ( GFXRenderTarget **pOut ) const;   // false when there is none
     GFXRenderTarget    *GetDefaultRenderTarget      ( ) const       { return pDefaultRenderTarget; }
     GFXRenderTarget    *GetCurrentRenderTarget      ( ) const       { return pCurrentRenderTarget; }
+    // Marks every other pixel row (bRows) or column in the stencil buffer, colour and depth untouched:
+    // the two eyes of a stereo image then draw where the stencil is set and where it is clear
+    bool                PrepareStencilForStereoRendering( bool bRows );
 
     // Back-end variants of the resource operations, one table per back-end, filled by each
     // back-end; an empty entry gets the answer of a back-end without that operation

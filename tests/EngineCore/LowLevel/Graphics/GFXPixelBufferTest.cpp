@@ -146,3 +146,32 @@ TEST_F(GFXPixelBufferTest, UnknownFormatOrOversizedDataFails)
     EXPECT_EQ(aLines, std::vector<std::string>(2, "E0 Not enough memory to allocate pixel buffer data"));
     EXPECT_EQ(Memory::GetAllocCount(), iCount);
 }
+
+TEST_F(GFXPixelBufferTest, AccessorsByFormatAndDestructionGiveTheCountersBack)
+{
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    const struct { uint32_t e; uint8_t iPixelSize; } kCases[] = { { 0, 0 }, { 1, 3 }, { 2, 4 }, { 3, 3 }, { 4, 4 }, { 5, 0 } };
+    for (const auto &o : kCases)
+    {
+        SCOPED_TRACE(o.e);
+        PB *p = nullptr;
+        EXPECT_EQ(PB::Create(100, PB::PixelFormat(o.e), &p), o.iPixelSize != 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetPixelCount(), 100u);
+        EXPECT_EQ(uint32_t(p->GetPixelFormat()), o.e);
+        EXPECT_EQ(p->GetPixelSize(), o.iPixelSize);
+        EXPECT_EQ(p->GetBufferSize(), 100u * o.iPixelSize);
+        if (o.iPixelSize != 0)
+        {
+            ASSERT_TRUE(p->Lock(PB::kLockModeWrite, 0, 0));
+            uint8_t *pStart = p->GetLockedData(0);
+            EXPECT_EQ(p->GetLockedData(10), pStart + 10 * o.iPixelSize);
+            EXPECT_EQ(static_cast<const PB *>(p)->GetLockedData(99), pStart + 99 * o.iPixelSize);
+            p->Unlock();
+        }
+        else EXPECT_EQ(p->GetLockedData(7), nullptr);           // nothing to lock: no address
+        p->Release();
+        EXPECT_EQ(Memory::GetAllocCount(), iCount);
+        EXPECT_EQ(Memory::GetAllocSize(), iSize);
+    }
+}

@@ -756,6 +756,7 @@ void InstallGLResourceVariants( GFXDevice::Variants &v )
     v.pDisableRenderToFramebuffer       = &GLResources::DisableFramebuffer;
     v.pEnableRenderToTexture            = &GLResources::EnableRenderToTexture;
     v.pDisableRenderToTexture           = &GLResources::DisableRenderToTexture;
+    InstallGLQueryVariants(v);
 }
 
 }} // namespace Corvane::EngineCore

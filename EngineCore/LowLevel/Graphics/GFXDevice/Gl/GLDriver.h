@@ -44,5 +44,7 @@ bool    ContainsExtensionName           ( const char *pList, const char *pName )
 // Puts the OpenGL resource operations (buffers, textures, render buffers, off-screen objects) in
 // the back-end's table; Init_GL does it, tests on the recording table too
 void    InstallGLResourceVariants       ( GFXDevice::Variants &v );
+// The occlusion-query family of the table (InstallGLResourceVariants puts it in too)
+void    InstallGLQueryVariants          ( GFXDevice::Variants &v );
 
 }} // namespace Corvane::EngineCore

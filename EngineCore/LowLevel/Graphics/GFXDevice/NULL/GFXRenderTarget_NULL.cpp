@@ -8,4 +8,15 @@ void GFXRenderTarget::Destroy_NULL( )
     DeleteDeviceContext();
 }
 
+// Nothing is drawn on the null back-end: there is nothing to copy.
+bool GFXRenderTarget::CopyToTexture_NULL( GFXTexture * )
+{
+    return false;
+}
+
+bool GFXRenderTarget::CopyToPixelBuffer_NULL( GFXPixelBuffer *, uint16_t, uint16_t, uint16_t, uint16_t )
+{
+    return false;
+}
+
 }} // namespace Corvane::EngineCore

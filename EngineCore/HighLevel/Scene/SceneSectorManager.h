@@ -1,0 +1,104 @@
+#pragma once
+// A scene's space cut into a binary tree of axis-aligned boxes, the sectors, held in one flat
+// array (index 0 is the root; children follow their parent). Objects, the camera and terrain
+// nodes refer to a sector by index, 0xFFFFFFFF meaning none. Every query is a loop over indexes.
+
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/MemoryCategory.h"
+#include "EngineCore/LowLevel/Core/ProgressData.h"
+#include "EngineCore/LowLevel/Core/Relocatable.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class Scene;
+
+// One sector of the tree (SceneSectorManager::Sector); declared here so that arrays can hold it.
+struct SceneSector
+{
+    uint32_t    iParent         = 0xFFFFFFFFu;
+    uint32_t    iUpperChild     = 0xFFFFFFFFu;                      // its box starts at the split position
+    uint32_t    iLowerChild     = 0xFFFFFFFFu;                      // its box ends at the split position
+    uint16_t    iDepth          = 0;
+    uint8_t     iFrustumMark    = 0;
+    uint8_t     iSplitAxis      = 0;                                // SceneSectorManager::SplitAxis
+    float       fSplitPosition  = 0.0f;
+    Box         oBox            = Box(Vector3(0.0f), Vector3(0.0f));
+};
+
+}} // namespace Corvane::EngineCore
+
+VELMO_RELOCATABLE(Corvane::EngineCore::SceneSector);
+
+namespace Corvane { namespace EngineCore {
+
+class SceneSectorManager : public ProgressData
+{
+public:
+    using Sector = SceneSector;
+    enum SplitAxis : uint8_t { kSplitNone = 0, kSplitX = 1, kSplitY = 2, kSplitZ = 3 };
+    static constexpr uint32_t kNone                     = 0xFFFFFFFFu;
+    static constexpr uint32_t kFlagConstrainToTerrain   = 0x1;
+    static constexpr uint32_t kFlagAdaptiveSplits       = 0x2;
+    static constexpr uint32_t kFlagHasPVS               = 0x4;
+    static constexpr float    kTolerance                = 1e-6f;
+
+    // Lifetime
+                SceneSectorManager  ( )                             { }
+               ~SceneSectorManager  ( ) override                    { Clear(); }
+                SceneSectorManager  ( const SceneSectorManager & )  = delete;
+    SceneSectorManager &operator=   ( const SceneSectorManager & )  = delete;
+    void        SetScene            ( Scene *p )                    { pScene = p; }
+    Scene      *GetScene            ( ) const                       { return pScene; }
+    void        Clear               ( );                            // every sector gone, no leaf, no visibility sets
+    bool        Copy                ( const SceneSectorManager *pSource );  // true
+
+    // Queries (an index not below the count answers as none)
+    uint32_t    GetSectorsCount     ( ) const                       { return aSectors.GetCount(); }
+    uint32_t    GetLeafSectorsCount ( ) const                       { return iLeafCount; }
+    const Box  &GetSectorBoundingBox( uint32_t i ) const;           // the all-zero box for none
+    const Sector *GetSectorAt       ( uint32_t i ) const            { return i < aSectors.GetCount() ? &aSectors[i] : nullptr; }
+    bool        DoSectorHasChildren ( uint32_t i ) const            { return i < aSectors.GetCount() && aSectors[i].iUpperChild != kNone; }
+    bool        HasPVS              ( ) const                       { return (iFlags & kFlagHasPVS) != 0; }
+    uint8_t     GetFrustumMarkCounter( ) const                      { return iFrustumMarkCounter; }
+    uint32_t    RecursivelyFindBestSector( uint32_t iStart, const Box &oBox ) const;  // deepest sector holding the box
+    uint32_t    FindSectorForBox    ( const Box &oBox ) const;      // none without sectors or outside the root
+
+    // Settings
+    uint32_t    GetFlags            ( ) const                       { return iFlags; }
+    bool        GetConstraintToTerrainHBounds( ) const              { return (iFlags & kFlagConstrainToTerrain) != 0; }
+    void        SetConstraintToTerrainHBounds( bool b )             { SetFlag(kFlagConstrainToTerrain, b); }
+    bool        UseAdaptiveSplits   ( ) const                       { return (iFlags & kFlagAdaptiveSplits) != 0; }
+    void        SetUseAdaptiveSplits( bool b )                      { SetFlag(kFlagAdaptiveSplits, b); }
+    uint16_t    GetMaxDepth         ( ) const                       { return iMaxDepth; }
+    void        SetMaxDepth         ( uint16_t i )                  { iMaxDepth = i; }
+    uint16_t    GetMinLeafObjects   ( ) const                       { return iMinLeafObjects; }
+    void        SetMinLeafObjects   ( uint16_t i )                  { iMinLeafObjects = i; }
+    const Vector3 &GetMinLeafSize   ( ) const                       { return vMinLeafSize; }
+    void        SetMinLeafSize      ( const Vector3 &v )            { vMinLeafSize = v; }
+    const Box  &GetMaxArea          ( ) const                       { return oMaxArea; }
+    void        SetMaxArea          ( const Box &o )                { oMaxArea = o; }
+    const Box  &GetPVSComputationArea( ) const                      { return oPVSArea; }
+    void        SetPVSComputationArea( const Box &o )               { oPVSArea = o; }
+    uint16_t    GetPVSComputationResolution( ) const                { return iPVSResolution; }
+    void        SetPVSComputationResolution( uint16_t i );          // 4 below 5, 512 from 512 up
+
+private:
+    void        SetFlag             ( uint32_t iBit, bool b )       { iFlags = b ? (iFlags | iBit) : (iFlags & ~iBit); }
+
+    Scene      *pScene              = nullptr;
+    Array<Sector, kMemSceneSector> aSectors;
+    uint32_t    iFlags              = 0;
+    uint16_t    iMaxDepth           = 10;
+    uint16_t    iMinLeafObjects     = 0;
+    Vector3     vMinLeafSize        = Vector3(16.0f);
+    Box         oMaxArea            = Box(Vector3(-9999.0f), Vector3(9999.0f));
+    Box         oPVSArea            = Box(Vector3(-9999.0f), Vector3(9999.0f));
+    uint16_t    iPVSResolution      = 8;
+    uint8_t     iFrustumMarkCounter = 0;
+    uint32_t    iLeafCount          = 0;
+};
+
+}} // namespace Corvane::EngineCore
