@@ -14,6 +14,10 @@ using DWORD     = uint32_t;
 using UINT      = uint32_t;
 using ULONG     = uint32_t;
 using SIZE_T    = size_t;
+using BOOL      = int32_t;
+using D3DCOLOR  = uint32_t;                              // 0xAARRGGBB
+
+struct RECT { int32_t left, top, right, bottom; };
 
 constexpr HRESULT S_OK          = 0;
 constexpr HRESULT D3D_OK        = 0;

@@ -3,7 +3,11 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3D9EntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/DX11/D3D11EntryPoints.h"
 
+#include "Platform/RuntimeLibraries.h"
+
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace Corvane::EngineCore;
@@ -54,12 +58,57 @@ public:
 
 template <typename Interface> class Shader : public Counted<Interface> { };
 
-// Devices: they live as long as the stand-in and are never counted
+// Journal helpers
+std::string Num( double f )
+{
+    char a[32];
+    std::snprintf(a, sizeof(a), "%g", f);
+    return a;
+}
+std::string Color( const char *pTag, const D3DCOLORVALUE &c )
+{
+    return std::string(pTag) + "(" + Num(c.r) + "," + Num(c.g) + "," + Num(c.b) + "," + Num(c.a) + ")";
+}
+std::string Vec( const char *pTag, const D3DVECTOR &v ) { return std::string(pTag) + "(" + Num(v.x) + "," + Num(v.y) + "," + Num(v.z) + ")"; }
+
+const char *FormatName( D3DFORMAT e )
+{
+    static const char *const a[] = { "UNKNOWN", "A8R8G8B8", "X8R8G8B8", "A8B8G8R8", "X8B8G8R8", "R5G6B5", "X1R5G5B5", "A1R5G5B5",
+                                     "A4R4G4B4", "D24S8", "D24X8", "D16", "D32", "DXT1", "DXT3", "DXT5" };
+    return uint32_t(e) < std::size(a) ? a[e] : "?";
+}
+const char *TypeName( D3DDEVTYPE e ) { return e == D3DDEVTYPE_HAL ? "HAL" : e == D3DDEVTYPE_REF ? "REF" : "SW"; }
+
+std::string BehaviourName( DWORD f )
+{
+    std::string s;
+    auto Add = [&s]( const char *p ) { if (!s.empty()) s += "|"; s += p; };
+    if (f & D3DCREATE_HARDWARE_VERTEXPROCESSING) Add("HARDWARE");
+    if (f & D3DCREATE_MIXED_VERTEXPROCESSING)    Add("MIXED");
+    if (f & D3DCREATE_SOFTWARE_VERTEXPROCESSING) Add("SOFTWARE");
+    if (f & D3DCREATE_PUREDEVICE)                Add("PUREDEVICE");
+    if (f & D3DCREATE_FPU_PRESERVE)              Add("FPU_PRESERVE");
+    return s;
+}
+
+class Surface9 : public Counted<IDirect3DSurface9>
+{
+public:
+    explicit Surface9( D3DFORMAT e ) : eFormat(e) { ++D3DStandIn::pCurrent->iSurfaceReferences; }
+    ~Surface9( ) override { if (D3DStandIn::pCurrent) --D3DStandIn::pCurrent->iSurfaceReferences; }
+    HRESULT GetDesc( D3DSURFACE_DESC *p ) override { *p = D3DSURFACE_DESC { eFormat, D3DRTYPE_SURFACE, 0, 0, 0 }; return S_OK; }
+    D3DFORMAT eFormat;
+};
+
+D3DStandIn &S( ) { return *D3DStandIn::pCurrent; }
+
+// Devices and the Direct3D 9 object: they live as long as the stand-in; references are counted
+// on the stand-in
 class StandInDevice9 : public IDirect3DDevice9
 {
 public:
-    ULONG AddRef( ) override  { return 1; }
-    ULONG Release( ) override { return 1; }
+    ULONG AddRef( ) override  { return ULONG(++S().iDevice9References); }
+    ULONG Release( ) override { S().Record("Release IDirect3DDevice9"); return ULONG(--S().iDevice9References); }
     HRESULT CreateVertexShader( const DWORD *p, IDirect3DVertexShader9 **pp ) override { return Create<IDirect3DVertexShader9>("CreateVertexShader", p, pp); }
     HRESULT CreatePixelShader( const DWORD *p, IDirect3DPixelShader9 **pp ) override   { return Create<IDirect3DPixelShader9>("CreatePixelShader", p, pp); }
     ~StandInDevice9( ) override = default;
@@ -71,7 +120,167 @@ public:
         *pp = new Shader<I>;
         return S_OK;
     }
+
+    HRESULT TestCooperativeLevel( ) override            { S().Record("TestCooperativeLevel"); return S().hTestCooperativeLevel; }
+    HRESULT GetDirect3D( IDirect3D9 **pp ) override
+    {
+        S().Record("GetDirect3D");
+        if (S().bGetDirect3DFails) return E_FAIL;
+        *pp = S().Direct3D9();
+        return S_OK;
+    }
+    HRESULT GetDeviceCaps( D3DCAPS9 *p ) override
+    {
+        S().Record("GetDeviceCaps");
+        if (S().bCapsFails) return E_FAIL;
+        *p = S().oCaps9;
+        return S_OK;
+    }
+    HRESULT GetRenderTarget( DWORD i, IDirect3DSurface9 **pp ) override
+    {
+        S().Record("GetRenderTarget " + std::to_string(i));
+        *pp = new Surface9(S().eRenderTargetFormat);
+        return S_OK;
+    }
+    HRESULT GetDepthStencilSurface( IDirect3DSurface9 **pp ) override
+    {
+        S().Record("GetDepthStencilSurface");
+        *pp = new Surface9(S().eDepthFormat);
+        return S_OK;
+    }
+    HRESULT CreateQuery( D3DQUERYTYPE e, IDirect3DQuery9 **pp ) override
+    {
+        S().Record(std::string("CreateQuery ") + (e == D3DQUERYTYPE_OCCLUSION ? "OCCLUSION" : "EVENT") + (pp ? "" : " null"));
+        return S().bQueryUnavailable ? D3DERR_NOTAVAILABLE : S_OK;
+    }
+    HRESULT BeginScene( ) override                      { S().Record("BeginScene"); return S().hBeginScene; }
+    HRESULT EndScene( ) override                        { S().Record("EndScene"); return S().hEndScene; }
+    HRESULT Present( const RECT *a, const RECT *b, void *, const void * ) override
+    {
+        auto R = []( const RECT *r ) { return r ? std::to_string(r->left) + " " + std::to_string(r->top) + " " + std::to_string(r->right) + " " + std::to_string(r->bottom) : std::string("null"); };
+        S().Record("Present " + R(a) + " / " + R(b));
+        return S().hPresent;
+    }
+    HRESULT Clear( DWORD n, const D3DRECT *, DWORD iFlags, D3DCOLOR c, float z, DWORD iStencil ) override
+    {
+        char a[96];
+        std::snprintf(a, sizeof(a), "Clear %u %s%s%s 0x%08X %g %u", unsigned(n), (iFlags & D3DCLEAR_TARGET) ? "T" : "-",
+                      (iFlags & D3DCLEAR_ZBUFFER) ? "Z" : "-", (iFlags & D3DCLEAR_STENCIL) ? "S" : "-", unsigned(c), double(z), unsigned(iStencil));
+        S().Record(a);
+        return S_OK;
+    }
+    HRESULT SetViewport( const D3DVIEWPORT9 *v ) override
+    {
+        if (!S().bRecordState) return S_OK;
+        S().Record("SetViewport " + std::to_string(v->X) + " " + std::to_string(v->Y) + " " + std::to_string(v->Width) + " " +
+                   std::to_string(v->Height) + " " + Num(v->MinZ) + " " + Num(v->MaxZ));
+        return S_OK;
+    }
+    HRESULT SetTransform( D3DTRANSFORMSTATETYPE e, const D3DMATRIX *m ) override
+    {
+        if (!S().bRecordState) return S_OK;
+        std::string s = "SetTransform ";
+        if (e == D3DTS_WORLD) s += "WORLD"; else if (e == D3DTS_VIEW) s += "VIEW"; else if (e == D3DTS_PROJECTION) s += "PROJECTION";
+        else s += "TEXTURE" + std::to_string(e - D3DTS_TEXTURE0);
+        for (int i = 0; i < 16; ++i) s += " " + Num(m->m[i / 4][i % 4]);
+        S().Record(s);
+        return S_OK;
+    }
+    HRESULT SetMaterial( const D3DMATERIAL9 *m ) override
+    {
+        if (!S().bRecordState) return S_OK;
+        S().Record("SetMaterial " + Color("D", m->Diffuse) + " " + Color("A", m->Ambient) + " " + Color("S", m->Specular) + " " +
+                   Color("E", m->Emissive) + " P" + Num(m->Power));
+        return S_OK;
+    }
+    HRESULT SetLight( DWORD i, const D3DLIGHT9 *l ) override
+    {
+        if (!S().bRecordState) return S_OK;
+        std::string s = "SetLight " + std::to_string(i) + (l->Type == D3DLIGHT_DIRECTIONAL ? " DIRECTIONAL " : " POINT ") +
+                        Color("D", l->Diffuse) + " " + Color("S", l->Specular);
+        if (l->Type == D3DLIGHT_DIRECTIONAL) s += " " + Vec("V", l->Direction);
+        else s += " " + Vec("P", l->Position) + " A(" + Num(l->Attenuation0) + "," + Num(l->Attenuation1) + "," + Num(l->Attenuation2) + ")";
+        S().Record(s);
+        return S_OK;
+    }
+    HRESULT LightEnable( DWORD i, BOOL b ) override
+    {
+        if (S().bRecordState) S().Record("LightEnable " + std::to_string(i) + " " + std::to_string(b));
+        return S_OK;
+    }
+    HRESULT SetRenderState( D3DRENDERSTATETYPE e, DWORD v ) override
+    {
+        if (S().bRecordState) S().Record(std::string("SetRenderState ") + D3D9StateName(e) + " " + std::to_string(v));
+        return S_OK;
+    }
+    HRESULT SetTexture( DWORD i, IDirect3DBaseTexture9 *p ) override
+    {
+        if (S().bRecordState) S().Record("SetTexture " + std::to_string(i) + " " + std::to_string(reinterpret_cast<uintptr_t>(p)));
+        return S_OK;
+    }
+    HRESULT SetTextureStageState( DWORD i, D3DTEXTURESTAGESTATETYPE e, DWORD v ) override
+    {
+        if (S().bRecordState) S().Record("SetTextureStageState " + std::to_string(i) + " " + D3D9StageName(e) + " " + std::to_string(v));
+        return S_OK;
+    }
+    HRESULT SetSamplerState( DWORD i, D3DSAMPLERSTATETYPE e, DWORD v ) override
+    {
+        if (S().bRecordState) S().Record("SetSamplerState " + std::to_string(i) + " " + D3D9SamplerName(e) + " " + std::to_string(v));
+        return S_OK;
+    }
 };
+
+class StandInDirect3D9 : public IDirect3D9
+{
+public:
+    ULONG AddRef( ) override  { return ULONG(++S().iD3D9References); }
+    ULONG Release( ) override { S().Record("Release IDirect3D9"); return ULONG(--S().iD3D9References); }
+    ~StandInDirect3D9( ) override = default;
+    HRESULT GetAdapterIdentifier( UINT i, DWORD f, D3DADAPTER_IDENTIFIER9 *p ) override
+    {
+        S().Record("GetAdapterIdentifier " + std::to_string(i) + " " + std::to_string(f));
+        if (S().bIdentifierFails) return E_FAIL;
+        std::memset(p, 0, sizeof(*p));
+        std::snprintf(p->Description, sizeof(p->Description), "%s", S().sAdapterDescription.c_str());
+        std::snprintf(p->Driver, sizeof(p->Driver), "%s", S().sDriverName.c_str());
+        return S_OK;
+    }
+    HRESULT GetAdapterDisplayMode( UINT i, D3DDISPLAYMODE *p ) override
+    {
+        S().Record("GetAdapterDisplayMode " + std::to_string(i));
+        if (S().bDisplayModeFails) return E_FAIL;
+        *p = S().oDisplayMode;
+        return S_OK;
+    }
+    HRESULT CheckDeviceType( UINT i, D3DDEVTYPE e, D3DFORMAT a, D3DFORMAT b, BOOL bWindowed ) override
+    {
+        S().Record("CheckDeviceType " + std::to_string(i) + " " + TypeName(e) + " " + FormatName(a) + " " + FormatName(b) +
+                   (bWindowed ? " windowed" : " full screen"));
+        return (bWindowed ? S().bWindowedTypeFails : S().bFullScreenTypeFails) ? D3DERR_NOTAVAILABLE : S_OK;
+    }
+    HRESULT CheckDeviceFormat( UINT i, D3DDEVTYPE e, D3DFORMAT a, DWORD iUsage, D3DRESOURCETYPE r, D3DFORMAT f ) override
+    {
+        S().Record("CheckDeviceFormat " + std::to_string(i) + " " + TypeName(e) + " " + FormatName(a) + " " + std::to_string(iUsage) +
+                   (r == D3DRTYPE_TEXTURE ? " TEXTURE " : " OTHER ") + FormatName(f));
+        return S().bDXT1Unavailable ? D3DERR_NOTAVAILABLE : S_OK;
+    }
+    HRESULT CreateDevice( UINT i, D3DDEVTYPE e, void *pWindow, DWORD iFlags, D3DPRESENT_PARAMETERS *pp, IDirect3DDevice9 **ppDevice ) override
+    {
+        S().Record("CreateDevice " + std::to_string(i) + " " + TypeName(e) + " " + BehaviourName(iFlags));
+        S().oLastPresentParameters = *pp;
+        S().pLastFocusWindow = pWindow;
+        if (S().iCreateDeviceFailures > 0) { --S().iCreateDeviceFailures; return E_FAIL; }
+        *ppDevice = S().Device9();
+        ++S().iDevice9References;
+        return S_OK;
+    }
+};
+
+IDirect3D9 *Direct3DCreate9( UINT iVersion )
+{
+    S().Record("Direct3DCreate9 " + std::to_string(iVersion));
+    return S().bCreateObjectFails ? nullptr : S().Direct3D9();
+}
 
 class StandInDevice11 : public ID3D11Device
 {
@@ -90,7 +299,6 @@ public:
 };
 
 // The D3DX 9 and compiler functions
-D3DStandIn &S( ) { return *D3DStandIn::pCurrent; }
 
 HRESULT AssembleShader( const char *, UINT, const D3DXMACRO *, ID3DXInclude *, DWORD iFlags, ID3DXBuffer **pp, ID3DXBuffer **ppErrors )
 {
@@ -149,7 +357,7 @@ struct D3DStandIn::Saved
 };
 
 D3DStandIn::D3DStandIn( ) : pSaved(new Saved { D3D9EntryPoints::oTable, D3D11EntryPoints::oTable, pCurrent }),
-                            pDevice9(new StandInDevice9), pDevice11(new StandInDevice11)
+                            pDevice9(new StandInDevice9), pDevice11(new StandInDevice11), pD3D9(new StandInDirect3D9)
 {
     pCurrent = this;
     D3D9EntryPoints &x = D3D9EntryPoints::oTable;
@@ -164,6 +372,8 @@ D3DStandIn::D3DStandIn( ) : pSaved(new Saved { D3D9EntryPoints::oTable, D3D11Ent
 
 D3DStandIn::~D3DStandIn( )
 {
+    RuntimeLibraries::UnregisterAll();
+    delete static_cast<StandInDirect3D9 *>(pD3D9);
     delete static_cast<StandInDevice9 *>(pDevice9);
     delete static_cast<StandInDevice11 *>(pDevice11);
     D3D9EntryPoints::oTable = pSaved->o9;
@@ -172,6 +382,54 @@ D3DStandIn::~D3DStandIn( )
 }
 
 IDirect3DDevice9 *D3DStandIn::Device9( )    { return pDevice9; }
+
+IDirect3D9 *D3DStandIn::Direct3D9( )
+{
+    ++iD3D9References;
+    return pD3D9;
+}
+
+void D3DStandIn::RegisterDirect3D9( )
+{
+    RuntimeLibraries::Register("d3d9.dll", { { "Direct3DCreate9", reinterpret_cast<void *>(&::Direct3DCreate9) } });
+}
+
+void D3DStandIn::RegisterD3DX9( int iNumber, const char *pMissing )
+{
+    const RuntimeLibraries::Export a[] = {
+        { "D3DXAssembleShader",         reinterpret_cast<void *>(&AssembleShader) },
+        { "D3DXCompileShader",          reinterpret_cast<void *>(&CompileShader) },
+        { "D3DXGetVertexShaderProfile", reinterpret_cast<void *>(&VertexProfile) },
+        { "D3DXGetPixelShaderProfile",  reinterpret_cast<void *>(&PixelProfile) },
+        { "D3DXCreateBuffer",           reinterpret_cast<void *>(&CreateBuffer) },
+    };
+    auto E = [&a, pMissing]( int i ) { return pMissing && std::strcmp(a[i].pName, pMissing) == 0 ? RuntimeLibraries::Export { a[i].pName, nullptr } : a[i]; };
+    RuntimeLibraries::Register(("d3dx9_" + std::to_string(iNumber) + ".dll").c_str(), { E(0), E(1), E(2), E(3), E(4) });
+}
+
+const char *D3D9StateName( D3DRENDERSTATETYPE e )
+{
+    static const char *const a[] = { "?", "ZENABLE", "FILLMODE", "SHADEMODE", "ZWRITEENABLE", "ALPHATESTENABLE", "SRCBLEND",
+        "DESTBLEND", "CULLMODE", "ZFUNC", "ALPHAREF", "ALPHAFUNC", "ALPHABLENDENABLE", "FOGENABLE", "SPECULARENABLE", "FOGCOLOR",
+        "FOGTABLEMODE", "FOGDENSITY", "TEXTUREFACTOR", "LIGHTING", "AMBIENT", "COLORVERTEX", "LOCALVIEWER", "NORMALIZENORMALS",
+        "DIFFUSEMATERIALSOURCE", "SPECULARMATERIALSOURCE", "AMBIENTMATERIALSOURCE", "EMISSIVEMATERIALSOURCE", "COLORWRITEENABLE",
+        "SLOPESCALEDEPTHBIAS", "ANTIALIASEDLINEENABLE" };
+    static_assert(std::size(a) == D3DRS_COUNT);
+    return uint32_t(e) < std::size(a) ? a[e] : "?";
+}
+
+const char *D3D9StageName( D3DTEXTURESTAGESTATETYPE e )
+{
+    static const char *const a[] = { "?", "COLOROP", "COLORARG1", "COLORARG2", "ALPHAOP", "ALPHAARG1", "ALPHAARG2", "BUMPENVMAT00",
+        "BUMPENVMAT01", "BUMPENVMAT10", "BUMPENVMAT11", "TEXCOORDINDEX", "TEXTURETRANSFORMFLAGS", "COLORARG0", "ALPHAARG0" };
+    return uint32_t(e) < std::size(a) ? a[e] : "?";
+}
+
+const char *D3D9SamplerName( D3DSAMPLERSTATETYPE e )
+{
+    static const char *const a[] = { "?", "ADDRESSU", "ADDRESSV", "MAGFILTER", "MINFILTER", "MIPFILTER", "MAXANISOTROPY" };
+    return uint32_t(e) < std::size(a) ? a[e] : "?";
+}
 
 ID3D11Device *D3DStandIn::Device11( )
 {

@@ -11,10 +11,18 @@
 //
 // Code made by the stand-in reads "asm" (assembled) or "hlsl <profile>" (compiled); a shader
 // creation journals the code it was given. Objects count themselves live until their last release.
+//
+// Direct3D 9 run-time: RegisterDirect3D9() puts "d3d9.dll" (Direct3DCreate9) into the run-time
+// library registry, RegisterD3DX9(n) "d3dx9_<n>.dll"; the registry is emptied by the destructor.
+// The object and device journal each call with its arguments, by name ("SetRenderState SRCBLEND 5",
+// "SetTextureStageState 0 COLOROP 3", "SetTransform WORLD 1 0 0 0 ...", "Release IDirect3D9");
+// D3D9StateName and friends give the names. bRecordState = false turns the stand-in into a no-op
+// device for benchmarks.
 
 #include "Platform/Direct3D/D3D9.h"
 #include "Platform/Direct3D/D3D11.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +34,7 @@ public:
                        ~D3DStandIn      ( );
 
     IDirect3DDevice9   *Device9         ( );
+    IDirect3D9         *Direct3D9       ( );                // the object Direct3DCreate9 hands out (a reference)
     ID3D11Device       *Device11        ( );
     int                 GetLiveObjects  ( ) const           { return iLiveObjects; }
 
@@ -40,6 +49,38 @@ public:
     bool                bNoD3DCompile       = false;    // the compiler entry missing (D3DX 11 takes over)
     bool                bNoD3DX11Compile    = false;
 
+    // Direct3D 9 run-time in the registry; pMissing: one D3DX function left out
+    static void         RegisterDirect3D9( );
+    static void         RegisterD3DX9   ( int iNumber, const char *pMissing = nullptr );
+
+    // Direct3D 9 scripted outcomes
+    bool                bRecordState        = true;     // false: device state calls do nothing at all
+    bool                bCreateObjectFails  = false;    // Direct3DCreate9 answers null
+    bool                bDisplayModeFails   = false;
+    bool                bIdentifierFails    = false;
+    bool                bCapsFails          = false;
+    bool                bGetDirect3DFails   = false;
+    bool                bFullScreenTypeFails= false;    // CheckDeviceType, full screen / windowed
+    bool                bWindowedTypeFails  = false;
+    bool                bDXT1Unavailable    = false;    // CheckDeviceFormat
+    bool                bQueryUnavailable   = false;    // CreateQuery answers D3DERR_NOTAVAILABLE
+    int                 iCreateDeviceFailures = 0;      // CreateDevice fails this many times first
+    HRESULT             hBeginScene         = S_OK;
+    HRESULT             hEndScene           = S_OK;
+    HRESULT             hPresent            = S_OK;
+    HRESULT             hTestCooperativeLevel = S_OK;
+    D3DDISPLAYMODE      oDisplayMode        { 1920, 1080, 60, D3DFMT_X8R8G8B8 };
+    D3DCAPS9            oCaps9              { };
+    D3DFORMAT           eRenderTargetFormat = D3DFMT_A8R8G8B8;
+    D3DFORMAT           eDepthFormat        = D3DFMT_D24S8;
+    std::string         sAdapterDescription = "Stand-in adapter";
+    std::string         sDriverName         = "standin9.dll";
+    D3DPRESENT_PARAMETERS oLastPresentParameters { };   // of the last CreateDevice
+    void               *pLastFocusWindow    = nullptr;
+    int                 iD3D9References     = 0;        // held by others: objects handed out, minus releases
+    int                 iDevice9References  = 0;        // devices created, minus releases
+    int                 iSurfaceReferences  = 0;
+
     // Internals reached by the stand-in objects and functions
     static D3DStandIn  *pCurrent;
     int                 iLiveObjects        = 0;
@@ -52,4 +93,10 @@ private:
     std::unique_ptr<Saved> pSaved;
     IDirect3DDevice9   *pDevice9;           // the stand-in's own devices
     ID3D11Device       *pDevice11;
+    IDirect3D9         *pD3D9;
 };
+
+// Journal names of the Direct3D 9 enumerations
+const char *D3D9StateName   ( D3DRENDERSTATETYPE e );
+const char *D3D9StageName   ( D3DTEXTURESTAGESTATETYPE e );
+const char *D3D9SamplerName ( D3DSAMPLERSTATETYPE e );

@@ -120,6 +120,7 @@ public:
     void        SetDummyTexture     ( Corvane::EngineCore::GFXTexture *p ) { pDummyTexture = p; }
     void        SetNoiseTexture     ( Corvane::EngineCore::GFXTexture *p ) { pNoiseTexture = p; }
     void        SetCurrentRenderTargetForTests( Corvane::EngineCore::GFXRenderTarget *p ) { pCurrentRenderTarget = p; }
+    void        SetDefaultRenderTargetForTests( Corvane::EngineCore::GFXRenderTarget *p ) { pDefaultRenderTarget = p; }
     void        SetSurfaceSize      ( uint16_t w, uint16_t h )  { iSurfaceWidth = w; iSurfaceHeight = h; }
     using GFXDevice::CreateDummyTexture;
     using GFXDevice::CheckNoiseTexture;

@@ -54,6 +54,9 @@ public:
     void                SetOffscreenRenderingBlitToScreen( bool b ) { bOffscreenBlitToScreen = b; }
     bool                GetOffscreenRenderingBlitToScreen( ) const  { return bOffscreenBlitToScreen; }
 
+    // Direct3D 9 resize step: true, nothing changes (the back buffer has the desktop's size)
+    bool                Resize_DX9              ( uint16_t iWidth, uint16_t iHeight );
+
     // Frees the owned device context (its light arrays first)
     void                DeleteDeviceContext     ( );
 
@@ -78,6 +81,7 @@ private:
     // Back-end teardown, by the active back-end
     void                Destroy_NULL            ( );
     void                Destroy_GL              ( );
+    void                Destroy_DX9             ( );
 
     // Copies of the drawn surface into a texture or a pixel buffer (rows bottom first, unpadded),
     // by back-end; the null back-end copies nothing

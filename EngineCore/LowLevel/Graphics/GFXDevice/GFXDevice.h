@@ -894,7 +894,16 @@ protected:
     // their own answers
     static bool       (*pfnDetectHardwareOpenGL)    ( bool bRequireKnownVendor );
     static bool       (*pfnIsDirect3D9Usable)       ( );
-    static bool         IsDirect3D9Usable_None      ( );
+    static bool         IsDirect3D9Usable_None      ( );    // the registered run-time's probe (none registered here)
+    // Direct3D 9 back-end (D3d/GFXDevice_DX9.cpp)
+    GFXRenderTarget    *CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
+                                                      bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
+                                                      void *pParentWindow, bool bForceSoftwareOpenGL );
+    bool                Init_DX9                    ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
+                                                      bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
+                                                      bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
+                                                      bool bForceSoftwareOpenGL );
+    bool                Shutdown_DX9                ( );
     // Applied to the capability record right after each back-end's query (tests turn on here what
     // this machine's driver lacks); null: none
     static void       (*pfnCapsHook)                ( Caps &oCaps );

@@ -45,6 +45,7 @@ bool GFXDeviceContext::SetCurrent( GFXDeviceContext *p )
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverOpenGL:  return SetCurrent_GL(p);
+    case GFXDevice::kDriverDirect3D9: return SetCurrent_DX9(p);
     // The null back-end talks to no interface: the context only becomes the target of the
     // device's state writes.
     case GFXDevice::kDriverNULL:    pCurrent = p; return true;
@@ -110,6 +111,7 @@ void GFXDeviceContext::CommitState( GFXDeviceContext *p )
         switch (GFXDevice::GetActiveDriver())
         {
         case GFXDevice::kDriverOpenGL:  CommitState_GL(p); break;
+        case GFXDevice::kDriverDirect3D9: CommitState_DX9(p); break;
         default:                        break;          // null back-end: nothing to send
         }
     }
@@ -125,6 +127,7 @@ bool GFXDeviceContext::BeginScene( GFXDeviceContext *p )
     {
     case GFXDevice::kDriverOpenGL:
     case GFXDevice::kDriverDirect3D11:  p->iFlags |= kFlagInsideScene; return true;
+    case GFXDevice::kDriverDirect3D9:   return BeginScene_DX9(p);
     default:                            return false;   // null back-end: no scene to open
     }
 }
@@ -136,6 +139,7 @@ bool GFXDeviceContext::EndScene( GFXDeviceContext *p )
     {
     case GFXDevice::kDriverOpenGL:
     case GFXDevice::kDriverDirect3D11:  p->iFlags &= ~kFlagInsideScene; return true;
+    case GFXDevice::kDriverDirect3D9:   return EndScene_DX9(p);
     default:                            return false;
     }
 }
@@ -146,6 +150,7 @@ void GFXDeviceContext::Present( GFXDeviceContext *p )
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverOpenGL:  Present_GL(p); break;
+    case GFXDevice::kDriverDirect3D9: Present_DX9(p); break;
     default:                        break;              // null back-end: nothing to show
     }
 }
@@ -157,6 +162,7 @@ void GFXDeviceContext::Clear( GFXDeviceContext *p, bool bColor, bool bDepth, boo
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverOpenGL:  Clear_GL(p, bColor, bDepth, bStencil, oClearColor, bWriteRed, bWriteGreen, bWriteBlue, bWriteAlpha); break;
+    case GFXDevice::kDriverDirect3D9: Clear_DX9(p, bColor, bDepth, bStencil, oClearColor); break;
     default:                        break;              // null back-end: nothing to clear
     }
 }

@@ -22,7 +22,9 @@
 #include <bit>
 #include <cstdint>
 
+struct IDirect3D9;
 struct IDirect3DDevice9;
+struct D3DPRESENT_PARAMETERS;
 struct ID3D11Device;
 
 namespace Corvane { namespace EngineCore {
@@ -211,7 +213,9 @@ public:
     GFXDevice          *pDevice             = nullptr;              // a context without device is never sent
     void               *pGLContext          = nullptr;              // OpenGL: the GL context
     void               *pGLDrawable         = nullptr;              // OpenGL: the window's drawable
-    IDirect3DDevice9   *pD3D9Device         = nullptr;              // Direct3D 9: the device (not owned here yet)
+    IDirect3D9         *pD3D9               = nullptr;              // Direct3D 9: the object, the device and the
+    IDirect3DDevice9   *pD3D9Device         = nullptr;              //   present parameters (all released by the
+    D3DPRESENT_PARAMETERS *pD3D9PresentParameters = nullptr;        //   render target's teardown)
     ID3D11Device       *pD3D11Device        = nullptr;              // Direct3D 11: the device
     uint32_t            iD3D11FeatureLevel  = 0;                    // Direct3D 11: the feature level obtained
     uint16_t            iWidth              = 0;                    // surface size in pixels
@@ -302,6 +306,17 @@ private:
                                               const void *pIndices, uint32_t iMin, uint32_t iMax, bool bIndexed, uint32_t iFirst );
     static void         Clear_GL            ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor,
                                               bool bWriteRed, bool bWriteGreen, bool bWriteBlue, bool bWriteAlpha );
+
+    // Direct3D 9 back-end (D3d/GFXDeviceContext_DX9.cpp)
+    static bool         SetCurrent_DX9      ( GFXDeviceContext *p );
+    static void         CommitState_DX9     ( GFXDeviceContext *p );
+    static void         CommitLighting_DX9  ( GFXDeviceContext *p );
+    static void         CommitTextureUnits_DX9( GFXDeviceContext *p );
+    static void         SetViewport_DX9     ( GFXDeviceContext *p );
+    static bool         BeginScene_DX9      ( GFXDeviceContext *p );
+    static bool         EndScene_DX9        ( GFXDeviceContext *p );
+    static void         Present_DX9         ( GFXDeviceContext *p );
+    static void         Clear_DX9           ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor );
 
     static GFXDeviceContext *pCurrent;
 };

@@ -8,6 +8,7 @@ namespace Corvane { namespace EngineCore {
 
 struct D3D9EntryPoints
 {
+    PFN_Direct3DCreate9             Direct3DCreate9             = nullptr;
     PFN_D3DXAssembleShader          D3DXAssembleShader          = nullptr;
     PFN_D3DXCompileShader           D3DXCompileShader           = nullptr;
     PFN_D3DXGetVertexShaderProfile  D3DXGetVertexShaderProfile  = nullptr;

@@ -1,0 +1,173 @@
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3D9Driver.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3D9EntryPoints.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "Platform/Window.h"
+#include "Platform/WindowSystem.h"
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+constexpr int   kLogRendering   = 2;
+constexpr char  kSeparator[]    = "--------------------------------------------";
+constexpr char  kWindowClass[]  = "Corvane::GFXDevice";
+}
+
+GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
+                                                          bool bFullScreen, bool bVisible, uint8_t, void *pParentWindow, bool )
+{
+    GFXRenderTarget *pTarget = Memory::New<GFXRenderTarget>();
+    if (pTarget == nullptr) return nullptr;
+    GFXDeviceContext *pContext = Memory::New<GFXDeviceContext>();
+    if (pContext == nullptr)
+    {
+        Memory::Delete(pTarget);
+        return nullptr;
+    }
+    pContext->pDevice       = this;
+    pContext->iWidth        = iWidth;
+    pContext->iHeight       = iHeight;
+    pTarget->pDeviceContext = pContext;
+    pTarget->iX             = int16_t(x);
+    pTarget->iY             = int16_t(y);
+    pTarget->bFullScreen    = bFullScreen;
+    pTarget->bShown         = bVisible;
+    pTarget->pParentWindow  = pParentWindow;
+    SetActiveDriver(kDriverDirect3D9);
+    // Programs become Direct3D 9 shaders, unless a back-end was put in place beforehand.
+    if (GetProgramBackEnd() == nullptr) SetProgramBackEnd(kDriverDirect3D9, GetDirect3D9ProgramBackEnd());
+
+    // Every failure releases the target: its teardown undoes what exists. The window class goes
+    // too when this creation registered it, so that a failed start does not block the next one.
+    bool bClassRegistered = false;
+    auto Fail = [pTarget, &bClassRegistered]( const char *pText ) -> GFXRenderTarget *
+    {
+        Log::Warning(kLogRendering, pText);
+        pTarget->Release();
+        if (bClassRegistered) Win32::UnregisterClassA(kWindowClass, nullptr);
+        return nullptr;
+    };
+
+    // The window: a parent window is used as it is (no class, no display change); otherwise a
+    // window of the class, at (0, 0) whatever x and y are, hidden until shown.
+    if (pParentWindow != nullptr) pTarget->pWindow = pParentWindow;
+    else
+    {
+        Win32::WNDCLASSA oClass;
+        oClass.style         = Win32::CS_OWNDC | Win32::CS_HREDRAW | Win32::CS_VREDRAW;
+        oClass.lpfnWndProc   = &Win32::DefWindowProcA;
+        oClass.lpszClassName = kWindowClass;
+        if (Win32::RegisterClassA(&oClass) == 0) return Fail("Could not register window class");
+        bClassRegistered = true;
+        pTarget->pWindow = Win32::CreateWindowExA(Win32::WS_EX_APPWINDOW, kWindowClass, "", Win32::WS_CLIPSIBLINGS | Win32::WS_CLIPCHILDREN,
+                                                  0, 0, iWidth, iHeight, nullptr, nullptr, nullptr, nullptr);
+        if (pTarget->pWindow == nullptr) return Fail("Could not create window");
+        // Full screen at the window's size
+        if (bFullScreen && !static_cast<Window *>(pTarget->pWindow)->SetFullScreen(true)) return Fail("Could not change display settings");
+    }
+
+    if (!LoadDirect3D9()) return Fail("Could not initialize driver core");
+    if (!LoadD3DX9()) Log::Warning(kLogRendering, "Could not initialize driver extensions");
+
+    pContext->pD3D9 = D3D9EntryPoints::oTable.Direct3DCreate9(D3D_SDK_VERSION);
+    if (pContext->pD3D9 == nullptr) return Fail("Could not initialize D3D");
+
+    D3DDISPLAYMODE oMode { };
+    if (FAILED(pContext->pD3D9->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &oMode))) return Fail("Could not get adapter display mode");
+    if (!AllocPresentParameters(pContext->pD3D9PresentParameters)) return Fail("Could not allocate present params");
+
+    // The back buffer has the desktop's size: only the viewport follows the window.
+    D3DPRESENT_PARAMETERS &pp = *pContext->pD3D9PresentParameters;
+    pp.BackBufferWidth              = oMode.Width;
+    pp.BackBufferHeight             = oMode.Height;
+    pp.BackBufferFormat             = D3DFMT_A8R8G8B8;
+    pp.BackBufferCount              = 1;
+    pp.MultiSampleType              = D3DMULTISAMPLE_NONE;
+    pp.MultiSampleQuality           = 0;
+    pp.SwapEffect                   = D3DSWAPEFFECT_COPY;
+    pp.hDeviceWindow                = pTarget->pWindow;
+    pp.Windowed                     = bFullScreen ? 0 : 1;
+    pp.EnableAutoDepthStencil       = 1;
+    pp.AutoDepthStencilFormat       = D3DFMT_D24S8;
+    pp.Flags                        = 0;
+    pp.FullScreen_RefreshRateInHz   = 0;
+    pp.PresentationInterval         = D3DPRESENT_INTERVAL_DEFAULT;
+
+    struct Attempt { DWORD iFlags; const char *pLine; };
+    static constexpr Attempt aAttempts[] = {
+        { D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE | D3DCREATE_FPU_PRESERVE, "Created a pure hardware D3D device" },
+        { D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE,                           "Created a mixed D3D device" },
+        { D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE,                        "Created a software D3D device" },
+    };
+    for (const Attempt &a : aAttempts)
+    {
+        if (SUCCEEDED(pContext->pD3D9->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, pTarget->pWindow, a.iFlags, &pp,
+                                                    &pContext->pD3D9Device)) && pContext->pD3D9Device != nullptr)
+        {
+            Log::Message(kLogRendering, a.pLine);
+            break;
+        }
+        pContext->pD3D9Device = nullptr;
+    }
+    if (pContext->pD3D9Device == nullptr) return Fail("Could not create D3D device");
+
+    if (!GFXDeviceContext::SetCurrent(pContext)) return Fail("Could not set D3D context");
+
+    Window *pWindow = static_cast<Window *>(pTarget->pWindow);
+    if (bVisible) { pWindow->Show(); pWindow->Raise(); }
+    else          pWindow->Hide();
+    return pTarget;
+}
+
+bool GFXDevice::Init_DX9( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, uint8_t, bool, void *, bool, bool )
+{
+    Log::Message(kLogRendering, kSeparator);
+    Log::Message(kLogRendering, "Using Direct3D device driver");
+    Log::Message(kLogRendering, kSeparator);
+
+    GFXDeviceContext *pContext = pDefaultRenderTarget ? pDefaultRenderTarget->GetDeviceContext() : nullptr;
+    const bool bCaps = pContext != nullptr && QueryCapsDX9(oCaps, pContext->pD3D9Device);
+    if (bCaps && pfnCapsHook != nullptr) pfnCapsHook(oCaps);
+    if (!bCaps)
+    {
+        GFXDeviceContext::SetCurrent(nullptr);
+        if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
+        // The window class is free again for the next start (Shutdown_DX9 does not run after this)
+        Win32::UnregisterClassA(kWindowClass, nullptr);
+        return false;
+    }
+    bVertexProgramsInUse   = oCaps.bVertexPrograms;
+    bFragmentProgramsInUse = oCaps.bFragmentPrograms;
+
+    pCurrentRenderTarget = pDefaultRenderTarget;
+    if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->AddRef();
+    bInitialized = true;
+
+    // As on OpenGL: a device without its dummy texture and material is undone whole, so that Init
+    // reports the failure.
+    if (!CreateDummyTexture() || !CreateDummyMaterial())
+    {
+        Log::Warning(kLogRendering, "Could not create the dummy texture and material of the device");
+        ReleaseBuiltInResources();
+        Shutdown_DX9();
+        return false;
+    }
+    return true;
+}
+
+bool GFXDevice::Shutdown_DX9( )
+{
+    // The interface back to its defaults, then no context current.
+    GFXDeviceContext::SetCurrent(nullptr);
+    if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
+    if (pCurrentRenderTarget != nullptr) { pCurrentRenderTarget->Release(); pCurrentRenderTarget = nullptr; }
+    Win32::UnregisterClassA(kWindowClass, nullptr);
+    bInitialized = false;
+    Log::Message(kLogRendering, "Graphic device shut down...");
+    return true;
+}
+
+}} // namespace Corvane::EngineCore
