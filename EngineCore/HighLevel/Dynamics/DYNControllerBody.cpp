@@ -373,6 +373,7 @@ void DYNController::StepBeforeODE( float fStep )
 {
     if (pBody)
     {
+        KeepInWorld(pBody);                                         // nothing non-finite enters a step
         if (UseDynamics())
         {
             const double w = iSkippedFrames ? 1.0 / (1.0 + iSkippedFrames) : 1.0;
@@ -427,10 +428,13 @@ void DYNController::StepAfterODE( float fStep )
         if (Damp(vAngularVelocity, vAngularDamping)) dBodySetAngularVel(pBody, vAngularVelocity.x, vAngularVelocity.y, vAngularVelocity.z);
         if (fLinearVelocityLimit < 9999.0f)
         {
+            // A negative limit (read from a file) stops the body: scaling by it would reverse the
+            // velocity, and a resting body would get 0 x infinity
+            const float fLimit = fLinearVelocityLimit > 0.0f ? fLinearVelocityLimit : 0.0f;
             const float fSpeed = vLinearVelocity.Length();
-            if (fSpeed > fLinearVelocityLimit)
+            if (fSpeed > fLimit)
             {
-                vLinearVelocity *= fLinearVelocityLimit / fSpeed;
+                vLinearVelocity *= fLimit / fSpeed;
                 dBodySetLinearVel(pBody, vLinearVelocity.x, vLinearVelocity.y, vLinearVelocity.z);
             }
         }
