@@ -4,7 +4,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "support/DYNWorldDriver.h"
+#include "support/DYNWorldTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,51 +23,19 @@ constexpr float kPi = 3.1415927f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-Vector3 V( const dReal *p )     { return Vector3(float(p[0]), float(p[1]), float(p[2])); }
 
-void ExpectVector( const Vector3 &a, const Vector3 &b, float fTolerance = 1e-4f )
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
-
-class DYNControllerJointTest : public ::testing::Test
+class DYNControllerJointTest : public DYNWorldTest
 {
 protected:
-    Kernel &k = *Kernel::GetInstance();
-    std::unique_ptr<DYNWorldDriver> pDriver;
-    std::vector<Object *> aObjects;
-
-    void SetUp( ) override
-    {
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        pDriver = std::make_unique<DYNWorldDriver>();
-    }
-    void TearDown( ) override
-    {
-        for (Object *p : aObjects) p->Release();
-        pDriver.reset();
-        k.Shutdown();
-    }
-
     // A sphere body with dynamics on and no gravity at a place (built at the next frame)
     C &NewBody( const Vector3 &vAt, bool bBody = true )
     {
-        Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
-        aObjects.push_back(p);
-        p->GetTransform().SetTranslation(vAt, Transform::kParentSpace);
-        p->Update(true);
-        p->CreateDYNController();
-        C &c = *p->GetDYNController();
+        C &c = NewController(vAt);
         if (bBody) c.CreateSphereBody(0.25f);
         c.EnableDynamics(true);
         c.EnableGravity(false);
-        pDriver->Add(&c);
         return c;
     }
-
-    void Frame( )   { pDriver->RunOneFrame(pDriver->fStep); }
 };
 
 TEST_F(DYNControllerJointTest, SettersLimitTheirValuesAndMarkTheJointChanged)

@@ -6,7 +6,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "support/ByteWriter.h"
-#include "support/DYNWorldDriver.h"
+#include "support/DYNWorldTest.h"
 
 #include <gtest/gtest.h>
 
@@ -27,47 +27,10 @@ using C = DYNController;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-Vector3 V( const dReal *p )     { return Vector3(float(p[0]), float(p[1]), float(p[2])); }
 
-void ExpectVector( const Vector3 &a, const Vector3 &b, float fTolerance = 1e-4f )
-{
-    EXPECT_NEAR(a.x, b.x, fTolerance);
-    EXPECT_NEAR(a.y, b.y, fTolerance);
-    EXPECT_NEAR(a.z, b.z, fTolerance);
-}
-
-class DYNControllerStepTest : public ::testing::Test
+class DYNControllerStepTest : public DYNWorldTest
 {
 protected:
-    Kernel &k = *Kernel::GetInstance();
-    std::unique_ptr<DYNWorldDriver> pDriver;
-    std::vector<Object *> aObjects;
-
-    void SetUp( ) override
-    {
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        pDriver = std::make_unique<DYNWorldDriver>();
-    }
-    void TearDown( ) override
-    {
-        for (Object *p : aObjects) p->Release();                    // bodies go before the world
-        pDriver.reset();
-        k.Shutdown();
-    }
-
-    // An object at a place with a controller in the world (no body yet)
-    C &NewController( const Vector3 &vAt = Vector3(0.0f) )
-    {
-        Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
-        aObjects.push_back(p);
-        p->GetTransform().SetTranslation(vAt, Transform::kParentSpace);
-        p->Update(true);
-        p->CreateDYNController();
-        C &c = *p->GetDYNController();
-        pDriver->Add(&c);
-        return c;
-    }
-
     // A sphere with dynamics on, built by one frame with a step; gravity off unless asked
     C &NewSphere( const Vector3 &vAt = Vector3(0.0f), bool bGravity = false )
     {
@@ -78,8 +41,6 @@ protected:
         Frame();
         return c;
     }
-
-    void Frame( int iSteps = 1 )    { pDriver->RunOneFrame(pDriver->fStep * float(iSteps)); }
 };
 
 // ------------------------------------------------------------------------------------------------
