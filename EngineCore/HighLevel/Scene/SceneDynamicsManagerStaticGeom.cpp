@@ -51,6 +51,12 @@ bool IsFinite( const Vector3 &v )
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// A vertex the collision pass can index: finite and within the bound of geom placements
+bool IsUsable( const Vector3 &v )
+{
+    return std::fabs(v.x) <= float(kWorldBound) && std::fabs(v.y) <= float(kWorldBound) && std::fabs(v.z) <= float(kWorldBound);
+}
+
 // The geom at the object's global placement; the engine's rotation carries parent directions into
 // local space, so the physics engine takes it as (-w, x, y, z).
 void PlaceAtObject( dGeomID g, const Object *pObject )
@@ -181,8 +187,8 @@ bool SceneDynamicsManager::BuildCollisionMesh( Object *pObject, const GFXMeshSub
         nIndices = 0;                                               // indices that cannot be read give no triangle
 
     // Whole triangles whose corners lie among the vertices (scripts may change indices); unless the
-    // subset is known to hold none, null-area triangles are dropped. Non-finite ones never reach
-    // the physics engine.
+    // subset is known to hold none, null-area triangles are dropped. Non-finite or far-off ones
+    // never reach the physics engine (its collision pass cannot index them).
     const bool bCheckArea = (pSubset->GetFlags() & GFXMeshSubset::kFlagNoNullArea) == 0;
     uint32_t nNullArea = 0;
     o.aIndices.Reserve(nIndices - nIndices % 3);
@@ -195,7 +201,7 @@ bool SceneDynamicsManager::BuildCollisionMesh( Object *pObject, const GFXMeshSub
         const Vector3 &p0 = o.aVertices[a], &p1 = o.aVertices[b], &p2 = o.aVertices[c];
         const float aXYZ[9] = { p0.x, p0.y, p0.z, p1.x, p1.y, p1.z, p2.x, p2.y, p2.z };
         const float fArea = Math::Calculate3DPolygonArea(aXYZ, 3);
-        if (!std::isfinite(fArea) || !IsFinite(p0) || !IsFinite(p1) || !IsFinite(p2)) continue;
+        if (!std::isfinite(fArea) || !IsUsable(p0) || !IsUsable(p1) || !IsUsable(p2)) continue;
         if (bCheckArea && fArea < kMinArea) { ++nNullArea; continue; }
         o.aIndices.Add(int(a));
         o.aIndices.Add(int(b));
@@ -341,7 +347,7 @@ void SceneDynamicsManager::CreateTerrainStaticGeom( uint32_t iChunk )
                     for (int k : aTriangles) p->aIndices.Add(k);
                 }
             bool bFinite = true;
-            for (const Vector3 &v : p->aVertices) bFinite = bFinite && IsFinite(v);
+            for (const Vector3 &v : p->aVertices) bFinite = bFinite && IsUsable(v);
             if (bFinite && (p->pMeshData = dGeomTriMeshDataCreate()) != nullptr)
             {
                 dGeomTriMeshDataBuildSingle(p->pMeshData, p->aVertices.GetData(), int(sizeof(Vector3)), int(p->aVertices.GetCount()),
