@@ -113,6 +113,9 @@ public:
     using GFXDevice::fLineWidth;
     using GFXDevice::fOpacityFactor;
     DynamicBuffer &Dynamic          ( DynamicBufferKind e )     { return aDynamicBuffers[e]; }
+    uint32_t   *LightLimits         ( )                         { return aLightLimits; }
+    Corvane::EngineCore::GFXColor OverriddenEmissive( ) const   { return oOverriddenEmissive; }
+    void        SetViewportPixels   ( uint16_t x, uint16_t y, uint16_t w, uint16_t h ) { iViewportX = x; iViewportY = y; iViewportWidth = w; iViewportHeight = h; }
     Corvane::EngineCore::Timer &FrameTimer( )                   { return oFrameTimer; }
     void        SetAnimTime         ( float f )                 { fAnimTime = f; }
     void        SetRenderingToTexture( Corvane::EngineCore::GFXHandle h ) { hCurrentRenderToTexture = h; }
