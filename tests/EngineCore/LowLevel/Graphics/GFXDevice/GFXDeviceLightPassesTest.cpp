@@ -137,11 +137,13 @@ public:
 TEST_F(LightPasses, ProjectedBoxBounds)
 {
     Matrix44 I;
+    I.SetIdentity();
     GFXDevice::ProjectedBounds b = GFXDevice::ComputeProjectedBoxBounds(I, Vector3(0.1f, 0.2f, 0.3f), Vector3(0.5f, 0.25f, 1.0f));
     EXPECT_FLOAT_EQ(b.fMinX, -0.4f); EXPECT_FLOAT_EQ(b.fMaxX, 0.6f);
     EXPECT_FLOAT_EQ(b.fMinY, -0.05f); EXPECT_FLOAT_EQ(b.fMaxY, 0.45f);
     // w = 2 everywhere: everything halved by the divide
     Matrix44 W;
+    W.SetIdentity();
     static_cast<float *>(W)[15] = 2.0f;
     b = GFXDevice::ComputeProjectedBoxBounds(W, Vector3(0.0f, 0.0f, 0.0f), Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_FLOAT_EQ(b.fMinX, -0.5f); EXPECT_FLOAT_EQ(b.fMaxX, 0.5f);
