@@ -122,6 +122,12 @@ public:
     // Not counted: the caller puts back null before the object goes
     void        SetDummyTexture     ( Corvane::EngineCore::GFXTexture *p ) { pDummyTexture = p; }
     void        SetNoiseTexture     ( Corvane::EngineCore::GFXTexture *p ) { pNoiseTexture = p; }
+    void        SetProjectorResources( Corvane::EngineCore::GFXMaterial *m, Corvane::EngineCore::GFXTexture *a, Corvane::EngineCore::GFXTexture *b )
+    {
+        pProjectorMaterial = m;
+        aProjectorMasks[0] = a;
+        aProjectorMasks[1] = b;
+    }
     void        SetCurrentRenderTargetForTests( Corvane::EngineCore::GFXRenderTarget *p ) { pCurrentRenderTarget = p; }
     void        SetDefaultRenderTargetForTests( Corvane::EngineCore::GFXRenderTarget *p ) { pDefaultRenderTarget = p; }
     void        SetSurfaceSize      ( uint16_t w, uint16_t h )  { iSurfaceWidth = w; iSurfaceHeight = h; }

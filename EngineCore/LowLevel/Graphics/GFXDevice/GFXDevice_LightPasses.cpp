@@ -84,15 +84,15 @@ bool GFXDevice::RunPassSetup( bool bProjector )
     if (bProjector) bOK = SetupVPU() && bOK;
     else
     {
-        SetupVPUConfig();
+        bOK = SetupVPUConfig() && bOK;
         if (bVertexProgramsInUse) bOK = SetupVPU_PFP() && bOK;
         else
         {
-            SetupVPU_Skinning();
+            bOK = SetupVPU_Skinning() && bOK;
             bOK = SetupVPU_Streams() && bOK;
         }
     }
-    SetupFPUConfig();
+    bOK = SetupFPUConfig() && bOK;
     bOK = (bFragmentProgramsInUse ? SetupFPU_PFP() : SetupFPU_FFP()) && bOK;
     if (bVertexProgramsInUse) bOK = SetupVPU2_PFP() && bOK;
     return bOK;
@@ -250,8 +250,13 @@ bool GFXDevice::Draw_Lights( void *, float fBias, uint32_t iGroup, bool bAlready
 bool GFXDevice::Draw_Projectors( void *, float fBias )
 {
     VELMO_GFX_JOURNAL_BOOL("Draw_Projectors", fBias)
-    if (!bProjectorsEnabled || !oCaps.bProjectedTextures || aProjectors.GetCount() == 0 || !CheckProjectorMaterial()) return false;
+    if (!bProjectorsEnabled || !oCaps.bProjectedTextures || aProjectors.GetCount() == 0 || !CheckProjectorMaterial()
+        || pProjectorMaterial == nullptr)
+        return false;
     Ctx *c = Ctx::GetCurrent();
+    uint32_t aSavedScissor[4] = { };
+    if (c != nullptr)
+        for (uint32_t k = 0; k < 4; ++k) aSavedScissor[k] = c->GetRenderState(Ctx::kRSScissorX + k);
     bAdditivePass = true;
     fDepthBias = -fBias - 1.0f;
     aPassDirLights.RemoveAll(false);
@@ -318,6 +323,8 @@ bool GFXDevice::Draw_Projectors( void *, float fBias )
             const Matrix44 D = Rows(-fInv, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -(p.fNear - t) * fInv, 0, 0, 1);
             Matrix44 F = D * Q * p.oViewMatrix * X;
             F.Transpose();
+            // T follows S: the mask's clear border lies in its first and last rows
+            for (uint32_t k = 0; k < 4; ++k) static_cast<float *>(F)[4 + k] = static_cast<const float *>(F)[k];
             c->SetTextureGenPlanes(1, static_cast<const float *>(F));
             c->SetTextureStageState(Ctx::kTSTexGen, 1, Ctx::kTexGenObjectLinear);
             c->SetTextureStageState(Ctx::kTSMinFilter, 1, Ctx::kFilterNearest);
@@ -330,6 +337,7 @@ bool GFXDevice::Draw_Projectors( void *, float fBias )
     SetMaterial(pSaved);
     if (pSaved != nullptr) pSaved->Release();
     ResetMaterialOverrides();
+    if (c != nullptr) c->SetScissorRect(aSavedScissor[0], aSavedScissor[1], aSavedScissor[2], aSavedScissor[3]);
     // Later set-ups (2D, particles, trails) must not see an additive pass.
     bAdditivePass = false;
     return true;

@@ -317,3 +317,216 @@ TEST_F(LightPasses, ProjectorBlending)
     Ctx::SetProjectorBlending(&ctx, 4);                     // others change nothing
     EXPECT_EQ(ctx.GetRenderState(Ctx::kRSBlendSrc), Ctx::kBlendDstColor);
 }
+
+namespace {
+
+// A 32-texel-wide mask, as the device's built-in masks are
+struct Mask : DrawFixtures::Texture
+{
+    explicit Mask( GFXHandle h ) : DrawFixtures::Texture(h, 1, true) { iWidth = 32; iHeight = 32; }
+};
+
+// What one projector pass set: overrides seen by the vertex set-up, context state after the draw
+struct ProjectorPass
+{
+    const Resource *pBase = nullptr, *pEffect = nullptr;
+    uint8_t     iBaseKind = 0, iEffectType = 0;
+    uint32_t    iEmissive = 0;
+    float       fOpacity = 0.0f, fOpacityWeight = 0.0f, fDepthBias = 0.0f;
+    bool        bAdditive = false, bLightsEmpty = false, bProjectorMaterial = false;
+    std::vector<uint32_t> aStates, aScissor;
+    std::vector<float> aPlanes0, aPlanes1;
+};
+
+class ProjectorJournal : public GFXRecordingDevice
+{
+public:
+    ProjectorJournal( GFXDeviceTestAccess &d, const GFXMaterial *pProjector ) : d(d), pProjector(pProjector) { }
+    bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+    {
+        GFXRecordingDevice::OnCall(pName, pArgs, iCount, iAnswer);
+        const std::string s = pName;
+        if (s == "SetupVPU")
+        {
+            ProjectorPass p;
+            p.pBase = d.GetMaterialOverriddenMap(GFXDevice::kMapBase);
+            p.pEffect = d.GetMaterialOverriddenMap(GFXDevice::kMapEffect);
+            p.iBaseKind = d.GetMaterialOverriddenMapKind(GFXDevice::kMapBase);
+            p.iEffectType = d.GetMaterial() ? d.GetMaterial()->GetTextureEffectType() : 0;
+            p.iEmissive = d.OverriddenEmissive().GetR8G8B8A8();
+            p.fOpacity = d.GetMaterialOverriddenOpacity().fValue;
+            p.fOpacityWeight = d.GetMaterialOverriddenOpacity().fWeight;
+            p.fDepthBias = d.fDepthBias;
+            p.bAdditive = d.bAdditivePass;
+            p.bLightsEmpty = d.aPassDirLights.GetCount() + d.aPassPntLights.GetCount() + d.aPassFlaggedPntLights.GetCount() == 0;
+            p.bProjectorMaterial = d.GetMaterial() == pProjector;
+            aPasses.push_back(p);
+        }
+        if (s == "SetupFPU_FFP" && !aFailAt.empty() && aFailAt.front() == aPasses.size())
+        {
+            aFailAt.erase(aFailAt.begin());
+            iAnswer = 0;
+            return true;
+        }
+        if (s == "PostDrawCleanup" && !aPasses.empty())
+            if (const Ctx *c = Ctx::GetCurrent())
+            {
+                ProjectorPass &p = aPasses.back();
+                for (uint32_t n : { Ctx::kRSBlendEnable, Ctx::kRSAlphaTestEnable, Ctx::kRSAlphaRef, Ctx::kRSDepthWriteEnable, Ctx::kRSFogColor,
+                                    Ctx::kRSBlendSrc, Ctx::kRSBlendDst })
+                    p.aStates.push_back(c->GetRenderState(n));
+                for (uint32_t k = 0; k < 4; ++k) p.aScissor.push_back(c->GetRenderState(Ctx::kRSScissorX + k));
+                const Ctx::TextureUnit &u0 = c->aTextureUnits[0], &u1 = c->aTextureUnits[1];
+                p.aStates.insert(p.aStates.end(), { u0.aStates[Ctx::kTSTexGen], u0.aStates[Ctx::kTSAddressU], u0.aStates[Ctx::kTSAddressV],
+                                                    u1.aStates[Ctx::kTSTexGen], u1.aStates[Ctx::kTSMinFilter], u1.aStates[Ctx::kTSMagFilter] });
+                p.aPlanes0.assign(u0.aTexGenPlanes, u0.aTexGenPlanes + 16);
+                p.aPlanes1.assign(u1.aTexGenPlanes, u1.aTexGenPlanes + 16);
+            }
+        return false;
+    }
+    GFXDeviceTestAccess        &d;
+    const GFXMaterial          *pProjector;
+    std::vector<size_t>         aFailAt;                    // passes (counted from 1) whose fragment set-up fails
+    std::vector<ProjectorPass>  aPasses;
+};
+
+void ExpectPlanes( const std::vector<float> &a, const std::vector<float> &b )
+{
+    ASSERT_GE(a.size(), b.size());
+    for (size_t i = 0; i < b.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-5f) << "plane " << i / 4 << " coefficient " << i % 4;
+}
+
+} // namespace
+
+TEST_F(LightPasses, ProjectorPassesOverridesPlanesAndScissor)
+{
+    MaterialRef oProjector;
+    oProjector->SetTextureEffectType(2);
+    Mask oMaskA(41), oMaskB(42);
+    DrawFixtures::Texture oMap(43, 1, true);
+    d.SetProjectorResources(oProjector.p, &oMaskA, &oMaskB);
+    d.MutableCaps().bProjectedTextures = true;
+    d.EnableProjectors(true);
+    d.SetViewportPixels(0, 0, 100, 100);
+    d.SetSurfaceSize(100, 100);
+    GFXColor oFog;
+    oFog.SetR8G8B8A8(0x10203040u);
+    d.SetFogColor(oFog);
+
+    // Device: identity projection, camera one unit along +x, the object two units up. Projector: at
+    // z = 5 looking down -z, an orthographic-like scale (0.5, 0.25, 1), depth range 1 to 9.
+    Matrix44 oProj, oView, oModel, oPView, oPProj;
+    oProj.SetIdentity();
+    oView.CreateTranslation(-1.0f, 0.0f, 0.0f);
+    oModel.CreateTranslation(0.0f, 2.0f, 0.0f);
+    oPView.CreateTranslation(0.0f, 0.0f, -5.0f);
+    oPProj.CreateScale(0.5f, 0.25f, 1.0f);
+    d.SetProjMatrix(&oProj);
+    d.SetViewMatrix(&oView, nullptr);
+    d.SetModelMatrix(&oModel, nullptr);
+    const Box oBox(Vector3(-0.5f, 0.0f, -0.5f), Vector3(0.5f, 1.0f, 0.5f));
+    const uint32_t aColors[4] = { 0xFF000080u, 0x00FF0040u, 0x0000FFC0u, 0x80808000u };
+    for (uint8_t k = 0; k < 5; ++k)
+    {
+        GFXColor c;
+        c.SetR8G8B8A8(aColors[k % 4]);
+        d.AddProjector(oBox, &oPView, &oPProj, 1.0f, 9.0f, GFXMaterial::kTextureMapTypeTexture, &oMap, c, k);
+    }
+
+    // Unit 1 (S and T generated): s = (d - (near - t)) / (far - near + 2t), t = 8 / 32, d = 5 - z in
+    // both spaces below; T as S
+    const float fRange = 8.5f;
+    const std::vector<float> aFade = { 0, 0, -1 / fRange, 4.25f / fRange, 0, 0, -1 / fRange, 4.25f / fRange };
+    struct Row { const char *pName; GFXDevice::Driver eDriver; bool bMirror; std::vector<float> aPlanes0; std::vector<uint32_t> aScissor; };
+    const Row aRows[] = {
+        // Eye-space generation: X = inverse view (camera space + (1, 0, 0))
+        { "Direct3D 9", GFXDevice::kDriverDirect3D9, true, { 0.25f, 0, 0, 0.75f, 0, 0.125f, 0, 0.5f, 0, 0, 1, -5, 0, 0, 0, 1 }, { 0, 0, 25, 50 } },
+        // Object-space generation: X = model (object space + (0, 2, 0))
+        { "OpenGL", GFXDevice::kDriverOpenGL, false, { 0.25f, 0, 0, 0.5f, 0, 0.125f, 0, 0.75f, 0, 0, 1, -5, 0, 0, 0, 1 }, { 0, 50, 25, 50 } },
+    };
+    for (const Row &r : aRows)
+    {
+        SCOPED_TRACE(r.pName);
+        d.SetDriver(r.eDriver);
+        d.MutableCaps().bDirect3DImageConvention = r.bMirror;
+        ctx.SetScissorRect(1, 2, 3, 4);
+        const uint32_t iRefs = m.p->GetRefCount(), iMapRefs = oMap.GetRefCount();
+        ProjectorJournal j(d, oProjector.p);
+        EXPECT_TRUE(d.Draw_Projectors(&ctx, 2.0f));
+        ASSERT_EQ(j.aPasses.size(), 5u);
+        struct Kind { const Resource *pEffect; uint8_t iEffectType; uint32_t iEmissive, iFog, iSrc, iDst; };
+        const Kind aKinds[5] = {
+            { &oMaskA, 8, 0xFF0000FFu, 0x10203040u, Ctx::kBlendSrcAlpha, Ctx::kBlendInvSrcAlpha },
+            { &oMaskA, 9, 0x00FF0040u, 0xFFFFFFFFu, Ctx::kBlendZero, Ctx::kBlendSrcColor },
+            { &oMaskA, 2, 0x0000FFFFu, 0x000000FFu, Ctx::kBlendSrcAlpha, Ctx::kBlendOne },
+            { &oMaskB, 9, 0x80808000u, 0x7F7F7FFFu, Ctx::kBlendDstColor, Ctx::kBlendSrcColor },
+            { nullptr, 0, 0u, 0x10203040u, 0, 0 },       // other kinds set no overrides and no blend factors
+        };
+        for (uint32_t k = 0; k < 5; ++k)
+        {
+            SCOPED_TRACE(k);
+            const ProjectorPass &p = j.aPasses[k];
+            const Kind &e = aKinds[k];
+            EXPECT_TRUE(p.bProjectorMaterial && p.bAdditive && p.bLightsEmpty);
+            EXPECT_EQ(p.fDepthBias, -3.0f);
+            EXPECT_FLOAT_EQ(p.fOpacity, float(aColors[k % 4] & 0xFF) / 255.0f);
+            EXPECT_EQ(p.fOpacityWeight, 1.0f);
+            ASSERT_EQ(p.aStates.size(), 13u);
+            EXPECT_EQ(std::vector<uint32_t>(p.aStates.begin(), p.aStates.begin() + 5), (std::vector<uint32_t>{ 1, 1, 0, 0, e.iFog }));
+            EXPECT_EQ(std::vector<uint32_t>(p.aStates.begin() + 7, p.aStates.end()),
+                      (std::vector<uint32_t>{ Ctx::kTexGenEyeLinear, Ctx::kAddressBorder, Ctx::kAddressBorder, Ctx::kTexGenObjectLinear,
+                                              Ctx::kFilterNearest, Ctx::kFilterMagNearest }));
+            if (k < 4)
+            {
+                EXPECT_EQ(p.pBase, &oMap);
+                EXPECT_EQ(p.iBaseKind, GFXMaterial::kTextureMapTypeTexture);
+                EXPECT_EQ(p.pEffect, e.pEffect);
+                EXPECT_EQ(p.iEffectType, e.iEffectType);
+                EXPECT_EQ(p.iEmissive, e.iEmissive);
+                EXPECT_EQ(p.aStates[5], e.iSrc);
+                EXPECT_EQ(p.aStates[6], e.iDst);
+            }
+            EXPECT_EQ(p.aScissor, r.aScissor);
+            ExpectPlanes(p.aPlanes0, r.aPlanes0);
+            ExpectPlanes(p.aPlanes1, aFade);
+        }
+        // Everything put back: material, overrides, scissor, additive flag
+        EXPECT_EQ(d.GetMaterial(), m.p);
+        EXPECT_EQ(m.p->GetRefCount(), iRefs);
+        EXPECT_EQ(oMap.GetRefCount(), iMapRefs);
+        EXPECT_EQ(d.GetMaterialOverriddenMap(GFXDevice::kMapBase), nullptr);
+        EXPECT_EQ(d.GetMaterialOverriddenOpacity().fWeight, 0.0f);
+        EXPECT_FALSE(d.bAdditivePass);
+        EXPECT_EQ(std::vector<uint32_t>({ ctx.GetRenderState(Ctx::kRSScissorX), ctx.GetRenderState(Ctx::kRSScissorY),
+                                          ctx.GetRenderState(Ctx::kRSScissorWidth), ctx.GetRenderState(Ctx::kRSScissorHeight) }),
+                  (std::vector<uint32_t>{ 1, 2, 3, 4 }));
+    }
+
+    // A projector whose set-up fails is skipped; the others still draw
+    {
+        ProjectorJournal j(d, oProjector.p);
+        j.aFailAt = { 2 };
+        d.Draw_Projectors(&ctx, 0.0f);
+        EXPECT_EQ(j.aPasses.size(), 5u);
+        EXPECT_EQ(j.Count("GFXDeviceContext::SetProjectorBlending"), 4u);
+    }
+    // Nothing when disabled, without the capability, without projectors, or in a wireframe draw
+    for (int iCase = 0; iCase < 4; ++iCase)
+    {
+        SCOPED_TRACE(iCase);
+        d.EnableProjectors(iCase != 0);
+        d.MutableCaps().bProjectedTextures = iCase != 1;
+        ProjectorJournal j(d, oProjector.p);
+        if (iCase == 2)
+        {
+            d.RemoveAllProjectors();
+            EXPECT_FALSE(d.Draw_Projectors(&ctx, 0.0f));
+            d.AddProjector(oBox, &oPView, &oPProj, 1.0f, 9.0f, GFXMaterial::kTextureMapTypeTexture, &oMap, GFXColor(), 0);
+        }
+        else if (iCase == 3) EXPECT_TRUE(d.Draw(true, false, GFXDevice::kDrawPassDefault, 1.0f, 0.0f, 1.0f));
+        else EXPECT_FALSE(d.Draw_Projectors(&ctx, 0.0f));
+        EXPECT_EQ(j.Count("SetupVPU"), 0u);
+    }
+    d.RemoveAllProjectors();
+    d.SetProjectorResources(nullptr, nullptr, nullptr);
+}
