@@ -1,4 +1,5 @@
 #include "support/AnimBankBuilder.h"
+#include "support/ResourceSandbox.h"
 #include "EngineCore/HighLevel/Animation/AnimTrack.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -85,5 +86,12 @@ void AnimBankBuilder::Scale( AnimChannel *p, const VKeys &a )
     for (const auto &k : a) o.AddKey(k.first, k.second);
 }
 
+
+bool AnimBankBuilder::Bake( ResourceSandbox &oBox, AnimClip *c )
+{
+    // A placeholder file makes the type's folder that the save writes into
+    oBox.AddResourceFile(Resource::kTypeAnimClip, c->GetName().GetSafeBuffer(), std::string());
+    return c->Save() && c->Load();
+}
 
 } // namespace VelmoTest

@@ -23,6 +23,8 @@
 
 namespace VelmoTest {
 
+class ResourceSandbox;
+
 class AnimBankBuilder
 {
 public:
@@ -57,9 +59,9 @@ public:
     static void Scale           ( AnimClip *c, const std::string &sChannel, const VKeys &a ) { Scale(Channel(c, sChannel), a); }
 
     static void Finish          ( AnimClip *c )                 { c->ComputeKeyFrameRange(); }
-    // Saves a named clip into the work folder and loads it back: in client mode the translation,
-    // rotation and scale tracks of more than two keys gain their baked copies
-    static bool Bake            ( AnimClip *c )                 { return c->Save() && c->Load(); }
+    // Saves a named clip into the sandbox's work folder and loads it back: in client mode the
+    // translation, rotation and scale tracks of more than two keys gain their baked copies
+    static bool Bake            ( ResourceSandbox &oBox, AnimClip *c );
 
 private:
     AnimBank   *pBank           = nullptr;
