@@ -203,7 +203,12 @@ bool Object::Load( File &oFile, uint8_t v )
     if (iStatusFlags & kStatusHasAnimController)
     {
         if (!CreateAnimController()) ControllerWarning("AnimController");
-        else if (pAnimController->Load(oFile, v) && pAnimController->GetAnimBank() == nullptr) DestroyAnimController();
+        else
+        {
+            // A controller without a bank plays nothing: it goes, whether or not its section read
+            pAnimController->Load(oFile, v);
+            if (pAnimController->GetAnimBank() == nullptr) DestroyAnimController();
+        }
     }
     if (iStatusFlags & kStatusHasNAVController)
     {
