@@ -1,4 +1,5 @@
 #include "Platform/WindowSystem.h"
+#include "Platform/DisplayPlatform.h"
 #include "Platform/VideoSubsystem.h"
 #include "Platform/Window.h"
 
@@ -73,11 +74,15 @@ void Translate( const SDL_Event &e )
     }
 }
 
+// The event watches do what they recorded once the pump has returned.
 void PumpEvents( )
 {
-    if (!VideoSubsystem::IsUp()) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    if (VideoSubsystem::IsUp())
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Translate(e);
+    }
+    DisplayPlatform::GetInstance()->RunAfterPump();
 }
 
 bool Matches( const MSG &m, HWND h, uint32_t iFirst, uint32_t iLast )

@@ -22,7 +22,7 @@ public:
     // The device is the Kernel's while the Kernel has none (its textures are made there), and a
     // resource factory of its own stands in while the Kernel has none (the device's temporary
     // resources come from it)
-    GFXDeviceTestAccess( ) : ePreviousActive(GetActiveDriver())
+    GFXDeviceTestAccess( ) : ePreviousActive(GetActiveDriver()), pfnPreviousPause(pfnDisplaySwitchPause)
     {
         Corvane::EngineCore::Kernel *k = Corvane::EngineCore::Kernel::GetInstance();
         if (k->pGFXDevice == nullptr) { k->pGFXDevice = this; bKernelDevice = true; }
@@ -42,6 +42,7 @@ public:
         pfnDetectHardwareOpenGL = &Corvane::EngineCore::DetectHardwareOpenGL_GL;
         pfnIsDirect3D9Usable    = &IsDirect3D9Usable_None;
         pfnCapsHook             = nullptr;
+        pfnDisplaySwitchPause   = pfnPreviousPause;
         SetActiveDriver(ePreviousActive);
     }
 
@@ -69,6 +70,17 @@ public:
     uint32_t    RenderToTextureObjectCount( ) const             { return oRenderToTextureObjects.GetCount(); }
     Corvane::EngineCore::GFXTexture *FramebufferTexture    ( uint32_t i ) const { return aFramebufferTextures[i]; }
     Corvane::EngineCore::GFXTexture *RenderToTextureTexture( uint32_t i ) const { return aRenderToTextureTextures[i]; }
+
+    // Display switches: the process-wide saved window state, and pauses counted instead of slept
+    using GFXDevice::SavedWindowState;
+    static SavedWindowState &SavedWindow( )                 { return oSavedWindow; }
+    static void CountDisplayPauses  ( )
+    {
+        iDisplayPauses = 0;
+        pfnDisplaySwitchPause = []( uint32_t iMilliseconds ) { ++iDisplayPauses; iLastDisplayPauseMs = iMilliseconds; };
+    }
+    static inline int       iDisplayPauses      = 0;
+    static inline uint32_t  iLastDisplayPauseMs = 0;
 
     // The probes answer as told and remember what they were asked
     static void SetProbeAnswers     ( bool bHardwareOpenGL, bool bDirect3D9 )
@@ -141,6 +153,7 @@ public:
 
 private:
     Driver      ePreviousActive;
+    void      (*pfnPreviousPause)( uint32_t );
     bool        bKernelDevice   = false;
     Corvane::EngineCore::ResourceFactory *pOwnFactory = nullptr;
 };

@@ -51,6 +51,8 @@ Game::~Game( )
     RemoveAllReferencedScenes();
 
     DestroyMessageManager();
+    bNativePluginsForcedLoaded = false;
+    UnregisterAllNativePlugins();
 
     if (GameFactory *pFactory = GetFactory()) pFactory->RemoveGame(this);
     if (pAIStack) Memory::Delete(pAIStack);

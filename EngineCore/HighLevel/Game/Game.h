@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+namespace VLMX { class Plugin; }
+
 namespace Corvane { namespace EngineCore {
 
 class AIInstance;
@@ -258,6 +260,18 @@ public:
     const String &GetAdditionalResourceReferenceNameAt( uint32_t i ) const { return aAdditionalResources[i].GetName(); }
     uint32_t    GetNativePluginReferenceCount( ) const              { return aNativePluginReferences.GetCount(); }
     const String &GetNativePluginReferenceAt( uint32_t i ) const    { return aNativePluginReferences[i]; }
+    const String &GetNativePluginReferenceNameAt( uint32_t i ) const { return aNativePluginReferences[i]; }
+    void        AddNativePluginReference( const String &sName );    // appended when absent
+    void        RemoveNativePluginReference( const String &sName );
+    void        RemoveNativePluginReferenceAt( uint32_t i );
+    bool        HasNativePluginReference( const String &sName ) const;
+
+    // Native plug-ins: registered by folder name (dynamic) or registry identifier (linked in)
+    bool        RegisterNativePlugin    ( const String &sName );    // true when registered, now or before
+    bool        IsNativePluginRegistered( const String &sName ) const;
+    VLMX::Plugin *GetRegisteredNativePlugin( const String &sName ) const;    // null when not registered
+    uint32_t    GetRegisteredNativePluginCount( ) const             { return oNativePlugins.GetCount(); }
+    bool        ForceAllNativePluginsToBeLoaded( bool b );
 
     // Default user's AI models and main models (one reference each)
     bool        AddDefaultPlayerAIModel ( AIModel *pModel );        // false when null or listed
@@ -402,6 +416,10 @@ protected:
     Array<String, kMemGame>     aAdditionalModels;
     Array<ResourceRef, kMemGame> aAdditionalResources;
     Array<String, kMemGame>     aNativePluginReferences;
+    struct PluginInfo;
+    StringHashTable<PluginInfo *, kMemGame> oNativePlugins;        // by reference name or identifier, owned
+    Array<PluginInfo *, kMemGame> aRetiredNativePlugins;            // failed after reaching the scripts: kept loaded until all go
+    bool        bNativePluginsForcedLoaded = false;
     Array<AIModel *, kMemGame>  aDefaultPlayerAIModels;         // one reference each
     ObjectModel *pDefaultPlayerMainObjectModel = nullptr;          // one reference
     ObjectModel *pDefaultPlayerMainCameraModel = nullptr;          // one reference
@@ -461,6 +479,11 @@ protected:
     void        LoadOptionsData                 ( File &f, uint8_t iVersion );
     void        LoadEditionData                 ( File &f, uint8_t iVersion );
     void        LoadReferencedNativePlugins     ( File &f, uint8_t iVersion );
+    bool        RegisterAllNativePlugins        ( );
+    bool        RegisterStaticallyLinkedNativePluginAt( uint32_t i );
+    void        UnregisterAllNativePlugins      ( );                // nothing while forced loaded
+    bool        ParseAndValidateNativePluginManifest( const String &sPath, String &sPluginName, String &sLibraryName ) const;
+    void        DropNativePluginEntry           ( const String &sKey, PluginInfo *pInfo, bool bReachedScripts );
     void        LoadReferencedShaders           ( File &f, uint8_t iVersion );
     bool        CreateMessageManager( );                            // true when one exists afterwards
     void        DestroyMessageManager( );

@@ -92,6 +92,7 @@ bool Game::Load( )
 
 bool Game::Reload( )
 {
+    UnregisterAllNativePlugins();
     StopOverlayMovie();
     DestroyAllPlayers();
     DestroyAllRuntimeObjects();

@@ -38,11 +38,6 @@ constexpr uint32_t kEventFrameEnd   = 0x6A05F39A;
 
 } // namespace
 
-void Game::SendNativePluginsEvent( uint32_t )
-{
-    // The registered native plug-ins get the event; none can be registered yet.
-}
-
 // States ---------------------------------------------------------------------------------------------
 
 bool Game::Reset( )
@@ -53,6 +48,7 @@ bool Game::Reset( )
     ResetAverageFrameTimeSampleQueue(16);
 
     BeginCurrentGameScope();
+    UnregisterAllNativePlugins();
     if (pMessageManager) pMessageManager->Reset();
     StopOverlayMovie();
     if (pKernel->pSNDDevice) pKernel->pSNDDevice->Reset();
@@ -95,6 +91,10 @@ bool Game::Run( )
         return true;
     }
     if (!Reset()) return false;
+    BeginCurrentGameScope();
+    const bool bPlugins = RegisterAllNativePlugins();
+    EndCurrentGameScope();
+    if (!bPlugins) Log::Warning(6, "Could not register all referenced native plugins !");
     try
     {
         if (GamePlayer *pPlayer = CreatePlayer(iDefaultPlayerID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag))

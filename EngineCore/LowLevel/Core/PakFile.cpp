@@ -12,6 +12,9 @@
 #include "Platform/Posix/FileSystem_Posix.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
 #include <cstring>
 
 namespace Corvane { namespace EngineCore {
@@ -1067,6 +1070,7 @@ void PakFile::ExtractPlugins( bool bAlternateKind, const String &sGamePrefix, co
             Buffer oContent;
             if (ReadWhole(*e, oScratch, oContent, true))
             {
+                if (aSignedKeys.Contains(iKey)) RecordVerifiedPluginContent(oContent);
                 const String &sName = e->sName;
                 bool bSkip = EndsWith(sName.GetBuffer(), sName.GetLength(), ".a") || EndsWith(sName.GetBuffer(), sName.GetLength(), ".jar");
                 for (const char *pPlatform : aPlatforms)
@@ -1108,6 +1112,40 @@ void PakFile::ExtractPlugins( bool bAlternateKind, const String &sGamePrefix, co
     }
     sPluginFolder += "Plugins/";
     bUsePack = bSavedUse;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Verified plug-in files
+
+namespace {
+std::mutex              oVerifiedPluginsLock;
+std::set<std::string>   aVerifiedPluginDigests;          // SHA-1 of each covered content, hex
+}
+
+void PakFile::RecordVerifiedPluginContent( const Buffer &oContent )
+{
+    const String sDigest = Sha1::Compute(oContent.GetDataSize(), oContent.GetData());
+    std::lock_guard<std::mutex> oLock(oVerifiedPluginsLock);
+    aVerifiedPluginDigests.insert(sDigest.GetSafeBuffer());
+}
+
+bool PakFile::IsVerifiedPluginFile( const String &sPath )
+{
+    {
+        std::lock_guard<std::mutex> oLock(oVerifiedPluginsLock);
+        if (aVerifiedPluginDigests.empty()) return false;
+    }
+    Buffer oFile;
+    if (!oFile.LoadFromFile(sPath.GetSafeBuffer(), 0, 0)) return false;
+    const String sDigest = Sha1::Compute(oFile.GetDataSize(), oFile.GetData());
+    std::lock_guard<std::mutex> oLock(oVerifiedPluginsLock);
+    return aVerifiedPluginDigests.count(sDigest.GetSafeBuffer()) != 0;
+}
+
+void PakFile::ForgetVerifiedPluginFiles( )
+{
+    std::lock_guard<std::mutex> oLock(oVerifiedPluginsLock);
+    aVerifiedPluginDigests.clear();
 }
 
 }} // namespace Corvane::EngineCore

@@ -66,6 +66,10 @@ public:
     static bool     PluginsExtractionEnabled( )                     { return bEnablePluginsExtraction; }
     static void     EnableExternalPlugins   ( bool b )              { bEnableExternalPlugins = b; }
     static bool     ExternalPluginsEnabled  ( )                     { return bEnableExternalPlugins; }
+    // Plug-in files whose content a verified signature group covered (any pack read so far): only
+    // such a file may be loaded as code
+    static bool     IsVerifiedPluginFile    ( const String &sPath );    // the file on disk has such content
+    static void     ForgetVerifiedPluginFiles( );
 
     // Lifetime
                 PakFile             ( );
@@ -123,6 +127,7 @@ private:
     // Plug-ins
     void        ExtractPlugins      ( bool bAlternateKind, const String &sGamePrefix, const String *pGameName,
                                       String &sPluginFolder, const Array<uint32_t, 0> &aManifests );
+    static void RecordVerifiedPluginContent( const Buffer &oContent );
     bool        CheckPluginSignature( const Buffer &oManifest, uint32_t iEnd, bool bAlternateKind, Array<uint32_t, 0> &aSignedKeys,
                                       IntegerHashTable<String, 0> &oDigests );   // digests by key, empty when unreadable
     uint32_t    ReadGameNetworkID   ( const String &sGameEntry );

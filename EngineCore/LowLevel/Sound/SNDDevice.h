@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace VLMX { class AudioBackend; class Plugin; }
+
 namespace Corvane { namespace EngineCore {
 
 class SNDMusic;
@@ -77,6 +79,15 @@ public:
     bool        SetDriver       ( Driver e );                       // refused while initialised
     AudioBackend *GetCurrentBackend( ) const                        { return pCurrentBackend; }
 
+    // Audio back-ends of native plug-ins: eight slots, one of them may be current (started here,
+    // no sound goes through it)
+    static constexpr uint32_t kMaxPluginBackends = 8;
+    bool        RegisterNativePlugin    ( VLMX::Plugin *pPlugin );  // always true
+    void        UnregisterAllNativePlugins( );
+    uint32_t    GetAudioBackendCount    ( ) const;
+    const char *GetAudioBackendNameAt   ( uint32_t i ) const;       // by slot; "" for an empty one
+    VLMX::AudioBackend *GetCurrentPluginBackend( ) const            { return pCurrentPluginBackend; }
+
     // Music playback and channels: under the guards (initialised, awake, with a back-end, channel
     // not negative), else -1, false, 0 or nothing
     int         Play            ( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress ); // volume x musics volume
@@ -128,6 +139,8 @@ protected:
     Thread::Mutex oRecordingLock;
     Thread::Mutex oDeviceLock;                                      // held by Update
     AudioBackend *pCurrentBackend   = nullptr;
+    VLMX::AudioBackend *pCurrentPluginBackend = nullptr;
+    VLMX::AudioBackend *aPluginBackends[kMaxPluginBackends] = { };
 };
 
 }} // namespace Corvane::EngineCore

@@ -25,6 +25,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXHandle.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "Platform/DisplayPlatform.h"
 
 #include <cstdint>
 
@@ -881,7 +882,7 @@ public:
     bool                DetectValidDisplayModes     ( Array<DisplayMode, 0> &aOut ) const;   // 32-bit modes, sorted, unique
     String              DetectPrimaryDisplayAdapter ( );                                    // "Unknown" when none
     uint32_t            GetSupportedDisplayModeCount( ) const       { return aSupportedDisplayModes.GetCount(); }
-    DisplayMode         GetSupportedDisplayModeAt   ( uint32_t i ) const { return aSupportedDisplayModes[i]; }
+    DisplayMode         GetSupportedDisplayModeAt   ( uint32_t i ) const;       // a zero mode at or past the count
     bool                SwitchToFullScreen          ( uint16_t iWidth, uint16_t iHeight );
     bool                SwitchToWindowed            ( );
     bool                GetFullScreenState          ( ) const;      // false without a default render target
@@ -920,6 +921,29 @@ protected:
     // Applied to the capability record right after each back-end's query (tests turn on here what
     // this machine's driver lacks); null: none
     static void       (*pfnCapsHook)                ( Caps &oCaps );
+
+    // The window state that the switch to full screen saves and the switch back restores (one
+    // window, process-wide), and the focus loss that the event watch recorded while full screen
+    struct SavedWindowState
+    {
+        void           *pWindow         = nullptr;          // the window it belongs to; null: nothing saved
+        void           *pParent         = nullptr;          // windows are top-level here: never re-parented
+        void           *pWatchUser      = nullptr;          // the device whose event watch is installed; null: none
+        bool            bBordered       = true;
+        bool            bAlwaysOnTop    = false;
+        bool            bDisplayChanged = false;            // full screen through a display mode change
+        bool            bDeactivated    = false;            // focus lost while not minimised, handled after the pump
+        int16_t         iX              = 0;
+        int16_t         iY              = 0;
+        uint16_t        iWidth          = 0;
+        uint16_t        iHeight         = 0;
+    };
+    static SavedWindowState oSavedWindow;
+    // The pause that lets the display settle around a switch (tests count it instead)
+    static void       (*pfnDisplaySwitchPause)      ( uint32_t iMilliseconds );
+    void                FinishBackEndWork           ( );    // the GPU done with everything queued
+    static void         OnWindowEvent               ( void *pUser, const DisplayPlatform::WindowEvent &e );
+    static void         OnAfterEventPump            ( void *pUser );
 
     // Window render target of the chosen back-end; null for a back-end not built
     GFXRenderTarget    *CreateWindowRenderTarget    ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,

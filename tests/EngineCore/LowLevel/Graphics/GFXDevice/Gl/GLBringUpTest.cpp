@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "support/FakeDisplayPlatform.h"
 #include "support/FakeGLPlatform.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLRecorder.h"
@@ -61,6 +62,7 @@ protected:
     ScopedEnv       oDriver { "SDL_VIDEODRIVER", "offscreen" };    // the device's display queries
     GLRecorder      gl;
     FakeGLPlatform  platform;
+    FakeDisplayPlatform display;                                    // the fake windows' placement and full screen
 };
 
 } // namespace
@@ -271,8 +273,12 @@ TEST_F(GLBringUp, WindowTargetOwnWindow)
         EXPECT_EQ(platform.iLiveWindows, 0);
         EXPECT_EQ(platform.iLiveContexts, 0);
         EXPECT_EQ(platform.pCurrentContext, nullptr);
+        // A full-screen target returns to windowed first (the desktop mode back, a frame shown), so
+        // its teardown has no full screen left to leave.
         std::vector<std::string> aEnd = { "MakeCurrent(none)", "DeleteContext", "DestroyWindow" };
-        if (c.bFullScreen) aEnd.push_back("LeaveFullScreen(none)");
+        if (c.bFullScreen) aEnd.insert(aEnd.begin(), "SwapBuffers");
+        EXPECT_EQ(std::count(display.aCalls.begin(), display.aCalls.end(), "RestoreDesktopMode"), c.bFullScreen ? 1 : 0);
+        display.aCalls.clear();
         EXPECT_EQ(platform.aCalls, aEnd);
         EXPECT_TRUE(Has("Graphic device shut down..."));
     }
@@ -298,7 +304,7 @@ TEST_F(GLBringUp, WindowTargetOnAParentWindow)
         platform.aCalls.clear();
         EXPECT_TRUE(d.Shutdown());
         std::vector<std::string> aEnd = { "MakeCurrent(none)", "DeleteContext" };
-        if (bFullScreen) aEnd.push_back("LeaveFullScreen(window)");
+        if (bFullScreen) aEnd.insert(aEnd.begin(), "SwapBuffers");
         EXPECT_EQ(platform.aCalls, aEnd);                   // never destroyed
         EXPECT_EQ(platform.iLiveContexts, 0);
     }
