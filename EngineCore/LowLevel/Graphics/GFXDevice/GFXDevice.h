@@ -453,6 +453,9 @@ public:
     bool                BeginOcclusionQuery         ( GFXHandle hQuery );
     void                EndOcclusionQuery           ( GFXHandle hQuery );
     bool                CheckOcclusionQuery         ( GFXHandle hQuery, uint32_t &iSamples );
+    // The bound geometry drawn once per matrix, each instance inside its own query, through the draw
+    // entry with an identity model matrix; false for no instances or no matrices, else Draw's answer
+    bool                SubmitInstancedOcclusionQueries( uint32_t iCount, const Matrix44 *pMatrices, const GFXHandle *pQueries );
 
     // Vertex and index buffers: the buffers call these for their device copies (size in bytes;
     // option 0 none, 1 discard, 2 no-overwrite). Destroy does nothing while uninitialised; on

@@ -117,6 +117,21 @@ bool GFXDevice::Draw( bool bWire, bool bInvert, DrawPass ePass, float fOpacity, 
     return true;
 }
 
+bool GFXDevice::SubmitInstancedOcclusionQueries( uint32_t iCount, const Matrix44 *pMatrices, const GFXHandle *pQueries )
+{
+    VELMO_GFX_JOURNAL_BOOL("SubmitInstancedOcclusionQueries", iCount, pMatrices, pQueries)
+    if (iCount == 0) return false;
+    // The context refuses instances without matrices (each would be read through null)
+    Ctx *c = Ctx::GetCurrent();
+    if (c == nullptr || !Ctx::SetInstancing(c, iCount, pMatrices, pQueries)) return false;
+    Matrix44 I;
+    I.SetIdentity();
+    SetModelMatrix(&I, &I);
+    const bool bDrawn = Draw(false, false, kDrawPassDefault, 1.0f, 0.0f, 1.0f);
+    Ctx::ClearInstancing(c);
+    return bDrawn;
+}
+
 bool GFXDevice::Draw_Lights( void *, float fBias, uint32_t iGroup, bool bAlreadyDrawn )
 {
     VELMO_GFX_JOURNAL_BOOL("Draw_Lights", fBias, iGroup, bAlreadyDrawn)

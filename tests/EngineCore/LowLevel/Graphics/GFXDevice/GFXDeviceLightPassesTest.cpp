@@ -318,6 +318,38 @@ TEST_F(LightPasses, ProjectorBlending)
     EXPECT_EQ(ctx.GetRenderState(Ctx::kRSBlendSrc), Ctx::kBlendDstColor);
 }
 
+TEST_F(LightPasses, InstancedOcclusionQueriesDrawOnceWithTheInstancesSet)
+{
+    Matrix44 aMatrices[3], oModel;
+    for (Matrix44 &x : aMatrices) x.SetIdentity();
+    const GFXHandle aQueries[3] = { 7, 8, 9 };
+    oModel.CreateTranslation(1.0f, 2.0f, 3.0f);
+    d.SetModelMatrix(&oModel, nullptr);
+    Lights(0, 0, 0);
+    struct Seen { uint32_t iCount; const Matrix44 *pMatrices; const GFXHandle *pQueries; bool bIdentity; };
+    std::vector<Seen> aSeen;
+    PassJournal j(d);
+    j.fAtCleanup = [&]
+    {
+        Matrix44 M;
+        d.GetModelMatrix(&M);
+        aSeen.push_back({ ctx.iInstanceCount, ctx.pInstanceMatrices, ctx.pInstanceQueries, M.IsIdentity44() });
+    };
+    EXPECT_FALSE(d.SubmitInstancedOcclusionQueries(0, aMatrices, aQueries));
+    EXPECT_FALSE(d.SubmitInstancedOcclusionQueries(3, nullptr, aQueries));     // refused: instances without matrices
+    EXPECT_TRUE(aSeen.empty());
+    EXPECT_TRUE(d.SubmitInstancedOcclusionQueries(3, aMatrices, aQueries));
+    ASSERT_EQ(aSeen.size(), 1u);                            // one unlit pass, no projectors
+    EXPECT_EQ(aSeen[0].iCount, 3u);
+    EXPECT_EQ(aSeen[0].pMatrices, aMatrices);
+    EXPECT_EQ(aSeen[0].pQueries, aQueries);
+    EXPECT_TRUE(aSeen[0].bIdentity);
+    EXPECT_EQ(ctx.iInstanceCount, 0u);                      // cleared again
+    EXPECT_EQ(ctx.pInstanceMatrices, nullptr);
+    EXPECT_EQ(ctx.pInstanceQueries, nullptr);
+    EXPECT_EQ(j.Count("Draw"), 1u);
+}
+
 namespace {
 
 // A 32-texel-wide mask, as the device's built-in masks are
