@@ -657,6 +657,21 @@ public:
     bool                SetShadowNormalAttenuation  ( bool b )      { VELMO_GFX_JOURNAL_BOOL("SetShadowNormalAttenuation", b) bShadowNormalAttenuation = b; return true; }
     bool                SetShadowSplitDistance      ( uint8_t i, float f ) { VELMO_GFX_JOURNAL_BOOL("SetShadowSplitDistance", i, f) aShadowSplitDistances[i] = f; return true; }
 
+    // Shadow draws: each receiver drawn again over the lit frame between a begin and an end call,
+    // with its vertex and index sources set. Map shadows read the maps set above on units 0 to 3
+    // (shadow matrix i holds the eye-linear generation planes S, T, R, Q of map i); soft shadows
+    // project shadow colour texture 0 over the screen. Both multiply the frame by their overlay
+    bool                DrawShadowBegin             ( bool bAdditive );
+    bool                DrawShadow                  ( bool bPlain, const Vector3 *pLightDirection, const Vector3 *pLightPosition,
+                                                      float fLightRange, float fBias, bool bFade );   // false when the vertex set-up fails
+    bool                DrawShadowEnd               ( );
+    bool                DrawSoftShadowBegin         ( );            // false, nothing changed, without shadow colour texture 0
+    bool                DrawSoftShadow              ( );
+    bool                DrawSoftShadowEnd           ( );
+    bool                SetupShadowColorTexture     ( uint8_t iMap, uint32_t iUnit );
+    bool                SetupShadowDepthTexture     ( uint8_t iMap, uint32_t iUnit );
+    const Matrix44     &GetSoftShadowTextureMatrix  ( ) const       { return oSoftShadowTextureMatrix; }
+
     // Program identifiers: the per-draw feature records, one byte per field (units 4-7 of the
     // coordinate generation and texture matrix arrays never reach an identifier)
     struct VPUConfig
@@ -1225,6 +1240,15 @@ protected:
     FragmentProgram    *FindFragmentProgram         ( bool bSpecial, uint64_t i ) const;
     LinkedProgram      *FindLinkedProgram           ( bool bSpecial, const uint128 &k ) const;
     static const ProgramBackEnd *aProgramBackEnds[16];
+
+    // Shadow draws: the state both begin calls set, the overlay choice with its constants (null when
+    // no candidate can be created), the receiver vertex program and pair of linking devices
+    Matrix44            oSoftShadowTextureMatrix    = Matrix44().SetIdentity();
+    void                SetupShadowPassState        ( uint32_t iBlendSrc, uint32_t iBlendDst );
+    const FragmentProgram *GetUsableSpecialFragmentProgram( uint64_t iId );     // created when missing
+    const FragmentProgram *ChooseShadowOverlay      ( uint32_t nMaps, const Vector3 *pLightDirection, const Vector3 *pLightPosition,
+                                                      float fLightRange, float fBias, bool bFade, uint64_t &iChosen );
+    void                BindShadowReceiverProgram   ( uint32_t nMaps, uint64_t iOverlay );
     void                DestroyPrograms             ( bool bFragment );
 
     // Program texts, assembled in the device's text buffer (valid until the next generation); an

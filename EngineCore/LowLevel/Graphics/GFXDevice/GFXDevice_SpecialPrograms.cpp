@@ -17,6 +17,7 @@ enum : uint8_t
     kNeedVolume         = 2,    // volume textures
     kNeedPower          = 4,    // 128 ALU and 16 texture instructions, version 1.4 or later
     kNeedNineTexInstr   = 8,    // 9 texture instructions
+    kOcclusion          = 16,   // the ambient occlusion program, assembled (its own requirements)
 };
 
 struct SpecialVertex { uint32_t iId; const char *pText; };
@@ -44,13 +45,23 @@ constexpr SpecialFragment kFragmentPrograms[] =
     { 4, kFragmentThreeTapsU, 0 }, { 5, kFragmentThreeTapsV, 0 }, { 6, kFragmentCopy, 0 }, { 7, kFragmentHighPass, 0 },
     { 8, kFragmentSaturation, 0 }, { 9, kFragmentDepthBlend, 0 }, { 11, kFragmentDistortion, 0 },
     { 12, kFragmentDistortionMap, 0 },
+    { 13, kFragmentShadow13, 0 }, { 14, kFragmentShadow14, 0 }, { 15, kFragmentShadow15, 0 }, { 18, kFragmentShadow18, 0 },
+    { 21, kFragmentShadow21, 0 }, { 22, kFragmentShadow22, P }, { 23, kFragmentShadow23, P }, { 24, kFragmentShadow24, 0 },
+    { 25, kFragmentShadow25, 0 }, { 26, kFragmentShadow26, 0 }, { 29, kFragmentShadow29, 0 }, { 32, kFragmentShadow32, 0 },
+    { 33, kFragmentShadow33, P }, { 34, kFragmentShadow34, P },
+    { 35, nullptr, P },                                 // no program for a 2D depth input; null without P
+    { 36, nullptr, kOcclusion },                        // 8 samples
     { 37, nullptr, P },                                 // no program; null without P
     { 38, kFragmentOcean, 0 }, { 39, kFragmentOceanDepth, 0 }, { 40, kFragment2D, 0 }, { 41, kFragmentVertexColor, 0 },
     { 42, kFragmentVertexColor2x, 0 }, { 43, kFragmentBlack, 0 }, { 44, kFragmentModulate, 0 },
+    { 47, kFragmentShadow47, 0 }, { 48, kFragmentShadow48, 0 }, { 49, kFragmentShadow49, 0 }, { 50, kFragmentShadow50, 0 },
     { 56, kFragmentOceanDepthRefraction, 0 }, { 57, kFragmentAlphaReplicate, 0 }, { 58, kFragmentSoftShadows, 0 },
     { 59, kFragmentSmartBlur, P }, { 60, kFragmentColorCopy, 0 }, { 61, kFragmentGamma, R }, { 65, kFragmentModulate, 0 },
-    { 66, kFragmentMonochromeMix, 0 }, { 76, kFragmentDepthPack, 0 }, { 77, kFragmentGrading, V },
-    { 78, kFragmentGrading2, V }, { 80, kFragmentHighPass2, 0 }, { 93, kFragmentAccumulate, 0 },
+    { 66, kFragmentMonochromeMix, 0 }, { 73, nullptr, P }, { 74, nullptr, P }, { 75, nullptr, P },
+    { 76, kFragmentDepthPack, 0 }, { 77, kFragmentGrading, V },
+    { 78, kFragmentGrading2, V }, { 80, kFragmentHighPass2, 0 },
+    { 81, kFragmentShadow81, 0 }, { 82, kFragmentShadow82, 0 }, { 83, kFragmentShadow83, 0 }, { 84, kFragmentShadow84, 0 },
+    { 85, kFragmentShadow85, 0 }, { 86, kFragmentShadow86, 0 }, { 93, kFragmentAccumulate, 0 },
     { 94, kFragmentBloomComposite, 0 }, { 95, kFragmentDownsample, 0 }, { 96, kFragmentDownsampleHighPass2, 0 },
     { 97, kFragmentDownsampleHighPass, 0 },
     { 0x10000, kFragmentLuminanceR0, R }, { 0x10001, kFragmentMonochromeR0, R }, { 0x10002, kFragmentContrastR0, R },
@@ -65,7 +76,9 @@ constexpr SpecialFragment kFragmentPrograms[] =
     { 0x1003b, kFragmentSmartBlurR01, R | P }, { 0x1003c, kFragmentColorCopyR0, R }, { 0x1003d, kFragmentGammaR0, R },
     { 0x1003e, kFragmentLumaInAlphaR0, R }, { 0x1003f, kFragmentLumaInAlphaR0, R },
     { 0x10040, kFragmentFXAAR0, R | kNeedNineTexInstr },
-    { 0x10042, kFragmentMonochromeMixR0, 0 }, { 0x1004c, kFragmentDepthPackR0, 0 },
+    { 0x10042, kFragmentMonochromeMixR0, 0 },
+    { 0x10049, nullptr, kOcclusion }, { 0x1004a, nullptr, kOcclusion }, { 0x1004b, nullptr, kOcclusion },   // 16, 24, 32 samples
+    { 0x1004c, kFragmentDepthPackR0, 0 },
     { 0x1004d, kFragmentGradingR0, R | V }, { 0x1004e, kFragmentGrading2R0, R | V },
     { 0x10050, kFragmentHighPass2R0, 0 }, { 0x1005d, kFragmentAccumulateR0, 0 }, { 0x1005e, kFragmentBloomCompositeR0, 0 },
     { 0x1005f, kFragmentDownsampleR0, 0 }, { 0x10060, kFragmentDownsampleHighPass2R0, 0 },
@@ -98,6 +111,15 @@ const char *GFXDevice::GenSpecialFragmentProgramString_ARBFP( uint64_t iId )
     }
     if (pBegin == kFragmentPrograms + sizeof(kFragmentPrograms) / sizeof(kFragmentPrograms[0]) || pBegin->iId != iId) return "";
     const uint8_t n = pBegin->iNeeds;
+    if (n & kOcclusion)
+    {
+        // R, 128 ALU and samples + 3 texture instructions, version 1.4 or later
+        const uint32_t iSamples = iId == 36 ? 8 : 16 + 8 * uint32_t(iId - 0x10049);
+        if (!oCaps.bRectangleTextures || oCaps.iMaxFragmentProgramAluInstructions < 128
+            || oCaps.iMaxFragmentProgramTexInstructions < int32_t(iSamples + 3) || oCaps.iVersion < 14)
+            return nullptr;
+        return AssembleAmbientOcclusionProgram(iSamples, aProgramText, kProgramTextSize, aProgramLine, kProgramLineSize);
+    }
     if ((n & kNeedRectangle) && !oCaps.bRectangleTextures) return nullptr;
     if ((n & kNeedVolume) && !oCaps.bVolumeTextures) return nullptr;
     if ((n & kNeedPower) && (oCaps.iMaxFragmentProgramAluInstructions < 128 || oCaps.iMaxFragmentProgramTexInstructions < 16 || oCaps.iVersion < 14))

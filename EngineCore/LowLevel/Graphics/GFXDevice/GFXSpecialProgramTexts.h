@@ -3,6 +3,8 @@
 // for the identifier rules). Each text is defined once; rectangle twins come from one source with
 // the texture target as a parameter.
 
+#include <cstdint>
+
 namespace Corvane { namespace EngineCore { namespace SpecialProgramTexts {
 
 // Vertex programs, by number
@@ -65,5 +67,18 @@ extern const char kFragmentBloomComposite[], kFragmentBloomCompositeR0[];       
 extern const char kFragmentDownsample[], kFragmentDownsampleR0[];               // 95
 extern const char kFragmentDownsampleHighPass2[], kFragmentDownsampleHighPass2R0[];  // 96
 extern const char kFragmentDownsampleHighPass[], kFragmentDownsampleHighPassR0[];    // 97
+
+
+// Shadow overlays (GFXShadowFragmentPrograms.cpp), by number
+extern const char kFragmentShadow13[], kFragmentShadow14[], kFragmentShadow15[], kFragmentShadow18[], kFragmentShadow21[];
+extern const char kFragmentShadow22[], kFragmentShadow23[];
+extern const char kFragmentShadow24[], kFragmentShadow25[], kFragmentShadow26[], kFragmentShadow29[], kFragmentShadow32[];
+extern const char kFragmentShadow33[], kFragmentShadow34[];
+extern const char kFragmentShadow47[], kFragmentShadow48[], kFragmentShadow49[], kFragmentShadow50[];
+extern const char kFragmentShadow81[], kFragmentShadow82[], kFragmentShadow83[], kFragmentShadow84[], kFragmentShadow85[], kFragmentShadow86[];
+
+// The ambient occlusion program of 1 to 32 samples assembled into the given text buffer (the device's);
+// empty when it does not fit
+const char *AssembleAmbientOcclusionProgram( uint32_t iSamples, char *pText, uint32_t iTextSize, char *pLine, uint32_t iLineSize );
 
 }}} // namespace Corvane::EngineCore::SpecialProgramTexts

@@ -86,6 +86,9 @@ TEST_F(SpecialProgramsMesa, EveryTextLoadsUnderNativeLimits)
         for (const auto &t : aTexts)
         {
             if (!t.p || !*t.p) continue;
+            // The shadow overlays and occlusion programs are loaded by their own test, after its draws:
+            // this Mesa build crashes now and then drawing after they were loaded here
+            if (t.e && (iId == 36 || (iId >= 0x10049 && iId <= 0x1004b) || (n >= 13 && n <= 34) || (n >= 47 && n <= 50) || (n >= 81 && n <= 86))) continue;
             const ArbProgramHarness::LoadResult r = h->Load(t.e, t.p);
             EXPECT_EQ(r.iErrorPosition, -1) << (t.e ? "fragment " : "vertex ") << std::hex << iId << ": " << r.sError << "\n" << t.p;
             EXPECT_TRUE(r.bUnderNativeLimits) << (t.e ? "fragment " : "vertex ") << std::hex << iId;

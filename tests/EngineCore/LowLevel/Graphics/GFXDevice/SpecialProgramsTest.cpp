@@ -12,8 +12,9 @@ using namespace Corvane::EngineCore;
 namespace {
 
 // Requirements as letters: R rectangle textures, V volume textures, P 128 ALU and 16 texture
-// instructions with version 14, T 9 texture instructions. "e:X": no program when X holds, null
-// otherwise.
+// instructions with version 14, T 9 texture instructions; a to d the ambient occlusion programs:
+// R, 128 ALU, version 14 and 11, 19, 27 or 35 texture instructions. "e:X": no program when X holds,
+// null otherwise.
 struct Expected { uint32_t iId; const char *pNeeds; };
 
 // Every fragment identifier with an entry, from the table of special fragment programs
@@ -25,6 +26,12 @@ const Expected kFragments[] =
     { 9, "" }, { 0x10009, "R" }, { 0x20009, "R" }, { 0x30009, "R" },
     { 0x3000a, "RP" }, { 0x1000a, "e:R" }, { 0x2000a, "e:R" },
     { 11, "" }, { 0x1000b, "R" }, { 12, "" }, { 0x1000c, "R" },
+    // shadow overlays and ambient occlusion
+    { 13, "" }, { 14, "" }, { 15, "" }, { 18, "" }, { 21, "" }, { 22, "P" }, { 23, "P" },
+    { 24, "" }, { 25, "" }, { 26, "" }, { 29, "" }, { 32, "" }, { 33, "P" }, { 34, "P" },
+    { 47, "" }, { 48, "" }, { 49, "" }, { 50, "" }, { 81, "" }, { 82, "" }, { 83, "" }, { 84, "" }, { 85, "" }, { 86, "" },
+    { 35, "e:P" }, { 73, "e:P" }, { 74, "e:P" }, { 75, "e:P" },
+    { 36, "a" }, { 0x10049, "b" }, { 0x1004a, "c" }, { 0x1004b, "d" },
     { 37, "e:P" }, { 0x10025, "RP" },
     { 38, "" }, { 39, "" }, { 56, "" }, { 40, "" }, { 0x10028, "R" }, { 41, "" }, { 42, "" }, { 43, "" }, { 44, "" }, { 65, "" },
     { 0x1002d, "" }, { 57, "" }, { 0x10039, "" }, { 58, "" }, { 0x1003a, "" }, { 59, "P" }, { 0x1003b, "RP" },
@@ -52,6 +59,7 @@ bool Holds( const CapsCase &c, const char *p )
         if (*p == 'V' && !c.bV) return false;
         if (*p == 'P' && (c.iAlu < 128 || c.iTex < 16 || c.iVersion < 14)) return false;
         if (*p == 'T' && c.iTex < 9) return false;
+        if (*p >= 'a' && *p <= 'd' && (!c.bR || c.iAlu < 128 || c.iVersion < 14 || c.iTex < 11 + 8 * (*p - 'a'))) return false;
     }
     return true;
 }
@@ -86,7 +94,8 @@ TEST_F(SpecialPrograms, EveryIdentifierGivesTheTableResultUnderEachCapabilityRec
     for (const CapsCase &c : kCaps)
     {
         SetCaps(c);
-        uint32_t iTexts = 0, iNulls = 0;
+        uint32_t iTexts = 0, iNulls = 0, iExpectedTexts = 0;
+        for (const Expected &e : kFragments) iExpectedTexts += std::strncmp(e.pNeeds, "e:", 2) != 0 && Holds(c, e.pNeeds);
         for (uint32_t n = 0; n <= 0xFFFF; ++n)
         for (uint32_t iVariant = 0; iVariant < 4; ++iVariant)
         {
@@ -108,9 +117,8 @@ TEST_F(SpecialPrograms, EveryIdentifierGivesTheTableResultUnderEachCapabilityRec
             if (bEmptyWhenMet) { EXPECT_EQ(*pFragment, 0) << c.pName << std::hex << " fragment " << iId; }
             else { EXPECT_TRUE(IsProgram(pFragment, "!!ARBfp1.0\n")) << std::hex << iId; ++iTexts; }
         }
-        // Every entry but the three that only decide between empty and null is a text when all is met
-        if (c.bR) { EXPECT_EQ(iTexts, sizeof(kFragments) / sizeof(kFragments[0]) - 3); }
-        else { EXPECT_GE(iNulls, 30u); }
+        EXPECT_EQ(iTexts, iExpectedTexts) << c.pName;
+        if (!c.bR) { EXPECT_GE(iNulls, 30u); }
     }
 }
 
