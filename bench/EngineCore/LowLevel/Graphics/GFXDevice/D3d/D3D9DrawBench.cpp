@@ -1,7 +1,8 @@
 // One lit mesh subset per draw with two texture units (base map and lightmap) on Direct3D 9: the
 // render-state set-up, two texture set-ups, the vertex streams and DrawPrimitives_DX9 (commit and
 // the indexed draw from system memory) on the no-op stand-in. Baseline: BM_DrawReplay_DX9, the
-// Direct3D calls that one such draw makes, replayed with no set-up logic.
+// Direct3D calls that one such draw makes, replayed with no set-up logic. BM_SetupOnly_DX9 is the
+// same pass without the primitive draw: DrawPrimitives_DX9 costs the difference.
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
@@ -80,13 +81,13 @@ struct Subset
         pMaterial->Release();
         Ctx::ResetCurrentForTests();
     }
-    void Draw( )
+    void Draw( bool bPrimitives = true )
     {
         d.SetupRS();
         d.SetupBaseTexture(0);
         d.SetupLightMapTexture(1);
         d.SetupVPU_Streams();
-        d.DrawPrimitives();
+        if (bPrimitives) d.DrawPrimitives();
         d.PostDrawCleanup();
     }
 };
@@ -103,6 +104,19 @@ void BM_DrawSubset_DX9( benchmark::State &state )
     }
 }
 BENCHMARK(BM_DrawSubset_DX9);
+
+void BM_SetupOnly_DX9( benchmark::State &state )
+{
+    Subset s;
+    s.oStandIn.bRecordState = false;
+    s.Draw();
+    for (auto _ : state)
+    {
+        s.Draw(false);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_SetupOnly_DX9);
 
 void BM_DrawReplay_DX9( benchmark::State &state )
 {
