@@ -39,6 +39,7 @@ struct VertexBuffer : GFXVertexBuffer
     using GFXVertexBuffer::iSkinningMaxWeights;
     using GFXVertexBuffer::iFlags;
     uint8_t *Bytes( ) { return aBytes.data(); }
+    void SetVertexFormat( uint8_t e ) { eVertexFormat = e; }
     std::vector<uint8_t> aBytes;
 };
 

@@ -87,6 +87,8 @@ private:
     // by back-end; the null back-end copies nothing
     bool                CopyToTexture_GL        ( GFXTexture *pTexture );
     bool                CopyToTexture_NULL      ( GFXTexture *pTexture );
+    bool                CopyToTexture_DX9       ( GFXTexture *pTexture );
+    bool                CopyToPixelBuffer_DX9   ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
     bool                CopyToPixelBuffer_GL    ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
     bool                CopyToPixelBuffer_NULL  ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
     friend struct GFXRenderTargetTestAccess;                // tests reach the back-end variants

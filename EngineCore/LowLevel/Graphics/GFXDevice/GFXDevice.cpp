@@ -1,4 +1,5 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3D9Driver.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
@@ -287,6 +288,8 @@ bool GFXDevice::SetSwapInterval( int iInterval )
         if (oCaps.bSwapControl && gl.wglSwapIntervalEXT) gl.wglSwapIntervalEXT(iSwapInterval);
         return true;
     }
+    case kDriverDirect3D9:
+        return SetSwapInterval_DX9(*this, iSwapInterval);
     default:
         return false;
     }

@@ -229,11 +229,13 @@ public:
     bool                Reset                       ( );
 
     // Context loss: the listed device objects are rebuilt where the back-end can lose its context
-    bool                MustHandleGraphicContextLoss( ) const       { return bMustHandleGraphicContextLoss; }
+    bool                MustHandleGraphicContextLoss( ) const       { return bMustHandleGraphicContextLoss || oCaps.bGraphicContextCanBeLost; }
     bool                HandleGraphicContextLoss    ( uint32_t nVertexBuffers, GFXVertexBuffer *const *pVertexBuffers,
                                                       uint32_t nIndexBuffers, GFXIndexBuffer *const *pIndexBuffers,
                                                       uint32_t nTextures, GFXTexture *const *pTextures );
-    bool                bMustHandleGraphicContextLoss = false;      // no back-end here loses its context
+    bool                bMustHandleGraphicContextLoss = false;      // besides a back-end that can lose its context
+    // Identifiers of Direct3D 11 framebuffer objects, from one process-wide counter
+    static GFXHandle    NextD3D11FramebufferId      ( );
     Driver              GetDriver                   ( ) const       { return eDriver; }
     const Caps         *GetCaps                     ( ) const       { return &oCaps; }
 
@@ -993,6 +995,7 @@ protected:
     // Primitive draw of the current vertex source (and index source when set), by the back-end
     void                DrawPrimitives              ( );
     void                DrawPrimitives_GL           ( );
+    void                DrawPrimitives_DX9          ( );
     // Texture of a map source by its kind (1 texture, 2 clip at the animation time, 3 render map,
     // 4 movie, 5 pixel map); null for none. bNoMipmaps tells a source that is drawn without mipmaps
     GFXTexture         *GetMapSourceTexture         ( Resource *pSource, uint32_t iKind, bool &bNoMipmaps ) const;
@@ -1146,6 +1149,7 @@ protected:
     // Off-screen drawing objects of the OpenGL back-end, by handle; beside each table the
     // framebuffer binding saved by the enable and the current object's textures
     friend struct GLResources;
+    friend struct D3D9Resources;
     IntegerHashTable<FBOData, 0> oFramebufferObjects, oRenderToTextureObjects;
     uint32_t            iSavedFramebufferBinding    = 0;
     uint32_t            iSavedRenderToTextureBinding = 0;

@@ -378,6 +378,7 @@ void GFXDeviceContext::DrawIndexed( GFXDeviceContext *p, uint32_t ePrimitive, ui
 {
     if (p == nullptr) return;
     if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) DrawIndexed_GL(p, ePrimitive, iCount, eIndexType, iIndexOffset, hIndexBuffer, iMin, iMax);
+    else if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) DrawIndexed_DX9(p, ePrimitive, iCount, eIndexType, iIndexOffset, hIndexBuffer, iMin, iMax);
 }
 
 void GFXDeviceContext::DrawIndexedFromMemory( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
@@ -385,12 +386,14 @@ void GFXDeviceContext::DrawIndexedFromMemory( GFXDeviceContext *p, uint32_t ePri
 {
     if (p == nullptr) return;
     if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) DrawIndexedFromMemory_GL(p, ePrimitive, iCount, eIndexType, pIndices, iMin, iMax);
+    else if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) DrawIndexedFromMemory_DX9(p, ePrimitive, iCount, eIndexType, pIndices, iMin, iMax);
 }
 
 void GFXDeviceContext::Draw( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iFirst, uint32_t iCount )
 {
     if (p == nullptr) return;
     if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) Draw_GL(p, ePrimitive, iFirst, iCount);
+    else if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) Draw_DX9(p, ePrimitive, iFirst, iCount);
 }
 
 void GFXDeviceContext::BindStreams( GFXDeviceContext *p )
@@ -406,11 +409,13 @@ void GFXDeviceContext::UnbindStreams( GFXDeviceContext *p )
 void GFXDeviceContext::BindPrograms( GFXDeviceContext *p )
 {
     if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) BindPrograms_GL(p);
+    else if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) BindPrograms_DX9(p);
 }
 
 void GFXDeviceContext::UnbindPrograms( GFXDeviceContext *p )
 {
     if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) UnbindPrograms_GL(p);
+    else if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) UnbindPrograms_DX9(p);
 }
 
 uint32_t GFXDeviceContext::ComputePrimitiveCount( uint32_t ePrimitive, uint32_t n )

@@ -318,6 +318,13 @@ private:
     static bool         BeginScene_DX9      ( GFXDeviceContext *p );
     static bool         EndScene_DX9        ( GFXDeviceContext *p );
     static void         Present_DX9         ( GFXDeviceContext *p );
+    static void         BindPrograms_DX9    ( GFXDeviceContext *p );
+    static void         UnbindPrograms_DX9  ( GFXDeviceContext *p );
+    static void         DrawIndexed_DX9     ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              uint32_t iIndexOffset, GFXHandle hIndexBuffer, uint32_t iMin, uint32_t iMax );
+    static void         DrawIndexedFromMemory_DX9( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
+                                              const void *pIndices, uint32_t iMin, uint32_t iMax );
+    static void         Draw_DX9            ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iFirst, uint32_t iCount );
     static void         Clear_DX9           ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor );
 
     static GFXDeviceContext *pCurrent;

@@ -120,6 +120,7 @@ void GFXDevice::DrawPrimitives( )
     switch (eDriver)
     {
     case kDriverOpenGL: DrawPrimitives_GL(); break;
+    case kDriverDirect3D9: DrawPrimitives_DX9(); break;
     default:            break;              // the back-ends without a draw draw nothing
     }
 }

@@ -33,6 +33,21 @@ struct D3D9LostDeviceHooks
 };
 D3D9LostDeviceHooks SetD3D9LostDeviceHooks( const D3D9LostDeviceHooks &o );
 
+// Resources: the back-end's variants of the device's resource operations and occlusion queries
+void    InstallD3D9ResourceVariants ( GFXDevice::Variants &v );
+// The device of the window render target's context (null when there is none)
+IDirect3DDevice9 *GetWindowDevice9  ( const GFXDevice &d );
+// Texture format of the engine's format (D3DFMT_UNKNOWN for a refused one); 16-bit depth is D24X8
+// for render targets and render buffers
+D3DFORMAT TextureFormatDX9          ( uint32_t eFormat, bool bRenderTarget );
+// Flexible vertex format of a vertex layout; 0 for the layouts without one
+DWORD   VertexFormatToFVF           ( uint32_t eVertexFormat );
+// Presentation interval 0 to 4 into the window's present parameters (used at the next reset);
+// false for any other value and without swap control
+bool    SetSwapInterval_DX9         ( GFXDevice &d, int iInterval );
+// Reset of the window's device with its present parameters; true when it succeeds
+bool    HandleGraphicContextLoss_DX9( GFXDevice &d );
+
 // 0xRRGGBBAA to 0xAARRGGBB
 inline D3DCOLOR ToD3DColor( uint32_t iRGBA ) { return (iRGBA >> 8) | (iRGBA << 24); }
 

@@ -128,6 +128,7 @@ bool GFXDevice::Init_DX9( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, ui
     Log::Message(kLogRendering, "Using Direct3D device driver");
     Log::Message(kLogRendering, kSeparator);
 
+    InstallD3D9ResourceVariants(oVariantsDX9);
     GFXDeviceContext *pContext = pDefaultRenderTarget ? pDefaultRenderTarget->GetDeviceContext() : nullptr;
     const bool bCaps = pContext != nullptr && QueryCapsDX9(oCaps, pContext->pD3D9Device);
     if (bCaps && pfnCapsHook != nullptr) pfnCapsHook(oCaps);

@@ -47,11 +47,7 @@ protected:
         s.oCaps9.MaxTextureWidth = s.oCaps9.MaxTextureHeight = 4096;
         s.oCaps9.TextureOpCaps = D3DTEXOPCAPS_MODULATE2X;
         D3D9EntryPoints::oTable = D3D9EntryPoints();
-        // The device's dummy texture needs a 2D texture back-end: the null one's stands in until
-        // Direct3D 9 has its own
         oSavedVariants = GFXDevice::oVariantsDX9;
-        GFXDevice::oVariantsDX9.pCreateHardwareTexture2D = GFXDevice::oVariantsNULL.pCreateHardwareTexture2D;
-        GFXDevice::oVariantsDX9.pUpdateHardwareTexture2D = GFXDevice::oVariantsNULL.pUpdateHardwareTexture2D;
     }
     void TearDown( ) override
     {

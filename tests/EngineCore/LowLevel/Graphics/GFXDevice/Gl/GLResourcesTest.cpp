@@ -608,3 +608,30 @@ TEST_F(GLResourcesTest, IncompleteFramebuffersAreLoggedByTheirStatusName)
     EXPECT_FALSE(d.CreateRenderToFramebufferObject(&oColor, &oDepth, nullptr, &h));
     EXPECT_EQ(d.FramebufferObjectCount(), 0u);
 }
+
+TEST_F(GLResourcesTest, ContextLossRebuildsTheObjectsUnderNewHandles)
+{
+    TestTexture oColor(GFXTexture::kUsageRenderTarget, 11), oDepth(GFXTexture::kUsageRenderTarget, 12), oColor2(GFXTexture::kUsageRenderTarget, 13);
+    rec.oIntegers[GL_FRAMEBUFFER_BINDING_EXT] = { 0 };
+    rec.iNextName = 40;
+    GFXHandle hFramebuffer = 0, hRenderToTexture = 0;
+    ASSERT_TRUE(d.CreateRenderToFramebufferObject(&oColor, &oDepth, &oColor2, &hFramebuffer));
+    ASSERT_TRUE(d.CreateRenderToTextureObject(&oColor, &oDepth, &oColor2, &hRenderToTexture));
+    ASSERT_EQ(hFramebuffer, 40u);
+    ASSERT_EQ(hRenderToTexture, 41u);
+    rec.Clear();
+    EXPECT_TRUE(d.HandleGraphicContextLoss(0, nullptr, 0, nullptr, 0, nullptr));
+    const std::vector<std::string> a = rec.Texts();
+    EXPECT_EQ(std::count(a.begin(), a.end(), R::Text("glDeleteFramebuffersEXT", 1)), 2);
+    EXPECT_EQ(std::count(a.begin(), a.end(), R::Text("glGenFramebuffersEXT", 1)), 2);
+    // Render-to-texture objects first, each into its owner's variable, without the third texture
+    EXPECT_EQ(hRenderToTexture, 42u);
+    EXPECT_EQ(hFramebuffer, 43u);
+    EXPECT_EQ(d.FramebufferObjectCount(), 1u);
+    EXPECT_EQ(d.RenderToTextureObjectCount(), 1u);
+    ASSERT_TRUE(d.EnableRenderToFramebuffer(hFramebuffer));
+    EXPECT_EQ(d.FramebufferTexture(2), nullptr);
+    d.DisableRenderToFramebuffer();
+    d.DestroyRenderToFramebufferObject(&hFramebuffer);
+    d.DestroyRenderToTextureObject(&hRenderToTexture);
+}
