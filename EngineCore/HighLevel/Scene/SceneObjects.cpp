@@ -258,8 +258,7 @@ void Scene::ForceDistanceClippingHardUpdate( )
 
 void Scene::UpdateObjectSector( Object *pObject )
 {
-    if (pSectorManager == nullptr || pSectorManager->GetSectorsCount() == 0) return;
-    pObject->iSector = pSectorManager->FindSectorForBox(pObject->GetBoundingBox());
+    if (pSectorManager) pSectorManager->UpdateObject(pObject, nullptr);
 }
 
 void Scene::ForceUpdateAllObjectsSectors( )
