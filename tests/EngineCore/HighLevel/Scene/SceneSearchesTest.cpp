@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/Plane.h"
 #include "EngineCore/LowLevel/Core/Ray3.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/MeshFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,12 @@ using namespace Corvane::EngineCore;
 using VB = GFXVertexBuffer;
 
 namespace {
+
+// Names a resource as the factory does when it loads one
+struct ResourceNamer : GFXTexture
+{
+    static void Name( Resource *p, const char *pName )              { (p->*(&ResourceNamer::SetName))(String(pName)); }
+};
 
 class SceneSearchesTest : public ::testing::Test
 {
@@ -216,4 +223,47 @@ TEST_F(SceneSearchesTest, ReferencedResourcesNameFilters)
     Array<ObjectModel *, 0> aModels;
     EXPECT_FALSE(s->SearchReferencedObjectModels(Object::kTypeAny, aModels, false));
     EXPECT_FALSE(s->SearchReferencedObjectModelsWitchNameContains(Object::kTypeAny, String("x"), aModels, true));
+}
+
+TEST_F(SceneSearchesTest, SceneTexturesComeInTheirOrderOnceEach)
+{
+    const char *aNames[] = { "px", "nx", "py", "ny", "pz", "nz", "bg", "clouds" };
+    GFXTexture *t[8] = { };
+    for (int i = 0; i < 8; ++i)
+    {
+        ASSERT_TRUE(GFXTexture::CreateEmpty(&t[i]));
+        ResourceNamer::Name(t[i], aNames[i]);
+    }
+    s->SetSkyBoxTexturePositiveX(t[0]);
+    s->SetSkyBoxTextureNegativeX(t[1]);
+    s->SetSkyBoxTexturePositiveY(t[2]);
+    s->SetSkyBoxTextureNegativeY(t[3]);
+    s->SetSkyBoxTexturePositiveZ(t[4]);
+    s->SetSkyBoxTextureNegativeZ(t[5]);
+    s->SetBackgroundTexture(t[6]);
+    s->SetCloudsShadowMap(t[7]);
+
+    Array<ResourceRef, 0> aRefs;
+    aRefs.Add(ResourceRef(1, String("py")));                                    // already listed: not again
+    ASSERT_TRUE(s->SearchReferencedResources(Object::kTypeAny, 0x7FFFFFFF, aRefs, false, false, false));
+    std::string sOrder;
+    for (const ResourceRef &r : aRefs) sOrder += std::string(r.GetName().GetSafeBuffer()) + " ";
+    EXPECT_EQ(sOrder, "py bg nx px ny nz pz clouds ");
+    Array<ResourceRef, 0> aOther;
+    EXPECT_FALSE(s->SearchReferencedResources(Object::kTypeAny, 24, aOther, false, false, false));   // pixel maps only
+    EXPECT_FALSE(s->SearchReferencedResources(Object::kTypeAny, 1, aOther, true, false, false));     // none modified
+
+    // Name filters: case folded unless asked; entries without a name stay
+    aOther.Add(ResourceRef(1, String("")));
+    aOther.Add(ResourceRef(1, String("Nothing")));
+    ASSERT_TRUE(s->SearchReferencedResourcesWitchNameBeginsWith(Object::kTypeAny, 1, String("N"), aOther, false));
+    sOrder.clear();
+    for (const ResourceRef &r : aOther) sOrder += std::string(r.GetName().GetSafeBuffer()) + ",";
+    EXPECT_EQ(sOrder, ",Nothing,nx,ny,nz,");
+    aOther.RemoveAll();
+    ASSERT_TRUE(s->SearchReferencedResourcesWitchNameContains(Object::kTypeAny, 1, String("Z"), aOther, true));
+    EXPECT_EQ(aOther.GetCount(), 0u);                                           // none matches, also in a row
+    EXPECT_FALSE(s->SearchReferencedResourcesWitchNameContains(Object::kTypeAny, 1, String(""), aOther, true));
+    s->Clear();
+    for (GFXTexture *p : t) p->Release();
 }
