@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -109,7 +110,7 @@ bool Kernel::Init( Mode eNewMode )
     Log::Init();
     SystemUtils::Init();
     RegisterLogCategories();
-    dInitODE2(0);
+    SceneDynamicsManager::Init();                   // memory handlers, then the physics engine
     dSetMessageHandler(OnODEMessage);
     dSetErrorHandler(OnODEError);
     dSetDebugHandler(OnODEError);
@@ -219,7 +220,7 @@ void Kernel::Shutdown( )
     Destroy(pSNDDevice);
     Destroy(pGFXDevice);
 
-    dCloseODE();
+    SceneDynamicsManager::Shutdown();
     GFXFont::Shutdown();
     GFXTexture::ReleaseWorkBuffer();
 

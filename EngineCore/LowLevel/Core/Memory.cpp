@@ -1,4 +1,5 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/CountedBlock.h"
 
 #include <mutex>
 
@@ -159,6 +160,21 @@ void *Memory::OptimizedMalloc( uint32_t iSize, uint8_t, const char *, uint32_t )
 void Memory::OptimizedFree( void *p, uint32_t iSize )
 {
     CountFree(iSize);
+    std::free(p);
+}
+
+void *CountedBlockAlloc( size_t n )
+{
+    if (n == 0 || n > 0xFFFFFFF0u) return nullptr;
+    void *p = std::malloc(n);
+    if (p != nullptr) CountAlloc(uint32_t(n));
+    return p;
+}
+
+void CountedBlockFree( void *p, size_t n )
+{
+    if (p == nullptr) return;
+    CountFree(uint32_t(n));
     std::free(p);
 }
 

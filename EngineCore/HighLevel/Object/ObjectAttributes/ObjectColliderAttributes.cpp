@@ -2,6 +2,16 @@
 
 namespace Corvane { namespace EngineCore {
 
+void ObjectColliderAttributes::RemoveSceneStaticGeomID( uint32_t iID )
+{
+    for (uint32_t i = 0; i < aSceneStaticGeomIDs.GetCount(); ++i)
+        if (aSceneStaticGeomIDs[i] == iID)
+        {
+            aSceneStaticGeomIDs.RemoveAt(i);
+            return;
+        }
+}
+
 bool ObjectColliderAttributes::Load( File &oFile, uint8_t )
 {
     return SkipSection(oFile);

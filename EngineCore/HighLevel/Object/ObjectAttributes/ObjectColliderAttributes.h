@@ -25,6 +25,9 @@ public:
     // Static geometries registered for the owner (the index is not checked)
     uint32_t    GetSceneStaticGeomIDCount( ) const                  { return aSceneStaticGeomIDs.GetCount(); }
     uint32_t    GetSceneStaticGeomIDAt( uint32_t i ) const          { return aSceneStaticGeomIDs[i]; }
+    // Kept by the dynamics manager while it builds or removes the owner's geoms
+    void        AddSceneStaticGeomID( uint32_t i )                  { aSceneStaticGeomIDs.Add(i); }
+    void        RemoveSceneStaticGeomID( uint32_t i );              // the first equal one
 
     // Virtual operations
     bool        Load            ( File &oFile, uint8_t iRecordVersion ) override;   // section skipped for now
