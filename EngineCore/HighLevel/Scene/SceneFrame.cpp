@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -167,6 +168,7 @@ bool Scene::RunOneFrame( float dt, uint32_t iFrame )
     }
     else
     {
+        if (pDynamicsManager) pDynamicsManager->RunOneFrame(dt);
         aActiveSensors.RemoveAll(false);
         if (pActiveCamera) RunObjectsSeenFrom(pActiveCamera, dt);
         else RunObjectsWithoutCamera(dt);
