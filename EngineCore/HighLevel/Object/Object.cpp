@@ -17,6 +17,7 @@
 #include "EngineCore/HighLevel/Object/ObjectKeyTable.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
@@ -541,7 +542,8 @@ void Object::UpdateBoundingVolumesInternal( )
     oBoundingSphere.SetRadius((oBoundingBox.max - oBoundingBox.min).Length() * 0.5f);
     fSphereCenterDistance = c.Length();
     iState &= ~kStateBoundingVolumesOutOfDate;
-    // The sector holding the box joins with the scene's sectors.
+    if (pScene)
+        if (SceneSectorManager *pSectors = pScene->GetSectorManager()) pSectors->UpdateObject(this, nullptr);
 }
 
 void Object::InvalidateBoundingVolumesInternal( bool bUpwards, bool bDownwards )

@@ -301,6 +301,7 @@ protected:
     friend class ObjectModel;
     friend class ObjectModelFactory;
     friend class Scene;
+    friend class SceneSectorManager;
     friend struct ObjectTestAccess;
 
     void        SetID           ( uint32_t i )                      { iID = i; }

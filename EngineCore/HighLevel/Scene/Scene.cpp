@@ -87,14 +87,6 @@ bool Scene::SetPersistant( const String &sNewName )
     return pFactory && pFactory->SetScenePersistant(this, sNewName);
 }
 
-void Scene::SetPaused( bool b )
-{
-    // The scene frame takes the pause backup on its first paused frame and restores it on resume.
-    if (b == IsPaused()) return;
-    if (b) iStateFlags |= kStatePaused | kStatePauseBackupPending;
-    else   iStateFlags &= ~(kStatePaused | kStatePauseBackupPending);
-}
-
 bool Scene::Load( )
 {
     // The scene file reader comes with the scene file: until then no scene loads.
@@ -158,6 +150,7 @@ void Scene::Clear( )
     aActiveSensors.RemoveAll();
     RemoveAllPlayers();
     aSensorPairs.RemoveAll();
+    aSensorSweep.RemoveAll();
     aLocalPlayersActiveCameras.RemoveAll();
 
     // 8. The host hears of it
@@ -175,12 +168,6 @@ void Scene::Reinit( )
     if (pDynamicsManager) pDynamicsManager->Reinit();
     if (pSoundManager) pSoundManager->Reinit();
     Log::MessageF(0, "Scene '%s' reinitialized", sName.GetSafeBuffer());
-}
-
-bool Scene::RunOneFrame( float fElapsed, uint32_t )
-{
-    AdvanceColorGradingLUTCrossfade(fElapsed);
-    return true;
 }
 
 bool Scene::CreateTerrain( )
@@ -280,7 +267,7 @@ void Scene::SetActiveCamera( Object *pCamera )
 }
 
 // ------------------------------------------------------------------------------------------------
-// Preloading and searches (with the scene file)
+// Preloading (with the scene file)
 
 bool Scene::StartPreloading( const Array<String, 0> &, uint8_t )
 {
@@ -299,16 +286,6 @@ float Scene::StepPreloading( )
 float Scene::GetPreloadingStatus( ) const
 {
     return 1.0f;
-}
-
-bool Scene::SearchReferencedResources( uint32_t, uint32_t, Array<ResourceRef, 0> &, bool, bool, bool ) const
-{
-    return false;
-}
-
-bool Scene::SearchReferencedObjectModels( uint32_t, Array<ObjectModel *, 0> &, bool ) const
-{
-    return false;
 }
 
 }} // namespace Corvane::EngineCore

@@ -28,7 +28,9 @@ class GFXMeshInstance;
 class GFXPixelMap;
 class GFXTexture;
 class ObjectModel;
+class Frustum;
 class ObjectModelFactory;
+class Ray3;
 class ResourceFactory;
 class SceneDynamicsManager;
 class SceneFactory;
@@ -165,9 +167,34 @@ public:
     float       StepPreloading  ( );
     float       GetPreloadingStatus( ) const;
 
-    // Searches over what the objects reference
-    bool        SearchReferencedResources   ( uint32_t iObjectTypeMask, uint32_t iResourceType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bPassThrough, bool bFlag ) const;
-    bool        SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<ObjectModel *, 0> &aOut, bool bFlag ) const;
+    // Searches over the objects of a type mask (lists are appended to, never emptied)
+    bool        ContainsObjectsOfType       ( uint32_t iType ) const;
+    uint32_t    SearchObjectCount           ( uint32_t iType ) const;
+    uint32_t    SearchTemporaryObjectCount  ( uint32_t iType ) const;   // temporary or runtime
+    uint32_t    SearchInGroupObjectCount    ( uint32_t iType ) const;   // with a parent
+    uint32_t    SearchSaveableObjectCount   ( uint32_t iType ) const;   // what the scene file stores
+    bool        SearchAllObjects            ( uint32_t iType, Array<Object *, 0> &aOut ) const;
+    bool        SearchAllObjectsInFrustum   ( uint32_t iType, const Frustum &oFrustum, Array<Object *, 0> &aOut ) const;  // true when the type has objects
+    bool        SearchCollidingObjects      ( uint32_t iType, const Object &oOther, Array<Object *, 0> &aOut ) const;     // bounding spheres
+    bool        SearchCollidingObjects      ( uint32_t iType, const Sphere &oSphere, Array<Object *, 0> &aOut ) const;
+    bool        SearchCollidingObjects      ( uint32_t iType, const Ray3 &oRay, Array<Object *, 0> &aOut ) const;
+    Object     *SearchObjectWithName        ( uint32_t iType, const String &sName, bool bCaseSensitive ) const;   // objects have no names: null
+    bool        SearchObjectsWitchNameContains  ( uint32_t iType, const String &sText, Array<Object *, 0> &aOut, bool bCaseSensitive ) const;
+    bool        SearchObjectsWitchNameBeginsWith( uint32_t iType, const String &sText, Array<Object *, 0> &aOut, bool bCaseSensitive ) const;
+
+    // Searches over what the scene and its objects reference
+    bool        SearchReferencedResources   ( uint32_t iType, uint32_t iResourceType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModels, bool bSkipTerrain ) const;
+    bool        SearchReferencedResourcesWitchNameBeginsWith( uint32_t iType, uint32_t iResourceType, const String &sText, Array<ResourceRef, 0> &aOut, bool bCaseSensitive ) const;
+    bool        SearchReferencedResourcesWitchNameContains  ( uint32_t iType, uint32_t iResourceType, const String &sText, Array<ResourceRef, 0> &aOut, bool bCaseSensitive ) const;
+    bool        SearchReferencedObjectModels( uint32_t iType, Array<ObjectModel *, 0> &aOut, bool bSkipObjects ) const;
+    bool        SearchReferencedObjectModelsWitchNameBeginsWith( uint32_t iType, const String &sText, Array<ObjectModel *, 0> &aOut, bool bCaseSensitive ) const;
+    bool        SearchReferencedObjectModelsWitchNameContains  ( uint32_t iType, const String &sText, Array<ObjectModel *, 0> &aOut, bool bCaseSensitive ) const;
+
+    // Rays: the nearest shape hit, the first sensor met (squared distances from the ray's origin)
+    bool        LaunchRay                   ( uint32_t iType, const Ray3 &oRay, Object *&pHit, Vector3 *pHitPoint, Vector3 *pHitNormal );
+    bool        GetFirstHitSensorObject     ( const Ray3 &oRay, Object *&pHit, float &fDistance, uint8_t &iSensorID );
+    bool        GetFirstHitSensorObjectWithID( const Ray3 &oRay, Object *&pHit, float &fDistance, uint8_t iSensorID );
+    bool        GetFirstHitSensorObjectWithIDInRange( const Ray3 &oRay, Object *&pHit, float &fDistance, uint8_t &iSensorID, uint8_t iMinID, uint8_t iMaxID );
 
     // Fog
     float       GetFogDensity   ( ) const                           { return fFogDensity; }
@@ -416,6 +443,7 @@ protected:
     friend class Object;
     friend class SceneFactory;
     friend class SceneObjectIterator;
+    friend struct SceneTestAccess;
 
                 Scene           ( );                                // settings at their defaults, then the managers
                ~Scene           ( ) override;
@@ -427,6 +455,7 @@ protected:
     void        UpdateFastAccessCacheForObject( Object *pObject );
     void        RemoveFastAccessCacheForObject( Object *pObject );
     void        ClearFastAccessCacheForObject( );
+    void        UpdateSensors   ( );                                // sensor pairs and their events
 
 private:
     enum ScreenSize : uint32_t
@@ -443,6 +472,19 @@ private:
     Object     *AddCreatedObject( Object *pObject );                // AddObject, then the creation reference dropped
     void        UpdateDistanceClippingFromCamera( Object *pObject );
 
+    // Frame
+    struct SensorSweepEntry
+    {
+        float       fStart, fEnd;                                   // centre distance to the origin -/+ radius
+        uint32_t    iID;
+        Object     *pObject;
+    };
+    void        RunObjectsSeenFrom( Object *pCamera, float dt );
+    void        RunObjectsWithoutCamera( float dt );
+    void        CollectActiveSensor( Object *p );
+    void        TestSensorPair  ( Object *a, Object *b );
+    bool        CastRayOnSensors( const Ray3 &oRay, Object *&pHit, float &fDistance, uint8_t &iSensorID, uint8_t iMinID, uint8_t iMaxID );
+
     String      sName;
     uint32_t    iID             = 0;
     uint32_t    iNextObjectID   = 1;
@@ -453,6 +495,8 @@ private:
     Array<Object *, 0>          aScratchObjects;
     Array<Object *, 0>          aActiveSensors;
     IntegerHashTable64<signed char, kMemGame>   aSensorPairs;
+    Array<SensorSweepEntry, 0>  aSensorSweep;                       // the sensor pass's scratch
+    bool                        bWarnedSensorPairAliasing = false;
     IntegerHashTable<unsigned int, kMemGame>    aPlayers;
     Array<Object *, 0>          aLocalPlayersActiveCameras;         // not counted
     ObjectList                  aFastLists[kFastListCount];

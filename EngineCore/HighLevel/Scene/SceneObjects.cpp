@@ -124,6 +124,7 @@ bool Scene::RemoveObject( Object *pObject, bool bRemoveSubObjects )
         RemoveObjectTag(sTag);
     }
     aObjects.Remove(pObject->GetID());
+    aActiveSensors.Remove(pObject);                                 // the frame's sensor pass may still run
     if (ObjectGroupAttributes *g = pObject->GetGroupAttributes())
     {
         if (bRemoveSubObjects)
@@ -147,6 +148,7 @@ bool Scene::RemoveAllObjects( )
     IntegerHashTable<Object *, kMemSceneObject> aOld;
     aOld.Copy(aObjects);
     aObjects.RemoveAll();
+    aActiveSensors.RemoveAll(false);
     ClearFastAccessCacheForObject();
     for (uint32_t i = 0; i < aOld.GetCount(); ++i)
     {
@@ -258,8 +260,7 @@ void Scene::ForceDistanceClippingHardUpdate( )
 
 void Scene::UpdateObjectSector( Object *pObject )
 {
-    if (pSectorManager == nullptr || pSectorManager->GetSectorsCount() == 0) return;
-    pObject->iSector = pSectorManager->FindSectorForBox(pObject->GetBoundingBox());
+    if (pSectorManager) pSectorManager->UpdateObject(pObject, nullptr);
 }
 
 void Scene::ForceUpdateAllObjectsSectors( )

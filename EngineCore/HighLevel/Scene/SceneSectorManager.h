@@ -3,6 +3,7 @@
 // array (index 0 is the root; children follow their parent). Objects, the camera and terrain
 // nodes refer to a sector by index, 0xFFFFFFFF meaning none. Every query is a loop over indexes.
 
+#include "EngineCore/HighLevel/Scene/SceneSectorPVS.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
@@ -13,6 +14,9 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
+class Frustum;
+class Object;
 class Scene;
 
 // One sector of the tree (SceneSectorManager::Sector); declared here so that arrays can hold it.
@@ -26,6 +30,7 @@ struct SceneSector
     uint8_t     iSplitAxis      = 0;                                // SceneSectorManager::SplitAxis
     float       fSplitPosition  = 0.0f;
     Box         oBox            = Box(Vector3(0.0f), Vector3(0.0f));
+    SceneSectorPVS oPVS;                                            // empty unless sets were computed or loaded
 };
 
 }} // namespace Corvane::EngineCore
@@ -44,6 +49,7 @@ public:
     static constexpr uint32_t kFlagAdaptiveSplits       = 0x2;
     static constexpr uint32_t kFlagHasPVS               = 0x4;
     static constexpr float    kTolerance                = 1e-6f;
+    static constexpr uint16_t kSectionRevision          = 1;
 
     // Lifetime
                 SceneSectorManager  ( )                             { }
@@ -54,8 +60,13 @@ public:
     Scene      *GetScene            ( ) const                       { return pScene; }
     void        Clear               ( );                            // every sector gone, no leaf, no visibility sets
     bool        Copy                ( const SceneSectorManager *pSource );  // true
+    bool        Sectorize           ( );                            // false without a scene
 
-    // Queries (an index not below the count answers as none)
+    // Scene file section (the caller opens and closes it); both true
+    bool        Load                ( File &oFile, uint8_t iSceneVersion );
+    bool        Save                ( File &oFile ) const;
+
+    // Queries. Every index is checked: one not below the count answers as none (0xFFFFFFFF) does.
     uint32_t    GetSectorsCount     ( ) const                       { return aSectors.GetCount(); }
     uint32_t    GetLeafSectorsCount ( ) const                       { return iLeafCount; }
     const Box  &GetSectorBoundingBox( uint32_t i ) const;           // the all-zero box for none
@@ -65,6 +76,14 @@ public:
     uint8_t     GetFrustumMarkCounter( ) const                      { return iFrustumMarkCounter; }
     uint32_t    RecursivelyFindBestSector( uint32_t iStart, const Box &oBox ) const;  // deepest sector holding the box
     uint32_t    FindSectorForBox    ( const Box &oBox ) const;      // none without sectors or outside the root
+    void        UpdateObject        ( Object *pObject, const Box *pBox );   // null: the object's own box
+    uint32_t    FindSector          ( const Vector3 &vPoint ) const;        // a point on a split plane goes up
+    bool        AreSectorsOverlapping( uint32_t a, uint32_t b ) const;      // one is the other or its ancestor
+    bool        AreSectorsMutuallyVisible( uint32_t iFrom, uint32_t iTo ) const;  // one-way
+    bool        MarkSectorsInFrustum( const Frustum &oFrustum );    // false without sectors
+    bool        IsSectorMarkedInFrustum( uint32_t i ) const;
+    bool        IsInValidPVSArea    ( const Vector3 &v ) const      { return oPVSArea.Contains(v); }
+    void        ClearPVS            ( );                            // every sector's set freed; flags kept
 
     // Settings
     uint32_t    GetFlags            ( ) const                       { return iFlags; }
@@ -86,7 +105,26 @@ public:
     void        SetPVSComputationResolution( uint16_t i );          // 4 below 5, 512 from 512 up
 
 private:
+    // What the splits look at: the boxes of the scene's shapes, then of its terrain chunks
+    struct Content
+    {
+        Array<Box, kMemSceneSector> aShapes;
+        Array<Box, kMemSceneSector> aChunks;
+    };
+    struct Statistics
+    {
+        uint32_t    iContainedShapes = 0, iContainedChunks = 0, iOverlappingShapes = 0, iOverlappingChunks = 0;
+        Box         oShapeBounds    = Box(Vector3(0.0f), Vector3(0.0f));
+        Box         oChunkBounds    = Box(Vector3(0.0f), Vector3(0.0f));
+    };
+
     void        SetFlag             ( uint32_t iBit, bool b )       { iFlags = b ? (iFlags | iBit) : (iFlags & ~iBit); }
+    Box         ComputeRootSectorBoundingBox( ) const;
+    void        GatherContent       ( Content &oContent ) const;
+    void        SectorizeFromRoot   ( const Content &oContent );    // the whole tree below sector 0, upper subtrees first
+    uint8_t     FindBestSplitAxis   ( uint32_t s, const Content &oContent, bool bHorizontal, bool bVertical, float &fSplit ) const;
+    static void ComputeBoxStatistics( const Box &oBox, const Content &oContent, Statistics &oStats, Array<Vector3, kMemSceneSector> *pPoints );
+    uint32_t    AppendSector        ( uint32_t iParent, uint16_t iDepth, const Box &oBox );  // kNone when full
 
     Scene      *pScene              = nullptr;
     Array<Sector, kMemSceneSector> aSectors;
@@ -99,6 +137,7 @@ private:
     uint16_t    iPVSResolution      = 8;
     uint8_t     iFrustumMarkCounter = 0;
     uint32_t    iLeafCount          = 0;
+    Array<uint32_t, kMemSceneSector> aWalk;                         // the frustum walk's stack, kept between calls
 };
 
 }} // namespace Corvane::EngineCore
