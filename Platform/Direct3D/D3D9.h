@@ -17,7 +17,7 @@ enum D3DFORMAT : uint32_t
 {
     D3DFMT_UNKNOWN = 0, D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_X8B8G8R8, D3DFMT_R5G6B5,
     D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16, D3DFMT_D32,
-    D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5,
+    D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5, D3DFMT_INDEX16, D3DFMT_INDEX32,
 };
 
 enum D3DRESOURCETYPE : uint32_t { D3DRTYPE_SURFACE = 1, D3DRTYPE_VOLUME, D3DRTYPE_TEXTURE, D3DRTYPE_VOLUMETEXTURE, D3DRTYPE_CUBETEXTURE };
@@ -27,7 +27,39 @@ enum D3DSWAPEFFECT : uint32_t { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP, D
 
 constexpr UINT D3DPRESENT_INTERVAL_DEFAULT      = 0;
 constexpr UINT D3DPRESENT_INTERVAL_ONE          = 1;
+constexpr UINT D3DPRESENT_INTERVAL_TWO          = 2;
+constexpr UINT D3DPRESENT_INTERVAL_THREE        = 4;
+constexpr UINT D3DPRESENT_INTERVAL_FOUR         = 8;
 constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE    = 0x80000000u;
+
+constexpr HRESULT S_FALSE                       = 1;
+
+// Resources: pools, usages, lock flags
+enum D3DPOOL : uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
+constexpr DWORD D3DUSAGE_RENDERTARGET   = 0x1;
+constexpr DWORD D3DUSAGE_DEPTHSTENCIL   = 0x2;
+constexpr DWORD D3DUSAGE_WRITEONLY      = 0x8;
+constexpr DWORD D3DUSAGE_DYNAMIC        = 0x200;
+constexpr DWORD D3DLOCK_READONLY        = 0x10;
+constexpr DWORD D3DLOCK_NOOVERWRITE     = 0x1000;
+constexpr DWORD D3DLOCK_DISCARD         = 0x2000;
+
+// Queries
+constexpr DWORD D3DISSUE_END            = 0x1;
+constexpr DWORD D3DISSUE_BEGIN          = 0x2;
+constexpr DWORD D3DGETDATA_FLUSH        = 0x1;
+
+// Drawing: primitive types and flexible vertex format bits
+enum D3DPRIMITIVETYPE : uint32_t
+{
+    D3DPT_POINTLIST = 1, D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN,
+};
+constexpr DWORD D3DFVF_XYZ      = 0x002;
+constexpr DWORD D3DFVF_NORMAL   = 0x010;
+constexpr DWORD D3DFVF_DIFFUSE  = 0x040;
+constexpr DWORD D3DFVF_TEX1     = 0x100;
+constexpr DWORD D3DFVF_TEX2     = 0x200;
+constexpr DWORD D3DFVF_TEX3     = 0x300;
 
 // Behaviour flags of CreateDevice
 constexpr DWORD D3DCREATE_FPU_PRESERVE              = 0x02;
@@ -68,7 +100,10 @@ struct D3DADAPTER_IDENTIFIER9
     char                DeviceName[32];
 };
 
-struct D3DSURFACE_DESC { D3DFORMAT Format; D3DRESOURCETYPE Type; DWORD Usage; UINT Width; UINT Height; };
+struct D3DSURFACE_DESC { D3DFORMAT Format; D3DRESOURCETYPE Type; DWORD Usage; D3DPOOL Pool; UINT Width; UINT Height; };
+struct D3DLOCKED_RECT  { int32_t Pitch; void *pBits; };
+struct D3DLOCKED_BOX   { int32_t RowPitch; int32_t SlicePitch; void *pBits; };
+struct D3DBOX          { UINT Left, Top, Right, Bottom, Front, Back; };
 
 // Capability bits read by the engine
 constexpr DWORD D3DPTADDRESSCAPS_MIRROR         = 0x02;
@@ -191,10 +226,37 @@ struct IDirect3DDevice9;
 struct IDirect3DVertexShader9 : IUnknown { };
 struct IDirect3DPixelShader9  : IUnknown { };
 struct IDirect3DBaseTexture9  : IUnknown { };
-struct IDirect3DQuery9        : IUnknown { };
+struct IDirect3DQuery9 : IUnknown
+{
+    virtual HRESULT Issue               ( DWORD iFlags ) = 0;
+    virtual HRESULT GetData             ( void *pData, DWORD iSize, DWORD iFlags ) = 0;   // S_FALSE while pending
+};
 struct IDirect3DSurface9 : IUnknown
 {
     virtual HRESULT GetDesc             ( D3DSURFACE_DESC *pDesc ) = 0;
+    virtual HRESULT LockRect            ( D3DLOCKED_RECT *pLocked, const RECT *pRect, DWORD iFlags ) = 0;
+    virtual HRESULT UnlockRect          ( ) = 0;
+};
+struct IDirect3DVertexBuffer9 : IUnknown
+{
+    virtual HRESULT Lock                ( UINT iOffset, UINT iSize, void **ppData, DWORD iFlags ) = 0;
+    virtual HRESULT Unlock              ( ) = 0;
+};
+struct IDirect3DIndexBuffer9 : IUnknown
+{
+    virtual HRESULT Lock                ( UINT iOffset, UINT iSize, void **ppData, DWORD iFlags ) = 0;
+    virtual HRESULT Unlock              ( ) = 0;
+};
+struct IDirect3DTexture9 : IDirect3DBaseTexture9
+{
+    virtual HRESULT LockRect            ( UINT iLevel, D3DLOCKED_RECT *pLocked, const RECT *pRect, DWORD iFlags ) = 0;
+    virtual HRESULT UnlockRect          ( UINT iLevel ) = 0;
+    virtual HRESULT GetSurfaceLevel     ( UINT iLevel, IDirect3DSurface9 **ppSurface ) = 0;   // a reference for the caller
+};
+struct IDirect3DVolumeTexture9 : IDirect3DBaseTexture9
+{
+    virtual HRESULT LockBox             ( UINT iLevel, D3DLOCKED_BOX *pLocked, const D3DBOX *pBox, DWORD iFlags ) = 0;
+    virtual HRESULT UnlockBox           ( UINT iLevel ) = 0;
 };
 
 struct IDirect3D9 : IUnknown
@@ -233,6 +295,41 @@ struct IDirect3DDevice9 : IUnknown
     virtual HRESULT SetTexture          ( DWORD iStage, IDirect3DBaseTexture9 *pTexture ) = 0;
     virtual HRESULT SetTextureStageState( DWORD iStage, D3DTEXTURESTAGESTATETYPE eType, DWORD iValue ) = 0;
     virtual HRESULT SetSamplerState     ( DWORD iSampler, D3DSAMPLERSTATETYPE eType, DWORD iValue ) = 0;
+
+    // Resources (the shared-handle argument is always null here)
+    virtual HRESULT Reset               ( D3DPRESENT_PARAMETERS *pParameters ) = 0;
+    virtual HRESULT CreateVertexBuffer  ( UINT iLength, DWORD iUsage, DWORD iFVF, D3DPOOL ePool, IDirect3DVertexBuffer9 **ppBuffer,
+                                          void **pShared ) = 0;
+    virtual HRESULT CreateIndexBuffer   ( UINT iLength, DWORD iUsage, D3DFORMAT eFormat, D3DPOOL ePool, IDirect3DIndexBuffer9 **ppBuffer,
+                                          void **pShared ) = 0;
+    virtual HRESULT CreateTexture       ( UINT iWidth, UINT iHeight, UINT iLevels, DWORD iUsage, D3DFORMAT eFormat, D3DPOOL ePool,
+                                          IDirect3DTexture9 **ppTexture, void **pShared ) = 0;
+    virtual HRESULT CreateVolumeTexture ( UINT iWidth, UINT iHeight, UINT iDepth, UINT iLevels, DWORD iUsage, D3DFORMAT eFormat,
+                                          D3DPOOL ePool, IDirect3DVolumeTexture9 **ppTexture, void **pShared ) = 0;
+    virtual HRESULT CreateRenderTarget  ( UINT iWidth, UINT iHeight, D3DFORMAT eFormat, D3DMULTISAMPLE_TYPE eMultiSample,
+                                          DWORD iQuality, BOOL bLockable, IDirect3DSurface9 **ppSurface, void **pShared ) = 0;
+    virtual HRESULT CreateDepthStencilSurface( UINT iWidth, UINT iHeight, D3DFORMAT eFormat, D3DMULTISAMPLE_TYPE eMultiSample,
+                                          DWORD iQuality, BOOL bDiscard, IDirect3DSurface9 **ppSurface, void **pShared ) = 0;
+    virtual HRESULT CreateOffscreenPlainSurface( UINT iWidth, UINT iHeight, D3DFORMAT eFormat, D3DPOOL ePool,
+                                          IDirect3DSurface9 **ppSurface, void **pShared ) = 0;
+    virtual HRESULT SetRenderTarget     ( DWORD iIndex, IDirect3DSurface9 *pSurface ) = 0;
+    virtual HRESULT SetDepthStencilSurface( IDirect3DSurface9 *pSurface ) = 0;
+    virtual HRESULT StretchRect         ( IDirect3DSurface9 *pSource, const RECT *pSourceRect, IDirect3DSurface9 *pDest,
+                                          const RECT *pDestRect, D3DTEXTUREFILTERTYPE eFilter ) = 0;
+    virtual HRESULT GetRenderTargetData ( IDirect3DSurface9 *pRenderTarget, IDirect3DSurface9 *pDest ) = 0;
+
+    // Drawing
+    virtual HRESULT SetVertexShader     ( IDirect3DVertexShader9 *pShader ) = 0;
+    virtual HRESULT SetPixelShader      ( IDirect3DPixelShader9 *pShader ) = 0;
+    virtual HRESULT SetStreamSource     ( UINT iStream, IDirect3DVertexBuffer9 *pBuffer, UINT iOffset, UINT iStride ) = 0;
+    virtual HRESULT SetIndices          ( IDirect3DIndexBuffer9 *pBuffer ) = 0;
+    virtual HRESULT SetFVF              ( DWORD iFVF ) = 0;
+    virtual HRESULT DrawPrimitive       ( D3DPRIMITIVETYPE eType, UINT iStartVertex, UINT iPrimitiveCount ) = 0;
+    virtual HRESULT DrawIndexedPrimitive( D3DPRIMITIVETYPE eType, int32_t iBaseVertexIndex, UINT iMinVertexIndex, UINT iNumVertices,
+                                          UINT iStartIndex, UINT iPrimitiveCount ) = 0;
+    virtual HRESULT DrawPrimitiveUP     ( D3DPRIMITIVETYPE eType, UINT iPrimitiveCount, const void *pVertices, UINT iStride ) = 0;
+    virtual HRESULT DrawIndexedPrimitiveUP( D3DPRIMITIVETYPE eType, UINT iMinVertexIndex, UINT iNumVertices, UINT iPrimitiveCount,
+                                          const void *pIndices, D3DFORMAT eIndexFormat, const void *pVertices, UINT iStride ) = 0;
 };
 
 using PFN_Direct3DCreate9 = IDirect3D9 *(*)( UINT iSDKVersion );

@@ -17,12 +17,19 @@
 // The object and device journal each call with its arguments, by name ("SetRenderState SRCBLEND 5",
 // "SetTextureStageState 0 COLOROP 3", "SetTransform WORLD 1 0 0 0 ...", "Release IDirect3D9");
 // D3D9StateName and friends give the names. bRecordState = false turns the stand-in into a no-op
-// device for benchmarks.
+// device for benchmarks; pReplay, while set, collects each state and draw call as a closure that
+// makes the same call again (the replay baseline of the benchmarks).
+//
+// Resources keep host memory behind every lock (Memory(p, level)); rows of textures and surfaces lie
+// at the row length plus iPitchPadding. Each resource has a journal name: "vb1", "ib1", "tex1",
+// "vol1", "surf1" (created surfaces and texture levels, "tex1.0"), "query1", "vs1", "ps1"; the
+// device's own surfaces are "backbuffer" and "depthbuffer".
 
 #include "Platform/Direct3D/D3D9.h"
 #include "Platform/Direct3D/D3D11.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +82,34 @@ public:
     D3DFORMAT           eDepthFormat        = D3DFMT_D24S8;
     std::string         sAdapterDescription = "Stand-in adapter";
     std::string         sDriverName         = "standin9.dll";
-    D3DPRESENT_PARAMETERS oLastPresentParameters { };   // of the last CreateDevice
+    D3DPRESENT_PARAMETERS oLastPresentParameters { };   // of the last CreateDevice (and of the last Reset)
+    std::vector<std::function<void()>> *pReplay = nullptr;  // see above
+
+    // Resources and draws
+    std::string         sFailCreate;                    // creations by this method name answer E_FAIL ("CreateTexture")
+    bool                bLockFails          = false;    // Lock, LockRect, LockBox answer E_FAIL
+    int                 iLockFailLevel      = -1;       // only LockRect of this texture level fails
+    UINT                iPitchPadding       = 0;        // bytes past each locked row
+    int                 iGetDataPending     = 0;        // GetData answers S_FALSE this many times first
+    DWORD               iQuerySamples       = 0;        // then gives this count
+    HRESULT             hGetData            = S_OK;     // and this answer
+    HRESULT             hIssue              = S_OK;
+    HRESULT             hReset              = S_OK;
+    HRESULT             hStretchRect        = S_OK;
+    bool                bGetRenderTargetFails = false;
+    bool                bGetSurfaceLevelFails = false;
+    bool                bGetRenderTargetDataFails = false;
+    UINT                iBackBufferWidth    = 640;      // the device's own surfaces, made on first use
+    UINT                iBackBufferHeight   = 480;
+    const void         *pLastVertices       = nullptr;  // of the last DrawPrimitiveUP / DrawIndexedPrimitiveUP
+    const void         *pLastIndices        = nullptr;
+    IDirect3DSurface9  *BackBuffer          ( );
+    IDirect3DSurface9  *DepthBuffer         ( );
+    int                 iResources          = 0;        // names handed out
+    // Host memory of a buffer, a texture level, a volume level or a surface
+    static std::vector<uint8_t> &Memory     ( IUnknown *p, UINT iLevel = 0 );
+    static UINT         Pitch               ( IUnknown *p, UINT iLevel = 0 );   // row pitch of a level
+    static std::string  Name                ( const IUnknown *p );              // "null" for none
     void               *pLastFocusWindow    = nullptr;
     int                 iD3D9References     = 0;        // held by others: objects handed out, minus releases
     int                 iDevice9References  = 0;        // devices created, minus releases
@@ -92,6 +126,8 @@ private:
     struct Saved;
     std::unique_ptr<Saved> pSaved;
     IDirect3DDevice9   *pDevice9;           // the stand-in's own devices
+    IDirect3DSurface9  *pBackBuffer         = nullptr;
+    IDirect3DSurface9  *pDepthBuffer        = nullptr;
     ID3D11Device       *pDevice11;
     IDirect3D9         *pD3D9;
 };
