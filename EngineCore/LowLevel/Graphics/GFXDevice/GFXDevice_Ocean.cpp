@@ -112,9 +112,9 @@ bool GFXDevice::DrawOcean( GFXTexture *pDepthTexture, float fDepthAttenuation, f
     const bool bPrograms = bVertexProgramsInUse && bFragmentProgramsInUse
                         && CreateSpecialVertexProgram(iVertexId, nullptr) && CreateSpecialFragmentProgram(iFragmentId, nullptr);
 
-    // A pair that cannot be linked draws with what the context holds
-    if (bPrograms && oCaps.bLinkedPrograms && !CreateSpecialLinkedProgram(k)) {}
-    else if (bPrograms)
+    // A pair that cannot be linked draws with the programs and constants the context holds
+    const bool bLinkFailed = bPrograms && oCaps.bLinkedPrograms && !CreateSpecialLinkedProgram(k);
+    if (bPrograms && !bLinkFailed)
     {
         const VertexProgram   *v = FindVertexProgram(true, iVertexId);
         const FragmentProgram *f = FindFragmentProgram(true, iFragmentId);
@@ -191,7 +191,7 @@ bool GFXDevice::DrawOcean( GFXTexture *pDepthTexture, float fDepthAttenuation, f
             }
         }
     }
-    else
+    else if (!bPrograms)
     {
         // Fixed path: the first map projected to the screen, mixed with the vertex colour by its alpha
         if (c != nullptr)

@@ -280,7 +280,7 @@ TEST_F(GFXDeviceGridGrass, GrassBatchesAndLockOptions)
         d.MutableCaps().bQuads = r.bQuads;
         ASSERT_TRUE(d.DrawGrassBegin());
         oBuffers.aUpdates.clear();
-        const uint32_t iDraws = d.Draws();
+        const uint32_t iDraws = d.Draws(), iVertices0 = d.Vertices();
         uint32_t iVertices = 0;
         for (uint32_t n : r.aLayers)
         {
@@ -297,6 +297,7 @@ TEST_F(GFXDeviceGridGrass, GrassBatchesAndLockOptions)
             iVertices += r.aUploads[i][1];
         }
         EXPECT_EQ(d.Draws() - iDraws, r.aUploads.size());
+        EXPECT_EQ(d.Vertices() - iVertices0, iVertices);
         EXPECT_EQ(d.Primitive(), r.bQuads ? GFXDevice::kPrimitiveQuadList : GFXDevice::kPrimitiveTriangleList);
         const auto &o = d.Dynamic(Device::kDynamicBufferGrass);
         EXPECT_EQ(o.iWriteCursor, r.aUploads.back()[0] + r.aUploads.back()[1]);
