@@ -113,12 +113,21 @@ public:
     using GFXDevice::fLineWidth;
     using GFXDevice::fOpacityFactor;
     DynamicBuffer &Dynamic          ( DynamicBufferKind e )     { return aDynamicBuffers[e]; }
+    uint32_t   *LightLimits         ( )                         { return aLightLimits; }
+    Corvane::EngineCore::GFXColor OverriddenEmissive( ) const   { return oOverriddenEmissive; }
+    void        SetViewportPixels   ( uint16_t x, uint16_t y, uint16_t w, uint16_t h ) { iViewportX = x; iViewportY = y; iViewportWidth = w; iViewportHeight = h; }
     Corvane::EngineCore::Timer &FrameTimer( )                   { return oFrameTimer; }
     void        SetAnimTime         ( float f )                 { fAnimTime = f; }
     void        SetRenderingToTexture( Corvane::EngineCore::GFXHandle h ) { hCurrentRenderToTexture = h; }
     // Not counted: the caller puts back null before the object goes
     void        SetDummyTexture     ( Corvane::EngineCore::GFXTexture *p ) { pDummyTexture = p; }
     void        SetNoiseTexture     ( Corvane::EngineCore::GFXTexture *p ) { pNoiseTexture = p; }
+    void        SetProjectorResources( Corvane::EngineCore::GFXMaterial *m, Corvane::EngineCore::GFXTexture *a, Corvane::EngineCore::GFXTexture *b )
+    {
+        pProjectorMaterial = m;
+        aProjectorMasks[0] = a;
+        aProjectorMasks[1] = b;
+    }
     void        SetCurrentRenderTargetForTests( Corvane::EngineCore::GFXRenderTarget *p ) { pCurrentRenderTarget = p; }
     void        SetDefaultRenderTargetForTests( Corvane::EngineCore::GFXRenderTarget *p ) { pDefaultRenderTarget = p; }
     void        SetSurfaceSize      ( uint16_t w, uint16_t h )  { iSurfaceWidth = w; iSurfaceHeight = h; }

@@ -325,6 +325,19 @@ public:
                                                       float fWavesAmplitude, float fReflectionNoiseScale, float fRefractionNoiseScale,
                                                       float fFresnelPower, float fFresnelBias, float fFullReflectionDistance, bool bWireframe );
 
+    // The draw entry: the current geometry with the lights of both groups, then the projectors.
+    // The pass kind is accepted and not read (the renderer passes 15). Always true
+    enum DrawPass : uint32_t { kDrawPassDefault = 15 };
+    bool                Draw                        ( bool bWireframe, bool bInvertCulling, DrawPass ePass, float fOpacity,
+                                                      float fDepthBias, float fLineWidth );
+    // The lights of a group in as many passes as the per-pass limits need (all additive when
+    // bAlreadyDrawn); false when nothing was drawn or no fallback was left
+    bool                Draw_Lights                 ( void *pContext, float fDepthBias, uint32_t iGroup, bool bAlreadyDrawn );
+    bool                Draw_Projectors             ( void *pContext, float fDepthBias );    // one additive pass per projector
+    struct ProjectedBounds { float fMinX, fMinY, fMaxX, fMaxY; };
+    // x and y bounds of the box centre +- half size projected through m with the perspective divide
+    static ProjectedBounds ComputeProjectedBoxBounds( const Matrix44 &m, const Vector3 &vCenter, const Vector3 &vHalfSize );
+
     // Texture units of one pass; without a usable map the dummy texture is bound
     bool                SetupBaseTexture            ( uint32_t iUnit );
     bool                SetupEffectTexture          ( uint32_t iUnit );
@@ -957,6 +970,11 @@ protected:
                                                       bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
                                                       bool bForceSoftwareOpenGL );
     bool                Shutdown_GL                 ( );
+
+    // One pass of a draw: render state, vertex and fragment set-up (SetupVPU for projectors); false
+    // when a step failed. The scissor from projected bounds clamped to [-1, 1], in viewport pixels
+    bool                RunPassSetup                ( bool bProjector );
+    void                SetProjectedScissor         ( ProjectedBounds b );
 
     // Primitive draw of the current vertex source (and index source when set), by the back-end
     void                DrawPrimitives              ( );

@@ -147,6 +147,8 @@ public:
     void                SetViewportRect     ( uint32_t x, uint32_t y, uint32_t w, uint32_t h );
     void                SetScissorRect      ( uint32_t x, uint32_t y, uint32_t w, uint32_t h );
     void                SetBlendPreset      ( uint32_t iMode );     // 0 alpha, 1 multiply, 2 additive; others nothing
+    // Blend factors of a projector kind: 0 alpha, 1 multiply, 2 add, 3 modulate x 2; others nothing
+    static void         SetProjectorBlending( GFXDeviceContext *p, uint32_t iKind );
 
     // Texture units (units 8 and above are ignored)
     void                SetTexture          ( uint32_t iUnit, GFXHandle hTexture, uint8_t iKind );
