@@ -32,6 +32,7 @@
 namespace Corvane { namespace EngineCore {
 
 class GFXFont;
+struct GFXEntityAnchor;
 class GFXIndexBuffer;
 class GFXLight;
 class PakFile;
@@ -299,6 +300,33 @@ public:
     // Font of texts drawn without one, counted like the sources
     bool                SetDefaultFont              ( GFXFont *p );
     bool                GetDefaultFont              ( GFXFont **pOut ) const    { *pOut = pDefaultFont; return true; }
+
+    // Draws that build their own geometry. A grid of lines on the XZ plane from -spacing x count to
+    // spacing x count, the major colour on every tenth line, with red, blue and green axes (false
+    // when the curve buffer cannot hold it; counts above kMaxGridCount are refused). Points of
+    // (x, y, z) floats at the start of each stride, through the OpenGL immediate mode (false on
+    // other back-ends). Grass blades, one textured quad per anchor, swayed by the wind on the
+    // graphics processor (special vertex program 0) or on the processor: DrawGrassBegin (false
+    // when the grass buffer or programs cannot be had), DrawGrass per layer, DrawGrassEnd
+    static constexpr uint32_t kMaxGridCount         = 100000;
+    static constexpr uint32_t kGrassBufferVertices  = 65536;
+    bool                DrawGrid                    ( float fSpacing, uint32_t iCount, const GFXColor &oLineColor, const GFXColor &oMajorColor,
+                                                      bool bAxes );
+    bool                DrawPoints                  ( const void *pPoints, uint32_t iCount, uint32_t iStride, GFXColor oColor, uint32_t iSize );
+    bool                DrawGrassBegin              ( );
+    bool                DrawGrass                   ( const GFXEntityAnchor *pAnchors, uint32_t iCount, GFXTexture *pTexture, float fAlphaRef,
+                                                      float fSwayAmplitude, float fSwaySpeed, uint8_t iFilter );
+    bool                DrawGrassEnd                ( );
+    // The ocean surface over the geometry sources bound by the caller (a triangle list): depth,
+    // normal, foam (or the dummy texture), reflection and refraction maps on consecutive units,
+    // special programs 3 or 4 with 38, 39 or 56, else a fixed-function projective fallback. Always true
+    bool                DrawOcean                   ( GFXTexture *pDepthTexture, float fDepthAttenuation, float fNear, float fFar,
+                                                      bool bFramebufferRefraction, GFXColor oUnderwaterFogColor, float fUnderwaterFogDensity,
+                                                      GFXColor oReflectionColor, GFXTexture *pReflection, GFXTexture *pRefraction,
+                                                      GFXTexture *pNormalMap, const Vector2 &vNormalMapOffset, float fNormalMapTiling,
+                                                      GFXTexture *pFoamMap, const Vector2 &vFoamMapOffset, float fFoamMapTiling,
+                                                      float fWavesAmplitude, float fReflectionNoiseScale, float fRefractionNoiseScale,
+                                                      float fFresnelPower, float fFresnelBias, float fFullReflectionDistance, bool bWireframe );
 
     // The draw entry: the current geometry with the lights of both groups, then the projectors.
     // The pass kind is accepted and not read (the renderer passes 15). Always true
@@ -1206,6 +1234,7 @@ protected:
     bool                CheckGrassBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferGrass, n); }
     bool                CheckCurveBuffer            ( uint32_t n )  { return CheckDynamicBuffer(kDynamicBufferCurve, n); }
     bool                InitTrailBufferRange        ( uint32_t, uint32_t ) { return true; }
+    bool                InitGrassBufferRange        ( uint32_t i, uint32_t n ) { return InitDynamicBufferRange(kDynamicBufferGrass, i, n); }
     void                DestroyDynamicGeometry      ( );            // every buffer and cache below
 
     // 2D drawing: helpers of the shape and text code, the text's glyph list (only grows) and the

@@ -101,7 +101,11 @@ bool GFXDevice::CreateDynamicBuffer( DynamicBufferKind e, uint32_t iCount )
 {
     DynamicBuffer &b = aDynamicBuffers[e];
     if (b.pBuffer != nullptr) { b.pBuffer->Release(); b.pBuffer = nullptr; }
-    if (!VB::Create(aLayouts[e].eFormat, VB::kUsageDynamic, aLayouts[e].iDeviceFlag, iCount, &b.pBuffer))
+    // The grass and curve buffers take their reversed layouts where the device asks for them
+    VB::VertexFormat eFormat = aLayouts[e].eFormat;
+    if (oCaps.bReversedVertexLayouts && e == kDynamicBufferGrass) eFormat = VB::kVertexFormatTCP;
+    if (oCaps.bReversedVertexLayouts && e == kDynamicBufferCurve) eFormat = VB::kVertexFormatCP;
+    if (!VB::Create(eFormat, VB::kUsageDynamic, aLayouts[e].iDeviceFlag, iCount, &b.pBuffer))
     {
         if (b.pBuffer != nullptr) { b.pBuffer->Release(); b.pBuffer = nullptr; }
         return false;
