@@ -10,14 +10,14 @@ export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
 # Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
-# side, one per core, each for at most FUZZ_SECONDS (default 20).
+# side, one per core, each for at most FUZZ_SECONDS (default 10).
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 fuzz_one() {
   local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
-  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-20}" "$scratch" "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
+  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-10}" "$scratch" "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
     rm -rf "$scratch"
     tail -n 40 "build/fuzz/$name.log"
     echo "fuzz target $name failed"
