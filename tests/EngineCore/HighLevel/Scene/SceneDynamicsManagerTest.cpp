@@ -358,6 +358,23 @@ TEST_F(SceneDynamicsManagerTest, BodiesFallOntoColliderMeshAndTerrain)
     RemoveGeoms();
 }
 
+TEST_F(SceneDynamicsManagerTest, TheSceneFrameStepsTheWorld)
+{
+    NewCollider(NewMesh({ { Plate(0.0f, 10.0f), kPlateIndices } }), Vector3(0.0f, 1.0f, 0.0f));
+    DYNController &a = NewBody(Vector3(0.0f, 4.0f, 0.0f));
+    for (int i = 0; i < 180; ++i) ASSERT_TRUE(s->RunOneFrame(1.0f / 60.0f, 0xFFFFFFFFu));
+    EXPECT_NEAR(a.GetObject()->GetTransform().GetTranslation(Transform::kGlobalSpace).y, 1.5f, 0.05f);
+    EXPECT_GT(a.GetLastCollisionContactCount(), 0u);
+
+    s->SetPaused(true);                                             // a paused scene holds its bodies
+    const float fY = a.GetObject()->GetTransform().GetTranslation(Transform::kGlobalSpace).y;
+    a.SetLinearVelocity(Vector3(0.0f, 5.0f, 0.0f));
+    for (int i = 0; i < 10; ++i) s->RunOneFrame(1.0f / 60.0f, 0xFFFFFFFFu);
+    EXPECT_EQ(a.GetObject()->GetTransform().GetTranslation(Transform::kGlobalSpace).y, fY);
+    s->SetPaused(false);
+    RemoveGeoms();
+}
+
 TEST_F(SceneDynamicsManagerTest, SurfaceValuesCombine)
 {
     DYNController &a = NewBody(Vector3(0.0f, 0.0f, 0.0f));
