@@ -209,6 +209,10 @@ bool SceneDynamicsManager::BuildCollisionMesh( Object *pObject, const GFXMeshSub
     }
     if (pLockedIB) pLockedIB->Unlock();
     pVB->Unlock();
+    // The physics engine bounds a mesh by all its vertices, used or not: those no kept triangle can
+    // reference (non-finite or far off) move to the origin
+    for (uint32_t i = 0; i < nVertices; ++i)
+        if (!IsUsable(o.aVertices[i])) o.aVertices[i] = Vector3(0.0f);
     if (nNullArea) Log::WarningF(0, "%d null area polygon(s) detected in collision mesh '%s' : ignored.", int(nNullArea), pMeshName);
     // A complete triangle list or nothing: the physics engine never sees empty data
     return !o.aVertices.IsEmpty() && o.aIndices.GetCount() >= 3 && o.aIndices.GetCount() % 3 == 0;

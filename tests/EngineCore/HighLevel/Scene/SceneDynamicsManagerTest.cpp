@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <string>
+#include <limits>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -542,6 +543,23 @@ TEST_F(SceneDynamicsManagerTest, OneGeomPerTriangleSubset)
     EXPECT_EQ(m->GetObjectStaticGeomCount(), 3u);
     EXPECT_EQ(p->GetRefCount(), 1u + 3u);
     t->Release();
+}
+
+TEST_F(SceneDynamicsManagerTest, VerticesNoTriangleUsesStayOutOfTheCollisionPass)
+{
+    // Non-finite and far-off vertices that no kept triangle references still bound a mesh in the
+    // physics engine: a body stepped beside such a floor must neither abort nor fall through it
+    const float fInf = std::numeric_limits<float>::infinity();
+    std::vector<P3> aVertices = Plate(0.0f, 10.0f);
+    aVertices.push_back({ fInf, fInf, fInf });
+    aVertices.push_back({ 4e37f, 0.0f, -4e37f });
+    Object *pFloor = NewCollider(NewMesh({ { aVertices, { 0, 2, 1, 0, 3, 2, 0, 4, 5 } } }), Vector3(0.0f, 1.0f, 0.0f));
+    ASSERT_EQ(pFloor->GetColliderAttributes()->GetSceneStaticGeomIDCount(), 1u);
+    EXPECT_EQ(dGeomTriMeshGetTriangleCount(m->GetObjectStaticGeom(pFloor->GetColliderAttributes()->GetSceneStaticGeomIDAt(0))->pGeom), 2);
+    DYNController &a = NewBody(Vector3(0.0f, 4.0f, 0.0f));
+    Frames(180);
+    EXPECT_NEAR(a.GetObject()->GetTransform().GetTranslation(Transform::kGlobalSpace).y, 1.5f, 0.05f);
+    RemoveGeoms();
 }
 
 TEST_F(SceneDynamicsManagerTest, NullAreaTrianglesAndObjectsWithoutGeometry)
