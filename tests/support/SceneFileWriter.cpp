@@ -23,7 +23,12 @@ ByteWriter SceneFileWriter::File( uint8_t v, const Values &o )
 {
     ByteWriter w;
     w.Header("NcX", v);
-    if (v >= 24) w.BeginSection().U32(0).EndSection();
+    if (v >= 24)
+    {
+        w.BeginSection().U32(uint32_t(o.aReferences.size()));
+        for (const auto &r : o.aReferences) w.U8(r.first).Str(r.second);
+        w.EndSection();
+    }
     if (v >= 10)
     {
         w.BeginSection().F32(o.aVisibility[0]).F32(o.aVisibility[1]);

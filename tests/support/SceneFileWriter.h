@@ -20,6 +20,7 @@ public:
     struct XY { float x, y; };
     struct Values
     {
+        std::vector<std::pair<uint8_t, std::string>> aReferences;   // the referenced resources (type, name)
         float       aVisibility[11]     = { 0.011f, 0.012f, 0.013f, 0.014f, 0.015f, 0.016f, 0.017f, 0.018f, 0.019f, 41.0f, 42.0f };
         float       fFogDensity         = 0.25f;
         uint32_t    iFogColor           = 0x11223344;
