@@ -59,30 +59,76 @@ bool CanBeMerged( const Object *p, const Object *pTarget, uint32_t &nColliders, 
     return true;
 }
 
-// The first merged subset that can take the source's vertices, or a new one
-uint32_t FindOrAddSubset( GFXMesh &oMesh, const GFXMeshInstance &oTarget, const GFXVertexBuffer *V, const GFXIndexBuffer *I,
-                          const GFXMaterial *pMaterial, const GFXVertexBuffer *C )
+// The merged mesh is laid out first, so that each buffer is made once at its final size: a merged
+// subset (what decides sharing, and its counts) and each source subset's place in one
+struct MergedSubset
 {
-    for (uint32_t j = 0; j < oMesh.GetSubsetCount(); ++j)
+    const GFXVertexBuffer *V;                                       // the first source's buffers give the formats
+    const GFXIndexBuffer *I;
+    const GFXVertexBuffer *C;
+    const GFXMaterial *pMaterial;
+    uint32_t    nVertices, nColors, nIndices;
+};
+struct Piece
+{
+    const Object *S;
+    uint32_t    iSubObject, iSourceSubset, iMerged, baseV, baseC, baseI;
+};
+
+// The first merged subset that can take the source's vertices, or a new one
+void Place( Array<MergedSubset, kMemDefault> &aMerged, Array<Piece, kMemDefault> &aPieces, const Object *S, uint32_t s, uint32_t i,
+            const GFXVertexBuffer *V, const GFXIndexBuffer *I, const GFXMaterial *pMaterial, const GFXVertexBuffer *C )
+{
+    uint32_t j = 0;
+    for (; j < aMerged.GetCount(); ++j)
     {
-        const GFXMeshSubset *s = oMesh.GetSubsetAt(j);
-        const GFXVertexBuffer *pVB = s->GetVB();
-        if (pVB == nullptr || pVB->GetVertexFormat() != V->GetVertexFormat()) continue;
-        if ((s->GetIB() != nullptr) != (I != nullptr)) continue;
-        if (oTarget.GetMaterial(j) != pMaterial) continue;
-        if (oTarget.HasColorVB(j) != (C != nullptr)) continue;
-        if (uint64_t(pVB->GetVertexCount()) + V->GetVertexCount() >= kMaxSharedVertices) continue;
-        return j;
+        const MergedSubset &m = aMerged[j];
+        if (m.V->GetVertexFormat() == V->GetVertexFormat() && (m.I != nullptr) == (I != nullptr) && m.pMaterial == pMaterial &&
+            (m.C != nullptr) == (C != nullptr) && uint64_t(m.nVertices) + V->GetVertexCount() < kMaxSharedVertices) break;
     }
-    return oMesh.CreateSubset() ? oMesh.GetSubsetCount() - 1 : UINT32_MAX;
+    if (j == aMerged.GetCount() && aMerged.Add(MergedSubset{ V, I, C, pMaterial, 0, 0, 0 }) == Array<MergedSubset, kMemDefault>::kInvalidIndex) return;
+    MergedSubset &m = aMerged[j];
+    aPieces.Add(Piece{ S, s, i, j, m.nVertices, m.nColors, m.nIndices });
+    m.nVertices += V->GetVertexCount();
+    m.nColors   += C ? C->GetVertexCount() : 0;
+    m.nIndices  += I ? I->GetIndexCount() : 0;
 }
 
-// The buffer grown by n, or a new one of the source's format with n vertices; null on failure
-GFXVertexBuffer *GrowVertices( GFXVertexBuffer *pOld, const GFXVertexBuffer &oSource, uint32_t n )
+// The merged subsets with their buffers at their final sizes and their materials; false when the
+// mesh cannot take them
+bool BuildSubsets( GFXMesh &oMesh, GFXMeshInstance &oTarget, const Array<MergedSubset, kMemDefault> &aMerged )
 {
-    if (pOld) return pOld->Resize(pOld->GetVertexCount() + n) ? pOld : nullptr;
-    GFXVertexBuffer *p = nullptr;
-    return GFXVertexBuffer::Create(oSource.GetVertexFormat(), oSource.GetUsage(), oSource.GetDeviceFlags(), n, &p) ? p : nullptr;
+    for (uint32_t j = 0; j < aMerged.GetCount(); ++j)
+    {
+        const MergedSubset &m = aMerged[j];
+        GFXMeshSubset *s = oMesh.CreateSubset();
+        if (s == nullptr) return false;
+        oTarget.SetMaterial(j, const_cast<GFXMaterial *>(m.pMaterial));
+        GFXVertexBuffer *v = nullptr;
+        if (!GFXVertexBuffer::Create(m.V->GetVertexFormat(), m.V->GetUsage(), m.V->GetDeviceFlags(), m.nVertices, &v)) return false;
+        s->SetVB(v);
+        v->Release();
+        if (m.C)
+        {
+            GFXVertexBuffer *c = nullptr;
+            if (GFXVertexBuffer::Create(m.C->GetVertexFormat(), m.C->GetUsage(), m.C->GetDeviceFlags(), m.nColors, &c))
+            {
+                oTarget.SetColorVB(j, c);
+                c->Release();
+            }
+        }
+        if (m.I)
+        {
+            GFXIndexBuffer *b = nullptr;
+            if (m.nIndices > 0 && GFXIndexBuffer::Create(m.I->GetIndexSize(), GFXIndexBuffer::Usage(m.I->GetUsage()), m.I->GetDeviceFlags(), m.nIndices, &b))
+            {
+                s->SetIB(b);
+                b->Release();
+            }
+            else Log::Error(0, "Not enough memory to allocate index buffer");
+        }
+    }
+    return true;
 }
 
 // Triangles of the copied range turned over: first and third corner of each swapped
@@ -130,75 +176,44 @@ void RenormalizeNormals( GFXVertexBuffer &o, uint32_t iFirst, uint32_t n )
     o.Unlock();
 }
 
-// One source subset appended to the merged mesh; false when the merged mesh could not take it
-bool MergeSubset( GFXMesh &oMesh, GFXMeshInstance &oTarget, const GFXMeshInstance &oSource, uint32_t i, const Matrix44 &M )
+// One source subset copied to its place in the merged mesh
+void CopyPiece( GFXMesh &oMesh, GFXMeshInstance &oTarget, const Piece &o, const Matrix44 &M )
 {
-    const GFXMeshSubset *pSubset = oSource.GetMesh()->GetSubsetAt(i);
-    GFXVertexBuffer *V = pSubset ? pSubset->GetVB() : nullptr;
-    if (V == nullptr) return true;                                  // nothing to draw
+    const GFXMeshInstance &oSource = *o.S->GetShapeAttributes()->GetMeshInstance();
+    const GFXMeshSubset *pSubset = oSource.GetMesh()->GetSubsetAt(o.iSourceSubset);
+    GFXVertexBuffer *V = pSubset->GetVB();
     GFXIndexBuffer *I = pSubset->GetIB();
-    GFXMaterial *pMaterial = oSource.GetMaterial(i);
-    GFXVertexBuffer *C = oSource.GetColorVB(i);
-
-    const uint32_t j = FindOrAddSubset(oMesh, oTarget, V, I, pMaterial, C);
-    if (j == UINT32_MAX) return false;
-    GFXMeshSubset *pTo = oMesh.GetSubsetAt(j);
-    oTarget.SetMaterial(j, pMaterial);
-
+    GFXVertexBuffer *C = oSource.GetColorVB(o.iSourceSubset);
+    GFXMeshSubset *pTo = oMesh.GetSubsetAt(o.iMerged);
     GFXVertexBuffer *pVB = pTo->GetVB();
-    GFXVertexBuffer *pCB = oTarget.GetColorVB(j);
-    GFXIndexBuffer *pIB = pTo->GetIB();
-    const uint32_t baseV = pVB ? pVB->GetVertexCount() : 0, baseC = pCB ? pCB->GetVertexCount() : 0, baseI = pIB ? pIB->GetIndexCount() : 0;
-    const uint32_t nV = V->GetVertexCount();
+    GFXVertexBuffer *pCB = C ? oTarget.GetColorVB(o.iMerged) : nullptr;
+    GFXIndexBuffer *pIB = I ? pTo->GetIB() : nullptr;
+    const uint32_t nV = V->GetVertexCount(), nC = pCB ? C->GetVertexCount() : 0, nI = pIB ? I->GetIndexCount() : 0;
 
-    GFXVertexBuffer *pNewVB = GrowVertices(pVB, *V, nV);
-    if (pNewVB == nullptr) return false;
-    if (pVB == nullptr) { pTo->SetVB(pNewVB); pNewVB->Release(); }
-    pVB = pNewVB;
-    if (C)
-    {
-        GFXVertexBuffer *pNewCB = GrowVertices(pCB, *C, C->GetVertexCount());
-        if (pNewCB && pCB == nullptr) { oTarget.SetColorVB(j, pNewCB); pNewCB->Release(); }
-        pCB = pNewCB;
-    }
-    if (I)
-    {
-        if (pIB) { if (!pIB->Resize(baseI + I->GetIndexCount())) pIB = nullptr; }
-        else if (GFXIndexBuffer::Create(I->GetIndexSize(), GFXIndexBuffer::Usage(I->GetUsage()), I->GetDeviceFlags(), I->GetIndexCount(), &pIB))
-        {
-            pTo->SetIB(pIB);
-            pIB->Release();
-        }
-        else pIB = nullptr;
-        if (pIB == nullptr) Log::Error(0, "Not enough memory to allocate index buffer");
-    }
-
-    pVB->CopyRange(V, 0, baseV, nV, &M);
+    pVB->CopyRange(V, 0, o.baseV, nV, &M);
     if (oSource.HasOverriddenMaterialParameters())
     {
+        const uint32_t i = o.iSourceSubset;
         const Vector2 vOffset = oSource.GetAdditionalBaseMapUVOffset(i), vScale = oSource.GetAdditionalBaseMapUVScale(i);
         const Vector3 vRotation = oSource.GetAdditionalBaseMapUVRotation(i);
         if (vOffset.x != 0.0f || vOffset.y != 0.0f || std::fabs(vScale.x - 1.0f) > 1e-6f || std::fabs(vScale.y - 1.0f) > 1e-6f ||
             vRotation.x != 0.0f || vRotation.y != 0.0f || vRotation.z != 0.0f)
-            RewriteBaseMapUV(*pVB, baseV, nV, vOffset, vScale);
+            RewriteBaseMapUV(*pVB, o.baseV, nV, vOffset, vScale);
     }
-    const uint32_t nC = C && pCB ? C->GetVertexCount() : 0;
-    if (nC) pCB->CopyRange(C, 0, baseC, nC, nullptr);
-    const uint32_t nI = I && pIB ? I->GetIndexCount() : 0;
-    if (nI) pIB->CopyRange(I, 0, baseI, nI, &baseV);
+    if (nC) pCB->CopyRange(C, 0, o.baseC, nC, nullptr);
+    if (nI) pIB->CopyRange(I, 0, o.baseI, nI, &o.baseV);
 
     const float fDet = M.Determinant33();
     if (fDet < 0.0f)
     {
-        if (I) { if (nI) TurnOverIndices(*pIB, baseI, nI); }
+        if (I) { if (nI) TurnOverIndices(*pIB, o.baseI, nI); }
         else
         {
-            TurnOverVertices(*pVB, baseV, nV);
-            if (nC) TurnOverVertices(*pCB, baseC, nC);
+            TurnOverVertices(*pVB, o.baseV, nV);
+            if (nC) TurnOverVertices(*pCB, o.baseC, nC);
         }
     }
-    if (!(std::fabs(fDet - 1.0f) < 1e-6f)) RenormalizeNormals(*pVB, baseV, nV);
-    return true;
+    if (!(std::fabs(fDet - 1.0f) < 1e-6f)) RenormalizeNormals(*pVB, o.baseV, nV);
 }
 
 } // namespace
@@ -233,11 +248,17 @@ bool Object::CombineObjectsGroup( Object *pGroup, Object *pTarget, const String 
     GFXMeshInstance &oTarget = *pTarget->GetShapeAttributes()->GetMeshInstance();
     ObjectSensorAttributes *pTargetSensors = pTarget->GetSensorAttributes();
 
+    // Sensors, and where each source subset goes
     const Matrix44 &mGroupInv = pGroup->GetTransform().GetGlobalMatrixInv();
+    Array<Matrix44, kMemDefault> aPlacements;
+    Array<MergedSubset, kMemDefault> aMerged;
+    Array<Piece, kMemDefault> aPieces;
+    aPlacements.Reserve(nSubObjects);
     for (uint32_t s = 0; s < nSubObjects; ++s)
     {
         const Object *S = pGroupAttributes->GetSubObjectAt(s);
-        const Matrix44 M = mGroupInv * S->GetTransform().GetGlobalMatrix();
+        aPlacements.Add(mGroupInv * S->GetTransform().GetGlobalMatrix());
+        const Matrix44 &M = aPlacements.GetLast();
         if (const ObjectSensorAttributes *pSensors = (S->GetType() & kTypeSensor) ? S->GetSensorAttributes() : nullptr)
             for (uint32_t k = 0; pTargetSensors && k < pSensors->GetSensorCount(); ++k)
             {
@@ -246,9 +267,16 @@ bool Object::CombineObjectsGroup( Object *pGroup, Object *pTarget, const String 
             }
         const GFXMeshInstance *pSource = S->GetShapeAttributes()->GetMeshInstance();
         const GFXMesh *pSourceMesh = pSource ? pSource->GetMesh() : nullptr;
-        for (uint32_t i = 0; pSourceMesh && i < pSourceMesh->GetSubsetCount(); ++i) MergeSubset(*pMesh, oTarget, *pSource, i, M);
+        for (uint32_t i = 0; pSourceMesh && i < pSourceMesh->GetSubsetCount(); ++i)
+        {
+            const GFXMeshSubset *pSubset = pSourceMesh->GetSubsetAt(i);
+            if (pSubset == nullptr || pSubset->GetVB() == nullptr || pSubset->GetVB()->GetVertexCount() == 0) continue;  // nothing to draw
+            Place(aMerged, aPieces, S, s, i, pSubset->GetVB(), pSubset->GetIB(), pSource->GetMaterial(i), pSource->GetColorVB(i));
+        }
     }
-
+    // The buffers once at their final sizes, then every source subset copied to its place
+    if (BuildSubsets(*pMesh, oTarget, aMerged))
+        for (const Piece &o : aPieces) CopyPiece(*pMesh, oTarget, o, aPlacements[o.iSubObject]);
     if (nColliders > 0 && nColliders == nSubObjects) pTarget->CreateAttributes(kTypeCollider, true);
     pMesh->ComputeBoundingVolumes();
     Transform &t = pTarget->GetTransform();
