@@ -1177,6 +1177,7 @@ protected:
     // Off-screen drawing objects of the OpenGL back-end, by handle; beside each table the
     // framebuffer binding saved by the enable and the current object's textures
     friend struct GLResources;
+    friend class GFXRenderTarget;                           // finishes the back-end's work, reads the colour access
     friend struct D3D9Resources;
     IntegerHashTable<FBOData, 0> oFramebufferObjects, oRenderToTextureObjects;
     uint32_t            iSavedFramebufferBinding    = 0;
