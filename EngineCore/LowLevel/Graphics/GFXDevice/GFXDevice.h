@@ -18,6 +18,7 @@
 #include "EngineCore/LowLevel/Core/Timer.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Core/Vector4.h"
 #include "EngineCore/LowLevel/Core/uint128.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
@@ -327,6 +328,46 @@ public:
                                                       GFXTexture *pFoamMap, const Vector2 &vFoamMapOffset, float fFoamMapTiling,
                                                       float fWavesAmplitude, float fReflectionNoiseScale, float fRefractionNoiseScale,
                                                       float fFresnelPower, float fFresnelBias, float fFullReflectionDistance, bool bWireframe );
+
+    // Post-effect passes: one full-screen quad each, with a special program pair, into the current
+    // target. A caller brackets them: DrawSfxBegin (quad, transforms, plain states; false when the
+    // quad cannot be had), passes, DrawSfxEnd (bindings released; always true). A pass answers
+    // false, drawing nothing, for a missing texture, programs not in use (unless it also draws
+    // through the fixed pipeline) or a pair that cannot be set up. A texture that has neither a
+    // power-of-two size nor device support for other sizes is read in pixels (rectangle variant of
+    // the fragment program, coordinate scale = its size). Factors and strengths go to the programs
+    enum SfxBlendType : uint8_t
+    {
+        kSfxBlendTypeReplace = 0, kSfxBlendTypeAlpha = 1, kSfxBlendTypeModulate = 2, kSfxBlendTypeModulate2X = 3,
+        kSfxBlendTypeAddAlpha = 4, kSfxBlendTypeAddScaledTarget = 5, kSfxBlendTypeAdd = 6,
+    };
+    bool                DrawSfxBegin                ( );
+    bool                DrawSfxEnd                  ( );
+    void                SetupSfxBlendType           ( SfxBlendType eType, float fFactor );  // above 6: states left alone
+    bool                DrawSfxColor                ( GFXColor oColor, SfxBlendType eType, float fFactor );
+    bool                DrawSfxByPass               ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor );
+    bool                DrawSfxAlphaReplicate       ( const GFXTexture *pTexture );
+    bool                DrawSfxColorCopy            ( const GFXTexture *pTexture, bool bBlend );
+    bool                DrawSfxMonochrome           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float r, float g, float b );
+    bool                DrawSfxMonochrome           ( const GFXTexture *pTexture, float fFactor, float r, float g, float b );
+    bool                DrawSfxLuminance            ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor );
+    bool                DrawSfxContrast             ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor );
+    bool                DrawSfxSaturation           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, const GFXTexture *pSecond,
+                                                      float fAmount );
+    bool                DrawSfxGamma                ( const GFXTexture *pTexture, float fGamma );
+    bool                DrawSfxLumaInAlpha          ( const GFXTexture *pTexture );
+    // Lookups are volume textures (the second one optional); filtering 0 or 3: nearest lookups
+    bool                DrawSfxColorGrading         ( const GFXTexture *pTexture, float fFactor, const GFXTexture *pLookup0,
+                                                      const GFXTexture *pLookup1, float fMix, uint8_t iLookupFiltering );
+    bool                DrawSfxApplySoftShadows     ( const GFXTexture *pTexture );
+    // Rectangle (x0, y0, x1, y1) in device coordinates; the scissor stays set after the pass
+    bool                DrawSfxApplyOffscreenSoftParticles( const GFXTexture *pTexture, bool bAdditive, const Vector4 &vRect );
+    bool                DrawSfxSobelU               ( const GFXTexture *, SfxBlendType, float ) { return true; }    // draw nothing
+    bool                DrawSfxSobelV               ( const GFXTexture *, SfxBlendType, float ) { return true; }
+    // One pass as the common procedure runs it (GFXSfxPass.h)
+    struct SfxPass;
+    bool                RunSfxPass                  ( const SfxPass &p );
+    bool                IsSfxPixelAddressed         ( const GFXTexture *p ) const;     // read in pixels, not normalised
 
     // The draw entry: the current geometry with the lights of both groups, then the projectors.
     // The pass kind is accepted and not read (the renderer passes 15). Always true
