@@ -36,6 +36,7 @@ class GFXFont;
 struct GFXEntityAnchor;
 class GFXIndexBuffer;
 class GFXLight;
+class GFXMesh;
 class PakFile;
 class GFXRenderTarget;
 class GFXVertexBuffer;
@@ -364,6 +365,39 @@ public:
     bool                DrawSfxApplyOffscreenSoftParticles( const GFXTexture *pTexture, bool bAdditive, const Vector4 &vRect );
     bool                DrawSfxSobelU               ( const GFXTexture *, SfxBlendType, float ) { return true; }    // draw nothing
     bool                DrawSfxSobelV               ( const GFXTexture *, SfxBlendType, float ) { return true; }
+    // Blur, bloom, motion and distortion passes. The blurs take seven taps 0.75, 1.75 and 2.75
+    // texels x spread apart; the smart blur weighs them by packed depth (plain blur without it);
+    // the passes ending in 2 keep the previous bloom x persistence; grid and mesh distort through
+    // their own geometry (also without programs)
+    bool                DrawSfxBlurU                ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread );
+    bool                DrawSfxBlurV                ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread );
+    bool                DrawSfxSmartBlurU           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread,
+                                                      const GFXTexture *pPackedDepth, float fNear, float fFar, float fTolerance );
+    bool                DrawSfxSmartBlurV           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread,
+                                                      const GFXTexture *pPackedDepth, float fNear, float fFar, float fTolerance );
+    bool                DrawSfxColorDownsample      ( const GFXTexture *pTexture );
+    bool                DrawSfxHiPass               ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fThreshold,
+                                                      float fSaturation );
+    bool                DrawSfxHiPass2              ( const GFXTexture *pTexture, const GFXTexture *pPrevious, float fPersistence,
+                                                      float fThreshold, float fSaturation );
+    bool                DrawSfxDownsampleHiPass     ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fThreshold,
+                                                      float fSaturation );
+    bool                DrawSfxDownsampleHiPass2    ( const GFXTexture *pTexture, const GFXTexture *pPrevious, float fPersistence,
+                                                      float fThreshold, float fSaturation );
+    bool                DrawSfxBloomComposite       ( const GFXTexture *pTexture, float fTextureWeight, const GFXTexture *pBloom, float fBloomWeight );
+    bool                DrawSfxMotionBlur           ( const GFXTexture *pTexture, const GFXTexture *pPrevious, float fWeight );
+    bool                DrawSfxVelocityBlur         ( const GFXTexture *pTexture, SfxBlendType eType, float fStrength, const GFXTexture *pDepth,
+                                                      const Matrix44 &oPrevViewProj, const Matrix44 &oCurrViewProjInv );
+    bool                DrawSfxDistortion           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fAmplitude,
+                                                      float fSpeed, float fFrequency );
+    // Addressing bytes: 1 clamp, any other value repeat
+    bool                DrawSfxDistortionMap        ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fStrength,
+                                                      const GFXTexture *pMap, float fMapOffsetU, float fMapOffsetV, float fMapScaleU,
+                                                      float fMapScaleV, uint8_t iAddressU, uint8_t iAddressV );
+    bool                DrawSfxDistortionGrid       ( const GFXTexture *pTexture, GFXVertexBuffer *pGrid );    // triangle list
+    bool                DrawSfxDistortionMesh       ( const GFXTexture *pTexture, const GFXMesh *pMesh );      // first subset
+    bool                RunSmartBlur                ( bool bVertical, const GFXTexture *pTexture, SfxBlendType eType, float fFactor,
+                                                      float fSpread, const GFXTexture *pDepth, float fFar, float fTolerance );
     // One pass as the common procedure runs it (GFXSfxPass.h)
     struct SfxPass;
     bool                RunSfxPass                  ( const SfxPass &p );

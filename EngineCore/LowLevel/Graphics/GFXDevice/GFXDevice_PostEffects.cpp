@@ -217,8 +217,26 @@ bool GFXDevice::RunSfxPass( const SfxPass &p )
         if (!bPrograms && p.pfnFixedPipeline != nullptr) p.pfnFixedPipeline(*this, c, p);
     }
     SetupSfxBlendType(p.eBlend, p.fFactor);
-    SetPrimitiveType(kPrimitiveTriangleFan);
+
+    const bool bOwnGeometry = p.pGeometry != nullptr || p.bIndexed;
+    GFXVertexBuffer *pSaved = pVertexSource;
+    if (bOwnGeometry)
+    {
+        if (pSaved != nullptr) pSaved->AddRef();
+        if (p.bIndexed) SetIndexSource(p.pIndices);
+        SetVertexSource(p.pGeometry);
+        SetupVPU_Streams();
+        SetPrimitiveType(kPrimitiveTriangleList);
+    }
+    else SetPrimitiveType(kPrimitiveTriangleFan);
     DrawPrimitives();
+    if (bOwnGeometry)
+    {
+        if (p.bIndexed) SetIndexSource(nullptr);
+        SetVertexSource(pSaved);
+        if (pSaved != nullptr) pSaved->Release();
+        SetupRS();
+    }
 
     if (c != nullptr)
     {
@@ -239,6 +257,7 @@ bool GFXDevice::RunSfxPass( const SfxPass &p )
             if (t.iAfter & SfxPass::kAfterClear) c->SetTexture(u, 0, 0);
         }
         for (uint32_t i = 0; i < p.nAfter; ++i) c->SetRenderState(p.aAfter[i].iState, p.aAfter[i].iValue);
+        if (!bPrograms && p.pfnFixedPipelineAfter != nullptr) p.pfnFixedPipelineAfter(*this, c, p);
     }
     return true;
 }

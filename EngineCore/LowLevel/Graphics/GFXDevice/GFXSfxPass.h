@@ -40,6 +40,13 @@ struct GFXDevice::SfxPass
     float           fFactor                 = 1.0f;
     // Extra step of the fixed-pipeline path, run before the draw
     void          (*pfnFixedPipeline)( GFXDevice &d, GFXDeviceContext *c, const SfxPass &p ) = nullptr;
+    void          (*pfnFixedPipelineAfter)( GFXDevice &d, GFXDeviceContext *c, const SfxPass &p ) = nullptr;
+    bool            bPixelTextureMatrix     = false;    // fixed pipeline: unit 0 scaled to its pixels
+    // Own geometry (a triangle list) drawn in place of the quad, which is bound again after the
+    // draw with the render states derived anew
+    GFXVertexBuffer *pGeometry              = nullptr;
+    GFXIndexBuffer *pIndices                = nullptr;
+    bool            bIndexed                = false;
 
     Unit            aUnits[kMaxUnits];
     uint32_t        nUnits                  = 0;
