@@ -1297,12 +1297,12 @@ protected:
     // fragment program whose requirements the capability record misses, null
     static const char  *GenSpecialVertexProgramString_ARBVP( uint64_t iId );
     const char         *GenSpecialFragmentProgramString_ARBFP( uint64_t iId );
-    // Stored HLSL texts of the Direct3D back-ends by identifier; none is stored yet, and an empty
+    // Stored HLSL texts of the Direct3D back-ends by identifier (constants, never null); an empty
     // text sends the creators to generation and translation
-    static const char  *GenGenericVertexProgramString_HLSL  ( uint64_t )    { return ""; }
-    static const char  *GenGenericFragmentProgramString_HLSL( uint64_t )    { return ""; }
-    static const char  *GenSpecialVertexProgramString_HLSL  ( uint64_t )    { return ""; }
-    static const char  *GenSpecialFragmentProgramString_HLSL( uint64_t )    { return ""; }
+    static const char  *GenGenericVertexProgramString_HLSL  ( uint64_t iId );
+    static const char  *GenGenericFragmentProgramString_HLSL( uint64_t iId );
+    static const char  *GenSpecialVertexProgramString_HLSL  ( uint64_t iId );
+    static const char  *GenSpecialFragmentProgramString_HLSL( uint64_t iId );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
     // The ARB text as HLSL (GFXProgramTranslation) in the device's translation buffer, valid until the
     // next translation; never null, empty when the text passes the translator's bounds
