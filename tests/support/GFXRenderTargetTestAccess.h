@@ -21,6 +21,30 @@ struct GFXRenderTargetTestAccess
     {
         return t.CopyToPixelBuffer_GL(p, x, y, w, h);
     }
+    // Effect resources and state
+    static GFXTexture *&ColorCopy     ( GFXRenderTarget &t, uint32_t i )         { return t.aColorCopy[i]; }
+    static GFXTexture *&DepthCopy     ( GFXRenderTarget &t, uint32_t i )         { return t.aDepthCopy[i]; }
+    static GFXTexture *&BlurTexture   ( GFXRenderTarget &t, uint32_t i )         { return t.aBlurTextures[i]; }   // A..F
+    static GFXTexture *&BloomTexture  ( GFXRenderTarget &t )                     { return t.pBloomTexture; }
+    static GFXTexture *&MotionBlurTexture( GFXRenderTarget &t )                  { return t.pMotionBlurTexture; }
+    static GFXTexture *&PackedDepthTexture( GFXRenderTarget &t )                 { return t.pPackedDepthTexture; }
+    static GFXTexture *&NormalTexture ( GFXRenderTarget &t )                     { return t.pNormalTexture; }
+    static GFXHandle   OffscreenFramebuffer( GFXRenderTarget &t, uint32_t i )    { return t.aOffscreenFramebuffer[i]; }
+    static GFXHandle   ColorAndNormalFramebuffer( GFXRenderTarget &t )           { return t.hColorAndNormalFramebuffer; }
+    static GFXHandle   BlurObject     ( GFXRenderTarget &t, uint32_t i )         { return t.aBlurObjects[i]; }
+    static GFXHandle   BloomObject    ( GFXRenderTarget &t )                     { return t.hBloomObject; }
+    static GFXHandle   MotionBlurObject( GFXRenderTarget &t )                    { return t.hMotionBlurObject; }
+    static GFXHandle   PackedDepthObject( GFXRenderTarget &t )                   { return t.hPackedDepthObject; }
+    static uint32_t   &Flags          ( GFXRenderTarget &t )                     { return t.iFSFXFlags; }
+    static bool        ColorAndNormalMode( GFXRenderTarget &t )                  { return t.bColorAndNormalMode; }
+    static bool        BlitThisFrame  ( GFXRenderTarget &t )                     { return t.bOffscreenBlitThisFrame; }
+    static bool        MakeBlurTextures( GFXRenderTarget &t )                    { return t.CheckFSFXBlurTextures(); }
+    static bool        MakeBloomTexture( GFXRenderTarget &t )                    { return t.CheckFSFXBloomTexture(); }
+    static bool        MakeMotionBlurTexture( GFXRenderTarget &t, bool b )       { return t.CheckFSFXMotionBlurTexture(b); }
+    static bool        MakePackedDepthTexture( GFXRenderTarget &t )              { return t.CheckFSFXPackedDepthTexture(); }
+    static bool        MakeOffscreenFramebuffer( GFXRenderTarget &t, uint32_t i ) { return t.CheckFSFXDrawToCopyTexture(i); }
+    static bool        MakeColorAndNormalFramebuffer( GFXRenderTarget &t )       { return t.CheckFSFXColorAndNormalFramebuffer(); }
+
     static bool CopyToPixelBuffer_NULL( GFXRenderTarget &t, GFXPixelBuffer *p, uint16_t x, uint16_t y, uint16_t w, uint16_t h )
     {
         return t.CopyToPixelBuffer_NULL(p, x, y, w, h);

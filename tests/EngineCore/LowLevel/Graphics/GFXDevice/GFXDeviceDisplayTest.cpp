@@ -102,11 +102,12 @@ TEST_F(GFXDeviceDisplayTest, SwitchingToFullScreenAndBack)
         bool        bWindowed;                          // SwitchToWindowed's answer
         Calls       aWindowedCalls;
     };
-    const Calls aBack     = { "CaptureMouse(0)", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)", "RestoreDesktopMode",
+    // The render target's resize sizes its own window before the desktop mode comes back
+    const Calls aBack     = { "CaptureMouse(0)", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)", "SetWindowSize(640x480)", "RestoreDesktopMode",
                               "SetWindowPosition(100,50)", "SetWindowSize(640x480)" };
-    const Calls aBackLeave = { "CaptureMouse(0)", "LeaveFullScreen", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)",
+    const Calls aBackLeave = { "CaptureMouse(0)", "LeaveFullScreen", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)", "SetWindowSize(640x480)",
                                "RestoreDesktopMode", "SetWindowPosition(100,50)", "SetWindowSize(640x480)" };
-    const Calls aBackNoCap = { "CaptureMouse(0)", "LeaveFullScreen", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)",
+    const Calls aBackNoCap = { "CaptureMouse(0)", "LeaveFullScreen", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)", "SetWindowSize(640x480)",
                                "SetWindowPosition(100,50)", "SetWindowSize(640x480)" };
     const Case aCases[] = {
         { "size zero", true, 0, 600, {}, false, false,
@@ -127,7 +128,7 @@ TEST_F(GFXDeviceDisplayTest, SwitchingToFullScreenAndBack)
           640, 480, 0, true, {} },
         { "restoring the desktop mode fails", true, 800, 600, {}, false, true,
           true, Join({ { "TestMode(800x600)" }, FullScreenCalls(800, 600), { "EnterFullScreenMode(800x600)" } }), 800, 600, 1,
-          false, { "CaptureMouse(0)", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)", "RestoreDesktopMode" } },
+          false, { "CaptureMouse(0)", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)", "SetWindowSize(640x480)", "RestoreDesktopMode" } },
     };
     for (const Case &c : aCases)
     {
@@ -199,7 +200,7 @@ TEST_F(GFXDeviceDisplayTest, SwitchingToFullScreenAndBack)
             EXPECT_FALSE(d.GetFullScreenState());
             EXPECT_EQ(Target()->GetWidth(), 640);
             EXPECT_EQ(p.aWindows[pWindow].x, 0);
-            EXPECT_EQ(p.aWindows[pWindow].iWidth, 800);
+            EXPECT_EQ(p.aWindows[pWindow].iWidth, 640);             // sized by the target's resize
             EXPECT_TRUE(p.aWindows[pWindow].bBordered);
             p.aWindows[pWindow] = { 100, 50, 640, 480, true, false, 0 };
         }
@@ -321,7 +322,7 @@ TEST_F(GFXDeviceDisplayTest, FocusLossLeavesFullScreenAfterThePump)
     p.RunAfterPump();
     EXPECT_FALSE(d.GetFullScreenState());                   // no game: the Kernel's device switched
     EXPECT_EQ(p.aCalls, (Calls{ "CaptureMouse(0)", "RemoveEventWatch", "SetWindowBordered(1)", "SetWindowAlwaysOnTop(0)",
-                                "RestoreDesktopMode", "SetWindowPosition(100,50)", "SetWindowSize(640x480)" }));
+                                "SetWindowSize(640x480)", "RestoreDesktopMode", "SetWindowPosition(100,50)", "SetWindowSize(640x480)" }));
     EXPECT_EQ(p.WatchCount(), 0u);
     EXPECT_EQ(GFXDeviceTestAccess::SavedWindow().pWatchUser, nullptr);
     ExpectWindowed(100, 50, 640, 480);

@@ -8,12 +8,15 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceJournal.h"
 #include "support/GFXDeviceTestAccess.h"
+#include "support/GFXRenderTargetTestAccess.h"
 #include "support/GFXDrawFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <string>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -141,7 +144,18 @@ TEST_F(GFXDeviceTextureStages, FramebufferBaseMap)
 {
     Texture oCopy(20, 1, false, 0, true);
     GFXRenderTarget *pTarget = Memory::New<GFXRenderTarget>();
-    pTarget->pFSFXColorCopyTexture = &oCopy;
+    // The target's colour copy is this texture, and copying the frame into it succeeds
+    GFXRenderTargetTestAccess::ColorCopy(*pTarget, 0) = &oCopy;
+    struct CopyAnswers : GFXDeviceJournal
+    {
+        bool OnCall( const char *pName, const Arg *, uint32_t, int64_t &iAnswer ) override
+        {
+            if (std::string(pName) != "CopyToTexture") return false;
+            iAnswer = 1;
+            return true;
+        }
+    } oCopies;
+    GFXDeviceJournal::Attach(&oCopies);
     pTarget->GetViewport()->Set(0.25f, 0.5f, 0.5f, 0.25f);
     d.SetCurrentRenderTargetForTests(pTarget);
     d.SetSurfaceSize(800, 600);
@@ -175,7 +189,8 @@ TEST_F(GFXDeviceTextureStages, FramebufferBaseMap)
     d.SetRenderingToTexture(0);
     d.SetMaterial(nullptr);
     d.SetCurrentRenderTargetForTests(nullptr);
-    pTarget->pFSFXColorCopyTexture = nullptr;
+    GFXDeviceJournal::Attach(nullptr);
+    GFXRenderTargetTestAccess::ColorCopy(*pTarget, 0) = nullptr;
     pTarget->Release();
 }
 
