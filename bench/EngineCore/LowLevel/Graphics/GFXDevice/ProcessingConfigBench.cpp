@@ -2,15 +2,17 @@
 //
 // BM_PassSetUp: SetupVPUConfig, SetupVPU_PFP, SetupFPUConfig, SetupFPU_PFP and SetupVPU2_PFP of a
 // textured, normal-mapped pass with a directional and a point light (programs cached, a context of
-// its own, no-op GL thunks, programs of a counting back-end), against its baseline BM_PassSetUpDirectSetters: the same program
-// bindings, texture units and constants (slot, register, value) that the set-up writes, issued
-// straight to the context setters. Target <= 1.5x.
+// its own, no-op GL thunks, programs of a counting back-end), against its baseline
+// BM_PassSetUpDirectSetters: every context writer call that one set-up makes (recorded through the
+// device journal: stage states, units, constants, render states, texture matrices and planes),
+// its streams and program bindings, issued straight to the context. Target <= 1.5x.
 //
 // BM_SkinOnProcessor/W: SetupVPU_SkinningC over 100,000 vertices (position, normal, uv, colour,
 // W = 1 or 4 weights) against BM_SkinReferenceLoop/W, a plain loop of the same arithmetic over the
 // same bytes. Target <= 1.1x. BM_SkinMemcpy copies the source and destination bytes once, for scale.
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceJournal.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "support/CountingProgramBackEnd.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -119,35 +122,77 @@ void BM_PassSetUp( benchmark::State &state )
 }
 BENCHMARK(BM_PassSetUp);
 
+// Every context writer call of one set-up, recorded through the device journal and replayed
+struct SetterCalls : GFXDeviceJournal
+{
+    enum Kind : uint8_t { kStageState, kTexture, kVPConstant, kFPConstant, kRenderState, kTextureMatrix, kGenPlanes };
+    struct Call { Kind e; uint32_t a, b, c; float f[16]; };
+    std::vector<Call> aCalls;
+    uint32_t iOther = 0;
+
+    bool OnCall( const char *pName, const Arg *p, uint32_t n, int64_t & ) override
+    {
+        constexpr size_t kPrefix = sizeof("GFXDeviceContext::") - 1;
+        if (std::strncmp(pName, "GFXDeviceContext::", kPrefix) != 0) return false;
+        const std::string s = pName + kPrefix;
+        Call c = { };
+        const auto I = [&]( uint32_t i ) { return i < n ? uint32_t(p[i].iValue) : 0u; };
+        const auto F = [&]( uint32_t i ) { return i < n ? float(p[i].fValue) : 0.0f; };
+        if (s == "SetTextureStageState")            c = { kStageState, I(0), I(1), I(2), { } };
+        else if (s == "SetTexture")                 c = { kTexture, I(0), I(1), I(2), { } };
+        else if (s == "SetVertexProgramConstant" || s == "SetFragmentProgramConstant")
+            c = { s[3] == 'V' ? kVPConstant : kFPConstant, I(0), I(1), 0, { F(2), F(3), F(4), F(5) } };
+        else if (s == "SetRenderState")             c = { kRenderState, I(0), I(1), 0, { } };
+        else if (s == "SetTextureMatrix" || s == "SetTextureGenPlanes")
+        {
+            c = { s == "SetTextureMatrix" ? kTextureMatrix : kGenPlanes, I(0), 0, 0, { } };
+            if (n > 1 && p[1].pValue) std::memcpy(c.f, p[1].pValue, sizeof(c.f));
+        }
+        else { ++iOther; return false; }
+        aCalls.push_back(c);
+        return false;
+    }
+    void Replay( Ctx *x ) const
+    {
+        for (const Call &c : aCalls)
+            switch (c.e)
+            {
+            case kStageState:   x->SetTextureStageState(c.a, c.b, c.c); break;
+            case kTexture:      x->SetTexture(c.a, c.b, uint8_t(c.c)); break;
+            case kVPConstant:   x->SetVertexProgramConstant(c.a, c.b, c.f[0], c.f[1], c.f[2], c.f[3]); break;
+            case kFPConstant:   x->SetFragmentProgramConstant(c.a, c.b, c.f[0], c.f[1], c.f[2], c.f[3]); break;
+            case kRenderState:  x->SetRenderState(c.a, c.b); break;
+            case kTextureMatrix: x->SetTextureMatrix(c.a, c.f); break;
+            case kGenPlanes:    x->SetTextureGenPlanes(c.a, c.f); break;
+            }
+    }
+};
+
 void BM_PassSetUpDirectSetters( benchmark::State &state )
 {
     Pass p;
     GLRecorder::InstallNoOp();
     p.SetUp();
-    // What one set-up writes: the constants marked dirty, the units, the programs
-    p.ctx.oVPDirtySlots.SetAll(false);
-    p.ctx.oFPDirtySlots.SetAll(false);
-    if (!p.SetUp()) state.SkipWithError("the pass set-up failed");
-    struct Constant { uint32_t iSlot, iId; Ctx::Float4 v; };
-    std::vector<Constant> aVP, aFP;
-    for (uint32_t i = 0; i < Ctx::kConstantCount; ++i)
-    {
-        if (p.ctx.oVPDirtySlots.Get(i)) aVP.push_back({ i, p.ctx.iVPConstantIds[i], p.ctx.oVPConstants[i] });
-        if (p.ctx.oFPDirtySlots.Get(i)) aFP.push_back({ i, p.ctx.iFPConstantIds[i], p.ctx.oFPConstants[i] });
-    }
-    GFXHandle aUnits[8];
-    uint8_t aKinds[8];
-    for (uint32_t u = 0; u < 8; ++u) { aUnits[u] = p.ctx.aTextureUnits[u].hTexture; aKinds[u] = p.ctx.aTextureUnits[u].iTextureKind; }
+    // One set-up recorded: its context writer calls, then its streams and programs as they stand
+    SetterCalls oCalls;
+    GFXDeviceJournal::Attach(&oCalls);
+    const bool bSetUp = p.SetUp();
+    GFXDeviceJournal::Attach(nullptr);
+    if (!bSetUp) state.SkipWithError("the pass set-up failed");
+    struct Stream { uint32_t iSlot; const void *pData; uint32_t iOffset, iStride; };
+    std::vector<Stream> aStreams;
+    for (uint32_t i = 0; i < Ctx::kStreamCount; ++i)
+        if (p.ctx.IsStreamEnabled(i)) aStreams.push_back({ i, p.ctx.pStreamMemory[i], p.ctx.iStreamOffset[i], p.ctx.iStreamStride[i] });
     const GFXHandle hVertex = p.ctx.hVertexProgram, hFragment = p.ctx.hFragmentProgram;
-    state.counters["constants"] = double(aVP.size() + aFP.size());
+    state.counters["calls"] = double(oCalls.aCalls.size() + aStreams.size());
+    state.counters["unreplayed"] = double(oCalls.iOther);
     for (auto _ : state)
     {
         Ctx *c = Ctx::GetCurrent();
         c->hVertexProgram = hVertex;
         c->hFragmentProgram = hFragment;
-        for (const Constant &k : aVP) c->SetVertexProgramConstant(k.iSlot, k.iId, k.v.x, k.v.y, k.v.z, k.v.w);
-        for (uint32_t u = 0; u < 4; ++u) c->SetTexture(u, aUnits[u], aKinds[u]);
-        for (const Constant &k : aFP) c->SetFragmentProgramConstant(k.iSlot, k.iId, k.v.x, k.v.y, k.v.z, k.v.w);
+        for (const Stream &s : aStreams) Ctx::SetStreamMemory(c, s.iSlot, s.pData, s.iOffset, s.iStride);
+        oCalls.Replay(c);
         benchmark::ClobberMemory();
     }
     GLEntryPoints::oTable.Clear();
