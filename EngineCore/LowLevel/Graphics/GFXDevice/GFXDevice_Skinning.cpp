@@ -31,6 +31,68 @@ inline void Write( uint8_t *p, bool bFixed, const float *v, uint32_t n )
     std::memcpy(p, a, n * sizeof(int32_t));
 }
 
+// The common case on its own: floats in and out. Positions and normals blended by up to four
+// weights (a weight byte of 0 ends the list), uv and colour copied; kept apart so that the compiler
+// holds its sums in registers and reloads no buffer field after a write
+struct SkinLayout
+{
+    int8_t      oPos, oNrm, oW, oIdx, oUV, oCol, dPos, dNrm, dUV, dCol;
+    bool        bNormals, bUV, bColor, bSwap;
+    uint32_t    nWeights;
+};
+
+void SkinFloats( const uint8_t *pS, size_t iSrcStride, uint8_t *pD, size_t iDstStride, uint32_t n, const SkinLayout &oLayout,
+                 const float *const *aM )
+{
+    const SkinLayout L = oLayout;
+    constexpr float kScale = 0.003921569f;                 // weights are bytes out of 255
+    for (uint32_t v = 0; v < n; ++v, pS += iSrcStride, pD += iDstStride)
+    {
+        float p[3] = { 0.0f, 0.0f, 0.0f }, q[3] = { 0.0f, 0.0f, 0.0f };
+        if (L.oPos >= 0) std::memcpy(p, pS + L.oPos, 12);
+        if (L.bNormals) std::memcpy(q, pS + L.oNrm, 12);
+        float Px = 0.0f, Py = 0.0f, Pz = 0.0f, Nx = 0.0f, Ny = 0.0f, Nz = 0.0f;
+        for (uint32_t j = 0; j < L.nWeights; ++j)
+        {
+            const uint8_t w8 = pS[L.oW + j];
+            if (w8 == 0) break;
+            const float *m = aM[pS[L.oIdx + j]];
+            if (m == nullptr) continue;                     // an index past the matrix list adds nothing
+            const float w = float(w8);
+            Px += w * (p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12]);
+            Py += w * (p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13]);
+            Pz += w * (p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14]);
+            if (L.bNormals)
+            {
+                Nx += w * (q[0] * m[0] + q[1] * m[4] + q[2] * m[8]);
+                Ny += w * (q[0] * m[1] + q[1] * m[5] + q[2] * m[9]);
+                Nz += w * (q[0] * m[2] + q[1] * m[6] + q[2] * m[10]);
+            }
+        }
+        if (L.dPos >= 0)
+        {
+            const float P[3] = { Px * kScale, Py * kScale, Pz * kScale };
+            std::memcpy(pD + L.dPos, P, 12);
+        }
+        if (L.bNormals)
+        {
+            Nx *= kScale; Ny *= kScale; Nz *= kScale;
+            const float l2 = Nx * Nx + Ny * Ny + Nz * Nz;
+            const float f = l2 > 1e-20f ? 1.0f / std::sqrt(l2) : 0.0f;
+            const float N[3] = { Nx * f, Ny * f, Nz * f };
+            std::memcpy(pD + L.dNrm, N, 12);
+        }
+        if (L.bUV) std::memcpy(pD + L.dUV, pS + L.oUV, 8);
+        if (L.bColor)
+        {
+            uint8_t c[4];
+            std::memcpy(c, pS + L.oCol, 4);
+            if (L.bSwap) { const uint8_t t = c[0]; c[0] = c[2]; c[2] = t; }
+            std::memcpy(pD + L.dCol, c, 4);
+        }
+    }
+}
+
 } // namespace
 
 bool GFXDevice::SetupVPU_SkinningC( )
@@ -72,7 +134,13 @@ bool GFXDevice::SetupVPU_SkinningC( )
     const float *aM[256];
     for (uint32_t i = 0; i < 256; ++i) aM[i] = i < nMatrices ? static_cast<const float *>(*aSkinMatrices[i]) : nullptr;
 
-    for (uint32_t v = 0; v < n; ++v)
+    if (!bSrcFixed && !bDstFixed)
+    {
+        const SkinLayout l = { oPos, oNrm, oW, oIdx, oUV, oCol, dPos, dNrm, dUV, dCol, bNormals, bUV, bColor, bSwap,
+                               oW >= 0 && oIdx >= 0 ? iWeights : 0 };
+        SkinFloats(pSrc->GetLockedData(0), pSrc->GetVertexSize(), pDst->GetLockedData(0), pDst->GetVertexSize(), n, l, aM);
+    }
+    else for (uint32_t v = 0; v < n; ++v)
     {
         const uint8_t *s = pSrc->GetLockedData(v);
         uint8_t *d = pDst->GetLockedData(v);
