@@ -19,6 +19,7 @@ GFXRenderTarget::~GFXRenderTarget( )
     case GFXDevice::kDriverNULL:    Destroy_NULL(); break;
     case GFXDevice::kDriverOpenGL:  Destroy_GL(); break;
     case GFXDevice::kDriverDirect3D9: Destroy_DX9(); break;
+    case GFXDevice::kDriverDirect3D11: Destroy_DX11(); break;
     default:                        DeleteDeviceContext(); break;
     }
 }
