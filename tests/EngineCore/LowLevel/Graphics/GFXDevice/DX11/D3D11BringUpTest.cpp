@@ -193,7 +193,7 @@ TEST_F(D3D11BringUp, DriverFallBacksAndFeatureLevels)
         size_t nUsing = 0;
         for (const std::string &t : aLines) if (t.rfind("Using DX11", 0) == 0) ++nUsing;
         EXPECT_EQ(nUsing, k.pLine && k.iFailures < 3 ? 1u : 0u) << k.iFailures;
-        if (k.pLine) EXPECT_TRUE(Has(k.pLine)) << k.pLine;
+        if (k.pLine) { EXPECT_TRUE(Has(k.pLine)) << k.pLine; }
         if (bStarted)
         {
             // Border clamp, depth textures and depth effects above 9.3 only

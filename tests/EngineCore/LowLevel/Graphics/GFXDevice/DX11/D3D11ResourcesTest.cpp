@@ -106,7 +106,7 @@ protected:
         GFXHandle hTexture = 77, hPixelBuffer = 0, hSecond = 0;
         d.CreateHardwareTexture2D(hTexture, eFormat, w, h, iMips, eUsage, 0, pData ? pData->data() : nullptr, pData ? pData->size() : 0,
                                   eFormat, hPixelBuffer, hSecond, 0);
-        if (pSecond) *pSecond = hSecond;
+        if (pSecond != nullptr) *pSecond = hSecond;
         return hTexture;
     }
     void Destroy( GFXHandle &h, GFXHandle hSecond = 0 )
@@ -400,7 +400,7 @@ TEST_F(D3D11Resources, PrimitiveDraws)
         t.iBatchStart = r.iStart;
         t.iWriteCursor = r.iEnd;
         const Strings a = Draw(GFXDevice::kPrimitiveTriangleFan);
-        if (r.pDraw == nullptr) EXPECT_TRUE(a.empty()) << r.iStart;
+        if (r.pDraw == nullptr) { EXPECT_TRUE(a.empty()) << r.iStart; }
         else { ASSERT_FALSE(a.empty()); EXPECT_EQ(a.back(), r.pDraw) << r.iStart; }
     }
     t.iBatchStart = 1;
