@@ -46,6 +46,7 @@ struct Device : GFXDeviceTestAccess
         return Init_DX11(0, 0, 320, 240, bFullScreen, false, 4, false, pParent, false, false);
     }
     GFXRenderTarget *Target( ) { return pDefaultRenderTarget; }
+    using GFXDevice::FinishBackEndWork;
 };
 
 class D3D11BringUp : public ::testing::Test
@@ -272,6 +273,10 @@ TEST_F(D3D11BringUp, CopiesAndQueries)
     EXPECT_NE(aCopies[0].find("box 0 0 0 320 240 1"), std::string::npos) << aCopies[0];
     EXPECT_NE(aCopies[1].find("whole"), std::string::npos) << aCopies[1];
     EXPECT_EQ(c->pD3D11CurrentRTV, c->pD3D11WindowRTV);
+    // Finishing the back-end's work (around display switches) flushes the context
+    s.Clear();
+    d.FinishBackEndWork();
+    EXPECT_EQ(s.aCalls, Strings { "Flush" });
     // Queries answer failure whatever the capability record says
     GFXHandle hQuery = 0;
     d.MutableCaps().bOcclusionQueries = true;
