@@ -45,11 +45,11 @@ GFXRenderTarget::~GFXRenderTarget( )
     ReleaseFSFXResources();
     switch (GFXDevice::GetActiveDriver())
     {
-    case GFXDevice::kDriverNULL:        Destroy_NULL(); break;
-    case GFXDevice::kDriverOpenGL:      Destroy_GL(); break;
-    case GFXDevice::kDriverDirect3D9:   Destroy_DX9(); break;
-    // The Direct3D 11 back-end and no back-end at all leave only the context block to free.
-    default:                            DeleteDeviceContext(); break;
+    case GFXDevice::kDriverNULL:    Destroy_NULL(); break;
+    case GFXDevice::kDriverOpenGL:  Destroy_GL(); break;
+    case GFXDevice::kDriverDirect3D9: Destroy_DX9(); break;
+    case GFXDevice::kDriverDirect3D11: Destroy_DX11(); break;
+    default:                        DeleteDeviceContext(); break;
     }
 }
 
@@ -100,6 +100,7 @@ bool GFXRenderTarget::Resize( uint16_t iWidth, uint16_t iHeight )
         if (!pDisplay->GetWindowSize(pWindow, w, h) || w != iWidth || h != iHeight) pDisplay->SetWindowSize(pWindow, iWidth, iHeight);
     }
     if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) Resize_DX9(iWidth, iHeight);
+    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D11) Resize_DX11(iWidth, iHeight);
     // The effect resources follow the new size.
     EnableFSFXSupport(false);
     EnableFSFXSupport(true);
@@ -152,7 +153,8 @@ bool GFXRenderTarget::CopyToTexture( GFXTexture *pTexture )
     {
     case GFXDevice::kDriverOpenGL:      return CopyToTexture_GL(pTexture);
     case GFXDevice::kDriverDirect3D9:   return CopyToTexture_DX9(pTexture);
-    default:                            return false;   // no copy of its own (Direct3D 11: not built)
+    case GFXDevice::kDriverDirect3D11:  return CopyToTexture_DX11(pTexture);
+    default:                            return false;
     }
 }
 
@@ -163,6 +165,7 @@ bool GFXRenderTarget::CopyToPixelBuffer( GFXPixelBuffer *pBuffer, uint16_t x, ui
     {
     case GFXDevice::kDriverOpenGL:      return CopyToPixelBuffer_GL(pBuffer, x, y, iWidth, iHeight);
     case GFXDevice::kDriverDirect3D9:   return CopyToPixelBuffer_DX9(pBuffer, x, y, iWidth, iHeight);
+    case GFXDevice::kDriverDirect3D11:  return CopyToPixelBuffer_DX11(pBuffer, x, y, iWidth, iHeight);
     default:                            return false;
     }
 }

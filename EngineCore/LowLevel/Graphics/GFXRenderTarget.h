@@ -171,6 +171,8 @@ public:
 
     // Direct3D 9 resize step: true, nothing changes (the back buffer has the desktop's size)
     bool                Resize_DX9              ( uint16_t iWidth, uint16_t iHeight );
+    // Direct3D 11 resize step: false, nothing changes
+    bool                Resize_DX11             ( uint16_t iWidth, uint16_t iHeight );
 
     // Frees the owned device context (its light arrays first)
     void                DeleteDeviceContext     ( );
@@ -238,6 +240,7 @@ private:
     void                Destroy_GL              ( );
     void                Destroy_DX9             ( );
     bool                AttachToDrawable        ( );                // the back-end's context onto the new drawing context
+    void                Destroy_DX11            ( );
 
     // Copies of the drawn surface into a texture or a pixel buffer (rows bottom first, unpadded),
     // by back-end; the null back-end copies nothing
@@ -247,6 +250,8 @@ private:
     bool                CopyToPixelBuffer_DX9   ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
     bool                CopyToPixelBuffer_GL    ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
     bool                CopyToPixelBuffer_NULL  ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
+    bool                CopyToTexture_DX11      ( GFXTexture *pTexture );
+    bool                CopyToPixelBuffer_DX11  ( GFXPixelBuffer *pBuffer, uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight );
 
     // Effect state
     uint32_t            iFSFXFlags              = kFSFXMotionBlurNoHistory | kFSFXBloomNoHistory;

@@ -141,6 +141,8 @@ bool GFXDevice::Init( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
                                 pParentWindow, bPreferDirect3D9, bForceSoftwareOpenGL); break;
     case kDriverDirect3D9: Init_DX9(x, y, iWidth, iHeight, bFullScreen, bVisible, iMultisamplingTaps, bFullScreenEffects,
                                    pParentWindow, bPreferDirect3D9, bForceSoftwareOpenGL); break;
+    case kDriverDirect3D11: Init_DX11(x, y, iWidth, iHeight, bFullScreen, bVisible, iMultisamplingTaps, bFullScreenEffects,
+                                      pParentWindow, bPreferDirect3D9, bForceSoftwareOpenGL); break;
     default:            break;
     }
 
@@ -172,6 +174,8 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget( uint16_t x, uint16_t y, ui
                                                            iMultisamplingTaps, pParentWindow, bForceSoftwareOpenGL);
     case kDriverDirect3D9: return CreateWindowRenderTarget_DX9(x, y, iWidth, iHeight, bFullScreen, bVisible,
                                                                iMultisamplingTaps, pParentWindow, bForceSoftwareOpenGL);
+    case kDriverDirect3D11: return CreateWindowRenderTarget_DX11(x, y, iWidth, iHeight, bFullScreen, bVisible,
+                                                                 iMultisamplingTaps, pParentWindow, bForceSoftwareOpenGL);
     default:            return nullptr;                     // back-end not built
     }
 }
@@ -199,7 +203,7 @@ bool GFXDevice::Shutdown( )
     case kDriverNULL:       return Shutdown_NULL();
     case kDriverOpenGL:     return Shutdown_GL();
     case kDriverDirect3D9:  return Shutdown_DX9();
-    case kDriverDirect3D11: return true;                    // nothing of its own to release
+    case kDriverDirect3D11: return Shutdown_DX11();
     default:                return false;
     }
 }

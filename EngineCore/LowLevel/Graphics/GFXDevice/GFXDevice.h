@@ -1041,6 +1041,21 @@ protected:
                                                       bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
                                                       bool bForceSoftwareOpenGL );
     bool                Shutdown_DX9                ( );
+    // Direct3D 11 back-end (DX11/GFXDevice_DX11*.cpp); start-up never chooses it
+    GFXRenderTarget    *CreateWindowRenderTarget_DX11( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
+                                                      bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
+                                                      void *pParentWindow, bool bForceSoftwareOpenGL );
+    bool                Init_DX11                   ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
+                                                      bool bFullScreen, bool bVisible, uint8_t iMultisamplingTaps,
+                                                      bool bFullScreenEffects, void *pParentWindow, bool bPreferDirect3D9,
+                                                      bool bForceSoftwareOpenGL );
+    bool                Shutdown_DX11               ( );
+    void                DrawPrimitives_DX11         ( );
+    friend struct D3D11Resources;
+    // The first step of every window render target: the target and its context allocated and filled
+    // (device, size, position, flags, parent) and the active back-end set; null when out of memory
+    GFXRenderTarget    *NewWindowRenderTarget       ( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight, bool bFullScreen,
+                                                      bool bVisible, void *pParentWindow, Driver eActive );
     // Applied to the capability record right after each back-end's query (tests turn on here what
     // this machine's driver lacks); null: none
     static void       (*pfnCapsHook)                ( Caps &oCaps );

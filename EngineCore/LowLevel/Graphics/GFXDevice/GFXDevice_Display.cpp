@@ -85,8 +85,9 @@ GFXDevice::DisplayMode GFXDevice::GetSupportedDisplayModeAt( uint32_t i ) const
 
 void GFXDevice::FinishBackEndWork( )
 {
-    // Direct3D 9 has nothing to finish; the Direct3D 11 back-end flushes its context once built.
+    // Direct3D 9 has nothing to finish; Direct3D 11 flushes the current context.
     if (GetActiveDriver() == kDriverOpenGL && GLEntryPoints::oTable.glFinish) GLEntryPoints::oTable.glFinish();
+    else if (GetActiveDriver() == kDriverDirect3D11) GFXDeviceContext::Flush(GFXDeviceContext::GetCurrent(), true);
 }
 
 bool GFXDevice::SwitchToFullScreen( uint16_t iWidth, uint16_t iHeight )

@@ -121,6 +121,7 @@ void GFXDevice::DrawPrimitives( )
     {
     case kDriverOpenGL: DrawPrimitives_GL(); break;
     case kDriverDirect3D9: DrawPrimitives_DX9(); break;
+    case kDriverDirect3D11: DrawPrimitives_DX11(); break;
     default:            break;              // the back-ends without a draw draw nothing
     }
 }

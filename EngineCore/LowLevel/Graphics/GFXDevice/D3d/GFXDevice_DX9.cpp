@@ -3,6 +3,7 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3D9Driver.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3D9EntryPoints.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/D3d/D3DWindow.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "Platform/Window.h"
@@ -13,30 +14,15 @@ namespace Corvane { namespace EngineCore {
 namespace {
 constexpr int   kLogRendering   = 2;
 constexpr char  kSeparator[]    = "--------------------------------------------";
-constexpr char  kWindowClass[]  = "Corvane::GFXDevice";
+constexpr const char *kWindowClass = kD3DWindowClass;
 }
 
 GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y, uint16_t iWidth, uint16_t iHeight,
                                                           bool bFullScreen, bool bVisible, uint8_t, void *pParentWindow, bool )
 {
-    GFXRenderTarget *pTarget = Memory::New<GFXRenderTarget>();
+    GFXRenderTarget *pTarget = NewWindowRenderTarget(x, y, iWidth, iHeight, bFullScreen, bVisible, pParentWindow, kDriverDirect3D9);
     if (pTarget == nullptr) return nullptr;
-    GFXDeviceContext *pContext = Memory::New<GFXDeviceContext>();
-    if (pContext == nullptr)
-    {
-        Memory::Delete(pTarget);
-        return nullptr;
-    }
-    pContext->pDevice       = this;
-    pContext->iWidth        = iWidth;
-    pContext->iHeight       = iHeight;
-    pTarget->pDeviceContext = pContext;
-    pTarget->iX             = int16_t(x);
-    pTarget->iY             = int16_t(y);
-    pTarget->bFullScreen    = bFullScreen;
-    pTarget->bShown         = bVisible;
-    pTarget->pParentWindow  = pParentWindow;
-    SetActiveDriver(kDriverDirect3D9);
+    GFXDeviceContext *pContext = pTarget->GetDeviceContext();
     // Programs become Direct3D 9 shaders, unless a back-end was put in place beforehand.
     if (GetProgramBackEnd() == nullptr) SetProgramBackEnd(kDriverDirect3D9, GetDirect3D9ProgramBackEnd());
 
@@ -53,21 +39,7 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y
 
     // The window: a parent window is used as it is (no class, no display change); otherwise a
     // window of the class, at (0, 0) whatever x and y are, hidden until shown.
-    if (pParentWindow != nullptr) pTarget->pWindow = pParentWindow;
-    else
-    {
-        Win32::WNDCLASSA oClass;
-        oClass.style         = Win32::CS_OWNDC | Win32::CS_HREDRAW | Win32::CS_VREDRAW;
-        oClass.lpfnWndProc   = &Win32::DefWindowProcA;
-        oClass.lpszClassName = kWindowClass;
-        if (Win32::RegisterClassA(&oClass) == 0) return Fail("Could not register window class");
-        bClassRegistered = true;
-        pTarget->pWindow = Win32::CreateWindowExA(Win32::WS_EX_APPWINDOW, kWindowClass, "", Win32::WS_CLIPSIBLINGS | Win32::WS_CLIPCHILDREN,
-                                                  0, 0, iWidth, iHeight, nullptr, nullptr, nullptr, nullptr);
-        if (pTarget->pWindow == nullptr) return Fail("Could not create window");
-        // Full screen at the window's size
-        if (bFullScreen && !static_cast<Window *>(pTarget->pWindow)->SetFullScreen(true)) return Fail("Could not change display settings");
-    }
+    if (const char *pFailure = CreateD3DWindow(*pTarget, iWidth, iHeight, bFullScreen, pParentWindow, bClassRegistered)) return Fail(pFailure);
 
     if (!LoadDirect3D9()) return Fail("Could not initialize driver core");
     if (!LoadD3DX9()) Log::Warning(kLogRendering, "Could not initialize driver extensions");
@@ -116,9 +88,7 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_DX9( uint16_t x, uint16_t y
 
     if (!GFXDeviceContext::SetCurrent(pContext)) return Fail("Could not set D3D context");
 
-    Window *pWindow = static_cast<Window *>(pTarget->pWindow);
-    if (bVisible) { pWindow->Show(); pWindow->Raise(); }
-    else          pWindow->Hide();
+    ShowD3DWindow(*pTarget, bVisible);
     return pTarget;
 }
 

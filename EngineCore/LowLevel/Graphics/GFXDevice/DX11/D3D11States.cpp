@@ -27,8 +27,7 @@ struct Cache
     };
     IntegerHashTable<uint32_t, 0>   oFirst;
     std::vector<Entry>              aEntries;
-    // Last request: its key, packed form and result (null after a failed creation)
-    uint32_t    iLastKey    = 0xFFFFFFFFu;
+    // Last request: its packed form and result (null after a failed creation)
     uint8_t     aLast[kMaxPacked];
     uint32_t    nLast       = 0;
     bool        bLastValid  = false;
@@ -39,7 +38,6 @@ struct Cache
         for (Entry &e : aEntries) if (e.pObject != nullptr) e.pObject->Release();
         aEntries.clear();
         oFirst.RemoveAll();
-        iLastKey = 0xFFFFFFFFu;
         bLastValid = false;
         pLast = nullptr;
     }
@@ -51,14 +49,15 @@ D3D11KeyHook    gKeyHook = nullptr;
 
 uint32_t Key( uint32_t iKey ) { return gKeyHook != nullptr ? gKeyHook(iKey) : iKey; }
 
-// The object of a packed request: the shortcut, then the table, else Make() (its result stored
-// when not null); the request and its result become the last-used pair.
-template <typename T, typename F>
-T *Lookup( D3D11StateKind eKind, uint32_t iKey, const void *pPacked, uint32_t n, F &&Make )
+// The object of a packed request: the shortcut (the same request as the last one: its key is the
+// same, so neither is computed again), then the table by key, else Make() (its result stored when
+// not null); the request and its result become the last-used pair.
+template <typename T, typename K, typename F>
+T *Lookup( D3D11StateKind eKind, const void *pPacked, uint32_t n, K &&KeyOf, F &&Make )
 {
     Cache &c = gCaches[eKind];
-    if (c.bLastValid && iKey == c.iLastKey && n == c.nLast && std::memcmp(pPacked, c.aLast, n) == 0)
-        return static_cast<T *>(c.pLast);
+    if (c.bLastValid && n == c.nLast && std::memcmp(pPacked, c.aLast, n) == 0) return static_cast<T *>(c.pLast);
+    const uint32_t iKey = Key(KeyOf());
     IUnknown *pFound = nullptr;
     uint32_t iFirst = 0;
     bool bKnown = false;
@@ -86,7 +85,6 @@ T *Lookup( D3D11StateKind eKind, uint32_t iKey, const void *pPacked, uint32_t n,
         }
         pFound = pMade;
     }
-    c.iLastKey = iKey;
     std::memcpy(c.aLast, pPacked, n);
     c.nLast = n;
     c.bLastValid = true;
@@ -318,7 +316,7 @@ ID3D11DepthStencilState *GetDepthStencilState_DX11( ID3D11Device *d, uint32_t bD
     const uint32_t v[2] = { bDepthTest, bDepthWrite };
     uint8_t a[8];
     Pack(a, v);
-    return Lookup<ID3D11DepthStencilState>(kD3D11DepthStencil, Key(D3D11StateCrc(a, sizeof(a))), a, sizeof(a), [&]
+    return Lookup<ID3D11DepthStencilState>(kD3D11DepthStencil, a, sizeof(a), [&] { return D3D11StateCrc(a, sizeof(a)); }, [&]
     {
         const D3D11_DEPTH_STENCIL_DESC o = DepthStencilDesc_DX11(bDepthTest, bDepthWrite);
         ID3D11DepthStencilState *p = nullptr;
@@ -333,7 +331,7 @@ ID3D11RasterizerState *GetRasterizerState_DX11( ID3D11Device *d, uint32_t bCull,
     const uint32_t v[3] = { bCull, iCullFace, iBias };
     uint8_t a[12];
     Pack(a, v);
-    return Lookup<ID3D11RasterizerState>(kD3D11Rasterizer, Key(D3D11StateCrc(a, sizeof(a))), a, sizeof(a), [&]
+    return Lookup<ID3D11RasterizerState>(kD3D11Rasterizer, a, sizeof(a), [&] { return D3D11StateCrc(a, sizeof(a)); }, [&]
     {
         const D3D11_RASTERIZER_DESC o = RasterizerDesc_DX11(bCull, iCullFace, fSlopeScaledBias);
         ID3D11RasterizerState *p = nullptr;
@@ -347,7 +345,7 @@ ID3D11SamplerState *GetSamplerState_DX11( ID3D11Device *d, uint32_t iAddressU, u
     const uint32_t v[6] = { iAddressU, iAddressV, iMinFilter, iMagFilter, iMaxAnisotropy, iBorderColor };
     uint8_t a[24];
     Pack(a, v);
-    return Lookup<ID3D11SamplerState>(kD3D11Sampler, Key(D3D11StateCrc(a, sizeof(a))), a, sizeof(a), [&]
+    return Lookup<ID3D11SamplerState>(kD3D11Sampler, a, sizeof(a), [&] { return D3D11StateCrc(a, sizeof(a)); }, [&]
     {
         const D3D11_SAMPLER_DESC o = SamplerDesc_DX11(iAddressU, iAddressV, iMaxAnisotropy, iBorderColor, d->GetFeatureLevel());
         ID3D11SamplerState *p = nullptr;
@@ -361,7 +359,7 @@ ID3D11BlendState *GetBlendState_DX11( ID3D11Device *d, uint32_t bBlend, uint32_t
     const uint32_t v[7] = { iWriteMask, bBlend, bSeparateAlpha, iSrc, iDst, iAlphaSrc, iAlphaDst };
     uint8_t a[28];
     Pack(a, v);
-    return Lookup<ID3D11BlendState>(kD3D11Blend, Key(D3D11StateCrc(a, sizeof(a))), a, sizeof(a), [&]
+    return Lookup<ID3D11BlendState>(kD3D11Blend, a, sizeof(a), [&] { return D3D11StateCrc(a, sizeof(a)); }, [&]
     {
         const D3D11_BLEND_DESC o = BlendDesc_DX11(bBlend, iSrc, iWriteMask, bSeparateAlpha, iDst, iAlphaSrc, iAlphaDst);
         ID3D11BlendState *p = nullptr;
@@ -383,8 +381,8 @@ ID3D11InputLayout *GetInputLayout_DX11( const void *pByteCode, const GFXDeviceCo
         a[kD3D11StreamDescriptionSize + b]     = uint8_t(iAddress >> (8 * b));
         a[kD3D11StreamDescriptionSize + 8 + b] = uint8_t(iLength >> (8 * b));
     }
-    const uint32_t iKey = D3D11StateCrc(a, kD3D11StreamDescriptionSize) ^ uint32_t(iAddress) ^ uint32_t(iAddress >> 32);
-    return Lookup<ID3D11InputLayout>(kD3D11InputLayout, Key(iKey), a, sizeof(a), [&]
+    auto KeyOf = [&] { return D3D11StateCrc(a, kD3D11StreamDescriptionSize) ^ uint32_t(iAddress) ^ uint32_t(iAddress >> 32); };
+    return Lookup<ID3D11InputLayout>(kD3D11InputLayout, a, sizeof(a), KeyOf, [&]
     {
         D3D11_INPUT_ELEMENT_DESC aElements[9] { };
         const uint32_t n = InputElements_DX11(c, aElements);

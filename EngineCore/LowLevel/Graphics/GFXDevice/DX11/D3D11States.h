@@ -3,7 +3,7 @@
 // caches (depth-stencil, rasterizer, sampler, blend states and input layouts) maps the CRC-32 of a
 // request's packed parameters to the objects made for it; every hit compares the full packed
 // request, so two requests whose keys collide never share an object. A repeated request costs one
-// CRC-32 and one comparison (the last-used shortcut). A failed creation yields null and is not
+// comparison with the last request (the last-used shortcut; the key is computed on a change only). A failed creation yields null and is not
 // retried while the same request repeats. Everything is released with the device
 // (ReleaseD3D11States).
 

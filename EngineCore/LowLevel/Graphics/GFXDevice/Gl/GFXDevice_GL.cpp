@@ -27,24 +27,9 @@ GFXRenderTarget *GFXDevice::CreateWindowRenderTarget_GL( uint16_t x, uint16_t y,
         iMultisampleFormat = ChooseMultisamplePixelFormat(iMultisamplingTaps);
     }
 
-    GFXRenderTarget *pTarget = Memory::New<GFXRenderTarget>();
+    GFXRenderTarget *pTarget = NewWindowRenderTarget(x, y, iWidth, iHeight, bFullScreen, bVisible, pParentWindow, kDriverOpenGL);
     if (pTarget == nullptr) return nullptr;
-    GFXDeviceContext *pContext = Memory::New<GFXDeviceContext>();
-    if (pContext == nullptr)
-    {
-        Memory::Delete(pTarget);
-        return nullptr;
-    }
-    pContext->pDevice       = this;
-    pContext->iWidth        = iWidth;
-    pContext->iHeight       = iHeight;
-    pTarget->pDeviceContext = pContext;
-    pTarget->iX             = int16_t(x);
-    pTarget->iY             = int16_t(y);
-    pTarget->bFullScreen    = bFullScreen;
-    pTarget->bShown         = bVisible;
-    pTarget->pParentWindow  = pParentWindow;
-    SetActiveDriver(kDriverOpenGL);
+    GFXDeviceContext *pContext = pTarget->GetDeviceContext();
     // Programs become ARB program objects, unless a back-end was put in place beforehand.
     if (GetProgramBackEnd() == nullptr) SetProgramBackEnd(kDriverOpenGL, GetOpenGLProgramBackEnd());
 
