@@ -250,6 +250,28 @@ TEST_F(GFXDevicePostEffectsMesa, LineariseAndPackDecodes)
     }
 }
 
+TEST_F(GFXDevicePostEffectsMesa, DepthCopyReachesTheDepthBuffer)
+{
+    // The copy programs exist only for Direct3D; through the fixed pipeline the quad's own depth
+    // (the middle of the range) must still reach the buffer, which a disabled depth test would stop
+    d.EnableVertexPrograms(false);
+    d.EnableFragmentPrograms(false);
+    TestTexture t(d, 4, 4, Uniform(4, 4, 0x808080FF));
+    ASSERT_TRUE(t.bOK);
+    Clear(0x000000FF);
+    ASSERT_TRUE(d.DrawSfxBegin());
+    ASSERT_TRUE(d.DrawSfxDepthCopy(&t));
+    d.DrawSfxEnd();
+    std::vector<float> aDepth(kSize * kSize, -1.0f);
+    GLEntryPoints::oTable.glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, aDepth.data());
+    EXPECT_EQ(GLEntryPoints::oTable.glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_NEAR(aDepth[kSize * 8 + 8], 0.5f, 0.01f);
+    EXPECT_NEAR(aDepth[0], 0.5f, 0.01f);
+    // Colour writes were off for the copy
+    Read();
+    EXPECT_EQ(int(Pixel(8, 8)[0]), 0);
+}
+
 TEST_F(GFXDevicePostEffectsMesa, BloomChainMatchesItsGoldenImage)
 {
     // A dark scene with a white square and a grey bar: high pass, blur across then down, composite.
