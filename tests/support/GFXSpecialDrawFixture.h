@@ -38,6 +38,7 @@ class Device : public GFXDeviceTestAccess
 {
 public:
     using GFXDevice::Get2DQuadBuffer;
+    using GFXDevice::aRenderToTextureTextures;
     using GFXDevice::kDynamicBufferCurve;
     using GFXDevice::kDynamicBufferGrass;
     using GFXDevice::oModelMatrix;

@@ -435,9 +435,20 @@ bool GFXDevice::DrawSfxApplyOffscreenSoftParticles( const GFXTexture *pTexture, 
     const float px1 = X + W * (C(vRect.z) + 1.0f) * 0.5f, py1 = Y + H * (C(vRect.w) + 1.0f) * 0.5f;
     auto Trunc = []( float f ) { return f <= 0.0f ? 0u : uint32_t(f); };
     uint32_t y = Trunc(py0);
-    // Rows counted from the top where the viewport set-up flips them
+    // Rows counted from the top where the viewport set-up flips them, from the height of the surface
+    // drawn to: the off-screen object's colour or depth texture, else the window's
     const GFXDeviceContext *pTargetContext = pCurrentRenderTarget ? pCurrentRenderTarget->GetDeviceContext() : nullptr;
-    if (oCaps.bDirect3DImageConvention && pTargetContext == nullptr) y = Trunc(float(GetCurrentRenderingSurfaceHeight()) - py1);
+    if (oCaps.bDirect3DImageConvention && pTargetContext == nullptr)
+    {
+        uint32_t iSurface = 0;
+        const GFXTexture *const aSurfaces[4] = { aRenderToTextureTextures[0], aRenderToTextureTextures[1],
+                                                 aFramebufferTextures[0], aFramebufferTextures[1] };
+        const GFXTexture *const *pFirst = std::find_if(aSurfaces, aSurfaces + 4, []( const GFXTexture *t ) { return t != nullptr; });
+        if (pFirst != aSurfaces + 4) iSurface = (*pFirst)->GetHeight();
+        else if (pDefaultRenderTarget != nullptr && pDefaultRenderTarget->GetDeviceContext() != nullptr)
+            iSurface = pDefaultRenderTarget->GetDeviceContext()->iHeight;
+        y = Trunc(float(iSurface) - py1);
+    }
     p.Before(Ctx::kRSScissorX, Trunc(px0)).Before(Ctx::kRSScissorY, y);
     p.Before(Ctx::kRSScissorWidth, Trunc(px1 - px0)).Before(Ctx::kRSScissorHeight, Trunc(py1 - py0));
     return RunSfxPass(p);

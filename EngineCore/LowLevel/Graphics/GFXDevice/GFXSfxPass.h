@@ -60,10 +60,20 @@ struct GFXDevice::SfxPass
     uint32_t        nAfter                  = 0;
 
     SfxPass( uint64_t v, uint64_t f ) : iVertexProgram(v), iFragmentProgram(f) { }
-    SfxPass        &VP      ( uint32_t i, float x, float y, float z, float w ) { aVertex[nVertex++] = { i, x, y, z, w }; return *this; }
-    SfxPass        &FP      ( uint32_t i, float x, float y, float z, float w ) { aFragment[nFragment++] = { i, x, y, z, w }; return *this; }
+    // Entries past the capacity are dropped (no pass writes that many)
+    SfxPass        &VP      ( uint32_t i, float x, float y, float z, float w )
+    {
+        if (nVertex < kMaxVertexConstants) aVertex[nVertex++] = { i, x, y, z, w };
+        return *this;
+    }
+    SfxPass        &FP      ( uint32_t i, float x, float y, float z, float w )
+    {
+        if (nFragment < kMaxFragmentConstants) aFragment[nFragment++] = { i, x, y, z, w };
+        return *this;
+    }
     SfxPass        &Tex     ( uint32_t iUnit, const GFXTexture *p, Filter e = kFilterKeep, uint8_t iAfterBits = kAfterNothing )
     {
+        if (iUnit >= kMaxUnits) return *this;
         Unit &u = aUnits[iUnit];
         u.pTexture = p;
         u.eFilter = e;
@@ -72,9 +82,13 @@ struct GFXDevice::SfxPass
         if (iUnit + 1 > nUnits) nUnits = iUnit + 1;
         return *this;
     }
-    SfxPass        &Address ( uint32_t iUnit, uint32_t iU, uint32_t iV ) { aUnits[iUnit].iAddressU = iU; aUnits[iUnit].iAddressV = iV; return *this; }
-    SfxPass        &Before  ( uint32_t n, uint32_t v )  { aBefore[nBefore++] = { n, v }; return *this; }
-    SfxPass        &After   ( uint32_t n, uint32_t v )  { aAfter[nAfter++] = { n, v }; return *this; }
+    SfxPass        &Address ( uint32_t iUnit, uint32_t iU, uint32_t iV )
+    {
+        if (iUnit < kMaxUnits) { aUnits[iUnit].iAddressU = iU; aUnits[iUnit].iAddressV = iV; }
+        return *this;
+    }
+    SfxPass        &Before  ( uint32_t n, uint32_t v )  { if (nBefore < kMaxStates) aBefore[nBefore++] = { n, v }; return *this; }
+    SfxPass        &After   ( uint32_t n, uint32_t v )  { if (nAfter < kMaxStates) aAfter[nAfter++] = { n, v }; return *this; }
     SfxPass        &Blend   ( SfxBlendType e, float f ) { eBlend = e; fFactor = f; return *this; }
 };
 

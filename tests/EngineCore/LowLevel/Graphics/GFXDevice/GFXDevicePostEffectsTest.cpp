@@ -136,14 +136,16 @@ TEST_F(GFXDevicePostEffects, OffscreenSoftParticleScissor)
 {
     SizedTexture t(5, 64, 64);
     UsePrograms(false);
-    struct Row { Vector4 v; bool bFlip; uint32_t x, y, w, h; };
-    // Viewport 160 x 90 at (0, 0) on a 160 x 90 surface
+    SizedTexture oSurface(9, 256, 128);
+    struct Row { Vector4 v; bool bFlip; GFXTexture *pRenderToTexture; uint32_t x, y, w, h; };
+    // Viewport 160 x 90 at (0, 0); flipped against the window's height, or an off-screen texture's
     const Row aRows[] = {
-        { Vector4(-2.0f, -2.0f, 2.0f, 2.0f), false, 0, 0, 160, 90 },
-        { Vector4(0.0f, 0.0f, 1.0f, 1.0f), false, 80, 45, 80, 45 },
-        { Vector4(-1.0f, -0.5f, 0.5f, 0.0f), false, 0, 22, 120, 22 },
-        { Vector4(-1.0f, -0.5f, 0.5f, 0.0f), true, 0, 45, 120, 22 },
-        { Vector4(0.0f, 0.0f, 1.0f, 1.0f), true, 80, 0, 80, 45 },
+        { Vector4(-2.0f, -2.0f, 2.0f, 2.0f), false, nullptr, 0, 0, 160, 90 },
+        { Vector4(0.0f, 0.0f, 1.0f, 1.0f), false, nullptr, 80, 45, 80, 45 },
+        { Vector4(-1.0f, -0.5f, 0.5f, 0.0f), false, nullptr, 0, 22, 120, 22 },
+        { Vector4(-1.0f, -0.5f, 0.5f, 0.0f), true, nullptr, 0, 45, 120, 22 },
+        { Vector4(0.0f, 0.0f, 1.0f, 1.0f), true, nullptr, 80, 0, 80, 45 },
+        { Vector4(0.0f, 0.0f, 1.0f, 1.0f), true, &oSurface, 80, 38, 80, 45 },
     };
     for (const Row &r : aRows)
     {
@@ -152,9 +154,10 @@ TEST_F(GFXDevicePostEffects, OffscreenSoftParticleScissor)
         GFXRenderTarget *pTarget = d.GetCurrentRenderTarget();
         if (r.bFlip) d.SetCurrentRenderTargetForTests(nullptr);
         ASSERT_TRUE(d.DrawSfxBegin());
-        d.SetSurfaceSize(160, 90);
         d.SetViewportPixels(0, 0, 160, 90);
+        d.aRenderToTextureTextures[0] = r.pRenderToTexture;
         ASSERT_TRUE(d.DrawSfxApplyOffscreenSoftParticles(&t, r.bFlip, r.v));
+        d.aRenderToTextureTextures[0] = nullptr;
         EXPECT_EQ(ctx->GetRenderState(Ctx::kRSScissorX), r.x) << r.v.x << " " << r.bFlip;
         EXPECT_EQ(ctx->GetRenderState(Ctx::kRSScissorY), r.y) << r.v.x << " " << r.bFlip;
         EXPECT_EQ(ctx->GetRenderState(Ctx::kRSScissorWidth), r.w) << r.v.x << " " << r.bFlip;
