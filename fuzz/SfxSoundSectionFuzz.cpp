@@ -1,14 +1,17 @@
 // The sound controller's and the sfx attributes' sections of the object record on hostile bytes:
 // byte 0 is the record version, byte 1 chooses the reader (even: sound, odd: sfx), the rest is the
-// section. The work folder holds one sound bank ("Fx") so that names can resolve. What a reader
+// section. The work folder holds one sound bank ("Fx"), and a particle system ("Smoke") and a trail
+// ("Ribbon") stay loaded, so that names can resolve. What a reader
 // kept is written and read back at the current version twice; the last two writings must be equal.
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
 #include "ScratchWorkPath.h"
 
 #include <cstddef>
@@ -24,6 +27,8 @@ using namespace Corvane::EngineCore;
 using FuzzSupport::ScratchWorkPath;
 
 namespace {
+
+Resource *apHeld[2] = { };                                          // kept loaded for the whole run
 
 void WriteResource( const std::string &sRoot, uint32_t iType, const char *pName, const std::string &sBytes )
 {
@@ -79,6 +84,24 @@ void SoundSection( Object *const *aObjects, File &oIn, uint8_t iVersion )
         });
 }
 
+void SfxSection( Object *const *aObjects, File &oIn, uint8_t iVersion )
+{
+    RoundTrip(aObjects, oIn, iVersion,
+        []( Object *p, File &f, uint8_t v ) { p->GetSfxAttributes()->Load(f, v); },
+        []( Object *p, File &f ) { p->GetSfxAttributes()->Save(f); },
+        []( Object *p )
+        {
+            ObjectSfxAttributes *a = p->GetSfxAttributes();
+            a->AddParticleVortexField();
+            a->AddParticleAttractorField(0);
+            for (int i = 0; i < 2; ++i) a->OnObjectRunOneFrame(0.02f);
+            Box b;
+            a->ComputeBoundingBox(b);
+            a->RemoveParticleAttractorField(0);
+            a->OnObjectReinit();
+        });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
@@ -91,7 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     {
         if (!bKernel || oScratch.sRoot.empty()) return false;
         WriteResource(oScratch.sRoot, Resource::kTypeSoundBank, "Fx", Str("NcX") + char(2) + U32(1) + U32(0) + Str("Shot"));
-        return true;
+        ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
+        auto *pSystem = static_cast<GFXParticleSystem *>(f->CreatePersistantResource(Resource::kTypeParticleSystem, String("Smoke")));
+        if (pSystem) pSystem->SetSystemUseSynchronousUpdate(true);
+        apHeld[0] = pSystem;
+        apHeld[1] = f->CreatePersistantResource(Resource::kTypeTrail, String("Ribbon"));
+        return apHeld[0] && apHeld[1];
     }();
     if (!bFiles) return 0;
     ObjectFactory *pFactory = Kernel::GetInstance()->GetObjectFactory();
@@ -100,9 +128,14 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     oIn.OpenForSave("", true);
     oIn.GetStream().AddData(uint32_t(iSize - 2), pData + 2);
     oIn.Goto(0);
-    Object *aObjects[3] = { pFactory->CreateObject(Object::kTypeDummy, 0), pFactory->CreateObject(Object::kTypeDummy, 0), pFactory->CreateObject(Object::kTypeDummy, 0) };
+    const bool bSfx = (pData[1] & 1) != 0;
+    const uint32_t iType = bSfx ? Object::kTypeSfx : Object::kTypeDummy;
+    Object *aObjects[3] = { pFactory->CreateObject(iType, 0), pFactory->CreateObject(iType, 0), pFactory->CreateObject(iType, 0) };
     if (aObjects[0] && aObjects[1] && aObjects[2])
-        SoundSection(aObjects, oIn, pData[0]);
+    {
+        if (bSfx) SfxSection(aObjects, oIn, pData[0]);
+        else      SoundSection(aObjects, oIn, pData[0]);
+    }
     for (Object *p : aObjects) if (p) p->Release();
     oIn.Discard();
     return 0;
