@@ -17,13 +17,22 @@ public:
     void        UpdateListener      ( const Vector3 &, const Vector3 &, const Vector3 & ) override { }
     bool        GetCapturedData     ( uint32_t &, const char *& ) override { return false; }
     void        ReleaseCapturedData ( ) override                    { }
+    int         PlaySound           ( SNDSound *, float, bool, float, float, bool, const float *, float, float ) override { return -1; }
     int         PlayMusic           ( SNDMusic *, float, bool, float, float ) override { return -1; }
+    void        SetChannelPosition  ( int, const Vector3 & ) override { }
+    void        SetChannelRolloffFactor( int, float ) override      { }
+    void        SetChannelReferenceDistance( int, float ) override  { }
+    bool        IsChannelPlaying    ( int ) override                { return false; }
+    bool        IsChannelPaused     ( int ) override                { return false; }
     float       GetChannelPlaybackProgress( int ) override          { return 0.0f; }
+    void        SetChannelPlaybackProgress( int, float ) override   { }
     bool        PauseChannel        ( int, bool ) override          { return true; }
     bool        StopAllChannels     ( ) override                    { return true; }
     bool        StopChannel         ( int ) override                { return true; }
     void        SetMasterVolume     ( float ) override              { }
     void        SetChannelVolume    ( int, float ) override         { }
+    void        SetChannelPitch     ( int, float ) override         { }
+    void        SetChannelLooping   ( int, bool ) override          { }
     float       StreamGetCursor     ( uint32_t ) override           { return 0.0f; }
     bool        EnableAudioCapture  ( bool, uint32_t & ) override   { return false; }
     bool        SetGlobalReverbPropertiesByPreset( uint32_t ) override { return false; }

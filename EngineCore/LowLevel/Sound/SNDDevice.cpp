@@ -108,6 +108,59 @@ int SNDDevice::Play( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriorit
     return pCurrentBackend->PlayMusic(pMusic, fMusicsVolume * fVolume, bLoop, fPriority, fStartProgress);
 }
 
+int SNDDevice::Play( SNDSound *pSound, float fVolume, bool bLoop, float fPriority, float fStartProgress,
+                     bool bReverb, const float *pPosition, float fRolloffFactor, float fReferenceDistance )
+{
+    if (!Guards() || pSound == nullptr) return -1;
+    return pCurrentBackend->PlaySound(pSound, fSoundsVolume * fVolume, bLoop, fPriority, fStartProgress, bReverb,
+                                      bAudioSpatialization ? pPosition : nullptr, fRolloffFactor, fReferenceDistance);
+}
+
+bool SNDDevice::IsChannelPlaying( int iChannel )
+{
+    return Guards() && iChannel >= 0 && pCurrentBackend->IsChannelPlaying(iChannel);
+}
+
+bool SNDDevice::IsChannelPaused( int iChannel )
+{
+    return Guards() && iChannel >= 0 && pCurrentBackend->IsChannelPaused(iChannel);
+}
+
+void SNDDevice::SetChannelPlaybackProgress( int iChannel, float fProgress )
+{
+    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelPlaybackProgress(iChannel, fProgress);
+}
+
+void SNDDevice::SetSoundChannelVolume( int iChannel, float fVolume )
+{
+    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelVolume(iChannel, fSoundsVolume * fVolume);
+}
+
+void SNDDevice::SetChannelPitch( int iChannel, float fPitch )
+{
+    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelPitch(iChannel, fPitch);
+}
+
+void SNDDevice::SetChannelLooping( int iChannel, bool bLoop )
+{
+    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelLooping(iChannel, bLoop);
+}
+
+void SNDDevice::SetChannelPosition( int iChannel, const Vector3 &vPosition )
+{
+    if (Guards() && iChannel >= 0 && bAudioSpatialization) pCurrentBackend->SetChannelPosition(iChannel, vPosition);
+}
+
+void SNDDevice::SetChannelRolloffFactor( int iChannel, float fFactor )
+{
+    if (Guards() && iChannel >= 0 && bAudioSpatialization) pCurrentBackend->SetChannelRolloffFactor(iChannel, fFactor);
+}
+
+void SNDDevice::SetChannelReferenceDistance( int iChannel, float fDistance )
+{
+    if (Guards() && iChannel >= 0 && bAudioSpatialization) pCurrentBackend->SetChannelReferenceDistance(iChannel, fDistance);
+}
+
 bool SNDDevice::StopChannel( int iChannel )
 {
     return Guards() && iChannel >= 0 && pCurrentBackend->StopChannel(iChannel);

@@ -13,6 +13,7 @@ namespace VLMX { class AudioBackend; class Plugin; }
 namespace Corvane { namespace EngineCore {
 
 class SNDMusic;
+class SNDSound;
 class Vector3;
 
 class SNDDevice
@@ -46,13 +47,23 @@ public:
         virtual void    UpdateListener      ( const Vector3 &vPosition, const Vector3 &vForward, const Vector3 &vUp ) = 0;
         virtual bool    GetCapturedData     ( uint32_t &iSize, const char *&pData )     = 0;
         virtual void    ReleaseCapturedData ( )                                         = 0;
+        virtual int     PlaySound           ( SNDSound *pSound, float fVolume, bool bLoop, float fPriority, float fStartProgress,
+                                              bool bReverb, const float *pPosition, float fRolloffFactor, float fReferenceDistance ) = 0; // channel or -1; position may be null
         virtual int     PlayMusic           ( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress ) = 0; // channel or -1
+        virtual void    SetChannelPosition  ( int iChannel, const Vector3 &vPosition )  = 0;
+        virtual void    SetChannelRolloffFactor( int iChannel, float fFactor )          = 0;
+        virtual void    SetChannelReferenceDistance( int iChannel, float fDistance )    = 0;
+        virtual bool    IsChannelPlaying    ( int iChannel )                            = 0;    // looping and paused channels too
+        virtual bool    IsChannelPaused     ( int iChannel )                            = 0;
         virtual float   GetChannelPlaybackProgress( int iChannel )                      = 0;    // 0 .. 1
+        virtual void    SetChannelPlaybackProgress( int iChannel, float fProgress )     = 0;
         virtual bool    PauseChannel        ( int iChannel, bool bPause )               = 0;
         virtual bool    StopAllChannels     ( )                                         = 0;
         virtual bool    StopChannel         ( int iChannel )                            = 0;
         virtual void    SetMasterVolume     ( float fVolume )                           = 0;
         virtual void    SetChannelVolume    ( int iChannel, float fVolume )             = 0;
+        virtual void    SetChannelPitch     ( int iChannel, float fPitch )              = 0;
+        virtual void    SetChannelLooping   ( int iChannel, bool bLoop )                = 0;
         virtual float   StreamGetCursor     ( uint32_t iStream )                        = 0;    // seconds
         virtual bool    EnableAudioCapture  ( bool bOn, uint32_t &iFrequency )          = 0;
         virtual bool    SetGlobalReverbPropertiesByPreset( uint32_t iPreset )           = 0;
@@ -88,9 +99,20 @@ public:
     const char *GetAudioBackendNameAt   ( uint32_t i ) const;       // by slot; "" for an empty one
     VLMX::AudioBackend *GetCurrentPluginBackend( ) const            { return pCurrentPluginBackend; }
 
-    // Music playback and channels: under the guards (initialised, awake, with a back-end, channel
-    // not negative), else -1, false, 0 or nothing
+    // Sound and music playback and channels: under the guards (initialised, awake, with a back-end,
+    // channel not negative), else -1, false, 0 or nothing
+    int         Play            ( SNDSound *pSound, float fVolume, bool bLoop, float fPriority, float fStartProgress,
+                                  bool bReverb, const float *pPosition, float fRolloffFactor, float fReferenceDistance ); // volume x sounds volume; position (3 floats) dropped without spatialization
     int         Play            ( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress ); // volume x musics volume
+    bool        IsChannelPlaying( int iChannel );                   // looping and paused channels too
+    bool        IsChannelPaused ( int iChannel );
+    void        SetChannelPlaybackProgress( int iChannel, float fProgress );   // 0 .. 1
+    void        SetSoundChannelVolume( int iChannel, float fVolume ); // volume x sounds volume
+    void        SetChannelPitch ( int iChannel, float fPitch );
+    void        SetChannelLooping( int iChannel, bool bLoop );
+    void        SetChannelPosition( int iChannel, const Vector3 &vPosition );       // these three also need spatialization
+    void        SetChannelRolloffFactor( int iChannel, float fFactor );
+    void        SetChannelReferenceDistance( int iChannel, float fDistance );
     bool        StopChannel     ( int iChannel );
     bool        PauseChannel    ( int iChannel, bool bPause );      // false resumes
     void        SetMusicChannelVolume( int iChannel, float fVolume ); // volume x musics volume

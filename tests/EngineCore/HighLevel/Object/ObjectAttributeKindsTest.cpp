@@ -694,7 +694,7 @@ TEST_F(ObjectAttributeKindsTest, SfxFieldsReadTheirAddTimeDefaultsAndAreOwned)
     EXPECT_EQ(s->GetParticleEmitterCount(), 1u);
     EXPECT_EQ(s->GetPolygonTrailCount(), 1u);
     Box b;
-    EXPECT_FALSE(s->ComputeBoundingBox(b));
+    EXPECT_TRUE(s->ComputeBoundingBox(b));                          // an emitter and a trail give a box
     p->DestroySfxAttributes();                                      // frees and releases all five (ASan checks)
     EXPECT_EQ(p->GetSfxAttributes(), nullptr);
 }
