@@ -4,7 +4,10 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/LowLevel/Core/Math.h"
 #include "support/ByteWriter.h"
+#include "support/MeshFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -294,4 +297,39 @@ TEST_F(SceneNavigationMeshTest, CorruptSectionsLoadNothingOutOfBounds)
         Load(q, c);
         EXPECT_LE(q.GetNodeCount(), 4u);
     }
+}
+
+TEST_F(SceneNavigationMeshTest, SamplingAPlaneAndRemovingUnderAnObject)
+{
+    // A 4 x 4 floor at height 0.5: lattice points -1, 0 and 1 on both axes
+    MeshFixtures::MeshPtr pMesh = MeshFixtures::NewMesh();
+    const std::vector<uint32_t> aIdx = { 0, 2, 1, 0, 3, 2 };                  // facing up
+    MeshFixtures::Fill(*pMesh->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT,
+                       { { -2, 0.5f, -2 }, { 2, 0.5f, -2 }, { 2, 0.5f, 2 }, { -2, 0.5f, 2 } }, &aIdx);
+    pMesh->ComputeBoundingVolumes();
+    Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+    ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(pMesh.get()));
+    p->Update(true);
+
+    Math::SetGaussianRandomSeed(7);
+    M m;
+    ASSERT_TRUE(m.Add(p));
+    ASSERT_EQ(m.GetNodeCount(), 9u);
+    for (uint32_t i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(m.GetNodePositionAt(i).x, float(int(i / 3) - 1));
+        EXPECT_EQ(m.GetNodePositionAt(i).z, float(int(i % 3) - 1));
+        EXPECT_NEAR(m.GetNodePositionAt(i).y, 0.5f, 1e-4f);
+    }
+    EXPECT_FALSE(m.IsNodeOnBorderAt(4));
+    EXPECT_EQ(m.GetClusters().GetCount(), 1u);
+    EXPECT_EQ(aLines.back(), "Navigation mesh updated : 9 nodes (0Ko+0Ko)");
+
+    // Sampling again adds nodes at the same points: the remesh merges them
+    ASSERT_TRUE(m.Add(p));
+    EXPECT_EQ(m.GetNodeCount(), 9u);
+
+    ASSERT_TRUE(m.Remove(p));
+    EXPECT_EQ(m.GetNodeCount(), 0u);
+    p->Release();
 }
