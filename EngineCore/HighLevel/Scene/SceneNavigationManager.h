@@ -137,6 +137,8 @@ public:
     const Array<NodeClusterInfo, kMemNavigation> &GetClusters( ) const { return aClusters; }
 
 private:
+    friend struct SceneNavigationTestAccess;
+
     void        SetNodeFlag     ( uint32_t i, uint16_t iFlag, bool b );
     bool        Remesh          ( );
     void        SortNodes       ( );

@@ -362,14 +362,20 @@ bool SceneNavigationManager::BuildClusterTable( )
 {
     aClusters.RemoveAll(true);
     for (Node &n : aNodes) n.iCluster = kNoNode;
+    // One scratch list with room for every node: a cluster may hold them all, and the array's
+    // linear growth would copy a large list again and again.
+    Array<uint32_t, kMemNavigation> aList;
+    aList.Reserve(aNodes.GetCount());
     uint32_t iNext = 0;
     for (uint32_t i = 0; i < aNodes.GetCount(); ++i)
     {
         if (aNodes[i].iCluster != kNoNode) continue;
-        NodeClusterInfo oCluster;
-        oCluster.aNodes.Add(i);
+        aList.RemoveAll(false);
+        aList.Add(i);
         aNodes[i].iCluster = iNext++;
-        BuildClusterTableRecursive(i, oCluster.aNodes);
+        BuildClusterTableRecursive(i, aList);
+        NodeClusterInfo oCluster;
+        oCluster.aNodes = aList;
         aClusters.Add(oCluster);
     }
     return true;
@@ -381,8 +387,10 @@ bool SceneNavigationManager::BuildClusterTableRecursive( uint32_t iNode, Array<u
 {
     struct Frame { uint32_t iNode; uint32_t iDirection; };
     Array<Frame, kMemNavigation> aStack;
-    aStack.Add(Frame{ iNode, 0 });
     const uint32_t n = aNodes.GetCount();
+    uint32_t iRoom = 64;                                            // doubled as the fill goes deeper
+    aStack.Reserve(iRoom);
+    aStack.Add(Frame{ iNode, 0 });
     while (!aStack.IsEmpty())
     {
         Frame &f = aStack[aStack.GetCount() - 1];
@@ -396,6 +404,11 @@ bool SceneNavigationManager::BuildClusterTableRecursive( uint32_t iNode, Array<u
         if (k >= n || aNodes[k].iCluster != kNoNode) continue;
         aNodes[k].iCluster = a.iCluster;
         aList.Add(k);
+        if (aStack.GetCount() >= iRoom)
+        {
+            aStack.Reserve(iRoom);
+            iRoom *= 2;
+        }
         aStack.Add(Frame{ k, 0 });
     }
     return true;
