@@ -126,7 +126,7 @@ ByteWriter SceneFileWriter::File( uint8_t v, const Values &o )
         for (const auto &t : o.aTags) w.Str(t.first).U32(t.second);
         w.EndSection();
     }
-    if (v >= 8) w.BeginSection().EndSection();
+    if (v >= 8) w.BeginSection().U8(6).F32(1.0f).U32(0).U32(0).U32(0).EndSection();     // no navigation mesh
     if (v >= 9) w.BeginSection().U8(1).U32(0).EndSection();
     if (v >= 16) w.BeginSection().U8(2).U32(0).EndSection();
     if (v >= 18)

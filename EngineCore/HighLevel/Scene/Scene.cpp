@@ -188,11 +188,7 @@ bool Scene::Copy( const Scene &o )
     Clear();
 
     if (o.pTerrain && CreateTerrain()) pTerrain->Copy(o.pTerrain);
-    if (pNavigationManager && o.pNavigationManager)
-    {
-        *pNavigationManager = *o.pNavigationManager;
-        pNavigationManager->SetScene(this);
-    }
+    if (pNavigationManager && o.pNavigationManager) pNavigationManager->Copy(*o.pNavigationManager);
     if (pSoundManager && o.pSoundManager) pSoundManager->Copy(*o.pSoundManager);
     if (pSectorManager) pSectorManager->Copy(o.pSectorManager);
 

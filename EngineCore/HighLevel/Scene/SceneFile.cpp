@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
@@ -634,8 +635,13 @@ bool Scene::LoadObjectTags( File &oFile, uint8_t )
 
 bool Scene::LoadNavigationData( File &oFile, uint8_t )
 {
-    // The navigation mesh reads its section with the mesh services; an empty section is no mesh.
+    // An empty section is no mesh.
     if (!oFile.TryBeginReadSection()) return false;
+    if (pNavigationManager)
+    {
+        if (oFile.GetCurrentSectionSize() != 0) pNavigationManager->Load(oFile);
+        else pNavigationManager->Clear();
+    }
     oFile.EndReadSection();
     return true;
 }
@@ -966,6 +972,7 @@ bool Scene::SaveObjectTags( File &oFile ) const
 bool Scene::SaveNavigationData( File &oFile ) const
 {
     oFile.BeginWriteSection();
+    if (pNavigationManager) pNavigationManager->Save(oFile);
     oFile.EndWriteSection();
     return true;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The navigation mesh of a scene: walkable nodes on a regular grid, each linked to up to eight
 // neighbours, grouped into connected clusters, with a lookup table of runs of nodes along X for
-// nearest-node searches, and the working state of the path search. Here: the records and their
-// accessors; building the mesh, searching it and its file section come with the mesh services.
-// Main thread only.
+// nearest-node searches, and the working state of the path search. Nodes come from vertical rays
+// cast onto shape objects; the remesh sorts, merges, links, indexes and clusters them. The scene
+// file stores the mesh as its navigation section. Main thread only.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
@@ -14,6 +14,8 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
+class Object;
 class Scene;
 
 // A connected group of navigation nodes (SceneNavigationManager::NodeClusterInfo); declared here so
@@ -76,7 +78,22 @@ public:
     Scene      *GetScene        ( ) const                           { return pScene; }
     void        SetScene        ( Scene *p )                        { pScene = p; }
     float       GetPrecision    ( ) const                           { return fPrecision; }
-    void        SetPrecision    ( float f )                         { fPrecision = f; }
+    void        SetPrecision    ( float f );                        // a change of 1e-6 or more clears the mesh
+
+    // Building the mesh
+    void        Clear           ( );                                // nodes, lookup table, open list; clusters stay
+    bool        Add             ( const Array<Object *, 0> &aObjects );  // samples the shape objects, then remeshes
+    bool        Add             ( Object *pObject );
+    bool        Remove          ( Object *pObject );                // the nodes under or over a shape object
+    bool        RemoveSelection ( );
+    void        Copy            ( const SceneNavigationManager &o );    // nodes, lookup table, clusters, precision
+    uint32_t    ComputeSystemMemoryUsed( ) const;                   // 72 bytes a node, 12 a lookup entry
+    static int  NodeSortFunc    ( const Node *a, const Node *b );   // columns by x, rows by z, height descending
+
+    // Navigation section of the scene file (versions 1 to 6, written at 6)
+    static constexpr uint8_t kSectionVersion = 6;
+    bool        Load            ( File &oFile );                    // false for a section that cannot hold its counts
+    bool        Save            ( File &oFile ) const;
     uint8_t     GetOpenStamp    ( ) const                           { return iOpenStamp; }
     uint8_t     GetClosedStamp  ( ) const                           { return iClosedStamp; }
 
@@ -120,7 +137,23 @@ public:
     const Array<NodeClusterInfo, kMemNavigation> &GetClusters( ) const { return aClusters; }
 
 private:
+    friend struct SceneNavigationTestAccess;
+
     void        SetNodeFlag     ( uint32_t i, uint16_t iFlag, bool b );
+    bool        Remesh          ( );
+    void        SortNodes       ( );
+    void        CleanNodes      ( );
+    bool        BuildConnectedNodes( );
+    void        FindBorderNodes ( );
+    bool        BuildLookupTable( );
+    bool        BuildClusterTable( );
+    bool        BuildClusterTableRecursive( uint32_t iNode, Array<uint32_t, kMemNavigation> &aList );  // an explicit stack
+    bool        BuildLODs       ( )                                 { return true; }
+    bool        CheckIntegrity  ( bool bFix );
+    void        UpdateBorderFlag( Node &n );
+    bool        SampleObject    ( Object *pObject );                // false when it is not a shape
+
+    static float fNodeTolerance;                                    // a quarter of the precision of the last remesh
 
     Scene      *pScene          = nullptr;
     Array<Node, kMemNavigation>            aNodes;

@@ -126,8 +126,8 @@ TEST(SceneNavigationManagerTest, FlagsAndSelectionKeepTheirOwnBits)
 TEST(SceneNavigationManagerTest, AssignmentCopiesClustersWithTheirArrays)
 {
     M a;
+    a.SetPrecision(2.0f);                                           // a new precision empties the mesh: set first
     BuildGrid(a);
-    a.SetPrecision(2.0f);
     a.SetScene(reinterpret_cast<Scene *>(&a));
     M b;
     b = a;

@@ -1,0 +1,335 @@
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "support/ByteWriter.h"
+#include "support/MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using VelmoTest::ByteWriter;
+using M = SceneNavigationManager;
+
+namespace {
+
+constexpr uint32_t X = 0xFFFFFFFFu;
+
+std::vector<std::string> aLines;
+int iRefreshes = 0;
+void OnMessage( int, const char *p ) { aLines.push_back(p); }
+void OnRefresh( ) { ++iRefreshes; }
+
+struct P { float x, y, z; };
+
+// A version-1 section: positions and no links; loading it remeshes
+ByteWriter V1( const std::vector<P> &a )
+{
+    ByteWriter w;
+    w.U8(1).U32(uint32_t(a.size()));
+    for (const P &p : a) w.U16(0).F32(p.x).F32(p.y).F32(p.z).U32(X).U32(X).U32(X).U32(X);
+    return w;
+}
+
+bool Load( M &m, const ByteWriter &w )
+{
+    File f;
+    f.OpenForSave("", true);
+    f.GetStream().AddData(uint32_t(w.Size()), w.Ptr());
+    f.Goto(0);
+    return m.Load(f);
+}
+
+std::string Saved( const M &m )
+{
+    File f;
+    f.OpenForSave("", true);
+    m.Save(f);
+    return std::string(reinterpret_cast<const char *>(f.GetStream().GetData()), f.GetLength());
+}
+
+std::vector<uint32_t> Links( const M &m, uint32_t i )
+{
+    std::vector<uint32_t> a;
+    for (uint32_t d = 0; d < 8; ++d) a.push_back(m.GetNodes()[i].aNeighbours[d]);
+    return a;
+}
+
+// The 2 x 2 grid, sorted: (0,0) (0,1) (1,0) (1,1) in x then z; version 6 as Save writes it
+ByteWriter GridV6( )
+{
+    ByteWriter w;
+    w.U8(6).F32(1.0f).U32(4);
+    //                   N  S  E  W  NE SE NW SW
+    const uint32_t aLinks[4][8] = { { X, 1, 2, X, X, 3, X, X }, { 0, X, 3, X, 2, X, X, X },
+                                    { X, 3, X, 0, X, X, X, 1 }, { 2, X, X, 1, X, X, 0, X } };
+    const P aPos[4] = { { 0, 0, 0 }, { 0, 0, 1 }, { 1, 0, 0 }, { 1, 0, 1 } };
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        w.U16(0x1).F32(aPos[i].x).F32(aPos[i].y).F32(aPos[i].z);
+        for (uint32_t k : aLinks[i]) w.U32(k);
+        w.U32(0);
+    }
+    w.U32(2).F32(0).U32(0).U32(2).F32(1).U32(2).U32(2);
+    w.U32(1).U32(4).U32(0).U32(1).U32(3).U32(2);
+    return w;
+}
+
+class SceneNavigationMeshTest : public ::testing::Test
+{
+protected:
+    Kernel &k = *Kernel::GetInstance();
+    void SetUp( ) override
+    {
+        ASSERT_TRUE(k.Init(Kernel::kModeClient));
+        aLines.clear();
+        iRefreshes = 0;
+        Log::SetMessageCallback(OnMessage);
+        k.SetRefreshEditorUICallback(OnRefresh);
+    }
+    void TearDown( ) override
+    {
+        k.SetRefreshEditorUICallback(nullptr);
+        Log::SetMessageCallback(nullptr);
+        k.Shutdown();
+    }
+};
+
+} // namespace
+
+TEST_F(SceneNavigationMeshTest, OldSectionsRemeshAndTheCurrentOneIsSavedByteForByte)
+{
+    M m;
+    // Unsorted, version 1: sorted, linked, clustered and indexed by the remesh
+    ASSERT_TRUE(Load(m, V1({ { 1, 0, 1 }, { 0, 0, 0 }, { 1, 0, 0 }, { 0, 0, 1 } })));
+    EXPECT_EQ(Saved(m), GridV6().String());
+    EXPECT_EQ(m.GetPrecision(), 1.0f);
+
+    // Versions 3 and 5 carry the precision; 5 also the diagonals
+    for (uint8_t v : { 3, 5 })
+    {
+        ByteWriter w;
+        w.U8(v).F32(1.0f).U32(4);
+        for (P p : { P{ 0, 0, 1 }, P{ 1, 0, 0 }, P{ 0, 0, 0 }, P{ 1, 0, 1 } })
+        {
+            w.U16(0x300).F32(p.x).F32(p.y).F32(p.z).U32(X).U32(X).U32(X).U32(X);
+            if (v > 3) w.U32(X).U32(X).U32(X).U32(X);
+        }
+        w.U32(1).F32(0).U32(0).U32(4);
+        M n;
+        n.SetPrecision(3.0f);
+        ASSERT_TRUE(Load(n, w)) << int(v);
+        EXPECT_EQ(Saved(n), GridV6().String()) << int(v);
+    }
+
+    // Version 6 is taken as it stands (no remesh), in use and disabled cleared; a later version reads as 6
+    aLines.clear();
+    for (uint8_t v : { 6, 9 })
+    {
+        std::string s = GridV6().String();
+        s[0] = char(v);
+        s[1 + 4 + 4] = 0x01;
+        s[1 + 4 + 4 + 1] = 0x03;                                    // flags 0x301 on node 0
+        M n;
+        ByteWriter b;
+        b.Chars(s);
+        ASSERT_TRUE(Load(n, b));
+        EXPECT_EQ(n.GetNodeFlagsAt(0), 0x1u);
+        EXPECT_EQ(Saved(n), GridV6().String());
+        EXPECT_TRUE(aLines.empty());
+    }
+}
+
+TEST_F(SceneNavigationMeshTest, RemeshLogsEveryStepAndRefreshesTheHost)
+{
+    M m;
+    ASSERT_TRUE(Load(m, V1({ { 0, 0, 0 }, { 0, 0, 1 } })));
+    const std::vector<std::string> aExpected = {
+        "Navigation mesh : sorting nodes...", "Navigation mesh : sorted nodes in 0s",
+        "Navigation mesh : cleaning nodes...", "Navigation mesh : cleaned nodes in 0s",
+        "Navigation mesh : connecting nodes...", "Navigation mesh : connected nodes in 0s",
+        "Navigation mesh : finding border nodes...", "Navigation mesh : found border nodes in 0s",
+        "Navigation mesh : building lookup table...", "Navigation mesh : built lookup table in 0s",
+        "Navigation mesh : building clusters table...", "Navigation mesh : built clusters table in 0s",
+        "Navigation mesh : checking integrity...", "Navigation mesh : checked integrity in 0s",
+        "Navigation mesh updated : 2 nodes (0Ko+0Ko)",
+    };
+    EXPECT_EQ(aLines, aExpected);
+    EXPECT_EQ(iRefreshes, 15);
+
+    // 1,000 nodes in 30 columns: 70 and 0 kilobytes
+    std::vector<P> a;
+    for (uint32_t i = 0; i < 1000; ++i) a.push_back({ float(i % 30), 0.0f, float(i / 30) * 3.0f });
+    aLines.clear();
+    ASSERT_TRUE(Load(m, V1(a)));
+    EXPECT_EQ(aLines.back(), "Navigation mesh updated : 1000 nodes (70Ko+0Ko)");
+    EXPECT_EQ(m.GetLookupTable().GetCount(), 30u);
+    EXPECT_EQ(m.ComputeSystemMemoryUsed(), 1000u * 72u + 30u * 12u);
+}
+
+TEST_F(SceneNavigationMeshTest, RemeshCases)
+{
+    struct Case
+    {
+        const char *pName;
+        std::vector<P> aNodes;
+        uint32_t iNodes, iClusters, iColumns;
+    };
+    const Case aCases[] = {
+        { "floors 2 cells apart both stay",   { { 0, 0, 0 }, { 0, 2, 0 } },                  2, 2, 1 },
+        { "floors 0.5 cell apart merge",      { { 0, 0, 0 }, { 0, 0.5f, 0 } },              1, 1, 1 },
+        { "three floors, middle merges",      { { 0, 0, 0 }, { 0, 1, 0 }, { 0, 2, 0 } },    2, 2, 1 },
+        { "isolated nodes",                   { { 0, 0, 0 }, { 5, 0, 0 }, { 0, 0, 5 } },    3, 3, 2 },
+        { "two separate strips",              { { 0, 0, 0 }, { 0, 0, 1 }, { 3, 0, 0 }, { 3, 0, 1 } }, 4, 2, 2 },
+        { "one column within the tolerance",  { { 0, 0, 0 }, { 0.1f, 0, 1 }, { -0.1f, 0, 2 } }, 3, 1, 1 },
+        { "steps too high are not linked",    { { 0, 0, 0 }, { 1, 1.5f, 0 } },              2, 2, 2 },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        M m;
+        ASSERT_TRUE(Load(m, V1(c.aNodes)));
+        EXPECT_EQ(m.GetNodeCount(), c.iNodes);
+        EXPECT_EQ(m.GetClusters().GetCount(), c.iClusters);
+        EXPECT_EQ(m.GetLookupTable().GetCount(), c.iColumns);
+        for (uint32_t i = 0; i + 1 < m.GetNodeCount(); ++i)
+            EXPECT_LE(m.GetNodeClusterAt(i), m.GetNodeClusterAt(i + 1) + 1);   // numbered in node order
+    }
+    // The higher of two merged nodes stays
+    M m;
+    ASSERT_TRUE(Load(m, V1({ { 0, 0, 0 }, { 0, 0.5f, 0 } })));
+    EXPECT_EQ(m.GetNodePositionAt(0).y, 0.5f);
+}
+
+TEST_F(SceneNavigationMeshTest, MissingDiagonalIsNoBorder)
+{
+    // A 3 x 3 grid without its (2, 2) corner: the centre keeps its four straight links
+    std::vector<P> a;
+    for (int x = 0; x < 3; ++x)
+        for (int z = 0; z < 3; ++z)
+            if (!(x == 2 && z == 2)) a.push_back({ float(x), 0.0f, float(z) });
+    M m;
+    ASSERT_TRUE(Load(m, V1(a)));
+    ASSERT_EQ(m.GetNodeCount(), 8u);
+    const uint32_t c = 4;                                           // (1, 1) in x-then-z order
+    EXPECT_EQ(m.GetNodePositionAt(c).x, 1.0f);
+    EXPECT_EQ(m.GetNodePositionAt(c).z, 1.0f);
+    EXPECT_FALSE(m.IsNodeOnBorderAt(c));
+    EXPECT_EQ(m.GetNodeSEConnectedNodeAt(c), X);
+    EXPECT_EQ(Links(m, c), (std::vector<uint32_t>{ 3, 5, 7, 1, 6, X, 0, 2 }));
+    EXPECT_TRUE(m.IsNodeOnBorderAt(0));
+}
+
+TEST_F(SceneNavigationMeshTest, OneClusterOfManyNodesUsesNoRecursion)
+{
+    // A long diagonal strip (one node a column, so linking stays linear): every node in one
+    // cluster, reached one after another
+    std::vector<P> a;
+    for (uint32_t i = 0; i < 60000; ++i) a.push_back({ float(i), 0.0f, float(i) });
+    M m;
+    Log::SetMessageCallback(nullptr);
+    ASSERT_TRUE(Load(m, V1(a)));
+    ASSERT_EQ(m.GetClusters().GetCount(), 1u);
+    EXPECT_EQ(m.GetClusters()[0].aNodes.GetCount(), 60000u);
+    EXPECT_EQ(m.GetClusters()[0].aNodes[59999], 59999u);
+}
+
+TEST_F(SceneNavigationMeshTest, PrecisionClearAndCopy)
+{
+    M m;
+    ASSERT_TRUE(Load(m, GridV6()));
+    m.SetPrecision(1.0f + 5e-7f);
+    EXPECT_EQ(m.GetNodeCount(), 4u);                                // within 1e-6: kept
+    M c;
+    c.Copy(m);
+    EXPECT_EQ(Saved(c), Saved(m));
+    m.SetPrecision(2.0f);
+    EXPECT_EQ(m.GetNodeCount(), 0u);
+    EXPECT_EQ(m.GetLookupTable().GetCount(), 0u);
+    EXPECT_EQ(m.GetClusters().GetCount(), 1u);                      // the cluster table stays
+    c.Clear();
+    EXPECT_EQ(c.GetNodeCount(), 0u);
+    EXPECT_EQ(c.GetPrecision(), 1.0f);
+
+    // Add and Remove need a shape object
+    EXPECT_FALSE(m.Add(Array<Object *, 0>()));
+    Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+    EXPECT_FALSE(m.Add(p));
+    EXPECT_FALSE(m.Remove(p));
+    p->Release();
+    EXPECT_TRUE(aLines.empty());
+}
+
+TEST_F(SceneNavigationMeshTest, CorruptSectionsLoadNothingOutOfBounds)
+{
+    M m;
+    ByteWriter a;
+    a.U8(6).F32(1).U32(0x10000000);                                 // more nodes than bytes
+    EXPECT_FALSE(Load(m, a));
+    EXPECT_EQ(m.GetNodeCount(), 0u);
+
+    // Links and lookup entries past the node count; a node's links fixed, the entry dropped
+    std::string s = GridV6().String();
+    const size_t iNode0Links = 1 + 4 + 4 + 2 + 12;
+    s[iNode0Links] = 9;                                             // N of node 0 -> 9
+    const size_t iLookup = 1 + 4 + 4 + 4 * (2 + 12 + 32 + 4) + 4;
+    s[iLookup + 4] = 3;                                             // first entry starts at 3, two nodes
+    ByteWriter b;
+    b.Chars(s);
+    ASSERT_TRUE(Load(m, b));
+    EXPECT_EQ(m.GetNodeNConnectedNodeAt(0), X);
+    EXPECT_EQ(m.GetLookupTable().GetCount(), 1u);
+
+    // Every truncation, and a cluster list cut short
+    const std::string t = GridV6().String();
+    for (size_t n = 0; n < t.size(); ++n)
+    {
+        ByteWriter c;
+        c.Chars(t.substr(0, n));
+        M q;
+        Load(q, c);
+        EXPECT_LE(q.GetNodeCount(), 4u);
+    }
+}
+
+TEST_F(SceneNavigationMeshTest, SamplingAPlaneAndRemovingUnderAnObject)
+{
+    // A 4 x 4 floor at height 0.5: lattice points -1, 0 and 1 on both axes
+    MeshFixtures::MeshPtr pMesh = MeshFixtures::NewMesh();
+    const std::vector<uint32_t> aIdx = { 0, 2, 1, 0, 3, 2 };                  // facing up
+    MeshFixtures::Fill(*pMesh->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT,
+                       { { -2, 0.5f, -2 }, { 2, 0.5f, -2 }, { 2, 0.5f, 2 }, { -2, 0.5f, 2 } }, &aIdx);
+    pMesh->ComputeBoundingVolumes();
+    Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+    ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(pMesh.get()));
+    p->Update(true);
+
+    Math::SetGaussianRandomSeed(7);
+    M m;
+    ASSERT_TRUE(m.Add(p));
+    ASSERT_EQ(m.GetNodeCount(), 9u);
+    for (uint32_t i = 0; i < 9; ++i)
+    {
+        EXPECT_EQ(m.GetNodePositionAt(i).x, float(int(i / 3) - 1));
+        EXPECT_EQ(m.GetNodePositionAt(i).z, float(int(i % 3) - 1));
+        EXPECT_NEAR(m.GetNodePositionAt(i).y, 0.5f, 1e-4f);
+    }
+    EXPECT_FALSE(m.IsNodeOnBorderAt(4));
+    EXPECT_EQ(m.GetClusters().GetCount(), 1u);
+    EXPECT_EQ(aLines.back(), "Navigation mesh updated : 9 nodes (0Ko+0Ko)");
+
+    // Sampling again adds nodes at the same points: the remesh merges them
+    ASSERT_TRUE(m.Add(p));
+    EXPECT_EQ(m.GetNodeCount(), 9u);
+
+    ASSERT_TRUE(m.Remove(p));
+    EXPECT_EQ(m.GetNodeCount(), 0u);
+    p->Release();
+}
