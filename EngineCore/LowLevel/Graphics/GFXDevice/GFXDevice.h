@@ -33,8 +33,10 @@ namespace Corvane { namespace EngineCore {
 
 class GFXFont;
 struct GFXEntityAnchor;
+class GFXCurve;
 class GFXIndexBuffer;
 class GFXLight;
+class GFXPolygonTrailInstance;
 class PakFile;
 class GFXRenderTarget;
 class GFXVertexBuffer;
@@ -317,6 +319,15 @@ public:
     bool                DrawGrass                   ( const GFXEntityAnchor *pAnchors, uint32_t iCount, GFXTexture *pTexture, float fAlphaRef,
                                                       float fSwayAmplitude, float fSwaySpeed, uint8_t iFilter );
     bool                DrawGrassEnd                ( );
+    // Polygon trails as triangle strips (one per run of segments between pause marks) and curves
+    // as coloured line strips, each between its Begin (false when the buffer or the programs
+    // cannot be had) and End. DrawCurve is false only when the curve buffer cannot grow.
+    bool                DrawTrailBegin              ( );
+    bool                DrawTrail                   ( const GFXPolygonTrailInstance *pTrail, float fOpacity );
+    bool                DrawTrailEnd                ( );
+    bool                DrawCurveBegin              ( );
+    bool                DrawCurve                   ( GFXCurve &oCurve, uint32_t iSegments, bool bAdditive, float fOpacity );
+    bool                DrawCurveEnd                ( );
     // The ocean surface over the geometry sources bound by the caller (a triangle list): depth,
     // normal, foam (or the dummy texture), reflection and refraction maps on consecutive units,
     // special programs 3 or 4 with 38, 39 or 56, else a fixed-function projective fallback. Always true
@@ -1222,6 +1233,7 @@ protected:
         uint32_t            iWriteCursor    = 0;
     };
     DynamicBuffer       aDynamicBuffers[kDynamicBufferCount];
+    Array<uint32_t, 0>  aTrailStripEnds;                            // vertex counts at a trail's pause marks; only grows
     bool                CheckDynamicBuffer          ( DynamicBufferKind e, uint32_t iCount );   // at least iCount vertices
     bool                CreateDynamicBuffer         ( DynamicBufferKind e, uint32_t iCount );
     bool                InitDynamicBufferRange      ( DynamicBufferKind e, uint32_t iFirst, uint32_t iCount );
