@@ -39,6 +39,9 @@ class Device : public GFXDeviceTestAccess
 public:
     using GFXDevice::kDynamicBufferCurve;
     using GFXDevice::kDynamicBufferGrass;
+    using GFXDevice::kDynamicBufferParticle;
+    using GFXDevice::kDynamicBufferParticleSheet;
+    using GFXDevice::oModelMatrixInv;
     using GFXDevice::oModelMatrix;
     using GFXDevice::vEyePosition;
     uint32_t Draws( )               { return FrameCount(kStatDrawCalls); }
@@ -84,6 +87,7 @@ protected:
     void TearDown( ) override
     {
         if (d.bDrawingGrass) d.DrawGrassEnd();
+        if (d.bDrawingParticles) d.DrawParticlesEnd();
         d.Shutdown();
         GFXDevice::oVariantsGL = oSavedGL;
     }
