@@ -40,6 +40,37 @@ struct Frame
     bool        bBGRA;
 };
 
+// Cosine and sine, in double precision, of every rotation value's angle: the rotation below is
+// then the same arithmetic as Vector3::RotateAroundVector without two trigonometric calls a particle.
+struct AngleTable
+{
+    double aCos[65536], aSin[65536];
+    AngleTable( )
+    {
+        for (uint32_t i = 0; i < 65536; ++i)
+        {
+            const double a = double(float(i) * kAngleToRadians);
+            aCos[i] = std::cos(a);
+            aSin[i] = std::sin(a);
+        }
+    }
+};
+
+const AngleTable &Angles( )
+{
+    static const AngleTable *p = new AngleTable();                  // built on first use, kept for the process
+    return *p;
+}
+
+// Vector3::RotateAroundVector with its cosine and sine given
+inline Vector3 Rotated( const Vector3 &p, const Vector3 &a, double c, double s )
+{
+    const float d = a.DotProduct(p);
+    return Vector3(float(c * ((a.z * a.z + a.y * a.y) * p.x - (a.y * p.y + a.z * p.z) * a.x) + a.x * d + s * (a.y * p.z - a.z * p.y)),
+                   float(c * ((a.z * a.z + a.x * a.x) * p.y - (a.x * p.x + a.z * p.z) * a.y) + a.y * d + s * (a.z * p.x - a.x * p.z)),
+                   float(c * ((a.y * a.y + a.x * a.x) * p.z - (a.y * p.y + a.x * p.x) * a.z) + a.z * d + s * (a.x * p.y - a.y * p.x)));
+}
+
 inline void PutVertex( uint8_t *p, int8_t iPosition, int8_t iColor, const Vector3 &v, uint32_t iColor32 )
 {
     std::memcpy(p + iPosition, &v.x, 12);
@@ -58,6 +89,7 @@ void WriteParticles( const GFXParticle *a, uint32_t n, const Frame &f, uint8_t *
 {
     // The plain mode's four offsets, once per call
     const Vector3 R1 = f.A * f.fAspect, U1 = f.B;
+    const AngleTable *pAngles = M == kModeRotation ? &Angles() : nullptr;
     const Vector3 o0 = -R1 - U1, o1 = R1 - U1, o2 = R1 + U1, o3 = -R1 + U1;
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -73,9 +105,9 @@ void WriteParticles( const GFXParticle *a, uint32_t n, const Frame &f, uint8_t *
             Vector3 R, U;
             if constexpr (M == kModeRotation)
             {
-                const float fAngle = float(q.iAngle) * kAngleToRadians;
-                R = f.A; R.RotateAroundVector(f.C, fAngle); R *= f.fAspect * s;
-                U = f.B; U.RotateAroundVector(f.C, fAngle); U *= s;
+                const double c = pAngles->aCos[q.iAngle], sn = pAngles->aSin[q.iAngle];
+                R = Rotated(f.A, f.C, c, sn) * (f.fAspect * s);
+                U = Rotated(f.B, f.C, c, sn) * s;
             }
             else
             {
