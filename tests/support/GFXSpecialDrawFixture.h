@@ -41,6 +41,9 @@ public:
     using GFXDevice::aRenderToTextureTextures;
     using GFXDevice::kDynamicBufferCurve;
     using GFXDevice::kDynamicBufferGrass;
+    using GFXDevice::kDynamicBufferParticle;
+    using GFXDevice::kDynamicBufferParticleSheet;
+    using GFXDevice::oModelMatrixInv;
     using GFXDevice::oModelMatrix;
     using GFXDevice::vEyePosition;
     uint32_t Draws( )               { return FrameCount(kStatDrawCalls); }
@@ -86,6 +89,7 @@ protected:
     void TearDown( ) override
     {
         if (d.bDrawingGrass) d.DrawGrassEnd();
+        if (d.bDrawingParticles) d.DrawParticlesEnd();
         d.Shutdown();
         GFXDevice::oVariantsGL = oSavedGL;
     }

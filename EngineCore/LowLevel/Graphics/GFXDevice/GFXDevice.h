@@ -34,9 +34,12 @@ namespace Corvane { namespace EngineCore {
 
 class GFXFont;
 struct GFXEntityAnchor;
+class GFXCurve;
+struct GFXParticle;
 class GFXIndexBuffer;
 class GFXLight;
 class GFXMesh;
+class GFXPolygonTrailInstance;
 class PakFile;
 class GFXRenderTarget;
 class GFXVertexBuffer;
@@ -319,6 +322,25 @@ public:
     bool                DrawGrass                   ( const GFXEntityAnchor *pAnchors, uint32_t iCount, GFXTexture *pTexture, float fAlphaRef,
                                                       float fSwayAmplitude, float fSwaySpeed, uint8_t iFilter );
     bool                DrawGrassEnd                ( );
+    // Particle systems as camera-facing (or flat, rotated, velocity-aligned) quads written into
+    // the particle or particle sheet buffer: DrawParticlesBegin (hard or soft with a depth copy,
+    // direct or offscreen; false when the programs cannot be had), DrawParticles per system
+    // (false only when a buffer cannot be made), DrawParticlesEnd
+    bool                DrawParticlesBegin          ( GFXTexture *pDepthTexture, float fNearClip, float fFarClip, bool bOffscreen );
+    bool                DrawParticles               ( const GFXParticle *pParticles, uint32_t iCount, GFXTexture *pTexture, bool bAdditive,
+                                                      bool bObjectSpace, float fOpacity, bool bFacingUp, bool bRotations,
+                                                      bool bVelocityOriented, bool bVelocityScaled, float fSoftness, uint8_t iSheetColumns,
+                                                      uint8_t iSheetRows, float fSheetFrequency, bool bSheetUseLifeTime, float fAspectRatio );
+    bool                DrawParticlesEnd            ( );
+    // Polygon trails as triangle strips (one per run of segments between pause marks) and curves
+    // as coloured line strips, each between its Begin (false when the buffer or the programs
+    // cannot be had) and End. DrawCurve is false only when the curve buffer cannot grow.
+    bool                DrawTrailBegin              ( );
+    bool                DrawTrail                   ( const GFXPolygonTrailInstance *pTrail, float fOpacity );
+    bool                DrawTrailEnd                ( );
+    bool                DrawCurveBegin              ( );
+    bool                DrawCurve                   ( GFXCurve &oCurve, uint32_t iSegments, bool bAdditive, float fOpacity );
+    bool                DrawCurveEnd                ( );
     // The ocean surface over the geometry sources bound by the caller (a triangle list): depth,
     // normal, foam (or the dummy texture), reflection and refraction maps on consecutive units,
     // special programs 3 or 4 with 38, 39 or 56, else a fixed-function projective fallback. Always true
@@ -470,6 +492,8 @@ public:
     bool                bDrawingShadow              = false;
     bool                bDrawing2D                  = false;
     bool                bDrawingParticles           = false;
+    bool                bSoftParticles              = false;        // the particle run reads the depth copy
+    bool                bOffscreenParticles         = false;        // the particle run draws into the offscreen texture
     bool                bDrawingTrails              = false;
     bool                bDrawingGrass               = false;
     bool                bDrawingCurves              = false;
@@ -1333,6 +1357,7 @@ protected:
         uint32_t            iWriteCursor    = 0;
     };
     DynamicBuffer       aDynamicBuffers[kDynamicBufferCount];
+    Array<uint32_t, 0>  aTrailStripEnds;                            // vertex counts at a trail's pause marks; only grows
     bool                CheckDynamicBuffer          ( DynamicBufferKind e, uint32_t iCount );   // at least iCount vertices
     bool                CreateDynamicBuffer         ( DynamicBufferKind e, uint32_t iCount );
     bool                InitDynamicBufferRange      ( DynamicBufferKind e, uint32_t iFirst, uint32_t iCount );

@@ -97,6 +97,45 @@ TEST_F(GFXParticleSystemUpdaterTest, FirstPushStartsTheThreadAndResultsComeBackL
     a.SetParticleSystem(nullptr);
 }
 
+TEST_F(GFXParticleSystemUpdaterTest, JobsRunInPushOrder)
+{
+    // Each step draws its particle's random numbers from the one shared generator, so the order of
+    // the steps shows in the particles: pushed A then B, A's particle is the first one a synchronous
+    // system of two makes from the same seed, B's the second.
+    GFXParticleSystemUpdater u;
+    Kernel::GetInstance()->pParticleSystemUpdater = &u;
+    GFXParticleSystem *s = System(1);
+    GFXParticleSystem *z = System(2);
+    z->SetSystemUseSynchronousUpdate(true);
+    for (bool bReversed : { false, true })
+    {
+        SCOPED_TRACE(bReversed);
+        GFXParticleSystemInstance a, b, r;
+        a.SetParticleSystem(s);
+        b.SetParticleSystem(s);
+        r.SetParticleSystem(z);
+        a.RunOneFrame(0.1f, nullptr);                               // lists, no random number drawn
+        b.RunOneFrame(0.1f, nullptr);
+        r.RunOneFrame(0.1f, nullptr);
+        Math::SetRandomSeed(4242);
+        (bReversed ? b : a).RunOneFrame(0.1f, nullptr);
+        (bReversed ? a : b).RunOneFrame(0.1f, nullptr);
+        u.Flush();
+        a.RunOneFrame(0.1f, nullptr);
+        b.RunOneFrame(0.1f, nullptr);
+        u.Flush();
+        Math::SetRandomSeed(4242);
+        r.RunOneFrame(0.1f, nullptr);
+        ASSERT_EQ(a.GetParticleAliveCount(), 1);
+        ASSERT_EQ(b.GetParticleAliveCount(), 1);
+        ASSERT_EQ(r.GetParticleAliveCount(), 2);
+        const GFXParticle &p0 = r.GetParticleList()[0], &p1 = r.GetParticleList()[1];
+        EXPECT_EQ(std::memcmp(a.GetParticleList(), bReversed ? &p1 : &p0, sizeof(GFXParticle)), 0);
+        EXPECT_EQ(std::memcmp(b.GetParticleList(), bReversed ? &p0 : &p1, sizeof(GFXParticle)), 0);
+        EXPECT_NE(std::memcmp(&p0, &p1, sizeof(GFXParticle)), 0);
+    }
+}
+
 TEST_F(GFXParticleSystemUpdaterTest, DestructionWithQueuedJobsLeavesTheirInstancesFinished)
 {
     auto *u = Memory::New<GFXParticleSystemUpdater>();
