@@ -61,6 +61,8 @@ inline UnitCheck U( uint32_t iUnit, GFXHandle h, uint32_t iMin, uint32_t iAddres
     return { iUnit, h, iMin, iAddress };
 }
 struct BlendCheck { uint32_t iEnable, iSrc, iDst; };
+// A row's constant list of this one entry: the row's own check looks at the constants
+inline const char *const kConstantsCheckedByRow = "*";
 
 class Fixture;
 // What a row's call reaches
@@ -128,7 +130,7 @@ protected:
                 std::vector<std::string> aWanted = r.aConstants;
                 std::sort(aSeen.begin(), aSeen.end());
                 std::sort(aWanted.begin(), aWanted.end());
-                EXPECT_EQ(aSeen, aWanted);
+                if (aWanted != std::vector<std::string>{ kConstantsCheckedByRow }) { EXPECT_EQ(aSeen, aWanted); }
                 for (const UnitCheck &u : r.aUnits)
                 {
                     const Ctx::TextureUnit &t = ctx->aTextureUnits[u.iUnit];

@@ -398,6 +398,26 @@ public:
     bool                DrawSfxDistortionMesh       ( const GFXTexture *pTexture, const GFXMesh *pMesh );      // first subset
     bool                RunSmartBlur                ( bool bVertical, const GFXTexture *pTexture, SfxBlendType eType, float fFactor,
                                                       float fSpread, const GFXTexture *pDepth, float fFar, float fTolerance );
+    // Depth-based and anti-aliasing passes. The copies write the depth buffer (test on, passing
+    // always, for the pass); the passes that linearise depth refuse near <= 0 or far = near; the
+    // occlusion pass takes 8, 16, 24 or 32 samples and needs the normal texture; the morphological
+    // passes run in this order over a stencil cleared to 0 (their vertex programs have no text, so
+    // they fail at program set-up on every back-end)
+    bool                DrawSfxDepthCopy            ( const GFXTexture *pDepth );
+    bool                DrawSfxColorAndDepthCopy    ( const GFXTexture *pColor, const GFXTexture *pDepth );
+    bool                DrawSfxDepthLinearizeAndPack( const GFXTexture *pDepth, float fNear, float fFar );
+    bool                DrawSfxDepthBlend           ( const GFXTexture *pBlurred, SfxBlendType eType, float fFactor, const GFXTexture *pDepth,
+                                                      float fNear, float fFar, float fNearSharpness, float fFarBlurStart );
+    bool                DrawSfxSSAO                 ( GFXColor oColor, SfxBlendType eType, float fFactor, float fRadius, float fStrength,
+                                                      float fBias, float fFadeStart, float fFadeEnd, uint32_t iSamples,
+                                                      const GFXTexture *pPackedDepth, const GFXTexture *pNormal, float fNear, float fFar,
+                                                      const Matrix44 &oProj );
+    bool                DrawSfxDepthOutline         ( GFXColor oColor, SfxBlendType eType, float fFactor, float fThreshold, float fWidth,
+                                                      float fFadeStart, float fFadeEnd, const GFXTexture *pDepth, float fNear, float fFar );
+    bool                DrawSfxMLAAColorEdgeDetection( const GFXTexture *pColor, float fThreshold );
+    bool                DrawSfxMLAABlendWeightCalculation( const GFXTexture *pEdges, const GFXTexture *pArea );
+    bool                DrawSfxMLAANeighborhoodBlending( const GFXTexture *pColor, const GFXTexture *pWeights );
+    bool                DrawSfxFXAA                 ( const GFXTexture *pTexture );    // alpha holds luma
     // One pass as the common procedure runs it (GFXSfxPass.h)
     struct SfxPass;
     bool                RunSfxPass                  ( const SfxPass &p );
