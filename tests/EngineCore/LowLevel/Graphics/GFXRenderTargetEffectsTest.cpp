@@ -358,3 +358,73 @@ TEST_F(GFXRenderTargetEffects, DistortionMeshWithAClear)
     EXPECT_EQ(Draws()[2].substr(0, 28), "DrawSfxDistortionMesh(cc0, @");
     pMesh->Release();
 }
+
+TEST_F(GFXRenderTargetEffects, DepthBlurBlursTheCopyAndBlendsByDepth)
+{
+    Kernel *k = Kernel::GetInstance();
+    const Kernel::Mode eSaved = k->GetMode();
+    k->eMode = Kernel::kModeAuthoring;
+    t->EnableFSFX(T::kFSFXTypeDepthBlur, true);
+    t->SetFSFXParameter(T::kFSFXParamDepthBlurAmount, 1.0f);
+    t->SetFSFXParameter(T::kFSFXParamDepthBlurFocusMin, 0.25f);
+    t->SetFSFXParameter(T::kFSFXParamDepthBlurFocusMax, 0.5f);
+    t->SetFSFXParameter(T::kFSFXParamDepthBlurClipMin, 1.0f);
+    t->SetFSFXParameter(T::kFSFXParamDepthBlurClipMax, 100.0f);
+    Frame();
+    k->eMode = eSaved;
+    EXPECT_EQ(Draws(), (Strings{ "CopyToTexture(cc0)", "CopyToTexture(dc0)", "A: DrawSfxBlurU(cc0, 0, 1, 1)", "C: DrawSfxBlurV(A, 0, 1, 1)",
+                                 "D: DrawSfxBlurU(C, 0, 1, 1)", "C: DrawSfxBlurV(D, 0, 1, 1)", "D: DrawSfxBlurU(C, 0, 1, 1)",
+                                 "DrawSfxDepthBlend(D, 1, 0.999000013, dc0, 1, 100, 0.25, 0.5)" }));
+}
+
+TEST_F(GFXRenderTargetEffects, SSAOForcesOffscreenAndRunsInTheDepthPass)
+{
+    t->EnableFSFX(T::kFSFXTypeSSAO, true);
+    t->SetFSFXParameter(T::kFSFXParamSSAOSamples, 16.5f);
+    t->SetFSFXParameter(T::kFSFXParamSSAOClipMin, 1.0f);
+    t->SetFSFXParameter(T::kFSFXParamSSAOClipMax, 50.0f);
+    t->SetFSFXParameter(T::kFSFXParamSSAODistance, 2.0f);
+    t->PrepareFSFX();
+    ASSERT_TRUE(t->IsOffscreenRenderingActive());
+    j.Clear();
+    t->PerformDepthBasedFSFX();
+    const Strings a = Draws();
+    ASSERT_EQ(a.size(), 7u);
+    EXPECT_EQ(a[0], "packed: DrawSfxDepthLinearizeAndPack(dc0, 1, 50)");
+    EXPECT_EQ(a[1].substr(0, 3), "B: ");
+    EXPECT_NE(a[1].find(", 16, packed, normal, 1, 50, @"), std::string::npos) << a[1];
+    EXPECT_EQ(a[2], "A: DrawSfxSmartBlurU(B, 0, 1, 2, packed, 1, 50, 2)");
+    EXPECT_EQ(a[3], "B: DrawSfxSmartBlurV(A, 0, 1, 2, packed, 1, 50, 2)");
+    // The occlusion multiplies the frame's copy into buffer 1, which is copied back to buffer 0
+    EXPECT_EQ(a[4], "DrawSfxColorCopy(cc0, 0)");
+    EXPECT_EQ(a[5], "DrawSfxByPass(B, 2, 1)");
+    EXPECT_EQ(a[6], "DrawSfxColorCopy(cc1, 0)");
+    EXPECT_EQ(t->GetOffscreenRenderingBufferIndex(), 0);
+}
+
+TEST_F(GFXRenderTargetEffects, FXAAPutsLumaInAlphaThenFilters)
+{
+    EXPECT_TRUE(t->PerformFSAA_FXAA());
+    EXPECT_EQ(Draws(), (Strings{ "CopyToTexture(cc0)", "DrawSfxLumaInAlpha(cc0)", "CopyToTexture(cc0)", "DrawSfxFXAA(cc0)" }));
+    j.oScript["CopyToTexture"] = { 1, 0 };                      // the second copy fails: no filter
+    j.Clear();
+    EXPECT_FALSE(t->PerformFSAA_FXAA());
+    EXPECT_EQ(Names(), (Strings{ "CopyToTexture", "DrawSfxLumaInAlpha", "CopyToTexture" }));
+    f.b.oDevice.EnableFragmentPrograms(false);
+    EXPECT_FALSE(t->PerformFSAA_FXAA());
+}
+
+TEST_F(GFXRenderTargetEffects, DepthOutlineAndDepthRestore)
+{
+    t->EnableFSFX(T::kFSFXTypeDepthOutline, true);
+    t->SetFSFXParameter(T::kFSFXParamDepthOutlineMaster, 3.0f);     // lowered to 0.999
+    t->PerformDepthBasedFSFX();
+    const Strings a = Draws();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], "CopyToTexture(dc0)");
+    EXPECT_NE(a[1].find(", 1, 0.999000013, 0, 0, 0, 0, dc0, 0, 0)"), std::string::npos) << a[1];
+    j.Clear();
+    EXPECT_TRUE(t->RestoreFramebufferDepthFromCopyTexture());
+    EXPECT_TRUE(t->RestoreFramebufferFromCopyTextures() == (RT::ColorCopy(*t, 0) != nullptr));
+    EXPECT_EQ(Draws()[0], "DrawSfxDepthCopy(dc0)");
+}
