@@ -1,0 +1,139 @@
+// The camera pass: camera set-up, fog, and the fixed order of the pass's sub-steps.
+
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+
+#include <cstdlib>
+
+namespace Corvane { namespace EngineCore {
+
+bool Renderer::Draw( Object *pCamera, const Plane *pClipPlane, const Plane *pSecondPlane )
+{
+    if (!SetupCamera(pCamera, pClipPlane, pSecondPlane)) return false;
+    ObjectCameraAttributes *pAttributes = pCamera->GetCameraAttributes();
+    const bool bFull = pAttributes->GetRenderMap() == nullptr;
+    const bool bEffects = bFull && (eDisplayMode == 0 || eDisplayMode == 3);
+    const bool bStencilStereo = bFull && (iStereoMode == 3 || iStereoMode == 4);
+    // Sector marking joins with the sector visibility walk.
+
+    if (bFull) PrepareShadows(pCamera);
+    if (bEffects) PrepareFSFX(pCamera);
+    if (bStencilStereo)
+    {
+        // Only the pixels that the stereo stencil gave to the current eye are drawn.
+        using Ctx = GFXDeviceContext;
+        if (Ctx *c = Ctx::GetCurrent())
+        {
+            c->SetRenderState(Ctx::kRSStencilEnable, 1);
+            c->SetRenderState(Ctx::kRSStencilFunc, Ctx::kCmpEqual);
+            c->SetRenderState(Ctx::kRSStencilRef, pDevice->GetOutputRoute() == 2 ? 1 : 0);
+            c->SetRenderState(Ctx::kRSStencilReadMask, 1);
+            c->SetRenderState(Ctx::kRSStencilFail, Ctx::kStencilKeep);
+            c->SetRenderState(Ctx::kRSStencilDepthFail, Ctx::kStencilKeep);
+            c->SetRenderState(Ctx::kRSStencilDepthPass, Ctx::kStencilKeep);
+        }
+    }
+    SetupDisplayLists(pCamera, bFull);
+    pDevice->SetGlobalAmbient(pScene ? pScene->GetAmbientColor() : GFXColor());
+    SetupFog(pCamera);
+    DrawBackgroundTexture(pCamera, bFull);
+    DrawTerrainBase_BakedLayers(pCamera, bFull);
+    DrawTerrainRoads(pCamera, bFull);
+    DrawOpaqueShapeObjects(pCamera, bFull);
+    DrawDepthBasedPostRenders(pCamera, bEffects);
+    DrawSkyBox(pCamera);
+    if (bFull) DrawShadows(pCamera, bFull);
+    DrawCurves(pCamera, bFull);
+    DrawSfxObjectsBeforeOcean(pCamera, bFull);
+    DrawOcean(pCamera, bFull);
+    DrawTransparentShapeObjects(pCamera, bFull);
+    DrawTerrainVegetation(pCamera, bFull);
+    DrawSfxObjectsAfterOcean(pCamera, bFull);
+    DrawColorBasedPostRenders(pCamera, bEffects);
+    pDevice->SetGlobalAmbient(GFXColor());
+    return true;
+}
+
+bool Renderer::SetupCamera( Object *pCamera, const Plane *pClipPlane, const Plane *pSecondPlane )
+{
+    ObjectCameraAttributes *pAttributes = pCamera ? pCamera->GetCameraAttributes() : nullptr;
+    if (pAttributes == nullptr || pDevice == nullptr) return false;
+    // The camera's sector joins with the sector visibility walk.
+
+    GFXRenderTarget *pTarget = pDevice->GetCurrentRenderTarget();
+    if (pTarget == nullptr || pTarget->GetWidth() == 0 || pTarget->GetHeight() == 0) return false;
+    const GFXViewport &oViewport = *pTarget->GetViewport();
+    if (oViewport.fWidth < 0.001f || oViewport.fHeight < 0.001f) return false;
+
+    const float fAspect = (float(pTarget->GetHeight()) * oViewport.fHeight) / (float(pTarget->GetWidth()) * oViewport.fWidth)
+                        * Math::InvIfNotNull(pDevice->GetDisplayHorizontalStretchFactor());
+    int16_t iRotation = pDevice->GetViewportRotation();
+    if (!bReflectionPass && !bRefractionPass && (pAttributes->GetRenderMap() || pDevice->IsRenderingToTexture())) iRotation = 0;
+    if (bReflectionPass && !bRefractionPass && std::abs(int(iRotation)) == 90 && pDevice->IsRenderingToTexture()) iRotation = int16_t(-iRotation);
+    pAttributes->ComputeMatrices(fAspect, iRotation);
+
+    pDevice->SetViewMatrix(&pAttributes->GetViewMatrix(), &pAttributes->GetViewInvMatrix());
+    if (pClipPlane && pDevice->GetDriver() != 6)
+    {
+        Matrix44 mOblique;
+        mOblique.CreateOblique(pAttributes->GetViewProjMatrix(), *pClipPlane, pDevice->GetCaps()->bZeroToOneClipDepth);
+        if (pDevice->UseVerticalFlip()) mOblique.SetAt(1, 2, -mOblique.GetAt(1, 2));
+        const Matrix44 mProj = mOblique * pAttributes->GetProjMatrix();
+        pDevice->SetProjMatrix(&mProj);
+    }
+    else pDevice->SetProjMatrix(&pAttributes->GetProjMatrix());
+
+    oFrustum = pAttributes->GetFrustum();
+    if (pClipPlane) oFrustum.SetPlane(5, *pClipPlane);
+    if (pSecondPlane) oFrustum.SetPlane(4, *pSecondPlane);
+    return true;
+}
+
+bool Renderer::SetupFog( Object *pCamera )
+{
+    if (bSkipFogSetup || pScene == nullptr) return true;
+    const ObjectCameraAttributes *pAttributes = pCamera->GetCameraAttributes();
+    pDevice->SetFogDensity(pScene->GetFogDensity(), pAttributes->GetClipMin(), pAttributes->GetClipMax());
+    pDevice->SetFogColor(pScene->GetFogColor());
+    pDevice->SetHeightFogLevel(pScene->GetHeightFogLevel());
+    pDevice->SetHeightFogDensityFactor(pScene->GetHeightFogDensityFactor());
+    pDevice->SetDistanceFogStart(pScene->GetDistanceFogStart());
+    bDistanceFog = pScene->UseDistanceFog();
+    bHeightFog = pScene->UseHeightFog();
+    bModulatedFog = pScene->UseModulatedDistanceAndHeightFog();
+    fHeightFogLevel = pScene->GetHeightFogLevel();
+    fHeightFogDensityFactor = pScene->GetHeightFogDensityFactor();
+    fDistanceFogStart = pScene->GetDistanceFogStart();
+    return true;
+}
+
+// Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
+bool Renderer::PrepareRenderMaps( )                                         { return true; }
+bool Renderer::PrepareShadows( Object * )                                   { return true; }
+bool Renderer::PrepareFSFX( Object * )                                      { return true; }
+bool Renderer::SetupDisplayLists( Object *, bool )                          { return true; }
+bool Renderer::DrawBackgroundTexture( Object *, bool )                      { return false; }
+bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
+bool Renderer::DrawTerrainRoads( Object *, bool )                           { return true; }
+bool Renderer::DrawOpaqueShapeObjects( Object *, bool )                     { return true; }
+bool Renderer::DrawSkyBox( Object * )                                       { return false; }
+bool Renderer::DrawShadows( Object *, bool )                                { return true; }
+bool Renderer::DrawCurves( Object *, bool )                                 { return true; }
+bool Renderer::DrawSfxObjectsBeforeOcean( Object *, bool )                  { return true; }
+bool Renderer::DrawOcean( Object *, bool )                                  { return true; }
+bool Renderer::DrawTransparentShapeObjects( Object *, bool )                { return true; }
+bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
+bool Renderer::DrawSfxObjectsAfterOcean( Object *, bool )                   { return true; }
+// The render target's depth- and colour-based effect passes join here.
+bool Renderer::DrawDepthBasedPostRenders( Object *, bool )                  { return true; }
+bool Renderer::DrawColorBasedPostRenders( Object *, bool )                  { return true; }
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,260 @@
+#include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Plane.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "support/RendererFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
+
+// The frame's own calls: the steps, the 2D shapes and the camera pass's device state
+Names FrameCalls( const GFXRecordingDevice &rec )
+{
+    return Journal::Only(rec.Texts(), { "BeginScene", "EndScene", "BlendColor", "Draw2DBegin", "Draw2DEnd", "Draw2DRectangle",
+                                        "SetViewMatrix", "SetProjMatrix", "SetGlobalAmbient", "SetFogDensity", "SetFogColor",
+                                        "SetHeightFogLevel", "SetHeightFogDensityFactor", "SetDistanceFogStart" });
+}
+
+class RendererFrameTest : public RendererFixture
+{
+protected:
+    HUDTree *QueueHUD( )
+    {
+        HUDTree *p = reinterpret_cast<HUDTree *>(uintptr_t(0x200));
+        r->GetHUDManager()->DrawTree(p);
+        return p;
+    }
+};
+
+TEST_F(RendererFrameTest, NullSceneClearsWithTheDefaultColourAndDrawsNoCameraPass)
+{
+    r->SetDefaultClearColor(Color(0x11223344));
+    QueueHUD();
+    EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    EXPECT_EQ(FrameCalls(rec), (Names{ "BeginScene(1, 1, 1)", "EndScene()" }));
+    EXPECT_EQ(Device()->GetClearColor()->GetR8G8B8A8(), 0x11223344u);
+    EXPECT_EQ(r->GetHUDManager()->GetQueuedTreeCount(), 0u);      // drawn with the frame
+    EXPECT_EQ(r->GetScene(), nullptr);
+
+    rec.Clear();
+    EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), false));
+    EXPECT_EQ(FrameCalls(rec), (Names{ "BeginScene(0, 0, 0)", "EndScene()" }));
+}
+
+TEST_F(RendererFrameTest, SceneWithoutActiveCameraIsClearedWithItsBackground)
+{
+    Scene *s = NewScene();
+    ASSERT_NE(s, nullptr);
+    s->SetBackgroundColor(Color(0x336699FF));
+    AddCamera(s, false);
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(FrameCalls(rec), (Names{ "BeginScene(1, 1, 1)", "EndScene()" }));
+    EXPECT_EQ(Device()->GetClearColor()->GetR8G8B8A8(), 0x336699FFu);
+    EXPECT_EQ(r->GetScene(), s);
+}
+
+TEST_F(RendererFrameTest, CameraPassSetsCameraAmbientAndFogThenResetsTheAmbient)
+{
+    Scene *s = NewScene();
+    ASSERT_NE(s, nullptr);
+    s->SetAmbientColor(Color(0x404040FF));
+    s->SetFogDensity(0.25f);
+    s->SetFogColor(Color(0x808080FF));
+    s->SetUseDistanceFog(true);
+    s->SetUseHeightFog(true);
+    Object *c = AddCamera(s, true);
+    ASSERT_NE(c, nullptr);
+    const float fMin = c->GetCameraAttributes()->GetClipMin(), fMax = c->GetCameraAttributes()->GetClipMax();
+    char aFog[96];
+    std::snprintf(aFog, sizeof(aFog), "SetFogDensity(%.9g, %.9g, %.9g)", 0.25, double(fMin), double(fMax));
+
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_TRUE(Journal::InOrder(FrameCalls(rec), { "BeginScene(1, 1, 1)", "SetViewMatrix", "SetProjMatrix",
+                                                    "SetGlobalAmbient(1077952767)", aFog, "SetFogColor(2155905279)",
+                                                    "SetHeightFogLevel", "SetHeightFogDensityFactor", "SetDistanceFogStart",
+                                                    "SetGlobalAmbient(0)", "EndScene()" }));
+    EXPECT_TRUE(r->UseDistanceFog());
+    EXPECT_TRUE(r->UseHeightFog());
+    EXPECT_FALSE(r->UseModulatedFog());
+
+    // Fog left alone while the reflection passes hold it
+    rec.Clear();
+    r->SetSkipFogSetup(true);
+    EXPECT_TRUE(r->Draw(c, nullptr, nullptr));
+    EXPECT_TRUE(Journal::Only(rec.Names(), { "SetFogDensity", "SetFogColor" }).empty());
+}
+
+TEST_F(RendererFrameTest, FadeModes)
+{
+    struct Case { uint32_t iMode; Names aExpected; bool bHUDEmptied; } aCases[] = {
+        { 0, { "BeginScene(1, 1, 1)", "EndScene()" }, true },
+        { 1, { "BeginScene(1, 1, 1)", "BlendColor(4278190335, 0.5)", "EndScene()" }, true },
+        { 2, { }, true },                               // the frame is not drawn at all
+        { 7, { }, true },
+    };
+    for (const Case &k : aCases)
+    {
+        rec.Clear();
+        r->GetEffectManager()->SetFadeMode(RendererEffectManager::FadeMode(k.iMode));
+        r->GetEffectManager()->SetFadeColor(Color(0xFF0000FF));
+        r->GetEffectManager()->SetFadeFactor(0.5f);
+        QueueHUD();
+        EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true)) << k.iMode;
+        EXPECT_EQ(FrameCalls(rec), k.aExpected) << k.iMode;
+        EXPECT_EQ(r->GetHUDManager()->GetQueuedTreeCount(), 0u) << k.iMode;
+    }
+}
+
+TEST_F(RendererFrameTest, MaskModesDrawBlackBandsBeforeTheFade)
+{
+    const char *kRect = "Draw2DRectangle(";
+    struct Case { uint32_t iMode; Names aRects; } aCases[] = {
+        { 1, { "(-1, 0.800000012), (1, 1)", "(-1, -1), (1, -0.800000012)" } },
+        { 2, { "(-1, -1), (-0.800000012, 1)", "(0.800000012, -1), (1, 1)" } },
+        { 3, { } },
+    };
+    for (const Case &k : aCases)
+    {
+        rec.Clear();
+        r->GetEffectManager()->SetMaskMode(RendererEffectManager::MaskMode(k.iMode));
+        r->GetEffectManager()->SetFadeMode(RendererEffectManager::kFadeModeBlend);
+        EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+        const Names v = FrameCalls(rec);
+        EXPECT_TRUE(Journal::InOrder(v, { "BeginScene", "Draw2DBegin(0, 1)", "Draw2DEnd()", "BlendColor", "EndScene" })) << k.iMode;
+        const Names aRects = Journal::Only(v, { "Draw2DRectangle" });
+        ASSERT_EQ(aRects.size(), k.aRects.size()) << k.iMode;
+        for (size_t i = 0; i < aRects.size(); ++i)
+        {
+            // corners, no rotation, filled, opaque black, alpha blend, no texture
+            EXPECT_EQ(aRects[i].rfind(std::string(kRect) + k.aRects[i] + ", 0, 1, 255, 0, @", 0), 0u) << aRects[i];
+        }
+    }
+}
+
+TEST_F(RendererFrameTest, NothingIsStartedOnShutdownOrAZeroSizedTarget)
+{
+    QueueHUD();
+    k.SetWillShutdown();
+    EXPECT_FALSE(r->Draw(static_cast<Scene *>(nullptr), true));
+    EXPECT_TRUE(FrameCalls(rec).empty());
+    EXPECT_EQ(r->GetHUDManager()->GetQueuedTreeCount(), 0u);
+    k.bWillShutdown = false;
+
+    GFXDeviceContext *c = pTarget->GetDeviceContext();
+    ASSERT_NE(c, nullptr);
+    const uint16_t w = c->iWidth;
+    c->iWidth = 0;
+    EXPECT_FALSE(r->Draw(static_cast<Scene *>(nullptr), true));
+    c->iWidth = w;
+    EXPECT_TRUE(FrameCalls(rec).empty());
+}
+
+TEST_F(RendererFrameTest, FailedBeginSceneSkipsTheFrame)
+{
+    rec.oAnswers["BeginScene"] = { 0 };
+    Scene *s = NewScene();
+    AddCamera(s, true);
+    QueueHUD();
+    r->GetEffectManager()->SetFadeMode(RendererEffectManager::kFadeModeBlend);
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(FrameCalls(rec), (Names{ "BeginScene(1, 1, 1)" }));
+    EXPECT_EQ(r->GetHUDManager()->GetQueuedTreeCount(), 0u);
+}
+
+TEST_F(RendererFrameTest, ClipPlaneMakesAnObliqueProjectionAndReplacesFrustumPlanes)
+{
+    Scene *s = NewScene();
+    Object *c = AddCamera(s, true);
+    ASSERT_NE(c, nullptr);
+    r->Draw(s, false);                              // the scene of the passes
+    rec.bRecordOnly = false;                        // the device keeps the matrices
+    const Plane oClip(Vector3(0.0f, 1.0f, 0.0f), -2.0f), oSecond(Vector3(1.0f, 0.0f, 0.0f), 3.0f);
+    ObjectCameraAttributes *a = c->GetCameraAttributes();
+
+    for (bool bFlip : { false, true })
+    {
+        Device()->EnableVerticalFlip(bFlip);
+        ASSERT_TRUE(r->Draw(c, &oClip, &oSecond));
+        Matrix44 mOblique;
+        mOblique.CreateOblique(a->GetViewProjMatrix(), oClip, Device()->GetCaps()->bZeroToOneClipDepth);
+        if (bFlip) mOblique.SetAt(1, 2, -mOblique.GetAt(1, 2));
+        const Matrix44 mExpected = mOblique * a->GetProjMatrix();
+        Matrix44 mProj;
+        Device()->GetProjMatrix(&mProj);
+        for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const float *>(mProj)[i], static_cast<const float *>(mExpected)[i]) << bFlip << i;
+        EXPECT_EQ(r->GetFrustum().GetPlane(5).distance, -2.0f);
+        EXPECT_EQ(r->GetFrustum().GetPlane(4).distance, 3.0f);
+    }
+    Device()->EnableVerticalFlip(false);
+
+    // Without a plane: the camera's own projection and frustum
+    ASSERT_TRUE(r->Draw(c, nullptr, nullptr));
+    Matrix44 mProj;
+    Device()->GetProjMatrix(&mProj);
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const float *>(mProj)[i], static_cast<const float *>(a->GetProjMatrix())[i]);
+    EXPECT_EQ(r->GetFrustum().GetPlane(5).distance, a->GetFrustum().GetPlane(5).distance);
+}
+
+TEST_F(RendererFrameTest, CameraPassRefusesWhatItCannotSetUp)
+{
+    Scene *s = NewScene();
+    Object *c = AddCamera(s, true);
+    EXPECT_FALSE(r->Draw(static_cast<Object *>(nullptr), nullptr, nullptr));
+    pTarget->GetViewport()->Set(0.0f, 0.0f, 0.0005f, 1.0f);
+    EXPECT_FALSE(r->Draw(c, nullptr, nullptr));
+    pTarget->GetViewport()->Set(0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_TRUE(r->Draw(c, nullptr, nullptr));
+}
+
+TEST_F(RendererFrameTest, OverlayCoversTheWholeTargetAndRestoresItsViewport)
+{
+    pTarget->GetViewport()->Set(0.25f, 0.25f, 0.5f, 0.5f);
+    EXPECT_TRUE(r->DrawOverlayMovieTexture(nullptr));
+    const Names v = Journal::Only(rec.Texts(), { "Draw2DBegin", "Draw2DRectangle", "Draw2DEnd", "SetColorBufferAcces", "SetDepthBufferAcces" });
+    ASSERT_EQ(v.size(), 5u) << Journal::Listing(v);
+    EXPECT_EQ(v[0], "Draw2DBegin(0, 1)");
+    EXPECT_EQ(v[1], "SetColorBufferAcces(1, 1, 1, 1)");
+    EXPECT_EQ(v[2], "SetDepthBufferAcces(0, 0)");
+    EXPECT_EQ(v[3].rfind("Draw2DRectangle((-1, -1), (1, 1), 0, 1, 255, 0, @", 0), 0u) << v[3];
+    EXPECT_EQ(v[4], "Draw2DEnd()");
+    EXPECT_EQ(pTarget->GetViewport()->fX, 0.25f);   // restored
+    EXPECT_EQ(pTarget->GetViewport()->fWidth, 0.5f);
+
+    // A failed 2D batch draws nothing and still restores the viewport
+    rec.Clear();
+    rec.oAnswers["Draw2DBegin"] = { 0 };
+    EXPECT_TRUE(r->DrawOverlayMovie(nullptr));
+    EXPECT_EQ(Journal::Only(rec.Names(), { "Draw2DRectangle", "Draw2DEnd" }).size(), 0u);
+    EXPECT_EQ(pTarget->GetViewport()->fY, 0.25f);
+}
+
+TEST_F(RendererFrameTest, StencilStereoDrawsOnlyTheCurrentEyesPixels)
+{
+    Scene *s = NewScene();
+    AddCamera(s, true);
+    const std::string kSet = "GFXDeviceContext::SetRenderState";
+    for (uint8_t iMode : { 1, 3, 4 })
+    {
+        rec.Clear();
+        EXPECT_TRUE(r->DrawStereo(s, 0.045f, 0.45f, iMode, true));
+        const Names v = Journal::Where(rec.Texts(), [&]( const std::string &t ) {
+            return t.rfind(kSet + "(17,", 0) == 0 || t.rfind(kSet + "(19,", 0) == 0 || t.rfind(kSet + "(20,", 0) == 0
+                || t.rfind(kSet + "(21,", 0) == 0 || t.rfind(kSet + "(22,", 0) == 0 || t.rfind(kSet + "(23,", 0) == 0
+                || t.rfind(kSet + "(24,", 0) == 0; });
+        if (iMode == 1) { EXPECT_TRUE(v.empty()) << Journal::Listing(v); continue; }
+        // enable, equal, reference 0 (output route 0), mask 1, keep on every outcome
+        EXPECT_EQ(v, (Names{ kSet + "(17, 1)", kSet + "(19, 65536)", kSet + "(20, 0)", kSet + "(21, 1)",
+                             kSet + "(22, 262144)", kSet + "(24, 262144)", kSet + "(23, 262144)" })) << int(iMode);
+    }
+}
+
+} // namespace
