@@ -10,6 +10,10 @@
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
@@ -21,6 +25,7 @@ static const GFXColor kOpaqueBlack = [] { GFXColor c; c.SetR8G8B8A8(0x000000FF);
 Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
 {
     oDefaultClearColor = kOpaqueBlack;
+    CreateInternalResources();
     pEffectManager = Memory::New<RendererEffectManager>();
     if (pEffectManager) pEffectManager->SetRenderer(this);
     pShadowManager = Memory::New<RendererShadowManager>();
@@ -33,10 +38,67 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
 
 Renderer::~Renderer( )
 {
+    DestroyInternalResources();
     Memory::Delete(pEffectManager);
     Memory::Delete(pShadowManager);
     Memory::Delete(pHUDManager);
     Memory::Delete(pOcclusionManager);
+}
+
+static GFXMaterial *NewMaterial( ResourceFactory *pFactory )
+{
+    return pFactory ? static_cast<GFXMaterial *>(pFactory->CreateTemporaryResource(Resource::kTypeMaterial)) : nullptr;
+}
+
+void Renderer::CreateInternalResources( )
+{
+    ResourceFactory *pFactory = Kernel::GetInstance()->pResourceFactory;
+    pDefaultMaterial  = NewMaterial(pFactory);
+    pOutlineMaterial  = NewMaterial(pFactory);
+    pGeometryMaterial = NewMaterial(pFactory);
+    pTerrainMaterial  = NewMaterial(pFactory);
+    pSkyBoxMaterial   = NewMaterial(pFactory);
+    pOceanMaterial    = NewMaterial(pFactory);
+    pSkyBoxMesh = pFactory ? static_cast<GFXMesh *>(pFactory->CreateTemporaryResource(Resource::kTypeMesh)) : nullptr;
+
+    if (pDefaultMaterial)
+    {
+        GFXColor c;
+        c.SetR8G8B8A8(0xFF00FFFF);                                  // opaque magenta: a subset without material shows
+        pDefaultMaterial->SetEmissive(c);
+    }
+    if (pOutlineMaterial)
+    {
+        pOutlineMaterial->SetAmbient(kOpaqueBlack);
+        pOutlineMaterial->SetDiffuse(kOpaqueBlack);
+    }
+    if (pSkyBoxMaterial)
+    {
+        GFXColor c;
+        c.SetR8G8B8A8(0x7F7F7FFF);
+        pSkyBoxMaterial->SetEmissive(c);
+        pSkyBoxMaterial->SetAmbient(kOpaqueBlack);
+        pSkyBoxMaterial->SetDiffuse(kOpaqueBlack);
+        pSkyBoxMaterial->SetSpecular(kOpaqueBlack);
+        pSkyBoxMaterial->SetTextureAddressingMode(GFXMaterial::kTextureAddressingModeClamp);
+        pSkyBoxMaterial->SetTextureFilteringMode(GFXMaterial::kTextureFilteringModeBilinearNoMipmaps);
+        pSkyBoxMaterial->SetTextureEffectType(1);
+        pSkyBoxMaterial->SetUseDepthWrite(false);
+        pSkyBoxMaterial->SetUseFog(false);
+        pSkyBoxMaterial->SetDoubleSided(true);
+    }
+    if (pSkyBoxMesh) GFXMeshGenerator::GetInstance()->GenerateVRCube(pSkyBoxMesh, Vector3(2.0f, 2.0f, 2.0f));
+}
+
+void Renderer::DestroyInternalResources( )
+{
+    for (GFXMaterial **pp : { &pDefaultMaterial, &pOutlineMaterial, &pGeometryMaterial, &pTerrainMaterial, &pSkyBoxMaterial, &pOceanMaterial })
+    {
+        if (*pp) (*pp)->Release();
+        *pp = nullptr;
+    }
+    if (pSkyBoxMesh) pSkyBoxMesh->Release();
+    pSkyBoxMesh = nullptr;
 }
 
 // The HUD queued for a frame belongs to it: a frame that ends before its HUD step drops the queue,

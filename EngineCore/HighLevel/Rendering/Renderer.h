@@ -12,6 +12,8 @@
 namespace Corvane { namespace EngineCore {
 
 class GFXDevice;
+class GFXMaterial;
+class GFXMesh;
 class GFXTexture;
 class MOVMovie;
 class Object;
@@ -54,6 +56,15 @@ public:
     RendererOcclusionManager *GetOcclusionManager( ) const          { return pOcclusionManager; }
     const Frustum &GetFrustum   ( ) const                           { return oFrustum; }
 
+    // Internal resources (temporary resources; null when one could not be made)
+    GFXMaterial *GetDefaultMaterial( ) const                        { return pDefaultMaterial; }
+    GFXMaterial *GetOutlineMaterial( ) const                        { return pOutlineMaterial; }
+    GFXMaterial *GetGeometryMaterial( ) const                       { return pGeometryMaterial; }
+    GFXMaterial *GetTerrainMaterial( ) const                        { return pTerrainMaterial; }
+    GFXMaterial *GetSkyBoxMaterial( ) const                         { return pSkyBoxMaterial; }
+    GFXMaterial *GetOceanMaterial( ) const                          { return pOceanMaterial; }
+    GFXMesh    *GetSkyBoxMesh   ( ) const                           { return pSkyBoxMesh; }
+
     // Settings
     void        SetDefaultClearColor( GFXColor c )                  { oDefaultClearColor = c; }
     GFXColor    GetDefaultClearColor( ) const                       { return oDefaultClearColor; }
@@ -80,6 +91,8 @@ public:
     float       GetDistanceFogStart( ) const                        { return fDistanceFogStart; }
 
 private:
+    void        CreateInternalResources ( );
+    void        DestroyInternalResources( );
     bool        DrawMask        ( );
     bool        DrawOverlay     ( GFXTexture *pPicture, float fPictureWidth, float fPictureHeight, bool bMovie, float fUScale, float fVScale );
     void        EmptyHUDQueues  ( );
@@ -113,6 +126,13 @@ private:
     RendererHUDManager *pHUDManager = nullptr;                      // owned
     RendererOcclusionManager *pOcclusionManager = nullptr;          // owned
     Frustum     oFrustum;                                           // of the current camera pass
+    GFXMaterial *pDefaultMaterial = nullptr;                        // the internal resources, owned
+    GFXMaterial *pOutlineMaterial = nullptr;
+    GFXMaterial *pGeometryMaterial = nullptr;
+    GFXMaterial *pTerrainMaterial = nullptr;
+    GFXMaterial *pSkyBoxMaterial = nullptr;
+    GFXMaterial *pOceanMaterial = nullptr;
+    GFXMesh    *pSkyBoxMesh     = nullptr;
     DisplayMode eDisplayMode    = kDisplayModeNormal;
     uint32_t    iStereoMode     = 0;                                // set while a stereo draw runs
     GFXColor    oDefaultClearColor;                                 // opaque black, set by the constructor

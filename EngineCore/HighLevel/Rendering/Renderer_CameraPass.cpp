@@ -3,12 +3,16 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 
 #include <cstdlib>
@@ -115,6 +119,55 @@ bool Renderer::SetupFog( Object *pCamera )
     return true;
 }
 
+bool Renderer::DrawSkyBox( Object *pCamera )
+{
+    if (pScene == nullptr) return false;
+    // Faces in drawing order; face k is subset k of the sky box cube.
+    GFXTexture *const aFaces[6] = { pScene->GetSkyBoxTextureNegativeZ(), pScene->GetSkyBoxTexturePositiveX(),
+                                    pScene->GetSkyBoxTexturePositiveZ(), pScene->GetSkyBoxTextureNegativeX(),
+                                    pScene->GetSkyBoxTexturePositiveY(), pScene->GetSkyBoxTextureNegativeY() };
+    bool bAny = false;
+    for (GFXTexture *p : aFaces) bAny |= p != nullptr;
+    if (!bAny) return false;
+    if (pSkyBoxMesh == nullptr || pSkyBoxMaterial == nullptr || pSkyBoxMesh->GetSubsetCount() < 6) return true;
+
+    const ObjectCameraAttributes *pAttributes = pCamera->GetCameraAttributes();
+    Matrix44 mSavedProj;
+    pDevice->GetProjMatrix(&mSavedProj);
+    pDevice->SetProjMatrix(&pAttributes->GetSkyboxProjMatrix());
+
+    Matrix44 mModel, mModelInv;
+    mModel.CreateTranslation(pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace));
+    mModel.Scale(pAttributes->GetClipMax());
+    mModelInv.SetInverse(mModel);
+    pDevice->SetModelMatrix(&mModel, &mModelInv);
+
+    pSkyBoxMaterial->SetEmissive(pScene->GetSkyBoxColor());
+    pDevice->SetColorBufferAcces(true, true, true, true);
+    pDevice->SetDepthBufferAcces(true, false);
+    pDevice->SetColorSource(nullptr);
+    pDevice->SetTangentSource(nullptr);
+    pDevice->SetLightMapSource(nullptr);
+    pDevice->SetLightMap(nullptr);
+    pDevice->EnableFog(pSkyBoxMaterial->UseFog());
+
+    // Only the faces that have a texture are drawn.
+    for (uint32_t k = 0; k < 6; ++k)
+    {
+        if (aFaces[k] == nullptr) continue;
+        const GFXMeshSubset *pSubset = pSkyBoxMesh->GetSubsetAt(k);
+        pSkyBoxMaterial->SetEffectMap0Texture(aFaces[k]);
+        pDevice->SetMaterial(pSkyBoxMaterial);
+        pDevice->SetPrimitiveType(GFXDevice::PrimitiveType(pSubset->GetPrimitiveType()));
+        pDevice->SetVertexSource(pSubset->GetVB());
+        pDevice->SetIndexSource(pSubset->GetIB());
+        pDevice->Draw(false, false, GFXDevice::kDrawPassDefault, 1.0f, 0.0f, 1.0f);
+    }
+    pSkyBoxMaterial->SetEffectMap0Texture(nullptr);
+    pDevice->SetProjMatrix(&mSavedProj);
+    return true;
+}
+
 // Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
 bool Renderer::PrepareRenderMaps( )                                         { return true; }
 bool Renderer::PrepareShadows( Object * )                                   { return true; }
@@ -124,7 +177,6 @@ bool Renderer::DrawBackgroundTexture( Object *, bool )                      { re
 bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainRoads( Object *, bool )                           { return true; }
 bool Renderer::DrawOpaqueShapeObjects( Object *, bool )                     { return true; }
-bool Renderer::DrawSkyBox( Object * )                                       { return false; }
 bool Renderer::DrawShadows( Object *, bool )                                { return true; }
 bool Renderer::DrawCurves( Object *, bool )                                 { return true; }
 bool Renderer::DrawSfxObjectsBeforeOcean( Object *, bool )                  { return true; }

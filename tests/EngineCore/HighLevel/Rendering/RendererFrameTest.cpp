@@ -3,6 +3,11 @@
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Plane.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/RendererFixture.h"
 
 #include <string>
@@ -255,6 +260,86 @@ TEST_F(RendererFrameTest, StencilStereoDrawsOnlyTheCurrentEyesPixels)
         EXPECT_EQ(v, (Names{ kSet + "(17, 1)", kSet + "(19, 65536)", kSet + "(20, 0)", kSet + "(21, 1)",
                              kSet + "(22, 262144)", kSet + "(24, 262144)", kSet + "(23, 262144)" })) << int(iMode);
     }
+}
+
+} // namespace
+
+namespace {
+
+class RendererSkyBoxTest : public RendererFixture
+{
+protected:
+    GFXTexture *NewTexture( )
+    {
+        GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+        EXPECT_NE(t, nullptr);
+        aTextures.push_back(t);
+        return t;
+    }
+    void TearDown( ) override
+    {
+        for (GFXTexture *t : aTextures) t->Release();
+        RendererFixture::TearDown();
+    }
+    std::vector<GFXTexture *> aTextures;
+};
+
+TEST_F(RendererSkyBoxTest, InternalResourcesHaveTheirColoursAndFlags)
+{
+    ASSERT_NE(r->GetDefaultMaterial(), nullptr);
+    ASSERT_NE(r->GetOutlineMaterial(), nullptr);
+    ASSERT_NE(r->GetGeometryMaterial(), nullptr);
+    ASSERT_NE(r->GetTerrainMaterial(), nullptr);
+    ASSERT_NE(r->GetOceanMaterial(), nullptr);
+    GFXMaterial *m = r->GetSkyBoxMaterial();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(r->GetDefaultMaterial()->GetEmissive().GetR8G8B8A8(), 0xFF00FFFFu);
+    EXPECT_EQ(r->GetOutlineMaterial()->GetAmbient().GetR8G8B8A8(), 0x000000FFu);
+    EXPECT_EQ(r->GetOutlineMaterial()->GetDiffuse().GetR8G8B8A8(), 0x000000FFu);
+    EXPECT_EQ(m->GetEmissive().GetR8G8B8A8(), 0x7F7F7FFFu);
+    EXPECT_EQ(m->GetSpecular().GetR8G8B8A8(), 0x000000FFu);
+    EXPECT_EQ(m->GetTextureAddressingMode(), 1);
+    EXPECT_EQ(m->GetTextureFilteringMode(), 4);
+    EXPECT_EQ(m->GetTextureEffectType(), 1);
+    EXPECT_FALSE(m->UseDepthWrite());
+    EXPECT_FALSE(m->UseFog());
+    EXPECT_TRUE(m->IsDoubleSided());
+    ASSERT_NE(r->GetSkyBoxMesh(), nullptr);
+    EXPECT_EQ(r->GetSkyBoxMesh()->GetSubsetCount(), 6u);
+}
+
+TEST_F(RendererSkyBoxTest, OnlyTexturedFacesAreDrawnInFaceOrder)
+{
+    Scene *s = NewScene();
+    Object *c = AddCamera(s, true);
+    ASSERT_NE(c, nullptr);
+    r->Draw(s, true);
+    EXPECT_EQ(rec.Count("Draw"), 0u);               // no sky box texture: nothing drawn
+
+    GFXTexture *pUp = NewTexture(), *pFront = NewTexture();
+    s->SetSkyBoxTexturePositiveY(pUp);
+    s->SetSkyBoxColor(Color(0x204060FF));
+    rec.Clear();
+    r->Draw(s, true);
+    GFXMesh *pMesh = r->GetSkyBoxMesh();
+    char aVB[64];
+    std::snprintf(aVB, sizeof(aVB), "SetVertexSource(@%p)", static_cast<void *>(pMesh->GetSubsetAt(4)->GetVB()));
+    EXPECT_EQ(rec.Count("Draw"), 1u);
+    EXPECT_TRUE(Journal::InOrder(rec.Texts(), { "SetProjMatrix", "SetModelMatrix", "SetDepthBufferAcces(1, 0)", "EnableFog(0)",
+                                                "SetMaterial", aVB, "Draw(0, 0, 15, 1, 0, 1)", "SetProjMatrix", "EndScene" }));
+    EXPECT_EQ(r->GetSkyBoxMaterial()->GetEmissive().GetR8G8B8A8(), 0x204060FFu);
+
+    // Negative Z (subset 0) comes before positive Y (subset 4)
+    s->SetSkyBoxTextureNegativeZ(pFront);
+    rec.Clear();
+    r->Draw(s, true);
+    std::snprintf(aVB, sizeof(aVB), "SetVertexSource(@%p)", static_cast<void *>(pMesh->GetSubsetAt(0)->GetVB()));
+    char aVB4[64];
+    std::snprintf(aVB4, sizeof(aVB4), "SetVertexSource(@%p)", static_cast<void *>(pMesh->GetSubsetAt(4)->GetVB()));
+    EXPECT_EQ(rec.Count("Draw"), 2u);
+    EXPECT_TRUE(Journal::InOrder(rec.Texts(), { aVB, "Draw", aVB4, "Draw" }));
+    s->SetSkyBoxTexturePositiveY(nullptr);
+    s->SetSkyBoxTextureNegativeZ(nullptr);
 }
 
 } // namespace
