@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -13,6 +14,9 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 
 #include <cstdlib>
@@ -168,12 +172,101 @@ bool Renderer::DrawSkyBox( Object *pCamera )
     return true;
 }
 
+// Render maps: each visible camera with a render map draws into it before the main pass, straight
+// into its texture through a render-to-texture object when it has one, else into the target and
+// copied. Render-to-texture support is the device's framebuffer-object capability, and textures
+// drawn that way come out flipped under the Direct3D image convention.
+bool Renderer::PrepareRenderMaps( )
+{
+    if (pScene == nullptr || pDevice == nullptr || !pDevice->GetCaps()->bFramebufferObjects) return true;
+    GFXRenderTarget *pTarget = pDevice->GetCurrentRenderTarget();
+    if (pTarget == nullptr) return true;
+    const uint16_t iTargetWidth = pTarget->GetWidth(), iTargetHeight = pTarget->GetHeight();
+
+    SceneObjectIterator it(pScene);
+    for (Object *pCamera = it.GetFirstObject(Object::kTypeCamera); pCamera; pCamera = it.GetNextObject())
+    {
+        ObjectCameraAttributes *pAttributes = pCamera->GetCameraAttributes();
+        GFXRenderMap *pMap = pAttributes ? pAttributes->GetRenderMap() : nullptr;
+        if (pMap == nullptr || !pCamera->IsVisible() || pMap->GetColorTexture() == nullptr) continue;
+
+        bool bDirect = false;
+        pMap->AdjustSizeToFrameBuffer(iTargetWidth, iTargetHeight);
+        if (pMap->GetDepthTexture() && pDevice->GetCaps()->bFramebufferObjects)
+            bDirect = pDevice->EnableRenderToTexture(pMap->GetRenderToTextureObject());
+
+        const GFXViewport oSavedViewport = *pTarget->GetViewport();
+        const float fSavedAspect = pAttributes->GetAspect(), fSavedEyeOffset = pAttributes->GetEyeOffset();
+        if (bDirect)
+        {
+            pTarget->GetViewport()->Set(0.0f, 0.0f, 1.0f, 1.0f);
+            pAttributes->SetAspect(fSavedAspect * float(iTargetWidth) * Math::InvIfNotNull(float(iTargetHeight)));
+        }
+        else
+        {
+            const GFXTexture *pTexture = pMap->GetColorTexture();
+            const float fW = float(pTexture->GetWidth()) * Math::InvIfNotNull(float(iTargetWidth));
+            const float fH = float(pTexture->GetHeight()) * Math::InvIfNotNull(float(iTargetHeight));
+            pTarget->GetViewport()->Set(0.0f, 0.0f, fW < 1.0f ? fW : 1.0f, fH < 1.0f ? fH : 1.0f);
+        }
+        pAttributes->SetEyeOffset(0.0f);
+
+        if (pDevice->BeginScene(true, true, true))
+        {
+            pDevice->EnableVerticalFlip(pDevice->GetCaps()->bDirect3DImageConvention);
+            Draw(pCamera, nullptr, nullptr);
+            pDevice->EnableVerticalFlip(false);
+            pDevice->EndScene();
+            if (!bDirect) pTarget->CopyToTexture(pMap->GetColorTexture());
+        }
+        if (bDirect) pDevice->DisableRenderToTexture();
+
+        *pTarget->GetViewport() = oSavedViewport;
+        pAttributes->SetAspect(fSavedAspect);
+        pAttributes->SetEyeOffset(fSavedEyeOffset);
+    }
+    return true;
+}
+
+bool Renderer::DrawBackgroundTexture( Object *, bool bFull )
+{
+    if (!bFull || pScene == nullptr) return false;
+    GFXTexture *pTexture = pScene->GetBackgroundTexture();
+    GFXPixelMap *pPixelMap = pScene->GetBackgroundPixelMap();
+    GFXTexture *pMapTexture = pPixelMap ? pPixelMap->GetTexture() : nullptr;
+    if (pTexture == nullptr && pMapTexture == nullptr) return false;
+
+    Matrix44 mView, mViewInv, mProj;
+    pDevice->GetViewMatrix(&mView);
+    pDevice->GetViewMatrixInv(&mViewInv);
+    pDevice->GetProjMatrix(&mProj);
+    pDevice->SetColorBufferAcces(true, true, true, true);
+    pDevice->SetDepthBufferAcces(true, false);
+    if (pDevice->Draw2DBegin(false, 1.0f))
+    {
+        GFXColor oGrey;
+        oGrey.SetR8G8B8A8(0x808080FF);
+        if (pTexture)
+        {
+            const Vector2 &vOffset = pScene->GetBackgroundTextureUVOffset(), &vScale = pScene->GetBackgroundTextureUVScale();
+            pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, oGrey, 0, pTexture, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     vOffset.x, vOffset.y, vScale.x, vScale.y, pScene->GetBackgroundTextureWrapU(),
+                                     pScene->GetBackgroundTextureWrapV(), pScene->GetBackgroundTextureFilteringMode());
+        }
+        if (pMapTexture)
+            pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, oGrey, 1, pMapTexture, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 1);
+        pDevice->Draw2DEnd();
+    }
+    pDevice->SetViewMatrix(&mView, &mViewInv);
+    pDevice->SetProjMatrix(&mProj);
+    return true;
+}
+
 // Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
-bool Renderer::PrepareRenderMaps( )                                         { return true; }
 bool Renderer::PrepareShadows( Object * )                                   { return true; }
 bool Renderer::PrepareFSFX( Object * )                                      { return true; }
 bool Renderer::SetupDisplayLists( Object *, bool )                          { return true; }
-bool Renderer::DrawBackgroundTexture( Object *, bool )                      { return false; }
 bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainRoads( Object *, bool )                           { return true; }
 bool Renderer::DrawOpaqueShapeObjects( Object *, bool )                     { return true; }

@@ -342,4 +342,47 @@ TEST_F(RendererSkyBoxTest, OnlyTexturedFacesAreDrawnInFaceOrder)
     s->SetSkyBoxTextureNegativeZ(nullptr);
 }
 
+TEST_F(RendererSkyBoxTest, BackgroundTextureDrawsUnderTheSceneWithItsMappingAndKeepsTheMatrices)
+{
+    Scene *s = NewScene();
+    AddCamera(s, true);
+    GFXTexture *t = NewTexture();
+    s->SetBackgroundTexture(t);
+    r->Draw(s, true);
+    char aRect[160];
+    std::snprintf(aRect, sizeof(aRect), "Draw2DRectangle((-1, -1), (1, 1), 0, 1, 2155905279, 0, @%p, 0, 0, 0, 0, %.9g, %.9g, %.9g, %.9g, %d, %d, %d)",
+                  static_cast<void *>(t), double(s->GetBackgroundTextureUVOffset().x), double(s->GetBackgroundTextureUVOffset().y),
+                  double(s->GetBackgroundTextureUVScale().x), double(s->GetBackgroundTextureUVScale().y), int(s->GetBackgroundTextureWrapU()),
+                  int(s->GetBackgroundTextureWrapV()), int(s->GetBackgroundTextureFilteringMode()));
+    const Names v = rec.Texts();
+    EXPECT_TRUE(Journal::InOrder(v, { "SetGlobalAmbient", "SetFogDensity", "SetColorBufferAcces(1, 1, 1, 1)", "SetDepthBufferAcces(1, 0)",
+                                      "Draw2DBegin(0, 1)", aRect, "Draw2DEnd()", "SetViewMatrix", "SetProjMatrix", "SetGlobalAmbient(0)" }));
+    EXPECT_EQ(Journal::Only(v, { "Draw2DRectangle" }).size(), 1u);
+    s->SetBackgroundTexture(nullptr);
+}
+
+TEST_F(RendererSkyBoxTest, SteadyFramesAllocateNothing)
+{
+    Scene *s = NewScene();
+    AddCamera(s, true);
+    GFXTexture *t = NewTexture();
+    s->SetSkyBoxTexturePositiveY(t);
+    s->SetSkyBoxTextureNegativeX(t);
+    r->GetEffectManager()->SetMaskMode(RendererEffectManager::kMaskModeHorizontal);
+    r->GetEffectManager()->SetFadeMode(RendererEffectManager::kFadeModeBlend);
+    for (int i = 0; i < 3; ++i) r->Draw(s, true);  // the first frames size what they need
+    rec.Clear();
+    const uint32_t iCount = Memory::GetAllocCount();
+    const uint32_t iSize = Memory::GetAllocSize();
+    for (int i = 0; i < 1000; ++i)
+    {
+        r->Draw(s, true);
+        if (i % 100 == 0) rec.Clear();              // the journal is the test's own
+    }
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+    s->SetSkyBoxTexturePositiveY(nullptr);
+    s->SetSkyBoxTextureNegativeX(nullptr);
+}
+
 } // namespace
