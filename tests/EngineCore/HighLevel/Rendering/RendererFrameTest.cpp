@@ -266,6 +266,12 @@ TEST_F(RendererFrameTest, StencilStereoDrawsOnlyTheCurrentEyesPixels)
 
 namespace {
 
+// A texture of a size, for the draws that read only its size
+struct SizedTexture : GFXTexture
+{
+    SizedTexture( uint16_t w, uint16_t h ) { iWidth = w; iHeight = h; }
+};
+
 class RendererSkyBoxTest : public RendererFixture
 {
 protected:
@@ -383,6 +389,29 @@ TEST_F(RendererSkyBoxTest, SteadyFramesAllocateNothing)
     EXPECT_EQ(Memory::GetAllocSize(), iSize);
     s->SetSkyBoxTexturePositiveY(nullptr);
     s->SetSkyBoxTextureNegativeX(nullptr);
+}
+
+TEST_F(RendererSkyBoxTest, OverlayTextureIsLetterboxedUpsideDown)
+{
+    // The 256 x 192 target has the ratio 1.333
+    struct Case { uint16_t w, h; const char *pCorners; } aCases[] = {
+        { 640, 360, "(-1, -0.75), (1, 0.75)" },                 // wider: full width, three quarters of the height
+        { 128, 96,  "(-1, -1), (1, 1)" },                        // same ratio: the whole viewport
+        { 96,  96,  "(-0.75, -1), (0.75, 1)" },                  // narrower: full height
+    };
+    for (const Case &c : aCases)
+    {
+        SizedTexture oTexture(c.w, c.h);
+        GFXTexture *t = &oTexture;
+        rec.Clear();
+        EXPECT_TRUE(r->DrawOverlayMovieTexture(t));
+        const Names v = Journal::Only(rec.Texts(), { "Draw2DRectangle" });
+        ASSERT_EQ(v.size(), 2u);
+        char aExpected[200];
+        std::snprintf(aExpected, sizeof(aExpected), "Draw2DRectangle(%s, 0, 1, 2139062271, 0, @%p, 0, 0, 0, 0, 0, 0, 1, -1, 0, 0, 4)",
+                      c.pCorners, static_cast<void *>(t));
+        EXPECT_EQ(v[1], aExpected);
+    }
 }
 
 } // namespace
