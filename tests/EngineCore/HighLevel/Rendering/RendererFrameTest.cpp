@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "support/GFXDeviceTestAccess.h"
 #include "support/RendererFixture.h"
 
 #include <string>
@@ -207,6 +208,29 @@ TEST_F(RendererFrameTest, ClipPlaneMakesAnObliqueProjectionAndReplacesFrustumPla
     Device()->GetProjMatrix(&mProj);
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const float *>(mProj)[i], static_cast<const float *>(a->GetProjMatrix())[i]);
     EXPECT_EQ(r->GetFrustum().GetPlane(5).distance, a->GetFrustum().GetPlane(5).distance);
+}
+
+TEST_F(RendererFrameTest, DriverSixKeepsTheCameraProjectionUnderAClipPlane)
+{
+    Scene *s = NewScene();
+    Object *c = AddCamera(s, true);
+    ASSERT_NE(c, nullptr);
+    rec.bRecordOnly = false;                        // the devices run
+    GFXDeviceTestAccess d;                          // a second device whose driver byte the test sets
+    ASSERT_TRUE(d.Init(0, 0, kWidth, kHeight, false, true, 0, false, nullptr, false, false, true));
+    ASSERT_NE(d.GetDefaultRenderTarget(), nullptr);
+    if (d.GetCurrentRenderTarget() == nullptr) d.SetRenderTarget(d.GetDefaultRenderTarget());
+    ASSERT_NE(d.GetCurrentRenderTarget(), nullptr);
+    d.SetDriver(GFXDevice::Driver(6));
+    Renderer r6(&d);
+    const Plane oClip(Vector3(0.0f, 1.0f, 0.0f), -2.0f);
+    ASSERT_TRUE(r6.Draw(c, &oClip, nullptr));
+    Matrix44 mProj;
+    d.GetProjMatrix(&mProj);
+    const Matrix44 &mCamera = c->GetCameraAttributes()->GetProjMatrix();
+    for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const float *>(mProj)[i], static_cast<const float *>(mCamera)[i]) << i;
+    EXPECT_EQ(r6.GetFrustum().GetPlane(5).distance, -2.0f);    // the frustum still takes the plane
+    d.SetDriver(GFXDevice::kDriverNULL);
 }
 
 TEST_F(RendererFrameTest, CameraPassRefusesWhatItCannotSetUp)
