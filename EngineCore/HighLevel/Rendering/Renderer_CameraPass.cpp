@@ -172,6 +172,24 @@ bool Renderer::DrawSkyBox( Object *pCamera )
     return true;
 }
 
+// The terrain's shadow casters and receivers join with the terrain chunks.
+bool Renderer::PrepareShadows( Object * )
+{
+    if (pShadowManager == nullptr || !pShadowManager->IsEnabled() || pScene == nullptr) return true;
+    pShadowManager->Reset();
+    pShadowManager->SetClipScreenSize(pScene->GetClipShadowScreenSize());
+    pShadowManager->SetClipDistance(pScene->GetShadowClipDistance());
+    pShadowManager->SetFadeDistance(pScene->GetShadowFadeDistance());
+    return true;
+}
+
+bool Renderer::DrawShadows( Object *pCamera, bool )
+{
+    if (pShadowManager == nullptr) return true;
+    pShadowManager->EnableNormalAttenuation(pScene && pScene->GetShadowAttenuationMode() == 1);
+    return pShadowManager->Draw(pCamera);
+}
+
 // Render maps: each visible camera with a render map draws into it before the main pass, straight
 // into its texture through a render-to-texture object when it has one, else into the target and
 // copied. Render-to-texture support is the device's framebuffer-object capability, and textures
@@ -264,13 +282,11 @@ bool Renderer::DrawBackgroundTexture( Object *, bool bFull )
 }
 
 // Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
-bool Renderer::PrepareShadows( Object * )                                   { return true; }
 bool Renderer::PrepareFSFX( Object * )                                      { return true; }
 bool Renderer::SetupDisplayLists( Object *, bool )                          { return true; }
 bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainRoads( Object *, bool )                           { return true; }
 bool Renderer::DrawOpaqueShapeObjects( Object *, bool )                     { return true; }
-bool Renderer::DrawShadows( Object *, bool )                                { return true; }
 bool Renderer::DrawCurves( Object *, bool )                                 { return true; }
 bool Renderer::DrawSfxObjectsBeforeOcean( Object *, bool )                  { return true; }
 bool Renderer::DrawOcean( Object *, bool )                                  { return true; }

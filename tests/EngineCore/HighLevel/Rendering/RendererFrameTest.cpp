@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Plane.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
@@ -231,6 +232,31 @@ TEST_F(RendererFrameTest, DriverSixKeepsTheCameraProjectionUnderAClipPlane)
     for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(static_cast<const float *>(mProj)[i], static_cast<const float *>(mCamera)[i]) << i;
     EXPECT_EQ(r6.GetFrustum().GetPlane(5).distance, -2.0f);    // the frustum still takes the plane
     d.SetDriver(GFXDevice::kDriverNULL);
+}
+
+TEST_F(RendererFrameTest, FullPassesHandTheSceneShadowSettingsToTheShadowManager)
+{
+    Scene *s = NewScene();
+    AddCamera(s, true);
+    s->SetClipShadowScreenSize(0.05f);
+    s->SetShadowClipDistance(120.0f);
+    s->SetShadowFadeDistance(90.0f);
+    RendererShadowManager *m = r->GetShadowManager();
+    for (uint8_t iMode : { 1, 0, 2 })
+    {
+        s->SetShadowAttenuationMode(iMode);
+        EXPECT_TRUE(r->Draw(s, true));
+        EXPECT_EQ(m->IsNormalAttenuationEnabled(), iMode == 1) << int(iMode);
+    }
+    EXPECT_EQ(m->GetClipScreenSize(), 0.05f);
+    EXPECT_EQ(m->GetClipDistance(), 120.0f);
+    EXPECT_EQ(m->GetFadeDistance(), 90.0f);
+
+    // A disabled manager keeps its settings
+    m->Enable(false);
+    s->SetShadowClipDistance(10.0f);
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(m->GetClipDistance(), 120.0f);
 }
 
 TEST_F(RendererFrameTest, CameraPassRefusesWhatItCannotSetUp)
