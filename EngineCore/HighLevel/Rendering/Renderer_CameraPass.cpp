@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -30,7 +31,8 @@ bool Renderer::Draw( Object *pCamera, const Plane *pClipPlane, const Plane *pSec
     const bool bFull = pAttributes->GetRenderMap() == nullptr;
     const bool bEffects = bFull && (eDisplayMode == 0 || eDisplayMode == 3);
     const bool bStencilStereo = bFull && (iStereoMode == 3 || iStereoMode == 4);
-    // Sector marking joins with the sector visibility walk.
+    // Objects in sectors outside the frustum fail the object frustum test of the pass.
+    if (pScene && pScene->GetSectorManager()) pScene->GetSectorManager()->MarkSectorsInFrustum(oFrustum);
 
     if (bFull) PrepareShadows(pCamera);
     if (bEffects) PrepareFSFX(pCamera);
@@ -74,7 +76,8 @@ bool Renderer::SetupCamera( Object *pCamera, const Plane *pClipPlane, const Plan
 {
     ObjectCameraAttributes *pAttributes = pCamera ? pCamera->GetCameraAttributes() : nullptr;
     if (pAttributes == nullptr || pDevice == nullptr) return false;
-    // The camera's sector joins with the sector visibility walk.
+    // The camera's sector: the deepest holding its box, none outside the root sector.
+    if (pScene && pScene->GetSectorManager()) pScene->GetSectorManager()->UpdateObject(pCamera, nullptr);
 
     GFXRenderTarget *pTarget = pDevice->GetCurrentRenderTarget();
     if (pTarget == nullptr || pTarget->GetWidth() == 0 || pTarget->GetHeight() == 0) return false;

@@ -9,6 +9,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/RendererFixture.h"
 
@@ -257,6 +259,29 @@ TEST_F(RendererFrameTest, FullPassesHandTheSceneShadowSettingsToTheShadowManager
     s->SetShadowClipDistance(10.0f);
     EXPECT_TRUE(r->Draw(s, true));
     EXPECT_EQ(m->GetClipDistance(), 120.0f);
+}
+
+TEST_F(RendererFrameTest, CameraPassesMarkTheSectorsInTheirFrustum)
+{
+    Scene *s = NewScene();
+    Object *c = AddCamera(s, true);
+    ASSERT_NE(c, nullptr);
+    Object *pShape = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+    ASSERT_TRUE(s->AddObject(pShape));
+    pShape->Release();
+    SceneSectorManager *m = s->GetSectorManager();
+    ASSERT_NE(m, nullptr);
+    const uint8_t iBefore = m->GetFrustumMarkCounter();
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(m->GetFrustumMarkCounter(), iBefore);        // no sectors: nothing marked
+    m->SetMaxDepth(0);
+    ASSERT_TRUE(m->Sectorize());
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(m->GetFrustumMarkCounter(), uint8_t(iBefore + 1));
+    EXPECT_EQ(c->GetSector(), 0u);
+    c->GetTransform().SetTranslation(Vector3(1000.0f), Transform::kGlobalSpace);
+    EXPECT_TRUE(r->Draw(s, true));                  // the frame updates the camera's box first
+    EXPECT_EQ(c->GetSector(), 0xFFFFFFFFu);                 // outside the root sector
 }
 
 TEST_F(RendererFrameTest, CameraPassRefusesWhatItCannotSetUp)
