@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
@@ -282,6 +283,64 @@ TEST_F(RendererFrameTest, CameraPassesMarkTheSectorsInTheirFrustum)
     c->GetTransform().SetTranslation(Vector3(1000.0f), Transform::kGlobalSpace);
     EXPECT_TRUE(r->Draw(s, true));                  // the frame updates the camera's box first
     EXPECT_EQ(c->GetSector(), 0xFFFFFFFFu);                 // outside the root sector
+}
+
+TEST_F(RendererFrameTest, RenderMapCamerasDrawBeforeTheMainPassAndAreCopied)
+{
+    Scene *s = NewScene();
+    AddCamera(s, true);
+    Object *pMapCamera = AddCamera(s, false);
+    ASSERT_NE(pMapCamera, nullptr);
+    GFXRenderMap *pMap = nullptr;
+    ASSERT_TRUE(GFXRenderMap::Create(&pMap));
+    pMap->SetDesiredWidth(64);
+    pMap->SetDesiredHeight(64);
+    pMapCamera->GetCameraAttributes()->SetRenderMap(pMap);
+    pMap->Release();                                // the camera holds it
+    // Render-to-texture support; the null device makes no texture, so the map has a colour texture
+    // object and no depth texture: copy mode
+    GFXDevice::Caps &oCaps = const_cast<GFXDevice::Caps &>(*Device()->GetCaps());
+    oCaps.bFramebufferObjects = true;
+    oCaps.bDirect3DImageConvention = true;
+    const float fAspect = pMapCamera->GetCameraAttributes()->GetAspect();
+    pTarget->GetViewport()->Set(0.0f, 0.0f, 1.0f, 1.0f);
+
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(rec.Count("BeginScene"), 1u);         // an invisible camera draws no map
+    pMapCamera->SetVisible(true);
+
+    // The null device keeps the map's colour and depth texture objects without device copies: the
+    // map draws straight into them when the device takes its render-to-texture object, else into
+    // the target and copied; a failed scene start still switches render-to-texture off.
+    struct Case { int iEnable, iBegin; Names aExpected; } aCases[] = {
+        { 1, 1, { "EnableRenderToTexture", "BeginScene(1, 1, 1)", "EnableVerticalFlip(1)", "SetGlobalAmbient", "SetFogDensity",
+                  "SetGlobalAmbient(0)", "EnableVerticalFlip(0)", "EndScene()", "DisableRenderToTexture()",
+                  "BeginScene(1, 1, 1)", "SetGlobalAmbient", "SetFogDensity", "SetGlobalAmbient(0)", "EndScene()" } },
+        { 0, 1, { "EnableRenderToTexture", "BeginScene(1, 1, 1)", "EnableVerticalFlip(1)", "SetGlobalAmbient", "SetFogDensity",
+                  "SetGlobalAmbient(0)", "EnableVerticalFlip(0)", "EndScene()", "CopyToTexture",
+                  "BeginScene(1, 1, 1)", "SetGlobalAmbient", "SetFogDensity", "SetGlobalAmbient(0)", "EndScene()" } },
+        { 1, 0, { "EnableRenderToTexture", "BeginScene(1, 1, 1)", "DisableRenderToTexture()",
+                  "BeginScene(1, 1, 1)", "SetGlobalAmbient", "SetFogDensity", "SetGlobalAmbient(0)", "EndScene()" } },
+    };
+    for (const Case &c : aCases)
+    {
+        rec.Clear();
+        rec.oAnswers["EnableRenderToTexture"] = { c.iEnable };
+        rec.oAnswers["BeginScene"] = { c.iBegin };
+        EXPECT_TRUE(r->Draw(s, true));
+        const Names v = Journal::Only(rec.Texts(), { "BeginScene", "EndScene", "EnableVerticalFlip", "SetGlobalAmbient", "CopyToTexture",
+                                                     "EnableRenderToTexture", "DisableRenderToTexture", "SetFogDensity" });
+        // Entries listed without arguments are compared by name
+        std::vector<std::string> aNames;
+        for (size_t i = 0; i < v.size(); ++i)
+            aNames.push_back(c.aExpected.size() > i && c.aExpected[i].find('(') == std::string::npos ? Journal::NameOf(v[i]) : v[i]);
+        EXPECT_EQ(aNames, c.aExpected) << c.iEnable << c.iBegin << "\n" << Journal::Listing(v);
+        EXPECT_EQ(pMapCamera->GetCameraAttributes()->GetAspect(), fAspect);      // restored
+        EXPECT_TRUE(pTarget->GetViewport()->HasFullArea());
+    }
+    oCaps.bFramebufferObjects = false;
+    oCaps.bDirect3DImageConvention = false;
+    pMapCamera->GetCameraAttributes()->SetRenderMap(nullptr);
 }
 
 TEST_F(RendererFrameTest, CameraPassRefusesWhatItCannotSetUp)
