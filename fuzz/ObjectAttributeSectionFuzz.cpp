@@ -1,4 +1,4 @@
-// The attribute section readers (camera, shape, sensor, projector) on hostile bytes: byte 0 is the
+// The attribute section readers (camera, shape, sensor, projector, collider) on hostile bytes: byte 0 is the
 // object record version, byte 1 chooses the reader, the rest is the section. What a reader kept is
 // written and read back at the current version twice: the last two writings must be equal.
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -20,7 +20,7 @@ using FuzzSupport::ScratchWorkPath;
 
 namespace {
 
-constexpr uint32_t kKinds[] = { Object::kTypeCamera, Object::kTypeShape, Object::kTypeSensor, Object::kTypeProjector };
+constexpr uint32_t kKinds[] = { Object::kTypeCamera, Object::kTypeShape, Object::kTypeSensor, Object::kTypeProjector, Object::kTypeCollider };
 
 ObjectAttributes *AttributesOf( Object *p, uint32_t iType )
 {

@@ -30,8 +30,9 @@ const char *const kHelp =
     "  --units N          texture units usable by generic programs (default 8; at most 4 are used)\n"
     "  --parameters N     vertex program parameter limit (default 256), which sizes the skin\n"
     "                     matrix array of a skinned program\n"
-    "  --hlsl             print the program translated to HLSL, as the Direct3D back-ends\n"
-    "                     compile it, in place of the ARB text (exit status 1 when the\n"
+    "  --hlsl             print the program as the Direct3D back-ends compile it, in place\n"
+    "                     of the ARB text: the engine's stored HLSL text where it keeps one,\n"
+    "                     else the ARB text translated to HLSL (exit status 1 when the\n"
     "                     translation is empty)\n"
     "\n"
     "Special programs (post effects, ocean, grass, particles, 2D) are printed for a device that\n"
@@ -60,15 +61,26 @@ public:
     using GFXDevice::GenSpecialVertexProgramString_ARBVP;
     using GFXDevice::GenSpecialFragmentProgramString_ARBFP;
     using GFXDevice::TranslateProgramString_ARB_to_HLSL;
+    using GFXDevice::GenGenericVertexProgramString_HLSL;
+    using GFXDevice::GenGenericFragmentProgramString_HLSL;
+    using GFXDevice::GenSpecialVertexProgramString_HLSL;
+    using GFXDevice::GenSpecialFragmentProgramString_HLSL;
 };
 
 bool bHLSL = false;
 
-// The text as generated or, with --hlsl, translated; false when the translation is empty
-bool Print( const ToolDevice &d, uint64_t iId, const char *pText )
+// The text as generated or, with --hlsl, the stored HLSL text (when there is one) or the
+// translation; false when the translation is empty
+bool Print( const ToolDevice &d, uint64_t iId, const char *pText, const char *pStored )
 {
+    if (bHLSL && pStored && *pStored)
+    {
+        std::fputs(pStored, stdout);
+        return true;
+    }
     if (bHLSL)
     {
+        if (!pText || !*pText) { std::fprintf(stderr, "vlmprog: no special program has this identifier\n"); return false; }
         pText = d.TranslateProgramString_ARB_to_HLSL(iId, pText);
         if (!*pText) { std::fprintf(stderr, "vlmprog: the translation is empty (the text passes the translator's bounds)\n"); return false; }
         std::fputs(pText, stdout);
@@ -131,9 +143,11 @@ int main( int argc, char **argv )
     auto d = std::make_unique<ToolDevice>(iUnits, iParameters);
     if (sKind == "special-vertex" || sKind == "special-fragment")
     {
-        const char *pText = sKind == "special-vertex" ? d->GenSpecialVertexProgramString_ARBVP(iId) : d->GenSpecialFragmentProgramString_ARBFP(iId);
-        if (!pText || !*pText) { std::fprintf(stderr, "vlmprog: no special program has this identifier\n"); return 1; }
-        if (!Print(*d, iId, pText)) return 1;
+        const bool bVertex = sKind == "special-vertex";
+        const char *pText = bVertex ? d->GenSpecialVertexProgramString_ARBVP(iId) : d->GenSpecialFragmentProgramString_ARBFP(iId);
+        const char *pStored = bVertex ? ToolDevice::GenSpecialVertexProgramString_HLSL(iId) : ToolDevice::GenSpecialFragmentProgramString_HLSL(iId);
+        if ((!pText || !*pText) && !(bHLSL && *pStored)) { std::fprintf(stderr, "vlmprog: no special program has this identifier\n"); return 1; }
+        if (!Print(*d, iId, pText, pStored)) return 1;
         if (!bHLSL) std::fputc('\n', stdout);
         return 0;
     }
@@ -141,7 +155,7 @@ int main( int argc, char **argv )
     {
         const char *pText = d->GenGenericFragmentProgramString_ARBFP(iId, BitField32(iOptions == ~uint64_t(0) ? 0u : uint32_t(iOptions)));
         if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }
-        if (!Print(*d, iId, pText)) return 1;
+        if (!Print(*d, iId, pText, ToolDevice::GenGenericFragmentProgramString_HLSL(iId))) return 1;
         static const char *const kMaps[] = { "light", "base", "effect", "normal", "specular" };
         const GFXDevice::ProgramUnits u = GFXDevice::GetGenericFragmentProgramUnits(iId);
         std::fputs("Units:", stderr);
@@ -153,7 +167,7 @@ int main( int argc, char **argv )
     uint16_t iMatrices = 0;
     const char *pText = d->GenGenericVertexProgramString_ARBVP(iId, &iMatrices, BitField32(uint32_t(iOptions)));
     if (!*pText) { std::fprintf(stderr, "vlmprog: the text does not fit the program text buffer\n"); return 1; }
-    if (!Print(*d, iId, pText)) return 1;
+    if (!Print(*d, iId, pText, ToolDevice::GenGenericVertexProgramString_HLSL(iId))) return 1;
     if (!bHLSL) std::fputc('\n', stdout);
     std::fprintf(stderr, "Mat:%d\n", int(iMatrices));
     return 0;

@@ -37,6 +37,7 @@ struct SizedTexture : DrawFixtures::Texture
 class Device : public GFXDeviceTestAccess
 {
 public:
+    using GFXDevice::Get2DQuadBuffer;
     using GFXDevice::kDynamicBufferCurve;
     using GFXDevice::kDynamicBufferGrass;
     using GFXDevice::oModelMatrix;

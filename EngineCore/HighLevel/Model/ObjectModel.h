@@ -58,6 +58,7 @@ public:
 protected:
     friend class Memory;
     friend class ObjectModelFactory;
+    friend class Scene;                                             // preloading reads model files by path
 
                 ObjectModel     ( )                                 { }
                ~ObjectModel     ( );

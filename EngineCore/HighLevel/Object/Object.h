@@ -280,6 +280,11 @@ public:
     bool        IsUpToDate      ( bool bRecursive ) const;
     void        Reinit          ( );
 
+    // The static meshes of a group's sub-objects merged into one new mesh shown by the target
+    // (a temporary mesh for a runtime target, else a named one); false, nothing changed, when a
+    // condition fails
+    static bool CombineObjectsGroup( Object *pGroup, Object *pTarget, const String &sName, bool bTemporary );
+
     // Copies and searches
     bool        Copy            ( const Object &oSource, bool bWithModel );
     bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModelDefaultObject ) const;

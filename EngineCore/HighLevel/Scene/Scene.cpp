@@ -87,12 +87,6 @@ bool Scene::SetPersistant( const String &sNewName )
     return pFactory && pFactory->SetScenePersistant(this, sNewName);
 }
 
-bool Scene::Load( )
-{
-    // The scene file reader comes with the scene file: until then no scene loads.
-    return false;
-}
-
 void Scene::Clear( )
 {
     // 1. Players and camera
@@ -264,28 +258,6 @@ void Scene::SetActiveCamera( Object *pCamera )
         pCamera->AddRef();
         ForceDistanceClippingHardUpdate();
     }
-}
-
-// ------------------------------------------------------------------------------------------------
-// Preloading (with the scene file)
-
-bool Scene::StartPreloading( const Array<String, 0> &, uint8_t )
-{
-    return false;
-}
-
-void Scene::StopPreloading( bool )
-{
-}
-
-float Scene::StepPreloading( )
-{
-    return 1.0f;
-}
-
-float Scene::GetPreloadingStatus( ) const
-{
-    return 1.0f;
 }
 
 }} // namespace Corvane::EngineCore

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable64.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
@@ -91,8 +92,11 @@ public:
     static ObjectModelFactory *GetObjectModelFactory( );
     static ResourceFactory    *GetResourceFactory   ( );
 
-    // Life
-    bool        Load            ( );                                // false until scene files load
+    // Life and the scene file (".scn" under the factory's root directory)
+    static constexpr uint8_t kFileVersion = 42;
+    bool        Load            ( );                                // from the work path; see the scene file
+    bool        Reload          ( );                                // the loaded flag cleared first
+    bool        Save            ( );                                // to the work path, in the current format
     void        Clear           ( );                                // empties the scene, keeps it usable
     void        Reinit          ( );
     bool        Copy            ( const Scene &oSource );           // true
@@ -161,11 +165,13 @@ public:
     bool        CreateTerrain   ( );                                // a new empty terrain in place of the old one
     void        DestroyTerrain  ( );
 
-    // Preloading (nothing to preload until scene files load)
-    bool        StartPreloading ( const Array<String, 0> &aNames, uint8_t iFlags );
-    void        StopPreloading  ( bool bForce );
-    float       StepPreloading  ( );
+    // Preloading: the scene file, the models named and the resources they reference are read
+    // a little per step so that the later Load finds them at hand
+    bool        StartPreloading ( const Array<String, 0> &aModelNames, uint8_t iMode );  // mode: resources per step (0 -> 1)
+    void        StopPreloading  ( bool bReleaseModels );
+    float       StepPreloading  ( );                                // progress 0..1, -1 when it failed and stopped
     float       GetPreloadingStatus( ) const;
+    uint32_t    GetPreloadedModelCount( ) const                     { return aPreloadedModels.GetCount(); }
 
     // Searches over the objects of a type mask (lists are appended to, never emptied)
     bool        ContainsObjectsOfType       ( uint32_t iType ) const;
@@ -379,7 +385,9 @@ public:
     float       GetSpecularLightingFactorFromScreenSize( float fSize ) const;   // 0 below clip, 1 above fade
     float       GetNormalMappingFactorFromScreenSize( float fSize ) const;
 
-    // Ocean state (the ocean surface itself comes with the ocean)
+    // Ocean state (the ocean surface itself comes with the ocean); its scene file section
+    bool        SaveOceanSettings( File &oFile ) const;
+    bool        LoadOceanSettings( File &oFile, uint8_t iSceneFileVersion );
     bool        HasOcean        ( ) const                           { return pOceanMeshInstance != nullptr; }
     void        DestroyOcean    ( bool bKeepFoamMap );
     void        UpdateOcean     ( float )                           { }
@@ -456,6 +464,60 @@ protected:
     void        RemoveFastAccessCacheForObject( Object *pObject );
     void        ClearFastAccessCacheForObject( );
     void        UpdateSensors   ( );                                // sensor pairs and their events
+
+    // Scene file: paths (false for a name that could leave the work folder), header, body, blocks
+    bool        GetLoadPath     ( String &sPath ) const;            // work path + pack part + root + short name + ".scn"
+    bool        GetSavePath     ( String &sPath ) const;            // work path + root + whole name + ".scn"
+    bool        OpenForLoadAndCheckHeader( File &oFile, uint8_t &iVersion, uint8_t iMaxVersion );
+    bool        Load            ( File &oFile, uint8_t iVersion );
+    bool        Save            ( File &oFile );
+    bool        LoadVisibilitySettings  ( File &oFile, uint8_t v );
+    bool        SaveVisibilitySettings  ( File &oFile ) const;
+    bool        LoadFogSettings         ( File &oFile, uint8_t v );
+    bool        SaveFogSettings         ( File &oFile ) const;
+    bool        LoadLevelsSettings      ( File &oFile, uint8_t v );
+    bool        SaveLevelsSettings      ( File &oFile ) const;
+    bool        LoadSaturationSettings  ( File &oFile, uint8_t v );
+    bool        SaveSaturationSettings  ( File &oFile ) const;
+    bool        LoadContrastSettings    ( File &oFile, uint8_t v );
+    bool        SaveContrastSettings    ( File &oFile ) const;
+    bool        LoadGammaSettings       ( File &oFile, uint8_t v );
+    bool        SaveGammaSettings       ( File &oFile ) const;
+    bool        LoadBloomSettings       ( File &oFile, uint8_t v );
+    bool        SaveBloomSettings       ( File &oFile ) const;
+    bool        LoadMonochromeSettings  ( File &oFile, uint8_t v );
+    bool        SaveMonochromeSettings  ( File &oFile ) const;
+    bool        LoadSSAOSettings        ( File &oFile, uint8_t v );
+    bool        SaveSSAOSettings        ( File &oFile ) const;
+    bool        LoadDepthOutlineSettings( File &oFile, uint8_t v );
+    bool        SaveDepthOutlineSettings( File &oFile ) const;
+    bool        LoadAmbientSettings     ( File &oFile, uint8_t v );
+    bool        SaveAmbientSettings     ( File &oFile ) const;
+    bool        LoadBackgroundSettings  ( File &oFile, uint8_t v );
+    bool        SaveBackgroundSettings  ( File &oFile ) const;
+    bool        LoadSkyBoxSettings      ( File &oFile, uint8_t v );
+    bool        SaveSkyBoxSettings      ( File &oFile ) const;
+    bool        LoadShadowSettings      ( File &oFile, uint8_t v );
+    bool        SaveShadowSettings      ( File &oFile ) const;
+    bool        LoadObjects             ( File &oFile, uint8_t v );
+    bool        SaveObjects             ( File &oFile );
+    bool        LoadObjectTags          ( File &oFile, uint8_t v );
+    bool        SaveObjectTags          ( File &oFile ) const;
+    bool        LoadNavigationData      ( File &oFile, uint8_t v );
+    bool        SaveNavigationData      ( File &oFile ) const;
+    bool        LoadSoundData           ( File &oFile, uint8_t v );
+    bool        SaveSoundData           ( File &oFile ) const;
+    bool        LoadLightmapData        ( File &oFile, uint8_t v );
+    bool        SaveLightmapData        ( File &oFile ) const;
+    bool        LoadTerrainData         ( File &oFile, uint8_t v );
+    bool        SaveTerrainData         ( File &oFile ) const;
+    bool        LoadSectoringData       ( File &oFile, uint8_t v );
+    bool        SaveSectoringData       ( File &oFile ) const;
+    bool        LoadEditionData         ( File &oFile, uint8_t v );
+    bool        SaveEditionData         ( File &oFile ) const;
+    bool        LoadReferencedResources ( File &oFile, uint8_t v ); // into the preload list; position kept
+    bool        SaveReferencedResources ( File &oFile ) const;
+    bool        SkipReferencedResources ( File &oFile, uint8_t v );
 
 private:
     enum ScreenSize : uint32_t
@@ -580,6 +642,30 @@ private:
     float       fShadowClipDistance;
     float       fPotentiallyOccludedObjectMaxSize;
     float       afScreenSizes[kScreenSizeCount];
+
+    // Scene file objects: one record, and the renumbering of those whose ID was taken
+    Object     *LoadObjectRecord( File &oFile );                    // null for an empty or damaged record
+    bool        AddLoadedObjectWithNewID( Object *pObject, bool bLogNewID );
+    void        AddMissingSubObjects( Object *pGroup, uint32_t iDepth );
+
+    // Preloading
+    bool        IsPreloadEntryReady( const ResourceRef &oRef );     // requests the file when needed
+    void        PreloadNextModel( );
+    void        LogPreloadingStatistics( ) const;
+
+    uint8_t     iPreloadSortDone    = 0;
+    uint8_t     iPreloadFileVersion = 0;
+    String      sPreloadPath;                                       // the scene file while its preload is pending
+    File        oSceneFile;                                         // opened by preloading, left open for Load
+    uint32_t    iPreloadBatchSize   = 1;
+    float       afPreloadSeconds[25] = { };
+    uint32_t    aiPreloadCounts[25]  = { };
+    Array<ResourceRef, 0>   aPreloadPending;
+    Array<ResourceRef, 0>   aPreloadQueued;
+    Array<Resource *, 0>    aPreloadLoaded;                         // one reference each
+    Array<String, 0>        aPreloadModels;                         // still to read, taken from the end
+    Array<String, 0>        aPreloadModelsToKeep;
+    Array<ObjectModel *, 0> aPreloadedModels;                       // one reference each
 
     uint32_t    iLastFrameID    = 0xFFFFFFFFu;
     uint32_t    iStateFlags     = 0;

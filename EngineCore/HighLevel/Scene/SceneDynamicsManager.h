@@ -35,6 +35,7 @@ class DYNController;
 class File;
 class GFXMeshSubset;
 class Object;
+class ObjectColliderAttributes;
 class Ray3;
 class Scene;
 
@@ -96,6 +97,8 @@ public:
     void        EnableStaticGeom( uint32_t iHandle, bool bEnable );
     void        CreateObjectStaticGeom( Object *pObject );
     void        RemoveObjectStaticGeom( Object *pObject );
+    // The same for a collider its object no longer lists (while the collider is destroyed)
+    void        RemoveObjectStaticGeom( Object *pObject, ObjectColliderAttributes *pCollider );
     void        CreateTerrainStaticGeom( uint32_t iChunk );
     void        RemoveTerrainStaticGeom( uint32_t iChunk );
     void        ODERebuildSceneStaticGeom( );

@@ -247,6 +247,7 @@ void SceneDynamicsManager::CreateObjectStaticGeom( Object *pObject )
         p->pGeom = dCreateTriMesh(pSpace, p->pMeshData, nullptr, nullptr, nullptr);
         if (p->pGeom == nullptr) { DestroyStaticGeom(p); continue; }
         PlaceAtObject(p->pGeom, pObject);
+        if (!pCollider->IsEnabled()) dGeomDisable(p->pGeom);        // a new geom takes the collider's state
         dGeomSetData(p->pGeom, pObject);
         p->pObject = pObject;
         p->iSourceIndex = i;
@@ -260,9 +261,13 @@ void SceneDynamicsManager::CreateObjectStaticGeom( Object *pObject )
 
 void SceneDynamicsManager::RemoveObjectStaticGeom( Object *pObject )
 {
+    RemoveObjectStaticGeom(pObject, ColliderOf(pObject));
+}
+
+void SceneDynamicsManager::RemoveObjectStaticGeom( Object *pObject, ObjectColliderAttributes *pCollider )
+{
     AssertMainThread();
-    ObjectColliderAttributes *pCollider = ColliderOf(pObject);
-    if (pCollider == nullptr) return;
+    if (pObject == nullptr || pCollider == nullptr) return;
     LockObjectStaticGeom();
     pObject->AddRef();
     while (pCollider->GetSceneStaticGeomIDCount() > 0)

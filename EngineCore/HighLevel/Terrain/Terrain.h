@@ -57,6 +57,10 @@ public:
     TerrainGeometryMap *GetChunkGeometryMapAt( uint32_t i ) const   { return i < aChunks.GetCount() ? aChunks[i].pGeometryMap : nullptr; }
     Object     *GetChunkObjectAt( uint32_t i ) const                { return i < aChunks.GetCount() ? aChunks[i].pObject : nullptr; }
     Box         GetBoundingBox  ( ) const;                          // every chunk's box; all-zero without chunks
+    // Height and upward normal at (x, z): the heights of the chunk whose box holds the point,
+    // spread over the box and raised by the chunk object's global height, read bilinearly.
+    // False outside the terrain's box and between chunks.
+    bool        GetHeightAndNormal( float x, float z, float &fHeight, Vector3 &vNormal ) const;
 
     bool        IsCollider      ( ) const                           { return bCollider; }
     void        SetCollider     ( bool b )                          { bCollider = b; }

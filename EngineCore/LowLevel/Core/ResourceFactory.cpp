@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXPolygonTrail.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
@@ -99,7 +100,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<GFXSkeleton, &GFXSkeleton::Create>,           // 11
     nullptr,                                                 // 12
     nullptr,                                                 // 13
-    nullptr,                                                 // 14
+    CreateWith<GFXParticleSystem, &GFXParticleSystem::Create>, // 14
     nullptr,                                                 // 15
     nullptr,                                                 // 16
     CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17

@@ -78,6 +78,7 @@ protected:
     friend class Game;                                              // tells loaded from unloaded references
     friend class Resource;                                          // leaves the tables in its destructor
     friend class GFXPixelMap;                                       // finds loaded maps and textures without loading
+    friend class Scene;                                             // preloading asks whether a resource is loaded
 
     Resource   *CreatePersistantResource( uint32_t iType, const String &sName, bool bRegister );
     Resource   *SearchResource      ( uint32_t iType, const String &sName ) const;  // no reference added

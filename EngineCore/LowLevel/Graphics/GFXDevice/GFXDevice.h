@@ -18,6 +18,7 @@
 #include "EngineCore/LowLevel/Core/Timer.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Core/Vector4.h"
 #include "EngineCore/LowLevel/Core/uint128.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
@@ -35,6 +36,7 @@ class GFXFont;
 struct GFXEntityAnchor;
 class GFXIndexBuffer;
 class GFXLight;
+class GFXMesh;
 class PakFile;
 class GFXRenderTarget;
 class GFXVertexBuffer;
@@ -327,6 +329,79 @@ public:
                                                       GFXTexture *pFoamMap, const Vector2 &vFoamMapOffset, float fFoamMapTiling,
                                                       float fWavesAmplitude, float fReflectionNoiseScale, float fRefractionNoiseScale,
                                                       float fFresnelPower, float fFresnelBias, float fFullReflectionDistance, bool bWireframe );
+
+    // Post-effect passes: one full-screen quad each, with a special program pair, into the current
+    // target. A caller brackets them: DrawSfxBegin (quad, transforms, plain states; false when the
+    // quad cannot be had), passes, DrawSfxEnd (bindings released; always true). A pass answers
+    // false, drawing nothing, for a missing texture, programs not in use (unless it also draws
+    // through the fixed pipeline) or a pair that cannot be set up. A texture that has neither a
+    // power-of-two size nor device support for other sizes is read in pixels (rectangle variant of
+    // the fragment program, coordinate scale = its size). Factors and strengths go to the programs
+    enum SfxBlendType : uint8_t
+    {
+        kSfxBlendTypeReplace = 0, kSfxBlendTypeAlpha = 1, kSfxBlendTypeModulate = 2, kSfxBlendTypeModulate2X = 3,
+        kSfxBlendTypeAddAlpha = 4, kSfxBlendTypeAddScaledTarget = 5, kSfxBlendTypeAdd = 6,
+    };
+    bool                DrawSfxBegin                ( );
+    bool                DrawSfxEnd                  ( );
+    void                SetupSfxBlendType           ( SfxBlendType eType, float fFactor );  // above 6: states left alone
+    bool                DrawSfxColor                ( GFXColor oColor, SfxBlendType eType, float fFactor );
+    bool                DrawSfxByPass               ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor );
+    bool                DrawSfxAlphaReplicate       ( const GFXTexture *pTexture );
+    bool                DrawSfxColorCopy            ( const GFXTexture *pTexture, bool bBlend );
+    bool                DrawSfxMonochrome           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float r, float g, float b );
+    bool                DrawSfxMonochrome           ( const GFXTexture *pTexture, float fFactor, float r, float g, float b );
+    bool                DrawSfxLuminance            ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor );
+    bool                DrawSfxContrast             ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor );
+    bool                DrawSfxSaturation           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, const GFXTexture *pSecond,
+                                                      float fAmount );
+    bool                DrawSfxGamma                ( const GFXTexture *pTexture, float fGamma );
+    bool                DrawSfxLumaInAlpha          ( const GFXTexture *pTexture );
+    // Lookups are volume textures (the second one optional); filtering 0 or 3: nearest lookups
+    bool                DrawSfxColorGrading         ( const GFXTexture *pTexture, float fFactor, const GFXTexture *pLookup0,
+                                                      const GFXTexture *pLookup1, float fMix, uint8_t iLookupFiltering );
+    bool                DrawSfxApplySoftShadows     ( const GFXTexture *pTexture );
+    // Rectangle (x0, y0, x1, y1) in device coordinates; the scissor stays set after the pass
+    bool                DrawSfxApplyOffscreenSoftParticles( const GFXTexture *pTexture, bool bAdditive, const Vector4 &vRect );
+    bool                DrawSfxSobelU               ( const GFXTexture *, SfxBlendType, float ) { return true; }    // draw nothing
+    bool                DrawSfxSobelV               ( const GFXTexture *, SfxBlendType, float ) { return true; }
+    // Blur, bloom, motion and distortion passes. The blurs take seven taps 0.75, 1.75 and 2.75
+    // texels x spread apart; the smart blur weighs them by packed depth (plain blur without it);
+    // the passes ending in 2 keep the previous bloom x persistence; grid and mesh distort through
+    // their own geometry (also without programs)
+    bool                DrawSfxBlurU                ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread );
+    bool                DrawSfxBlurV                ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread );
+    bool                DrawSfxSmartBlurU           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread,
+                                                      const GFXTexture *pPackedDepth, float fNear, float fFar, float fTolerance );
+    bool                DrawSfxSmartBlurV           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fSpread,
+                                                      const GFXTexture *pPackedDepth, float fNear, float fFar, float fTolerance );
+    bool                DrawSfxColorDownsample      ( const GFXTexture *pTexture );
+    bool                DrawSfxHiPass               ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fThreshold,
+                                                      float fSaturation );
+    bool                DrawSfxHiPass2              ( const GFXTexture *pTexture, const GFXTexture *pPrevious, float fPersistence,
+                                                      float fThreshold, float fSaturation );
+    bool                DrawSfxDownsampleHiPass     ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fThreshold,
+                                                      float fSaturation );
+    bool                DrawSfxDownsampleHiPass2    ( const GFXTexture *pTexture, const GFXTexture *pPrevious, float fPersistence,
+                                                      float fThreshold, float fSaturation );
+    bool                DrawSfxBloomComposite       ( const GFXTexture *pTexture, float fTextureWeight, const GFXTexture *pBloom, float fBloomWeight );
+    bool                DrawSfxMotionBlur           ( const GFXTexture *pTexture, const GFXTexture *pPrevious, float fWeight );
+    bool                DrawSfxVelocityBlur         ( const GFXTexture *pTexture, SfxBlendType eType, float fStrength, const GFXTexture *pDepth,
+                                                      const Matrix44 &oPrevViewProj, const Matrix44 &oCurrViewProjInv );
+    bool                DrawSfxDistortion           ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fAmplitude,
+                                                      float fSpeed, float fFrequency );
+    // Addressing bytes: 1 clamp, any other value repeat
+    bool                DrawSfxDistortionMap        ( const GFXTexture *pTexture, SfxBlendType eType, float fFactor, float fStrength,
+                                                      const GFXTexture *pMap, float fMapOffsetU, float fMapOffsetV, float fMapScaleU,
+                                                      float fMapScaleV, uint8_t iAddressU, uint8_t iAddressV );
+    bool                DrawSfxDistortionGrid       ( const GFXTexture *pTexture, GFXVertexBuffer *pGrid );    // triangle list
+    bool                DrawSfxDistortionMesh       ( const GFXTexture *pTexture, const GFXMesh *pMesh );      // first subset
+    bool                RunSmartBlur                ( bool bVertical, const GFXTexture *pTexture, SfxBlendType eType, float fFactor,
+                                                      float fSpread, const GFXTexture *pDepth, float fFar, float fTolerance );
+    // One pass as the common procedure runs it (GFXSfxPass.h)
+    struct SfxPass;
+    bool                RunSfxPass                  ( const SfxPass &p );
+    bool                IsSfxPixelAddressed         ( const GFXTexture *p ) const;     // read in pixels, not normalised
 
     // The draw entry: the current geometry with the lights of both groups, then the projectors.
     // The pass kind is accepted and not read (the renderer passes 15). Always true
@@ -1298,12 +1373,12 @@ protected:
     // fragment program whose requirements the capability record misses, null
     static const char  *GenSpecialVertexProgramString_ARBVP( uint64_t iId );
     const char         *GenSpecialFragmentProgramString_ARBFP( uint64_t iId );
-    // Stored HLSL texts of the Direct3D back-ends by identifier; none is stored yet, and an empty
+    // Stored HLSL texts of the Direct3D back-ends by identifier (constants, never null); an empty
     // text sends the creators to generation and translation
-    static const char  *GenGenericVertexProgramString_HLSL  ( uint64_t )    { return ""; }
-    static const char  *GenGenericFragmentProgramString_HLSL( uint64_t )    { return ""; }
-    static const char  *GenSpecialVertexProgramString_HLSL  ( uint64_t )    { return ""; }
-    static const char  *GenSpecialFragmentProgramString_HLSL( uint64_t )    { return ""; }
+    static const char  *GenGenericVertexProgramString_HLSL  ( uint64_t iId );
+    static const char  *GenGenericFragmentProgramString_HLSL( uint64_t iId );
+    static const char  *GenSpecialVertexProgramString_HLSL  ( uint64_t iId );
+    static const char  *GenSpecialFragmentProgramString_HLSL( uint64_t iId );
     void                RemoveProgramCount          ( uint16_t iLength ) const;
     // The ARB text as HLSL (GFXProgramTranslation) in the device's translation buffer, valid until the
     // next translation; never null, empty when the text passes the translator's bounds

@@ -46,6 +46,7 @@ bool GFXDeviceContext::SetCurrent( GFXDeviceContext *p )
     {
     case GFXDevice::kDriverOpenGL:  return SetCurrent_GL(p);
     case GFXDevice::kDriverDirect3D9: return SetCurrent_DX9(p);
+    case GFXDevice::kDriverDirect3D11: return SetCurrent_DX11(p);
     // The null back-end talks to no interface: the context only becomes the target of the
     // device's state writes.
     case GFXDevice::kDriverNULL:    pCurrent = p; return true;
@@ -112,6 +113,7 @@ void GFXDeviceContext::CommitState( GFXDeviceContext *p )
         {
         case GFXDevice::kDriverOpenGL:  CommitState_GL(p); break;
         case GFXDevice::kDriverDirect3D9: CommitState_DX9(p); break;
+        case GFXDevice::kDriverDirect3D11: CommitState_DX11(p); break;
         default:                        break;          // null back-end: nothing to send
         }
     }
@@ -151,6 +153,7 @@ void GFXDeviceContext::Present( GFXDeviceContext *p )
     {
     case GFXDevice::kDriverOpenGL:  Present_GL(p); break;
     case GFXDevice::kDriverDirect3D9: Present_DX9(p); break;
+    case GFXDevice::kDriverDirect3D11: Present_DX11(p); break;
     default:                        break;              // null back-end: nothing to show
     }
 }
@@ -163,6 +166,7 @@ void GFXDeviceContext::Clear( GFXDeviceContext *p, bool bColor, bool bDepth, boo
     {
     case GFXDevice::kDriverOpenGL:  Clear_GL(p, bColor, bDepth, bStencil, oClearColor, bWriteRed, bWriteGreen, bWriteBlue, bWriteAlpha); break;
     case GFXDevice::kDriverDirect3D9: Clear_DX9(p, bColor, bDepth, bStencil, oClearColor); break;
+    case GFXDevice::kDriverDirect3D11: Clear_DX11(p, bColor, bDepth, bStencil, oClearColor); break;
     default:                        break;              // null back-end: nothing to clear
     }
 }
@@ -173,6 +177,7 @@ void GFXDeviceContext::Flush( GFXDeviceContext *p, bool bFinish )
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverOpenGL:  Flush_GL(bFinish); break;
+    case GFXDevice::kDriverDirect3D11: Flush_DX11(p); break;
     default:                        break;              // null back-end: nothing pending
     }
 }

@@ -26,6 +26,10 @@ struct IDirect3D9;
 struct IDirect3DDevice9;
 struct D3DPRESENT_PARAMETERS;
 struct ID3D11Device;
+struct ID3D11DeviceContext;
+struct ID3D11RenderTargetView;
+struct ID3D11DepthStencilView;
+struct IDXGISwapChain;
 
 namespace Corvane { namespace EngineCore {
 
@@ -220,6 +224,13 @@ public:
     D3DPRESENT_PARAMETERS *pD3D9PresentParameters = nullptr;        //   render target's teardown)
     ID3D11Device       *pD3D11Device        = nullptr;              // Direct3D 11: the device
     uint32_t            iD3D11FeatureLevel  = 0;                    // Direct3D 11: the feature level obtained
+    uint32_t            iD3D11DriverType    = 0;                    //   the driver type that succeeded
+    ID3D11DeviceContext *pD3D11Context      = nullptr;              //   the immediate context
+    IDXGISwapChain     *pD3D11SwapChain     = nullptr;
+    ID3D11RenderTargetView *pD3D11WindowRTV = nullptr;              //   the window's views (released by the
+    ID3D11DepthStencilView *pD3D11WindowDSV = nullptr;              //   render target's teardown) and the views
+    ID3D11RenderTargetView *pD3D11CurrentRTV = nullptr;             //   bound as output (not counted)
+    ID3D11DepthStencilView *pD3D11CurrentDSV = nullptr;
     uint16_t            iWidth              = 0;                    // surface size in pixels
     uint16_t            iHeight             = 0;
     uint32_t            iFlags              = 0;                    // kFlagInsideScene
@@ -328,6 +339,22 @@ private:
     static void         Clear_DX9           ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor );
 
     static GFXDeviceContext *pCurrent;
+
+public:
+    // Direct3D 11 back-end (DX11/GFXDeviceContext_DX11*.cpp). Topologies are the interface's own.
+    static bool         SetCurrent_DX11     ( GFXDeviceContext *p );
+    static void         CommitState_DX11    ( GFXDeviceContext *p );
+    static void         ApplyProgramsAndConstants_DX11( GFXDeviceContext *p );
+    static void         WriteConstants_DX11 ( GFXDeviceContext *p );    // the registers of the fixed-function inputs
+    static void         BindStreams_DX11    ( GFXDeviceContext *p );
+    static void         UnbindPrograms_DX11 ( GFXDeviceContext *p );
+    static void         DrawIndexed_DX11    ( GFXDeviceContext *p, uint32_t eTopology, uint32_t iStartIndex, uint32_t iIndexCount,
+                                              uint32_t iIndexSize, GFXHandle hIndexBuffer, int32_t iBaseVertex );
+    static void         Draw_DX11           ( GFXDeviceContext *p, uint32_t eTopology, uint32_t iFirst, uint32_t iCount );
+    static void         Clear_DX11          ( GFXDeviceContext *p, bool bColor, bool bDepth, bool bStencil, GFXColor oClearColor );
+    static void         Present_DX11        ( GFXDeviceContext *p );
+    static void         Flush_DX11          ( GFXDeviceContext *p );
+    static void         SetViewportAndScissor_DX11( GFXDeviceContext *p, bool bOnlyDirty );
 };
 
 }} // namespace Corvane::EngineCore

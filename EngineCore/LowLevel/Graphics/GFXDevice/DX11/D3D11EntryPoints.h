@@ -9,6 +9,7 @@ namespace Corvane { namespace EngineCore {
 
 struct D3D11EntryPoints
 {
+    PFN_D3D11CreateDeviceAndSwapChain D3D11CreateDeviceAndSwapChain = nullptr;
     PFN_D3DCompile                  D3DCompile                  = nullptr;
     PFN_D3DX11CompileFromMemory     D3DX11CompileFromMemory     = nullptr;
 

@@ -1,5 +1,6 @@
 #include "support/D3DStandIn.h"
 #include "support/GFXDeviceTestAccess.h"
+#include "support/HlslProgramTexts.h"
 #include "support/TempTree.h"
 
 #include "EngineCore/Kernel/Kernel.h"
@@ -217,6 +218,53 @@ TEST_F(D3DPrograms, CreatorTableRowByRow)
                 EXPECT_EQ(s.aCalls.size(), 2u);
             }
         }
+    EXPECT_EQ(s.GetLiveObjects(), 0);
+}
+
+TEST_F(D3DPrograms, StoredTextsComeBeforeTranslation)
+{
+    struct Case { bool bFragment; uint64_t iId; enum { kStored, kTranslated, kFails } e; };
+    const Case kCases[] =
+    {
+        { true, 13, Case::kStored }, { false, 5, Case::kStored }, { false, 21, Case::kStored },
+        { true, 4, Case::kTranslated }, { true, 0x10006, Case::kTranslated },
+        { true, 98, Case::kFails }, { false, 56, Case::kFails },
+    };
+    class Device : public D3DDevice
+    {
+    public:
+        using D3DDevice::D3DDevice;
+        using GFXDevice::TranslateProgramString_ARB_to_HLSL;
+        using GFXDevice::GenSpecialFragmentProgramString_ARBFP;
+    };
+    for (const Case &c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.bFragment ? "fragment " : "vertex ") + IdText(c.iId));
+        char aName[22];
+        GFXDevice::FormatProgramName('S', c.iId, c.bFragment, aName);
+        const std::string sDump = std::string("w/Shaders/") + aName;
+        std::remove(t.Path(sDump).c_str());
+        s.aCalls.clear();
+        auto d = std::make_unique<Device>(GFXDevice::kDriverDirect3D11, s);
+        d->EnableShadersDumping(true);
+        const bool bResult = c.bFragment ? d->CreateSpecialFragmentProgram(c.iId, nullptr) : d->CreateSpecialVertexProgram(c.iId, nullptr);
+        if (c.e == Case::kFails)
+        {
+            // Neither a stored nor an assembly text: the failed marker, nothing compiled
+            EXPECT_FALSE(bResult);
+            const GFXHandle h = c.bFragment ? d->FindFragmentProgram(true, c.iId)->iDeviceID : d->FindVertexProgram(true, c.iId)->iDeviceID;
+            EXPECT_EQ(h, GFXDevice::kProgramFailed);
+            EXPECT_TRUE(s.aCalls.empty());
+            continue;
+        }
+        ASSERT_TRUE(bResult);
+        ASSERT_TRUE(t.Exists(sDump));
+        const std::string sCompiled = t.Read(sDump);
+        if (c.e == Case::kStored)
+            EXPECT_EQ(sCompiled, c.bFragment ? VelmoTest::HlslLookups::GenSpecialFragmentProgramString_HLSL(c.iId) : VelmoTest::HlslLookups::GenSpecialVertexProgramString_HLSL(c.iId));
+        else
+            EXPECT_EQ(sCompiled, d->TranslateProgramString_ARB_to_HLSL(c.iId, d->GenSpecialFragmentProgramString_ARBFP(c.iId)));
+    }
     EXPECT_EQ(s.GetLiveObjects(), 0);
 }
 

@@ -1,0 +1,94 @@
+// The scene file reader (".scn", every version) through Scene::Load from a scratch work folder on
+// hostile bytes; a scene that loads is saved, and what was saved must load again and save to the
+// same length from its second writing on.
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "ScratchWorkPath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Corvane::EngineCore;
+
+using FuzzSupport::ScratchWorkPath;
+
+namespace {
+
+// The scene's body written into memory behind the current header (Scene::Save itself reserves a
+// large stream up front, which the sanitizers make slow)
+struct SceneBody : Scene
+{
+    static std::string Write( Scene *p )
+    {
+        bool (Scene::*pSave)( File & ) = &SceneBody::Save;
+        File f;
+        f.OpenForSave("", true);
+        f << String("NcX") << (unsigned char)Scene::kFileVersion;
+        (p->*pSave)(f);
+        return std::string(reinterpret_cast<const char *>(f.GetStream().GetData()), f.GetLength());
+    }
+};
+
+void WriteFile( const std::string &sPath, const uint8_t *pData, size_t iSize )
+{
+    std::ofstream o(sPath, std::ios::binary | std::ios::trunc);
+    if (iSize) o.write(reinterpret_cast<const char *>(pData), std::streamsize(iSize));
+}
+
+// Loads the scene of that name afresh; the caller releases it
+Scene *LoadScene( SceneFactory *pScenes, const char *pName, bool &bLoaded )
+{
+    Scene *p = pScenes->CreatePersistantScene(String(pName));
+    bLoaded = p && p->Load();
+    return p;
+}
+
+// Loads what was written under a new name and writes it again; false when it does not load
+bool Cycle( SceneFactory *pScenes, const std::string &sFolder, const char *pName, std::string &sBytes )
+{
+    WriteFile(sFolder + pName + ".scn", reinterpret_cast<const uint8_t *>(sBytes.data()), sBytes.size());
+    bool bLoaded = false;
+    Scene *p = LoadScene(pScenes, pName, bLoaded);
+    if (p == nullptr) return false;
+    if (bLoaded) sBytes = SceneBody::Write(p);
+    p->Release();
+    return bLoaded;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+    if (iSize > (1u << 20)) return 0;
+    Log::Enable(false);
+    static const bool bKernel = Kernel::GetInstance()->Init(Kernel::kModeClient);
+    static ScratchWorkPath oScratch;
+    if (!bKernel || oScratch.sRoot.empty()) return 0;
+    const std::string sFolder = oScratch.sRoot + "/Scenes/";
+    std::error_code e;
+    std::filesystem::create_directories(sFolder, e);
+    WriteFile(sFolder + "F.scn", pData, iSize);
+
+    SceneFactory *pScenes = Kernel::GetInstance()->GetSceneFactory();
+    bool bLoaded = false;
+    Scene *p = LoadScene(pScenes, "F", bLoaded);
+    if (p == nullptr) return 0;
+    if (bLoaded)
+    {
+        // What was written loads again; from the second writing on (a record normalised once) the
+        // layout stays the same.
+        std::string sFirst = SceneBody::Write(p);
+        if (!Cycle(pScenes, sFolder, "G", sFirst)) std::abort();
+        std::string sThird = sFirst;
+        if (!Cycle(pScenes, sFolder, "H", sThird) || sThird.size() != sFirst.size()) std::abort();
+    }
+    p->Release();
+    return 0;
+}

@@ -1,0 +1,92 @@
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "support/TempTree.h"
+#include "tools/lib/SceneWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Corvane::EngineCore;
+using Corvane::Tools::SceneWriter;
+
+namespace {
+
+const char *const kDescription = R"(<?xml version="1.0"?>
+<scene name="Pack/Level">
+  <settings fogDensity="0.5" ambientColor="0x20304050" gamma="1.5"/>
+  <background texture="Stars"/>
+  <skybox negx="Left" posy="Up"/>
+  <model name="Lamp"><light type="directional" color="0xFF0000FF"/></model>
+  <dummy id="3" tag="spawn" position="1 2 3" scale="2 2 2"/>
+  <camera id="4" tag="eye" fov="0.7" active="true" position="0 5 -10"/>
+  <group id="10" tag="props">
+    <dummy id="11" position="1 0 0"/>
+    <dummy id="12" tag="second" model="Lamp"/>
+  </group>
+  <light model="Lamp" position="0 10 0"/>
+</scene>
+)";
+
+} // namespace
+
+TEST(SceneWriterTest, BuildsASceneTheEngineLoads)
+{
+    VelmoTest::TempTree oTree;
+    std::string sError;
+    ASSERT_TRUE(SceneWriter::Build(kDescription, oTree.Root(), sError)) << sError;
+    EXPECT_TRUE(oTree.Exists("Scenes/Pack/Level.scn"));
+    EXPECT_TRUE(oTree.Exists("Models/Lamp.mdo"));
+    const std::string sFile = oTree.Read("Scenes/Pack/Level.scn");
+    for (const char *s : { "Stars", "Left", "Up", "spawn", "props" }) EXPECT_NE(sFile.find(s), std::string::npos) << s;
+
+    // The player reads it from the pack's folder
+    Kernel &k = *Kernel::GetInstance();
+    ASSERT_TRUE(k.Init(Kernel::kModeClient));
+    k.SetWorkPath(String(oTree.Root().c_str()));
+    oTree.AddFile("Pack/Scenes/Level.scn", sFile);
+    oTree.AddFile("Pack/Models/Lamp.mdo", oTree.Read("Models/Lamp.mdo"));
+    Scene *p = k.GetSceneFactory()->CreatePersistantScene(String("Pack/Level"));
+    ASSERT_TRUE(p->Load());
+    EXPECT_FLOAT_EQ(p->GetFogDensity(), 0.5f);
+    EXPECT_EQ(p->GetAmbientColor().GetR8G8B8A8(), 0x20304050u);
+    EXPECT_FLOAT_EQ(p->GetGammaMaster(), 1.5f);
+    EXPECT_EQ(p->GetObjectCount(), 6u);
+    Object *pCamera = p->GetTaggedObject(String("eye"));
+    ASSERT_NE(pCamera, nullptr);
+    EXPECT_EQ(pCamera->GetID(), 4u);
+    EXPECT_EQ(p->GetActiveCamera(), pCamera);
+    EXPECT_FLOAT_EQ(pCamera->GetCameraAttributes()->GetFov(), 0.7f);
+    Object *pSpawn = p->GetObjectWithID(3);
+    ASSERT_NE(pSpawn, nullptr);
+    EXPECT_FLOAT_EQ(pSpawn->GetTransform().GetTranslation(Transform::kGlobalSpace).y, 2.0f);
+    Object *pSecond = p->GetTaggedObject(String("second"));
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->GetParent(), p->GetObjectWithID(10));
+    ASSERT_NE(pSecond->GetLightAttributes(), nullptr);
+    EXPECT_EQ(pSecond->GetLightAttributes()->GetColor().GetR8G8B8A8(), 0xFF0000FFu);
+    ASSERT_NE(pSecond->GetModel(), nullptr);
+    EXPECT_STREQ(pSecond->GetModel()->GetName().GetSafeBuffer(), "Pack/Lamp");
+    p->Release();
+    k.Shutdown();
+}
+
+TEST(SceneWriterTest, RefusesBadDescriptions)
+{
+    VelmoTest::TempTree oTree;
+    std::string sError;
+    EXPECT_FALSE(SceneWriter::Build("<level/>", oTree.Root(), sError));
+    EXPECT_FALSE(SceneWriter::Build("<scene/>", oTree.Root(), sError));
+    EXPECT_FALSE(SceneWriter::Build("<scene name=\"L\"><teapot/></scene>", oTree.Root(), sError));
+    EXPECT_NE(sError.find("teapot"), std::string::npos);
+    EXPECT_FALSE(SceneWriter::Build("<scene name=\"L\"><dummy id=\"2\"/><dummy id=\"2\"/></scene>", oTree.Root(), sError));
+    EXPECT_FALSE(SceneWriter::Build("<scene name=\"L\"><dummy model=\"None\"/></scene>", oTree.Root(), sError));
+    EXPECT_FALSE(SceneWriter::Build("<scene name=\"../L\"><dummy/></scene>", oTree.Root(), sError));
+    EXPECT_FALSE(oTree.Exists("Scenes/L.scn"));
+}
