@@ -222,6 +222,7 @@ private:
     // The effects (each told whether it is the last one)
     bool                PerformSingleSourceFSFX ( FSFXType e, bool bLast );
     bool                DrawSingleSource        ( FSFXType e, GFXTexture *pSource, bool bOffscreen );
+    bool                DrawDistortionSource    ( FSFXType e, GFXTexture *pSource );
     bool                PerformLevels           ( );
     bool                PerformSaturation       ( );
     bool                PerformBloom            ( bool bLast );
