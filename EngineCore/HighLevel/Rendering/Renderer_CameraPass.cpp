@@ -284,6 +284,21 @@ bool Renderer::DrawBackgroundTexture( Object *, bool bFull )
     return true;
 }
 
+// The render target's effect passes, in passes that run effects
+bool Renderer::DrawDepthBasedPostRenders( Object *, bool bEffects )
+{
+    GFXRenderTarget *pTarget = pDevice->GetCurrentRenderTarget();
+    if (bEffects && pTarget) pTarget->PerformDepthBasedFSFX();
+    return true;
+}
+
+bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
+{
+    GFXRenderTarget *pTarget = pDevice->GetCurrentRenderTarget();
+    if (bEffects && pTarget) pTarget->PerformColorBasedFSFX();
+    return true;
+}
+
 // Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
 bool Renderer::PrepareFSFX( Object * )                                      { return true; }
 bool Renderer::SetupDisplayLists( Object *, bool )                          { return true; }
@@ -296,8 +311,5 @@ bool Renderer::DrawOcean( Object *, bool )                                  { re
 bool Renderer::DrawTransparentShapeObjects( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
 bool Renderer::DrawSfxObjectsAfterOcean( Object *, bool )                   { return true; }
-// The render target's depth- and colour-based effect passes join here.
-bool Renderer::DrawDepthBasedPostRenders( Object *, bool )                  { return true; }
-bool Renderer::DrawColorBasedPostRenders( Object *, bool )                  { return true; }
 
 }} // namespace Corvane::EngineCore

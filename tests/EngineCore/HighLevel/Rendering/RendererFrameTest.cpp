@@ -322,6 +322,15 @@ TEST_F(RendererFrameTest, RenderMapCamerasDrawBeforeTheMainPassAndAreCopied)
         { 1, 0, { "EnableRenderToTexture", "BeginScene(1, 1, 1)", "DisableRenderToTexture()",
                   "BeginScene(1, 1, 1)", "SetGlobalAmbient", "SetFogDensity", "SetGlobalAmbient(0)", "EndScene()" } },
     };
+    // Display mode 0 runs the full-screen effects in the main pass (the target's effect passes flip
+    // the device as its convention asks); display mode 1 runs none, which keeps the listing short
+    rec.Clear();
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_GT(rec.Count("EnableVerticalFlip"), 2u);
+    r->SetDisplayMode(Renderer::DisplayMode(1));
+    rec.Clear();
+    EXPECT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(rec.Count("EnableVerticalFlip"), 2u);     // the render map's pass only
     for (const Case &c : aCases)
     {
         rec.Clear();
