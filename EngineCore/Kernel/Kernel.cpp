@@ -227,6 +227,10 @@ void Kernel::Shutdown( )
     sWorkPath.Empty();
     aPackNames.RemoveAll();
     aClientOptions.RemoveAll();
+    // The context-loss lists outlive their buffers' owners: their storage goes with the kernel.
+    aContextLossVertexBuffers.RemoveAll();
+    aContextLossIndexBuffers.RemoveAll();
+    aContextLossTextures.RemoveAll();
 
     SystemUtils::Shutdown();
     Log::Shutdown();

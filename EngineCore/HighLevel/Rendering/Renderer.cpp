@@ -1,13 +1,33 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 
 namespace Corvane { namespace EngineCore {
 
+static const GFXColor kOpaqueBlack = [] { GFXColor c; c.SetR8G8B8A8(0x000000FF); return c; }();
+
 Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
 {
+    oDefaultClearColor = kOpaqueBlack;
+    CreateInternalResources();
+    pEffectManager = Memory::New<RendererEffectManager>();
+    if (pEffectManager) pEffectManager->SetRenderer(this);
     pShadowManager = Memory::New<RendererShadowManager>();
     if (pShadowManager) pShadowManager->SetRenderer(this);
     pHUDManager = Memory::New<RendererHUDManager>();
@@ -18,16 +38,115 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
 
 Renderer::~Renderer( )
 {
-    Memory::Delete(pOcclusionManager);
-    Memory::Delete(pHUDManager);
+    DestroyInternalResources();
+    Memory::Delete(pEffectManager);
     Memory::Delete(pShadowManager);
+    Memory::Delete(pHUDManager);
+    Memory::Delete(pOcclusionManager);
 }
 
-bool Renderer::Draw( Scene *pNewScene, bool )
+static GFXMaterial *NewMaterial( ResourceFactory *pFactory )
 {
-    pScene = pNewScene;
-    // The HUD trees queued for this frame are consumed by it.
+    return pFactory ? static_cast<GFXMaterial *>(pFactory->CreateTemporaryResource(Resource::kTypeMaterial)) : nullptr;
+}
+
+void Renderer::CreateInternalResources( )
+{
+    ResourceFactory *pFactory = Kernel::GetInstance()->pResourceFactory;
+    pDefaultMaterial  = NewMaterial(pFactory);
+    pOutlineMaterial  = NewMaterial(pFactory);
+    pGeometryMaterial = NewMaterial(pFactory);
+    pTerrainMaterial  = NewMaterial(pFactory);
+    pSkyBoxMaterial   = NewMaterial(pFactory);
+    pOceanMaterial    = NewMaterial(pFactory);
+    pSkyBoxMesh = pFactory ? static_cast<GFXMesh *>(pFactory->CreateTemporaryResource(Resource::kTypeMesh)) : nullptr;
+
+    if (pDefaultMaterial)
+    {
+        GFXColor c;
+        c.SetR8G8B8A8(0xFF00FFFF);                                  // opaque magenta: a subset without material shows
+        pDefaultMaterial->SetEmissive(c);
+    }
+    if (pOutlineMaterial)
+    {
+        pOutlineMaterial->SetAmbient(kOpaqueBlack);
+        pOutlineMaterial->SetDiffuse(kOpaqueBlack);
+    }
+    if (pSkyBoxMaterial)
+    {
+        GFXColor c;
+        c.SetR8G8B8A8(0x7F7F7FFF);
+        pSkyBoxMaterial->SetEmissive(c);
+        pSkyBoxMaterial->SetAmbient(kOpaqueBlack);
+        pSkyBoxMaterial->SetDiffuse(kOpaqueBlack);
+        pSkyBoxMaterial->SetSpecular(kOpaqueBlack);
+        pSkyBoxMaterial->SetTextureAddressingMode(GFXMaterial::kTextureAddressingModeClamp);
+        pSkyBoxMaterial->SetTextureFilteringMode(GFXMaterial::kTextureFilteringModeBilinearNoMipmaps);
+        pSkyBoxMaterial->SetTextureEffectType(1);
+        pSkyBoxMaterial->SetUseDepthWrite(false);
+        pSkyBoxMaterial->SetUseFog(false);
+        pSkyBoxMaterial->SetDoubleSided(true);
+    }
+    if (pSkyBoxMesh) GFXMeshGenerator::GetInstance()->GenerateVRCube(pSkyBoxMesh, Vector3(2.0f, 2.0f, 2.0f));
+}
+
+void Renderer::DestroyInternalResources( )
+{
+    for (GFXMaterial **pp : { &pDefaultMaterial, &pOutlineMaterial, &pGeometryMaterial, &pTerrainMaterial, &pSkyBoxMaterial, &pOceanMaterial })
+    {
+        if (*pp) (*pp)->Release();
+        *pp = nullptr;
+    }
+    if (pSkyBoxMesh) pSkyBoxMesh->Release();
+    pSkyBoxMesh = nullptr;
+}
+
+// The HUD queued for a frame belongs to it: a frame that ends before its HUD step drops the queue,
+// so that texts and trees do not pile up while frames are skipped.
+void Renderer::EmptyHUDQueues( )
+{
     if (pHUDManager) pHUDManager->Reset();
+}
+
+bool Renderer::Draw( Scene *pNewScene, bool bClear )
+{
+    if (Kernel::GetInstance()->WillShutdown()) { EmptyHUDQueues(); return false; }
+    GFXRenderTarget *pTarget = pDevice ? pDevice->GetCurrentRenderTarget() : nullptr;
+    if (pTarget == nullptr || pTarget->GetWidth() == 0 || pTarget->GetHeight() == 0) { EmptyHUDQueues(); return false; }
+
+    if (pNewScene) pNewScene->UpdateAllObjects();
+
+    bReflectionPass = bRefractionPass = bSkipFogSetup = false;
+    bDistanceFog = bHeightFog = bModulatedFog = false;
+    fHeightFogLevel = 0.0f;
+    fHeightFogDensityFactor = 1.0f;
+    fDistanceFogStart = 0.0f;
+
+    // The terrain's update for the local players' cameras joins with the terrain.
+    pScene = pNewScene;
+
+    const uint32_t iFadeMode = pEffectManager ? pEffectManager->GetFadeMode() : RendererEffectManager::kFadeModeNone;
+    if (iFadeMode != RendererEffectManager::kFadeModeNone && iFadeMode != RendererEffectManager::kFadeModeBlend)
+    {
+        EmptyHUDQueues();
+        return true;
+    }
+
+    const GFXColor oClear = pScene ? pScene->GetBackgroundColor() : oDefaultClearColor;
+    *pDevice->GetClearColor() = oClear;
+    PrepareRenderMaps();
+    if (pHUDManager) pHUDManager->DrawOffscreenOutputs();
+    // Reflections join with the reflection manager.
+    *pDevice->GetClearColor() = oClear;
+
+    if (!pDevice->BeginScene(bClear, bClear, bClear)) { EmptyHUDQueues(); return true; }
+
+    if (pScene && pScene->GetActiveCamera() && (pHUDManager == nullptr || !pHUDManager->IsEntireScreenCovered()))
+        Draw(pScene->GetActiveCamera(), nullptr, nullptr);
+    if (pHUDManager) pHUDManager->Draw(pDevice->GetOutputRoute() == 0);
+    if (pEffectManager && pEffectManager->GetMaskMode() != RendererEffectManager::kMaskModeNone) DrawMask();
+    if (iFadeMode == RendererEffectManager::kFadeModeBlend) pDevice->BlendColor(pEffectManager->GetFadeColor(), pEffectManager->GetFadeFactor());
+    pDevice->EndScene();
     return true;
 }
 
@@ -39,14 +158,76 @@ bool Renderer::DrawStereo( Scene *pNewScene, float, float, uint8_t iMode, bool b
     return bResult;
 }
 
-bool Renderer::DrawOverlayMovie( MOVMovie * )
+bool Renderer::DrawMask( )
 {
+    const uint32_t iMode = pEffectManager ? uint32_t(pEffectManager->GetMaskMode()) : 0u;
+    if (!pDevice->Draw2DBegin(false, 1.0f)) return true;
+    Vector2 aBands[2][2];
+    if (iMode == RendererEffectManager::kMaskModeHorizontal)
+    {
+        aBands[0][0] = Vector2(-1.0f, 0.8f);  aBands[0][1] = Vector2(1.0f, 1.0f);
+        aBands[1][0] = Vector2(-1.0f, -1.0f); aBands[1][1] = Vector2(1.0f, -0.8f);
+    }
+    else if (iMode == RendererEffectManager::kMaskModeVertical)
+    {
+        aBands[0][0] = Vector2(-1.0f, -1.0f); aBands[0][1] = Vector2(-0.8f, 1.0f);
+        aBands[1][0] = Vector2(0.8f, -1.0f);  aBands[1][1] = Vector2(1.0f, 1.0f);
+    }
+    if (iMode == RendererEffectManager::kMaskModeHorizontal || iMode == RendererEffectManager::kMaskModeVertical)
+    {
+        for (const auto &aBand : aBands)
+            pDevice->Draw2DRectangle(aBand[0], aBand[1], 0.0f, true, kOpaqueBlack, 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, 1.0f, 1.0f, 0, 0, 0);
+    }
+    pDevice->Draw2DEnd();
     return true;
 }
 
-bool Renderer::DrawOverlayMovieTexture( GFXTexture * )
+bool Renderer::DrawOverlay( GFXTexture *pPicture, float fPictureWidth, float fPictureHeight, bool bMovie, float fUScale, float fVScale )
 {
+    GFXRenderTarget *pTarget = pDevice ? pDevice->GetCurrentRenderTarget() : nullptr;
+    if (pTarget == nullptr) return true;
+    const GFXViewport oSaved = *pTarget->GetViewport();
+    pTarget->GetViewport()->Set(0.0f, 0.0f, 1.0f, 1.0f);
+    if (pDevice->Draw2DBegin(false, 1.0f))
+    {
+        pDevice->SetColorBufferAcces(true, true, true, true);
+        pDevice->SetDepthBufferAcces(false, false);
+        pDevice->Draw2DRectangle(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), 0.0f, true, kOpaqueBlack, 0, nullptr,
+                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 0, 0);
+        if (pPicture)
+        {
+            // Letterbox: the picture keeps its ratio p inside the target's ratio s, the display
+            // stretch k widening the pixels.
+            const float p = fPictureWidth * Math::InvIfNotNull(fPictureHeight);
+            const float s = float(pTarget->GetWidth()) * Math::InvIfNotNull(float(pTarget->GetHeight()));
+            const float k = pDevice->GetDisplayHorizontalStretchFactor();
+            float hx = 1.0f, hy = 1.0f;
+            if (s < p)      hy = s * Math::InvIfNotNull(p) * k;
+            else if (s > p) hx = p * Math::InvIfNotNull(s) / k;
+            GFXColor oGrey;
+            oGrey.SetR8G8B8A8(0x7F7F7FFF);
+            const uint8_t iWrap = bMovie ? 1 : 0;
+            pDevice->Draw2DRectangle(Vector2(-hx, -hy), Vector2(hx, hy), 0.0f, true, oGrey, 0, pPicture,
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, fUScale, fVScale, iWrap, iWrap, 4);
+        }
+        pDevice->Draw2DEnd();
+    }
+    *pTarget->GetViewport() = oSaved;
     return true;
+}
+
+// Movies have no picture source yet: the overlay covers the screen in black until they join.
+bool Renderer::DrawOverlayMovie( MOVMovie * )
+{
+    return DrawOverlay(nullptr, 0.0f, 0.0f, true, 1.0f, 1.0f);
+}
+
+bool Renderer::DrawOverlayMovieTexture( GFXTexture *pTexture )
+{
+    const float fW = pTexture ? float(pTexture->GetWidth()) : 0.0f;
+    const float fH = pTexture ? float(pTexture->GetHeight()) : 0.0f;
+    return DrawOverlay(pTexture, fW, fH, false, 1.0f, -1.0f);     // stored bottom row first: drawn upside down
 }
 
 }} // namespace Corvane::EngineCore

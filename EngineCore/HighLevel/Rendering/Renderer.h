@@ -1,15 +1,24 @@
 #pragma once
-// Draws a scene, frame after frame, through the graphics device, with its HUD, shadow and occlusion
-// managers. The passes join as the device back-ends and the scene content are built: until then a
-// draw records its scene and sends nothing to the device.
+// Draws a scene, frame after frame, through the graphics device: the frame draw (clear, camera pass,
+// HUD, screen mask, fade) and the camera pass with its fixed order of sub-steps. The sub-steps whose
+// content joins later (display lists, shape draws, shadows, particles, terrain, ocean) are private
+// members that succeed without drawing until then.
+
+#include "EngineCore/LowLevel/Core/Frustum.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
 class GFXDevice;
+class GFXMaterial;
+class GFXMesh;
 class GFXTexture;
 class MOVMovie;
+class Object;
+class Plane;
+class RendererEffectManager;
 class RendererHUDManager;
 class RendererOcclusionManager;
 class RendererShadowManager;
@@ -18,25 +27,49 @@ class Scene;
 class Renderer
 {
 public:
+    enum DisplayMode : uint32_t
+    {
+        kDisplayModeNormal  = 0,                                    // full-screen effects run in modes 0 and 3 only
+    };
+
     explicit    Renderer        ( GFXDevice *pDevice );             // the kernel's device, not owned
                ~Renderer        ( );
+    // Not copyable: the managers are owned, and a copy would release them twice.
                 Renderer        ( const Renderer & )                = delete;
     Renderer   &operator=       ( const Renderer & )                = delete;
 
     // Frame draws
-    bool        Draw            ( Scene *pScene, bool bClear );     // scene may be null
+    bool        Draw            ( Scene *pScene, bool bClear );     // scene may be null: the HUD alone
     bool        DrawStereo      ( Scene *pScene, float fSeparation, float fConvergence, uint8_t iStereoMode, bool bClear );
     bool        DrawOverlayMovie( MOVMovie *pMovie );
     bool        DrawOverlayMovieTexture( GFXTexture *pTexture );
 
+    // Camera pass: the scene of the frame seen from one camera, into the current render target
+    bool        Draw            ( Object *pCamera, const Plane *pClipPlane, const Plane *pSecondPlane );
+
     // Parts
     GFXDevice  *GetDevice       ( ) const                           { return pDevice; }
     Scene      *GetScene        ( ) const                           { return pScene; }
+    RendererEffectManager *GetEffectManager( ) const                { return pEffectManager; }
     RendererHUDManager *GetHUDManager( ) const                      { return pHUDManager; }
     RendererShadowManager *GetShadowManager( ) const                { return pShadowManager; }
     RendererOcclusionManager *GetOcclusionManager( ) const          { return pOcclusionManager; }
+    const Frustum &GetFrustum   ( ) const                           { return oFrustum; }
 
-    // Settings, kept until the passes that use them draw
+    // Internal resources (temporary resources; null when one could not be made)
+    GFXMaterial *GetDefaultMaterial( ) const                        { return pDefaultMaterial; }
+    GFXMaterial *GetOutlineMaterial( ) const                        { return pOutlineMaterial; }
+    GFXMaterial *GetGeometryMaterial( ) const                       { return pGeometryMaterial; }
+    GFXMaterial *GetTerrainMaterial( ) const                        { return pTerrainMaterial; }
+    GFXMaterial *GetSkyBoxMaterial( ) const                         { return pSkyBoxMaterial; }
+    GFXMaterial *GetOceanMaterial( ) const                          { return pOceanMaterial; }
+    GFXMesh    *GetSkyBoxMesh   ( ) const                           { return pSkyBoxMesh; }
+
+    // Settings
+    void        SetDefaultClearColor( GFXColor c )                  { oDefaultClearColor = c; }
+    GFXColor    GetDefaultClearColor( ) const                       { return oDefaultClearColor; }
+    void        SetDisplayMode  ( DisplayMode e )                   { eDisplayMode = e; }
+    DisplayMode GetDisplayMode  ( ) const                           { return eDisplayMode; }
     void        SetUseSoftParticles( bool b )                       { bUseSoftParticles = b; }
     bool        GetUseSoftParticles( ) const                        { return bUseSoftParticles; }
     void        SetUseBatching  ( bool b )                          { bUseBatching = b; }
@@ -44,16 +77,77 @@ public:
     void        SetUseLowResolutionParticles( bool b )              { bUseLowResolutionParticles = b; }
     bool        GetUseLowResolutionParticles( ) const               { return bUseLowResolutionParticles; }
 
+    // Pass flags, set by the reflection passes around their camera passes
+    void        SetReflectionPass( bool b )                         { bReflectionPass = b; }
+    void        SetRefractionPass( bool b )                         { bRefractionPass = b; }
+    void        SetSkipFogSetup ( bool b )                          { bSkipFogSetup = b; }
+
+    // Fog state of the current camera pass, read by the shape draws
+    bool        UseDistanceFog  ( ) const                           { return bDistanceFog; }
+    bool        UseHeightFog    ( ) const                           { return bHeightFog; }
+    bool        UseModulatedFog ( ) const                           { return bModulatedFog; }
+    float       GetHeightFogLevel( ) const                          { return fHeightFogLevel; }
+    float       GetHeightFogDensityFactor( ) const                  { return fHeightFogDensityFactor; }
+    float       GetDistanceFogStart( ) const                        { return fDistanceFogStart; }
+
 private:
+    void        CreateInternalResources ( );
+    void        DestroyInternalResources( );
+    bool        DrawMask        ( );
+    bool        DrawOverlay     ( GFXTexture *pPicture, float fPictureWidth, float fPictureHeight, bool bMovie, float fUScale, float fVScale );
+    void        EmptyHUDQueues  ( );
+
+    // Camera pass steps
+    bool        SetupCamera     ( Object *pCamera, const Plane *pClipPlane, const Plane *pSecondPlane );
+    bool        SetupFog        ( Object *pCamera );
+    bool        PrepareRenderMaps( );
+    bool        PrepareShadows  ( Object *pCamera );
+    bool        PrepareFSFX     ( Object *pCamera );
+    bool        SetupDisplayLists( Object *pCamera, bool bFull );
+    bool        DrawBackgroundTexture( Object *pCamera, bool bFull );
+    bool        DrawTerrainBase_BakedLayers( Object *pCamera, bool bFull );
+    bool        DrawTerrainRoads( Object *pCamera, bool bFull );
+    bool        DrawOpaqueShapeObjects( Object *pCamera, bool bFull );
+    bool        DrawSkyBox      ( Object *pCamera );
+    bool        DrawShadows     ( Object *pCamera, bool bFull );
+    bool        DrawCurves      ( Object *pCamera, bool bFull );
+    bool        DrawSfxObjectsBeforeOcean( Object *pCamera, bool bFull );
+    bool        DrawOcean       ( Object *pCamera, bool bFull );
+    bool        DrawTransparentShapeObjects( Object *pCamera, bool bFull );
+    bool        DrawTerrainVegetation( Object *pCamera, bool bFull );
+    bool        DrawSfxObjectsAfterOcean( Object *pCamera, bool bFull );
+    bool        DrawDepthBasedPostRenders( Object *pCamera, bool bFull );
+    bool        DrawColorBasedPostRenders( Object *pCamera, bool bFull );
+
     GFXDevice  *pDevice         = nullptr;
     Scene      *pScene          = nullptr;                          // of the last draw
+    RendererEffectManager *pEffectManager = nullptr;                // owned; null when its allocation failed
     RendererShadowManager *pShadowManager = nullptr;                // owned
     RendererHUDManager *pHUDManager = nullptr;                      // owned
     RendererOcclusionManager *pOcclusionManager = nullptr;          // owned
+    Frustum     oFrustum;                                           // of the current camera pass
+    GFXMaterial *pDefaultMaterial = nullptr;                        // the internal resources, owned
+    GFXMaterial *pOutlineMaterial = nullptr;
+    GFXMaterial *pGeometryMaterial = nullptr;
+    GFXMaterial *pTerrainMaterial = nullptr;
+    GFXMaterial *pSkyBoxMaterial = nullptr;
+    GFXMaterial *pOceanMaterial = nullptr;
+    GFXMesh    *pSkyBoxMesh     = nullptr;
+    DisplayMode eDisplayMode    = kDisplayModeNormal;
     uint32_t    iStereoMode     = 0;                                // set while a stereo draw runs
+    GFXColor    oDefaultClearColor;                                 // opaque black, set by the constructor
     bool        bUseSoftParticles = false;
-    bool        bUseBatching    = false;
+    bool        bUseBatching    = true;
     bool        bUseLowResolutionParticles = false;
+    bool        bReflectionPass = false;
+    bool        bRefractionPass = false;
+    bool        bSkipFogSetup   = false;
+    bool        bDistanceFog    = false;
+    bool        bHeightFog      = false;
+    bool        bModulatedFog   = false;
+    float       fHeightFogLevel = 0.0f;
+    float       fHeightFogDensityFactor = 1.0f;
+    float       fDistanceFogStart = 0.0f;
 };
 
 }} // namespace Corvane::EngineCore

@@ -22,6 +22,11 @@ public:
     uint32_t    GetQueuedTreeCount( ) const                         { return aTrees.GetCount(); }
     void        Reset           ( )                                 { aTrees.RemoveAll(false); }  // storage kept: no allocation per frame
 
+    // Frame steps; the tree drawing itself joins with the HUD components
+    bool        DrawOffscreenOutputs( )                             { return true; }
+    bool        IsEntireScreenCovered( ) const                      { return false; }
+    bool        Draw            ( bool bEmptyQueues )               { if (bEmptyQueues) Reset(); return true; }
+
 private:
     Renderer   *pRenderer       = nullptr;
     Array<HUDTree *, 0> aTrees;                                     // the references join with the HUD trees

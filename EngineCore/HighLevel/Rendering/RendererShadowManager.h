@@ -6,6 +6,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class Object;
 class Renderer;
 
 class RendererShadowManager
@@ -29,6 +30,19 @@ public:
     void        SetShadowScreenSpaceBlurBufferDownScaleU( uint8_t i ) { iBlurDownscaleURequested = i < 3 ? i : 3; }
     void        SetShadowScreenSpaceBlurBufferDownScaleV( uint8_t i ) { iBlurDownscaleVRequested = i < 3 ? i : 3; }
 
+    void        EnableNormalAttenuation     ( bool b )              { bNormalAttenuation = b; }
+    bool        IsNormalAttenuationEnabled  ( ) const               { return bNormalAttenuation; }
+    void        SetClipScreenSize           ( float f )             { fClipScreenSize = f; }
+    void        SetClipDistance             ( float f )             { fClipDistance = f; }
+    void        SetFadeDistance             ( float f )             { fFadeDistance = f; }
+    float       GetClipScreenSize           ( ) const               { return fClipScreenSize; }
+    float       GetClipDistance             ( ) const               { return fClipDistance; }
+    float       GetFadeDistance             ( ) const               { return fFadeDistance; }
+
+    // Frame steps of a camera pass; the casters, receivers and shadow draws join with the shadow passes
+    void        Reset                       ( )                     { }
+    bool        Draw                        ( Object * )            { return true; }
+
     // Requested values, as stored
     bool        IsSoftShadowsRequested      ( ) const               { return bSoftShadowsRequested; }
     uint16_t    GetRequestedShadowMapSize   ( ) const               { return iMapSizeRequested; }
@@ -41,6 +55,10 @@ public:
 private:
     Renderer   *pRenderer               = nullptr;
     float       fDepthBias              = 0.0f;
+    float       fClipScreenSize         = 0.0f;
+    float       fClipDistance           = 0.0f;
+    float       fFadeDistance           = 0.0f;
+    bool        bNormalAttenuation      = false;
     bool        bEnabled                = true;
     bool        bSoftShadowsRequested   = true;
     bool        bFixedResolution        = false;

@@ -1,0 +1,261 @@
+// Frames of the renderer on the machine's own OpenGL driver (Mesa llvmpipe through SDL's offscreen
+// video driver), read back through the render target's pixel-buffer copy: the clear colour, the
+// mask bands, the blend fade and a sky box face, checked pixel by pixel.
+
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "support/GFXDeviceTestAccess.h"
+#include "support/GFXRenderTargetTestAccess.h"
+#include "support/GLDriverLeaks.h"
+#include "support/GoldenImage.h"
+#include "support/ScopedEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+constexpr uint16_t kWidth = 256, kHeight = 192;
+
+GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
+
+class RendererMesa : public ::testing::Test
+{
+protected:
+    void SetUp( ) override
+    {
+        KeepGLDriverLoaded();
+        GFXDeviceContext::ResetCurrentForTests();
+        ASSERT_TRUE(d.Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
+        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+        pWindow = d.GetDefaultRenderTarget();
+        ASSERT_NE(pWindow, nullptr);
+        if (d.GetCurrentRenderTarget() != pWindow) d.SetRenderTarget(pWindow);
+        r = std::make_unique<Renderer>(&d);
+    }
+    void TearDown( ) override
+    {
+        r.reset();
+        EXPECT_TRUE(d.Shutdown());
+        GFXDeviceContext::ResetCurrentForTests();
+    }
+    // The frame as drawn, through the engine's own read-back (rows bottom-up, flipped once)
+    GoldenImage::Image Read( )
+    {
+        GFXPixelBuffer *p = nullptr;
+        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
+        GoldenImage::Image o;
+        if (p == nullptr) return o;
+        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
+        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
+        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
+        p->Unlock();
+        p->Release();
+        return o;
+    }
+
+    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
+    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
+    GFXDeviceTestAccess d;
+    GFXRenderTarget *pWindow = nullptr;
+    std::unique_ptr<Renderer> r;
+};
+
+TEST_F(RendererMesa, ClearColourIsExact)
+{
+    r->SetDefaultClearColor(Color(0x336699FF));
+    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    const GoldenImage::Image a = Read();
+    EXPECT_EQ(GoldenImage::CountColor(a, 0x336699), size_t(kWidth) * kHeight);
+}
+
+TEST_F(RendererMesa, MaskBandsCoverATenthOfTheScreenEach)
+{
+    r->SetDefaultClearColor(Color(0xFFFFFFFF));
+    // Horizontal bands: 192 rows, a tenth is 19.2 rows; pixel centres inside the band count
+    r->GetEffectManager()->SetMaskMode(RendererEffectManager::kMaskModeHorizontal);
+    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    GoldenImage::Image a = Read();
+    for (int y = 0; y < kHeight; ++y)
+    {
+        const bool bBand = y < 19 || y >= kHeight - 19;
+        EXPECT_TRUE(GoldenImage::RowIsColor(a, y, bBand ? 0x000000 : 0xFFFFFF)) << "row " << y;
+    }
+    // Vertical bands: 256 columns, 25.6 each side
+    r->GetEffectManager()->SetMaskMode(RendererEffectManager::kMaskModeVertical);
+    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    a = Read();
+    EXPECT_EQ(GoldenImage::CountColor(a, 0x000000), size_t(2 * 26) * kHeight);
+    for (int x : { 0, 25, 230, 255 }) EXPECT_EQ(a.At(x, 100)[0], 0) << x;
+    for (int x : { 26, 128, 229 }) EXPECT_EQ(a.At(x, 100)[0], 255) << x;
+}
+
+TEST_F(RendererMesa, BlendFadeMixesTheFadeColourOverTheFrame)
+{
+    r->SetDefaultClearColor(Color(0x0000FFFF));
+    r->GetEffectManager()->SetFadeMode(RendererEffectManager::kFadeModeBlend);
+    r->GetEffectManager()->SetFadeColor(Color(0xFF0000FF));
+    r->GetEffectManager()->SetFadeFactor(0.25f);
+    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    const GoldenImage::Image a = Read();
+    const uint8_t *p = a.At(kWidth / 2, kHeight / 2);
+    EXPECT_NEAR(p[0], 64, 1);                       // 255 x 0.25
+    EXPECT_EQ(p[1], 0);
+    EXPECT_NEAR(p[2], 191, 1);                      // 255 x 0.75
+    EXPECT_EQ(GoldenImage::CountColor(a, (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]), size_t(kWidth) * kHeight);
+
+    // Fade mode 2 leaves the previous frame alone
+    r->SetDefaultClearColor(Color(0x00FF00FF));
+    r->GetEffectManager()->SetFadeMode(RendererEffectManager::FadeMode(2));
+    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    const GoldenImage::Image b = Read();
+    EXPECT_EQ(b.aRGB, a.aRGB);
+}
+
+} // namespace
+
+namespace {
+
+// A scene of the kernel's factories drawn on the kernel's device, on OpenGL
+class RendererSkyBoxMesa : public ::testing::Test
+{
+protected:
+    void SetUp( ) override
+    {
+        KeepGLDriverLoaded();
+        GFXDeviceContext::ResetCurrentForTests();
+        pSavedOutput = Log::pOutputFile;
+        Log::SetOutputFile(nullptr);
+        ASSERT_TRUE(k.Init(Kernel::kModeClient));
+        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
+        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
+        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
+        ASSERT_NE(pWindow, nullptr);
+        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
+        r = std::make_unique<Renderer>(k.pGFXDevice);
+    }
+    void TearDown( ) override
+    {
+        r.reset();
+        for (GFXTexture *t : aTextures) t->Release();
+        if (s) s->Release();
+        k.Shutdown();
+        GFXDeviceContext::ResetCurrentForTests();
+        Log::SetOutputFile(pSavedOutput);
+    }
+    GFXTexture *Solid( uint32_t iRGBA )
+    {
+        GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+        EXPECT_NE(t, nullptr);
+        std::vector<uint8_t> aPixels(16 * 16 * 4);
+        for (size_t i = 0; i < aPixels.size(); i += 4)
+            for (int c = 0; c < 4; ++c) aPixels[i + size_t(c)] = uint8_t(iRGBA >> (24 - 8 * c));
+        EXPECT_TRUE(t->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageStatic, 0, 16, 16, 1, aPixels.data(), aPixels.size(), 1, 0));
+        aTextures.push_back(t);
+        return t;
+    }
+    GoldenImage::Image Read( )
+    {
+        GFXPixelBuffer *p = nullptr;
+        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
+        GoldenImage::Image o;
+        if (p == nullptr) return o;
+        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
+        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
+        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
+        p->Unlock();
+        p->Release();
+        return o;
+    }
+
+    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
+    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
+    Kernel &k = *Kernel::GetInstance();
+    GFXRenderTarget *pWindow = nullptr;
+    std::unique_ptr<Renderer> r;
+    Scene *s = nullptr;
+    std::vector<GFXTexture *> aTextures;
+    FILE *pSavedOutput = nullptr;
+};
+
+TEST_F(RendererSkyBoxMesa, OneTexturedFaceChangesOnlyItsRegion)
+{
+    s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(s, nullptr);
+    s->SetBackgroundColor(Color(0x000000FF));
+    s->SetSkyBoxColor(Color(0xFFFFFFFF));
+    Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(s->AddObject(c));
+    c->Release();
+    s->SetActiveCamera(c);
+    // Turned 45 degrees about the vertical: the edge between the front face and a side face runs
+    // down the middle of the frame
+    Quaternion q;
+    q.SetAxisAngle(Vector3(0.0f, 1.0f, 0.0f), 0.78539816f);
+    c->GetTransform().SetRotation(q, Transform::kGlobalSpace);
+
+    ASSERT_TRUE(r->Draw(s, true));
+    GoldenImage::Image a = Read();
+    EXPECT_EQ(GoldenImage::CountColor(a, 0x000000), size_t(kWidth) * kHeight);     // no sky box: the clear colour
+
+    s->SetSkyBoxTextureNegativeZ(Solid(0xFF2020FF));
+    ASSERT_TRUE(r->Draw(s, true));
+    a = Read();
+    int iLeft = 0, iRight = 0;
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth / 2 - 4; ++x) iLeft += a.At(x, y)[0] != 0;
+        for (int x = kWidth / 2 + 4; x < kWidth; ++x) iRight += a.At(x, y)[0] != 0;
+    }
+    const int iHalf = (kWidth / 2 - 4) * kHeight;
+    EXPECT_TRUE((iLeft == 0 && iRight == iHalf) || (iLeft == iHalf && iRight == 0)) << iLeft << " " << iRight;
+    s->SetSkyBoxTextureNegativeZ(nullptr);
+}
+
+TEST_F(RendererSkyBoxMesa, SixFacesMatchTheirGoldenImage)
+{
+    s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
+    ASSERT_NE(s, nullptr);
+    s->SetSkyBoxColor(Color(0xFFFFFFFF));
+    Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(s->AddObject(c));
+    c->Release();
+    s->SetActiveCamera(c);
+    // Looking into a corner of the cube, slightly down: three faces and their edges in view
+    Quaternion q;
+    q.SetYawPitchRoll(0.6f, 0.35f, 0.0f);
+    c->GetTransform().SetRotation(q, Transform::kGlobalSpace);
+    s->SetSkyBoxTexturePositiveX(Solid(0xE04040FF));
+    s->SetSkyBoxTextureNegativeX(Solid(0x40E040FF));
+    s->SetSkyBoxTexturePositiveY(Solid(0x4040E0FF));
+    s->SetSkyBoxTextureNegativeY(Solid(0xE0E040FF));
+    s->SetSkyBoxTexturePositiveZ(Solid(0x40E0E0FF));
+    s->SetSkyBoxTextureNegativeZ(Solid(0xE040E0FF));
+    ASSERT_TRUE(r->Draw(s, true));
+    EXPECT_TRUE(GoldenImage::MatchesGolden(Read(), "renderer_skybox"));
+    for (auto pSet : { &Scene::SetSkyBoxTexturePositiveX, &Scene::SetSkyBoxTextureNegativeX, &Scene::SetSkyBoxTexturePositiveY,
+                       &Scene::SetSkyBoxTextureNegativeY, &Scene::SetSkyBoxTexturePositiveZ, &Scene::SetSkyBoxTextureNegativeZ })
+        (s->*pSet)(nullptr);
+}
+
+} // namespace
