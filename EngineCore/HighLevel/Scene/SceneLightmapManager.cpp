@@ -381,7 +381,8 @@ bool SceneLightmapManager::Load( File &oFile )
         oShape.eFormat = eFormat;
         oShape.iWidth = w;
         oShape.iHeight = h;
-        if (uint64_t(s) != oShape.GetPixelBytes()) { Skip(); continue; }
+        // A zlib stream inflates to at most 1032 times its size: no buffer for more than that
+        if (uint64_t(s) != oShape.GetPixelBytes() || (iVersion >= 2 && uint64_t(s) > uint64_t(z) * 1032u + 64u)) { Skip(); continue; }
         uint8_t *pPixels = AllocBytes(s);
         if (pPixels == nullptr) { Skip(); continue; }
         const uint8_t *pStored = oFile.GetStream().GetData(iAt);
