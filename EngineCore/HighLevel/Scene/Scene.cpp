@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -15,7 +16,13 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -205,6 +212,7 @@ bool Scene::Copy( const Scene &o )
         {
             if (pSource == o.pActiveCamera) SetActiveCamera(pCopy);
             CopyRecursivelyObjectHierarchyTags(pSource, pCopy);
+            CopyRecursivelyObjectHierarchyLightmaps(pSource, pCopy);
         }
         pCopy->Update(true);
         pCopy->Release();
@@ -239,6 +247,47 @@ void Scene::CopyRecursivelyObjectHierarchyTags( const Object *pSource, Object *p
     const uint32_t n = s->GetSubObjectCount() < c->GetSubObjectCount() ? s->GetSubObjectCount() : c->GetSubObjectCount();
     for (uint32_t i = 0; i < n; ++i)
         CopyRecursivelyObjectHierarchyTags(s->GetSubObjectAt(i), c->GetSubObjectAt(i));
+}
+
+void Scene::CopyRecursivelyObjectHierarchyLightmaps( const Object *pSource, Object *pCopy )
+{
+    if (pSource == nullptr || pCopy == nullptr) return;
+    const ObjectShapeAttributes *ss = (pSource->GetType() & Object::kTypeShape) ? pSource->GetShapeAttributes() : nullptr;
+    ObjectShapeAttributes *cs = (pCopy->GetType() & Object::kTypeShape) ? pCopy->GetShapeAttributes() : nullptr;
+    const GFXMeshInstance *si = ss ? ss->GetMeshInstance() : nullptr;
+    GFXMeshInstance *ci = cs ? cs->GetMeshInstance() : nullptr;
+    const Scene *pFrom = pSource->GetScene();
+    Scene *pTo = pCopy->GetScene();
+    if (si && ci && si->GetMesh() && ci->GetMesh() && pFrom && pTo && pFrom->pLightmapManager && pTo->pLightmapManager)
+    {
+        const SceneLightmapManager::Lightmap *l = pFrom->pLightmapManager->GetLightmap(pSource->GetID());
+        if (l && pTo->pLightmapManager->AddLightmap(pCopy->GetID(), SceneLightmapManager::LightmapFormat(l->eFormat), l->iWidth, l->iHeight, l->pPixels))
+        {
+            const uint32_t n = std::min(si->GetMesh()->GetSubsetCount(), ci->GetMesh()->GetSubsetCount());
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                GFXVertexBuffer *v = si->GetLightMapVB(i), *w = nullptr;
+                if (v == nullptr || !GFXVertexBuffer::Create(v->GetVertexFormat(), v->GetUsage(), v->GetDeviceFlags(), v->GetVertexCount(), &w)) continue;
+                if (v->GetVertexCount() > 0 && v->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone))
+                {
+                    if (w->Lock(GFXVertexBuffer::kLockModeWrite, 0, 0, GFXVertexBuffer::kLockOptionNone))
+                    {
+                        std::memcpy(w->GetLockedData(0), v->GetLockedData(0), size_t(v->GetBufferSize()));
+                        w->Unlock();
+                    }
+                    v->Unlock();
+                }
+                ci->SetLightMapVB(i, w);
+                w->Release();
+            }
+        }
+    }
+    const ObjectGroupAttributes *s = pSource->GetGroupAttributes();
+    const ObjectGroupAttributes *c = pCopy->GetGroupAttributes();
+    if (s == nullptr || c == nullptr) return;
+    const uint32_t n = s->GetSubObjectCount() < c->GetSubObjectCount() ? s->GetSubObjectCount() : c->GetSubObjectCount();
+    for (uint32_t i = 0; i < n; ++i)
+        CopyRecursivelyObjectHierarchyLightmaps(s->GetSubObjectAt(i), c->GetSubObjectAt(i));
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -129,6 +129,7 @@ public:
     Sphere      ComputeBoundingSphere( uint32_t iType, bool bExcludeActiveCamera );
     static void CopyRecursivelyObjectHierarchyIDs ( const Object *pSource, Object *pCopy );
     static void CopyRecursivelyObjectHierarchyTags( const Object *pSource, Object *pCopy );
+    static void CopyRecursivelyObjectHierarchyLightmaps( const Object *pSource, Object *pCopy );
 
     // Tags: one tag per object, one object per tag; a tag holds one reference on its object
     bool        AddObjectTag    ( const String &sTag, uint32_t iObjectID );

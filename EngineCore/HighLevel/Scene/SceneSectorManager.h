@@ -17,6 +17,7 @@ namespace Corvane { namespace EngineCore {
 class File;
 class Frustum;
 class Object;
+class Octree;
 class Scene;
 
 // One sector of the tree (SceneSectorManager::Sector); declared here so that arrays can hold it.
@@ -84,6 +85,10 @@ public:
     bool        IsSectorMarkedInFrustum( uint32_t i ) const;
     bool        IsInValidPVSArea    ( const Vector3 &v ) const      { return oPVSArea.Contains(v); }
     void        ClearPVS            ( );                            // every sector's set freed; flags kept
+    // Visibility sets of the leaves from the static occluders (authoring; may take long, reports
+    // progress, stops when the cancel flag is raised); false with fewer than 8 sectors or cancelled
+    bool        RebuildPVS          ( );
+    float       ComputePVSAverageGain( ) const;                     // the share of hidden leaf pairs
 
     // Settings
     uint32_t    GetFlags            ( ) const                       { return iFlags; }
@@ -125,6 +130,11 @@ private:
     uint8_t     FindBestSplitAxis   ( uint32_t s, const Content &oContent, bool bHorizontal, bool bVertical, float &fSplit ) const;
     static void ComputeBoxStatistics( const Box &oBox, const Content &oContent, Statistics &oStats, Array<Vector3, kMemSceneSector> *pPoints );
     uint32_t    AppendSector        ( uint32_t iParent, uint16_t iDepth, const Box &oBox );  // kNone when full
+    bool        CreateOctree        ( );                            // the static occluder triangles; false without any
+    void        DestroyOctree       ( );
+    bool        ComputeIfSectorIsVisible( uint32_t iFrom, uint32_t iTo );
+    void        RecursivelyUpdatePVS( uint32_t s );
+    bool        IsLeaf              ( uint32_t i ) const            { return aSectors[i].iUpperChild == kNone; }
 
     Scene      *pScene              = nullptr;
     Array<Sector, kMemSceneSector> aSectors;
@@ -138,6 +148,7 @@ private:
     uint8_t     iFrustumMarkCounter = 0;
     uint32_t    iLeafCount          = 0;
     Array<uint32_t, kMemSceneSector> aWalk;                         // the frustum walk's stack, kept between calls
+    Octree     *pOctree             = nullptr;                      // only while the sets are computed
 };
 
 }} // namespace Corvane::EngineCore
