@@ -1,0 +1,254 @@
+// The scene ocean's waves: the initial spectrum drawn once, the pass that moves it to the wave
+// time and turns it into a periodic height field and a normal map, and the ocean's teardown.
+
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/IFFTransform.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831853f;
+constexpr float kPi = 3.1415927f;
+
+bool IsGridSize( uint32_t n ) { return n != 0 && (n & (n - 1)) == 0; }
+
+// 15-bit uniform integers (0 to 32767) from the engine's own generator.
+float Uniform15( ) { return float((uint32_t(Math::NextRandom()) >> 8) & 0x7FFFu); }
+
+// Polar method; drawn again while s is 0 or not below 1.
+float Gaussian( )
+{
+    for (;;)
+    {
+        const float u = Uniform15() / 32768.0f * 2.0f - 1.0f;
+        const float v = Uniform15() / 32768.0f * 2.0f - 1.0f;
+        const float s = u * u + v * v;
+        if (s > 0.0f && s < 1.0f) return u * std::sqrt(-2.0f * std::log(s) / s);
+    }
+}
+
+template<class T> void FreeIf( T *&p ) { if (p) Memory::FreeArray(p); p = nullptr; }
+void DeleteTransform( IFFTransform *&p ) { delete p; p = nullptr; }
+
+IFFTransform *NewTransform( uint32_t N )
+{
+    IFFTransform *p = new (std::nothrow) IFFTransform;
+    if (p && !p->Initialize(int32_t(N))) DeleteTransform(p);
+    return p;
+}
+
+} // namespace
+
+float Scene::OceanFastSine( float x )
+{
+    const float y = 1.2732395f * x - 0.4052847f * x * std::fabs(x);
+    return y + 0.225f * (y * std::fabs(y) - y);
+}
+
+float Scene::OceanPhillips( const Vector2 &k, const Vector2 &w )
+{
+    const float fK = std::sqrt(k.x * k.x + k.y * k.y);
+    const float fW = std::sqrt(w.x * w.x + w.y * w.y);
+    if (fK < 0.1f || fW <= 0.0f) return 0.0f;                      // no wind: no waves (instead of 0 / 0)
+    const float L = fW * fW / 9.81f;
+    const float d = -(k.x * w.x + k.y * w.y) / (fK * fW);
+    const float kL = fK * L;
+    return d * d * std::exp(-1.0f / (kL * kL)) / (fK * fK * fK * fK);
+}
+
+const float *Scene::GetOceanHeights( ) const
+{
+    return pOceanHeightTransform ? pOceanHeightTransform->GetData() : nullptr;
+}
+
+bool Scene::CreateOcean( uint16_t iGridSize, float fUnitSize, float fWavesTiling )
+{
+    DestroyOcean(true);
+    if (!IsGridSize(iGridSize)) return false;
+
+    fOceanUnitSize = fUnitSize;
+    iOceanGridSize = iGridSize;
+    fOceanWavesTiling = fWavesTiling;
+    iOceanUpdatePending.store(0, std::memory_order_release);
+    const GFXDevice *pDevice = Kernel::GetInstance()->pGFXDevice;
+    const bool bShaderMode = pDevice && pDevice->UseVertexPrograms() && pDevice->UseFragmentPrograms();
+
+    if (!CreateOceanWaves(bShaderMode)) return false;
+
+    // First pass on this thread, so the surface has heights from the first frame on.
+    fOceanPassWaveTime = fOceanWaveTime;
+    Object *pCamera = GetActiveCamera();
+    UpdateOceanPrimaryData(pCamera ? pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace) : Vector3(0.0f));
+    return HasOcean();
+}
+
+bool Scene::CreateOceanWaves( bool bNormalMap )
+{
+    const uint32_t N = iOceanGridSize, n2 = N * N;
+    pOceanHeightTransform = NewTransform(N);
+    if (!pOceanHeightTransform || !Memory::AllocArray(n2, pOceanInitialSpectrum) ||
+        !Memory::AllocArray(n2, pOceanSpectrum) || !Memory::AllocArray(n2, pOceanFrequencies))
+    {
+        DestroyOceanWaves();
+        return false;
+    }
+
+    // Initial spectrum: k runs over (i - N/2, j - N/2) x 2 pi / tiling.
+    const float fStep = kTwoPi / fOceanWavesTiling;
+    const int32_t iHalf = int32_t(N / 2);
+    for (uint32_t i = 0; i < N; ++i)
+        for (uint32_t j = 0; j < N; ++j)
+        {
+            const uint32_t n = i * N + j;
+            const Vector2 k(float(int32_t(i) - iHalf) * fStep, float(int32_t(j) - iHalf) * fStep);
+            const float fRoot = std::sqrt(OceanPhillips(k, vOceanWindDirection) * 0.5f);
+            const float g1 = Gaussian();
+            const float g2 = Gaussian();
+            pOceanInitialSpectrum[n] = Vector2(g1 * fRoot, g2 * fRoot);
+            pOceanFrequencies[n] = std::sqrt(9.81f * std::sqrt(k.x * k.x + k.y * k.y));
+        }
+
+    if (bNormalMap)
+    {
+        pOceanSlopeTransforms[0] = NewTransform(N);
+        pOceanSlopeTransforms[1] = NewTransform(N);
+        const bool bOk = pOceanSlopeTransforms[0] && pOceanSlopeTransforms[1] &&
+                         Memory::AllocArray(n2, pOceanSlopeSpectra[0]) && Memory::AllocArray(n2, pOceanSlopeSpectra[1]) &&
+                         Memory::AllocArray(n2 * 8, pOceanNormalMapPixels);
+        if (!bOk)
+        {
+            // The surface keeps its heights; only the normal map is given up.
+            DeleteTransform(pOceanSlopeTransforms[0]);
+            DeleteTransform(pOceanSlopeTransforms[1]);
+            FreeIf(pOceanSlopeSpectra[0]);
+            FreeIf(pOceanSlopeSpectra[1]);
+            FreeIf(pOceanNormalMapPixels);
+        }
+        else std::memset(pOceanNormalMapPixels, 0xFF, n2 * 8);
+    }
+    return true;
+}
+
+void Scene::DestroyOceanWaves( )
+{
+    DeleteTransform(pOceanHeightTransform);
+    DeleteTransform(pOceanSlopeTransforms[0]);
+    DeleteTransform(pOceanSlopeTransforms[1]);
+    FreeIf(pOceanInitialSpectrum);
+    FreeIf(pOceanSpectrum);
+    FreeIf(pOceanFrequencies);
+    FreeIf(pOceanSlopeSpectra[0]);
+    FreeIf(pOceanSlopeSpectra[1]);
+    FreeIf(pOceanNormalMapPixels);
+}
+
+void Scene::DestroyOcean( bool bKeepFoamMap )
+{
+    // A pending pass still writes the ocean's arrays: wait for it, but only while the worker runs
+    // (a thread that never started or has ended cannot clear the flag).
+    const SceneOceanUpdater *pUpdater = Kernel::GetInstance()->GetSceneOceanUpdater();
+    while (IsOceanUpdatePending() && pUpdater && pUpdater->IsRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    iOceanUpdatePending.store(0, std::memory_order_release);
+
+    if (pOceanMeshInstance)
+    {
+        delete pOceanMeshInstance;
+        pOceanMeshInstance = nullptr;
+    }
+    DestroyOceanWaves();
+    if (pOceanReflector)
+    {
+        pOceanReflector->Release();
+        pOceanReflector = nullptr;
+    }
+    SetCountedTexture(pOceanNormalMap, nullptr);
+    if (!bKeepFoamMap) SetCountedTexture(pOceanFoamMap, nullptr);
+}
+
+void Scene::UpdateOceanPrimaryData( const Vector3 & )
+{
+    if (pOceanHeightTransform && pOceanSpectrum)
+    {
+        const uint32_t N = iOceanGridSize, n2 = N * N;
+        const float t = fOceanPassWaveTime;
+
+        // h(t) = h0 e^(i phi) + conj(h0 mirrored) e^(-i phi), with the parabolic sine
+        for (uint32_t n = 0; n < n2; ++n)
+        {
+            float fPhase = std::fmod(pOceanFrequencies[n] * t, kTwoPi);
+            if (fPhase < -kPi)     fPhase += kTwoPi;
+            else if (fPhase > kPi) fPhase -= kTwoPi;
+            float fShifted = fPhase + kPi * 0.5f;
+            if (fShifted > kPi) fShifted -= kTwoPi;
+            const float s = OceanFastSine(fPhase), c = OceanFastSine(fShifted);
+            const Vector2 &a = pOceanInitialSpectrum[n], &m = pOceanInitialSpectrum[n2 - 1 - n];
+            pOceanSpectrum[n] = Vector2(a.x * c - a.y * s + m.x * c - m.y * s,
+                                        a.x * s + a.y * c - m.x * s - m.y * c);
+        }
+        pOceanHeightTransform->SetSource(pOceanSpectrum);
+        pOceanHeightTransform->Execute();
+        pOceanHeightTransform->Normalize(0.0f);
+
+        if (pOceanNormalMapPixels) UpdateOceanNormalMapPixels();
+    }
+    iOceanUpdatePending.store(0, std::memory_order_release);        // the pass's very last step
+}
+
+void Scene::UpdateOceanNormalMapPixels( )
+{
+    const uint32_t N = iOceanGridSize;
+    const int32_t iHalf = int32_t(N / 2);
+    const float fStep = kTwoPi / float(N);
+    for (uint32_t i = 0; i < N; ++i)
+    {
+        const float kx = fStep * float(int32_t(i) - iHalf);
+        for (uint32_t j = 0; j < N; ++j)
+        {
+            const float kz = fStep * float(int32_t(j) - iHalf);
+            const uint32_t n = i * N + j;
+            const Vector2 &h = pOceanSpectrum[n];
+            pOceanSlopeSpectra[0][n] = Vector2(kx * h.x, -kx * h.y);
+            pOceanSlopeSpectra[1][n] = Vector2(kz * h.x, -kz * h.y);
+        }
+    }
+    for (int a = 0; a < 2; ++a)
+    {
+        pOceanSlopeTransforms[a]->SetSource(pOceanSlopeSpectra[a]);
+        pOceanSlopeTransforms[a]->Execute();
+    }
+    const float *pX = pOceanSlopeTransforms[0]->GetData(), *pZ = pOceanSlopeTransforms[1]->GetData();
+    for (uint32_t n = 0; n < N * N; ++n)
+    {
+        Vector3 v(pZ[n], pX[n], 1.0f);
+        const float fInv = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        uint8_t *p = pOceanNormalMapPixels + n * 4;
+        p[0] = uint8_t(int32_t(v.x * fInv * 127.0f + 128.0f));
+        p[1] = uint8_t(int32_t(v.y * fInv * 127.0f + 128.0f));
+        p[2] = uint8_t(int32_t(v.z * fInv * 127.0f + 128.0f));  // the fourth byte is left as it is
+    }
+    // Mip chain: each level halves the one before it, packed behind it.
+    uint8_t *pLevel = pOceanNormalMapPixels;
+    for (uint32_t w = N; w > 1; w /= 2)
+    {
+        uint8_t *pNext = pLevel + size_t(w) * w * 4;
+        ImageUtils::Resample(w, w, 4, pLevel, w / 2, w / 2, pNext);
+        pLevel = pNext;
+    }
+}
+
+}} // namespace Corvane::EngineCore
