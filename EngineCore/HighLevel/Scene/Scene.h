@@ -621,6 +621,8 @@ private:
     bool        CreateOceanWaves( bool bNormalMap );                // spectra, frequencies and transforms
     void        DestroyOceanWaves( );
     void        UpdateOceanNormalMapPixels( );
+    bool        CreateOceanMesh ( bool bShaderMode );
+    void        CreateOceanReflector( bool bRefractionMap );
 
     // Fog and post-render effects
     float       fFogDensity;

@@ -8,7 +8,16 @@
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 
 #include <chrono>
@@ -43,6 +52,34 @@ float Gaussian( )
 
 template<class T> void FreeIf( T *&p ) { if (p) Memory::FreeArray(p); p = nullptr; }
 void DeleteTransform( IFFTransform *&p ) { delete p; p = nullptr; }
+
+// Grid offset to local coordinate: the border lies far out, and beyond a quarter of the grid the
+// spacing doubles.
+float OceanOffset( float fValue, float h, float q )
+{
+    float v = fValue;
+    if (fValue == -h)     v = -10000.0f;
+    else if (fValue == h) v = 10000.0f;
+    if (std::fabs(fValue) > q)
+    {
+        const float fSign = fValue < 0.0f ? -1.0f : 1.0f;
+        v = fSign * q + (v - fSign * q) * 2.0f;
+    }
+    return v;
+}
+
+float BorderOffset( float fValue, float h )
+{
+    return fValue == -h ? -10000.0f : fValue == h ? 10000.0f : fValue;
+}
+
+GFXRenderMap *NewRenderMap( )
+{
+    ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
+    GFXRenderMap *p = f ? static_cast<GFXRenderMap *>(f->CreateTemporaryResource(Resource::kTypeRenderMap)) : nullptr;
+    if (p) { p->SetDesiredWidth(512); p->SetDesiredHeight(512); }
+    return p;
+}
 
 IFFTransform *NewTransform( uint32_t N )
 {
@@ -88,6 +125,13 @@ bool Scene::CreateOcean( uint16_t iGridSize, float fUnitSize, float fWavesTiling
     const bool bShaderMode = pDevice && pDevice->UseVertexPrograms() && pDevice->UseFragmentPrograms();
 
     if (!CreateOceanWaves(bShaderMode)) return false;
+    if (!CreateOceanMesh(bShaderMode) && pOceanMeshInstance)
+    {
+        delete pOceanMeshInstance;
+        pOceanMeshInstance = nullptr;
+    }
+    const bool bRefraction = bShaderMode && !(GetOceanUseFramebufferForRefraction() && pDevice->CanReadFramebufferCopy());
+    CreateOceanReflector(bRefraction);
 
     // First pass on this thread, so the surface has heights from the first frame on.
     fOceanPassWaveTime = fOceanWaveTime;
@@ -141,6 +185,89 @@ bool Scene::CreateOceanWaves( bool bNormalMap )
         else std::memset(pOceanNormalMapPixels, 0xFF, n2 * 8);
     }
     return true;
+}
+
+bool Scene::CreateOceanMesh( bool bShaderMode )
+{
+    pOceanMeshInstance = new (std::nothrow) GFXMeshInstance;
+    if (pOceanMeshInstance == nullptr) return false;
+    ResourceFactory *pFactory = Kernel::GetInstance()->pResourceFactory;
+    GFXMesh *pMesh = pFactory ? static_cast<GFXMesh *>(pFactory->CreateTemporaryResource(Resource::kTypeMesh)) : nullptr;
+    if (pMesh == nullptr) return false;
+    const uint32_t N = iOceanGridSize, n2 = N * N;
+    GFXMeshSubset *pSubset = pMesh->CreateSubset();
+    GFXVertexBuffer *pVB = nullptr;
+    GFXIndexBuffer *pIB = nullptr;
+    const GFXVertexBuffer::VertexFormat eFormat = bShaderMode ? GFXVertexBuffer::kVertexFormatPNT : GFXVertexBuffer::kVertexFormatPCT;
+    const uint32_t iIndexCount = (N - 1) * (N - 1) * 6;
+    bool bOk = pSubset && GFXVertexBuffer::Create(eFormat, GFXVertexBuffer::kUsageDynamic, 0, n2, &pVB) &&
+               GFXIndexBuffer::Create(n2 < 65536 ? 2 : 4, GFXIndexBuffer::kUsageStatic, 0, iIndexCount, &pIB);
+    if (bOk && pVB->Lock(GFXVertexBuffer::kLockModeWrite, 0, 0, GFXVertexBuffer::kLockOptionNone))
+    {
+        GFXColor oWhite;
+        oWhite.SetR8G8B8A8(0xFFFFFFFFu);
+        const float h = float(N - 1) * 0.5f, q = float(N - 1) * 0.25f, fSpan = float(N - 1);
+        for (uint32_t r = 0; r < N; ++r)
+            for (uint32_t c = 0; c < N; ++c)
+            {
+                const uint32_t n = r * N + c;
+                const float a = float(r) - h, b = float(c) - h;
+                pVB->SetPosition(n, OceanOffset(a, h, q) * fOceanUnitSize, 0.0f, OceanOffset(b, h, q) * fOceanUnitSize);
+                pVB->SetTexCoord(n, 0, BorderOffset(b, h) / fSpan, BorderOffset(a, h) / fSpan);
+                if (bShaderMode) pVB->SetNormal(n, 0.0f, 1.0f, 0.0f);
+                else             pVB->SetColorRGBA(n, oWhite);
+            }
+        pVB->Unlock();
+    }
+    else bOk = false;
+    if (bOk && iIndexCount && pIB->Lock(GFXIndexBuffer::kLockModeWrite, 0, 0, GFXIndexBuffer::kLockOptionNone))
+    {
+        uint32_t k = 0;
+        for (uint32_t c = 1; c < N; ++c)
+            for (uint32_t r = 0; r + 1 < N; ++r)
+            {
+                const uint32_t v00 = r * N + c - 1, v01 = r * N + c, v11 = (r + 1) * N + c, v10 = (r + 1) * N + c - 1;
+                pIB->SetIndex(k++, v00); pIB->SetIndex(k++, v01); pIB->SetIndex(k++, v11);
+                pIB->SetIndex(k++, v11); pIB->SetIndex(k++, v10); pIB->SetIndex(k++, v00);
+            }
+        pIB->Unlock();
+    }
+    if (bOk)
+    {
+        pSubset->SetVB(pVB);
+        pSubset->SetIB(pIB);
+        pOceanMeshInstance->SetMesh(pMesh);
+        pMesh->ComputeBoundingVolumes();
+    }
+    if (pVB) pVB->Release();
+    if (pIB) pIB->Release();
+    pMesh->Release();
+    return bOk;
+}
+
+void Scene::CreateOceanReflector( bool bRefractionMap )
+{
+    ObjectFactory *pFactory = Kernel::GetInstance()->GetObjectFactory();
+    pOceanReflector = pFactory ? pFactory->CreateObject(Object::kTypeReflector, 0) : nullptr;
+    if (pOceanReflector == nullptr) return;
+    Quaternion oRotation;
+    oRotation.SetAngles(-1.5707964f, 0.0f, 0.0f);
+    pOceanReflector->GetTransform().SetRotation(oRotation, Transform::kGlobalSpace);
+    pOceanReflector->GetTransform().SetScale(Vector3(100000.0f));
+    ObjectReflectorAttributes *pAttributes = pOceanReflector->GetReflectorAttributes();
+    if (pAttributes == nullptr) return;
+    pAttributes->SetReflectionClearColor(oOceanReflectionColor);
+    pAttributes->SetRefractionClearColor(oOceanUnderwaterFogColor);
+    pAttributes->SetRefractionFogColor(oOceanUnderwaterFogColor);
+    pAttributes->SetRefractionFogDensity(fOceanUnderwaterFogDensity);
+    for (int i = 0; i < (bRefractionMap ? 2 : 1); ++i)
+    {
+        GFXRenderMap *pMap = NewRenderMap();
+        if (pMap == nullptr) continue;
+        if (i == 0) pAttributes->SetReflectionRenderMap(pMap);
+        else        pAttributes->SetRefractionRenderMap(pMap);
+        pMap->Release();                                            // the attributes hold theirs
+    }
 }
 
 void Scene::DestroyOceanWaves( )

@@ -2,7 +2,14 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
 #include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +94,85 @@ TEST_F(SceneOceanTest, GridSizesRefusedAndAccepted)
         EXPECT_FALSE(s->IsOceanUpdatePending());
     }
     EXPECT_EQ(s->GetOceanGridSize(), 64);
+}
+
+TEST_F(SceneOceanTest, MeshBuffersAndIndexSizes)
+{
+    struct Case { uint16_t N; bool bOk; uint32_t iIndices; uint8_t iIndexSize; } const a[] = {
+        { 0, false, 0, 0 }, { 100, false, 0, 0 }, { 2, true, 6, 2 }, { 64, true, 23814, 2 }, { 128, true, 96774, 2 }, { 256, true, 390150, 4 },
+    };
+    for (const Case &c : a)
+    {
+        SCOPED_TRACE(c.N);
+        EXPECT_EQ(s->CreateOcean(c.N, 1.0f, 4.0f), c.bOk);
+        EXPECT_EQ(s->HasOcean(), c.bOk);
+        if (!c.bOk) continue;
+        GFXMeshSubset *pSubset = s->GetOceanMeshInstance()->GetMesh()->GetSubsetAt(0);
+        EXPECT_EQ(pSubset->GetVB()->GetVertexCount(), uint32_t(c.N) * c.N);
+        EXPECT_EQ(pSubset->GetVB()->GetVertexFormat(), GFXVertexBuffer::kVertexFormatPCT);   // no vertex programs here
+        EXPECT_EQ(pSubset->GetIB()->GetIndexCount(), c.iIndices);
+        EXPECT_EQ(pSubset->GetIB()->GetIndexSize(), c.iIndexSize);
+        EXPECT_EQ(s->GetOceanNormalMapPixels(), nullptr);
+    }
+}
+
+TEST_F(SceneOceanTest, VertexOffsetsTexCoordsAndIndexOrder)
+{
+    ASSERT_TRUE(s->CreateOcean(64, 1.0f, 4.0f));
+    GFXMeshSubset *pSubset = s->GetOceanMeshInstance()->GetMesh()->GetSubsetAt(0);
+    GFXVertexBuffer *vb = pSubset->GetVB();
+    ASSERT_TRUE(vb->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone));
+    // Along X (rows, column 32): +-0.5 .. +-15.5 in steps of 1, then +-17.25 .. +-45.25 in steps of 2, border +-19984.25
+    std::vector<float> aExpected;
+    for (int k = 0; k < 64; ++k)
+    {
+        const float a = float(k) - 31.5f, m = std::fabs(a), sg = a < 0 ? -1.0f : 1.0f;
+        aExpected.push_back(k == 0 ? -19984.25f : k == 63 ? 19984.25f : m <= 15.75f ? a : sg * (15.75f + (m - 15.75f) * 2.0f));
+    }
+    EXPECT_EQ(aExpected[32], 0.5f);
+    EXPECT_EQ(aExpected[47], 15.5f);
+    EXPECT_EQ(aExpected[48], 17.25f);
+    EXPECT_EQ(aExpected[62], 45.25f);
+    for (uint32_t r = 0; r < 64; ++r)
+    {
+        const float *p = vb->GetPosition(r * 64 + 32);
+        EXPECT_FLOAT_EQ(p[0], aExpected[r]) << r;
+        EXPECT_EQ(p[1], 0.0f);
+        EXPECT_FLOAT_EQ(vb->GetPosition(32 * 64 + r)[2], aExpected[r]) << r;
+    }
+    // Texture coordinates: (b, a) before the doubling, over N - 1
+    EXPECT_FLOAT_EQ(vb->GetTexCoord(48 * 64 + 2, 0)[0], -29.5f / 63.0f);
+    EXPECT_FLOAT_EQ(vb->GetTexCoord(48 * 64 + 2, 0)[1], 16.5f / 63.0f);
+    EXPECT_FLOAT_EQ(vb->GetTexCoord(0, 0)[0], -10000.0f / 63.0f);
+    vb->Unlock();
+    GFXIndexBuffer *ib = pSubset->GetIB();
+    ASSERT_TRUE(ib->Lock(GFXIndexBuffer::kLockModeRead, 0, 0, GFXIndexBuffer::kLockOptionNone));
+    const uint32_t aFirst[12] = { 0, 1, 65, 65, 64, 0, 64, 65, 129, 129, 128, 64 };
+    for (uint32_t k = 0; k < 12; ++k) EXPECT_EQ(ib->GetIndex(k), aFirst[k]) << k;
+    EXPECT_EQ(ib->GetIndex(23813), 62u * 64 + 63 - 1);              // last triangle ends at v(62, 62)
+    ib->Unlock();
+}
+
+TEST_F(SceneOceanTest, ReflectorSettings)
+{
+    ASSERT_TRUE(s->CreateOcean(16, 2.0f, 8.0f));
+    EXPECT_EQ(s->GetOceanUnitSize(), 2.0f);
+    EXPECT_EQ(s->GetOceanWavesTiling(), 8.0f);
+    Object *r = s->GetOceanReflector();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->GetTransform().GetScale().x, 100000.0f);
+    ObjectReflectorAttributes *a = r->GetReflectorAttributes();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetReflectionClearColor().GetR8G8B8A8(), 0xFFFFFF7Fu);
+    EXPECT_EQ(a->GetRefractionClearColor().GetR8G8B8A8(), 0x405060FFu);
+    EXPECT_EQ(a->GetRefractionFogColor().GetR8G8B8A8(), 0x405060FFu);
+    EXPECT_FLOAT_EQ(a->GetRefractionFogDensity(), 0.05f);
+    ASSERT_NE(a->GetReflectionRenderMap(), nullptr);
+    EXPECT_EQ(a->GetReflectionRenderMap()->GetDesiredWidth(), 512);
+    EXPECT_EQ(a->GetRefractionRenderMap(), nullptr);                 // refraction map only with programs
+    s->DestroyOcean(false);
+    EXPECT_FALSE(s->HasOcean());
+    EXPECT_EQ(s->GetOceanReflector(), nullptr);
 }
 
 TEST_F(SceneOceanTest, PhillipsSpectrumAndFastSine)
