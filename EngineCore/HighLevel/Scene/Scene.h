@@ -393,12 +393,15 @@ public:
     bool        HasOcean        ( ) const                           { return pOceanMeshInstance != nullptr; }
     void        DestroyOcean    ( bool bKeepFoamMap );
     bool        CreateOcean     ( uint16_t iGridSize, float fUnitSize, float fWavesTiling );
-    void        UpdateOcean     ( float )                           { }
+    void        UpdateOcean     ( float dt );                       // main-thread step, every frame
+    void        FlattenOcean    ( );
+    float       GetOceanHeightAtPoint( float x, float z ) const;
+    Vector3     GetOceanNormalAtPoint( float x, float z ) const;
     const Vector3 &GetOceanOrigin( ) const                          { return vOceanOrigin; }
     float       GetOceanWavesMeanHeight( ) const                    { return vOceanOrigin.y; }
     void        SetOceanWavesMeanHeight( float f )                  { vOceanOrigin.y = f; }
     float       GetOceanWavesAmplitude( ) const                     { return fOceanWavesAmplitude; }
-    void        SetOceanWavesAmplitude( float f )                   { fOceanWavesAmplitude = f; }
+    void        SetOceanWavesAmplitude( float f );
     float       GetOceanWavesTiling( ) const                        { return fOceanWavesTiling; }
     GFXMeshInstance *GetOceanMeshInstance( ) const                  { return pOceanMeshInstance; }
     float       GetOceanUnitSize( ) const                           { return fOceanUnitSize; }
@@ -406,7 +409,7 @@ public:
     bool        GetOceanReceiveFog( ) const                         { return (iOceanFlags & 0x1) != 0; }
     void        SetOceanReceiveFog( bool b )                        { iOceanFlags = uint16_t(b ? (iOceanFlags | 0x1) : (iOceanFlags & ~0x1)); }
     bool        GetOceanUseFramebufferForRefraction( ) const        { return (iOceanFlags & 0x2) != 0; }
-    void        SetOceanUseFramebufferForRefraction( bool b )       { iOceanFlags = uint16_t(b ? (iOceanFlags | 0x2) : (iOceanFlags & ~0x2)); }
+    void        SetOceanUseFramebufferForRefraction( bool b );
     const Vector2 &GetOceanWindDirection( ) const                   { return vOceanWindDirection; }
     float       GetOceanWavesWindSpeed( ) const                     { return fOceanWavesWindSpeed; }
     void        SetOceanWavesWindSpeed( float f )                   { fOceanWavesWindSpeed = f; }
@@ -415,11 +418,11 @@ public:
     float       GetOceanReflectorOffset( ) const                    { return fOceanReflectorOffset; }
     void        SetOceanReflectorOffset( float f )                  { fOceanReflectorOffset = f; }
     GFXColor    GetOceanReflectionColor( ) const                    { return oOceanReflectionColor; }
-    void        SetOceanReflectionColor( const GFXColor &c )        { oOceanReflectionColor = c; }
+    void        SetOceanReflectionColor( const GFXColor &c );
     GFXColor    GetOceanUnderwaterFogColor( ) const                 { return oOceanUnderwaterFogColor; }
-    void        SetOceanUnderwaterFogColor( const GFXColor &c )     { oOceanUnderwaterFogColor = c; }
+    void        SetOceanUnderwaterFogColor( const GFXColor &c );
     float       GetOceanUnderwaterFogDensity( ) const               { return fOceanUnderwaterFogDensity; }
-    void        SetOceanUnderwaterFogDensity( float f )             { fOceanUnderwaterFogDensity = f; }
+    void        SetOceanUnderwaterFogDensity( float f );
     GFXTexture *GetOceanNormalMap( ) const                          { return pOceanNormalMap; }
     float       GetOceanNormalMapTiling( ) const                    { return fOceanNormalMapTiling; }
     void        SetOceanNormalMapTiling( float f )                  { fOceanNormalMapTiling = f; }

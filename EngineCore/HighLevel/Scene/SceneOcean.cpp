@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -20,6 +21,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -33,7 +35,9 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.1415927f;
 
-bool IsGridSize( uint32_t n ) { return n != 0 && (n & (n - 1)) == 0; }
+// Grid sizes come from scene files too: above this the arrays and index counts stop fitting 32 bits.
+constexpr uint32_t kMaxGridSize = 1024;
+bool IsGridSize( uint32_t n ) { return n != 0 && n <= kMaxGridSize && (n & (n - 1)) == 0; }
 
 // 15-bit uniform integers (0 to 32767) from the engine's own generator.
 float Uniform15( ) { return float((uint32_t(Math::NextRandom()) >> 8) & 0x7FFFu); }
@@ -376,6 +380,231 @@ void Scene::UpdateOceanNormalMapPixels( )
         ImageUtils::Resample(w, w, 4, pLevel, w / 2, w / 2, pNext);
         pLevel = pNext;
     }
+}
+
+}} // namespace Corvane::EngineCore
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+Vector3 Sub( const float *a, const float *b ) { return Vector3(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+Vector3 Unit( const Vector3 &v )
+{
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return l > 0.0f ? Vector3(v.x / l, v.y / l, v.z / l) : v;
+}
+// Grid cell of a float (any value, NaN included), clamped to 0 .. N - 1.
+uint32_t Cell( float f, uint32_t N ) { return f >= 0.0f ? (f < float(N - 1) ? uint32_t(f) : N - 1) : 0; }
+
+// Truncated grid offset reduced modulo N into 0 .. N - 1.
+int32_t PeriodicOffset( float f, int32_t N )
+{
+    const float g = std::fmod(std::trunc(f), float(N));            // exact for |f| below 2^24
+    int32_t i = std::isfinite(g) ? int32_t(g) : 0;
+    if (i < 0) i += N;
+    return i;
+}
+
+Vector3 Cross( const Vector3 &a, const Vector3 &b ) { return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
+float Clamp01( float f ) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; }
+float Distance( const Vector3 &a, float x, float z ) { return std::sqrt((a.x - x) * (a.x - x) + a.y * a.y + (a.z - z) * (a.z - z)); }
+
+GFXVertexBuffer *OceanVB( GFXMeshInstance *p )
+{
+    GFXMesh *pMesh = p ? p->GetMesh() : nullptr;
+    GFXMeshSubset *pSubset = pMesh && pMesh->GetSubsetCount() ? pMesh->GetSubsetAt(0) : nullptr;
+    return pSubset ? pSubset->GetVB() : nullptr;
+}
+} // namespace
+
+void Scene::UpdateOcean( float dt )
+{
+    GFXVertexBuffer *vb = OceanVB(pOceanMeshInstance);
+    if (vb == nullptr) return;
+    Kernel *pKernel = Kernel::GetInstance();
+    const GFXDevice *pDevice = pKernel->pGFXDevice;
+    const bool bShaderMode = pDevice && pDevice->UseVertexPrograms() && pDevice->UseFragmentPrograms();
+
+    // The device's program use changed: rebuild with the same settings, keeping the foam map.
+    if (vb->HasNormalInfos() != bShaderMode)
+    {
+        GFXTexture *pFoam = pOceanFoamMap;
+        pOceanFoamMap = nullptr;                                    // the hold moves here for the rebuild
+        CreateOcean(iOceanGridSize, fOceanUnitSize, fOceanWavesTiling);
+        SetCountedTexture(pOceanFoamMap, nullptr);
+        pOceanFoamMap = pFoam;
+        UpdateOcean(dt);
+        return;
+    }
+
+    Object *pCamera = GetActiveCamera();
+    if (pCamera == nullptr) return;
+    const Vector3 P = pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace);
+
+    if (pOceanReflector)
+    {
+        pOceanReflector->GetTransform().SetTranslation(Vector3(vOceanOrigin.x, vOceanOrigin.y + fOceanReflectorOffset, vOceanOrigin.z), Transform::kGlobalSpace);
+        Quaternion q;
+        q.SetAngles(vOceanOrigin.y > P.y ? 1.5707964f : -1.5707964f, 0.0f, 0.0f);
+        pOceanReflector->GetTransform().SetRotation(q, Transform::kGlobalSpace);
+        if (ObjectReflectorAttributes *a = pOceanReflector->GetReflectorAttributes())
+        {
+            const ObjectCameraAttributes *c = pCamera->GetCameraAttributes();
+            if (c) a->SetRefractionClipMax(c->GetClipMax());
+            a->SetReflectionPlaneDistanceMax(fOceanReflectedObjectsMaxSurfaceDistance);
+        }
+    }
+
+    fOceanWaveTime += fOceanWavesWindSpeed * dt;
+    if (IsOceanUpdatePending()) return;
+
+    vOceanOrigin.x = P.x - Math::Mod(P.x, 2.0f * fOceanUnitSize);
+    vOceanOrigin.z = P.z - Math::Mod(P.z, 2.0f * fOceanUnitSize);
+    if (Math::IsNullEps(fOceanWavesWindSpeed, 1e-6f)) return;
+
+    // (The normal-map texture and its upload come with the device normal-map format.)
+
+    const float *H = GetOceanHeights();
+    if (H && !Math::IsNullEps(fOceanWavesAmplitude, 1e-6f) &&
+        vb->Lock(GFXVertexBuffer::kLockModeReadWrite, 0, 0, GFXVertexBuffer::kLockOptionNone))
+    {
+        const int32_t N = iOceanGridSize;
+        const float fSpan = fOceanUnitSize * 1.5f * float(N) * 0.5f;
+        const float f = fSpan < 1e-6f ? 0.0f : 1.0f / fSpan;
+        const int32_t i0 = PeriodicOffset(vOceanOrigin.x / fOceanUnitSize, N), j0 = PeriodicOffset(vOceanOrigin.z / fOceanUnitSize, N);
+        const Vector3 vLocal(P.x - vOceanOrigin.x, P.y - vOceanOrigin.y, P.z - vOceanOrigin.z);
+        for (int32_t r = 0; r < N; ++r)
+            for (int32_t c = 0; c < N; ++c)
+            {
+                const uint32_t n = uint32_t(r * N + c);
+                const float *p = vb->GetPosition(n);
+                const float fFade = std::max(0.0f, 1.0f - f * Distance(vLocal, p[0], p[2]));
+                const float h = fOceanWavesAmplitude * fFade * (H[((r + i0) % N) * N + (c + j0) % N] - 0.5f);
+                vb->SetPosition(n, p[0], h, p[2]);
+            }
+        const Vector3 Zc = pCamera->GetTransform().GetZAxis(Transform::kGlobalSpace);
+        const float fInvFull = fOceanFullReflectionDistance < 1e-6f ? 0.0f : 1.0f / fOceanFullReflectionDistance;
+        const bool bBGRA = pDevice && pDevice->GetCaps()->bBGRAVertexColors;
+        for (int32_t r = 1; r + 1 < N; ++r)
+            for (int32_t c = 1; c + 1 < N; ++c)
+            {
+                const uint32_t n = uint32_t(r * N + c);
+                const Vector3 v = Cross(Unit(Sub(vb->GetPosition(n + 1), vb->GetPosition(n - 1))),
+                                        Unit(Sub(vb->GetPosition(n + N), vb->GetPosition(n - N))));
+                if (bShaderMode) { vb->SetNormal(n, v.x, v.y, v.z); continue; }
+                const float F = Clamp01(std::pow(1.0f - (v.x * Zc.x + v.y * Zc.y + v.z * Zc.z), fOceanFresnelPower) + fOceanFresnelBias);
+                const float *p = vb->GetPosition(n);
+                const float D = Clamp01(Distance(vLocal, p[0], p[2]) * fInvFull);
+                GFXColor oColor = oOceanUnderwaterFogColor;
+                oColor.SetAF(std::min(F + D, 1.0f));
+                if (bBGRA) { GFXColor o; o.SetR8G8B8A8(oColor.GetA8R8G8B8()); vb->SetColorABGR(n, o); }
+                else       vb->SetColorRGBA(n, oColor);
+            }
+        vb->Unlock();
+    }
+
+    if (SceneOceanUpdater *u = pKernel->GetSceneOceanUpdater()) u->PushScene(this, P);
+}
+
+void Scene::FlattenOcean( )
+{
+    GFXVertexBuffer *vb = OceanVB(pOceanMeshInstance);
+    if (vb == nullptr || !vb->Lock(GFXVertexBuffer::kLockModeReadWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) return;
+    GFXColor oWhite;
+    oWhite.SetR8G8B8A8(0xFFFFFFFFu);
+    for (uint32_t n = 0; n < vb->GetVertexCount(); ++n)
+    {
+        const float *p = vb->GetPosition(n);
+        vb->SetPosition(n, p[0], 0.0f, p[2]);
+        if (vb->HasNormalInfos()) vb->SetNormal(n, 0.0f, 1.0f, 0.0f);
+        if (vb->HasColorInfos())  vb->SetColorRGBA(n, oWhite);
+    }
+    vb->Unlock();
+}
+
+void Scene::SetOceanWavesAmplitude( float f )
+{
+    if (f == fOceanWavesAmplitude) return;
+    fOceanWavesAmplitude = f;
+    if (std::fabs(f) < 1e-6f) FlattenOcean();
+}
+
+void Scene::SetOceanUseFramebufferForRefraction( bool b )
+{
+    if (b == GetOceanUseFramebufferForRefraction()) return;
+    ObjectReflectorAttributes *a = pOceanReflector ? pOceanReflector->GetReflectorAttributes() : nullptr;
+    if (a)
+    {
+        const GFXDevice *pDevice = Kernel::GetInstance()->pGFXDevice;
+        if (b) a->SetRefractionRenderMap(nullptr);
+        else if (pDevice && pDevice->UseVertexPrograms() && pDevice->UseFragmentPrograms())
+        {
+            GFXRenderMap *pMap = NewRenderMap();
+            a->SetRefractionRenderMap(pMap);
+            if (pMap) pMap->Release();
+        }
+    }
+    iOceanFlags = uint16_t(b ? (iOceanFlags | 0x2) : (iOceanFlags & ~0x2));
+}
+
+void Scene::SetOceanReflectionColor( const GFXColor &c )
+{
+    oOceanReflectionColor = c;
+    if (ObjectReflectorAttributes *a = pOceanReflector ? pOceanReflector->GetReflectorAttributes() : nullptr)
+        a->SetReflectionClearColor(c);
+}
+
+void Scene::SetOceanUnderwaterFogColor( const GFXColor &c )
+{
+    oOceanUnderwaterFogColor = c;
+    if (ObjectReflectorAttributes *a = pOceanReflector ? pOceanReflector->GetReflectorAttributes() : nullptr)
+    {
+        a->SetRefractionClearColor(c);
+        a->SetRefractionFogColor(c);
+    }
+}
+
+void Scene::SetOceanUnderwaterFogDensity( float f )
+{
+    fOceanUnderwaterFogDensity = f;
+    if (ObjectReflectorAttributes *a = pOceanReflector ? pOceanReflector->GetReflectorAttributes() : nullptr)
+        a->SetRefractionFogDensity(f);
+}
+
+float Scene::GetOceanHeightAtPoint( float x, float z ) const
+{
+    GFXVertexBuffer *vb = OceanVB(pOceanMeshInstance);
+    const float fHalf = float(iOceanGridSize / 2) * fOceanUnitSize;
+    if (vb == nullptr || !(x > vOceanOrigin.x - fHalf && x < vOceanOrigin.x + fHalf &&
+                           z > vOceanOrigin.z - fHalf && z < vOceanOrigin.z + fHalf)) return vOceanOrigin.y;
+    const float u = (x - vOceanOrigin.x + fHalf) / fOceanUnitSize, v = (z - vOceanOrigin.z + fHalf) / fOceanUnitSize;
+    const uint32_t N = iOceanGridSize;
+    const uint32_t r0 = Cell(std::floor(u), N), r1 = Cell(std::ceil(u), N), c0 = Cell(std::floor(v), N), c1 = Cell(std::ceil(v), N);
+    const float fu = u - std::floor(u), fv = v - std::floor(v);
+    if (!vb->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone)) return vOceanOrigin.y;
+    const float h = (vb->GetPosition(r0 * N + c0)[1] * (1 - fv) + vb->GetPosition(r0 * N + c1)[1] * fv) * (1 - fu) +
+                    (vb->GetPosition(r1 * N + c0)[1] * (1 - fv) + vb->GetPosition(r1 * N + c1)[1] * fv) * fu;
+    vb->Unlock();
+    return vOceanOrigin.y + h;
+}
+
+Vector3 Scene::GetOceanNormalAtPoint( float x, float z ) const
+{
+    GFXVertexBuffer *vb = OceanVB(pOceanMeshInstance);
+    const float fHalf = float(iOceanGridSize / 2) * fOceanUnitSize;
+    if (vb == nullptr || !vb->HasNormalInfos() || !(x > vOceanOrigin.x - fHalf && x < vOceanOrigin.x + fHalf &&
+                                                    z > vOceanOrigin.z - fHalf && z < vOceanOrigin.z + fHalf)) return Vector3(0.0f, 1.0f, 0.0f);
+    const float u = (x - vOceanOrigin.x + fHalf) / fOceanUnitSize, v = (z - vOceanOrigin.z + fHalf) / fOceanUnitSize;
+    const uint32_t N = iOceanGridSize;
+    const uint32_t r0 = Cell(std::floor(u), N), r1 = Cell(std::ceil(u), N), c0 = Cell(std::floor(v), N), c1 = Cell(std::ceil(v), N);
+    const float fu = u - std::floor(u), fv = v - std::floor(v);
+    if (!vb->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone)) return Vector3(0.0f, 1.0f, 0.0f);
+    float o[3];
+    for (int k = 0; k < 3; ++k)
+        o[k] = (vb->GetNormal(r0 * N + c0)[k] * (1 - fv) + vb->GetNormal(r0 * N + c1)[k] * fv) * (1 - fu) +
+               (vb->GetNormal(r1 * N + c0)[k] * (1 - fv) + vb->GetNormal(r1 * N + c1)[k] * fv) * fu;
+    vb->Unlock();
+    return Vector3(o[0], o[1], o[2]);
 }
 
 }} // namespace Corvane::EngineCore

@@ -362,3 +362,130 @@ TEST_F(SceneOceanTest, DestroyWithNoThreadStartedDoesNotWait)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
     EXPECT_FALSE(s->IsOceanUpdatePending());
 }
+
+namespace {
+Object *AddCamera( Scene &s, const Vector3 &v )
+{
+    Object *c = s.CreateObject(Object::kTypeCamera);
+    c->GetTransform().SetTranslation(v, Transform::kGlobalSpace);
+    s.SetActiveCamera(c);
+    return c;
+}
+std::vector<float> Heights( Scene &s )
+{
+    GFXVertexBuffer *vb = s.GetOceanMeshInstance()->GetMesh()->GetSubsetAt(0)->GetVB();
+    std::vector<float> a;
+    vb->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone);
+    for (uint32_t n = 0; n < vb->GetVertexCount(); ++n) a.push_back(vb->GetPosition(n)[1]);
+    vb->Unlock();
+    return a;
+}
+} // namespace
+
+TEST_F(SceneOceanTest, FrameStepNeedsACameraAndSnapsTheOrigin)
+{
+    ASSERT_TRUE(s->CreateOcean(32, 1.0f, 4.0f));
+    const float t0 = s->GetOceanWaveTime();
+    s->UpdateOcean(1.0f);                                           // no camera: nothing moves
+    EXPECT_EQ(s->GetOceanWaveTime(), t0);
+    EXPECT_FALSE(s->IsOceanUpdatePending());
+
+    struct Case { Vector3 P; float x, z; } const a[] = {
+        { Vector3(10.3f, 5.0f, -3.7f), 10.0f, -2.0f }, { Vector3(-10.3f, 5.0f, 3.7f), -10.0f, 2.0f }, { Vector3(0.5f, 0.0f, 4.0f), 0.0f, 4.0f },
+    };
+    Object *c = AddCamera(*s, Vector3(0.0f));
+    SceneOceanUpdater *u = Kernel::GetInstance()->GetSceneOceanUpdater();
+    s->SetOceanWavesMeanHeight(-1.0f);
+    for (const Case &k : a)
+    {
+        c->GetTransform().SetTranslation(k.P, Transform::kGlobalSpace);
+        const float t = s->GetOceanWaveTime();
+        s->UpdateOcean(0.5f);
+        EXPECT_FLOAT_EQ(s->GetOceanWaveTime(), t + 0.2f * 0.5f);
+        EXPECT_FLOAT_EQ(s->GetOceanOrigin().x, k.x);
+        EXPECT_FLOAT_EQ(s->GetOceanOrigin().z, k.z);
+        EXPECT_FLOAT_EQ(s->GetOceanReflector()->GetTransform().GetTranslation(Transform::kGlobalSpace).y, -1.0f);
+        u->Flush();
+        EXPECT_FALSE(s->IsOceanUpdatePending());
+    }
+    // Heights follow the last finished pass; the surface moves frame by frame.
+    const std::vector<float> a1 = Heights(*s);
+    s->UpdateOcean(0.5f);
+    u->Flush();
+    s->UpdateOcean(0.5f);
+    u->Flush();
+    EXPECT_NE(Heights(*s), a1);
+    float fMax = 0.0f;
+    for (float h : Heights(*s)) fMax = std::max(fMax, std::fabs(h));
+    EXPECT_GT(fMax, 0.0f);
+    EXPECT_LE(fMax, 1.0f);                                          // amplitude 2 x |H - 0.5|
+}
+
+TEST_F(SceneOceanTest, NoWindNoPassAndZeroAmplitudeFlattens)
+{
+    ASSERT_TRUE(s->CreateOcean(16, 1.0f, 4.0f));
+    AddCamera(*s, Vector3(0.0f, 10.0f, 0.0f));
+    SceneOceanUpdater *u = Kernel::GetInstance()->GetSceneOceanUpdater();
+    s->UpdateOcean(0.1f);
+    u->Flush();
+    s->UpdateOcean(0.1f);
+    u->Flush();
+    const std::vector<float> a = Heights(*s);
+    s->SetOceanWavesWindSpeed(0.0f);
+    const float t = s->GetOceanWaveTime();
+    s->UpdateOcean(1.0f);
+    EXPECT_EQ(s->GetOceanWaveTime(), t);
+    EXPECT_FALSE(s->IsOceanUpdatePending());                        // no pass queued
+    EXPECT_EQ(Heights(*s), a);
+
+    s->SetOceanWavesWindSpeed(0.2f);
+    s->SetOceanWavesAmplitude(0.0f);
+    for (float h : Heights(*s)) ASSERT_EQ(h, 0.0f);
+    s->UpdateOcean(0.1f);
+    u->Flush();
+    for (float h : Heights(*s)) ASSERT_EQ(h, 0.0f);
+}
+
+TEST_F(SceneOceanTest, PointQueries)
+{
+    ASSERT_TRUE(s->CreateOcean(16, 1.0f, 4.0f));
+    s->SetOceanWavesMeanHeight(3.0f);
+    EXPECT_EQ(s->GetOceanHeightAtPoint(100.0f, 0.0f), 3.0f);
+    EXPECT_EQ(s->GetOceanHeightAtPoint(8.0f, 0.0f), 3.0f);          // open square: the edge is outside
+    const Vector3 n = s->GetOceanNormalAtPoint(0.0f, 0.0f);         // colour format: no normals
+    EXPECT_EQ(n.y, 1.0f);
+    GFXVertexBuffer *vb = s->GetOceanMeshInstance()->GetMesh()->GetSubsetAt(0)->GetVB();
+    ASSERT_TRUE(vb->Lock(GFXVertexBuffer::kLockModeReadWrite, 0, 0, GFXVertexBuffer::kLockOptionNone));
+    // u = x + 8: x = -7.5 blends rows 0 and 1; z = -8 + 2.25 blends columns 2 and 3
+    const float *p;
+    p = vb->GetPosition(0 * 16 + 2); vb->SetPosition(0 * 16 + 2, p[0], 1.0f, p[2]);
+    p = vb->GetPosition(0 * 16 + 3); vb->SetPosition(0 * 16 + 3, p[0], 2.0f, p[2]);
+    p = vb->GetPosition(1 * 16 + 2); vb->SetPosition(1 * 16 + 2, p[0], 3.0f, p[2]);
+    p = vb->GetPosition(1 * 16 + 3); vb->SetPosition(1 * 16 + 3, p[0], 4.0f, p[2]);
+    vb->Unlock();
+    // rows: 0.5 blend; columns: 0.25 blend -> (1.25 + 3.25) / 2 = 2.25
+    EXPECT_FLOAT_EQ(s->GetOceanHeightAtPoint(-7.5f, -5.75f), 3.0f + 2.25f);
+    EXPECT_EQ(s->GetOceanHeightAtPoint(std::nanf(""), 0.0f), 3.0f);
+}
+
+TEST_F(SceneOceanTest, SettersReachTheReflector)
+{
+    ASSERT_TRUE(s->CreateOcean(8, 1.0f, 4.0f));
+    ObjectReflectorAttributes *a = s->GetOceanReflector()->GetReflectorAttributes();
+    GFXColor c;
+    c.SetR8G8B8A8(0x11223344u);
+    s->SetOceanReflectionColor(c);
+    EXPECT_EQ(a->GetReflectionClearColor().GetR8G8B8A8(), 0x11223344u);
+    c.SetR8G8B8A8(0x55667788u);
+    s->SetOceanUnderwaterFogColor(c);
+    EXPECT_EQ(a->GetRefractionClearColor().GetR8G8B8A8(), 0x55667788u);
+    EXPECT_EQ(a->GetRefractionFogColor().GetR8G8B8A8(), 0x55667788u);
+    s->SetOceanUnderwaterFogDensity(0.5f);
+    EXPECT_EQ(a->GetRefractionFogDensity(), 0.5f);
+    s->SetOceanUseFramebufferForRefraction(true);
+    EXPECT_TRUE(s->GetOceanUseFramebufferForRefraction());
+    EXPECT_EQ(a->GetRefractionRenderMap(), nullptr);
+    s->SetOceanUseFramebufferForRefraction(false);
+    EXPECT_FALSE(s->GetOceanUseFramebufferForRefraction());
+    EXPECT_FALSE(s->CreateOcean(2048, 1.0f, 4.0f));                  // beyond the largest grid
+}
