@@ -626,6 +626,7 @@ private:
     void        UpdateOceanNormalMapPixels( );
     bool        CreateOceanMesh ( bool bShaderMode );
     void        CreateOceanReflector( bool bRefractionMap );
+    void        CreateOceanNormalMap( );
 
     // Fog and post-render effects
     float       fFogDensity;

@@ -18,6 +18,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 
@@ -141,6 +142,7 @@ bool Scene::CreateOcean( uint16_t iGridSize, float fUnitSize, float fWavesTiling
     fOceanPassWaveTime = fOceanWaveTime;
     Object *pCamera = GetActiveCamera();
     UpdateOceanPrimaryData(pCamera ? pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace) : Vector3(0.0f));
+    if (pOceanNormalMapPixels) CreateOceanNormalMap();
     return HasOcean();
 }
 
@@ -272,6 +274,21 @@ void Scene::CreateOceanReflector( bool bRefractionMap )
         else        pAttributes->SetRefractionRenderMap(pMap);
         pMap->Release();                                            // the attributes hold theirs
     }
+}
+
+void Scene::CreateOceanNormalMap( )
+{
+    // Every level of the pixel buffer, 4 bytes a texel (x, y, z, unused).
+    ResourceFactory *pFactory = Kernel::GetInstance()->pResourceFactory;
+    GFXTexture *p = pFactory ? static_cast<GFXTexture *>(pFactory->CreateTemporaryResource(Resource::kTypeTexture)) : nullptr;
+    if (p == nullptr) return;
+    const uint32_t N = iOceanGridSize;
+    uint8_t iMips = 1;
+    while ((1u << (iMips - 1)) < N) ++iMips;
+    if (p->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageDynamic, 0, uint16_t(N), uint16_t(N), 1,
+                            pOceanNormalMapPixels, uint64_t(N) * N * 8, iMips, 0))
+        SetCountedTexture(pOceanNormalMap, p);
+    p->Release();
 }
 
 void Scene::DestroyOceanWaves( )
@@ -462,7 +479,12 @@ void Scene::UpdateOcean( float dt )
     vOceanOrigin.z = P.z - Math::Mod(P.z, 2.0f * fOceanUnitSize);
     if (Math::IsNullEps(fOceanWavesWindSpeed, 1e-6f)) return;
 
-    // (The normal-map texture and its upload come with the device normal-map format.)
+    if (pOceanNormalMap && pOceanNormalMapPixels)
+    {
+        uint16_t iMips = 1;
+        while ((1u << (iMips - 1)) < iOceanGridSize) ++iMips;
+        pOceanNormalMap->UpdateData(pOceanNormalMapPixels, 0, 0, 0, 0, 0, 1, iMips);
+    }
 
     const float *H = GetOceanHeights();
     if (H && !Math::IsNullEps(fOceanWavesAmplitude, 1e-6f) &&

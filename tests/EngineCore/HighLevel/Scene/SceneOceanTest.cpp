@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "support/GFXDeviceTestAccess.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
@@ -488,4 +489,42 @@ TEST_F(SceneOceanTest, SettersReachTheReflector)
     s->SetOceanUseFramebufferForRefraction(false);
     EXPECT_FALSE(s->GetOceanUseFramebufferForRefraction());
     EXPECT_FALSE(s->CreateOcean(2048, 1.0f, 4.0f));                  // beyond the largest grid
+}
+
+TEST_F(SceneOceanTest, ShaderModeNormalsAndRebuildOnModeChange)
+{
+    Kernel *k = Kernel::GetInstance();
+    GFXDevice *pSaved = k->pGFXDevice;
+    k->pGFXDevice = nullptr;
+    {
+        GFXDeviceTestAccess d;
+        d.MutableCaps().bVertexPrograms = d.MutableCaps().bFragmentPrograms = d.MutableCaps().bFixedFunction = true;
+        ASSERT_TRUE(d.EnableVertexPrograms(true));
+        ASSERT_TRUE(d.EnableFragmentPrograms(true));
+        ASSERT_TRUE(s->CreateOcean(32, 1.0f, 4.0f));
+        GFXVertexBuffer *vb = s->GetOceanMeshInstance()->GetMesh()->GetSubsetAt(0)->GetVB();
+        EXPECT_EQ(vb->GetVertexFormat(), GFXVertexBuffer::kVertexFormatPNT);
+        EXPECT_NE(s->GetOceanNormalMapPixels(), nullptr);
+        EXPECT_NE(s->GetOceanReflector()->GetReflectorAttributes()->GetRefractionRenderMap(), nullptr);
+        AddCamera(*s, Vector3(0.0f, 10.0f, 0.0f));
+        SceneOceanUpdater *u = k->GetSceneOceanUpdater();
+        for (int i = 0; i < 3; ++i) { s->UpdateOcean(0.5f); u->Flush(); }
+        const Vector3 n = s->GetOceanNormalAtPoint(0.3f, -0.6f);
+        EXPECT_GT(n.y, 0.5f);
+        EXPECT_NE(n.x, 0.0f);
+        // Frame-buffer refraction drops the refraction map; turning it off again makes a new one.
+        s->SetOceanUseFramebufferForRefraction(true);
+        EXPECT_EQ(s->GetOceanReflector()->GetReflectorAttributes()->GetRefractionRenderMap(), nullptr);
+        s->SetOceanUseFramebufferForRefraction(false);
+        EXPECT_NE(s->GetOceanReflector()->GetReflectorAttributes()->GetRefractionRenderMap(), nullptr);
+
+        d.EnableVertexPrograms(false);
+        s->UpdateOcean(0.5f);                                       // rebuilt in the colour format
+        u->Flush();
+        vb = s->GetOceanMeshInstance()->GetMesh()->GetSubsetAt(0)->GetVB();
+        EXPECT_EQ(vb->GetVertexFormat(), GFXVertexBuffer::kVertexFormatPCT);
+        EXPECT_EQ(s->GetOceanNormalMapPixels(), nullptr);
+        s->DestroyOcean(false);
+    }
+    k->pGFXDevice = pSaved;
 }
