@@ -422,6 +422,15 @@ int32_t PeriodicOffset( float f, int32_t N )
     return i;
 }
 
+// x^p; whole powers up to 16 by multiplication (the result only sets an 8-bit alpha).
+float Power( float x, float p, int32_t iWhole )
+{
+    if (iWhole < 0) return std::pow(x, p);
+    float r = 1.0f;
+    for (int32_t k = 0; k < iWhole; ++k) r *= x;
+    return r;
+}
+
 Vector3 Cross( const Vector3 &a, const Vector3 &b ) { return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
 float Clamp01( float f ) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; }
 float Distance( const Vector3 &a, float x, float z ) { return std::sqrt((a.x - x) * (a.x - x) + a.y * a.y + (a.z - z) * (a.z - z)); }
@@ -507,6 +516,8 @@ void Scene::UpdateOcean( float dt )
         const Vector3 Zc = pCamera->GetTransform().GetZAxis(Transform::kGlobalSpace);
         const float fInvFull = fOceanFullReflectionDistance < 1e-6f ? 0.0f : 1.0f / fOceanFullReflectionDistance;
         const bool bBGRA = pDevice && pDevice->GetCaps()->bBGRAVertexColors;
+        const float fPower = fOceanFresnelPower;
+        const int32_t iWholePower = (fPower >= 0.0f && fPower <= 16.0f && fPower == std::floor(fPower)) ? int32_t(fPower) : -1;
         for (int32_t r = 1; r + 1 < N; ++r)
             for (int32_t c = 1; c + 1 < N; ++c)
             {
@@ -514,7 +525,7 @@ void Scene::UpdateOcean( float dt )
                 const Vector3 v = Cross(Unit(Sub(vb->GetPosition(n + 1), vb->GetPosition(n - 1))),
                                         Unit(Sub(vb->GetPosition(n + N), vb->GetPosition(n - N))));
                 if (bShaderMode) { vb->SetNormal(n, v.x, v.y, v.z); continue; }
-                const float F = Clamp01(std::pow(1.0f - (v.x * Zc.x + v.y * Zc.y + v.z * Zc.z), fOceanFresnelPower) + fOceanFresnelBias);
+                const float F = Clamp01(Power(1.0f - (v.x * Zc.x + v.y * Zc.y + v.z * Zc.z), fPower, iWholePower) + fOceanFresnelBias);
                 const float *p = vb->GetPosition(n);
                 const float D = Clamp01(Distance(vLocal, p[0], p[2]) * fInvFull);
                 GFXColor oColor = oOceanUnderwaterFogColor;
