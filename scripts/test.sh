@@ -33,7 +33,7 @@ if ! printf '%s\n' build/fuzz/*Fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$
 fi
 
 # The threaded components under ThreadSanitizer.
-threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest"
+threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -21,11 +21,13 @@
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
 class GFXMeshInstance;
+class IFFTransform;
 class GFXPixelMap;
 class GFXTexture;
 class ObjectModel;
@@ -391,12 +393,16 @@ public:
     bool        LoadOceanSettings( File &oFile, uint8_t iSceneFileVersion );
     bool        HasOcean        ( ) const                           { return pOceanMeshInstance != nullptr; }
     void        DestroyOcean    ( bool bKeepFoamMap );
-    void        UpdateOcean     ( float )                           { }
+    bool        CreateOcean     ( uint16_t iGridSize, float fUnitSize, float fWavesTiling );
+    void        UpdateOcean     ( float dt );                       // main-thread step, every frame
+    void        FlattenOcean    ( );
+    float       GetOceanHeightAtPoint( float x, float z ) const;
+    Vector3     GetOceanNormalAtPoint( float x, float z ) const;
     const Vector3 &GetOceanOrigin( ) const                          { return vOceanOrigin; }
     float       GetOceanWavesMeanHeight( ) const                    { return vOceanOrigin.y; }
     void        SetOceanWavesMeanHeight( float f )                  { vOceanOrigin.y = f; }
     float       GetOceanWavesAmplitude( ) const                     { return fOceanWavesAmplitude; }
-    void        SetOceanWavesAmplitude( float f )                   { fOceanWavesAmplitude = f; }
+    void        SetOceanWavesAmplitude( float f );
     float       GetOceanWavesTiling( ) const                        { return fOceanWavesTiling; }
     GFXMeshInstance *GetOceanMeshInstance( ) const                  { return pOceanMeshInstance; }
     float       GetOceanUnitSize( ) const                           { return fOceanUnitSize; }
@@ -404,7 +410,7 @@ public:
     bool        GetOceanReceiveFog( ) const                         { return (iOceanFlags & 0x1) != 0; }
     void        SetOceanReceiveFog( bool b )                        { iOceanFlags = uint16_t(b ? (iOceanFlags | 0x1) : (iOceanFlags & ~0x1)); }
     bool        GetOceanUseFramebufferForRefraction( ) const        { return (iOceanFlags & 0x2) != 0; }
-    void        SetOceanUseFramebufferForRefraction( bool b )       { iOceanFlags = uint16_t(b ? (iOceanFlags | 0x2) : (iOceanFlags & ~0x2)); }
+    void        SetOceanUseFramebufferForRefraction( bool b );
     const Vector2 &GetOceanWindDirection( ) const                   { return vOceanWindDirection; }
     float       GetOceanWavesWindSpeed( ) const                     { return fOceanWavesWindSpeed; }
     void        SetOceanWavesWindSpeed( float f )                   { fOceanWavesWindSpeed = f; }
@@ -413,11 +419,11 @@ public:
     float       GetOceanReflectorOffset( ) const                    { return fOceanReflectorOffset; }
     void        SetOceanReflectorOffset( float f )                  { fOceanReflectorOffset = f; }
     GFXColor    GetOceanReflectionColor( ) const                    { return oOceanReflectionColor; }
-    void        SetOceanReflectionColor( const GFXColor &c )        { oOceanReflectionColor = c; }
+    void        SetOceanReflectionColor( const GFXColor &c );
     GFXColor    GetOceanUnderwaterFogColor( ) const                 { return oOceanUnderwaterFogColor; }
-    void        SetOceanUnderwaterFogColor( const GFXColor &c )     { oOceanUnderwaterFogColor = c; }
+    void        SetOceanUnderwaterFogColor( const GFXColor &c );
     float       GetOceanUnderwaterFogDensity( ) const               { return fOceanUnderwaterFogDensity; }
-    void        SetOceanUnderwaterFogDensity( float f )             { fOceanUnderwaterFogDensity = f; }
+    void        SetOceanUnderwaterFogDensity( float f );
     GFXTexture *GetOceanNormalMap( ) const                          { return pOceanNormalMap; }
     float       GetOceanNormalMapTiling( ) const                    { return fOceanNormalMapTiling; }
     void        SetOceanNormalMapTiling( float f )                  { fOceanNormalMapTiling = f; }
@@ -443,6 +449,14 @@ public:
     void        SetOceanDepthAttenuationFactor( float f )           { fOceanDepthAttenuationFactor = f; }
     float       GetOceanReflectedObjectsMaxSurfaceDistance( ) const { return fOceanReflectedObjectsMaxSurfaceDistance; }
     void        SetOceanReflectedObjectsMaxSurfaceDistance( float f ) { fOceanReflectedObjectsMaxSurfaceDistance = f; }
+    // Ocean waves: the spectrum moved to the wave time, one pass at a time on the updater thread
+    void        UpdateOceanPrimaryData( const Vector3 &vCameraPosition );
+    bool        IsOceanUpdatePending( ) const                       { return iOceanUpdatePending.load(std::memory_order_acquire) != 0; }
+    void        SetOceanUpdatePending( )                            { fOceanPassWaveTime = fOceanWaveTime; iOceanUpdatePending.store(1, std::memory_order_release); }
+    const float *GetOceanHeights( ) const;                          // N x N in [0, 1] from the last finished pass, or null
+    const uint8_t *GetOceanNormalMapPixels( ) const                 { return pOceanNormalMapPixels; }
+    static float OceanPhillips  ( const Vector2 &k, const Vector2 &vWind );
+    static float OceanFastSine  ( float x );                        // x in [-pi, pi]
 
     // Fast access lists (read by the object iterator)
     const ObjectList &GetFastAccessList( uint32_t iList ) const     { return aFastLists[iList]; }
@@ -599,6 +613,21 @@ private:
     float       fOceanFullReflectionDistance;
     float       fOceanDepthAttenuationFactor;
     float       fOceanReflectedObjectsMaxSurfaceDistance;
+    IFFTransform *pOceanHeightTransform = nullptr;
+    Vector2    *pOceanInitialSpectrum  = nullptr;                   // h0, N x N
+    Vector2    *pOceanSpectrum         = nullptr;                   // h at the wave time
+    float      *pOceanFrequencies      = nullptr;                   // omega per wave vector
+    IFFTransform *pOceanSlopeTransforms[2] = { nullptr, nullptr };  // x, z
+    Vector2    *pOceanSlopeSpectra[2]  = { nullptr, nullptr };
+    uint8_t    *pOceanNormalMapPixels  = nullptr;                   // every mip level, 4 bytes a texel
+    float       fOceanPassWaveTime      = 0.0f;                     // the wave time handed to the pass with the flag
+    std::atomic<uint8_t> iOceanUpdatePending { 0 };                 // set before queueing, cleared by the worker
+    bool        CreateOceanWaves( bool bNormalMap );                // spectra, frequencies and transforms
+    void        DestroyOceanWaves( );
+    void        UpdateOceanNormalMapPixels( );
+    bool        CreateOceanMesh ( bool bShaderMode );
+    void        CreateOceanReflector( bool bRefractionMap );
+    void        CreateOceanNormalMap( );
 
     // Fog and post-render effects
     float       fFogDensity;

@@ -730,7 +730,7 @@ bool Scene::LoadOceanSettings( File &oFile, uint8_t v )
     if (v > 32) GetInto(oFile, [this]( float f ) { SetOceanReflectorOffset(f); });
     if (v > 35) GetInto(oFile, [this]( float f ) { SetOceanDepthAttenuationFactor(f); });
     if (v > 39) Get(oFile, iOceanFlags);
-    (void)iPresent;                                                 // the ocean surface is built from it with the ocean
+    if (iPresent) CreateOcean(iOceanGridSize, fOceanUnitSize, fOceanWavesTiling);
     oFile.EndReadSection();
     return true;
 }

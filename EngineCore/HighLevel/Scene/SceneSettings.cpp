@@ -331,19 +331,4 @@ float Scene::GetNormalMappingFactorFromScreenSize( float fSize ) const
     return FactorFromScreenSize(fSize, afScreenSizes[kFadeNormalMapping], afScreenSizes[kClipNormalMapping]);
 }
 
-// ------------------------------------------------------------------------------------------------
-// Ocean state
-
-void Scene::DestroyOcean( bool bKeepFoamMap )
-{
-    // No ocean surface is built yet: only the foam map (set by scripts and files) is held.
-    if (pOceanReflector)
-    {
-        pOceanReflector->Release();
-        pOceanReflector = nullptr;
-    }
-    SetCountedTexture(pOceanNormalMap, nullptr);
-    if (!bKeepFoamMap) SetCountedTexture(pOceanFoamMap, nullptr);
-}
-
 }} // namespace Corvane::EngineCore

@@ -1,6 +1,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
@@ -382,4 +383,30 @@ TEST_F(SceneFileTest, DamagedFilesFailCleanly)
     Put("Scenes/Level.scn", SceneFileWriter::File(42, v));
     EXPECT_TRUE(p->Reload());
     EXPECT_EQ(p->GetTaggedObjectCount(), 0u);
+}
+
+TEST_F(SceneFileTest, OceanPresentBuildsTheOcean)
+{
+    struct Case { uint8_t v; uint8_t iPresent; uint16_t N; bool bOcean; } const a[] = {
+        { 31, 1, 16, true }, { 33, 1, 16, true }, { 36, 1, 8, true }, { 40, 1, 16, true }, { 42, 1, 32, true },
+        { 42, 0, 16, false }, { 42, 1, 100, false }, { 42, 1, 0, false },
+    };
+    int i = 0;
+    for (const Case &c : a)
+    {
+        SCOPED_TRACE(int(c.v) * 1000 + c.N);
+        const std::string sName = "Ocean" + std::to_string(i++);
+        SceneFileWriter::Values w;
+        w.iOceanPresent = c.iPresent;
+        w.iOceanGrid = c.N;
+        Put("Scenes/" + sName + ".scn", SceneFileWriter::File(c.v, w));
+        Scene *p = NewScene(sName.c_str());
+        ASSERT_TRUE(p->Load());
+        EXPECT_EQ(p->HasOcean(), c.bOcean);
+        EXPECT_EQ(p->GetOceanGridSize(), c.N);
+        EXPECT_EQ(p->GetOceanUnitSize(), w.aOcean[3]);
+        EXPECT_EQ(p->GetOceanWavesMeanHeight(), w.aOcean[1]);
+        EXPECT_EQ(p->GetOceanReflectorOffset(), c.v > 32 ? w.fOceanReflectorOffset : 0.0f);
+        if (c.bOcean) { EXPECT_EQ(p->GetOceanReflector()->GetReflectorAttributes()->GetReflectionClearColor().GetR8G8B8A8(), w.iOceanReflection); }
+    }
 }
