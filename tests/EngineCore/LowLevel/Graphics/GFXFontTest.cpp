@@ -344,8 +344,12 @@ TEST_F(GFXFontTest, PageSizeChoice)
         { 512, 4096, 300, 256 }, { 512, 4096, 384, 256 }, { 512, 4096, 385, 512 }, { 512, 128, 0, 128 },
         { 256, 4096, 0, 256 }, { 8, 4096, 0, 16 }, { 512, 4096, 4, 16 },
     };
-    TestGame oGame;
+    // The game's default options make the kernel's renderer once a device is up; its internal
+    // resources must not come from this fixture's factory, which goes with the test.
     Kernel *k = Kernel::GetInstance();
+    k->pResourceFactory = nullptr;
+    TestGame oGame;
+    k->pResourceFactory = &oFactory;
     for (const Case &c : aCases)
     {
         b.Caps().iMaxTextureSize = c.iDeviceMax;
