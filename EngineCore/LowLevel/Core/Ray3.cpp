@@ -189,19 +189,23 @@ bool Ray3::Intersect( const Plane &p, float &fSqrDist, bool bCull ) const
 
 namespace {
 
-// One slab bound of the Liang-Barsky clip; false rejects.
+// One slab bound of the Liang-Barsky clip; false rejects. The bound is compared as a quotient:
+// the two bounds of a flat box's slab are then the same float, and a line crossing it keeps the
+// one-point interval (a product form rounds one side past the other and misses the box).
 inline bool Clip( float fDen, float fNum, float &t0, float &t1 )
 {
     if (fDen > 0.0f)
     {
-        if (fNum > fDen * t1) return false;
-        if (fNum > fDen * t0) t0 = fNum / fDen;
+        const float t = fNum / fDen;
+        if (t > t1) return false;
+        if (t > t0) t0 = t;
         return true;
     }
     if (fDen < 0.0f)
     {
-        if (fNum > fDen * t0) return false;
-        if (fNum > fDen * t1) t1 = fNum / fDen;
+        const float t = fNum / fDen;
+        if (t < t0) return false;
+        if (t < t1) t1 = t;
         return true;
     }
     return !(fNum > 0.0f);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 using namespace Corvane::EngineCore;
 
 namespace {
@@ -131,6 +134,32 @@ TEST(Ray3, BoxesBySlabs)
     EXPECT_FALSE(Ray3(Vector3(-3, 1, 1), Vector3(-0.1f, 1, 1)).Intersect(b, d));
     EXPECT_FALSE(Ray3(Vector3(-3, 3, 1), Vector3(5, 3, 1)).Intersect(b, d));       // passes above
     EXPECT_FALSE(Ray3(Vector3(5, 1, 1), Vector3(9, 1, 1)).Intersect(b, d));        // pointing away
+}
+
+TEST(Ray3, FlatBoxesAreHitByEveryCrossingSegment)
+{
+    // Walls of zero thickness on each axis: both bounds of the flat slab are one plane, and every
+    // segment from one side to the other crosses it inside its extent.
+    std::mt19937 g(1);
+    std::uniform_real_distribution<float> u(-5.0f, 5.0f);
+    int aMissed[3] = { };
+    float d = 0.0f;
+    for (int i = 0; i < 5000; ++i)
+    {
+        const float w = u(g);
+        for (int k = 0; k < 3; ++k)
+        {
+            Vector3 a(u(g), u(g), u(g)), b(u(g), u(g), u(g)), lo(-5, -5, -5), hi(5, 5, 5);
+            (&a.x)[k] = w - std::fabs(u(g)) - 0.01f;
+            (&b.x)[k] = w + std::fabs(u(g)) + 0.01f;
+            (&lo.x)[k] = (&hi.x)[k] = w;
+            if (!Ray3(a, b).Intersect(Box(lo, hi), d)) ++aMissed[k];
+        }
+    }
+    EXPECT_EQ(aMissed[0] + aMissed[1] + aMissed[2], 0) << aMissed[0] << " " << aMissed[1] << " " << aMissed[2];
+    const Box oWall(Vector3(0.37f, -1, -1), Vector3(0.37f, 1, 1));
+    EXPECT_FALSE(Ray3(Vector3(-1, 0, 0), Vector3(0.3f, 0, 0)).Intersect(oWall, d));     // stops short
+    EXPECT_FALSE(Ray3(Vector3(-1, 2, 0), Vector3(2, 2, 0)).Intersect(oWall, d));        // passes above
 }
 
 TEST(Ray3, ClosestApproachOfTwoLines)
