@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Octree.h"
@@ -62,6 +63,26 @@ void CollectTriangles( const Object &o, GFXMeshSubset &s, Array<Vector3, kMemSce
     v->Unlock();
 }
 
+// Walks the segment from its origin in steps of 1: true when a point lay over the terrain's box
+// (faces included) and none was at or below the terrain there. Between chunks there is no height,
+// so nothing is under.
+bool MarchesOverTerrain( const Terrain &oTerrain, const Box &oBox, const Ray3 &oSegment )
+{
+    const Vector3 o = oSegment.GetOrigin(), vDir = oSegment.GetDirection();
+    const float fLength = (oSegment.GetEndPoint() - o).Length();
+    bool bOver = false;
+    for (float d = 0.0f; d < fLength; d += 1.0f)
+    {
+        const Vector3 q = o + vDir * d;
+        if (!(q.x >= oBox.min.x && q.x <= oBox.max.x && q.z >= oBox.min.z && q.z <= oBox.max.z)) continue;
+        bOver = true;
+        float fHeight = 0.0f;
+        Vector3 vNormal;
+        if (oTerrain.GetHeightAndNormal(q.x, q.z, fHeight, vNormal) && q.y <= fHeight) return false;
+    }
+    return bOver;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -113,6 +134,8 @@ bool SceneSectorManager::ComputeIfSectorIsVisible( uint32_t f, uint32_t t )
     const Box S(Vector3(std::max(F.min.x, oPVSArea.min.x), std::max(F.min.y, oPVSArea.min.y), std::max(F.min.z, oPVSArea.min.z)),
                 Vector3(std::min(F.max.x, oPVSArea.max.x), std::min(F.max.y, oPVSArea.max.y), std::min(F.max.z, oPVSArea.max.z)));
     const Vector3 E = S.max - S.min, G = T.max - T.min;
+    const Terrain *pTerrain = (pScene && pScene->GetTerrain() && pScene->GetTerrain()->GetChunkCount() > 0) ? pScene->GetTerrain() : nullptr;
+    const Box oTerrainBox = pTerrain ? pTerrain->GetBoundingBox() : Box();
     for (float u = step; u <= high; u += step)
         for (float v = step; v <= high; v += step)
             for (float w = step; w <= high; w += step)
@@ -129,8 +152,9 @@ bool SceneSectorManager::ComputeIfSectorIsVisible( uint32_t f, uint32_t t )
                     oSegment = oSegment.GetInverse();
                 }
                 if (!oSegment.Intersect(T, d2)) continue;
-                // The terrain march needs the terrain's height query, which the terrain does not
-                // offer yet: the occluders alone decide
+                // Over the terrain without passing under it: seen. A sample that passes under it,
+                // or never crosses it, goes on to the occluders.
+                if (pTerrain != nullptr && MarchesOverTerrain(*pTerrain, oTerrainBox, oSegment)) return true;
                 if (pOctree == nullptr) continue;
                 oSegment.SetLength(std::sqrt(d2) - 0.1f);
                 if (!pOctree->CheckIntersection(oSegment, false)) return true;

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
@@ -63,8 +64,7 @@ protected:
     }
     // A wall across the corridor, a closed box x 35..37 inside the leaf 32..40, a static occluder
     // when asked. (A wall on a leaf face would not count: lines of sight stop 0.1 short of the
-    // target box. A flat wall is not used: segment tests against the occluder tree's zero-thick
-    // bounds miss some crossing segments.)
+    // target box.)
     Object *Wall( bool bOccluder )
     {
         pWallMesh = MeshFixtures::NewMesh();
@@ -155,6 +155,38 @@ TEST_F(SceneSectorVisibilityTest, AreaResolutionAndFailures)
     m->SetMaxDepth(2);
     EXPECT_FALSE(m->RebuildPVS());
     EXPECT_FALSE(m->HasPVS());
+}
+
+TEST_F(SceneSectorVisibilityTest, LinesOfSightOverTheTerrain)
+{
+    // A terrain under the corridor (heights across x every unit, z 0..8), with or without a ridge
+    // of height 8 over x 34..38 that every line of sight from one side of the wall to the other
+    // passes under.
+    const auto Terrain = [&]( bool bRidge ) {
+        constexpr uint8_t N = 65;
+        std::vector<float> aHeights(N * N, 0.0f);
+        if (bRidge)
+            for (uint32_t z = 0; z < N; ++z)
+                for (uint32_t x = 34; x <= 38; ++x) aHeights[z * N + x] = 8.0f;
+        ASSERT_TRUE(s->CreateTerrain());
+        ASSERT_TRUE(s->GetTerrain()->AddChunk(B(0, 0, 0, 64, bRidge ? 8.0f : 0.0f, 8), nullptr, N, aHeights.data()));
+    };
+    const auto Check = [&]( bool bWallCounts ) {
+        for (uint32_t a : Leaves())
+            for (uint32_t b : Leaves())
+                EXPECT_EQ(m->AreSectorsMutuallyVisible(a, b), a == b || !bWallCounts || Expected(a, b)) << a << " -> " << b;
+    };
+    Wall(true);
+    // Flat ground: every line of sight runs over it and never under, so it is seen past the wall
+    Terrain(false);
+    ASSERT_TRUE(m->RebuildPVS());
+    ASSERT_EQ(Leaves().size(), 8u);
+    Check(false);
+    // Under the ridge the occluders decide again
+    Terrain(true);
+    ASSERT_TRUE(m->RebuildPVS());
+    ASSERT_EQ(Leaves().size(), 8u);
+    Check(true);
 }
 
 TEST_F(SceneSectorVisibilityTest, WithoutOccludersTheTreeHasNoSets)
