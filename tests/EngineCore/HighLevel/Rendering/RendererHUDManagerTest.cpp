@@ -1,10 +1,13 @@
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/RendererFixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -459,4 +462,78 @@ TEST_F(RendererHUDListTest, HalfOpacityHalvesEveryListAlphaOnce)
     EXPECT_EQ(v[0].U(kColor), 0x0000007Fu);                         // track: alpha 255 -> 127, not squared
     EXPECT_EQ(v[4].U(kColor), 0x2222227Fu);                         // even row
     EXPECT_EQ(Calls({ "Draw2DText" }).at(0).U(kTextColor), 0xFFFFFF7Fu);
+}
+
+// Offscreen outputs
+
+TEST_F(RendererHUDManagerTest, OffscreenOutputsDrawDirectlyOrAreCopied)
+{
+    GFXRenderMap *pMap = static_cast<GFXRenderMap *>(k.pResourceFactory->CreatePersistantResource(Resource::kTypeRenderMap, "hudmap"));
+    ASSERT_NE(pMap, nullptr);
+    pMap->SetDesiredWidth(64);
+    pMap->SetDesiredHeight(64);
+    HUDElement *e = Add(HUDElement::kComponentTypePicture, { 0, 0 }, { 1, 1 });
+    ASSERT_TRUE(t->SetElementOffscreenOutput(e, "hudmap"));
+    EXPECT_EQ(t->GetTopLevelElementCount(), 0u);
+    ASSERT_EQ(t->GetOffscreenOutputCount(), 1u);
+    m->DrawTree(t);
+    GFXDevice::Caps &oCaps = const_cast<GFXDevice::Caps &>(*Device()->GetCaps());
+    oCaps.bFramebufferObjects = true;
+    oCaps.bDirect3DImageConvention = true;
+    pTarget->GetViewport()->Set(0.25f, 0.25f, 0.5f, 0.5f);
+    struct Case { int iEnable, iBegin, iBegin2D; Names aExpected; } aCases[] = {
+        { 1, 1, 1, { "EnableRenderToTexture", "BeginScene(0, 0, 0)", "Draw2DBegin(1, 1)", "EnableVerticalFlip(1)", "Clear",
+                     "Draw2DRectangle", "Draw2DRectangle", "EnableVerticalFlip(0)", "Draw2DEnd()", "EndScene()", "DisableRenderToTexture()" } },
+        { 0, 1, 1, { "EnableRenderToTexture", "BeginScene(0, 0, 0)", "Draw2DBegin(1, 1)", "EnableVerticalFlip(1)", "Clear",
+                     "Draw2DRectangle", "Draw2DRectangle", "EnableVerticalFlip(0)", "Draw2DEnd()", "EndScene()", "CopyToTexture" } },
+        { 1, 1, 0, { "EnableRenderToTexture", "BeginScene(0, 0, 0)", "Draw2DBegin(1, 1)", "EndScene()", "DisableRenderToTexture()" } },
+        { 1, 0, 1, { "EnableRenderToTexture", "BeginScene(0, 0, 0)", "DisableRenderToTexture()" } },
+    };
+    for (const Case &c : aCases)
+    {
+        rec.Clear();
+        rec.oAnswers["EnableRenderToTexture"] = { c.iEnable };
+        rec.oAnswers["BeginScene"] = { c.iBegin };
+        rec.oAnswers["Draw2DBegin"] = { c.iBegin2D };
+        EXPECT_TRUE(m->DrawOffscreenOutputs());
+        const Names v = Journal::Only(rec.Texts(), { "BeginScene", "EndScene", "EnableVerticalFlip", "CopyToTexture", "Clear", "Draw2DBegin",
+                                                     "Draw2DEnd", "Draw2DRectangle", "EnableRenderToTexture", "DisableRenderToTexture" });
+        std::vector<std::string> aNames;
+        for (size_t i = 0; i < v.size(); ++i)
+            aNames.push_back(c.aExpected.size() > i && c.aExpected[i].find('(') == std::string::npos ? Journal::NameOf(v[i]) : v[i]);
+        EXPECT_EQ(aNames, c.aExpected) << c.iEnable << c.iBegin << c.iBegin2D << "\n" << Journal::Listing(v);
+        EXPECT_EQ(pTarget->GetViewport()->fX, 0.0f);                // x and y stay 0
+        EXPECT_EQ(pTarget->GetViewport()->fWidth, 0.5f);            // width and height restored
+    }
+    oCaps.bFramebufferObjects = false;
+    oCaps.bDirect3DImageConvention = false;
+    pTarget->GetViewport()->Set(0.0f, 0.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(t->SetElementOffscreenOutput(e, ""));
+    EXPECT_EQ(t->GetOffscreenOutputCount(), 0u);
+    EXPECT_EQ(t->GetTopLevelElementCount(), 1u);
+    pMap->Release();
+}
+
+TEST_F(RendererHUDManagerTest, OpacityWaveAndBlinkingCursor)
+{
+    HUDElement *e = Add(HUDElement::kComponentTypePicture, { 0, 0 }, { 1, 1 });
+    e->SetWaveMod(HUDElement::kWaveOpacity, 0, 0.0f, 0.0f, 0.0f, 0.0f);             // constant 0: hidden
+    DrawOne(e);
+    EXPECT_TRUE(rec.Texts().empty());
+    e->SetWaveMod(HUDElement::kWaveOpacity, 0, 0.5f, 0.0f, 0.0f, 0.0f);
+    DrawOne(e);
+    const Call b = Calls({ "Draw2DRectangle" }).at(0);
+    const float ba = 0xCC / 255.0f;
+    EXPECT_EQ(b.U(kColor) & 0xFF, GFXColor::FloatToByte(ba * ba * 0.5f));
+
+    // The cursor colour fades with the blink timer: alpha sin(2 pi t) of the foreground's, clamped
+    HUDElement *ed = Add(HUDElement::kComponentTypeEdit, { 0, 0 }, { 1, 0.2f });
+    ed->SetActive(true);
+    ed->SetFocusable(true);
+    t->SetFocusedElement(ed);
+    m->GetBlinkTimer().Reset();
+    DrawOne(ed);
+    const float fT = m->GetBlinkTimer().GetElapsed();
+    const float fExpected = Math::Clamp(std::sin(6.2831853f * fT), 0.0f, 1.0f);
+    EXPECT_EQ(Calls({ "Draw2DText" }).at(0).U(kTextCursorColor) & 0xFF, GFXColor::FloatToByte(fExpected)) << fT;
 }
