@@ -2,10 +2,14 @@
 // video driver), read back through the render target's pixel-buffer copy: the clear colour, the
 // mask bands, the blend fade and a sky box face, checked pixel by pixel.
 
+#include "EngineCore/HighLevel/Hud/HUDElement.h"
+#include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -85,6 +89,24 @@ TEST_F(RendererMesa, ClearColourIsExact)
     ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
     const GoldenImage::Image a = Read();
     EXPECT_EQ(GoldenImage::CountColor(a, 0x336699), size_t(kWidth) * kHeight);
+}
+
+TEST_F(RendererMesa, SnappedHUDRectangleCoversWholePixelsOnly)
+{
+    HUDTree *t = Memory::New<HUDTree>();
+    HUDElement *e = t->CreateElement(HUDElement::kComponentTypePicture, nullptr);
+    e->SetPosition(Vector2(0.013f, 0.021f));                        // edges between pixel centres before snapping
+    e->SetSize(Vector2(0.5f, 0.5f));                                // 64 x 48 pixels
+    e->SetBackgroundColor(Color(0xFFFFFFFF));
+    e->SetBorderColor(Color(0x00000000));
+    e->SetAdjustedToNearestPixels(true);
+    r->SetDefaultClearColor(Color(0x000000FF));
+    r->GetHUDManager()->DrawTree(t);
+    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    const GoldenImage::Image a = Read();
+    EXPECT_EQ(GoldenImage::CountColor(a, 0xFFFFFF), size_t(64) * 48);
+    EXPECT_EQ(GoldenImage::CountColor(a, 0x000000), size_t(kWidth) * kHeight - size_t(64) * 48);   // no partly covered pixel
+    t->Release();
 }
 
 TEST_F(RendererMesa, MaskBandsCoverATenthOfTheScreenEach)
