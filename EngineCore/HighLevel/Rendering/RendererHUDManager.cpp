@@ -442,9 +442,10 @@ void RendererHUDManager::DrawContent( HUDElement *p, const Frame &f )
         const char *pText = p->GetText().GetSafeBuffer();
         if (p->EditIsSecure())
         {
-            sSecureText.Empty();
-            for (uint32_t i = 0; i < p->GetText().GetLength(); ++i) sSecureText += '*';
-            pText = sSecureText.GetSafeBuffer();
+            aSecureText.RemoveAll(false);
+            for (uint32_t i = 0; i < p->GetText().GetLength(); ++i) aSecureText.Add('*');
+            aSecureText.Add('\0');
+            pText = aSecureText.GetCount() == p->GetText().GetLength() + 1 ? &aSecureText[0] : "";
         }
         oBlinkTimer.Update();
         GFXColor oCursor = f.oForeground;

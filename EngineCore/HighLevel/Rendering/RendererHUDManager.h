@@ -95,7 +95,7 @@ private:
     float       fTextScale      = 1.0f;
     Timer       oBlinkTimer;
     Vector2     vShadowOffset   = Vector2(0.0f, 0.0f);
-    String      sSecureText;                                        // asterisks of a secure edit, reused
+    Array<char, 0> aSecureText;                                     // asterisks of a secure edit; storage kept
 };
 
 }} // namespace Corvane::EngineCore

@@ -537,3 +537,28 @@ TEST_F(RendererHUDManagerTest, OpacityWaveAndBlinkingCursor)
     const float fExpected = Math::Clamp(std::sin(6.2831853f * fT), 0.0f, 1.0f);
     EXPECT_EQ(Calls({ "Draw2DText" }).at(0).U(kTextCursorColor) & 0xFF, GFXColor::FloatToByte(fExpected)) << fT;
 }
+
+TEST_F(RendererHUDManagerTest, SteadyFramesAllocateNothing)
+{
+    HUDElement *box = Add(HUDElement::kComponentTypeContainer, { 0, 0 }, { 1, 1 });
+    box->ContainerSetClipChildren(true);
+    const uint8_t aTypes[] = { 2, 3, 4, 5, 6, 7, 8, 11, 12, 14, 15 };
+    for (uint8_t iType : aTypes)
+    {
+        HUDElement *e = Add(iType, { 0, 0 }, { 0.5f, 0.5f });
+        e->SetText("text");
+        if (iType == HUDElement::kComponentTypeEdit) e->EditSetSecure(true);
+        if (iType == HUDElement::kComponentTypeList) { e->ListAddItem("a"); e->ListAddItem("b"); }
+        box->ContainerAddChild(e);
+    }
+    m->DrawTree(t);
+    m->Draw(true);                                                  // warm-up: the queues' storage
+    const uint32_t iCount = Memory::GetAllocCount();
+    for (int i = 0; i < 50; ++i)
+    {
+        m->DrawTree(t);
+        m->Draw(true);
+    }
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(t->GetRefCount(), 1u);
+}
