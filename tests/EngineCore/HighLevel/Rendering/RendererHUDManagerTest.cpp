@@ -562,3 +562,63 @@ TEST_F(RendererHUDManagerTest, SteadyFramesAllocateNothing)
     EXPECT_EQ(Memory::GetAllocCount(), iCount);
     EXPECT_EQ(t->GetRefCount(), 1u);
 }
+
+TEST_F(RendererHUDManagerTest, ChecksDrawASquareIconBeforeTheirTextAndMapsTheirTexture)
+{
+    HUDElement *e = Add(HUDElement::kComponentTypeCheck, { 0, 0 }, { 1, 0.2f });
+    GFXTexture *pOn = NewTexture(), *pOff = NewTexture();
+    e->CheckSetCheckedIcon(pOn);
+    e->CheckSetUncheckedIcon(pOff);
+    e->SetText("on");
+    e->SetShapeType(HUDElement::kShapeTypeEllipsoid);               // the icon is a rectangle whatever the shape
+    struct Case { bool bChecked; GFXTexture *pIcon; };
+    for (const Case &c : { Case{ true, pOn }, Case{ false, pOff } })
+    {
+        e->CheckSetChecked(c.bChecked);
+        DrawOne(e);
+        const std::vector<Call> v = Calls({ "Draw2DRectangle" });
+        ASSERT_EQ(v.size(), 1u);
+        char aPointer[32];
+        std::snprintf(aPointer, sizeof(aPointer), "@%p", static_cast<void *>(c.pIcon));
+        EXPECT_EQ(v[0].aArgs[kTexture], aPointer);
+        EXPECT_EQ(v[0].U(kColor), 0x808080FFu);
+        EXPECT_NEAR(v[0].N(2) - v[0].N(0), 0.2 * m->GetAspectInv(), 1e-6);
+        const Call tx = Calls({ "Draw2DText" }).at(0);
+        EXPECT_NEAR(tx.N(0), v[0].N(2), 1e-6);                      // the text starts after the icon
+        EXPECT_EQ(Calls({ "Draw2DEllipsoid" }).size(), 2u);         // background and border
+    }
+    HUDElement *p = Add(HUDElement::kComponentTypePixelMap, { 0, 0 }, { 1, 1 });
+    DrawOne(p);
+    const std::vector<Call> v = Calls({ "Draw2DRectangle" });
+    ASSERT_EQ(v.size(), 3u);                                        // background, content (untextured), border
+    EXPECT_EQ(v[1].U(kColor), 0xFFFFFFFFu);
+}
+
+TEST_F(RendererHUDListTest, ShortThumbGetsHalfHeightCapsAndNoMiddle)
+{
+    HUDElement *e = List(40);                                       // H = 10: thumb 0.8 / 10 = 0.08 high, arrows 0.1
+    e->ListSetScrollBarImage(HUDElement::kScrollForegroundTop, NewTexture());
+    e->ListSetScrollBarImage(HUDElement::kScrollForegroundBottom, NewTexture());
+    DrawOne(e);
+    const std::vector<Call> v = Calls({ "Draw2DRectangle" });
+    ASSERT_GE(v.size(), 5u);
+    // track, two arrows, then the two caps (top, bottom), each half the thumb
+    EXPECT_NEAR(v[3].N(3) - v[3].N(1), 0.04, 1e-5);
+    EXPECT_NEAR(v[4].N(3) - v[4].N(1), 0.04, 1e-5);
+    EXPECT_NEAR(v[3].N(1), v[4].N(3), 1e-6);
+}
+
+TEST_F(RendererHUDListTest, ListPartsIgnoreTheClipTheListReceives)
+{
+    HUDElement *box = Add(HUDElement::kComponentTypeContainer, { 0, 0 }, { 1, 1 });
+    box->SetBackgroundColor(C(0));
+    box->SetBorderColor(C(0));
+    box->ContainerSetClipChildren(true);
+    HUDElement *e = List(2);
+    e->SetPosition(Vector2(0.5f, 0.0f));                            // the list's right half lies outside the box
+    box->ContainerAddChild(e);
+    DrawOne(box);
+    const std::vector<Call> v = Calls({ "Draw2DRectangle" });
+    ASSERT_EQ(v.size(), 4u + 2u);
+    for (const Call &c : v) EXPECT_EQ(c.N(kRight), 0.0);
+}
