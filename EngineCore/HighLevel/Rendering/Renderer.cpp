@@ -144,6 +144,7 @@ bool Renderer::Draw( Scene *pNewScene, bool bClear )
     if (pScene && pScene->GetActiveCamera() && (pHUDManager == nullptr || !pHUDManager->IsEntireScreenCovered()))
         Draw(pScene->GetActiveCamera(), nullptr, nullptr);
     if (pHUDManager) pHUDManager->Draw(pDevice->GetOutputRoute() == 0);
+    if (pHUDManager && pDevice->GetOutputRoute() != 0) pHUDManager->EmptyQueries();  // kept for the second image until here
     if (pEffectManager && pEffectManager->GetMaskMode() != RendererEffectManager::kMaskModeNone) DrawMask();
     if (iFadeMode == RendererEffectManager::kFadeModeBlend) pDevice->BlendColor(pEffectManager->GetFadeColor(), pEffectManager->GetFadeFactor());
     pDevice->EndScene();

@@ -1,3 +1,4 @@
+#include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
@@ -34,15 +35,27 @@ Names FrameCalls( const GFXRecordingDevice &rec )
                                         "SetHeightFogLevel", "SetHeightFogDensityFactor", "SetDistanceFogStart" });
 }
 
+// The same without the matrices that the HUD pass saves and restores (their addresses vary)
+Names FrameCallsWithoutMatrices( const GFXRecordingDevice &rec )
+{
+    return Journal::Where(FrameCalls(rec), []( const std::string &c ) { return c.rfind("SetViewMatrix", 0) != 0 && c.rfind("SetProjMatrix", 0) != 0; });
+}
+
 class RendererFrameTest : public RendererFixture
 {
 protected:
     HUDTree *QueueHUD( )
     {
-        HUDTree *p = reinterpret_cast<HUDTree *>(uintptr_t(0x200));
-        r->GetHUDManager()->DrawTree(p);
-        return p;
+        if (pTree == nullptr) pTree = Corvane::EngineCore::Memory::New<HUDTree>();
+        r->GetHUDManager()->DrawTree(pTree);
+        return pTree;
     }
+    void TearDown( ) override
+    {
+        if (pTree) { EXPECT_EQ(pTree->GetRefCount(), 1u); pTree->Release(); }
+        RendererFixture::TearDown();
+    }
+    HUDTree *pTree = nullptr;
 };
 
 TEST_F(RendererFrameTest, NullSceneClearsWithTheDefaultColourAndDrawsNoCameraPass)
@@ -50,14 +63,14 @@ TEST_F(RendererFrameTest, NullSceneClearsWithTheDefaultColourAndDrawsNoCameraPas
     r->SetDefaultClearColor(Color(0x11223344));
     QueueHUD();
     EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
-    EXPECT_EQ(FrameCalls(rec), (Names{ "BeginScene(1, 1, 1)", "EndScene()" }));
+    EXPECT_EQ(FrameCallsWithoutMatrices(rec), (Names{ "BeginScene(1, 1, 1)", "Draw2DBegin(0, 1)", "Draw2DEnd()", "EndScene()" }));
     EXPECT_EQ(Device()->GetClearColor()->GetR8G8B8A8(), 0x11223344u);
     EXPECT_EQ(r->GetHUDManager()->GetQueuedTreeCount(), 0u);      // drawn with the frame
     EXPECT_EQ(r->GetScene(), nullptr);
 
     rec.Clear();
     EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), false));
-    EXPECT_EQ(FrameCalls(rec), (Names{ "BeginScene(0, 0, 0)", "EndScene()" }));
+    EXPECT_EQ(FrameCallsWithoutMatrices(rec), (Names{ "BeginScene(0, 0, 0)", "Draw2DBegin(0, 1)", "Draw2DEnd()", "EndScene()" }));
 }
 
 TEST_F(RendererFrameTest, SceneWithoutActiveCameraIsClearedWithItsBackground)
@@ -67,7 +80,7 @@ TEST_F(RendererFrameTest, SceneWithoutActiveCameraIsClearedWithItsBackground)
     s->SetBackgroundColor(Color(0x336699FF));
     AddCamera(s, false);
     EXPECT_TRUE(r->Draw(s, true));
-    EXPECT_EQ(FrameCalls(rec), (Names{ "BeginScene(1, 1, 1)", "EndScene()" }));
+    EXPECT_EQ(FrameCallsWithoutMatrices(rec), (Names{ "BeginScene(1, 1, 1)", "Draw2DBegin(0, 1)", "Draw2DEnd()", "EndScene()" }));
     EXPECT_EQ(Device()->GetClearColor()->GetR8G8B8A8(), 0x336699FFu);
     EXPECT_EQ(r->GetScene(), s);
 }
@@ -106,8 +119,8 @@ TEST_F(RendererFrameTest, CameraPassSetsCameraAmbientAndFogThenResetsTheAmbient)
 TEST_F(RendererFrameTest, FadeModes)
 {
     struct Case { uint32_t iMode; Names aExpected; bool bHUDEmptied; } aCases[] = {
-        { 0, { "BeginScene(1, 1, 1)", "EndScene()" }, true },
-        { 1, { "BeginScene(1, 1, 1)", "BlendColor(4278190335, 0.5)", "EndScene()" }, true },
+        { 0, { "BeginScene(1, 1, 1)", "Draw2DBegin(0, 1)", "Draw2DEnd()", "EndScene()" }, true },
+        { 1, { "BeginScene(1, 1, 1)", "Draw2DBegin(0, 1)", "Draw2DEnd()", "BlendColor(4278190335, 0.5)", "EndScene()" }, true },
         { 2, { }, true },                               // the frame is not drawn at all
         { 7, { }, true },
     };
@@ -119,7 +132,7 @@ TEST_F(RendererFrameTest, FadeModes)
         r->GetEffectManager()->SetFadeFactor(0.5f);
         QueueHUD();
         EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true)) << k.iMode;
-        EXPECT_EQ(FrameCalls(rec), k.aExpected) << k.iMode;
+        EXPECT_EQ(FrameCallsWithoutMatrices(rec), k.aExpected) << k.iMode;
         EXPECT_EQ(r->GetHUDManager()->GetQueuedTreeCount(), 0u) << k.iMode;
     }
 }

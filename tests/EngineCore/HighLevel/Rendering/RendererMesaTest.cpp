@@ -2,10 +2,14 @@
 // video driver), read back through the render target's pixel-buffer copy: the clear colour, the
 // mask bands, the blend fade and a sky box face, checked pixel by pixel.
 
+#include "EngineCore/HighLevel/Hud/HUDElement.h"
+#include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -17,6 +21,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXFont.h"
+#include "support/GFX2DTestDevice.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
@@ -85,6 +91,59 @@ TEST_F(RendererMesa, ClearColourIsExact)
     ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
     const GoldenImage::Image a = Read();
     EXPECT_EQ(GoldenImage::CountColor(a, 0x336699), size_t(kWidth) * kHeight);
+}
+
+TEST_F(RendererMesa, SnappedHUDRectangleCoversWholePixelsOnly)
+{
+    HUDTree *t = Memory::New<HUDTree>();
+    HUDElement *e = t->CreateElement(HUDElement::kComponentTypePicture, nullptr);
+    e->SetPosition(Vector2(0.013f, 0.021f));                        // edges between pixel centres before snapping
+    e->SetSize(Vector2(0.5f, 0.5f));                                // 64 x 48 pixels
+    e->SetBackgroundColor(Color(0xFFFFFFFF));
+    e->SetBorderColor(Color(0x00000000));
+    e->SetAdjustedToNearestPixels(true);
+    r->SetDefaultClearColor(Color(0x000000FF));
+    r->GetHUDManager()->DrawTree(t);
+    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+    const GoldenImage::Image a = Read();
+    EXPECT_EQ(GoldenImage::CountColor(a, 0xFFFFFF), size_t(64) * 48);
+    EXPECT_EQ(GoldenImage::CountColor(a, 0x000000), size_t(kWidth) * kHeight - size_t(64) * 48);   // no partly covered pixel
+    t->Release();
+}
+
+TEST_F(RendererMesa, QueuedTextShadowSitsOneAndAHalfPixelsRightAndDown)
+{
+    // A font whose glyphs are opaque white cells: the text shows as a white block, its shadow as a
+    // dark block 3 / width units right and 3 / height units down (one and a half pixels, the 2D space
+    // spanning two units), over a grey frame
+    std::vector<uint8_t> aWhite(256 * 256 * 4, 255);
+    GFXHandle hTexture = 0, hPixels = 0, hSecond = 0;
+    ASSERT_TRUE(d.CreateHardwareTexture2D(hTexture, 3, 256, 256, 1, 0, 0, aWhite.data(), aWhite.size(), 3, hPixels, hSecond, 0));
+    {
+        GFX2DTest::SizedTexture oTexture(hTexture, 256, 256, true, false);
+        GFXFont *pFont = nullptr;
+        ASSERT_TRUE(GFXFont::Create(GFXFont::kFontTypeStatic, &pFont));
+        pFont->StaticFontSetTexture(&oTexture);
+        pFont->StaticFontSetGlyphWidth('A', 0.5f);
+        r->SetDefaultClearColor(Color(0x808080FF));
+        r->GetHUDManager()->DrawTextA(Vector2(-1.0f, -0.5f), Vector2(0.0f, 0.0f), "A", pFont, 1);
+        ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+        const GoldenImage::Image a = Read();
+        // The glyph's right edge and top edge, in the row and column through its middle
+        const int yMid = kHeight * 5 / 8, xMid = 4;
+        int xRight = -1, yTop = -1;
+        for (int x = 0; x < kWidth; ++x) if (a.At(x, yMid)[0] == 255) xRight = x;
+        for (int y = kHeight - 1; y >= 0; --y) if (a.At(xMid, y)[0] == 255) yTop = y;
+        ASSERT_GT(xRight, 0);
+        ASSERT_GT(yTop, 0);
+        EXPECT_LT(a.At(xRight + 1, yMid)[0], 40);                   // black at alpha 192 over grey 128
+        EXPECT_EQ(a.At(xRight + 3, yMid)[0], 128);
+        EXPECT_EQ(a.At(xRight + 1, yTop)[0], 128);                  // the shadow starts lower
+        EXPECT_LT(a.At(xRight + 1, yTop + 3)[0], 40);
+        pFont->StaticFontSetTexture(nullptr);
+        pFont->Release();
+    }
+    d.DestroyHardwareTexture2D(hTexture, hPixels, hSecond);
 }
 
 TEST_F(RendererMesa, MaskBandsCoverATenthOfTheScreenEach)

@@ -1,4 +1,6 @@
+#include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
@@ -26,7 +28,7 @@ TEST(Renderer, OwnsItsManagersAndRecordsTheDrawnScene)
     EXPECT_EQ(r.GetOcclusionManager()->GetRenderer(), &r);
 
     Scene *pScene = reinterpret_cast<Scene *>(uintptr_t(0x100));
-    HUDTree *pTree = reinterpret_cast<HUDTree *>(uintptr_t(0x200));
+    HUDTree *pTree = Memory::New<HUDTree>();
     r.GetHUDManager()->DrawTree(pTree);
     r.GetHUDManager()->DrawTree(pTree);             // queued once
     r.GetHUDManager()->DrawTree(nullptr);
@@ -34,6 +36,8 @@ TEST(Renderer, OwnsItsManagersAndRecordsTheDrawnScene)
     EXPECT_FALSE(r.Draw(pScene, true));            // no device, so no target: nothing started
     EXPECT_EQ(r.GetScene(), nullptr);
     EXPECT_EQ(r.GetHUDManager()->GetQueuedTreeCount(), 0u);    // the frame's HUD is dropped with it
+    EXPECT_EQ(pTree->GetRefCount(), 1u);                  // and its reference
+    pTree->Release();
     EXPECT_FALSE(r.DrawStereo(nullptr, 0.045f, 0.45f, 1, false));
     EXPECT_TRUE(r.DrawOverlayMovie(nullptr));
     EXPECT_TRUE(r.DrawOverlayMovieTexture(nullptr));
