@@ -14,8 +14,10 @@
 
 namespace Corvane { namespace EngineCore {
 
+class Box;
 class File;
 class Object;
+class Ray3;
 class Scene;
 
 // A connected group of navigation nodes (SceneNavigationManager::NodeClusterInfo); declared here so
@@ -123,6 +125,20 @@ public:
     Node       *GetNodeConnectedNode( const Node *pNode, uint32_t iDirection );           // null without one
     const Node *GetNodeConnectedNode( const Node *pNode, uint32_t iDirection ) const;
 
+    // Queries. Node and cluster indexes come from scripts: one that is neither below the count nor
+    // none makes the query answer false or none and change nothing.
+    bool        FindPath        ( uint32_t iStart, uint32_t iGoal, Array<uint32_t, kMemNavigation> &aPath );  // goal first, start last, appended
+    uint32_t    FindNearestNodeUsingLookupTable( const Vector3 &p ) const;  // disabled nodes included
+    uint32_t    FindNearestNodeUsingBruteForce ( const Vector3 &p ) const;  // enabled nodes only
+    uint32_t    FindNearestNode ( const Vector3 &p ) const;
+    uint32_t    FindNearestNodeInCluster( const Vector3 &p, uint32_t iCluster ) const;
+    uint32_t    FindRandomNode  ( ) const;
+    uint32_t    FindRandomNodeInCluster( uint32_t iCluster ) const;
+    bool        FindNearestPoint( const Vector3 &p, Vector3 &vResult ) const;     // on the nearest node or its links
+    Vector3     GetNodeNormalVector( uint32_t i ) const;             // (0, 1, 0) when undefined
+    void        EnableNodesInBox( const Box &oBox, bool bEnable );  // bounds included
+    bool        LaunchRay       ( const Ray3 & ) const              { return false; }
+
     // Tagged nodes are not supported
     uint32_t    GetTaggedNodeCount( ) const                         { return 0; }
     uint32_t    GetTaggedNodeAt ( uint32_t ) const                  { return kNoNode; }
@@ -152,6 +168,8 @@ private:
     bool        CheckIntegrity  ( bool bFix );
     void        UpdateBorderFlag( Node &n );
     bool        SampleObject    ( Object *pObject );                // false when it is not a shape
+    void        OpenListSiftDown( uint32_t d );
+    void        OpenListSiftUp  ( uint32_t j, bool bStrict );
 
     static float fNodeTolerance;                                    // a quarter of the precision of the last remesh
 
