@@ -3,6 +3,7 @@
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Ray3.h"
+#include "support/NavigationGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -18,34 +19,9 @@ namespace {
 constexpr uint32_t X = 0xFFFFFFFFu;
 using Path = Array<uint32_t, kMemNavigation>;
 
-// A w x h grid of cell 1 at height x * fSlope, sorted as the remesh sorts it (index x * h + z),
-// linked N (z - 1), S (z + 1), E (x + 1), W (x - 1) and the diagonals, one column a lookup entry
-// and one cluster
 void Grid( M &m, uint32_t w, uint32_t h, bool bDiagonals = true, float fSlope = 0.0f )
 {
-    auto &aNodes = m.GetNodes();
-    aNodes.RemoveAll();
-    m.GetLookupTable().RemoveAll();
-    m.GetClusters().RemoveAll();
-    m.GetClusters().AddEmpty(1, true);
-    auto at = [&]( int x, int z ) { return (x < 0 || z < 0 || x >= int(w) || z >= int(h)) ? X : uint32_t(x) * h + uint32_t(z); };
-    for (uint32_t x = 0; x < w; ++x)
-    {
-        M::NodeLookupInfo e;
-        e.fX = float(x); e.iFirst = x * h; e.iCount = h;
-        m.GetLookupTable().Add(e);
-        for (uint32_t z = 0; z < h; ++z)
-        {
-            M::Node n;
-            n.vPosition = Vector3(float(x), float(x) * fSlope, float(z));
-            const int ix = int(x), iz = int(z);
-            const uint32_t a[8] = { at(ix, iz - 1), at(ix, iz + 1), at(ix + 1, iz), at(ix - 1, iz),
-                                    at(ix + 1, iz - 1), at(ix + 1, iz + 1), at(ix - 1, iz - 1), at(ix - 1, iz + 1) };
-            for (uint32_t d = 0; d < 8; ++d) n.aNeighbours[d] = (d < 4 || bDiagonals) ? a[d] : X;
-            aNodes.Add(n);
-            m.GetClusters()[0].aNodes.Add(x * h + z);
-        }
-    }
+    NavigationGrid::Build(m, w, h, bDiagonals, fSlope);
 }
 
 std::vector<uint32_t> Find( M &m, uint32_t a, uint32_t b, bool *pFound = nullptr )
