@@ -290,7 +290,7 @@ bool NAVController::Copy( const NAVController *pSource )
 
 bool NAVController::Load( File &oFile, uint8_t )
 {
-    if (!oFile.BeginReadSection()) return false;
+    if (!oFile.TryBeginReadSection()) return false;                 // none, or one longer than the file
     oFile.EndReadSection();                                         // the stored value is not used
     return true;
 }

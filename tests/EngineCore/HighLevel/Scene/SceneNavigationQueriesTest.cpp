@@ -268,3 +268,26 @@ TEST(SceneNavigationQueries, NearestPointNormalsBoxesRays)
     for (uint32_t i = 0; i < 9; ++i) EXPECT_FALSE(m.IsNodeDisabledAt(i));
     EXPECT_FALSE(m.LaunchRay(Ray3(Vector3(0, 5, 0), Vector3(0, -5, 0))));
 }
+
+TEST(SceneNavigationQueries, NodeAccessorsPastTheCountReadNoNode)
+{
+    M m;
+    Grid(m, 2, 2);
+    m.SetNodeInUseAt(3, true);
+    for (uint32_t i : { 4u, 1000u, X })
+    {
+        EXPECT_EQ(m.GetNodePositionAt(i), Vector3(0, 0, 0));
+        EXPECT_EQ(m.GetNodeFlagsAt(i), 0);
+        EXPECT_EQ(m.GetNodeClusterAt(i), X);
+        for (uint32_t k : { m.GetNodeNConnectedNodeAt(i), m.GetNodeSConnectedNodeAt(i), m.GetNodeEConnectedNodeAt(i), m.GetNodeWConnectedNodeAt(i),
+                            m.GetNodeNEConnectedNodeAt(i), m.GetNodeSEConnectedNodeAt(i), m.GetNodeNWConnectedNodeAt(i), m.GetNodeSWConnectedNodeAt(i) })
+            EXPECT_EQ(k, X);
+        m.SetNodeInUseAt(i, true);
+        m.SetNodeDisabledAt(i, true);
+        m.SetNodeSelectedAt(i, true);
+        EXPECT_FALSE(m.IsNodeInUseAt(i) || m.IsNodeDisabledAt(i) || m.IsNodeSelectedAt(i) || m.IsNodeOnBorderAt(i));
+    }
+    EXPECT_EQ(m.GetNodeSConnectedNodeAt(0), 1u);
+    EXPECT_EQ(m.GetNodeFlagsAt(3), M::kNodeFlagInUse);
+    EXPECT_EQ(m.GetNodePositionAt(3), Vector3(1, 0, 1));
+}
