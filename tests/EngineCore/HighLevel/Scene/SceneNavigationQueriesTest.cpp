@@ -291,3 +291,16 @@ TEST(SceneNavigationQueries, NodeAccessorsPastTheCountReadNoNode)
     EXPECT_EQ(m.GetNodeFlagsAt(3), M::kNodeFlagInUse);
     EXPECT_EQ(m.GetNodePositionAt(3), Vector3(1, 0, 1));
 }
+
+TEST(SceneNavigationQueries, CopiedNodesCarryNoSearchMarks)
+{
+    M b;
+    {
+        M a;
+        Grid(a, 3, 1);
+        Find(a, 0, 2);                                              // the marks of b's first search
+        b.Copy(a);
+    }
+    EXPECT_EQ(Find(b, 0, 2), (std::vector<uint32_t>{ 2, 1, 0 }));
+    EXPECT_EQ(Find(b, 2, 0), (std::vector<uint32_t>{ 0, 1, 2 }));
+}
