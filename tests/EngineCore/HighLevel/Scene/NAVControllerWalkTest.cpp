@@ -254,3 +254,22 @@ TEST_F(NAVControllerWalk, CurveYOffsetReinitAndSection)
     f >> iAfter;
     EXPECT_EQ(iAfter, 77u);                                         // the section skipped whole
 }
+
+TEST_F(NAVControllerWalk, AMeshRebuiltSmallerUnderAWalkerIsNeverReadPastItsNodes)
+{
+    NavigationGrid::Build(*m, 11, 1);
+    c->SetCurrentNode(8);
+    ASSERT_TRUE(c->SetTargetNode(10));
+    c->RunOneFrame(0.5f);
+    const Vector3 v = Where();
+    NavigationGrid::Build(*m, 3, 1);                                // the held indexes are now past the nodes
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(c->RunOneFrame(0.5f));
+    EXPECT_EQ(Where(), v);
+    EXPECT_TRUE(InUse().empty());
+    EXPECT_TRUE(c->Reinit());
+    c->SetCurrentNode(1);                                           // placing again works
+    EXPECT_EQ(Where(), Vector3(1, 0, 0));
+    ASSERT_TRUE(c->SetTargetNode(2));
+    c->RunOneFrame(0.5f);
+    EXPECT_EQ(c->GetCurrentPathNodeCount(), 1u);
+}
