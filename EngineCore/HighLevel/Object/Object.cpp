@@ -601,7 +601,7 @@ void Object::OnSceneChanged( )
 
 void Object::RunOneFrame( float fTime, const Object *pCamera )
 {
-    if (pNAVController && fTime > 1e-6f) pNAVController->RunOneFramePathFinding(fTime);
+    if (pNAVController && fTime > 1e-6f) pNAVController->RunOneFrame(fTime);
     if (pSoundController) pSoundController->RunOneFrame(fTime);
     if (pAnimController) pAnimController->RunOneFrame(fTime, pCamera, false);
     if (oAIController.p) oAIController.p->RunOneFrame(fTime);

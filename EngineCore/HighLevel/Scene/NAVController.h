@@ -1,8 +1,9 @@
 #pragma once
-// Moves an object along paths of its scene's navigation mesh: the current path as node indices,
-// the current and target nodes, and the speed, acceleration and limits of the motion. The object
-// creates and destroys it. Setting nodes, path following and the file section come with the
-// controller's behaviour.
+// Moves an object along paths of its scene's navigation mesh: it stands on a current node, plans a
+// path to a target node of the same cluster, walks it node by node on a Catmull-Rom curve with a
+// speed that grows up to a limit, waits while the next node is taken by another walker and drops the
+// path after a maximum wait. The nodes it holds carry the mesh's in-use flag so that other searches
+// avoid them. The object creates, runs and destroys it.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
@@ -17,6 +18,7 @@ namespace Corvane { namespace EngineCore {
 
 class File;
 class Object;
+class SceneNavigationManager;
 
 class NAVController
 {
@@ -24,7 +26,7 @@ public:
     static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
 
                 NAVController   ( )                                 { }
-               ~NAVController   ( )                                 { }
+               ~NAVController   ( );                                // releases the held nodes
                 NAVController   ( const NAVController & )           = delete;
     NAVController &operator=    ( const NAVController & )           = delete;
 
@@ -40,6 +42,14 @@ public:
     uint32_t    GetCurrentCluster( ) const                          { return iCurrentCluster; }
     float       GetTargetNodeDistance( ) const                      { return fTargetNodeDistance; }
 
+    // Nodes. An index that is neither below the mesh's node count nor none changes nothing.
+    void        SetCurrentNode  ( uint32_t iNode );                 // places the object on the node
+    void        SetNearestCurrentNode( );                           // the node nearest to the object
+    bool        SetTargetNode   ( uint32_t iNode );                 // false for a goal outside the current cluster
+    void        SetPathMaxLength( float f );                        // and shortens the current path
+    void        SetMaxWaitTime  ( float f )                         { fMaxWaitTime = f; }
+    void        SetYOffset      ( float f );                        // moves a placed object by the change
+
     // Motion
     float       GetCurrentSpeed ( ) const                           { return fCurrentSpeed; }
     const Vector3 &GetCurrentVelocity( ) const                      { return vCurrentVelocity; }
@@ -52,18 +62,23 @@ public:
     float       GetMaxWaitTime  ( ) const                           { return fMaxWaitTime; }
 
     // Behaviour the object calls
-    bool        RunOneFramePathFinding( float fTime );              // one step along the path
+    bool        RunOneFrame     ( float fTime );                    // one step along the path
     void        ClearNodeList   ( )                                 { ResetCurrentPath(); }
     bool        Reinit          ( );
     bool        Copy            ( const NAVController *pSource );   // nodes, speed, acceleration, limits; false without a source
-    bool        Load            ( File &oFile, uint8_t iVersion );  // its section, skipped for now
-    bool        Save            ( File &oFile ) const;              // an empty section for now
+    bool        Load            ( File &oFile, uint8_t iVersion );  // its section is skipped
+    bool        Save            ( File &oFile ) const;              // a section holding a 32-bit 0
 
 private:
     friend struct NAVControllerTestAccess;
 
+    SceneNavigationManager *GetMesh( ) const;                       // null when the object is in no scene
+    void        LimitCurrentPathLength( );
+    void        RunOneFramePathFinding( float fTime );
+    void        Wait            ( float fTime );
+    Vector3     ComputeNextPosition( uint32_t iNode );
+
     Object     *pObject         = nullptr;
-    uint32_t    iPathFindingState = 0;
     Array<uint32_t, kMemNavigation> aCurrentPath;
     float       fCurrentSpeed   = 0.0f;
     float       fPathFollowValue = 0.0f;
@@ -79,7 +94,7 @@ private:
     float       fPathMaxLength  = FLT_MAX;
     uint32_t    iCurrentCluster = kNoNode;
     float       fMaxWaitTime    = 1.0f;
-    uint32_t    iWaitState      = 0;
+    float       fWaitTime       = 0.0f;
 };
 
 }} // namespace Corvane::EngineCore

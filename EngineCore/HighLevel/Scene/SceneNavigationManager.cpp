@@ -18,12 +18,14 @@ SceneNavigationManager &SceneNavigationManager::operator=( const SceneNavigation
 
 void SceneNavigationManager::SetNodeSelectedAt( uint32_t i, bool b )
 {
+    if (i >= aNodes.GetCount()) return;
     uint8_t &s = aNodes[i].iSelection;
     s = uint8_t(b ? (s | kNodeSelected) : (s & ~kNodeSelected));
 }
 
 void SceneNavigationManager::SetNodeFlag( uint32_t i, uint16_t iFlag, bool b )
 {
+    if (i >= aNodes.GetCount()) return;
     uint16_t &f = aNodes[i].iFlags;
     f = uint16_t(b ? (f | iFlag) : (f & ~iFlag));
 }

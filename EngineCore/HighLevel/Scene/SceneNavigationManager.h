@@ -14,8 +14,10 @@
 
 namespace Corvane { namespace EngineCore {
 
+class Box;
 class File;
 class Object;
+class Ray3;
 class Scene;
 
 // A connected group of navigation nodes (SceneNavigationManager::NodeClusterInfo); declared here so
@@ -97,31 +99,46 @@ public:
     uint8_t     GetOpenStamp    ( ) const                           { return iOpenStamp; }
     uint8_t     GetClosedStamp  ( ) const                           { return iClosedStamp; }
 
-    // Nodes (the index is the caller's to keep below the count)
+    // Nodes. Scripts pass these indexes: one not below the count reads as no node (origin, no flags,
+    // no cluster, no links) and changes nothing.
     uint32_t    GetNodeCount    ( ) const                           { return aNodes.GetCount(); }
-    const Vector3 &GetNodePositionAt( uint32_t i ) const            { return aNodes[i].vPosition; }
-    uint16_t    GetNodeFlagsAt  ( uint32_t i ) const                { return aNodes[i].iFlags; }
-    uint32_t    GetNodeClusterAt( uint32_t i ) const                { return aNodes[i].iCluster; }
-    uint32_t    GetNodeNConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kN]; }
-    uint32_t    GetNodeSConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kS]; }
-    uint32_t    GetNodeEConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kE]; }
-    uint32_t    GetNodeWConnectedNodeAt ( uint32_t i ) const        { return aNodes[i].aNeighbours[kW]; }
-    uint32_t    GetNodeNEConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kNE]; }
-    uint32_t    GetNodeSEConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kSE]; }
-    uint32_t    GetNodeNWConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kNW]; }
-    uint32_t    GetNodeSWConnectedNodeAt( uint32_t i ) const        { return aNodes[i].aNeighbours[kSW]; }
-    bool        IsNodeOnBorderAt( uint32_t i ) const                { return (aNodes[i].iFlags & kNodeFlagBorder) != 0; }
-    bool        IsNodeSelectedAt( uint32_t i ) const                { return (aNodes[i].iSelection & kNodeSelected) != 0; }
+    const Vector3 &GetNodePositionAt( uint32_t i ) const            { return i < aNodes.GetCount() ? aNodes[i].vPosition : kNoPosition; }
+    uint16_t    GetNodeFlagsAt  ( uint32_t i ) const                { return i < aNodes.GetCount() ? aNodes[i].iFlags : uint16_t(0); }
+    uint32_t    GetNodeClusterAt( uint32_t i ) const                { return i < aNodes.GetCount() ? aNodes[i].iCluster : kNoNode; }
+    uint32_t    GetNodeNConnectedNodeAt ( uint32_t i ) const        { return Link(i, kN); }
+    uint32_t    GetNodeSConnectedNodeAt ( uint32_t i ) const        { return Link(i, kS); }
+    uint32_t    GetNodeEConnectedNodeAt ( uint32_t i ) const        { return Link(i, kE); }
+    uint32_t    GetNodeWConnectedNodeAt ( uint32_t i ) const        { return Link(i, kW); }
+    uint32_t    GetNodeNEConnectedNodeAt( uint32_t i ) const        { return Link(i, kNE); }
+    uint32_t    GetNodeSEConnectedNodeAt( uint32_t i ) const        { return Link(i, kSE); }
+    uint32_t    GetNodeNWConnectedNodeAt( uint32_t i ) const        { return Link(i, kNW); }
+    uint32_t    GetNodeSWConnectedNodeAt( uint32_t i ) const        { return Link(i, kSW); }
+    bool        IsNodeOnBorderAt( uint32_t i ) const                { return (GetNodeFlagsAt(i) & kNodeFlagBorder) != 0; }
+    bool        IsNodeSelectedAt( uint32_t i ) const                { return i < aNodes.GetCount() && (aNodes[i].iSelection & kNodeSelected) != 0; }
     void        SetNodeSelectedAt( uint32_t i, bool b );
-    bool        IsNodeInUseAt   ( uint32_t i ) const                { return (aNodes[i].iFlags & kNodeFlagInUse) != 0; }
+    bool        IsNodeInUseAt   ( uint32_t i ) const                { return (GetNodeFlagsAt(i) & kNodeFlagInUse) != 0; }
     void        SetNodeInUseAt  ( uint32_t i, bool b )              { SetNodeFlag(i, kNodeFlagInUse, b); }
-    bool        IsNodeDisabledAt( uint32_t i ) const                { return (aNodes[i].iFlags & kNodeFlagDisabled) != 0; }
+    bool        IsNodeDisabledAt( uint32_t i ) const                { return (GetNodeFlagsAt(i) & kNodeFlagDisabled) != 0; }
     void        SetNodeDisabledAt( uint32_t i, bool b )             { SetNodeFlag(i, kNodeFlagDisabled, b); }
 
     // Neighbours of a node record: direction 0 N, 1 S, 2 E, 3 W, 4 NE, 5 SE, 6 NW, 7 SW
     static uint32_t GetNodeConnectedNodeIndex( const Node *pNode, uint32_t iDirection );  // none for other directions
     Node       *GetNodeConnectedNode( const Node *pNode, uint32_t iDirection );           // null without one
     const Node *GetNodeConnectedNode( const Node *pNode, uint32_t iDirection ) const;
+
+    // Queries. Node and cluster indexes come from scripts: one that is neither below the count nor
+    // none makes the query answer false or none and change nothing.
+    bool        FindPath        ( uint32_t iStart, uint32_t iGoal, Array<uint32_t, kMemNavigation> &aPath );  // goal first, start last, appended
+    uint32_t    FindNearestNodeUsingLookupTable( const Vector3 &p ) const;  // disabled nodes included
+    uint32_t    FindNearestNodeUsingBruteForce ( const Vector3 &p ) const;  // enabled nodes only
+    uint32_t    FindNearestNode ( const Vector3 &p ) const;
+    uint32_t    FindNearestNodeInCluster( const Vector3 &p, uint32_t iCluster ) const;
+    uint32_t    FindRandomNode  ( ) const;
+    uint32_t    FindRandomNodeInCluster( uint32_t iCluster ) const;
+    bool        FindNearestPoint( const Vector3 &p, Vector3 &vResult ) const;     // on the nearest node or its links
+    Vector3     GetNodeNormalVector( uint32_t i ) const;             // (0, 1, 0) when undefined
+    void        EnableNodesInBox( const Box &oBox, bool bEnable );  // bounds included
+    bool        LaunchRay       ( const Ray3 & ) const              { return false; }
 
     // Tagged nodes are not supported
     uint32_t    GetTaggedNodeCount( ) const                         { return 0; }
@@ -140,6 +157,8 @@ private:
     friend struct SceneNavigationTestAccess;
 
     void        SetNodeFlag     ( uint32_t i, uint16_t iFlag, bool b );
+    uint32_t    Link            ( uint32_t i, uint32_t d ) const    { return i < aNodes.GetCount() ? aNodes[i].aNeighbours[d] : kNoNode; }
+    static inline const Vector3 kNoPosition = Vector3(0.0f, 0.0f, 0.0f);
     bool        Remesh          ( );
     void        SortNodes       ( );
     void        CleanNodes      ( );
@@ -152,6 +171,8 @@ private:
     bool        CheckIntegrity  ( bool bFix );
     void        UpdateBorderFlag( Node &n );
     bool        SampleObject    ( Object *pObject );                // false when it is not a shape
+    void        OpenListSiftDown( uint32_t d );
+    void        OpenListSiftUp  ( uint32_t j, bool bStrict );
 
     static float fNodeTolerance;                                    // a quarter of the precision of the last remesh
 

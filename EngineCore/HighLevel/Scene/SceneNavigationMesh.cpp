@@ -94,6 +94,8 @@ void SceneNavigationManager::Copy( const SceneNavigationManager &o )
     aLookupTable = o.aLookupTable;
     aClusters = o.aClusters;
     fPrecision = o.fPrecision;
+    // The other mesh's search marks mean nothing against ours: a node could pass for open or closed
+    for (Node &n : aNodes) { n.iSearchStamp = 0; n.pParent = nullptr; }
 }
 
 uint32_t SceneNavigationManager::ComputeSystemMemoryUsed( ) const
