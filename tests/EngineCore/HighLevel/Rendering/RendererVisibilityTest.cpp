@@ -296,3 +296,62 @@ TEST_F(RendererVisibilityTest, ShapeQueuesClassifyAndSort)
     for (Object *p : o) p->GetShapeAttributes()->DestroyMeshInstance();
     pMat->Release();
 }
+
+TEST_F(RendererVisibilityTest, ShapesOcclusionShadowsAndPasses)
+{
+    Object *c = AddCamera(s, true);                                         // at the origin; the default frustum keeps y >= 0
+    MeshFixtures::MeshPtr m = MeshFixtures::NewMesh();
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    GFXMaterial *pMat = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    ASSERT_NE(pMat, nullptr);
+    pMat->SetDynLightingShadowCaster(true);
+    pMat->SetDynLightingShadowReceiver(true);
+    Object *pFadedParent = Make(Object::kTypeDummy, Vector3(0, 0, 0), true);
+    pFadedParent->SetUseDistanceClipping(true);
+    ObjectTestAccess::Fade(pFadedParent, 0.0f);
+
+    struct Row { const char *sName; float y; uint32_t iOptions; bool bOccluded, bFadedParent; bool bVisible, bQuery, bOccluder, bCaster; };
+    const Row aRows[] = {
+        { "plain",                   10, 0x00, false, false, true,  true,  false, true  },
+        { "occluded",                10, 0x00, true,  false, false, true,  false, true  },
+        { "occluded, ignore 0x20",   10, 0x20, true,  false, false, true,  false, false },
+        { "out of frustum",         -10, 0x00, false, false, false, false, false, true  },
+        { "out, ignore 0x40",       -10, 0x40, false, false, false, false, false, false },
+        { "child of faded parent",   10, 0x00, false, true,  false, false, false, false },
+        { "dynamic occluder",        10, 0x01, false, false, true,  false, true,  true  },
+    };
+    std::vector<Object *> o;
+    for (const Row &w : aRows)
+    {
+        Object *p = Make(Object::kTypeShape, Vector3(0, w.y, 0), true);
+        ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(m.get()));
+        GFXMeshInstance *pInst = p->GetShapeAttributes()->GetMeshInstance();
+        pInst->SetMaterial(0, pMat);
+        pInst->SetRenderOption(GFXMeshInstance::RenderOption(w.iOptions), w.iOptions != 0);
+        if (w.bFadedParent) ObjectTestAccess::Parent(p, pFadedParent);
+        if (w.bOccluded) a.Occlude(p);
+        o.push_back(p);
+    }
+    for (size_t i = 0; i < o.size(); ++i)
+        ObjectTestAccess::Bounds(o[i], Box(Vector3(-1, aRows[i].y, -1), Vector3(1, aRows[i].y + 1, 1)), Sphere(Vector3(0, aRows[i].y + 0.5f, 0), 1.5f));
+
+    RendererOcclusionManager *pOcc = r->GetOcclusionManager();
+    RendererShadowManager *pSh = r->GetShadowManager();
+    for (bool bFull : { true, false })
+    {
+        pSh->Reset();
+        pOcc->CollectResults(nullptr);                                      // empty: a pass that is not full adds nothing
+        EXPECT_TRUE(a.DisplayLists(c, bFull));
+        for (size_t i = 0; i < o.size(); ++i)
+        {
+            const Row &w = aRows[i];
+            EXPECT_EQ(a.Shapes().Contains(o[i]), w.bVisible) << w.sName << " full " << bFull;
+            EXPECT_EQ(pOcc->GetQueries().Contains(o[i]), bFull && w.bQuery) << w.sName << " full " << bFull;
+            EXPECT_EQ(pOcc->GetOccluders().Contains(o[i]), bFull && w.bOccluder) << w.sName << " full " << bFull;
+            EXPECT_EQ(pSh->GetShadowCasters().Contains(o[i]), bFull && w.bCaster) << w.sName << " full " << bFull;
+            EXPECT_EQ(pSh->GetShadowReceivers().Contains(o[i]), bFull && w.bVisible) << w.sName << " full " << bFull;
+        }
+    }
+    for (Object *p : o) p->GetShapeAttributes()->DestroyMeshInstance();
+    pMat->Release();
+}
