@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/MeshFixtures.h"
 #include "support/RendererFixture.h"
 
@@ -354,4 +355,39 @@ TEST_F(RendererVisibilityTest, ShapesOcclusionShadowsAndPasses)
     }
     for (Object *p : o) p->GetShapeAttributes()->DestroyMeshInstance();
     pMat->Release();
+}
+
+namespace {
+struct CapsAccess : GFXDevice
+{
+    static Caps &Of( GFXDevice *d )                                 { return d->*(&CapsAccess::oCaps); }
+};
+} // namespace
+
+TEST_F(RendererVisibilityTest, ProjectorsAreCollectedOnlyWithTheCapability)
+{
+    Object *c = AddCamera(s, true);
+    GFXTexture *pTex = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+    ASSERT_NE(pTex, nullptr);
+    Object *p = Make(Object::kTypeProjector, Vector3(0, 10, 0), true);
+    ObjectProjectorAttributes *pa = p->GetProjectorAttributes();
+    pa->SetMapAsTexture(pTex);
+    GFXColor col; col.SetR8G8B8A8(0xFFFFFFFFu); pa->SetColor(col);
+    ObjectTestAccess::Bounds(p, Box(Vector3(-1, 10, -1), Vector3(1, 11, 1)), Sphere(Vector3(0, 10.5f, 0), 1.5f));
+    ASSERT_NE(pa->GetMapType(), 0);
+    const bool bSaved = CapsAccess::Of(Device()).bProjectedTextures;
+    for (bool bCaps : { false, true })
+    {
+        CapsAccess::Of(Device()).bProjectedTextures = bCaps;
+        EXPECT_TRUE(a.DisplayLists(c, false));
+        EXPECT_EQ(a.Projectors().GetCount(), bCaps ? 1u : 0u);
+        EXPECT_EQ(a.ProjectorFades().GetCount(), a.Projectors().GetCount());
+        if (bCaps) { EXPECT_EQ(a.ProjectorFades()[0], 1.0f); }
+    }
+    col.SetR8G8B8A8(0xFFFFFF00u); pa->SetColor(col);                         // alpha 0: not collected
+    EXPECT_TRUE(a.DisplayLists(c, false));
+    EXPECT_EQ(a.Projectors().GetCount(), 0u);
+    CapsAccess::Of(Device()).bProjectedTextures = bSaved;
+    pa->SetMapAsUnknown();
+    pTex->Release();
 }
