@@ -44,6 +44,7 @@ public:
     void Sort( Object *c )                                          { r->SortShapeObjects(c); }
     Array<RenderInfo, 0> &Opaque( )                                 { return r->aOpaqueShapes; }
     Array<RenderInfo, 0> &Transparent( )                            { return r->aTransparentShapes; }
+    static bool Batchable( GFXMeshInstance *i, const GFXVertexBuffer *v, const GFXMaterial *m, float f ) { return Renderer::IsBatchable(i, 0, v, m, f); }
     void Occlude( Object *p )                                       { r->pOcclusionManager->aOccluded.Add(p); }
     Renderer *r;
 };
@@ -390,4 +391,35 @@ TEST_F(RendererVisibilityTest, ProjectorsAreCollectedOnlyWithTheCapability)
     CapsAccess::Of(Device()).bProjectedTextures = bSaved;
     pa->SetMapAsUnknown();
     pTex->Release();
+}
+
+TEST_F(RendererVisibilityTest, BatchableRule)
+{
+    MeshFixtures::MeshPtr m = MeshFixtures::NewMesh();
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    Object *p = Make(Object::kTypeShape, Vector3(0, 0, 0));
+    ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(m.get()));
+    GFXMeshInstance *pInst = p->GetShapeAttributes()->GetMeshInstance();
+    GFXMaterial *pMat = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    ASSERT_NE(pMat, nullptr);
+    std::vector<MeshFixtures::P3> a32(32, MeshFixtures::P3{ 0, 0, 0 }), a33(33, MeshFixtures::P3{ 0, 0, 0 });
+    GFXVertexBuffer *v32 = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatPNT, a32);
+    GFXVertexBuffer *v33 = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatPNT, a33);
+    GFXVertexBuffer *v8 = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatPNCTT, { { 0, 0, 0 } });
+    ASSERT_TRUE(v32 && v33 && v8);
+    struct Row { const char *sName; GFXVertexBuffer *pVB; float fFade; bool bDynLit; bool bBatchable; } aRows[] = {
+        { "32 vertices",        v32, 1.0f,      false, true  },
+        { "33 vertices",        v33, 1.0f,      false, false },
+        { "two texture sets",   v8,  1.0f,      false, false },
+        { "fade 0.999999",      v32, 0.999999f, false, false },     // the opaque test accepts it, this rule does not
+        { "dynamic lighting",   v32, 1.0f,      true,  false },
+    };
+    for (const Row &w : aRows)
+    {
+        pMat->SetDynLightingReceiver(w.bDynLit);
+        EXPECT_EQ(RendererTestAccess::Batchable(pInst, w.pVB, pMat, w.fFade), w.bBatchable) << w.sName;
+    }
+    for (GFXVertexBuffer *v : { v32, v33, v8 }) v->Release();
+    p->GetShapeAttributes()->DestroyMeshInstance();
+    pMat->Release();
 }
