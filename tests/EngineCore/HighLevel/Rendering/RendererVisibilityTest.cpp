@@ -43,6 +43,7 @@ public:
     bool DisplayLists( Object *c, bool bFull )                      { return r->SetupDisplayLists(c, bFull); }
     void Sort( Object *c )                                          { r->SortShapeObjects(c); }
     Array<RenderInfo, 0> &Opaque( )                                 { return r->aOpaqueShapes; }
+    Array<RenderInfo, 0> &Curves( )                                 { return r->aCurves; }
     Array<RenderInfo, 0> &Transparent( )                            { return r->aTransparentShapes; }
     static bool Batchable( GFXMeshInstance *i, const GFXVertexBuffer *v, const GFXMaterial *m, float f ) { return Renderer::IsBatchable(i, 0, v, m, f); }
     void Occlude( Object *p )                                       { r->pOcclusionManager->aOccluded.Add(p); }
@@ -422,4 +423,47 @@ TEST_F(RendererVisibilityTest, BatchableRule)
     for (GFXVertexBuffer *v : { v32, v33, v8 }) v->Release();
     p->GetShapeAttributes()->DestroyMeshInstance();
     pMat->Release();
+}
+
+TEST_F(RendererVisibilityTest, PassFiltersAndCurves)
+{
+    Object *c = AddCamera(s, true);
+    struct Row { const char *sName; bool bReflectable, bRefractable, bOccludable; } aRows[] = {
+        { "all",                 true,  true,  true  },
+        { "not reflectable",     false, true,  true  },
+        { "not refractable",     true,  false, true  },
+        { "not occludable",      true,  true,  false },
+    };
+    std::vector<Object *> o;
+    for (const Row &w : aRows)
+    {
+        Object *p = Make(Object::kTypeShape, Vector3(0, 10, 0), true);
+        p->SetReflectable(w.bReflectable); p->SetRefractable(w.bRefractable); p->SetOccludable(w.bOccludable);
+        ASSERT_NE(p->GetShapeAttributes()->AddCurve(), nullptr);            // two curves, no mesh
+        ASSERT_NE(p->GetShapeAttributes()->AddCurve(), nullptr);
+        o.push_back(p);
+    }
+    for (Object *p : o) ObjectTestAccess::Bounds(p, Box(Vector3(-1, 10, -1), Vector3(1, 11, 1)), Sphere(Vector3(0, 10.5f, 0), 1.5f));
+    struct Pass { bool bReflection, bRefraction; std::vector<bool> aIn; } aPasses[] = {
+        { false, false, { true, true, true, true } },
+        { true,  false, { true, false, true, true } },
+        { false, true,  { true, true, false, true } },
+    };
+    for (const Pass &q : aPasses)
+    {
+        r->SetReflectionPass(q.bReflection); r->SetRefractionPass(q.bRefraction);
+        r->GetOcclusionManager()->CollectResults(nullptr);
+        EXPECT_TRUE(a.DisplayLists(c, true));
+        uint32_t nIn = 0;
+        for (size_t i = 0; i < o.size(); ++i)
+        {
+            EXPECT_EQ(a.Shapes().Contains(o[i]), q.aIn[i]) << aRows[i].sName << " " << q.bReflection << q.bRefraction;
+            if (q.aIn[i]) { EXPECT_EQ(r->GetOcclusionManager()->GetQueries().Contains(o[i]), aRows[i].bOccludable) << aRows[i].sName; }
+            nIn += q.aIn[i];
+        }
+        // Shapes with curves only: curve entries, no shape entry
+        EXPECT_EQ(a.Curves().GetCount(), 2 * nIn);
+        EXPECT_EQ(a.Opaque().GetCount() + a.Transparent().GetCount(), 0u);
+    }
+    r->SetReflectionPass(false); r->SetRefractionPass(false);
 }
