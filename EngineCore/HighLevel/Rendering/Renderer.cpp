@@ -34,6 +34,11 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
     if (pHUDManager) pHUDManager->SetRenderer(this);
     pOcclusionManager = Memory::New<RendererOcclusionManager>();
     if (pOcclusionManager) pOcclusionManager->SetRenderer(this);
+    // Room for a usual scene, so that the camera passes do not allocate
+    for (Array<Object *, 0> *a : { &aVisibleShapes, &aVisibleSfx, &aLightObjects, &aProjectorObjects }) a->Reserve(128);
+    aLights.Reserve(128);
+    aProjectorFades.Reserve(128);
+    for (Array<RenderInfo, 0> *a : { &aOpaqueShapes, &aTransparentShapes, &aCurves }) a->Reserve(128);
 }
 
 Renderer::~Renderer( )

@@ -4,16 +4,23 @@
 // content joins later (display lists, shape draws, shadows, particles, terrain, ocean) are private
 // members that succeed without drawing until then.
 
+#include "EngineCore/HighLevel/Rendering/RenderInfo.h"
+#include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXLight.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
 class GFXDevice;
+class Box;
 class GFXMaterial;
 class GFXMesh;
+class GFXMeshInstance;
+class GFXMeshSubset;
+class GFXVertexBuffer;
 class GFXTexture;
 class MOVMovie;
 class Object;
@@ -23,6 +30,7 @@ class RendererHUDManager;
 class RendererOcclusionManager;
 class RendererShadowManager;
 class Scene;
+class Transform;
 
 class Renderer
 {
@@ -55,6 +63,10 @@ public:
     RendererShadowManager *GetShadowManager( ) const                { return pShadowManager; }
     RendererOcclusionManager *GetOcclusionManager( ) const          { return pOcclusionManager; }
     const Frustum &GetFrustum   ( ) const                           { return oFrustum; }
+
+    // Object tests of the current camera pass (sector mark, then frustum)
+    bool        IsInFrustum     ( const Object *pObject ) const;
+    bool        IsInFrustum     ( const GFXMeshSubset *pSubset, const Transform &oTransform ) const;
 
     // Internal resources (temporary resources; null when one could not be made)
     GFXMaterial *GetDefaultMaterial( ) const                        { return pDefaultMaterial; }
@@ -119,6 +131,21 @@ private:
     bool        DrawDepthBasedPostRenders( Object *pCamera, bool bFull );
     bool        DrawColorBasedPostRenders( Object *pCamera, bool bFull );
 
+    // Lights and projectors of one draw, chosen from the display lists
+    bool        SetupLighting   ( Object *pObject, const GFXMeshSubset *pSubset, uint16_t iLightMask );
+    bool        SetupLighting   ( const Box &oBox );
+    bool        SetupProjectors ( Object *pObject, const GFXMeshSubset *pSubset, uint16_t iProjectorMask );
+    bool        SetupProjectors ( const Box &oBox );
+    // Draw queues of the visible shapes
+    void        SortShapeObjects( Object *pCamera );
+    static float ComputeObjectFade( const Object *pObject );       // distance-clipping fade of the first clipping ancestor
+    static bool IsBatchable     ( GFXMeshInstance *pInstance, uint32_t i, const GFXVertexBuffer *pVB, const GFXMaterial *pMaterial, float fFade );
+    static constexpr uint32_t kBatchVertexLimit = 32;
+    void        EmptyDisplayLists( );
+    bool        PassesCommonFilter( const Object *p, bool bPassConditions ) const;  // ready, visible, reflection / refraction
+
+    friend class RendererTestAccess;                                // tests only
+
     GFXDevice  *pDevice         = nullptr;
     Scene      *pScene          = nullptr;                          // of the last draw
     RendererEffectManager *pEffectManager = nullptr;                // owned; null when its allocation failed
@@ -148,6 +175,18 @@ private:
     float       fHeightFogLevel = 0.0f;
     float       fHeightFogDensityFactor = 1.0f;
     float       fDistanceFogStart = 0.0f;
+
+    // Display lists and draw queues of the current camera pass. The device keeps pointers into the
+    // light list during the draws: it is complete before the first draw and not appended to after.
+    Array<Object *, 0>      aVisibleShapes;
+    Array<Object *, 0>      aVisibleSfx;
+    Array<Object *, 0>      aLightObjects;
+    Array<GFXLight, 0>      aLights;                                // one per light object, same index
+    Array<Object *, 0>      aProjectorObjects;
+    Array<float, 0>         aProjectorFades;                        // one per projector object, same index
+    Array<RenderInfo, 0>    aOpaqueShapes;
+    Array<RenderInfo, 0>    aTransparentShapes;
+    Array<RenderInfo, 0>    aCurves;
 };
 
 }} // namespace Corvane::EngineCore

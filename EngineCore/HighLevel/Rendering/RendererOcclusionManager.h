@@ -1,8 +1,13 @@
 #pragma once
 // Hardware occlusion queries of the camera passes; the queries join with the device back-ends.
+// The display lists hand it, per full camera pass, the objects to query and the dynamic occluders.
+
+#include "EngineCore/LowLevel/Core/Array.h"
 
 namespace Corvane { namespace EngineCore {
 
+class Object;
+class ObjectCameraAttributes;
 class Renderer;
 
 class RendererOcclusionManager
@@ -13,7 +18,19 @@ public:
     void        Enable          ( bool b )                          { bEnabled = b; }
     bool        IsEnabled       ( ) const                           { return bEnabled; }
 
+    // Candidates of the current full camera pass
+    void        CollectResults  ( ObjectCameraAttributes * )        { aQueries.RemoveAll(false); aOccluders.RemoveAll(false); }
+    void        AddQuery        ( ObjectCameraAttributes *, Object *p ) { aQueries.Add(p); }
+    void        AddOccluder     ( ObjectCameraAttributes *, Object *p ) { aOccluders.Add(p); }
+    bool        IsOccluded      ( ObjectCameraAttributes *, Object *p ) const { return aOccluded.Contains(p); }
+    const Array<Object *, 0> &GetQueries  ( ) const                 { return aQueries; }
+    const Array<Object *, 0> &GetOccluders( ) const                 { return aOccluders; }
+
 private:
+    friend class RendererTestAccess;                                // tests only: sets occlusion results
+    Array<Object *, 0> aQueries;
+    Array<Object *, 0> aOccluders;
+    Array<Object *, 0> aOccluded;                                   // found hidden by the collected results
     Renderer   *pRenderer       = nullptr;
     bool        bEnabled        = true;
 };

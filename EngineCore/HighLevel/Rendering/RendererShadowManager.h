@@ -2,6 +2,8 @@
 // Dynamic shadows of a camera pass. The settings are stored as requested; the method selection at
 // draw time, which turns them into the settings in use, joins with the shadow passes.
 
+#include "EngineCore/LowLevel/Core/Array.h"
+
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -40,7 +42,13 @@ public:
     float       GetFadeDistance             ( ) const               { return fFadeDistance; }
 
     // Frame steps of a camera pass; the casters, receivers and shadow draws join with the shadow passes
-    void        Reset                       ( )                     { }
+    void        Reset                       ( )                     { aCasters.RemoveAll(false); aReceivers.RemoveAll(false); aLights.RemoveAll(false); }
+    void        AddShadowCaster             ( Object *p )           { aCasters.Add(p); }
+    void        AddShadowReceiver           ( Object *p )           { aReceivers.Add(p); }
+    void        AddShadowLight              ( Object *p )           { aLights.Add(p); }
+    const Array<Object *, 0> &GetShadowCasters  ( ) const           { return aCasters; }
+    const Array<Object *, 0> &GetShadowReceivers( ) const           { return aReceivers; }
+    const Array<Object *, 0> &GetShadowLights   ( ) const           { return aLights; }
     bool        Draw                        ( Object * )            { return true; }
 
     // Requested values, as stored
@@ -54,6 +62,9 @@ public:
 
 private:
     Renderer   *pRenderer               = nullptr;
+    Array<Object *, 0> aCasters;                                    // of the current full camera pass
+    Array<Object *, 0> aReceivers;
+    Array<Object *, 0> aLights;
     float       fDepthBias              = 0.0f;
     float       fClipScreenSize         = 0.0f;
     float       fClipDistance           = 0.0f;

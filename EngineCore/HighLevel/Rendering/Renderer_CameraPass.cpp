@@ -301,7 +301,6 @@ bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
 
 // Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
 bool Renderer::PrepareFSFX( Object * )                                      { return true; }
-bool Renderer::SetupDisplayLists( Object *, bool )                          { return true; }
 bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainRoads( Object *, bool )                           { return true; }
 bool Renderer::DrawOpaqueShapeObjects( Object *, bool )                     { return true; }

@@ -207,6 +207,7 @@ public:
         bool        bDirect3DImageConvention            = false;
         bool        bShuffleOcclusionQueries            = false;
         bool        bReversedVertexLayouts              = false;    // loaded formats 1 and 6 become 17 and 16
+        bool        bMaterialFirstSort                  = false;    // opaque shapes sorted by material before distance
         uint8_t     iSurfaceRedBits                     = 0;
         uint8_t     iSurfaceGreenBits                   = 0;
         uint8_t     iSurfaceBlueBits                    = 0;

@@ -1,0 +1,469 @@
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "support/MeshFixtures.h"
+#include "support/RendererFixture.h"
+
+#include <cmath>
+
+using namespace Corvane::EngineCore;
+
+namespace Corvane { namespace EngineCore {
+
+struct ObjectTestAccess
+{
+    static void Bounds( Object *p, const Box &b, const Sphere &s )  { p->oBoundingBox = b; p->oBoundingSphere = s; }
+    static void Fade( Object *p, float f )                          { p->fClippingFadeOpacity = f; }
+    static void Parent( Object *p, Object *q )                      { p->SetParent(q, true); }
+};
+
+class RendererTestAccess
+{
+public:
+    explicit RendererTestAccess( Renderer *r ) : r(r) { }
+    void Scene_( Scene *s )                                         { r->pScene = s; }
+    Frustum &Frustum_( )                                            { return r->oFrustum; }
+    Array<GFXLight, 0> &Lights( )                                   { return r->aLights; }
+    Array<Object *, 0> &LightObjects( )                             { return r->aLightObjects; }
+    Array<Object *, 0> &Projectors( )                               { return r->aProjectorObjects; }
+    Array<float, 0> &ProjectorFades( )                              { return r->aProjectorFades; }
+    Array<Object *, 0> &Shapes( )                                   { return r->aVisibleShapes; }
+    bool Lighting( Object *o, const GFXMeshSubset *s, uint16_t m )  { return r->SetupLighting(o, s, m); }
+    bool Lighting( const Box &b )                                   { return r->SetupLighting(b); }
+    bool Projectors( Object *o, uint16_t m )                        { return r->SetupProjectors(o, nullptr, m); }
+    bool Projectors( const Box &b )                                 { return r->SetupProjectors(b); }
+    bool DisplayLists( Object *c, bool bFull )                      { return r->SetupDisplayLists(c, bFull); }
+    void Sort( Object *c )                                          { r->SortShapeObjects(c); }
+    Array<RenderInfo, 0> &Opaque( )                                 { return r->aOpaqueShapes; }
+    Array<RenderInfo, 0> &Curves( )                                 { return r->aCurves; }
+    Array<RenderInfo, 0> &Transparent( )                            { return r->aTransparentShapes; }
+    static bool Batchable( GFXMeshInstance *i, const GFXVertexBuffer *v, const GFXMaterial *m, float f ) { return Renderer::IsBatchable(i, 0, v, m, f); }
+    void Occlude( Object *p )                                       { r->pOcclusionManager->aOccluded.Add(p); }
+    Renderer *r;
+};
+
+}} // namespace Corvane::EngineCore
+
+class RendererVisibilityTest : public RendererFixture
+{
+protected:
+    void SetUp( ) override
+    {
+        RendererFixture::SetUp();
+        s = NewScene();
+        ASSERT_NE(s, nullptr);
+        a.r = r.get();
+        a.Scene_(s);
+        rec.bRecordOnly = false;                    // the device's light and projector lists are read
+    }
+    Object *Make( uint32_t iType, const Vector3 &v, bool bInScene = false )
+    {
+        Object *p = k.GetObjectFactory()->CreateObject(iType, 0);
+        EXPECT_NE(p, nullptr);
+        p->GetTransform().SetTranslation(v, Transform::kGlobalSpace);
+        p->SetVisible(true);
+        if (bInScene) { EXPECT_TRUE(s->AddObject(p)); p->Release(); } else aOwned.push_back(p);
+        return p;
+    }
+    void TearDown( ) override
+    {
+        for (Object *p : aOwned) p->Release();
+        RendererFixture::TearDown();
+    }
+    // A light object and its collected GFXLight
+    Object *Light( uint16_t iType, const Vector3 &v, float fRange, uint32_t iColor, uint16_t iClip = 0xFFFF )
+    {
+        Object *p = Make(Object::kTypeLight, v);
+        ObjectLightAttributes *la = p->GetLightAttributes();
+        la->SetType(iType);
+        la->GetClipMask().SetBits(iClip);
+        GFXColor c; c.SetR8G8B8A8(iColor);
+        la->SetColor(c);
+        a.LightObjects().Add(p);
+        a.Lights().Add(GFXLight(iType, 0, v, Math::InvIfNotNull(fRange), c));
+        return p;
+    }
+    uint32_t Added( )                                               // lights in the device's lists
+    {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < 2; ++i) n += Device()->GetDirLights(i).GetCount() + Device()->GetPntLights(i).GetCount() + Device()->GetFlaggedPntLights(i).GetCount();
+        return n;
+    }
+    Scene *s = nullptr;
+    RendererTestAccess a{ nullptr };
+    std::vector<Object *> aOwned;
+};
+
+TEST_F(RendererVisibilityTest, GFXLightFromValues)
+{
+    GFXColor c; c.SetR8G8B8A8(0x80FF40FFu);
+    const GFXLight p(GFXLight::kTypePoint, 0x300, Vector3(1, 2, 3), 0.25f, c);
+    EXPECT_EQ(p.iType, GFXLight::kTypePoint); EXPECT_EQ(p.iFlags, 0x300); EXPECT_EQ(p.GetVector(), Vector3(1, 2, 3));
+    EXPECT_EQ(p.GetInvRange(), 0.25f); EXPECT_EQ(p.oColor.GetR8G8B8A8(), 0x80FF40FFu);
+    const GFXLight d(GFXLight::kTypeDirectional, 0, Vector3(0, -1, 0), 0.0f, c);
+    EXPECT_EQ(d.GetVector(), Vector3(0, -1, 0));
+    GFXLight e; e = p;
+    EXPECT_EQ(e.GetVector(), p.GetVector()); EXPECT_EQ(e.iFlags, p.iFlags);
+}
+
+TEST_F(RendererVisibilityTest, LightsForAnObjectSubset)
+{
+    // A long thin object along X: sphere radius 5 at the origin, subset box [-5,5] x [-0.5,0.5] x [-0.5,0.5]
+    Object *o = Make(Object::kTypeDummy, Vector3(0, 0, 0));
+    ObjectTestAccess::Bounds(o, Box(Vector3(-5, -0.5f, -0.5f), Vector3(5, 0.5f, 0.5f)), Sphere(Vector3(0, 0, 0), 5.0f));
+    GFXMeshSubset *pSubset = Memory::New<GFXMeshSubset>();
+    ASSERT_NE(pSubset, nullptr);
+    GFXMeshSubset &oSubset = *pSubset;
+    oSubset.SetBoundingBox(Box(Vector3(-5, -0.5f, -0.5f), Vector3(5, 0.5f, 0.5f)));
+    Object *pParent = Make(Object::kTypeDummy, Vector3(0, 0, 0));
+    ObjectTestAccess::Parent(o, pParent);
+
+    struct Row { const char *sName; uint16_t iType; Vector3 v; float fRange; uint32_t iColor; uint16_t iClip; int iSetup; bool bAdded; };
+    // iSetup: 0 none, 1 not objects, 2 parent only, 3 group only, 4 group only as the object's child, 5 parent only as the object's child
+    const Row aRows[] = {
+        { "near point",             1, Vector3(1, 0, 0),       2.0f,  0xFFFFFFFFu, 0xFFFF, 0, true  },
+        { "black point",            1, Vector3(1, 0, 0),       2.0f,  0x000000FFu, 0xFFFF, 0, false },
+        { "black directional",      2, Vector3(0, -1, 0),      0.0f,  0x000000FFu, 0xFFFF, 0, false },
+        { "directional",            2, Vector3(0, -1, 0),      0.0f,  0x010000FFu, 0xFFFF, 0, true  },
+        { "no clip bit",            1, Vector3(1, 0, 0),       2.0f,  0xFFFFFFFFu, 0x0002, 0, false },
+        { "not objects",            1, Vector3(1, 0, 0),       2.0f,  0xFFFFFFFFu, 0xFFFF, 1, false },
+        { "too far",                1, Vector3(9, 0, 0),       3.9f,  0xFFFFFFFFu, 0xFFFF, 0, false },
+        { "end of thin object",     1, Vector3(5, 1.5f, 0),    1.2f,  0xFFFFFFFFu, 0xFFFF, 0, true  },
+        { "beside thin object",     1, Vector3(0, 4.9f, 0),    1.2f,  0xFFFFFFFFu, 0xFFFF, 0, false },
+        { "range 0 at centre",      1, Vector3(0, 0, 0),       0.0f,  0xFFFFFFFFu, 0xFFFF, 0, true  },
+        { "range 0 inside box",     1, Vector3(4, 0, 0),       0.0f,  0xFFFFFFFFu, 0xFFFF, 0, true  },
+        { "range 0 outside box",    1, Vector3(5.5f, 0, 0),    0.0f,  0xFFFFFFFFu, 0xFFFF, 0, false },
+        { "huge range is 0",        1, Vector3(4.5f, 3, 0),    2e6f,  0xFFFFFFFFu, 0xFFFF, 0, false },
+        { "parent only, other",     1, Vector3(1, 0, 0),       2.0f,  0xFFFFFFFFu, 0xFFFF, 2, false },
+        { "parent only, child",     1, Vector3(1, 0, 0),       2.0f,  0xFFFFFFFFu, 0xFFFF, 5, true  },
+        { "group only, sibling",    1, Vector3(1, 0, 0),       2.0f,  0xFFFFFFFFu, 0xFFFF, 3, true  },
+        { "group only, own child",  1, Vector3(1, 0, 0),       2.0f,  0xFFFFFFFFu, 0xFFFF, 4, false },
+    };
+    for (const Row &w : aRows)
+    {
+        a.Lights().RemoveAll(false); a.LightObjects().RemoveAll(false);
+        Device()->RemoveAllLights();
+        Object *l = Light(w.iType, w.v, w.fRange, w.iColor, w.iClip);
+        ObjectLightAttributes *la = l->GetLightAttributes();
+        if (w.iSetup == 1) la->AffectObjects(false);
+        if (w.iSetup == 2) la->AffectParentOnly();
+        if (w.iSetup == 3 || w.iSetup == 4) la->AffectGroupOnly();
+        if (w.iSetup == 5) la->AffectParentOnly();
+        if (w.iSetup == 3) ObjectTestAccess::Parent(l, pParent);
+        if (w.iSetup == 4 || w.iSetup == 5) ObjectTestAccess::Parent(l, o);
+        ObjectTestAccess::Bounds(o, Box(Vector3(-5, -0.5f, -0.5f), Vector3(5, 0.5f, 0.5f)), Sphere(Vector3(0, 0, 0), 5.0f));  // after the links
+        EXPECT_TRUE(a.Lighting(o, &oSubset, 0x0001));
+        EXPECT_EQ(Added(), w.bAdded ? 1u : 0u) << w.sName;
+        if (l->GetParent()) ObjectTestAccess::Parent(l, nullptr);
+    }
+    ObjectTestAccess::Parent(o, nullptr);
+    Memory::Delete(pSubset);
+}
+
+TEST_F(RendererVisibilityTest, LightsForABoxIgnoreMasksAndGroups)
+{
+    const Box b(Vector3(0, 0, 0), Vector3(10, 1, 10));
+    struct Row { uint16_t iType; Vector3 v; float fRange; uint32_t iColor; bool bNotTerrain; bool bAdded; } aRows[] = {
+        { 1, Vector3(5, 3, 5),     2.0f, 0xFFFFFFFFu, false, true  },   // touches the top face
+        { 1, Vector3(5, 3.5f, 5),  2.0f, 0xFFFFFFFFu, false, false },
+        { 1, Vector3(12, 2, 5),    2.0f, 0xFFFFFFFFu, false, false },   // corner distance sqrt(5) > 2
+        { 1, Vector3(5, 1, 5),     0.0f, 0xFFFFFFFFu, false, true  },   // range 0 on the box
+        { 1, Vector3(5, 3, 5),     2.0f, 0x000000FFu, false, false },
+        { 1, Vector3(5, 3, 5),     2.0f, 0xFFFFFFFFu, true,  false },
+        { 2, Vector3(0, -1, 0),    0.0f, 0xFFFFFFFFu, false, true  },
+    };
+    for (const Row &w : aRows)
+    {
+        a.Lights().RemoveAll(false); a.LightObjects().RemoveAll(false);
+        Device()->RemoveAllLights();
+        Object *l = Light(w.iType, w.v, w.fRange, w.iColor, 0x0000);        // no clip bit: ignored for boxes
+        l->GetLightAttributes()->AffectParentOnly();
+        l->GetLightAttributes()->AffectTerrain(!w.bNotTerrain);
+        EXPECT_TRUE(a.Lighting(b));
+        EXPECT_EQ(Added(), w.bAdded ? 1u : 0u) << w.v.x << " " << w.v.y;
+    }
+}
+
+TEST_F(RendererVisibilityTest, DisplayListsFilterAndCollect)
+{
+    Object *c = AddCamera(s, true);
+    c->GetTransform().SetTranslation(Vector3(0, 0, 10), Transform::kGlobalSpace);
+    a.Frustum_() = Frustum();                                               // every plane empty: all inside
+    Object *pSun = Make(Object::kTypeLight, Vector3(0, 100, 0), true);
+    ObjectLightAttributes *sa = pSun->GetLightAttributes();
+    sa->SetType(2); sa->SetDynamic(true); sa->SetActive(true); sa->ProjectDynamicShadows(true);
+    GFXColor cs; cs.SetR8G8B8A8(0x808080FFu); sa->SetColor(cs);
+    sa->SetUseStrongerAttenuation(true);
+    Object *pOff = Make(Object::kTypeLight, Vector3(0, 0, 0), true);        // inactive
+    pOff->GetLightAttributes()->SetDynamic(true);
+    Object *pFaded = Make(Object::kTypeLight, Vector3(0, 0, 0), true);      // parent chain faded out
+    pFaded->GetLightAttributes()->SetDynamic(true); pFaded->GetLightAttributes()->SetActive(true);
+    pFaded->SetUseDistanceClipping(true); ObjectTestAccess::Fade(pFaded, 0.0f);
+
+    for (bool bFull : { false, true })
+    {
+        EXPECT_TRUE(a.DisplayLists(c, bFull));
+        ASSERT_EQ(a.LightObjects().GetCount(), 1u) << bFull;
+        EXPECT_EQ(a.LightObjects()[0], pSun);
+        const GFXLight &l = a.Lights()[0];
+        EXPECT_EQ(l.iType, GFXLight::kTypeDirectional);
+        EXPECT_EQ(l.iFlags, 0x200);
+        EXPECT_EQ(l.oColor.GetR8G8B8A8(), 0x808080FFu);
+        EXPECT_EQ(r->GetShadowManager()->GetShadowLights().GetCount(), bFull ? 1u : 0u);   // only full passes hand over
+        if (bFull) { EXPECT_EQ(r->GetOcclusionManager()->GetQueries().GetCount(), 1u); }
+        else       { EXPECT_EQ(r->GetOcclusionManager()->GetQueries().GetCount(), 0u); }
+        r->GetShadowManager()->Reset();                                     // as the pass's shadow step does
+    }
+}
+
+TEST_F(RendererVisibilityTest, ProjectorsNeedTheCapabilityAndScaleAlphaByFade)
+{
+    Object *o = Make(Object::kTypeDummy, Vector3(0, 0, 0));
+    ObjectTestAccess::Bounds(o, Box(Vector3(-1.0f), Vector3(1.0f)), Sphere(Vector3(0.0f), 1.8f));
+    Object *p = Make(Object::kTypeProjector, Vector3(0, 0, 0));
+    ObjectTestAccess::Bounds(p, Box(Vector3(-2.0f), Vector3(2.0f)), Sphere(Vector3(0.0f), 3.5f));
+    ObjectProjectorAttributes *pa = p->GetProjectorAttributes();
+    GFXColor c; c.SetR8G8B8A8(0xFF8040FFu); pa->SetColor(c);
+    pa->GetClipMask().SetBits(1);
+    a.Projectors().Add(p); a.ProjectorFades().Add(0.5f);
+    Device()->RemoveAllProjectors();
+    const bool bHit = pa->GetFrustum().IntersectFast(o->GetBoundingBox());
+    EXPECT_EQ(a.Projectors(o, 1), bHit);
+    if (bHit)
+    {
+        ASSERT_EQ(Device()->GetProjectorCount(), 1u);
+        EXPECT_EQ(Device()->GetProjectorAt(0).oColor.GetR8G8B8A8(), 0xFF80407Fu);   // alpha 255 x 0.5 = 127
+    }
+    Device()->RemoveAllProjectors();
+    EXPECT_FALSE(a.Projectors(o, 2));                                           // no shared clip bit
+    Object *pFar = Make(Object::kTypeDummy, Vector3(10, 0, 0));
+    ObjectTestAccess::Bounds(pFar, Box(Vector3(9.0f), Vector3(11.0f)), Sphere(Vector3(10.0f), 1.8f));
+    EXPECT_FALSE(a.Projectors(pFar, 1));                                        // boxes apart
+    pa->AffectTerrain(false);
+    EXPECT_FALSE(a.Projectors(Box(Vector3(-1.0f), Vector3(1.0f))));
+}
+
+TEST_F(RendererVisibilityTest, ShapeQueuesClassifyAndSort)
+{
+    Object *c = AddCamera(s, true);                                         // at the origin; the default frustum keeps y >= 0
+    MeshFixtures::MeshPtr m = MeshFixtures::NewMesh();
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { });          // no vertex: no entry
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, -30, 0 }, { 1, -30, 0 }, { 0, -29, 0 } });  // outside
+    m->GetSubsetAt(0)->SetBoundingBox(Box(Vector3(-1, 0, 0), Vector3(1, 1, 0)));
+    m->GetSubsetAt(2)->SetBoundingBox(Box(Vector3(-1, -60, 0), Vector3(1, -59, 0)));
+    GFXMaterial *pMat = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    ASSERT_NE(pMat, nullptr);
+    pMat->SetPriority(127);
+    struct Shape { float y; float fOpacity; bool bOccluder; bool bMaterial; };
+    const Shape aShapes[] = { { 10, 1.0f, false, true }, { 20, 0.5f, true, true }, { 30, 1.0f, true, true }, { 5, 1.0f, false, false } };
+    std::vector<Object *> o;
+    for (const Shape &d : aShapes)
+    {
+        Object *p = Make(Object::kTypeShape, Vector3(0, d.y, 0));
+        ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(m.get()));
+        GFXMeshInstance *pInst = p->GetShapeAttributes()->GetMeshInstance();
+        pInst->SetOpacity(d.fOpacity);
+        pInst->SetRenderOption(GFXMeshInstance::kRenderOptionDynamicOccluder, d.bOccluder);
+        if (d.bMaterial) pInst->SetMaterial(0, pMat);
+        ObjectTestAccess::Bounds(p, Box(Vector3(-1, d.y, -1), Vector3(1, d.y + 1, 1)), Sphere(Vector3(0, d.y, 0), 1.5f));
+        o.push_back(p);
+        a.Shapes().Add(p);
+    }
+    a.Sort(c);
+    // Opaque: the dynamic occluder first (383), then nearer first; the shape without material uses the default
+    ASSERT_EQ(a.Opaque().GetCount(), 3u);
+    EXPECT_EQ(a.Opaque()[0].pObject, o[2]); EXPECT_EQ(a.Opaque()[0].iPriority, 383);
+    EXPECT_EQ(a.Opaque()[1].pObject, o[3]); EXPECT_EQ(a.Opaque()[1].pMaterial, r->GetDefaultMaterial());
+    EXPECT_EQ(a.Opaque()[2].pObject, o[0]); EXPECT_EQ(a.Opaque()[2].iPriority, 127);
+    EXPECT_EQ(a.Opaque()[2].fDistance, 100.0f);
+    EXPECT_EQ(a.Opaque()[2].iVertexFormat, GFXVertexBuffer::kVertexFormatPNT);
+    // Transparent: the half-opaque occluder keeps the material priority alone
+    ASSERT_EQ(a.Transparent().GetCount(), 1u);
+    EXPECT_EQ(a.Transparent()[0].pObject, o[1]); EXPECT_EQ(a.Transparent()[0].iPriority, 127);
+    for (const RenderInfo &e : a.Opaque()) EXPECT_EQ(e.iSubset, 0u);
+
+    // A NaN position sorts last in its priority and breaks nothing
+    ObjectTestAccess::Bounds(o[3], Box(Vector3(-1, 5, -1), Vector3(1, 6, 1)), Sphere(Vector3(std::nanf(""), 5, 0), 1.5f));
+    a.Sort(c);
+    ASSERT_EQ(a.Opaque().GetCount(), 3u);
+    EXPECT_EQ(a.Opaque()[2].pObject, o[3]);
+    for (Object *p : o) p->GetShapeAttributes()->DestroyMeshInstance();
+    pMat->Release();
+}
+
+TEST_F(RendererVisibilityTest, ShapesOcclusionShadowsAndPasses)
+{
+    Object *c = AddCamera(s, true);                                         // at the origin; the default frustum keeps y >= 0
+    MeshFixtures::MeshPtr m = MeshFixtures::NewMesh();
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    GFXMaterial *pMat = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    ASSERT_NE(pMat, nullptr);
+    pMat->SetDynLightingShadowCaster(true);
+    pMat->SetDynLightingShadowReceiver(true);
+    Object *pFadedParent = Make(Object::kTypeDummy, Vector3(0, 0, 0), true);
+    pFadedParent->SetUseDistanceClipping(true);
+    ObjectTestAccess::Fade(pFadedParent, 0.0f);
+
+    struct Row { const char *sName; float y; uint32_t iOptions; bool bOccluded, bFadedParent; bool bVisible, bQuery, bOccluder, bCaster; };
+    const Row aRows[] = {
+        { "plain",                   10, 0x00, false, false, true,  true,  false, true  },
+        { "occluded",                10, 0x00, true,  false, false, true,  false, true  },
+        { "occluded, ignore 0x20",   10, 0x20, true,  false, false, true,  false, false },
+        { "out of frustum",         -10, 0x00, false, false, false, false, false, true  },
+        { "out, ignore 0x40",       -10, 0x40, false, false, false, false, false, false },
+        { "child of faded parent",   10, 0x00, false, true,  false, false, false, false },
+        { "dynamic occluder",        10, 0x01, false, false, true,  false, true,  true  },
+    };
+    std::vector<Object *> o;
+    for (const Row &w : aRows)
+    {
+        Object *p = Make(Object::kTypeShape, Vector3(0, w.y, 0), true);
+        ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(m.get()));
+        GFXMeshInstance *pInst = p->GetShapeAttributes()->GetMeshInstance();
+        pInst->SetMaterial(0, pMat);
+        pInst->SetRenderOption(GFXMeshInstance::RenderOption(w.iOptions), w.iOptions != 0);
+        if (w.bFadedParent) ObjectTestAccess::Parent(p, pFadedParent);
+        if (w.bOccluded) a.Occlude(p);
+        o.push_back(p);
+    }
+    for (size_t i = 0; i < o.size(); ++i)
+        ObjectTestAccess::Bounds(o[i], Box(Vector3(-1, aRows[i].y, -1), Vector3(1, aRows[i].y + 1, 1)), Sphere(Vector3(0, aRows[i].y + 0.5f, 0), 1.5f));
+
+    RendererOcclusionManager *pOcc = r->GetOcclusionManager();
+    RendererShadowManager *pSh = r->GetShadowManager();
+    for (bool bFull : { true, false })
+    {
+        pSh->Reset();
+        pOcc->CollectResults(nullptr);                                      // empty: a pass that is not full adds nothing
+        EXPECT_TRUE(a.DisplayLists(c, bFull));
+        for (size_t i = 0; i < o.size(); ++i)
+        {
+            const Row &w = aRows[i];
+            EXPECT_EQ(a.Shapes().Contains(o[i]), w.bVisible) << w.sName << " full " << bFull;
+            EXPECT_EQ(pOcc->GetQueries().Contains(o[i]), bFull && w.bQuery) << w.sName << " full " << bFull;
+            EXPECT_EQ(pOcc->GetOccluders().Contains(o[i]), bFull && w.bOccluder) << w.sName << " full " << bFull;
+            EXPECT_EQ(pSh->GetShadowCasters().Contains(o[i]), bFull && w.bCaster) << w.sName << " full " << bFull;
+            EXPECT_EQ(pSh->GetShadowReceivers().Contains(o[i]), bFull && w.bVisible) << w.sName << " full " << bFull;
+        }
+    }
+    for (Object *p : o) p->GetShapeAttributes()->DestroyMeshInstance();
+    pMat->Release();
+}
+
+namespace {
+struct CapsAccess : GFXDevice
+{
+    static Caps &Of( GFXDevice *d )                                 { return d->*(&CapsAccess::oCaps); }
+};
+} // namespace
+
+TEST_F(RendererVisibilityTest, ProjectorsAreCollectedOnlyWithTheCapability)
+{
+    Object *c = AddCamera(s, true);
+    GFXTexture *pTex = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+    ASSERT_NE(pTex, nullptr);
+    Object *p = Make(Object::kTypeProjector, Vector3(0, 10, 0), true);
+    ObjectProjectorAttributes *pa = p->GetProjectorAttributes();
+    pa->SetMapAsTexture(pTex);
+    GFXColor col; col.SetR8G8B8A8(0xFFFFFFFFu); pa->SetColor(col);
+    ObjectTestAccess::Bounds(p, Box(Vector3(-1, 10, -1), Vector3(1, 11, 1)), Sphere(Vector3(0, 10.5f, 0), 1.5f));
+    ASSERT_NE(pa->GetMapType(), 0);
+    const bool bSaved = CapsAccess::Of(Device()).bProjectedTextures;
+    for (bool bCaps : { false, true })
+    {
+        CapsAccess::Of(Device()).bProjectedTextures = bCaps;
+        EXPECT_TRUE(a.DisplayLists(c, false));
+        EXPECT_EQ(a.Projectors().GetCount(), bCaps ? 1u : 0u);
+        EXPECT_EQ(a.ProjectorFades().GetCount(), a.Projectors().GetCount());
+        if (bCaps) { EXPECT_EQ(a.ProjectorFades()[0], 1.0f); }
+    }
+    col.SetR8G8B8A8(0xFFFFFF00u); pa->SetColor(col);                         // alpha 0: not collected
+    EXPECT_TRUE(a.DisplayLists(c, false));
+    EXPECT_EQ(a.Projectors().GetCount(), 0u);
+    CapsAccess::Of(Device()).bProjectedTextures = bSaved;
+    pa->SetMapAsUnknown();
+    pTex->Release();
+}
+
+TEST_F(RendererVisibilityTest, BatchableRule)
+{
+    MeshFixtures::MeshPtr m = MeshFixtures::NewMesh();
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    Object *p = Make(Object::kTypeShape, Vector3(0, 0, 0));
+    ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(m.get()));
+    GFXMeshInstance *pInst = p->GetShapeAttributes()->GetMeshInstance();
+    GFXMaterial *pMat = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    ASSERT_NE(pMat, nullptr);
+    std::vector<MeshFixtures::P3> a32(32, MeshFixtures::P3{ 0, 0, 0 }), a33(33, MeshFixtures::P3{ 0, 0, 0 });
+    GFXVertexBuffer *v32 = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatPNT, a32);
+    GFXVertexBuffer *v33 = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatPNT, a33);
+    GFXVertexBuffer *v8 = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatPNCTT, { { 0, 0, 0 } });
+    ASSERT_TRUE(v32 && v33 && v8);
+    struct Row { const char *sName; GFXVertexBuffer *pVB; float fFade; bool bDynLit; bool bBatchable; } aRows[] = {
+        { "32 vertices",        v32, 1.0f,      false, true  },
+        { "33 vertices",        v33, 1.0f,      false, false },
+        { "two texture sets",   v8,  1.0f,      false, false },
+        { "fade 0.999999",      v32, 0.999999f, false, false },     // the opaque test accepts it, this rule does not
+        { "dynamic lighting",   v32, 1.0f,      true,  false },
+    };
+    for (const Row &w : aRows)
+    {
+        pMat->SetDynLightingReceiver(w.bDynLit);
+        EXPECT_EQ(RendererTestAccess::Batchable(pInst, w.pVB, pMat, w.fFade), w.bBatchable) << w.sName;
+    }
+    for (GFXVertexBuffer *v : { v32, v33, v8 }) v->Release();
+    p->GetShapeAttributes()->DestroyMeshInstance();
+    pMat->Release();
+}
+
+TEST_F(RendererVisibilityTest, PassFiltersAndCurves)
+{
+    Object *c = AddCamera(s, true);
+    struct Row { const char *sName; bool bReflectable, bRefractable, bOccludable; } aRows[] = {
+        { "all",                 true,  true,  true  },
+        { "not reflectable",     false, true,  true  },
+        { "not refractable",     true,  false, true  },
+        { "not occludable",      true,  true,  false },
+    };
+    std::vector<Object *> o;
+    for (const Row &w : aRows)
+    {
+        Object *p = Make(Object::kTypeShape, Vector3(0, 10, 0), true);
+        p->SetReflectable(w.bReflectable); p->SetRefractable(w.bRefractable); p->SetOccludable(w.bOccludable);
+        ASSERT_NE(p->GetShapeAttributes()->AddCurve(), nullptr);            // two curves, no mesh
+        ASSERT_NE(p->GetShapeAttributes()->AddCurve(), nullptr);
+        o.push_back(p);
+    }
+    for (Object *p : o) ObjectTestAccess::Bounds(p, Box(Vector3(-1, 10, -1), Vector3(1, 11, 1)), Sphere(Vector3(0, 10.5f, 0), 1.5f));
+    struct Pass { bool bReflection, bRefraction; std::vector<bool> aIn; } aPasses[] = {
+        { false, false, { true, true, true, true } },
+        { true,  false, { true, false, true, true } },
+        { false, true,  { true, true, false, true } },
+    };
+    for (const Pass &q : aPasses)
+    {
+        r->SetReflectionPass(q.bReflection); r->SetRefractionPass(q.bRefraction);
+        r->GetOcclusionManager()->CollectResults(nullptr);
+        EXPECT_TRUE(a.DisplayLists(c, true));
+        uint32_t nIn = 0;
+        for (size_t i = 0; i < o.size(); ++i)
+        {
+            EXPECT_EQ(a.Shapes().Contains(o[i]), q.aIn[i]) << aRows[i].sName << " " << q.bReflection << q.bRefraction;
+            if (q.aIn[i]) { EXPECT_EQ(r->GetOcclusionManager()->GetQueries().Contains(o[i]), aRows[i].bOccludable) << aRows[i].sName; }
+            nIn += q.aIn[i];
+        }
+        // Shapes with curves only: curve entries, no shape entry
+        EXPECT_EQ(a.Curves().GetCount(), 2 * nIn);
+        EXPECT_EQ(a.Opaque().GetCount() + a.Transparent().GetCount(), 0u);
+    }
+    r->SetReflectionPass(false); r->SetRefractionPass(false);
+}
