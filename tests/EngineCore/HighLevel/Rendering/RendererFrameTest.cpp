@@ -1,8 +1,10 @@
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Plane.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -18,6 +20,26 @@
 
 #include <string>
 #include <vector>
+
+namespace Corvane { namespace EngineCore {
+
+// Stands for a manager whose allocation failed: it is left null
+class RendererTestAccess
+{
+public:
+    static void DropManager( Renderer *r, int i )
+    {
+        switch (i)
+        {
+        case 0: Memory::Delete(r->pEffectManager); r->pEffectManager = nullptr; break;
+        case 1: Memory::Delete(r->pShadowManager); r->pShadowManager = nullptr; break;
+        case 2: Memory::Delete(r->pHUDManager); r->pHUDManager = nullptr; break;
+        default: Memory::Delete(r->pOcclusionManager); r->pOcclusionManager = nullptr; break;
+        }
+    }
+};
+
+}} // namespace Corvane::EngineCore
 
 using namespace Corvane::EngineCore;
 
@@ -273,6 +295,24 @@ TEST_F(RendererFrameTest, FullPassesHandTheSceneShadowSettingsToTheShadowManager
     s->SetShadowClipDistance(10.0f);
     EXPECT_TRUE(r->Draw(s, true));
     EXPECT_EQ(m->GetClipDistance(), 120.0f);
+}
+
+TEST_F(RendererFrameTest, AMissingManagerSkipsItsSteps)
+{
+    // Each manager in turn missing: full frames with a camera pass still draw, without its steps
+    Scene *s = NewScene();
+    AddCamera(s, true);
+    for (int i = 0; i < 4; ++i)
+    {
+        RendererTestAccess::DropManager(r.get(), i);
+        rec.Clear();
+        EXPECT_TRUE(r->Draw(s, true)) << i;
+        EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), false)) << i;
+        const Names a = FrameCallsWithoutMatrices(rec);
+        ASSERT_FALSE(a.empty()) << i;
+        EXPECT_EQ(a.front(), "BeginScene(1, 1, 1)") << i;
+        EXPECT_EQ(a.back(), "EndScene()") << i;
+    }
 }
 
 TEST_F(RendererFrameTest, CameraPassesMarkTheSectorsInTheirFrustum)
