@@ -1096,6 +1096,10 @@ protected:
                                                       bool bForceSoftwareOpenGL );
     bool                Shutdown_DX11               ( );
     void                DrawPrimitives_DX11         ( );
+    // What both Direct3D starts and stops share (D3d/GFXDevice_D3D.cpp): the device finished from
+    // the capability query's result, and its teardown
+    bool                FinishInit_D3D              ( bool bCaps );
+    bool                Shutdown_D3D                ( );
     friend struct D3D11Resources;
     // The first step of every window render target: the target and its context allocated and filled
     // (device, size, position, flags, parent) and the active back-end set; null when out of memory

@@ -101,44 +101,12 @@ bool GFXDevice::Init_DX9( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, ui
     InstallD3D9ResourceVariants(oVariantsDX9);
     GFXDeviceContext *pContext = pDefaultRenderTarget ? pDefaultRenderTarget->GetDeviceContext() : nullptr;
     const bool bCaps = pContext != nullptr && QueryCapsDX9(oCaps, pContext->pD3D9Device);
-    if (bCaps && pfnCapsHook != nullptr) pfnCapsHook(oCaps);
-    if (!bCaps)
-    {
-        GFXDeviceContext::SetCurrent(nullptr);
-        if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
-        // The window class is free again for the next start (Shutdown_DX9 does not run after this)
-        Win32::UnregisterClassA(kWindowClass, nullptr);
-        return false;
-    }
-    bVertexProgramsInUse   = oCaps.bVertexPrograms;
-    bFragmentProgramsInUse = oCaps.bFragmentPrograms;
-
-    pCurrentRenderTarget = pDefaultRenderTarget;
-    if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->AddRef();
-    bInitialized = true;
-
-    // As on OpenGL: a device without its dummy texture and material is undone whole, so that Init
-    // reports the failure.
-    if (!CreateDummyTexture() || !CreateDummyMaterial())
-    {
-        Log::Warning(kLogRendering, "Could not create the dummy texture and material of the device");
-        ReleaseBuiltInResources();
-        Shutdown_DX9();
-        return false;
-    }
-    return true;
+    return FinishInit_D3D(bCaps);
 }
 
 bool GFXDevice::Shutdown_DX9( )
 {
-    // The interface back to its defaults, then no context current.
-    GFXDeviceContext::SetCurrent(nullptr);
-    if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
-    if (pCurrentRenderTarget != nullptr) { pCurrentRenderTarget->Release(); pCurrentRenderTarget = nullptr; }
-    Win32::UnregisterClassA(kWindowClass, nullptr);
-    bInitialized = false;
-    Log::Message(kLogRendering, "Graphic device shut down...");
-    return true;
+    return Shutdown_D3D();
 }
 
 }} // namespace Corvane::EngineCore

@@ -145,30 +145,7 @@ bool GFXDevice::Init_DX11( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, u
     InstallD3D11ResourceVariants(oVariantsDX11);
     GFXDeviceContext *pContext = pDefaultRenderTarget ? pDefaultRenderTarget->GetDeviceContext() : nullptr;
     const bool bCaps = pContext != nullptr && QueryCapsDX11(oCaps, pContext->pD3D11Device);
-    if (bCaps && pfnCapsHook != nullptr) pfnCapsHook(oCaps);
-    if (!bCaps)
-    {
-        GFXDeviceContext::SetCurrent(nullptr);
-        if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
-        Win32::UnregisterClassA(kD3DWindowClass, nullptr);
-        return false;
-    }
-    bVertexProgramsInUse   = oCaps.bVertexPrograms;
-    bFragmentProgramsInUse = oCaps.bFragmentPrograms;
-
-    pCurrentRenderTarget = pDefaultRenderTarget;
-    if (pCurrentRenderTarget != nullptr) pCurrentRenderTarget->AddRef();
-    bInitialized = true;
-
-    // As on the other back-ends: a device without its dummy texture and material is undone whole
-    if (!CreateDummyTexture() || !CreateDummyMaterial())
-    {
-        Log::Warning(kLogRendering, "Could not create the dummy texture and material of the device");
-        ReleaseBuiltInResources();
-        Shutdown_DX11();
-        return false;
-    }
-    return true;
+    return FinishInit_D3D(bCaps);
 }
 
 // What its twins do: no context current, both render targets released (the window target's
@@ -176,13 +153,7 @@ bool GFXDevice::Init_DX11( uint16_t, uint16_t, uint16_t, uint16_t, bool, bool, u
 // free again, the device marked not initialised
 bool GFXDevice::Shutdown_DX11( )
 {
-    GFXDeviceContext::SetCurrent(nullptr);
-    if (pDefaultRenderTarget != nullptr) { pDefaultRenderTarget->Release(); pDefaultRenderTarget = nullptr; }
-    if (pCurrentRenderTarget != nullptr) { pCurrentRenderTarget->Release(); pCurrentRenderTarget = nullptr; }
-    Win32::UnregisterClassA(kD3DWindowClass, nullptr);
-    bInitialized = false;
-    Log::Message(kLogRendering, "Graphic device shut down...");
-    return true;
+    return Shutdown_D3D();
 }
 
 }} // namespace Corvane::EngineCore
