@@ -223,31 +223,44 @@ bool Renderer::AddToCurrentBatch( GFXVertexBuffer *pSource, GFXIndexBuffer *pSou
         const uint8_t *pC = pColors ? pColors->GetLockedData(0) : nullptr;
         const size_t iCS = pColors ? pColors->GetVertexSize() : 0;
         const int cC = pColors ? pColors->GetColorOffset() : -1;
+        // The matrix in locals: the products are summed in TransformVector34/33's order, so the
+        // results are theirs to the bit.
+        const float *e = M;
+        const float m0 = e[0], m1 = e[1], m2 = e[2], m4 = e[4], m5 = e[5], m6 = e[6], m8 = e[8], m9 = e[9], m10 = e[10];
+        const float t0 = e[12], t1 = e[13], t2 = e[14];
+        const float su = vUVScale.x, sv = vUVScale.y, ou = vUVOffset.x, ov = vUVOffset.y;
 
         for (uint32_t j = 0; j < n; ++j)
         {
             const uint32_t s = bExpand ? pSourceIB->GetIndex(j) : j;
             const uint8_t *v = pS + s * iSS;
             uint8_t *d = pD + j * iDS;
-            Vector3 p, nrm;
-            std::memcpy(&p.x, v + sP, 12);
-            std::memcpy(&nrm.x, v + sN, 12);
-            if (bIdentity33) p += vT;
+            float p[3], nrm[3], uv[2];
+            std::memcpy(p, v + sP, 12);
+            std::memcpy(nrm, v + sN, 12);
+            std::memcpy(uv, v + sT, 8);
+            if (bIdentity33)
+            {
+                p[0] += vT.x; p[1] += vT.y; p[2] += vT.z;
+            }
             else
             {
-                p = M.TransformVector34(p);
-                nrm = M.TransformVector33(nrm);
-                if (bRenormalize) nrm.Normalize();
+                const float x = p[0], y = p[1], z = p[2];
+                p[0] = x * m0 + y * m4 + z * m8 + t0;
+                p[1] = x * m1 + y * m5 + z * m9 + t1;
+                p[2] = x * m2 + y * m6 + z * m10 + t2;
+                const float a = nrm[0], b = nrm[1], c = nrm[2];
+                Vector3 w(a * m0 + b * m4 + c * m8, a * m1 + b * m5 + c * m9, a * m2 + b * m6 + c * m10);
+                if (bRenormalize) w.Normalize();
+                nrm[0] = w.x; nrm[1] = w.y; nrm[2] = w.z;
             }
-            std::memcpy(d + dP, &p.x, 12);
-            std::memcpy(d + dN, &nrm.x, 12);
-            float uv[2];
-            std::memcpy(uv, v + sT, 8);
             if (bUV)
             {
-                uv[0] = uv[0] * vUVScale.x + vUVOffset.x;
-                uv[1] = uv[1] * vUVScale.y + vUVOffset.y;
+                uv[0] = uv[0] * su + ou;
+                uv[1] = uv[1] * sv + ov;
             }
+            std::memcpy(d + dP, p, 12);
+            std::memcpy(d + dN, nrm, 12);
             std::memcpy(d + dT, uv, 8);
             if (dC >= 0)
             {
