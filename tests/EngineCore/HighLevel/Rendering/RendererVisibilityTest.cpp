@@ -476,6 +476,28 @@ TEST_F(RendererVisibilityTest, PassFiltersAndCurves)
     r->SetReflectionPass(false); r->SetRefractionPass(false);
 }
 
+TEST_F(RendererVisibilityTest, InvisibleAncestorHidesShapesAndLights)
+{
+    Object *c = AddCamera(s, true);
+    Object *pGrand = Make(Object::kTypeDummy, Vector3(0, 10, 0), true);
+    Object *pParent = Make(Object::kTypeDummy, Vector3(0, 10, 0), true);
+    ObjectTestAccess::Parent(pParent, pGrand);
+    Object *pShape = Make(Object::kTypeShape, Vector3(0, 10, 0), true);
+    ObjectTestAccess::Parent(pShape, pParent);
+    ObjectTestAccess::Bounds(pShape, Box(Vector3(-1, 10, -1), Vector3(1, 11, 1)), Sphere(Vector3(0, 10.5f, 0), 1.5f));
+    Object *pLight = Make(Object::kTypeLight, Vector3(0, 10, 0), true);
+    ObjectTestAccess::Parent(pLight, pParent);
+    ObjectLightAttributes *la = pLight->GetLightAttributes();
+    la->SetType(GFXLight::kTypeDirectional); la->SetDynamic(true); la->SetActive(true);
+    for (bool bVisible : { true, false, true })
+    {
+        pGrand->SetVisible(bVisible);
+        EXPECT_TRUE(a.DisplayLists(c, false));
+        EXPECT_EQ(a.Shapes().Contains(pShape), bVisible);
+        EXPECT_EQ(a.LightObjects().Contains(pLight), bVisible);
+    }
+}
+
 // Shapes of one triangle (subset box inside the default frustum), one object per call
 class RendererQueueTest : public RendererVisibilityTest
 {
