@@ -125,7 +125,8 @@ void Renderer::ClearCurrentBatch( )
 bool Renderer::AddToCurrentBatch( GFXVertexBuffer *pSource, GFXIndexBuffer *pSourceIB, GFXVertexBuffer *pColorVB,
                                   const Vector2 &vUVOffset, const Vector2 &vUVScale )
 {
-    if (pSource == nullptr) return false;
+    // The batch holds floats in one of the four layouts.
+    if (pSource == nullptr || BatchSlot(pSource->GetVertexFormat(), false) < 0 || pSource->UseFixedPointValues()) return false;
     // 1. The batch: its format follows its first entry.
     if (pCurrentBatchVB == nullptr)
     {
@@ -136,8 +137,7 @@ bool Renderer::AddToCurrentBatch( GFXVertexBuffer *pSource, GFXIndexBuffer *pSou
     }
     GFXVertexBuffer *pVB = pCurrentBatchVB;
     GFXIndexBuffer  *pIB = pCurrentBatchIB;
-    // The batch holds floats in one of the four layouts; a buffer has one lock slot.
-    if (BatchSlot(pSource->GetVertexFormat(), false) < 0 || pSource->UseFixedPointValues()) return false;
+    // A buffer has one lock slot.
     if (pSource == pVB || pColorVB == pVB || (pSourceIB != nullptr && pSourceIB == pIB)) return false;
 
     // 2-4. Expansion, UV transform and counts. The entry's counts are those a draw of it alone uses.

@@ -166,6 +166,12 @@ TEST_F(RendererBatchingTest, BatchFormatFollowsTheFirstEntry)
         EXPECT_EQ(a.Current(), nullptr);
         EXPECT_EQ(a.CurrentIB(), nullptr);
     }
+    // A source holding fixed-point values opens no batch
+    SetReversed(false);
+    VBPtr pFixed = Source(VB::kVertexFormatPNT, 3);
+    pFixed->SetUseFixedPointValues(true);
+    EXPECT_FALSE(a.Add(pFixed.get(), nullptr, nullptr));
+    EXPECT_EQ(a.Current(), nullptr);
 }
 
 // A batch format with colours takes them from the colour buffer, else from the source itself; a
