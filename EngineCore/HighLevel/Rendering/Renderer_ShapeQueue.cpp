@@ -84,8 +84,9 @@ void Renderer::SortShapeObjects( Object *pCamera )
                 if (pInstance->HasRuntimeDynamicIBs() && pInstance->HasRuntimeDynamicIB(i) && fScreenSize >= 1.0f)
                 {
                     if (!pInstance->UpdateRuntimeDynamicIB(i, oFrustum, &pObject->GetTransform().GetGlobalMatrixInv())) continue;
+                    // The refill leaves only the indices in view: none left, nothing to draw.
                     const GFXIndexBuffer *pIB = pInstance->GetRuntimeDynamicIB(i);
-                    if (pIB == nullptr || pIB->GetIndexCount() == 0) continue;
+                    if (pIB == nullptr || pIB->GetUsableIndexCount() == 0) continue;
                 }
                 const bool bBatchable = IsBatchable(pInstance, i, pVB, pMaterial, fFade);
                 const bool bOpaque = fFade * pInstance->GetOpacity() >= 0.999999f && !pMaterial->UseColorOrAlphaBlending() &&

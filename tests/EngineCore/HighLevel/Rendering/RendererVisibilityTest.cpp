@@ -1,5 +1,7 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/LowLevel/Core/Box.h"
@@ -25,6 +27,11 @@ struct ObjectTestAccess
     static void Parent( Object *p, Object *q )                      { p->SetParent(q, true); }
 };
 
+struct ObjectAttributesTestAccess
+{
+    static void SomethingToDraw( ObjectSfxAttributes *a, bool b )  { a->bSomethingToDraw = b; }
+};
+
 class RendererTestAccess
 {
 public:
@@ -36,6 +43,7 @@ public:
     Array<Object *, 0> &Projectors( )                               { return r->aProjectorObjects; }
     Array<float, 0> &ProjectorFades( )                              { return r->aProjectorFades; }
     Array<Object *, 0> &Shapes( )                                   { return r->aVisibleShapes; }
+    Array<Object *, 0> &Sfx( )                                      { return r->aVisibleSfx; }
     bool Lighting( Object *o, const GFXMeshSubset *s, uint16_t m )  { return r->SetupLighting(o, s, m); }
     bool Lighting( const Box &b )                                   { return r->SetupLighting(b); }
     bool Projectors( Object *o, uint16_t m )                        { return r->SetupProjectors(o, nullptr, m); }
@@ -466,4 +474,307 @@ TEST_F(RendererVisibilityTest, PassFiltersAndCurves)
         EXPECT_EQ(a.Opaque().GetCount() + a.Transparent().GetCount(), 0u);
     }
     r->SetReflectionPass(false); r->SetRefractionPass(false);
+}
+
+TEST_F(RendererVisibilityTest, InvisibleAncestorHidesShapesAndLights)
+{
+    Object *c = AddCamera(s, true);
+    Object *pGrand = Make(Object::kTypeDummy, Vector3(0, 10, 0), true);
+    Object *pParent = Make(Object::kTypeDummy, Vector3(0, 10, 0), true);
+    ObjectTestAccess::Parent(pParent, pGrand);
+    Object *pShape = Make(Object::kTypeShape, Vector3(0, 10, 0), true);
+    ObjectTestAccess::Parent(pShape, pParent);
+    ObjectTestAccess::Bounds(pShape, Box(Vector3(-1, 10, -1), Vector3(1, 11, 1)), Sphere(Vector3(0, 10.5f, 0), 1.5f));
+    Object *pLight = Make(Object::kTypeLight, Vector3(0, 10, 0), true);
+    ObjectTestAccess::Parent(pLight, pParent);
+    ObjectLightAttributes *la = pLight->GetLightAttributes();
+    la->SetType(GFXLight::kTypeDirectional); la->SetDynamic(true); la->SetActive(true);
+    for (bool bVisible : { true, false, true })
+    {
+        pGrand->SetVisible(bVisible);
+        EXPECT_TRUE(a.DisplayLists(c, false));
+        EXPECT_EQ(a.Shapes().Contains(pShape), bVisible);
+        EXPECT_EQ(a.LightObjects().Contains(pLight), bVisible);
+    }
+}
+
+// Shapes of one triangle (subset box inside the default frustum), one object per call
+class RendererQueueTest : public RendererVisibilityTest
+{
+protected:
+    void SetUp( ) override
+    {
+        RendererVisibilityTest::SetUp();
+        m = MeshFixtures::NewMesh();
+        MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+        m->GetSubsetAt(0)->SetBoundingBox(Box(Vector3(-1, 0, 0), Vector3(1, 1, 0)));
+    }
+    void TearDown( ) override
+    {
+        for (Object *p : aShapes) p->GetShapeAttributes()->DestroyMeshInstance();
+        RendererVisibilityTest::TearDown();
+    }
+    GFXMeshInstance *Shape( float y, GFXMesh *pMesh = nullptr )
+    {
+        Object *p = Make(Object::kTypeShape, Vector3(0, 0, 0));
+        EXPECT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(pMesh ? pMesh : m.get()));
+        ObjectTestAccess::Bounds(p, Box(Vector3(-1, y, -1), Vector3(1, y + 1, 1)), Sphere(Vector3(0, y + 0.5f, 0), 1.5f));
+        aShapes.push_back(p);
+        a.Shapes().Add(p);
+        return p->GetShapeAttributes()->GetMeshInstance();
+    }
+    bool Queued( const Array<RenderInfo, 0> &q, const Object *p, uint32_t i = 0 )
+    {
+        for (const RenderInfo &e : q) if (e.pObject == p && e.iSubset == i) return true;
+        return false;
+    }
+    MeshFixtures::MeshPtr m;
+    std::vector<Object *> aShapes;
+};
+
+TEST_F(RendererQueueTest, MaterialFirstOrderFollowsTheCapability)
+{
+    Object *c = AddCamera(s, true);
+    GFXMaterial *m1 = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    GFXMaterial *m2 = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    ASSERT_TRUE(m1 && m2);
+    ASSERT_LT(m1->GetCreationSerial(), m2->GetCreationSerial());
+    Shape(10)->SetMaterial(0, m2);                                          // nearer, with the later material
+    Shape(20)->SetMaterial(0, m1);
+    const bool bSaved = CapsAccess::Of(Device()).bMaterialFirstSort;
+    for (bool bMaterialFirst : { false, true })
+    {
+        CapsAccess::Of(Device()).bMaterialFirstSort = bMaterialFirst;
+        a.Sort(c);
+        ASSERT_EQ(a.Opaque().GetCount(), 2u);
+        EXPECT_EQ(a.Opaque()[0].pObject, aShapes[bMaterialFirst ? 1 : 0]) << bMaterialFirst;
+        EXPECT_EQ(a.Opaque()[0].pMaterial, bMaterialFirst ? m1 : m2);
+    }
+    CapsAccess::Of(Device()).bMaterialFirstSort = bSaved;
+    m1->Release();
+    m2->Release();
+}
+
+TEST_F(RendererQueueTest, OverriddenOpacityAndBaseTextureDecideTransparency)
+{
+    Object *c = AddCamera(s, true);
+    GFXTexture *aTex[2] = { };
+    const GFXTexture::Format aFormats[2] = { GFXTexture::kFormatR8G8B8A8, GFXTexture::kFormatR8G8B8 };
+    const uint8_t aPixel[4] = { 255, 255, 255, 128 };
+    for (int i = 0; i < 2; ++i)
+    {
+        aTex[i] = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+        ASSERT_NE(aTex[i], nullptr);
+        aTex[i]->CreateFromMemory(aFormats[i], GFXTexture::kUsageStatic, 0, 1, 1, 1, aPixel, 4, 1, 0);
+        ASSERT_EQ(aTex[i]->HasAlphaChannel(), i == 0);
+    }
+    struct Row { const char *sName; bool bOpacity; float fOpacity, fFactor; GFXTexture *pBase; bool bOpaque; };
+    const Row aRows[] = {
+        { "no override",                false, 1.0f,      0.0f,  nullptr,  true  },
+        { "opacity 0.5",                true,  0.5f,      1.0f,  nullptr,  false },
+        { "opacity 0.5, factor 0",      true,  0.5f,      0.0f,  nullptr,  true  },
+        { "opacity 0.5, factor 1e-6",   true,  0.5f,      1e-6f, nullptr,  true  },  // the factor must be above 1e-6
+        { "opacity 0.999999",           true,  0.999999f, 1.0f,  nullptr,  true  },
+        { "opacity 0.99999",            true,  0.99999f,  1.0f,  nullptr,  false },
+        { "base texture with alpha",    false, 1.0f,      0.0f,  aTex[0],  false },
+        { "base texture without alpha", false, 1.0f,      0.0f,  aTex[1],  true  },
+    };
+    float y = 10.0f;
+    for (const Row &w : aRows)
+    {
+        GFXMeshInstance *pInst = Shape(y++);
+        if (w.bOpacity) pInst->SetOverriddenOpacity(0, w.fOpacity, w.fFactor);
+        if (w.pBase) pInst->SetOverriddenBaseMap(0, w.pBase);
+    }
+    a.Sort(c);
+    for (size_t i = 0; i < std::size(aRows); ++i)
+    {
+        EXPECT_EQ(Queued(a.Opaque(), aShapes[i]), aRows[i].bOpaque) << aRows[i].sName;
+        EXPECT_EQ(Queued(a.Transparent(), aShapes[i]), !aRows[i].bOpaque) << aRows[i].sName;
+    }
+    for (Object *p : aShapes) p->GetShapeAttributes()->DestroyMeshInstance();
+    aShapes.clear();
+    for (GFXTexture *t : aTex) t->Release();
+}
+
+// A dynamic index buffer is refilled only for objects covering the screen, and a subset it leaves
+// without an index is not queued.
+TEST_F(RendererQueueTest, DynamicIndexBuffers)
+{
+    Object *c = AddCamera(s, true);
+    MeshFixtures::MeshPtr d = MeshFixtures::NewMesh();
+    const std::vector<uint32_t> aTri = { 0, 1, 2 };
+    MeshFixtures::Fill(*d->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 1, 0 }, { 1, 1, 0 }, { 0, 2, 0 } }, &aTri);
+    MeshFixtures::Fill(*d->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, -30, 0 }, { 1, -30, 0 }, { 0, -29, 0 } }, &aTri);
+    d->GetSubsetAt(0)->SetBoundingBox(Box(Vector3(-1, 1, 0), Vector3(1, 2, 0)));
+    d->GetSubsetAt(1)->SetBoundingBox(Box(Vector3(-1, 0, -1), Vector3(1, 1, 1)));   // passes the subset test; its triangle does not
+    struct Row { const char *sName; float y; bool bDynamic; bool aQueued[2]; uint32_t aUsable[2]; };
+    const Row aRows[] = {
+        { "covers the screen",      1,  true,  { true, false }, { 3, 0 } },
+        { "small on screen",        50, true,  { true, true  }, { 0, 0 } },   // not refilled
+        { "no dynamic buffers",     1,  false, { true, true  }, { 0, 0 } },
+    };
+    for (const Row &w : aRows)
+    {
+        GFXMeshInstance *pInst = Shape(w.y, d.get());
+        if (w.bDynamic) { ASSERT_TRUE(pInst->CreateRuntimeDynamicIB(0)); ASSERT_TRUE(pInst->CreateRuntimeDynamicIB(1)); }
+    }
+    a.Sort(c);
+    for (size_t r = 0; r < std::size(aRows); ++r)
+    {
+        const Row &w = aRows[r];
+        GFXMeshInstance *pInst = aShapes[r]->GetShapeAttributes()->GetMeshInstance();
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(Queued(a.Opaque(), aShapes[r], i), w.aQueued[i]) << w.sName << " subset " << i;
+            if (w.bDynamic) { EXPECT_EQ(pInst->GetRuntimeDynamicIB(i)->GetUsableIndexCount(), w.aUsable[i]) << w.sName << " subset " << i; }
+        }
+    }
+    for (Object *p : aShapes) p->GetShapeAttributes()->DestroyMeshInstance();
+    aShapes.clear();
+}
+
+// A corridor x 0..64, y and z 0..8 cut into eight leaves of 8 along X, marked in the pass's frustum;
+// the camera stands in the first leaf.
+class RendererSectorTest : public RendererVisibilityTest
+{
+protected:
+    void SetUp( ) override
+    {
+        RendererVisibilityTest::SetUp();
+        m = s->GetSectorManager();
+        ASSERT_NE(m, nullptr);
+        Object *w = Make(Object::kTypeShape, Vector3(32, 4, 4), true);
+        w->SetVisible(false);
+        ObjectTestAccess::Bounds(w, Box(Vector3(0.0f), Vector3(64, 8, 8)), Sphere(Vector3(32, 4, 4), 33.0f));
+        m->SetMaxDepth(3);
+        m->SetMinLeafSize(Vector3(1.0f));
+        ASSERT_TRUE(m->Sectorize());
+        m->SetPVSComputationArea(Box(Vector3(0.0f), Vector3(64, 8, 8)));
+        ASSERT_TRUE(m->MarkSectorsInFrustum(a.Frustum_()));
+        c = AddCamera(s, true);
+        c->GetTransform().SetTranslation(Vector3(4, 4, 4), Transform::kGlobalSpace);
+        for (float x : { 4.0f, 20.0f, 44.0f })
+        {
+            const uint32_t i = Leaf(x);
+            ASSERT_FALSE(m->DoSectorHasChildren(i)) << x;
+            ASSERT_EQ(m->GetSectorBoundingBox(i).min.x, std::floor(x / 8) * 8) << x;
+            ASSERT_EQ(m->GetSectorBoundingBox(i).max.x, std::floor(x / 8) * 8 + 8) << x;
+        }
+    }
+    uint32_t Leaf( float x ) const                                  { return m->FindSector(Vector3(x, 4, 4)); }
+    // The camera's leaf sees itself and the sectors given, nothing else
+    void SeeOnly( std::initializer_list<uint32_t> aSeen )
+    {
+        const uint32_t iFrom = Leaf(4);
+        SceneSectorPVS &o = const_cast<SceneSector *>(m->GetSectorAt(iFrom))->oPVS;
+        ASSERT_TRUE(o.Create(m->GetSectorsCount()));
+        o.SetSectorVisible(iFrom, true);
+        for (uint32_t i : aSeen) o.SetSectorVisible(i, true);
+    }
+    // An object with a box of half size h around (x, y, 4), in the sector holding that box
+    Object *Placed( uint32_t iType, float x, float h, bool bInScene, float y = 4 )
+    {
+        Object *p = Make(iType, Vector3(x, y, 4), bInScene);
+        ObjectTestAccess::Bounds(p, Box(Vector3(x - h, y - h, 4 - h), Vector3(x + h, y + h, 4 + h)), Sphere(Vector3(x, y, 4), h * 1.8f));
+        m->UpdateObject(p, nullptr);
+        return p;
+    }
+    SceneSectorManager *m = nullptr;
+    Object *c = nullptr;
+};
+
+TEST_F(RendererSectorTest, VisibilitySetAppliesToOccludableShapesOnly)
+{
+    SeeOnly({ Leaf(20) });
+    struct Row { const char *sName; float x, h; bool bOccludable; bool bVisible; };
+    const Row aRows[] = {
+        { "occludable, seen leaf",         20, 1, true,  true  },
+        { "occludable, hidden leaf",       44, 1, true,  false },
+        { "not occludable, hidden leaf",   44, 1, false, true  },
+        { "occludable, parent sector",     24, 1, true,  false },   // across two leaves: the parent's bit is clear
+    };
+    std::vector<Object *> o;
+    for (const Row &w : aRows)
+    {
+        Object *p = Placed(Object::kTypeShape, w.x, w.h, true);
+        p->SetOccludable(w.bOccludable);
+        o.push_back(p);
+    }
+    ASSERT_TRUE(m->DoSectorHasChildren(o[3]->GetSector()));
+    for (bool bFull : { true, false })
+    {
+        r->GetOcclusionManager()->CollectResults(nullptr);
+        EXPECT_TRUE(a.DisplayLists(c, bFull));
+        for (size_t i = 0; i < o.size(); ++i) EXPECT_EQ(a.Shapes().Contains(o[i]), aRows[i].bVisible) << aRows[i].sName << " full " << bFull;
+    }
+    // A camera outside the area of the visibility sets has no sector: every shape passes
+    m->SetPVSComputationArea(Box(Vector3(40, 0, 0), Vector3(64, 8, 8)));
+    EXPECT_TRUE(a.DisplayLists(c, false));
+    for (Object *p : o) EXPECT_TRUE(a.Shapes().Contains(p));
+}
+
+TEST_F(RendererSectorTest, SfxList)
+{
+    SeeOnly({ Leaf(20) });
+    struct Row { const char *sName; float x, y; bool bOccludable, bDrawing, bOccluded; bool bVisible, bQuery; };
+    const Row aRows[] = {
+        { "drawing, seen leaf",            20,  4, true,  true,  false, true,  true  },
+        { "nothing to draw",               20,  4, true,  false, false, false, false },
+        { "hidden leaf",                   44,  4, true,  true,  false, false, false },
+        { "hidden leaf, not occludable",   44,  4, false, true,  false, true,  false },
+        { "occluded",                      20,  4, true,  true,  true,  false, true  },
+        { "out of the frustum",            20, -9, true,  true,  false, false, false },
+    };
+    std::vector<Object *> o;
+    for (const Row &w : aRows)
+    {
+        Object *p = Placed(Object::kTypeSfx, w.x, 1, true, w.y);
+        p->SetOccludable(w.bOccludable);
+        ObjectAttributesTestAccess::SomethingToDraw(p->GetSfxAttributes(), w.bDrawing);
+        if (w.bOccluded) a.Occlude(p);
+        o.push_back(p);
+    }
+    RendererOcclusionManager *pOcc = r->GetOcclusionManager();
+    for (bool bFull : { false, true })
+    {
+        EXPECT_TRUE(a.DisplayLists(c, bFull));
+        for (size_t i = 0; i < o.size(); ++i)
+        {
+            EXPECT_EQ(a.Sfx().Contains(o[i]), aRows[i].bVisible) << aRows[i].sName << " full " << bFull;
+            EXPECT_EQ(pOcc->GetQueries().Contains(o[i]), bFull && aRows[i].bQuery) << aRows[i].sName << " full " << bFull;
+        }
+    }
+}
+
+// The lights for an object: a point light whose sector neither holds nor lies in the object's is
+// left out however near; a light or an object without a sector passes that test.
+TEST_F(RendererSectorTest, LightsFollowSectorOverlap)
+{
+    Object *o = Placed(Object::kTypeDummy, 20, 1, false);
+    Object *pLoose = Make(Object::kTypeDummy, Vector3(20, 4, 4));                  // no sector
+    ObjectTestAccess::Bounds(pLoose, Box(Vector3(19, 3, 3), Vector3(21, 5, 5)), Sphere(Vector3(20, 4, 4), 1.8f));
+    ASSERT_NE(o->GetSector(), SceneSectorManager::kNone);
+    struct Row { const char *sName; float x, h; bool bSector; bool bAdded, bAddedLoose; };
+    const Row aRows[] = {
+        { "same leaf",              22,   1,  true,  true,  true },
+        { "neighbour leaf",         25,   0.5f, true, false, true },
+        { "parent sector",          24,   4,  true,  true,  true },   // box 20..28: the sector above both leaves
+        { "light without sector",   25,   0.5f, false, true, true },
+    };
+    for (const Row &w : aRows)
+    {
+        a.Lights().RemoveAll(false);
+        a.LightObjects().RemoveAll(false);
+        Object *L = Light(GFXLight::kTypePoint, Vector3(w.x, 4, 4), 6.0f, 0xFFFFFFFFu);
+        ObjectTestAccess::Bounds(L, Box(Vector3(w.x - w.h, 4 - w.h, 4 - w.h), Vector3(w.x + w.h, 4 + w.h, 4 + w.h)), Sphere(Vector3(w.x, 4, 4), w.h));
+        if (w.bSector) m->UpdateObject(L, nullptr);
+        Device()->RemoveAllLights();
+        a.Lighting(o, nullptr, 0xFFFF);
+        EXPECT_EQ(Added(), w.bAdded ? 1u : 0u) << w.sName;
+        Device()->RemoveAllLights();
+        a.Lighting(pLoose, nullptr, 0xFFFF);
+        EXPECT_EQ(Added(), w.bAddedLoose ? 1u : 0u) << w.sName << " (object without sector)";
+    }
+    Device()->RemoveAllLights();
 }
