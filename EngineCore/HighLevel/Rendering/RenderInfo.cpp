@@ -89,8 +89,15 @@ bool RenderInfo::BackToFrontLess( const RenderInfo &a, const RenderInfo &b )
     return TailLess(a, b);
 }
 
+bool RenderInfo::TrailLess( const RenderInfo &a, const RenderInfo &b )
+{
+    if (a.iPriority != b.iPriority) return a.iPriority > b.iPriority;
+    return TailLess(a, b);
+}
+
 void RenderInfo::SortMaterialFirst( RenderInfo *p, uint32_t n )  { if (n > 1) std::sort(p, p + n, MaterialFirstLess); }
 void RenderInfo::SortDistanceFirst( RenderInfo *p, uint32_t n )  { if (n > 1) std::sort(p, p + n, DistanceFirstLess); }
 void RenderInfo::SortBackToFront( RenderInfo *p, uint32_t n )    { if (n > 1) std::sort(p, p + n, BackToFrontLess); }
+void RenderInfo::SortTrails( RenderInfo *p, uint32_t n )         { if (n > 1) std::sort(p, p + n, TrailLess); }
 
 }} // namespace Corvane::EngineCore

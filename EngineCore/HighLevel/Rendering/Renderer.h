@@ -22,6 +22,7 @@ class GFXMeshInstance;
 class GFXMeshSubset;
 class GFXVertexBuffer;
 class GFXTexture;
+class Matrix44;
 class MOVMovie;
 class Object;
 class Plane;
@@ -31,6 +32,7 @@ class RendererOcclusionManager;
 class RendererShadowManager;
 class Scene;
 class Transform;
+class Vector4;
 
 class Renderer
 {
@@ -142,6 +144,13 @@ private:
     static bool IsBatchable     ( GFXMeshInstance *pInstance, uint32_t i, const GFXVertexBuffer *pVB, const GFXMaterial *pMaterial, float fFade );
     static constexpr uint32_t kBatchVertexLimit = 32;
     void        EmptyDisplayLists( );
+    // Particle and trail queues of the camera pass (before and after the ocean) and their draws
+    void        SortSfxObjects  ( Object *pCamera );
+    bool        DrawTrailsRenderQueue( const Array<RenderInfo, 0> &aQueue, Object *pCamera, bool bFull );
+    bool        DrawParticlesRenderQueue( const Array<RenderInfo, 0> &aQueue, Object *pCamera, bool bFull );
+    bool        DrawParticlesRenderQueue_ApplyOffscreenRender( GFXTexture *pTexture, bool bAdditive, const Vector4 &vRect );
+    bool        CanDrawLowResolutionParticles( ) const;             // device capability and back-end
+    static Vector4 ComputeScreenRectangle( const Box &oBox, const Matrix44 &mViewProj );  // (x0, y0, x1, y1), device coordinates
     bool        PassesCommonFilter( const Object *p, bool bPassConditions ) const;  // ready, visible, reflection / refraction
 
     friend class RendererTestAccess;                                // tests only
@@ -187,6 +196,10 @@ private:
     Array<RenderInfo, 0>    aOpaqueShapes;
     Array<RenderInfo, 0>    aTransparentShapes;
     Array<RenderInfo, 0>    aCurves;
+    Array<RenderInfo, 0>    aParticlesBeforeOcean;
+    Array<RenderInfo, 0>    aParticlesAfterOcean;
+    Array<RenderInfo, 0>    aTrailsBeforeOcean;
+    Array<RenderInfo, 0>    aTrailsAfterOcean;
 };
 
 }} // namespace Corvane::EngineCore
