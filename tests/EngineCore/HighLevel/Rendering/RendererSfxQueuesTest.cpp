@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Sphere.h"
+#include "EngineCore/LowLevel/Core/Timer.h"
 #include "EngineCore/LowLevel/Core/Vector4.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
@@ -68,9 +69,15 @@ public:
     {
         if (std::string(pName) == "DrawSfxApplyOffscreenSoftParticles" && iCount == 3)
             aRects.push_back(*static_cast<const Vector4 *>(pArgs[2].pValue));
+        if (std::string(pName) == "SetModelMatrix" && iCount == 2 && pArgs[0].pValue && pArgs[1].pValue)
+        {
+            aModels.push_back(*static_cast<const Matrix44 *>(pArgs[0].pValue));
+            aModelInverses.push_back(*static_cast<const Matrix44 *>(pArgs[1].pValue));
+        }
         return GFXRecordingDevice::OnCall(pName, pArgs, iCount, iAnswer);
     }
     std::vector<Vector4> aRects;
+    std::vector<Matrix44> aModels, aModelInverses;
 };
 
 // The arguments of a journal text "Name(a, b, c)"
@@ -310,16 +317,21 @@ TEST_F(RendererSfxQueuesTest, TrailDraw)
     Array<RenderInfo, 0> q;
     q.Add(RenderInfo(p, t0, 127, 1.0f));
     q.Add(RenderInfo(p, t1, 127, 0.25f));
+    ASSERT_NE(k.GetMainTimer(), nullptr);
+    k.GetMainTimer()->SetElapsed(k.GetMainTimer()->GetElapsed() + 5.0f);
+    EXPECT_GE(t0->GetLastRenderingTimeDelta(), 5.0f);
     ASSERT_TRUE(a.Trails(q, c, true));
+    EXPECT_EQ(t0->GetLastRenderingTimeDelta(), 0.0f);               // stamped as drawn now
+    EXPECT_EQ(t1->GetLastRenderingTimeDelta(), 0.0f);
     const std::vector<std::string> v = Journal::Only(oRec.Texts(), { "SetColorBufferAcces", "SetDepthBufferAcces", "EnableFog",
         "SetMaterial", "RemoveAllLights", "RemoveAllProjectors", "DrawTrailBegin", "DrawTrail", "DrawTrailEnd" });
     EXPECT_EQ(v, (std::vector<std::string>{ "SetColorBufferAcces(1, 1, 1, 1)", "SetDepthBufferAcces(1, 0)", "EnableFog(0)",
         "SetMaterial(" + Address(nullptr) + ")", "RemoveAllLights()", "RemoveAllProjectors()", "DrawTrailBegin()",
         "DrawTrail(" + Address(t0) + ", 1)", "DrawTrail(" + Address(t1) + ", 0.25)", "DrawTrailEnd()" })) << Journal::Listing(v);
-    // The model matrix is the identity
-    Matrix44 mModel;
-    Device()->GetModelMatrix(&mModel);
-    EXPECT_TRUE(mModel.IsIdentity44());
+    // The model matrix and its inverse are the identity
+    ASSERT_EQ(oRec.aModels.size(), 1u);
+    EXPECT_TRUE(oRec.aModels[0].IsIdentity44());
+    EXPECT_TRUE(oRec.aModelInverses[0].IsIdentity44());
 
     // A failing begin draws nothing; an empty queue sets nothing
     oRec.Clear();
@@ -411,6 +423,35 @@ TEST_F(RendererSfxQueuesTest, ParticleRunsWithoutOffscreenTarget)
     }
     EXPECT_TRUE(Journal::InOrder(oRec.Names(), { "SetColorBufferAcces", "SetDepthBufferAcces", "EnableFog", "SetMaterial",
                                                  "RemoveAllLights", "RemoveAllProjectors", "DrawParticlesBegin" }));
+
+    // Each drawn instance is stamped
+    k.GetMainTimer()->SetElapsed(k.GetMainTimer()->GetElapsed() + 5.0f);
+    ASSERT_TRUE(a.Particles(q, c, true));
+    EXPECT_EQ(e0->GetLastRenderingTimeDelta(), 0.0f);
+    EXPECT_EQ(e1->GetLastRenderingTimeDelta(), 0.0f);
+
+    // Model matrices: the object's global matrix for a system in the object's space, else the identity
+    p->GetTransform().SetTranslation(Vector3(1.0f, 2.0f, 3.0f), Transform::kGlobalSpace);
+    p->GetTransform().Update();
+    GFXParticleSystem *pLocal = System(127);
+    pLocal->SetSystemUseObjectTransform(true);
+    Array<RenderInfo, 0> q2;
+    q2.Add(RenderInfo(p, Emitter(p, pLocal), 127, 16.0f, 1.0f));
+    q2.Add(RenderInfo(p, e0, 127, 16.0f, 1.0f));
+    oRec.Clear();
+    oRec.aModels.clear();
+    oRec.aModelInverses.clear();
+    ASSERT_TRUE(a.Particles(q2, c, true));
+    ASSERT_EQ(oRec.aModels.size(), 2u);
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(oRec.aModels[0].e[i], p->GetTransform().GetGlobalMatrix().e[i]) << i;
+        EXPECT_EQ(oRec.aModelInverses[0].e[i], p->GetTransform().GetGlobalMatrixInv().e[i]) << i;
+    }
+    EXPECT_FALSE(oRec.aModels[0].IsIdentity44());
+    EXPECT_TRUE(oRec.aModels[1].IsIdentity44());
+    EXPECT_TRUE(oRec.aModelInverses[1].IsIdentity44());
+    EXPECT_EQ(Args(Journal::Only(oRec.Texts(), { "DrawParticles" })[0])[4], "1");
 
     // Rotations need the system's speed and the shared setting
     GFXParticleSystemInstance::SetRotationsEnabled(false);
