@@ -23,6 +23,7 @@ class GFXMeshSubset;
 class GFXVertexBuffer;
 class GFXTexture;
 class Matrix44;
+class Vector4;
 class MOVMovie;
 class Object;
 class Plane;
@@ -32,7 +33,6 @@ class RendererOcclusionManager;
 class RendererShadowManager;
 class Scene;
 class Transform;
-class Vector4;
 
 class Renderer
 {
