@@ -50,6 +50,21 @@ struct GFXRenderTargetTestAccess
     static bool        MakeOffscreenFramebuffer( GFXRenderTarget &t, uint32_t i ) { return t.CheckFSFXDrawToCopyTexture(i); }
     static bool        MakeColorAndNormalFramebuffer( GFXRenderTarget &t )       { return t.CheckFSFXColorAndNormalFramebuffer(); }
 
+    // Effect inputs as the renderer's set-up leaves them, and the support table
+    static bool       &Supported      ( GFXRenderTarget &t, uint32_t e )         { return t.aFSFXSupported[e]; }
+    static GFXTexture *DistortionMap  ( const GFXRenderTarget &t )               { return t.pDistortionMap; }
+    static GFXMesh    *DistortionMesh ( const GFXRenderTarget &t )               { return t.pDistortionMesh; }
+    static GFXTexture *LookUp         ( const GFXRenderTarget &t, uint32_t i )   { return t.aColorGradingLookUp[i]; }
+    static const Matrix44 &ProjMatrix ( const GFXRenderTarget &t )               { return t.oFSFXProj; }
+    static const Matrix44 &ViewProjMatrix( const GFXRenderTarget &t )            { return t.oFSFXViewProj; }
+    // Blur texture D and its object as if the blur set had been made (the target takes the reference)
+    static void        SetDownsampled ( GFXRenderTarget &t, GFXTexture *p, GFXHandle h )
+    {
+        t.aBlurTextures[GFXRenderTarget::kBlurD] = p;
+        t.aBlurObjects[GFXRenderTarget::kBlurD] = h;
+        t.bBlurTexturesMade = true;
+    }
+
     static bool CopyToPixelBuffer_NULL( GFXRenderTarget &t, GFXPixelBuffer *p, uint16_t x, uint16_t y, uint16_t w, uint16_t h )
     {
         return t.CopyToPixelBuffer_NULL(p, x, y, w, h);

@@ -39,19 +39,23 @@ RenderInfo::RenderInfo( Object *pObject_, GFXCurve *pCurve, float fScreenSize_, 
 
 namespace {
 
-// -1 nearer, 1 farther, 0 equal; NaN is farther than any number and equal to NaN.
+// -1 nearer, 1 farther, 0 equal; NaN is farther than any number and equal to NaN. Ordered values
+// decide in the first comparisons; only an unordered pair looks for the NaN.
 inline int CompareDistance( float a, float b )
 {
+    if (a < b) return -1;
+    if (b < a) return 1;
+    if (a == b) return 0;
     const bool bNaNA = std::isnan(a), bNaNB = std::isnan(b);
-    if (bNaNA || bNaNB) return bNaNA == bNaNB ? 0 : (bNaNA ? 1 : -1);
-    return a < b ? -1 : (b < a ? 1 : 0);
+    return bNaNA == bNaNB ? 0 : (bNaNA ? 1 : -1);
 }
 
 inline uint64_t Serial( const Object *p )       { return p ? p->GetCreationSerial() : 0; }
 inline uint64_t Serial( const GFXMaterial *p )  { return p ? p->GetCreationSerial() : 0; }
 
-// The common tail of the three orders: object, then subset.
-inline bool TailLess( const RenderInfo &a, const RenderInfo &b )
+// The common tail of the orders: object, then subset. Reached only by ties, so kept out of the
+// inlined comparisons.
+[[gnu::noinline]] bool TailLess( const RenderInfo &a, const RenderInfo &b )
 {
     if (a.pObject != b.pObject)
     {
@@ -61,9 +65,9 @@ inline bool TailLess( const RenderInfo &a, const RenderInfo &b )
     return a.iSubset < b.iSubset;
 }
 
-} // namespace
-
-bool RenderInfo::MaterialFirstLess( const RenderInfo &a, const RenderInfo &b )
+// The orders' bodies, inlined into the sorts (a comparison called through a pointer for each step of
+// the sort would cost more than the comparison itself).
+[[gnu::always_inline]] inline bool MaterialFirst( const RenderInfo &a, const RenderInfo &b )
 {
     if (a.iPriority != b.iPriority) return a.iPriority > b.iPriority;
     if (a.pMaterial != b.pMaterial)
@@ -75,22 +79,48 @@ bool RenderInfo::MaterialFirstLess( const RenderInfo &a, const RenderInfo &b )
     return TailLess(a, b);
 }
 
-bool RenderInfo::DistanceFirstLess( const RenderInfo &a, const RenderInfo &b )
+[[gnu::always_inline]] inline bool DistanceFirst( const RenderInfo &a, const RenderInfo &b )
 {
     if (a.iPriority != b.iPriority) return a.iPriority > b.iPriority;
     if (const int d = CompareDistance(a.fDistance, b.fDistance)) return d < 0;
     return TailLess(a, b);
 }
 
-bool RenderInfo::BackToFrontLess( const RenderInfo &a, const RenderInfo &b )
+[[gnu::always_inline]] inline bool BackToFront( const RenderInfo &a, const RenderInfo &b )
 {
     if (a.iPriority != b.iPriority) return a.iPriority > b.iPriority;
     if (const int d = CompareDistance(a.fDistance, b.fDistance)) return d > 0;
     return TailLess(a, b);
 }
 
-void RenderInfo::SortMaterialFirst( RenderInfo *p, uint32_t n )  { if (n > 1) std::sort(p, p + n, MaterialFirstLess); }
-void RenderInfo::SortDistanceFirst( RenderInfo *p, uint32_t n )  { if (n > 1) std::sort(p, p + n, DistanceFirstLess); }
-void RenderInfo::SortBackToFront( RenderInfo *p, uint32_t n )    { if (n > 1) std::sort(p, p + n, BackToFrontLess); }
+[[gnu::always_inline]] inline bool Trail( const RenderInfo &a, const RenderInfo &b )
+{
+    if (a.iPriority != b.iPriority) return a.iPriority > b.iPriority;
+    return TailLess(a, b);
+}
+
+} // namespace
+
+bool RenderInfo::MaterialFirstLess( const RenderInfo &a, const RenderInfo &b )  { return MaterialFirst(a, b); }
+bool RenderInfo::DistanceFirstLess( const RenderInfo &a, const RenderInfo &b )  { return DistanceFirst(a, b); }
+bool RenderInfo::BackToFrontLess( const RenderInfo &a, const RenderInfo &b )    { return BackToFront(a, b); }
+bool RenderInfo::TrailLess( const RenderInfo &a, const RenderInfo &b )          { return Trail(a, b); }
+
+void RenderInfo::SortMaterialFirst( RenderInfo *p, uint32_t n )
+{
+    if (n > 1) std::sort(p, p + n, []( const RenderInfo &a, const RenderInfo &b ) { return MaterialFirst(a, b); });
+}
+void RenderInfo::SortDistanceFirst( RenderInfo *p, uint32_t n )
+{
+    if (n > 1) std::sort(p, p + n, []( const RenderInfo &a, const RenderInfo &b ) { return DistanceFirst(a, b); });
+}
+void RenderInfo::SortBackToFront( RenderInfo *p, uint32_t n )
+{
+    if (n > 1) std::sort(p, p + n, []( const RenderInfo &a, const RenderInfo &b ) { return BackToFront(a, b); });
+}
+void RenderInfo::SortTrails( RenderInfo *p, uint32_t n )
+{
+    if (n > 1) std::sort(p, p + n, []( const RenderInfo &a, const RenderInfo &b ) { return Trail(a, b); });
+}
 
 }} // namespace Corvane::EngineCore

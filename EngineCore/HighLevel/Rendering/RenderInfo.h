@@ -35,11 +35,13 @@ public:
     // object and material keys are creation serials, so runs sort alike whatever the addresses.
     static bool MaterialFirstLess( const RenderInfo &a, const RenderInfo &b );  // opaque, material-first devices
     static bool DistanceFirstLess( const RenderInfo &a, const RenderInfo &b );  // opaque, other devices
-    static bool BackToFrontLess ( const RenderInfo &a, const RenderInfo &b );   // transparent
+    static bool BackToFrontLess ( const RenderInfo &a, const RenderInfo &b );   // transparent, particles
+    static bool TrailLess       ( const RenderInfo &a, const RenderInfo &b );   // trails: priority, then object
     // In place; allocates nothing.
     static void SortMaterialFirst( RenderInfo *p, uint32_t n );
     static void SortDistanceFirst( RenderInfo *p, uint32_t n );
     static void SortBackToFront ( RenderInfo *p, uint32_t n );
+    static void SortTrails      ( RenderInfo *p, uint32_t n );
 
     uint8_t     iFlags          = 0;
     uint8_t     iVertexFormat   = 0;

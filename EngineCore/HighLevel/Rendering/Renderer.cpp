@@ -38,7 +38,8 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
     for (Array<Object *, 0> *a : { &aVisibleShapes, &aVisibleSfx, &aLightObjects, &aProjectorObjects }) a->Reserve(128);
     aLights.Reserve(128);
     aProjectorFades.Reserve(128);
-    for (Array<RenderInfo, 0> *a : { &aOpaqueShapes, &aTransparentShapes, &aCurves }) a->Reserve(128);
+    for (Array<RenderInfo, 0> *a : { &aOpaqueShapes, &aTransparentShapes, &aCurves, &aParticlesBeforeOcean, &aParticlesAfterOcean,
+                                     &aTrailsBeforeOcean, &aTrailsAfterOcean }) a->Reserve(128);
 }
 
 Renderer::~Renderer( )

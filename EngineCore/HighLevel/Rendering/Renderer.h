@@ -23,6 +23,8 @@ class GFXMeshInstance;
 class GFXMeshSubset;
 class GFXVertexBuffer;
 class GFXTexture;
+class Matrix44;
+class Vector4;
 class MOVMovie;
 class Object;
 class Plane;
@@ -144,6 +146,13 @@ private:
     static bool IsBatchable     ( GFXMeshInstance *pInstance, uint32_t i, const GFXVertexBuffer *pVB, const GFXMaterial *pMaterial, float fFade );
     static constexpr uint32_t kBatchVertexLimit = 32;
     void        EmptyDisplayLists( );
+    // Particle and trail queues of the camera pass (before and after the ocean) and their draws
+    void        SortSfxObjects  ( Object *pCamera );
+    bool        DrawTrailsRenderQueue( const Array<RenderInfo, 0> &aQueue, Object *pCamera, bool bFull );
+    bool        DrawParticlesRenderQueue( const Array<RenderInfo, 0> &aQueue, Object *pCamera, bool bFull );
+    bool        DrawParticlesRenderQueue_ApplyOffscreenRender( GFXTexture *pTexture, bool bAdditive, const Vector4 &vRect );
+    bool        CanDrawLowResolutionParticles( ) const;             // device capability and back-end
+    static Vector4 ComputeScreenRectangle( const Box &oBox, const Matrix44 &mViewProj );  // (x0, y0, x1, y1), device coordinates
     bool        PassesCommonFilter( const Object *p, bool bPassConditions ) const;  // ready, visible, reflection / refraction
 
     // Batching: consecutive small entries of a shape queue merged into one draw. Their vertices are
@@ -204,6 +213,10 @@ private:
     Array<RenderInfo, 0>    aOpaqueShapes;
     Array<RenderInfo, 0>    aTransparentShapes;
     Array<RenderInfo, 0>    aCurves;
+    Array<RenderInfo, 0>    aParticlesBeforeOcean;
+    Array<RenderInfo, 0>    aParticlesAfterOcean;
+    Array<RenderInfo, 0>    aTrailsBeforeOcean;
+    Array<RenderInfo, 0>    aTrailsAfterOcean;
 };
 
 }} // namespace Corvane::EngineCore

@@ -94,6 +94,7 @@ bool Renderer::SetupDisplayLists( Object *pCamera, bool bFull )
     if (pCamera == nullptr || pScene == nullptr)
     {
         SortShapeObjects(pCamera);
+        SortSfxObjects(pCamera);
         return true;
     }
     ObjectCameraAttributes *pCam = pCamera->GetCameraAttributes();
@@ -207,6 +208,7 @@ bool Renderer::SetupDisplayLists( Object *pCamera, bool bFull )
     }
 
     SortShapeObjects(pCamera);
+    SortSfxObjects(pCamera);
     return true;
 }
 

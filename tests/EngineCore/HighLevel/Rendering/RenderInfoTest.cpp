@@ -77,6 +77,9 @@ TEST_F(RenderInfoTest, TheThreeOrders)
     const std::vector<RenderInfo> c = { E(0, 0, 0, 0, 4.0f), E(1, 0, 0, 0, 9.0f) };
     EXPECT_EQ(Sorted(c, RenderInfo::SortDistanceFirst), (V{ "0.0", "1.0" }));
     EXPECT_EQ(Sorted(c, RenderInfo::SortBackToFront),   (V{ "1.0", "0.0" }));
+    // Trails: priority, then the object; distance and material play no part
+    const std::vector<RenderInfo> d = { E(3, 0, 0, 127, 1.0f), E(1, 0, 1, 127, 9.0f), E(2, 0, 0, 200, 0.0f), E(0, 0, 1, 127, 4.0f) };
+    EXPECT_EQ(Sorted(d, RenderInfo::SortTrails), (V{ "2.0", "0.0", "1.0", "3.0" }));
 }
 
 TEST_F(RenderInfoTest, NaNDistancesSortFarthestAndKeepAStrictWeakOrder)
@@ -92,7 +95,7 @@ TEST_F(RenderInfoTest, NaNDistancesSortFarthestAndKeepAStrictWeakOrder)
     std::vector<RenderInfo> a;
     for (uint32_t i = 0; i < 2000; ++i)
         a.push_back(E(int(g() % 4), i, int(g() % 2), uint16_t(g() % 3), (g() % 3 == 0) ? fNaN : float(g() % 50)));
-    for (auto pLess : { RenderInfo::MaterialFirstLess, RenderInfo::DistanceFirstLess, RenderInfo::BackToFrontLess })
+    for (auto pLess : { RenderInfo::MaterialFirstLess, RenderInfo::DistanceFirstLess, RenderInfo::BackToFrontLess, RenderInfo::TrailLess })
     {
         std::vector<RenderInfo> s = a;
         std::sort(s.begin(), s.end(), pLess);
