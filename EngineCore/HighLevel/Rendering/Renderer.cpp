@@ -156,14 +156,6 @@ bool Renderer::Draw( Scene *pNewScene, bool bClear )
     return true;
 }
 
-bool Renderer::DrawStereo( Scene *pNewScene, float, float, uint8_t iMode, bool bClear )
-{
-    iStereoMode = iMode;
-    const bool bResult = Draw(pNewScene, bClear);
-    iStereoMode = 0;
-    return bResult;
-}
-
 bool Renderer::DrawMask( )
 {
     const uint32_t iMode = pEffectManager ? uint32_t(pEffectManager->GetMaskMode()) : 0u;
