@@ -359,33 +359,54 @@ bool ImageUtils::DecompressBMP( const uint8_t *p, uint32_t iSize, uint32_t w, ui
     return true;
 }
 
-bool ImageUtils::WriteBMP( const char *pPath, uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc )
+uint64_t ImageUtils::GetBMPFileSize( uint32_t w, uint32_t h, uint32_t n )
 {
-    if (pPath == nullptr || pSrc == nullptr || (m != 3 && m != 4) || w > 0xFFFF || h > 0xFFFF) return false;
-    const uint64_t iStride = (uint64_t(w) * 3 + 3) & ~uint64_t(3);
-    const uint64_t iImage = iStride * h;
-    if (iImage + 54 > 0xFFFFFFF0u) return false;
-    Buffer oOut;
-    if (!oOut.Reserve(uint32_t(iImage + 54)) || !oOut.SetDataSize(uint32_t(iImage + 54))) return false;
-    uint8_t *q = oOut.GetData();
-    std::memset(q, 0, size_t(iImage + 54));
+    return ((uint64_t(w) * n + 3) & ~uint64_t(3)) * h + 54;
+}
+
+bool ImageUtils::CompressBMP( uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc, uint32_t n, bool bSwapRedBlue,
+                              uint8_t *pDst, uint32_t &ioSize )
+{
+    if (pSrc == nullptr || pDst == nullptr || (m != 3 && m != 4) || (n != 3 && n != 4) || w > 0xFFFF || h > 0xFFFF) return false;
+    const uint64_t iStride = (uint64_t(w) * n + 3) & ~uint64_t(3);
+    const uint64_t iFile = GetBMPFileSize(w, h, n);
+    if (iFile > ioSize) return false;
+    uint8_t *q = pDst;
+    std::memset(q, 0, 54);
     // The header's sizes count the padded rows.
     q[0] = 'B'; q[1] = 'M';
-    PutLE32(q + 2, uint32_t(iImage + 54));
+    PutLE32(q + 2, uint32_t(iFile));
     PutLE32(q + 10, 54);
     PutLE32(q + 14, 40);
     PutLE32(q + 18, w);
     PutLE32(q + 22, h);
     PutLE16(q + 26, 1);
-    PutLE16(q + 28, 24);
-    PutLE32(q + 34, uint32_t(iImage));
+    PutLE16(q + 28, uint16_t(n * 8));
+    PutLE32(q + 34, uint32_t(iFile - 54));
+    const uint32_t r = bSwapRedBlue ? 2 : 0, b = bSwapRedBlue ? 0 : 2;
     for (uint32_t y = 0; y < h; ++y)
     {
         const uint8_t *s = pSrc + size_t(y) * w * m;
         uint8_t *d = q + 54 + y * iStride;
-        for (uint32_t x = 0; x < w; ++x, s += m, d += 3) { d[0] = s[2]; d[1] = s[1]; d[2] = s[0]; }
+        if (n == 3)
+            for (uint32_t x = 0; x < w; ++x, s += m, d += 3) { d[0] = s[r]; d[1] = s[1]; d[2] = s[b]; }
+        else
+            for (uint32_t x = 0; x < w; ++x, s += m, d += 4) { d[0] = s[r]; d[1] = s[1]; d[2] = s[b]; d[3] = m == 4 ? s[3] : 255; }
+        std::memset(d, 0, size_t(iStride - uint64_t(w) * n));
     }
-    return oOut.DumpToFile(pPath);
+    ioSize = uint32_t(iFile);
+    return true;
+}
+
+bool ImageUtils::WriteBMP( const char *pPath, uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc )
+{
+    if (pPath == nullptr || pSrc == nullptr || (m != 3 && m != 4) || w > 0xFFFF || h > 0xFFFF) return false;
+    const uint64_t iFile = GetBMPFileSize(w, h, 3);
+    if (iFile > 0xFFFFFFF0u) return false;
+    Buffer oOut;
+    if (!oOut.Reserve(uint32_t(iFile)) || !oOut.SetDataSize(uint32_t(iFile))) return false;
+    uint32_t iSize = uint32_t(iFile);
+    return CompressBMP(w, h, m, pSrc, 3, true, oOut.GetData(), iSize) && oOut.DumpToFile(pPath);
 }
 
 bool ImageUtils::WritePPM( const char *pPath, uint32_t w, uint32_t h, uint32_t, const uint8_t *pSrc )
