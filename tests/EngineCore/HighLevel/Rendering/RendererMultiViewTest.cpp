@@ -3,6 +3,7 @@
 // pixel-buffer draw's tiling with a copy that fills each tile with a known pattern.
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
@@ -331,7 +332,16 @@ TEST_F(RendererMultiViewTest, StereoDrawsBothEyesApartAndPutsEverythingBack)
 TEST_F(RendererMultiViewTest, StereoWithoutASceneDrawsTheHUDTwiceWithoutStencil)
 {
     r->SetDefaultClearColor(Color(0x203040FF));
+    // A queued tree is seen by both eyes, then dropped
+    HUDTree *t = Memory::New<HUDTree>();
+    r->GetHUDManager()->DrawTree(t);
+    std::vector<uint32_t> aQueued;
+    w.fnBegin = [&]( bool ) { aViews.emplace_back(); aQueued.push_back(r->GetHUDManager()->GetQueuedTreeCount()); };
     EXPECT_TRUE(r->DrawStereo(nullptr, 0.06f, 0.45f, 3, true));
+    EXPECT_EQ(aQueued, (std::vector<uint32_t>{ 1, 1 }));
+    EXPECT_EQ(r->GetHUDManager()->GetQueuedTreeCount(), 0u);
+    EXPECT_EQ(t->GetRefCount(), 1u);
+    t->Release();
     EXPECT_EQ(Calls({ "Clear", "PrepareStencilForStereoRendering", "SetOutputRoute" }),
               (Names{ "Clear(1, 1, 1, 1, " + std::to_string(0x203040FFu) + ", 1, 1, 1, 1)", "SetOutputRoute(1)", "SetOutputRoute(2)", "SetOutputRoute(0)" }));
     EXPECT_EQ(aViews.size(), 2u);
