@@ -137,6 +137,14 @@ private:
     Clipper     oClipper;
     Clipper::Polygon aQuad;                                         // a box edge swept away from a point light
     Clipper::Polygon aClippedQuad;
+    struct CasterSortKey                                            // a caster with its sort keys read once
+    {
+        uint64_t    iMeshSerial;
+        uint64_t    iObjectSerial;
+        Object     *pObject;
+        bool        bOccluder;
+    };
+    Array<CasterSortKey, 0> aCasterKeys;                            // work list of the caster sort
 };
 
 }} // namespace Corvane::EngineCore

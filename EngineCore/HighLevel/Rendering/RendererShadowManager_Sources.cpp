@@ -43,30 +43,6 @@ const GFXMeshInstance *MeshInstanceOf( const Object *p )
     return s ? s->GetMeshInstance() : nullptr;
 }
 
-bool IsDynamicOccluder( const Object *p )
-{
-    const GFXMeshInstance *i = MeshInstanceOf(p);
-    return i != nullptr && i->IsDynamicOccluder();
-}
-
-uint64_t MeshSerial( const Object *p )
-{
-    const GFXMeshInstance *i = MeshInstanceOf(p);
-    const GFXMesh *m = i ? i->GetMesh() : nullptr;
-    return m ? m->GetCreationSerial() : 0;
-}
-
-// Occluders first, then grouped by mesh (later meshes first); creation order breaks ties so that
-// runs repeat.
-bool CasterLess( const Object *a, const Object *b )
-{
-    const bool oa = IsDynamicOccluder(a), ob = IsDynamicOccluder(b);
-    if (oa != ob) return oa;
-    const uint64_t ma = MeshSerial(a), mb = MeshSerial(b);
-    if (ma != mb) return ma > mb;
-    return a->GetCreationSerial() < b->GetCreationSerial();
-}
-
 Vector3 BoxCorner( const Box &b, uint32_t k )
 {
     return Vector3((k & 1) ? b.max.x : b.min.x, (k & 2) ? b.max.y : b.min.y, (k & 4) ? b.max.z : b.min.z);
@@ -195,7 +171,25 @@ bool RendererShadowManager::BuildShadowCasterList( uint32_t iSource )
         if (p != nullptr && pCam->ComputeScreenSize(p->GetBoundingBox()) > fClipScreenSize && IsShadowInsideFrustum(iSource, p))
             s.aCasters.Add(p);
     if (s.aCasters.IsEmpty()) return false;
-    std::sort(s.aCasters.begin(), s.aCasters.end(), CasterLess);
+
+    // The keys are read once into the work list, sorted there and written back.
+    const uint32_t n = s.aCasters.GetCount();
+    aCasterKeys.RemoveAll(false);
+    if (aCasterKeys.GetCapacity() < n && !aCasterKeys.Reserve(n)) return true;     // kept unsorted
+    for (Object *p : s.aCasters)
+    {
+        const GFXMeshInstance *pInstance = MeshInstanceOf(p);
+        const GFXMesh *pMesh = pInstance ? pInstance->GetMesh() : nullptr;
+        aCasterKeys.Add({ pMesh ? pMesh->GetCreationSerial() : 0, p->GetCreationSerial(), p, pInstance != nullptr && pInstance->IsDynamicOccluder() });
+    }
+    // Occluders first, then grouped by mesh (later meshes first); creation order breaks ties so that runs repeat.
+    std::sort(aCasterKeys.begin(), aCasterKeys.end(), []( const CasterSortKey &a, const CasterSortKey &b )
+    {
+        if (a.bOccluder != b.bOccluder) return a.bOccluder;
+        if (a.iMeshSerial != b.iMeshSerial) return a.iMeshSerial > b.iMeshSerial;
+        return a.iObjectSerial < b.iObjectSerial;
+    });
+    for (uint32_t i = 0; i < n; ++i) s.aCasters[i] = aCasterKeys[i].pObject;
     return true;
 }
 
@@ -443,12 +437,12 @@ bool RendererShadowManager::BuildShadowReceiversRenderInfos( )
         {
             Object *pObject = aReceivers[j];
             if (pObject == nullptr) continue;
-            const float fScreenSize = pCam->ComputeScreenSize(pObject->GetBoundingBox());
             if (!f.IntersectFast(pObject->GetBoundingSphere()) || !f.IntersectFast(pObject->GetBoundingBox())) continue;
             ObjectShapeAttributes *pShape = pObject->GetShapeAttributes();
             GFXMeshInstance *pInstance = pShape ? pShape->GetMeshInstance() : nullptr;
             const GFXMesh *pMesh = pInstance ? pInstance->GetMesh() : nullptr;
             if (pMesh == nullptr) continue;
+            const float fScreenSize = pCam->ComputeScreenSize(pObject->GetBoundingBox());
             const uint32_t n = std::min<uint32_t>(pMesh->GetSubsetCount(), 0x10000);
             for (uint32_t i = 0; i < n; ++i)
             {
