@@ -539,6 +539,23 @@ TEST_F(ShadowSourcesTest, DirectionalSourcesAndSharedReceiverDraws)
     pGround->GetShapeAttributes()->GetMeshInstance()->SetOverriddenOpacity(0, 0.0f, 0.5f);
     EXPECT_TRUE(a->Prepare());
 
+    // A steady pass grows nothing: the live blocks stay as they were.
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    EXPECT_TRUE(a->Prepare());
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+
+    // Records only grow: one light left, eighteen records kept.
+    Object *pFirst = pSh->GetShadowLights()[0];
+    pSh->Reset();
+    pSh->AddShadowLight(pFirst);
+    pSh->AddShadowCaster(aOwned[2]);
+    pSh->AddShadowReceiver(pFar);
+    pSh->AddShadowReceiver(pGround);
+    EXPECT_TRUE(a->Prepare());
+    EXPECT_EQ(a->Count(), 1u);
+    EXPECT_EQ(a->Records(), 18u);
+
     // No cascade in use: the source stays, with no map.
     a->Cascades(0);
     EXPECT_TRUE(a->Prepare());
