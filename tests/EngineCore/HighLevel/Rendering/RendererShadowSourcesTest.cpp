@@ -563,3 +563,31 @@ TEST_F(ShadowSourcesTest, DirectionalSourcesAndSharedReceiverDraws)
     a->DepthMap(nullptr);
     pDepth->Release();
 }
+
+TEST_F(ShadowSourcesTest, ShallowSlicesKeepAUnitDepthSpan)
+{
+    // A narrow view of a small scene: the one slice (at least a unit deep) and the caster lie within
+    // less than a unit along the light.
+    c->GetCameraAttributes()->SetClipMin(0.05f);
+    c->GetCameraAttributes()->SetFov(0.1f);
+    Place(Vector3(0.0f), 0.0f);
+    pSh->AddShadowCaster(Shape(Box(Vector3(-0.05f, -0.05f, -0.3f), Vector3(0.05f, 0.05f, -0.2f))));
+    a->ReceiverBounds(Box(Vector3(-0.1f, -0.1f, -0.35f), Vector3(0.1f, 0.1f, -0.1f)));
+    a->Cascades(1);
+    for (bool bZeroToOne : { false, true })
+    {
+        a->ZeroToOne(bZeroToOne);
+        Source &o = a->Directional(Vector3(0, -1, 0));
+        ASSERT_TRUE(a->CasterList());
+        ASSERT_TRUE(a->CasterBounds());
+        a->NearFar();
+        a->Splits();
+        ASSERT_TRUE(a->Matrices(0));
+        // Depth range of the projection (far - near) and where the nearest point lands in it
+        const float fRange = (bZeroToOne ? 1.0f : 2.0f) / std::fabs(o.amProjection[0].e[10]);
+        float zMin = 2.0f;
+        for (uint32_t k = 0; k < 8; ++k) zMin = std::min(zMin, TexturePoint(o.amTexture[0], o.avSliceCorners[0][k]).z);
+        EXPECT_LT(fRange, 1.2f) << bZeroToOne;                      // the points span less than 1
+        EXPECT_NEAR(zMin * fRange, 0.1f, 1e-3f) << bZeroToOne;      // the spare in front is a tenth of a unit span
+    }
+}
