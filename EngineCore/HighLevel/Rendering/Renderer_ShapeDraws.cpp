@@ -9,6 +9,8 @@
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
@@ -106,14 +108,45 @@ bool Renderer::SetupShapeEntry( Object *pCamera, const Array<RenderInfo, 0> &aQu
         if (pLightMapVB) pLightMapVB = e.pVB;
     }
 
+    // Batching: the entry continues the open batch when the next entry can join it too
     GFXVertexBuffer *pDrawVB = e.pVB;
     GFXIndexBuffer *pDrawIB = pIB;
     bool bBatch = false;
-    (void)bTransparent;
-    (void)k;
-    (void)vUVOffset;
-    (void)vUVScale;
-    if (e.bMerged) return true;
+    if (bUseBatching)
+    {
+        const bool bWasOpen = bBatchOpen;
+        bool bContinue = false;
+        if (!e.bProjectors && k + 1 < aQueue.GetCount())
+        {
+            const RenderInfo &n = aQueue[k + 1];
+            bContinue = r.IsBatchable() && n.IsBatchable() && n.pMaterial == r.pMaterial && n.iVertexFormat == r.iVertexFormat &&
+                        n.HasColorVB() == r.HasColorVB();
+            if (bContinue && bTransparent)
+                bContinue = Math::IsEqualEps(static_cast<const GFXMeshInstance *>(n.pInstance)->GetOpacity(), I->GetOpacity(), 1e-6f);
+        }
+        if (bContinue || bWasOpen)
+        {
+            const bool bRoom = AddToCurrentBatch(e.pVB, pIB, pColorVB, vUVOffset, vUVScale);
+            bBatchOpen = bContinue && bRoom;
+            if (bBatchOpen)
+            {
+                e.bMerged = true;
+                return true;
+            }
+            // The batch is drawn now, with this entry's state; an entry the batch could not take
+            // while it holds nothing is drawn alone
+            e.bClearBatch = true;
+            bBatch = pCurrentBatchVB != nullptr && pCurrentBatchVB->GetUsableVertexCount() != 0;
+            if (bBatch)
+            {
+                static const Matrix44 kIdentity = [] { Matrix44 m; m.SetIdentity(); return m; }();
+                pDevice->SetModelMatrix(&kIdentity, &kIdentity);
+                pDrawVB = pCurrentBatchVB;
+                pDrawIB = pCurrentBatchIB;
+                pColorVB = pColorVB ? pCurrentBatchVB : nullptr;
+            }
+        }
+    }
 
     // Normal-map and specular fades by screen size
     float fNormalFade = 0.0f;
@@ -215,6 +248,8 @@ void Renderer::SubmitOcclusionQueries( Object *pCamera )
 // No light, projector, override, source, material or skinning matrix outlives the shape draws
 void Renderer::ResetShapeDrawState( )
 {
+    if (bBatchOpen || pCurrentBatchVB) ClearCurrentBatch();        // only after an entry that failed its set-up
+    bBatchOpen = false;
     pDevice->RemoveAllLights();
     pDevice->RemoveAllProjectors();
     pDevice->ResetMaterialOverrides();
@@ -251,6 +286,7 @@ bool Renderer::DrawOpaqueShapeObjects( Object *pCamera, bool bFull )
             const float fOpacity = e.pInstance->GetOpacity();
             pDevice->Draw(false, false, GFXDevice::kDrawPassDefault, fOpacity, e.pMaterial->GetDepthBias(), 1.0f);
             if (e.pMaterial->UseOutline()) DrawShapeOutline(e, fOpacity, false);
+            if (e.bClearBatch) ClearCurrentBatch();
         }
         if (!bSubmitted) SubmitOcclusionQueries(pCamera);
     }
@@ -287,6 +323,7 @@ bool Renderer::DrawTransparentShapeObjects( Object *pCamera, bool )
             pDevice->SetDepthBufferAcces(true, M->UseDepthWrite() && !bZShell);
             pDevice->Draw(false, false, GFXDevice::kDrawPassDefault, fOpacity, M->GetDepthBias(), 1.0f);
             if (M->UseOutline()) DrawShapeOutline(e, fOpacity, true);
+            if (e.bClearBatch) ClearCurrentBatch();
         }
     }
     ResetShapeDrawState();
