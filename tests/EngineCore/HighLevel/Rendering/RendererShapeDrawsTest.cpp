@@ -2,6 +2,7 @@
 // z-shell and outline passes, the occlusion submission point, the final reset, curves, billboards,
 // skinning matrices and the single-colour geometry draw.
 
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
@@ -58,6 +59,8 @@ public:
     }
     void DebugDraw( bool b )                                        { r->pOcclusionManager->bDebugDraw = b; }
     Array<Object *, 0> &Projectors( )                               { return r->aProjectorObjects; }
+    Array<Object *, 0> &LightObjects( )                             { return r->aLightObjects; }
+    Array<GFXLight, 0> &Lights( )                                   { return r->aLights; }
     Array<float, 0> &ProjectorFades( )                              { return r->aProjectorFades; }
     GFXVertexBuffer *BatchVB( int i )                               { return r->aBatchVBs[i]; }
     GFXVertexBuffer *CurrentBatchVB( )                              { return r->pCurrentBatchVB; }
@@ -289,6 +292,97 @@ TEST_F(RendererShapeDrawsTest, OverrideValues)
     EXPECT_EQ(aGot[13], "SetMaterialAdditionalEffectMapUVScale((3, 5))");
     pInst->ClearOverrides();
     t->Release();
+}
+
+TEST_F(RendererShapeDrawsTest, LightsTangentsBuffersAndPerPixelLighting)
+{
+    GFXMaterial *pMat = NewMaterial();
+    Object *o = Shape(m.get());
+    GFXMeshInstance *pInst = Inst(o);
+    GFXMeshSubset *pSub = m->GetSubsetAt(0);
+    a.Opaque().Add(Entry(o, pMat, 0.5f));
+
+    // A directional light reaches the device only for a dynamic-lighting receiver
+    Object *L = k.GetObjectFactory()->CreateObject(Object::kTypeLight, 0);
+    ASSERT_NE(L, nullptr);
+    aOwned.push_back(L);
+    L->GetLightAttributes()->SetType(GFXLight::kTypeDirectional);
+    L->GetLightAttributes()->GetClipMask().SetBits(0xFFFF);
+    a.LightObjects().Add(L);
+    GFXColor oWhite; oWhite.SetR8G8B8A8(0xFFFFFFFFu);
+    a.Lights().Add(GFXLight(GFXLight::kTypeDirectional, 0, Vector3(0, -1, 0), 0.0f, oWhite));
+    for (bool bReceiver : { false, true })
+    {
+        pMat->SetDynLightingReceiver(bReceiver);
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        EXPECT_EQ(rec.Count("AddLight"), bReceiver ? 1u : 0u);
+        EXPECT_TRUE(Journal::InOrder(rec.Names(), { "RemoveAllLights", bReceiver ? "AddLight" : "RemoveAllProjectors", "RemoveAllProjectors" }));
+    }
+    pMat->SetDynLightingReceiver(false);
+    a.LightObjects().RemoveAll(false);
+    a.Lights().RemoveAll(false);
+
+    // Per-pixel lighting from the scene's clip size, with fragment programs only
+    s->SetClipPerPixelLightingScreenSize(0.25f);
+    struct Row { float z; bool bPrograms; const char *sExpected; };
+    for (const Row &w : { Row{ 0.5f, true, "EnablePerPixelLighting(1)" }, Row{ 0.1f, true, "EnablePerPixelLighting(0)" },
+                          Row{ 0.5f, false, "EnablePerPixelLighting(0)" } })
+    {
+        oCaps->bFragmentPrograms = w.bPrograms;
+        a.Opaque()[0].fScreenSize = w.z;
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        const std::vector<std::string> v = Calls({ "EnablePerPixelLighting" });
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_EQ(v[0], w.sExpected) << w.z;
+        EXPECT_EQ(v[1], w.bPrograms ? "EnablePerPixelLighting(1)" : "EnablePerPixelLighting(0)");    // the final reset
+    }
+    oCaps->bFragmentPrograms = false;
+
+    // A normal map builds the tangent space on demand; the normal-map fade follows the screen size
+    ASSERT_EQ(pSub->GetTangentSpaceVB(), nullptr);
+    GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+    ASSERT_NE(t, nullptr);
+    pMat->SetNormalMapTexture(t);
+    s->SetClipNormalMappingScreenSize(0.2f);
+    s->SetFadeNormalMappingScreenSize(0.6f);
+    for (float z : { 0.1f, 0.4f, 0.9f })
+    {
+        a.Opaque()[0].fScreenSize = z;
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        ASSERT_NE(pSub->GetTangentSpaceVB(), nullptr);
+        char sTangent[48], sFade[64];
+        std::snprintf(sTangent, sizeof(sTangent), "SetTangentSource(@%p)", static_cast<void *>(pSub->GetTangentSpaceVB()));
+        const float f = z < 0.2f ? 1.0f : 1.0f - s->GetNormalMappingFactorFromScreenSize(z);
+        std::snprintf(sFade, sizeof(sFade), "SetMaterialOverriddenNormalMapIntensity(0, %.9g)", double(f));
+        EXPECT_EQ(Calls({ "SetTangentSource" }).front(), sTangent) << z;
+        EXPECT_EQ(Calls({ "SetMaterialOverriddenNormalMapIntensity" }).front(), sFade) << z;
+    }
+    pMat->SetNormalMapTexture(nullptr);
+    t->Release();
+
+    // With interleaved buffers, the instance's stream replaces the colour, tangent and lightmap buffers
+    GFXVertexBuffer *pColors = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatC, { { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } });
+    ASSERT_NE(pColors, nullptr);
+    pInst->SetColorVB(0, pColors);
+    pColors->Release();
+    for (bool bInterleaved : { false, true })
+    {
+        oCaps->bInterleaveAtLoad = bInterleaved;
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        GFXVertexBuffer *pVB = bInterleaved ? pInst->GetRuntimeInterleavedVB(0) : pSub->GetVB();
+        ASSERT_NE(pVB, nullptr);
+        char sVB[48], sColor[48];
+        std::snprintf(sVB, sizeof(sVB), "SetVertexSource(@%p)", static_cast<void *>(pVB));
+        std::snprintf(sColor, sizeof(sColor), "SetColorSource(@%p)", static_cast<void *>(bInterleaved ? pVB : pInst->GetColorVB(0)));
+        EXPECT_EQ(Calls({ "SetVertexSource", "SetColorSource" }),
+                  (std::vector<std::string>{ sVB, sColor, "SetVertexSource(@(nil))", "SetColorSource(@(nil))" })) << bInterleaved;
+        if (bInterleaved) { EXPECT_NE(pVB, pSub->GetVB()); }
+    }
+    oCaps->bInterleaveAtLoad = false;
 }
 
 TEST_F(RendererShapeDrawsTest, SpecularAndNormalMapFades)
@@ -812,6 +906,11 @@ TEST_F(RendererShapeDrawsTest, ThousandCubesDrawAsAHandfulOfBatches)
     ASSERT_TRUE(r->Draw(s, true));
     // 36 indices an entry: the room rule closes a batch at 904 entries (32,544 indices)
     EXPECT_EQ(rec.Count("Draw"), 2u);
+    // Steady frames allocate nothing: the queues and the batch buffers keep their room
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    for (int i = 0; i < 3; ++i) { rec.Clear(); ASSERT_TRUE(r->Draw(s, true)); }
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
     SceneObjectIterator it(s);
     for (Object *p = it.GetFirstObject(Object::kTypeShape); p; p = it.GetNextObject()) p->GetShapeAttributes()->DestroyMeshInstance();
 }
