@@ -51,13 +51,14 @@ bool Renderer::SetupShapeEntry( Object *pCamera, const Array<RenderInfo, 0> &aQu
     GFXMesh *pMesh = e.pInstance ? e.pInstance->GetMesh() : nullptr;
     e.pSubset = (pMesh && e.i < pMesh->GetSubsetCount()) ? pMesh->GetSubsetAt(e.i) : nullptr;
     if (e.pObject == nullptr || e.pSubset == nullptr || e.pMaterial == nullptr) return false;
+    const GFXDevice::Caps &oCaps = *pDevice->GetCaps();
+    if (e.pSubset->GetVB() == nullptr) return false;                // checked before anything is set
 
     GFXMeshInstance *I = e.pInstance;
     GFXMeshSubset *S = e.pSubset;
     GFXMaterial *M = e.pMaterial;
     const uint32_t i = e.i;
     const float z = e.z;
-    const GFXDevice::Caps &oCaps = *pDevice->GetCaps();
 
     // Base map UV offset and scale, baked into batched vertices or handed to the device
     const Vector2 vUVOffset = I->GetAdditionalBaseMapUVOffset(i);
@@ -96,7 +97,7 @@ bool Renderer::SetupShapeEntry( Object *pCamera, const Array<RenderInfo, 0> &aQu
     GFXVertexBuffer *pTangentVB = bTangent ? S->GetTangentSpaceVB() : nullptr;
 
     // Buffers: with per-instance interleaved buffers one stream carries colours, tangents and lightmap coordinates
-    e.pVB = oCaps.bInterleaveAtLoad ? I->GetRuntimeInterleavedVB(i) : S->GetVB();
+    e.pVB = oCaps.bInterleaveAtLoad ? I->GetRuntimeInterleavedVB(i) : S->GetVB();  // after the tangents it may carry
     GFXIndexBuffer *pIB = I->ChooseIB(i, z);
     GFXVertexBuffer *pColorVB = I->GetColorVB(i);
     GFXVertexBuffer *pLightMapVB = I->GetLightMapVB(i);
