@@ -27,6 +27,7 @@ public:
     const Array<Object *, 0> &GetOccluders( ) const                 { return aOccluders; }
     // Submission, once per full pass after the dynamic occluders are drawn (issuing the queries
     // joins with the manager's device work)
+    void        EnableDebugDraw ( bool b )                          { bDebugDraw = b; }
     bool        IsDebugDrawEnabled( ) const                         { return bDebugDraw; }
     void        SetOccludeeMaxSize( float f )                       { fOccludeeMaxSize = f; }
     float       GetOccludeeMaxSize( ) const                         { return fOccludeeMaxSize; }

@@ -122,8 +122,10 @@ bool Renderer::SetupShapeEntry( Object *pCamera, const Array<RenderInfo, 0> &aQu
             const RenderInfo &n = aQueue[k + 1];
             bContinue = r.IsBatchable() && n.IsBatchable() && n.pMaterial == r.pMaterial && n.iVertexFormat == r.iVertexFormat &&
                         n.HasColorVB() == r.HasColorVB();
-            if (bContinue && bTransparent)
-                bContinue = Math::IsEqualEps(static_cast<const GFXMeshInstance *>(n.pInstance)->GetOpacity(), I->GetOpacity(), 1e-6f);
+            const GFXMeshInstance *pNext = static_cast<const GFXMeshInstance *>(n.pInstance);
+            if (bContinue && bTransparent) bContinue = Math::IsEqualEps(pNext->GetOpacity(), I->GetOpacity(), 1e-6f);
+            // The dynamic occluders (sorted first) must be in the depth buffer when the queries go
+            if (bContinue && !bTransparent) bContinue = pNext->IsDynamicOccluder() == I->IsDynamicOccluder();
         }
         if (bContinue || bWasOpen)
         {

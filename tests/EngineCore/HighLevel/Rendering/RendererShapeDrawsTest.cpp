@@ -57,7 +57,6 @@ public:
     {
         r->bHeightFog = bHeight; r->bDistanceFog = bDistance; r->bModulatedFog = bModulated; r->fHeightFogLevel = fLevel;
     }
-    void DebugDraw( bool b )                                        { r->pOcclusionManager->bDebugDraw = b; }
     Array<Object *, 0> &Projectors( )                               { return r->aProjectorObjects; }
     Array<Object *, 0> &LightObjects( )                             { return r->aLightObjects; }
     Array<GFXLight, 0> &Lights( )                                   { return r->aLights; }
@@ -558,11 +557,24 @@ TEST_F(RendererShapeDrawsTest, OcclusionSubmissionPlacement)
         { "debug draw",      { pOccluder, pPlain },    true,  true,  "DqD" },
         { "not full",        { pOccluder, pPlain },    false, false, "DD" },
     };
+    // Batchable entries: the occluders' batch is drawn before the submission, the others batch after it
+    Object *pOccluder2 = Shape(m.get());
+    Inst(pOccluder2)->SetRenderOption(GFXMeshInstance::kRenderOptionDynamicOccluder, true);
+    Object *pPlain2 = Shape(m.get());
+    a.Opaque().RemoveAll(false);
+    for (Object *p : { pOccluder, pOccluder2, pPlain, pPlain2 }) a.Opaque().Add(Entry(p, pMat, 0.5f, 1.0f, 0, true));
+    rec.Clear();
+    a.DrawOpaque(pCamera, true);
+    const std::vector<std::string> vb = Calls({ "Draw", "SetColorBufferAcces" });
+    EXPECT_EQ(vb, (std::vector<std::string>{ "SetColorBufferAcces(1, 1, 1, 1)", "Draw(0, 0, 15, 1, 0, 1)", "SetColorBufferAcces(0, 0, 0, 0)",
+                                             "SetColorBufferAcces(1, 1, 1, 1)", "Draw(0, 0, 15, 1, 0, 1)" })) << Journal::Listing(vb);
+    EXPECT_EQ(rec.Count("ResetMaterialOverrides"), 3u);             // two batch draws and the final reset
+
     for (const Row &w : aRows)
     {
         a.Opaque().RemoveAll(false);
         for (Object *p : w.aQueue) a.Opaque().Add(Entry(p, pMat));
-        a.DebugDraw(w.bDebug);
+        r->GetOcclusionManager()->EnableDebugDraw(w.bDebug);
         r->GetOcclusionManager()->SetOccludeeMaxSize(0.0f);
         rec.Clear();
         a.DrawOpaque(pCamera, w.bFull);
