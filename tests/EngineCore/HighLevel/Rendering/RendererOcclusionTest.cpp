@@ -20,6 +20,11 @@ struct ObjectTestAccess
 {
     static void Bounds( Object *p, const Box &b, const Sphere &s )  { p->oBoundingBox = b; p->oBoundingSphere = s; }
 };
+class RendererTestAccess
+{
+public:
+    static void DisplayLists( Renderer *r, Scene *s, Object *c )   { r->pScene = s; r->oFrustum = Frustum(); r->SetupDisplayLists(c, true); }
+};
 }} // namespace Corvane::EngineCore
 
 namespace {
@@ -474,4 +479,20 @@ TEST_F(RendererOcclusionTest, ShuffledOrderWithAFixedSeed)
     EXPECT_NE(a, aIdentity);
     EXPECT_NE(d, aIdentity);
     Math::SetRandomSeed(1);
+}
+
+TEST_F(RendererOcclusionTest, ACameraInsideABoxNeverQueriesIt)
+{
+    Object *pAround = Make(Vector3(0, 0, 0), 2.0f), *pAway = Make(Vector3(0, 0, -10));
+    for (Object *p : { pAround, pAway })
+    {
+        ASSERT_TRUE(s->AddObject(p));
+        p->SetVisible(true);
+    }
+    ObjectTestAccess::Bounds(pAround, Box(Vector3(-2.0f), Vector3(2.0f)), Sphere(Vector3(0.0f), 3.5f));
+    ObjectTestAccess::Bounds(pAway, Box(Vector3(-1, -1, -11), Vector3(1, 1, -9)), Sphere(Vector3(0, 0, -10), 1.8f));
+    RendererTestAccess::DisplayLists(r.get(), s, pCamera);
+    EXPECT_FALSE(Data().aCandidates.Contains(pAround));
+    EXPECT_TRUE(Data().aCandidates.Contains(pAway));
+    for (Object *p : { pAround, pAway }) s->RemoveObject(p, false);
 }
