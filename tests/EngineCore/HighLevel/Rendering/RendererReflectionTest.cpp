@@ -410,3 +410,18 @@ TEST_F(RendererReflectionTest, TheOceanReflectorComesFirst)
     EXPECT_EQ(m->GetReflectors()[1], p);
     s->DestroyOcean(false);
 }
+
+// The manager's camera: made once with the one reference it holds, back to the factory with it
+TEST_F(RendererReflectionTest, TheReflectionCameraLivesWithItsManager)
+{
+    EXPECT_EQ(m->GetReflectionCamera()->GetRefCount(), 1u);
+    EXPECT_NE(m->GetReflectionCamera()->GetCameraAttributes(), nullptr);
+    const uint32_t n = k.GetObjectFactory()->GetPoolCount();
+    {
+        RendererReflectionManager o;
+        EXPECT_EQ(k.GetObjectFactory()->GetPoolCount(), n + 1);
+        EXPECT_TRUE(o.Update());                                    // without a renderer: nothing
+        EXPECT_EQ(o.GetReflectors().GetCount(), 0u);
+    }
+    EXPECT_EQ(k.GetObjectFactory()->GetPoolCount(), n);
+}
