@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -34,6 +35,8 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
     if (pHUDManager) pHUDManager->SetRenderer(this);
     pOcclusionManager = Memory::New<RendererOcclusionManager>();
     if (pOcclusionManager) pOcclusionManager->SetRenderer(this);
+    pReflectionManager = Memory::New<RendererReflectionManager>();
+    if (pReflectionManager) pReflectionManager->SetRenderer(this);
     // Room for a usual scene, so that the camera passes do not allocate
     for (Array<Object *, 0> *a : { &aVisibleShapes, &aVisibleSfx, &aLightObjects, &aProjectorObjects }) a->Reserve(128);
     aLights.Reserve(128);
@@ -49,6 +52,7 @@ Renderer::~Renderer( )
     Memory::Delete(pShadowManager);
     Memory::Delete(pHUDManager);
     Memory::Delete(pOcclusionManager);
+    Memory::Delete(pReflectionManager);
 }
 
 static GFXMaterial *NewMaterial( ResourceFactory *pFactory )
@@ -144,7 +148,7 @@ bool Renderer::Draw( Scene *pNewScene, bool bClear )
     *pDevice->GetClearColor() = oClear;
     PrepareRenderMaps();
     if (pHUDManager) pHUDManager->DrawOffscreenOutputs();
-    // Reflections join with the reflection manager.
+    if (pReflectionManager) pReflectionManager->Update();
     *pDevice->GetClearColor() = oClear;
 
     if (!pDevice->BeginScene(bClear, bClear, bClear)) { EmptyHUDQueues(); return true; }

@@ -32,6 +32,7 @@ class Plane;
 class RendererEffectManager;
 class RendererHUDManager;
 class RendererOcclusionManager;
+class RendererReflectionManager;
 class RendererShadowManager;
 class Scene;
 class Transform;
@@ -114,6 +115,16 @@ public:
     float       GetHeightFogDensityFactor( ) const                  { return fHeightFogDensityFactor; }
     float       GetDistanceFogStart( ) const                        { return fDistanceFogStart; }
 
+    // Reflection and refraction passes: their manager, which puts the main view's frustum back after
+    // each reflector and sets the fog state of each pass (with the fog set-up skipped)
+    RendererReflectionManager *GetReflectionManager( ) const        { return pReflectionManager; }
+    void        SetFrustum      ( const Frustum &o )                { oFrustum = o; }
+    void        SetPassFog      ( bool bHeight, bool bDistance, bool bModulated, float fLevel, float fDensityFactor, float fDistanceStart )
+    {
+        bHeightFog = bHeight; bDistanceFog = bDistance; bModulatedFog = bModulated;
+        fHeightFogLevel = fLevel; fHeightFogDensityFactor = fDensityFactor; fDistanceFogStart = fDistanceStart;
+    }
+
 private:
     void        CreateInternalResources ( );
     void        DestroyInternalResources( );
@@ -142,6 +153,9 @@ private:
     bool        DrawSfxObjectsAfterOcean( Object *pCamera, bool bFull );
     bool        DrawDepthBasedPostRenders( Object *pCamera, bool bFull );
     bool        DrawColorBasedPostRenders( Object *pCamera, bool bFull );
+    // Terrain (baked layers, drawn by the camera pass directly; tiled layers are never drawn)
+    bool        DrawTerrainBase ( Object *pCamera, bool bFull );
+    bool        DrawTerrainBase_TiledLayers( Object *pCamera, bool bFull );
 
     // Lights and projectors of one draw, chosen from the display lists
     bool        SetupLighting   ( Object *pObject, const GFXMeshSubset *pSubset, uint16_t iLightMask );
@@ -203,6 +217,7 @@ private:
     RendererShadowManager *pShadowManager = nullptr;                // owned
     RendererHUDManager *pHUDManager = nullptr;                      // owned
     RendererOcclusionManager *pOcclusionManager = nullptr;          // owned
+    RendererReflectionManager *pReflectionManager = nullptr;        // owned
     Frustum     oFrustum;                                           // of the current camera pass
     GFXMaterial *pDefaultMaterial = nullptr;                        // the internal resources, owned
     GFXMaterial *pOutlineMaterial = nullptr;

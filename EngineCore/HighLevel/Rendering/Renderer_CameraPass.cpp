@@ -301,8 +301,6 @@ bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
 
 // Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
 bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
-bool Renderer::DrawTerrainRoads( Object *, bool )                           { return true; }
-bool Renderer::DrawOcean( Object *, bool )                                  { return true; }
 bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
 
 }} // namespace Corvane::EngineCore

@@ -89,14 +89,14 @@ void ObjectCameraAttributes::ClearOcclusionData( )
     CameraOcclusionData &d = oOcclusionData;
     GFXDevice *pDevice = Kernel::GetInstance()->pGFXDevice;
     if (pDevice && pDevice->IsInitialized())
-        for (GFXHandle h : d.aQueries) pDevice->DestroyOcclusionQuery(h);
-    d.oTable0.RemoveAll(true);
-    d.oTable1.RemoveAll(true);
-    d.aQueriedObjects.RemoveAll(true);
-    d.aQueries.RemoveAll(true);
-    d.iFlag0 = 0;
-    d.iFlag1 = 0;
-    d.iValue = 0;
+        for (GFXHandle h : d.aQueryPool) pDevice->DestroyOcclusionQuery(h);
+    d.oHiddenCounts.RemoveAll(true);
+    d.oSubmitted.RemoveAll(true);
+    d.aCandidates.RemoveAll(true);
+    d.aQueryPool.RemoveAll(true);
+    d.bHasOccluders = false;
+    d.bResultsPending = false;
+    d.iNextResult = 0;
 }
 
 void ObjectCameraAttributes::OnObjectSceneChanged( )

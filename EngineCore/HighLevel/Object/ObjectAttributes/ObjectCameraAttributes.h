@@ -22,13 +22,13 @@ class GFXTexture;
 // Occlusion-query state that the renderer keeps per camera; the camera creates it empty and clears it.
 struct CameraOcclusionData
 {
-    uint8_t     iFlag0          = 0;
-    uint8_t     iFlag1          = 0;
-    int32_t     iValue          = 0;
-    PointerHashTable<unsigned int, kMemDefault> oTable0;            // keyed by object
-    PointerHashTable<unsigned int, kMemDefault> oTable1;            // keyed by object
-    Array<Object *, kMemDefault> aQueriedObjects;
-    Array<GFXHandle, kMemDefault> aQueries;                         // occlusion queries of the device
+    bool        bHasOccluders   = false;                            // an occluder was in view during this pass's set-up
+    bool        bResultsPending = false;                            // the last submission's results are not all read
+    uint32_t    iNextResult     = 0;                                // first submitted query not yet read
+    PointerHashTable<uint32_t, kMemDefault>  oHiddenCounts;         // object -> consecutive zero-sample results
+    PointerHashTable<GFXHandle, kMemDefault> oSubmitted;            // object -> query of the last submission
+    Array<Object *, kMemDefault> aCandidates;                       // objects to query at the next submission
+    Array<GFXHandle, kMemDefault> aQueryPool;                       // the device queries made for this camera, reused by position
 };
 
 class ObjectCameraAttributes : public ObjectAttributes

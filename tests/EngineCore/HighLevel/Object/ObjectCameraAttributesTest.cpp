@@ -378,24 +378,25 @@ TEST_F(ObjectCameraAttributesTest, OcclusionQueriesGoThroughTheDeviceWhenItRuns)
         CameraOcclusionData &o = c->GetOcclusionData();
         const auto Fill = [&o, this]( )
         {
-            o.iFlag0 = 1; o.iFlag1 = 2; o.iValue = 3;
-            o.oTable0.Add(pCamera, 4u);
-            o.oTable1.Add(pCamera, 5u);
-            o.aQueriedObjects.Add(pCamera);
-            o.aQueries.Add(GFXHandle(0x123456789ull));
-            o.aQueries.Add(GFXHandle(7));
+            o.bHasOccluders = true; o.bResultsPending = true; o.iNextResult = 3;
+            o.oHiddenCounts.Add(pCamera, 4u);
+            o.oSubmitted.Add(pCamera, GFXHandle(5));
+            o.aCandidates.Add(pCamera);
+            o.aQueryPool.Add(GFXHandle(0x123456789ull));
+            o.aQueryPool.Add(GFXHandle(7));
         };
         Fill();
         c->OnObjectSceneChanged();                                   // device not initialised: no call
         EXPECT_EQ(rec.Count("DestroyOcclusionQuery"), 0u);
-        EXPECT_TRUE(o.aQueries.IsEmpty() && o.aQueriedObjects.IsEmpty() && o.oTable0.IsEmpty() && o.oTable1.IsEmpty());
-        EXPECT_EQ(o.iFlag0 + o.iFlag1 + o.iValue, 0);
+        EXPECT_TRUE(o.aQueryPool.IsEmpty() && o.aCandidates.IsEmpty() && o.oHiddenCounts.IsEmpty() && o.oSubmitted.IsEmpty());
+        EXPECT_FALSE(o.bHasOccluders || o.bResultsPending);
+        EXPECT_EQ(o.iNextResult, 0u);
 
         Fill();
         d.SetInitialized(true);
         c->OnObjectSceneChanged();
         EXPECT_EQ(rec.Texts(), (std::vector<std::string>{ "DestroyOcclusionQuery(4886718345)", "DestroyOcclusionQuery(7)" }));
-        EXPECT_TRUE(o.aQueries.IsEmpty());
+        EXPECT_TRUE(o.aQueryPool.IsEmpty());
         d.SetInitialized(false);
     }
     k.pGFXDevice = pOld;

@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -34,7 +35,8 @@ public:
         case 0: Memory::Delete(r->pEffectManager); r->pEffectManager = nullptr; break;
         case 1: Memory::Delete(r->pShadowManager); r->pShadowManager = nullptr; break;
         case 2: Memory::Delete(r->pHUDManager); r->pHUDManager = nullptr; break;
-        default: Memory::Delete(r->pOcclusionManager); r->pOcclusionManager = nullptr; break;
+        case 3: Memory::Delete(r->pOcclusionManager); r->pOcclusionManager = nullptr; break;
+        default: Memory::Delete(r->pReflectionManager); r->pReflectionManager = nullptr; break;
         }
     }
 };
@@ -302,7 +304,7 @@ TEST_F(RendererFrameTest, AMissingManagerSkipsItsSteps)
     // Each manager in turn missing: full frames with a camera pass still draw, without its steps
     Scene *s = NewScene();
     AddCamera(s, true);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
     {
         RendererTestAccess::DropManager(r.get(), i);
         rec.Clear();

@@ -54,7 +54,10 @@ public:
     Array<RenderInfo, 0> &Curves( )                                 { return r->aCurves; }
     Array<RenderInfo, 0> &Transparent( )                            { return r->aTransparentShapes; }
     static bool Batchable( GFXMeshInstance *i, const GFXVertexBuffer *v, const GFXMaterial *m, float f ) { return Renderer::IsBatchable(i, 0, v, m, f); }
-    void Occlude( Object *p )                                       { r->pOcclusionManager->aOccluded.Add(p); }
+    // The camera's occlusion state: an object hidden past the threshold, the candidates of the pass
+    static void Occlude( Object *c, Object *p )                     { c->GetCameraAttributes()->GetOcclusionData().oHiddenCounts.Add(p, 2u); }
+    static CameraOcclusionData &Occlusion( Object *c )              { return c->GetCameraAttributes()->GetOcclusionData(); }
+    static void ClearCandidates( Object *c )                        { Occlusion(c).aCandidates.RemoveAll(false); Occlusion(c).bHasOccluders = false; }
     Renderer *r;
 };
 
@@ -226,8 +229,8 @@ TEST_F(RendererVisibilityTest, DisplayListsFilterAndCollect)
         EXPECT_EQ(l.iFlags, 0x200);
         EXPECT_EQ(l.oColor.GetR8G8B8A8(), 0x808080FFu);
         EXPECT_EQ(r->GetShadowManager()->GetShadowLights().GetCount(), bFull ? 1u : 0u);   // only full passes hand over
-        if (bFull) { EXPECT_EQ(r->GetOcclusionManager()->GetQueries().GetCount(), 1u); }
-        else       { EXPECT_EQ(r->GetOcclusionManager()->GetQueries().GetCount(), 0u); }
+        EXPECT_EQ(RendererTestAccess::Occlusion(c).aCandidates.GetCount(), bFull ? 1u : 0u);
+        RendererTestAccess::ClearCandidates(c);
         r->GetShadowManager()->Reset();                                     // as the pass's shadow step does
     }
 }
@@ -340,28 +343,27 @@ TEST_F(RendererVisibilityTest, ShapesOcclusionShadowsAndPasses)
         pInst->SetMaterial(0, pMat);
         pInst->SetRenderOption(GFXMeshInstance::RenderOption(w.iOptions), w.iOptions != 0);
         if (w.bFadedParent) ObjectTestAccess::Parent(p, pFadedParent);
-        if (w.bOccluded) a.Occlude(p);
+        if (w.bOccluded) RendererTestAccess::Occlude(c, p);
         o.push_back(p);
     }
     for (size_t i = 0; i < o.size(); ++i)
         ObjectTestAccess::Bounds(o[i], Box(Vector3(-1, aRows[i].y, -1), Vector3(1, aRows[i].y + 1, 1)), Sphere(Vector3(0, aRows[i].y + 0.5f, 0), 1.5f));
 
-    RendererOcclusionManager *pOcc = r->GetOcclusionManager();
     RendererShadowManager *pSh = r->GetShadowManager();
     for (bool bFull : { true, false })
     {
         pSh->Reset();
-        pOcc->CollectResults(nullptr);                                      // empty: a pass that is not full adds nothing
+        RendererTestAccess::ClearCandidates(c);                             // a pass that is not full adds nothing
         EXPECT_TRUE(a.DisplayLists(c, bFull));
         for (size_t i = 0; i < o.size(); ++i)
         {
             const Row &w = aRows[i];
             EXPECT_EQ(a.Shapes().Contains(o[i]), w.bVisible) << w.sName << " full " << bFull;
-            EXPECT_EQ(pOcc->GetQueries().Contains(o[i]), bFull && w.bQuery) << w.sName << " full " << bFull;
-            EXPECT_EQ(pOcc->GetOccluders().Contains(o[i]), bFull && w.bOccluder) << w.sName << " full " << bFull;
+            EXPECT_EQ(RendererTestAccess::Occlusion(c).aCandidates.Contains(o[i]), bFull && w.bQuery) << w.sName << " full " << bFull;
             EXPECT_EQ(pSh->GetShadowCasters().Contains(o[i]), bFull && w.bCaster) << w.sName << " full " << bFull;
             EXPECT_EQ(pSh->GetShadowReceivers().Contains(o[i]), bFull && w.bVisible) << w.sName << " full " << bFull;
         }
+        EXPECT_EQ(RendererTestAccess::Occlusion(c).bHasOccluders, bFull);   // the dynamic occluder in view
     }
     for (Object *p : o) p->GetShapeAttributes()->DestroyMeshInstance();
     pMat->Release();
@@ -460,13 +462,13 @@ TEST_F(RendererVisibilityTest, PassFiltersAndCurves)
     for (const Pass &q : aPasses)
     {
         r->SetReflectionPass(q.bReflection); r->SetRefractionPass(q.bRefraction);
-        r->GetOcclusionManager()->CollectResults(nullptr);
+        RendererTestAccess::ClearCandidates(c);
         EXPECT_TRUE(a.DisplayLists(c, true));
         uint32_t nIn = 0;
         for (size_t i = 0; i < o.size(); ++i)
         {
             EXPECT_EQ(a.Shapes().Contains(o[i]), q.aIn[i]) << aRows[i].sName << " " << q.bReflection << q.bRefraction;
-            if (q.aIn[i]) { EXPECT_EQ(r->GetOcclusionManager()->GetQueries().Contains(o[i]), aRows[i].bOccludable) << aRows[i].sName; }
+            if (q.aIn[i]) { EXPECT_EQ(RendererTestAccess::Occlusion(c).aCandidates.Contains(o[i]), aRows[i].bOccludable) << aRows[i].sName; }
             nIn += q.aIn[i];
         }
         // Shapes with curves only: curve entries, no shape entry
