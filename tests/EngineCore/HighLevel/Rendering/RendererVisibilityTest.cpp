@@ -734,17 +734,17 @@ TEST_F(RendererSectorTest, SfxList)
         Object *p = Placed(Object::kTypeSfx, w.x, 1, true, w.y);
         p->SetOccludable(w.bOccludable);
         ObjectAttributesTestAccess::SomethingToDraw(p->GetSfxAttributes(), w.bDrawing);
-        if (w.bOccluded) a.Occlude(p);
+        if (w.bOccluded) RendererTestAccess::Occlude(c, p);
         o.push_back(p);
     }
-    RendererOcclusionManager *pOcc = r->GetOcclusionManager();
     for (bool bFull : { false, true })
     {
+        RendererTestAccess::ClearCandidates(c);
         EXPECT_TRUE(a.DisplayLists(c, bFull));
         for (size_t i = 0; i < o.size(); ++i)
         {
             EXPECT_EQ(a.Sfx().Contains(o[i]), aRows[i].bVisible) << aRows[i].sName << " full " << bFull;
-            EXPECT_EQ(pOcc->GetQueries().Contains(o[i]), bFull && aRows[i].bQuery) << aRows[i].sName << " full " << bFull;
+            EXPECT_EQ(RendererTestAccess::Occlusion(c).aCandidates.Contains(o[i]), bFull && aRows[i].bQuery) << aRows[i].sName << " full " << bFull;
         }
     }
 }
