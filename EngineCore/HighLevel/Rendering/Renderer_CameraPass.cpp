@@ -302,10 +302,7 @@ bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
 // Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
 bool Renderer::PrepareFSFX( Object * )                                      { return true; }
 bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
-bool Renderer::DrawOpaqueShapeObjects( Object *, bool )                     { return true; }
-bool Renderer::DrawCurves( Object *, bool )                                 { return true; }
 bool Renderer::DrawSfxObjectsBeforeOcean( Object *, bool )                  { return true; }
-bool Renderer::DrawTransparentShapeObjects( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
 bool Renderer::DrawSfxObjectsAfterOcean( Object *, bool )                   { return true; }
 
