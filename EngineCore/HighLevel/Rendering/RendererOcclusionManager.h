@@ -51,6 +51,7 @@ public:
     void        SubmitQueries   ( ObjectCameraAttributes *pCamera );
 
 private:
+    friend class RendererTestAccess;                                // tests only
     GFXDevice  *GetDevice       ( ) const;                          // the renderer's, else the kernel's
     void        DrawObjectAABox ( Object *pObject ) const;          // a debugging aid: the object's box with the bound geometry
 

@@ -117,6 +117,7 @@ bool Renderer::DrawOcean( Object *pCamera, bool )
     {
         const GFXMeshSubset *pSubset = pMesh->GetSubsetAt(i);
         GFXVertexBuffer *pVB = pSubset->GetVB();
+        SetupSkinning(pMesh, pInstance, pSubset);
         pDevice->SetPrimitiveType(GFXDevice::PrimitiveType(pSubset->GetPrimitiveType()));
         pDevice->SetVertexSource(pVB);
         pDevice->SetIndexSource(pSubset->ChooseIB(1.0f));

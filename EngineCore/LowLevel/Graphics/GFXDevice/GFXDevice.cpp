@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "Platform/VideoSubsystem.h"
 
@@ -302,12 +303,19 @@ bool GFXDevice::SetSwapInterval( int iInterval )
 bool GFXDevice::SetupViewport( float fAspectScale )
 {
     VELMO_GFX_JOURNAL_BOOL("SetupViewport", fAspectScale)
-    // Surface: the current render target's context, else nothing (off-screen objects come with the
-    // back-ends' render-to-texture support).
+    // Surface: the bound off-screen object (render-to-texture, else framebuffer object: its first
+    // texture), else the current render target's context, else nothing.
     GFXRenderTarget *pTarget = pCurrentRenderTarget;
     GFXDeviceContext *pTargetContext = pTarget ? pTarget->GetDeviceContext() : nullptr;
     iSurfaceWidth  = pTargetContext ? pTargetContext->iWidth : 0;
     iSurfaceHeight = pTargetContext ? pTargetContext->iHeight : 0;
+    GFXTexture *const *pOffscreen = hCurrentRenderToTexture != 0 ? aRenderToTextureTextures
+                                  : hCurrentFramebufferObject != 0 ? aFramebufferTextures : nullptr;
+    if (const GFXTexture *pSurface = pOffscreen ? (pOffscreen[0] ? pOffscreen[0] : pOffscreen[1]) : nullptr)
+    {
+        iSurfaceWidth  = pSurface->GetWidth();
+        iSurfaceHeight = pSurface->GetHeight();
+    }
 
     const GFXViewport oRelative = pTarget ? *pTarget->GetViewport() : GFXViewport(0.0f, 0.0f, 1.0f, 1.0f);
     const uint32_t x = uint32_t(std::max(0.0f, oRelative.fX * float(iSurfaceWidth)));

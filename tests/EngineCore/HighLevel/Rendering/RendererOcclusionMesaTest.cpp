@@ -1,10 +1,11 @@
-// Occlusion queries of camera passes on the machine's own OpenGL driver (Mesa llvmpipe through SDL's
+// Occlusion queries of full frames on the machine's own OpenGL driver (Mesa llvmpipe through SDL's
 // offscreen video driver), with the query capability forced on (the vendor rule turns it off there):
 // an object behind a wall is dropped once its hidden count passes the threshold and comes back when
 // the wall moves away.
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -21,6 +22,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
@@ -32,24 +34,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace Corvane::EngineCore;
-
-namespace Corvane { namespace EngineCore {
-struct ObjectTestAccess
-{
-    static void Bounds( Object *p, const Box &b, const Sphere &s )  { p->oBoundingBox = b; p->oBoundingSphere = s; }
-};
-class RendererTestAccess
-{
-public:
-    static void SetScene( Renderer *r, Scene *s )                   { r->pScene = s; }
-};
-}} // namespace Corvane::EngineCore
 
 namespace {
 
 constexpr uint16_t kWidth = 128, kHeight = 96;
+
+GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
 
 struct DeviceAccess : GFXDevice
 {
@@ -75,69 +68,54 @@ protected:
         r = std::make_unique<Renderer>(k.pGFXDevice);
         s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
         ASSERT_NE(s, nullptr);
-        RendererTestAccess::SetScene(r.get(), s);
+        s->SetBackgroundColor(Color(0x000000FF));
+        s->SetAmbientColor(Color(0x000000FF));
         pCamera = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
         ASSERT_TRUE(s->AddObject(pCamera));
         pCamera->Release();
         s->SetActiveCamera(pCamera);
-        // The wall: a white box of 8 x 8 x 0.5 about the origin, placed by its model matrix
-        pWall = static_cast<GFXMesh *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMesh));
-        ASSERT_NE(pWall, nullptr);
-        ASSERT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(pWall->CreateSubset(), Vector3(8.0f, 8.0f, 0.5f), Vector3(0.0f)));
-        pWhite = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
-        ASSERT_NE(pWhite, nullptr);
-        GFXColor c;
-        c.SetR8G8B8A8(0xFFFFFFFF);
-        pWhite->SetEmissive(c);
+        pCube = static_cast<GFXMesh *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMesh));
+        ASSERT_NE(pCube, nullptr);
+        ASSERT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(pCube->CreateSubset(), Vector3(1.0f), Vector3(0.0f)));
+        pCube->ComputeBoundingVolumes();
     }
     void TearDown( ) override
     {
-        if (pWall) pWall->Release();
-        if (pWhite) pWhite->Release();
         r.reset();
+        for (Object *p : aShapes) p->GetShapeAttributes()->DestroyMeshInstance();
+        for (GFXMaterial *p : aMaterials) p->Release();
+        if (pCube) pCube->Release();
         if (s) s->Release();
         k.Shutdown();
         GFXDeviceContext::ResetCurrentForTests();
         Log::SetOutputFile(pSavedOutput);
     }
-    // A shape in the scene whose box has the given centre and half size
-    Object *AddShape( const Vector3 &v, float fHalf )
+    // An emissive box of the given size centred at v
+    Object *AddBox( const Vector3 &v, const Vector3 &vSize, uint32_t iColor, bool bOccluder )
     {
+        GFXMaterial *m = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+        EXPECT_NE(m, nullptr);
+        aMaterials.push_back(m);
+        m->SetEmissive(Color(iColor));
+        m->SetDoubleSided(true);
+        for (auto pSet : { &GFXMaterial::SetAmbient, &GFXMaterial::SetDiffuse, &GFXMaterial::SetSpecular }) (m->*pSet)(Color(0x000000FF));
         Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+        EXPECT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(pCube));
+        GFXMeshInstance *pInstance = p->GetShapeAttributes()->GetMeshInstance();
+        pInstance->SetMaterial(0, m);
+        pInstance->SetRenderOption(GFXMeshInstance::kRenderOptionDynamicOccluder, bOccluder);
+        p->SetVisible(true);
+        p->GetTransform().SetTranslation(v, Transform::kGlobalSpace);
+        p->GetTransform().SetScale(vSize);
         EXPECT_TRUE(s->AddObject(p));
         p->Release();
-        p->SetVisible(true);
-        ObjectTestAccess::Bounds(p, Box(v - Vector3(fHalf), v + Vector3(fHalf)), Sphere(v, fHalf * 1.7320508f));
+        aShapes.push_back(p);
         return p;
     }
-    // One frame: the camera pass (collection, candidates), the wall drawn where it stands, then the
-    // submission as the opaque draw does it; the driver finishes before the next frame reads.
-    void Frame( const Vector3 &vWall )
+    // One frame, finished by the driver so that its queries are ready for the next
+    void Frame( )
     {
-        GFXDevice *d = k.pGFXDevice;
-        ASSERT_TRUE(d->BeginScene(true, true, true));
-        ASSERT_TRUE(r->Draw(pCamera, nullptr, nullptr));
-        Matrix44 m, mInverse;
-        m.CreateTranslation(vWall);
-        mInverse.SetInverse(m);
-        d->SetModelMatrix(&m, &mInverse);
-        const GFXMeshSubset *pSubset = pWall->GetSubsetAt(0);
-        d->SetColorBufferAcces(true, true, true, true);
-        d->SetDepthBufferAcces(true, true);
-        d->SetMaterial(pWhite);
-        d->SetPrimitiveType(GFXDevice::PrimitiveType(pSubset->GetPrimitiveType()));
-        d->SetVertexSource(pSubset->GetVB());
-        d->SetIndexSource(pSubset->GetIB());
-        d->Draw(false, false, GFXDevice::kDrawPassDefault, 1.0f, 0.0f, 1.0f);
-        RendererOcclusionManager *o = r->GetOcclusionManager();
-        o->AddOccluder(pCamera->GetCameraAttributes(), nullptr);
-        d->SetColorBufferAcces(false, false, false, false);
-        d->SetDepthBufferAcces(true, o->IsDebugDrawEnabled());
-        o->SetOccludeeMaxSize(s->GetPotentiallyOccludedObjectMaxSize());
-        o->SubmitQueries(pCamera->GetCameraAttributes());
-        d->SetColorBufferAcces(true, true, true, true);
-        d->SetDepthBufferAcces(true, true);
-        ASSERT_TRUE(d->EndScene());
+        ASSERT_TRUE(r->Draw(s, true));
         GLEntryPoints::oTable.glFinish();
     }
     bool Occluded( Object *p )                                      { return r->GetOcclusionManager()->IsOccluded(pCamera->GetCameraAttributes(), p); }
@@ -155,6 +133,7 @@ protected:
         const uint8_t *q = a.At(kWidth / 2, kHeight / 2);
         return (uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2];
     }
+    static bool IsRed( uint32_t c )                                 { return (c >> 16) > 0x40 && ((c >> 8) & 0xFF) < 0x10 && (c & 0xFF) < 0x10; }
 
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
     ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
@@ -163,34 +142,50 @@ protected:
     std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
     Object *pCamera = nullptr;
-    GFXMesh *pWall = nullptr;
-    GFXMaterial *pWhite = nullptr;
+    GFXMesh *pCube = nullptr;
+    std::vector<GFXMaterial *> aMaterials;
+    std::vector<Object *> aShapes;
     FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(RendererOcclusionMesa, ObjectBehindAWallIsDroppedAndComesBack)
 {
-    const Vector3 kInFront(0.0f, 0.0f, -5.0f), kAside(40.0f, 0.0f, -5.0f);
-    Object *pHidden = AddShape(Vector3(0.0f, 0.0f, -15.0f), 0.5f);  // behind the wall
-    Object *pBeside = AddShape(Vector3(0.6f, 0.6f, -3.0f), 0.2f);   // in front of the wall, off the centre
+    Object *pWall = AddBox(Vector3(0.0f, 0.0f, -5.0f), Vector3(20.0f, 20.0f, 0.5f), 0x808080FF, true);
+    Object *pHidden = AddBox(Vector3(0.0f, 0.0f, -15.0f), Vector3(1.0f), 0xFF0000FF, false);
+    Object *pFront = AddBox(Vector3(0.6f, 0.6f, -3.0f), Vector3(0.2f), 0x00FF00FF, false);
 
-    // The candidates of each pass are the shapes in view
-    Frame(kInFront);
-    EXPECT_EQ(CentrePixel(), 0xFFFFFFu);                            // the wall covers the centre
-    Frame(kInFront);                                                // first hidden result: still drawn
+    Frame();
+    EXPECT_FALSE(IsRed(CentrePixel()));                             // the wall covers the centre
+    EXPECT_NE(CentrePixel(), 0x000000u);
+    Frame();                                                        // first hidden result: still drawn
     EXPECT_FALSE(Occluded(pHidden));
-    Frame(kInFront);                                                // second: above the threshold
+    Frame();                                                        // second: above the threshold, dropped
     EXPECT_TRUE(Occluded(pHidden));
-    EXPECT_FALSE(Occluded(pBeside));
-    Frame(kInFront);
+    EXPECT_FALSE(Occluded(pFront));
+    Frame();
     EXPECT_TRUE(Occluded(pHidden));
 
-    // The wall moves away: the box is seen again at the next collection
-    Frame(kAside);
-    EXPECT_TRUE(Occluded(pHidden));                                 // the queries of this frame are read next
-    Frame(kAside);
+    // The wall moves aside, still in view: this frame still drops the object (its queries are read
+    // at the next frame) ...
+    pWall->GetTransform().SetTranslation(Vector3(12.0f, 0.0f, -5.0f), Transform::kGlobalSpace);
+    Frame();
+    EXPECT_TRUE(Occluded(pHidden));
+    EXPECT_EQ(CentrePixel(), 0x000000u);
+    // ... and the next one sees it again and draws it
+    Frame();
     EXPECT_FALSE(Occluded(pHidden));
-    EXPECT_FALSE(Occluded(pBeside));
+    EXPECT_TRUE(IsRed(CentrePixel())) << std::hex << CentrePixel();
+    EXPECT_FALSE(Occluded(pFront));
+
+    // With no occluder in view at all, every count goes at the next submission
+    pWall->GetTransform().SetTranslation(Vector3(0.0f, 0.0f, -5.0f), Transform::kGlobalSpace);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_TRUE(Occluded(pHidden));
+    pWall->GetTransform().SetTranslation(Vector3(200.0f, 0.0f, -5.0f), Transform::kGlobalSpace);
+    Frame();
+    EXPECT_FALSE(Occluded(pHidden));
+    Frame();
+    EXPECT_TRUE(IsRed(CentrePixel())) << std::hex << CentrePixel();
     EXPECT_EQ(GLEntryPoints::oTable.glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -5,6 +5,7 @@
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -17,6 +18,10 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
@@ -25,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -96,6 +102,9 @@ protected:
     }
     void TearDown( ) override
     {
+        if (pBox) pBox->GetShapeAttributes()->DestroyMeshInstance();
+        if (pBoxMaterial) pBoxMaterial->Release();
+        if (pCube) pCube->Release();
         if (pMap) pMap->Release();
         r.reset();
         for (GFXTexture *t : aTextures) t->Release();
@@ -171,6 +180,9 @@ protected:
     GFXRenderMap *pMap = nullptr;
     std::vector<GFXTexture *> aTextures;
     bool bRenderToTexture = false;
+    Object *pBox = nullptr;
+    GFXMesh *pCube = nullptr;
+    GFXMaterial *pBoxMaterial = nullptr;
     FILE *pSavedOutput = nullptr;
 };
 
@@ -186,6 +198,61 @@ TEST_F(RendererReflectionMesa, WithoutRenderToTextureTheFramesCornerIsCopied)
     DeviceAccess::CapsOf(k.pGFXDevice).bFramebufferObjects = false;
     CheckMirroredSky();
     EXPECT_EQ(pMap->GetDepthTexture(), nullptr);
+}
+
+// A red box above the water, off to the right and out of the main view: the reflection map shows it,
+// mirrored below the water's plane, on its right half and nowhere else
+TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredImageOfABox)
+{
+    for (auto pSet : { &Scene::SetSkyBoxTexturePositiveY, &Scene::SetSkyBoxTextureNegativeY, &Scene::SetSkyBoxTexturePositiveX,
+                       &Scene::SetSkyBoxTextureNegativeX, &Scene::SetSkyBoxTexturePositiveZ, &Scene::SetSkyBoxTextureNegativeZ })
+        (s->*pSet)(nullptr);
+    GFXColor c;
+    c.SetR8G8B8A8(0x000000FF);
+    s->SetBackgroundColor(c);
+    s->SetAmbientColor(c);
+    pCube = static_cast<GFXMesh *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMesh));
+    ASSERT_NE(pCube, nullptr);
+    ASSERT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(pCube->CreateSubset(), Vector3(1.0f), Vector3(0.0f)));
+    pCube->ComputeBoundingVolumes();
+    pBoxMaterial = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    ASSERT_NE(pBoxMaterial, nullptr);
+    c.SetR8G8B8A8(0xFF0000FF);
+    pBoxMaterial->SetEmissive(c);
+    c.SetR8G8B8A8(0x000000FF);
+    pBoxMaterial->SetAmbient(c);
+    pBoxMaterial->SetDiffuse(c);
+    pBoxMaterial->SetSpecular(c);
+    pBoxMaterial->SetDoubleSided(true);
+    pBox = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+    ASSERT_TRUE(pBox->GetShapeAttributes()->CreateMeshInstance(pCube));
+    pBox->GetShapeAttributes()->GetMeshInstance()->SetMaterial(0, pBoxMaterial);
+    pBox->SetVisible(true);
+    pBox->GetTransform().SetTranslation(Vector3(1.5f, 5.0f, 0.0f), Transform::kGlobalSpace);
+    ASSERT_TRUE(s->AddObject(pBox));
+    pBox->Release();
+
+    for (bool bDirect : { true, false })
+    {
+        if (bDirect && !bRenderToTexture) continue;
+        SCOPED_TRACE(bDirect ? "straight into the map" : "through the frame's corner");
+        DeviceAccess::CapsOf(k.pGFXDevice).bFramebufferObjects = bDirect;
+        ASSERT_TRUE(r->Draw(s, true));
+        ASSERT_TRUE(r->Draw(s, true));
+        const GFXTexture *t = pMap->GetColorTexture();
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->GetWidth(), 64u);
+        const std::vector<uint8_t> a = ReadTexture(t);
+        int iLeft = 0, iRight = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const uint8_t *q = &a[(size_t(y) * 64 + x) * 4];
+                (x < 32 ? iLeft : iRight) += q[0] > 0x40 && q[1] < 0x10 && q[2] < 0x10;
+            }
+        EXPECT_EQ(iLeft, 0);
+        EXPECT_GT(iRight, 16);
+    }
 }
 
 } // namespace
