@@ -46,10 +46,11 @@ public:
     bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
     {
         if (fnOnPass && std::string(pName) == "SetGlobalAmbient" && pArgs[0].iValue == kSceneAmbient) fnOnPass();
+        if (fnOnBegin && std::string(pName) == "BeginScene") fnOnBegin();
         return GFXRecordingDevice::OnCall(pName, pArgs, iCount, iAnswer);
     }
     static constexpr int64_t kSceneAmbient = 0x01020304;           // set by each camera pass after its display lists
-    std::function<void( )> fnOnPass;
+    std::function<void( )> fnOnPass, fnOnBegin;
 };
 
 // What a camera pass saw of the renderer, its target and its camera
@@ -98,6 +99,7 @@ protected:
     void TearDown( ) override
     {
         j.fnOnPass = nullptr;
+        j.fnOnBegin = nullptr;
         DeviceAccess::CapsOf(Device()).bHardwareRendering = false;
         DeviceAccess::CapsOf(Device()).bFramebufferObjects = false;
         Device()->bFramebufferRestore = false;
@@ -263,8 +265,17 @@ TEST_F(RendererReflectionTest, ReflectionAndRefractionPassesThroughTheFrame)
     c->SetAspect(1.25f);
     c->SetEyeOffset(0.125f);
     Aim();
+    std::vector<Frustum> aAtBegin;                                  // the renderer's frustum as each scene begins
+    j.fnOnBegin = [&] { aAtBegin.push_back(r->GetFrustum()); };
     EXPECT_TRUE(r->Draw(s, true));
     ASSERT_EQ(aPasses.size(), 3u);
+    // The main view's frustum is back once the reflector is done, before the frame's scene begins
+    ASSERT_EQ(aAtBegin.size(), 3u);
+    for (uint8_t i = 0; i < 6; ++i)
+    {
+        const Plane &a = aAtBegin[2].GetPlane(i), &b = c->GetFrustum().GetPlane(i);
+        EXPECT_TRUE(a.normal == b.normal && a.distance == b.distance) << int(i);
+    }
 
     // The device's part of each pass
     const std::vector<std::string> aCalls = Journal::Only(ReflectionCalls(), { "BeginScene", "EndScene", "EnableOffscreenPass",
