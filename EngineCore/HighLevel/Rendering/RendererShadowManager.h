@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererShadowSource.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Clipper.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
@@ -182,8 +183,23 @@ private:
     // Sources of a pass: one per lit point-light face (OpenGL and driver 8 only), one cascaded
     // source per directional light; then the receiver draws. False when no source or no draw.
     bool        PrepareShadowSources            ( );
+    bool        BuildShadowLightList            ( ) const           { return !aLights.IsEmpty(); }
+    bool        BuildShadowCasterList           ( uint32_t iSource );   // false when the source keeps none
+    bool        IsShadowInsideFrustum           ( uint32_t iSource, const Object *pCaster );
+    bool        ComputeShadowCastersBoundingBox ( uint32_t iSource );   // into the caster bounds
+    bool        CSM_Prepare                     ( uint32_t iSource );
+    void        CSM_ComputeViewFrustumNearFar   ( uint32_t iSource );
+    void        CSM_ComputeSplitDistances       ( uint32_t iSource );
+    void        CSM_ComputeViewFrustum          ( uint32_t iSource, uint8_t iCascade );
+    void        CSM_ComputeViewFrustumPoints    ( uint32_t iSource, uint8_t iCascade );
+    void        ComputeViewFrustumBoundingBox   ( uint32_t iSource, uint8_t iCascade );
+    bool        CSM_ComputeLightMatrices        ( uint32_t iSource, uint8_t iCascade );
+    bool        TSM_ComputeLightMatrices        ( uint32_t iSource );
     bool        BuildShadowReceiversRenderInfos ( );                // true when some receiver draw exists
     void        SetupTextureBiasMatrix          ( );                // light clip space to map texture space
+    bool        UsesTightShadowBounds           ( ) const;          // the device needs no margin around cascades
+    void        AddPointLightSources            ( const Object *pLight );
+    void        AddDirectionalLightSource       ( const Object *pLight );
 
     // State that the frame's draw sets before the sources are made
     Object     *pCamera                 = nullptr;
@@ -200,7 +216,11 @@ private:
     // Sources and their work state
     Array<ShadowSource, 0> aSources;                                // records only grow; the first count are in use
     uint32_t    iSourceCount            = 0;
+    Box         oCasterBounds           = Box(Vector3(0.0f), Vector3(0.0f));
     IntegerHashTable<RenderInfo, 0> oReceiverDraws;                 // (receiver << 16) | subset
+    Clipper     oClipper;
+    Clipper::Polygon aQuad;                                         // a box edge swept away from a point light
+    Clipper::Polygon aClippedQuad;
 };
 
 }} // namespace Corvane::EngineCore

@@ -205,6 +205,7 @@ public:
         bool        bNoMipmappedFontFiltering           = false;
         bool        bBGRAVertexColors                   = false;
         bool        bZeroToOneClipDepth                 = false;
+        bool        bNoShadowMapMargin                  = false;    // cascade bounds need no widening (OpenGL, Direct3D 9)
         bool        bLinkedPrograms                     = false;
         bool        bGraphicContextCanBeLost            = false;
         bool        bDirect3DImageConvention            = false;

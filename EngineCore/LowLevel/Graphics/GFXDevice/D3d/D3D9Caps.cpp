@@ -191,6 +191,7 @@ bool QueryCapsDX9( GFXDevice::Caps &c, IDirect3DDevice9 *pDevice )
     c.bAvoidVertexProgramSkinning   = true;
     c.bBGRAVertexColors             = true;
     c.bZeroToOneClipDepth           = true;
+    c.bNoShadowMapMargin            = true;
     c.bGraphicContextCanBeLost      = true;
     c.bDirect3DImageConvention      = true;
 

@@ -151,6 +151,7 @@ bool QueryCapsGL( GFXDevice::Caps &c, void *pDrawable, bool bReducedFeatures )
     c.bSphereMapTexGen = c.bVolumeTextures = c.bCubeMapTextures = c.bAlphaTest = c.bDepthEffects = true;
     c.bFullScreenChangesDisplayMode = c.bDriverTextureCompression = true;
     c.bShadowColorMapUnneeded = true;                       // depth shadow buffers draw depth alone
+    c.bNoShadowMapMargin = true;
     if (bSoftware)
         c.iVersion = 11;
     else
