@@ -461,6 +461,18 @@ bool RendererShadowManager::ApplySoftShadows( float, float )
     return true;
 }
 
+void RendererShadowManager::SetupCamera( Object *pNewCamera )
+{
+    const ObjectCameraAttributes *pAttributes = pNewCamera->GetCameraAttributes();
+    pCamera = pNewCamera;
+    oCameraFrustum = oClippedCameraFrustum = pAttributes->GetFrustum();
+    vCameraPosition  = pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace);
+    vCameraDirection = pCamera->GetTransform().GetDirection(Transform::kGlobalSpace);
+    // The shadows end at the clip distance from the near plane, or at the far plane before that
+    const float fClip = std::min(pAttributes->GetClipMax(), pAttributes->GetClipMin() + fClipDistance);
+    oClippedCameraFrustum.SetPlane(4, Plane(-vCameraDirection, vCameraPosition + vCameraDirection * fClip));
+}
+
 bool RendererShadowManager::Draw( Object *pNewCamera )
 {
     GFXDevice *d = Device();
@@ -472,13 +484,8 @@ bool RendererShadowManager::Draw( Object *pNewCamera )
     const GFXColor oShadowAmbient = pScene->GetShadowAmbientColor();
     if ((oShadowAmbient.GetR8G8B8A8() | 0xFF) == 0xFFFFFFFF) return false;   // white: no shadow shows
 
-    pCamera = pNewCamera;
-    oCameraFrustum = oClippedCameraFrustum = pAttributes->GetFrustum();
-    vCameraPosition  = pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace);
-    vCameraDirection = pCamera->GetTransform().GetDirection(Transform::kGlobalSpace);
+    SetupCamera(pNewCamera);
     const float fNear = pAttributes->GetClipMin(), fFar = pAttributes->GetClipMax();
-    const float fClip = std::min(fFar, fNear + fClipDistance);
-    oClippedCameraFrustum.SetPlane(4, Plane(-vCameraDirection, vCameraPosition + vCameraDirection * fClip));
 
     if (!SetupBestShadowingMethod()) return false;
     if (!HasShadowBuffersInUse()) return false;

@@ -123,6 +123,7 @@ private:
     bool        HasShadowBuffersInUse       ( ) const;
 
     // Shadow pass steps
+    void        SetupCamera                 ( Object *pCamera );    // position, direction, frustum and its clipped copy
     bool        PrepareSoftShadows          ( );
     bool        ApplySoftShadows            ( float fCameraNear, float fCameraFar );
     bool        ComputeShadowReceiversBoundingBox( );
