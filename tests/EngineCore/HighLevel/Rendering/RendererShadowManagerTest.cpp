@@ -970,3 +970,19 @@ TEST_F(ShadowPassTest, DrawClipsTheCameraFrustumAndRestoresFogMatricesAndViewpor
         }
     }
 }
+
+TEST_F(ShadowPassTest, SteadyFramesAllocateNothing)
+{
+    Stage();
+    for (bool bSoft : { false, true })
+    {
+        m->EnableSoftShadows(bSoft);
+        for (int i = 0; i < 3; ++i) { Hand(); rec.Clear(); ASSERT_TRUE(m->Draw(pCamera)); }     // buffers, textures, records made
+        rec.Clear();
+        const uint32_t nBefore = Memory::GetAllocCount(), iSizeBefore = Memory::GetAllocSize();
+        for (int i = 0; i < 20; ++i) { Hand(); EXPECT_TRUE(m->Draw(pCamera)); }
+        EXPECT_EQ(Memory::GetAllocCount(), nBefore) << bSoft;
+        EXPECT_EQ(Memory::GetAllocSize(), iSizeBefore) << bSoft;
+        rec.Clear();
+    }
+}

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -232,4 +233,21 @@ TEST_F(RendererShadowMesa, AsReportedNoShadowIsDrawn)
         }
     EXPECT_GT(nWhite, 1000);
     EXPECT_EQ(nShadow, 0);
+}
+
+// One shadow map, unfiltered and with four taps, against their reference frames
+TEST_F(RendererShadowMesa, OneMapUnfilteredAndFourTapsMatchTheirGoldenImages)
+{
+    Start(true);
+    if (IsSkipped() || HasFatalFailure()) return;
+    RendererShadowManager *m = r->GetShadowManager();
+    m->EnableSoftShadows(false);
+    m->SetShadowCascadeCount(1);
+    for (uint16_t iTaps : { 0, 4 })
+    {
+        m->SetShadowPCFSampleCount(iTaps);
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(r->Draw(s, true));
+        ASSERT_EQ(m->GetShadowPCFSampleCount(), iTaps);
+        EXPECT_TRUE(GoldenImage::MatchesGolden(Read(), "renderer_shadow_box_pcf" + std::to_string(iTaps)));
+    }
 }
