@@ -12,6 +12,7 @@
 #include "support/RendererFixture.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -985,4 +986,51 @@ TEST_F(ShadowPassTest, SteadyFramesAllocateNothing)
         EXPECT_EQ(Memory::GetAllocSize(), iSizeBefore) << bSoft;
         rec.Clear();
     }
+}
+
+namespace {
+
+// Captures the current target's viewport at each clear
+struct ViewportRecorder : GFXRecordingDevice
+{
+    bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+    {
+        if (std::string(pName) == "Clear" && pTarget != nullptr) aViewports.push_back(*pTarget->GetViewport());
+        return GFXRecordingDevice::OnCall(pName, pArgs, iCount, iAnswer);
+    }
+    GFXRenderTarget *pTarget = nullptr;
+    std::vector<GFXViewport> aViewports;
+};
+
+} // namespace
+
+TEST_F(ShadowPassTest, CascadesThroughTheFrameBufferCopyTheFrameFirstAndDrawInItsCorner)
+{
+    Stage();
+    m->EnableSoftShadows(false);
+    m->SetShadowMapSize(128);
+    d->bFramebufferRestore = true;
+    d->GetCurrentRenderTarget()->GetViewport()->Set(0.5f, 0.5f, 0.5f, 0.5f);
+    {
+        ViewportRecorder oRecorder;
+        oRecorder.bRecordOnly = true;
+        oRecorder.pTarget = d->GetCurrentRenderTarget();
+        oRecorder.oAnswers["EnableRenderToTexture"] = { 0, 0, 0 };   // the maps do not bind: drawn in the frame's corner
+        EXPECT_TRUE(m->Draw(pCamera));
+        // Three maps, each cleared in the corner (128 / 256 of the width, 128 / 192 of the height) and
+        // the frame cleared back over the whole target; the frame restored from its copy afterwards
+        ASSERT_EQ(oRecorder.aViewports.size(), 6u);
+        for (int e = 0; e < 3; ++e)
+        {
+            const GFXViewport &v = oRecorder.aViewports[2 * e];
+            EXPECT_TRUE(v.fX == 0.0f && v.fY == 0.0f && v.fWidth == 0.5f && std::fabs(v.fHeight - 128.0f / 192.0f) < 1e-6f) << e;
+            EXPECT_TRUE(oRecorder.aViewports[2 * e + 1].HasFullArea()) << e;
+        }
+        EXPECT_TRUE(Journal::InOrder(oRecorder.Names(), { "Clear", "Clear", "Clear", "Clear", "Clear", "Clear", "DrawSfxColorCopy", "DrawShadowBegin" }));
+        EXPECT_EQ(oRecorder.Count("DrawSfxColorCopy"), 1u);
+    }
+    GFXDeviceJournal::Attach(&rec);
+    const GFXViewport *v = d->GetCurrentRenderTarget()->GetViewport();
+    EXPECT_TRUE(v->fX == 0.5f && v->fY == 0.5f && v->fWidth == 0.5f && v->fHeight == 0.5f);
+    d->bFramebufferRestore = false;
 }
