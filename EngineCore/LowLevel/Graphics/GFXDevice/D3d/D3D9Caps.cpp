@@ -184,6 +184,7 @@ bool QueryCapsDX9( GFXDevice::Caps &c, IDirect3DDevice9 *pDevice )
     c.bLines                        = true;
     c.bAlphaTest                    = true;
     c.bDepthEffects                 = true;
+    c.bShadowColorMapUnneeded       = true;
     c.bHardwareRendering            = true;
     c.bManagedPool                  = true;
     c.bInterleaveAtLoad             = true;
