@@ -144,6 +144,23 @@ private:
     void        EmptyDisplayLists( );
     bool        PassesCommonFilter( const Object *p, bool bPassConditions ) const;  // ready, visible, reflection / refraction
 
+    // Shape draws: the opaque and transparent queues, curves, and the set-ups they share with the
+    // shadow passes and the editing overlay
+    struct ShapeEntry;                                              // one queue entry through its set-up
+    void        SetupModelMatrix( Object *pCamera, Object *pObject, GFXMeshInstance *pInstance );
+    void        SetupSkinning   ( const GFXMesh *pMesh, const GFXMeshInstance *pInstance, const GFXMeshSubset *pSubset );
+    bool        DrawShapeObjectGeometry( Object *pCamera, Object *pObject, GFXColor oColor, bool bWireframe, bool bVertexColors,
+                                         bool bColorAsDiffuse, bool bCoarserDetail, bool bDepthWrite, float fDepthBias,
+                                         GFXVertexBuffer *pColorVB );
+    bool        SetupShapeEntry ( Object *pCamera, const Array<RenderInfo, 0> &aQueue, uint32_t k, bool bTransparent, ShapeEntry &e );
+    void        DrawShapeOutline( const ShapeEntry &e, float fOpacity, bool bTransparent );
+    void        SubmitOcclusionQueries( Object *pCamera );
+    void        ResetShapeDrawState( );
+    static uint32_t ComputeCurveSegments( float fScreenSize );      // x 32, an exact half rounded down
+    static constexpr uint8_t kDriverWithoutWireframe = 2;          // the back-end that draws no outlines
+    friend class RendererShadowManager;                             // model matrix and skinning of the casters
+    friend class RendererEditionManager;                            // single-colour geometry
+
     friend class RendererTestAccess;                                // tests only
 
     GFXDevice  *pDevice         = nullptr;

@@ -25,6 +25,12 @@ public:
     bool        IsOccluded      ( ObjectCameraAttributes *, Object *p ) const { return aOccluded.Contains(p); }
     const Array<Object *, 0> &GetQueries  ( ) const                 { return aQueries; }
     const Array<Object *, 0> &GetOccluders( ) const                 { return aOccluders; }
+    // Submission, once per full pass after the dynamic occluders are drawn (issuing the queries
+    // joins with the manager's device work)
+    bool        IsDebugDrawEnabled( ) const                         { return bDebugDraw; }
+    void        SetOccludeeMaxSize( float f )                       { fOccludeeMaxSize = f; }
+    float       GetOccludeeMaxSize( ) const                         { return fOccludeeMaxSize; }
+    void        SubmitQueries   ( ObjectCameraAttributes * )        { }
 
 private:
     friend class RendererTestAccess;                                // tests only: sets occlusion results
@@ -33,6 +39,8 @@ private:
     Array<Object *, 0> aOccluded;                                   // found hidden by the collected results
     Renderer   *pRenderer       = nullptr;
     bool        bEnabled        = true;
+    bool        bDebugDraw      = false;
+    float       fOccludeeMaxSize = 0.0f;
 };
 
 }} // namespace Corvane::EngineCore

@@ -303,11 +303,8 @@ bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
 bool Renderer::PrepareFSFX( Object * )                                      { return true; }
 bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainRoads( Object *, bool )                           { return true; }
-bool Renderer::DrawOpaqueShapeObjects( Object *, bool )                     { return true; }
-bool Renderer::DrawCurves( Object *, bool )                                 { return true; }
 bool Renderer::DrawSfxObjectsBeforeOcean( Object *, bool )                  { return true; }
 bool Renderer::DrawOcean( Object *, bool )                                  { return true; }
-bool Renderer::DrawTransparentShapeObjects( Object *, bool )                { return true; }
 bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
 bool Renderer::DrawSfxObjectsAfterOcean( Object *, bool )                   { return true; }
 
