@@ -145,8 +145,11 @@ public:
         return true;
     }
 
+    // At v, turned by the angles (radians; a positive angle about x turns the view down), and
+    // visible (new objects are not)
     static void Place( Object *p, const Vector3 &v, const Vector3 &vAngles = Vector3(0.0f) )
     {
+        p->SetVisible(true);
         p->GetTransform().SetTranslation(v, Transform::kParentSpace);
         Quaternion q;
         q.SetAngles(vAngles.x, vAngles.y, vAngles.z);
@@ -269,7 +272,7 @@ bool Objects( Builder &b, Scene &s )
            b.Shape(s, "DemoPaneMesh", "DemoLeaf", Vector3(2.5f, 0.75f, 1.5f)) &&
            b.Shape(s, "DemoPaneMesh", "DemoGlass", Vector3(-0.5f, 1.0f, 3.0f)) &&
            b.Shape(s, "DemoPaneMesh", "DemoGlass", Vector3(0.25f, 1.25f, 3.5f)) &&
-           b.Light(s, ObjectLightAttributes::kTypeDirectional, 0xFFF0E0FF, true, Vector3(0.0f, 8.0f, 4.0f), Vector3(-1.0f, 0.4f, 0.0f)) &&
+           b.Light(s, ObjectLightAttributes::kTypeDirectional, 0xFFF0E0FF, true, Vector3(0.0f, 8.0f, 4.0f), Vector3(1.0f, 0.4f, 0.0f)) &&
            b.Light(s, ObjectLightAttributes::kTypePoint, 0x60A0FFFF, false, Vector3(2.0f, 2.0f, 2.0f), Vector3(0.0f));
 }
 
@@ -286,7 +289,7 @@ bool CameraModel( Builder &b, Game &oGame )
     if (bOk)
     {
         m->SetName(String(DemoScene::kCameraModelName));
-        Builder::Place(m->GetDefaultObject(), Vector3(0.0f, 3.5f, 9.0f), Vector3(-0.3f, 0.0f, 0.0f));
+        Builder::Place(m->GetDefaultObject(), Vector3(0.0f, 1.9f, 4.6f), Vector3(0.3f, 0.0f, 0.0f));
         bOk = m->SaveToDisk();
         if (bOk) oGame.SetDefaultPlayerMainCameraModel(m);
     }

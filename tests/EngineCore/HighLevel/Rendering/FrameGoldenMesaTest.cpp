@@ -2,7 +2,19 @@
 // golden images in tests/data/golden: the cleared frame and a queued HUD text in a dynamic font
 // (DejaVu Sans). Deterministic: one rasteriser thread, a fixed 256 x 192 target, no anti-aliasing.
 
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -25,6 +37,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 
@@ -56,6 +69,8 @@ protected:
     {
         r.reset();
         if (pFont) pFont->Release();
+        if (s) s->Release();
+        for (Resource *p : aResources) p->Release();
         k.Shutdown();
         GFXDeviceContext::ResetCurrentForTests();
         Log::SetOutputFile(pSavedOutput);
@@ -83,12 +98,79 @@ protected:
         return pFont->DynamicFontSetData(s.data(), uint32_t(s.size())) ? pFont : nullptr;
     }
 
+    // Scene building: a scene with an active camera at p turned by the angles (radians; a positive
+    // angle about x looks down). Objects are made visible: new objects are not.
+    Scene *NewScene( const Vector3 &p, const Vector3 &vAngles )
+    {
+        s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
+        Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+        EXPECT_TRUE(s->AddObject(c));
+        c->Release();
+        s->SetActiveCamera(c);
+        Place(c, p, vAngles);
+        return s;
+    }
+    static void Place( Object *o, const Vector3 &p, const Vector3 &vAngles )
+    {
+        o->GetTransform().SetTranslation(p, Transform::kGlobalSpace);
+        Quaternion q;
+        q.SetAngles(vAngles.x, vAngles.y, vAngles.z);
+        o->GetTransform().SetRotation(q, Transform::kGlobalSpace);
+    }
+    GFXMesh *Box( const Vector3 &vSize )
+    {
+        GFXMesh *m = static_cast<GFXMesh *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMesh));
+        aResources.push_back(m);
+        EXPECT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(m->CreateSubset(), vSize, Vector3(0.0f)));
+        m->ComputeBoundingVolumes();
+        return m;
+    }
+    GFXMaterial *Material( uint32_t iDiffuse, float fOpacity = 1.0f )
+    {
+        GFXMaterial *m = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+        aResources.push_back(m);
+        m->SetDiffuse(Color(iDiffuse));
+        m->SetAmbient(Color(iDiffuse));
+        m->SetOpacity(fOpacity);
+        m->SetUseDepthTest(true);
+        m->SetUseDepthWrite(fOpacity >= 1.0f);
+        m->SetDynLightingReceiver(true);
+        return m;
+    }
+    Object *Shape( GFXMesh *pMesh, GFXMaterial *pMaterial, const Vector3 &p, const Vector3 &vAngles = Vector3(0.0f) )
+    {
+        Object *o = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+        EXPECT_TRUE(o->GetShapeAttributes()->CreateMeshInstance(pMesh));
+        o->GetShapeAttributes()->GetMeshInstance()->SetMaterial(0, pMaterial);
+        o->SetVisible(true);
+        Place(o, p, vAngles);
+        EXPECT_TRUE(s->AddObject(o));
+        o->Release();
+        return o;
+    }
+    Object *Light( uint16_t iType, uint32_t iColor, const Vector3 &p, const Vector3 &vAngles )
+    {
+        Object *o = k.GetObjectFactory()->CreateObject(Object::kTypeLight, 0);
+        ObjectLightAttributes *l = o->GetLightAttributes();
+        l->SetType(iType);
+        l->SetColor(Color(iColor));
+        l->SetActive(true);
+        l->SetDynamic(true);
+        o->SetVisible(true);
+        Place(o, p, vAngles);
+        EXPECT_TRUE(s->AddObject(o));
+        o->Release();
+        return o;
+    }
+
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
     ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
     Kernel &k = *Kernel::GetInstance();
     GFXRenderTarget *pWindow = nullptr;
     std::unique_ptr<Renderer> r;
     GFXFont *pFont = nullptr;
+    Scene *s = nullptr;
+    std::vector<Resource *> aResources;
     FILE *pSavedOutput = nullptr;
 };
 
@@ -115,6 +197,27 @@ TEST_F(FrameGoldenMesa, QueuedTextInADynamicFont)
     EXPECT_GT(GoldenImage::CountColor(a, 0xFFFFFF), 200u);
     EXPECT_LT(GoldenImage::CountColor(a, 0x404040), size_t(kWidth) * kHeight);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "hud_text_dejavu"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameGoldenMesa, LitOpaqueMeshes)
+{
+    NewScene(Vector3(0.0f, 1.5f, 6.0f), Vector3(0.25f, 0.0f, 0.0f));
+    s->SetBackgroundColor(Color(0x102030FF));
+    s->SetAmbientColor(Color(0x303030FF));
+    r->SetDefaultClearColor(Color(0x102030FF));
+    GFXMesh *pBox = Box(Vector3(1.0f));
+    Shape(pBox, Material(0xE04030FF), Vector3(-1.2f, 0.0f, 0.0f), Vector3(0.3f, 0.6f, 0.0f));
+    Shape(pBox, Material(0x40C060FF), Vector3(1.2f, 0.0f, 0.0f), Vector3(0.0f, -0.5f, 0.2f));
+    Shape(Box(Vector3(6.0f, 0.2f, 6.0f)), Material(0xC0C0C0FF), Vector3(0.0f, -0.8f, 0.0f));
+    Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 5.0f, 0.0f), Vector3(1.0f, 0.5f, 0.0f));
+    ASSERT_TRUE(r->Draw(s, true));
+    const GoldenImage::Image a = Read();
+    EXPECT_LT(GoldenImage::CountColor(a, 0x102030), size_t(kWidth) * kHeight / 2);
+    EXPECT_TRUE(GoldenImage::MatchesGolden(a, "lit_opaque"));
 }
 
 } // namespace
