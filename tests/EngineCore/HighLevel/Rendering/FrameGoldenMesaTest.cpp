@@ -19,6 +19,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
@@ -125,6 +126,15 @@ protected:
         m->ComputeBoundingVolumes();
         return m;
     }
+    GFXMesh *Pane( float fSize )
+    {
+        GFXMesh *m = static_cast<GFXMesh *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMesh));
+        aResources.push_back(m);
+        EXPECT_TRUE(GFXMeshGenerator::GetInstance()->GeneratePlane(m->CreateSubset(), Vector3(0.0f), Vector3(1.0f, 0.0f, 0.0f),
+                                                                   Vector3(0.0f, 1.0f, 0.0f), fSize, fSize, fSize));
+        m->ComputeBoundingVolumes();
+        return m;
+    }
     GFXMaterial *Material( uint32_t iDiffuse, float fOpacity = 1.0f )
     {
         GFXMaterial *m = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
@@ -218,6 +228,67 @@ TEST_F(FrameGoldenMesa, LitOpaqueMeshes)
     const GoldenImage::Image a = Read();
     EXPECT_LT(GoldenImage::CountColor(a, 0x102030), size_t(kWidth) * kHeight / 2);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "lit_opaque"));
+}
+
+} // namespace
+
+namespace {
+
+// Three half-transparent panes, added nearest first, overlapping in the middle: drawn back to front,
+// each overlap shows the nearer pane over the farther one
+TEST_F(FrameGoldenMesa, TransparentPanesBlendBackToFront)
+{
+    NewScene(Vector3(0.0f, 0.0f, 6.0f), Vector3(0.0f));
+    r->SetDefaultClearColor(Color(0x000000FF));
+    s->SetBackgroundColor(Color(0x000000FF));
+    GFXMesh *pPane = Pane(2.0f);
+    auto Glass = [&]( uint32_t iColor ) { GFXMaterial *m = Material(iColor, 0.5f); m->SetDynLightingReceiver(false); m->SetDoubleSided(true); return m; };
+    Shape(pPane, Glass(0x0000FFFF), Vector3(0.6f, -0.4f, 1.0f));   // nearest: blue
+    Shape(pPane, Glass(0x00FF00FF), Vector3(0.0f, 0.0f, 0.0f));    // green
+    Shape(pPane, Glass(0xFF0000FF), Vector3(-0.6f, 0.4f, -1.0f));  // farthest: red
+    ASSERT_TRUE(r->Draw(s, true));
+    const GoldenImage::Image a = Read();
+    // Pixels covered by the green pane alone, by red and green, and by all three (the frame's centre)
+    auto At = [&]( int x, int y ) { const uint8_t *p = a.At(x, y); return std::vector<int>{ p[0], p[1], p[2] }; };
+    const int cx = kWidth / 2, cy = kHeight / 2;
+    const std::vector<int> vAll = At(cx, cy);
+    // Back to front over black with alpha 0.5: red 255/8, green 255/4, blue 255/2
+    EXPECT_NEAR(vAll[0], 32, 3);
+    EXPECT_NEAR(vAll[1], 64, 3);
+    EXPECT_NEAR(vAll[2], 128, 3);
+    EXPECT_TRUE(GoldenImage::MatchesGolden(a, "transparent_sort"));
+}
+
+} // namespace
+
+namespace {
+
+// After a warm-up, frames of the lit scene with a queued text allocate nothing: the general and the
+// device counters stay where they were over 1,000 frames
+TEST_F(FrameGoldenMesa, SteadyLitFramesWithTextAllocateNothing)
+{
+    GFXFont *f = DejaVu();
+    ASSERT_NE(f, nullptr);
+    NewScene(Vector3(0.0f, 1.5f, 6.0f), Vector3(0.25f, 0.0f, 0.0f));
+    GFXMesh *pBox = Box(Vector3(1.0f));
+    Shape(pBox, Material(0xE04030FF), Vector3(-1.2f, 0.0f, 0.0f), Vector3(0.3f, 0.6f, 0.0f));
+    Shape(pBox, Material(0x40C060FF), Vector3(1.2f, 0.0f, 0.0f));
+    Shape(pBox, Material(0x80C0FFFF, 0.5f), Vector3(0.0f, 0.5f, 1.0f));
+    Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 5.0f, 0.0f), Vector3(1.0f, 0.5f, 0.0f));
+    Light(ObjectLightAttributes::kTypePoint, 0x8080FFFF, Vector3(0.0f, 1.0f, 2.0f), Vector3(0.0f));
+    auto Frame = [&]
+    {
+        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
+        return r->Draw(s, true);
+    };
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+    EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
+    EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
 }
 
 } // namespace
