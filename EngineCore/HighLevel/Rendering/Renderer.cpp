@@ -93,6 +93,7 @@ void Renderer::CreateInternalResources( )
         pSkyBoxMaterial->SetDoubleSided(true);
     }
     if (pSkyBoxMesh) GFXMeshGenerator::GetInstance()->GenerateVRCube(pSkyBoxMesh, Vector3(2.0f, 2.0f, 2.0f));
+    CreateBatchingBuffers();
 }
 
 void Renderer::DestroyInternalResources( )
@@ -104,6 +105,7 @@ void Renderer::DestroyInternalResources( )
     }
     if (pSkyBoxMesh) pSkyBoxMesh->Release();
     pSkyBoxMesh = nullptr;
+    DestroyBatchingBuffers();
 }
 
 // The HUD queued for a frame belongs to it: a frame that ends before its HUD step drops the queue,

@@ -16,6 +16,7 @@ namespace Corvane { namespace EngineCore {
 
 class GFXDevice;
 class Box;
+class GFXIndexBuffer;
 class GFXMaterial;
 class GFXMesh;
 class GFXMeshInstance;
@@ -31,6 +32,7 @@ class RendererOcclusionManager;
 class RendererShadowManager;
 class Scene;
 class Transform;
+class Vector2;
 
 class Renderer
 {
@@ -160,6 +162,21 @@ private:
     static constexpr uint8_t kDriverWithoutWireframe = 2;          // the back-end that draws no outlines
     friend class RendererShadowManager;                             // model matrix and skinning of the casters
     friend class RendererEditionManager;                            // single-colour geometry
+
+    // Batching: consecutive small entries of a shape queue merged into one draw. Their vertices are
+    // carried to global space and appended to shared dynamic buffers (formats 1 and 15, or 17 and 18
+    // with the reversed layouts); the batch is drawn once with the identity model matrix.
+    bool        CreateBatchingBuffers( );                           // the missing ones; always true
+    void        DestroyBatchingBuffers( );
+    bool        AddToCurrentBatch( GFXVertexBuffer *pSource, GFXIndexBuffer *pSourceIndices, GFXVertexBuffer *pColorVB,
+                                   const Vector2 &vUVOffset, const Vector2 &vUVScale );  // false: full, or the entry refused
+    void        ClearCurrentBatch( );                               // usable counts 0, no current batch
+    static constexpr uint32_t kBatchIndexLimit = 32;                // room test only
+    GFXIndexBuffer  *pBatchIB   = nullptr;                          // 16-bit, dynamic
+    GFXVertexBuffer *aBatchVBs[4] = { };                            // formats 1, 15, 17, 18 (null where not made)
+    GFXVertexBuffer *pCurrentBatchVB = nullptr;                     // the batch collecting, none between batches
+    GFXIndexBuffer  *pCurrentBatchIB = nullptr;                     // the batch index buffer when the batch is indexed
+    bool        bBatchOpen      = false;                            // set by the shape draws while a batch collects
 
     friend class RendererTestAccess;                                // tests only
 

@@ -9,6 +9,8 @@
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
@@ -49,13 +51,14 @@ bool Renderer::SetupShapeEntry( Object *pCamera, const Array<RenderInfo, 0> &aQu
     GFXMesh *pMesh = e.pInstance ? e.pInstance->GetMesh() : nullptr;
     e.pSubset = (pMesh && e.i < pMesh->GetSubsetCount()) ? pMesh->GetSubsetAt(e.i) : nullptr;
     if (e.pObject == nullptr || e.pSubset == nullptr || e.pMaterial == nullptr) return false;
+    const GFXDevice::Caps &oCaps = *pDevice->GetCaps();
+    if (e.pSubset->GetVB() == nullptr) return false;                // checked before anything is set
 
     GFXMeshInstance *I = e.pInstance;
     GFXMeshSubset *S = e.pSubset;
     GFXMaterial *M = e.pMaterial;
     const uint32_t i = e.i;
     const float z = e.z;
-    const GFXDevice::Caps &oCaps = *pDevice->GetCaps();
 
     // Base map UV offset and scale, baked into batched vertices or handed to the device
     const Vector2 vUVOffset = I->GetAdditionalBaseMapUVOffset(i);
@@ -94,7 +97,7 @@ bool Renderer::SetupShapeEntry( Object *pCamera, const Array<RenderInfo, 0> &aQu
     GFXVertexBuffer *pTangentVB = bTangent ? S->GetTangentSpaceVB() : nullptr;
 
     // Buffers: with per-instance interleaved buffers one stream carries colours, tangents and lightmap coordinates
-    e.pVB = oCaps.bInterleaveAtLoad ? I->GetRuntimeInterleavedVB(i) : S->GetVB();
+    e.pVB = oCaps.bInterleaveAtLoad ? I->GetRuntimeInterleavedVB(i) : S->GetVB();  // after the tangents it may carry
     GFXIndexBuffer *pIB = I->ChooseIB(i, z);
     GFXVertexBuffer *pColorVB = I->GetColorVB(i);
     GFXVertexBuffer *pLightMapVB = I->GetLightMapVB(i);
@@ -106,14 +109,45 @@ bool Renderer::SetupShapeEntry( Object *pCamera, const Array<RenderInfo, 0> &aQu
         if (pLightMapVB) pLightMapVB = e.pVB;
     }
 
+    // Batching: the entry continues the open batch when the next entry can join it too
     GFXVertexBuffer *pDrawVB = e.pVB;
     GFXIndexBuffer *pDrawIB = pIB;
     bool bBatch = false;
-    (void)bTransparent;
-    (void)k;
-    (void)vUVOffset;
-    (void)vUVScale;
-    if (e.bMerged) return true;
+    if (bUseBatching)
+    {
+        const bool bWasOpen = bBatchOpen;
+        bool bContinue = false;
+        if (!e.bProjectors && k + 1 < aQueue.GetCount())
+        {
+            const RenderInfo &n = aQueue[k + 1];
+            bContinue = r.IsBatchable() && n.IsBatchable() && n.pMaterial == r.pMaterial && n.iVertexFormat == r.iVertexFormat &&
+                        n.HasColorVB() == r.HasColorVB();
+            if (bContinue && bTransparent)
+                bContinue = Math::IsEqualEps(static_cast<const GFXMeshInstance *>(n.pInstance)->GetOpacity(), I->GetOpacity(), 1e-6f);
+        }
+        if (bContinue || bWasOpen)
+        {
+            const bool bRoom = AddToCurrentBatch(e.pVB, pIB, pColorVB, vUVOffset, vUVScale);
+            bBatchOpen = bContinue && bRoom;
+            if (bBatchOpen)
+            {
+                e.bMerged = true;
+                return true;
+            }
+            // The batch is drawn now, with this entry's state; an entry the batch could not take
+            // while it holds nothing is drawn alone
+            e.bClearBatch = true;
+            bBatch = pCurrentBatchVB != nullptr && pCurrentBatchVB->GetUsableVertexCount() != 0;
+            if (bBatch)
+            {
+                static const Matrix44 kIdentity = [] { Matrix44 m; m.SetIdentity(); return m; }();
+                pDevice->SetModelMatrix(&kIdentity, &kIdentity);
+                pDrawVB = pCurrentBatchVB;
+                pDrawIB = pCurrentBatchIB;
+                pColorVB = pColorVB ? pCurrentBatchVB : nullptr;
+            }
+        }
+    }
 
     // Normal-map and specular fades by screen size
     float fNormalFade = 0.0f;
@@ -215,6 +249,8 @@ void Renderer::SubmitOcclusionQueries( Object *pCamera )
 // No light, projector, override, source, material or skinning matrix outlives the shape draws
 void Renderer::ResetShapeDrawState( )
 {
+    if (bBatchOpen || pCurrentBatchVB) ClearCurrentBatch();        // only after an entry that failed its set-up
+    bBatchOpen = false;
     pDevice->RemoveAllLights();
     pDevice->RemoveAllProjectors();
     pDevice->ResetMaterialOverrides();
@@ -251,6 +287,7 @@ bool Renderer::DrawOpaqueShapeObjects( Object *pCamera, bool bFull )
             const float fOpacity = e.pInstance->GetOpacity();
             pDevice->Draw(false, false, GFXDevice::kDrawPassDefault, fOpacity, e.pMaterial->GetDepthBias(), 1.0f);
             if (e.pMaterial->UseOutline()) DrawShapeOutline(e, fOpacity, false);
+            if (e.bClearBatch) ClearCurrentBatch();
         }
         if (!bSubmitted) SubmitOcclusionQueries(pCamera);
     }
@@ -287,6 +324,7 @@ bool Renderer::DrawTransparentShapeObjects( Object *pCamera, bool )
             pDevice->SetDepthBufferAcces(true, M->UseDepthWrite() && !bZShell);
             pDevice->Draw(false, false, GFXDevice::kDrawPassDefault, fOpacity, M->GetDepthBias(), 1.0f);
             if (M->UseOutline()) DrawShapeOutline(e, fOpacity, true);
+            if (e.bClearBatch) ClearCurrentBatch();
         }
     }
     ResetShapeDrawState();

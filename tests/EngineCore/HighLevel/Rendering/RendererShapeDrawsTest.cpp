@@ -2,6 +2,8 @@
 // z-shell and outline passes, the occlusion submission point, the final reset, curves, billboards,
 // skinning matrices and the single-colour geometry draw.
 
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
@@ -13,9 +15,11 @@
 #include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
 #include "support/MeshFixtures.h"
 #include "support/RendererFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -27,6 +31,7 @@ namespace Corvane { namespace EngineCore {
 struct ObjectTestAccess
 {
     static void Parent( Object *p, Object *q )                      { p->SetParent(q, true); }
+    static void Bounds( Object *p, const Box &b )                   { p->oBoundingBox = b; p->oBoundingSphere = Sphere(b.GetCenter(), 2.0f); }
 };
 
 class RendererTestAccess
@@ -53,6 +58,13 @@ public:
         r->bHeightFog = bHeight; r->bDistanceFog = bDistance; r->bModulatedFog = bModulated; r->fHeightFogLevel = fLevel;
     }
     void DebugDraw( bool b )                                        { r->pOcclusionManager->bDebugDraw = b; }
+    Array<Object *, 0> &Projectors( )                               { return r->aProjectorObjects; }
+    Array<Object *, 0> &LightObjects( )                             { return r->aLightObjects; }
+    Array<GFXLight, 0> &Lights( )                                   { return r->aLights; }
+    Array<float, 0> &ProjectorFades( )                              { return r->aProjectorFades; }
+    GFXVertexBuffer *BatchVB( int i )                               { return r->aBatchVBs[i]; }
+    GFXVertexBuffer *CurrentBatchVB( )                              { return r->pCurrentBatchVB; }
+    bool BatchOpen( )                                               { return r->bBatchOpen; }
     Renderer *r;
 };
 
@@ -120,11 +132,11 @@ protected:
     }
     GFXMeshInstance *Inst( Object *p )                              { return p->GetShapeAttributes()->GetMeshInstance(); }
     // A queue entry for subset i of the object's mesh
-    RenderInfo Entry( Object *p, GFXMaterial *pMat, float z = 0.5f, float fFade = 1.0f, uint32_t i = 0 )
+    RenderInfo Entry( Object *p, GFXMaterial *pMat, float z = 0.5f, float fFade = 1.0f, uint32_t i = 0, bool bBatchable = false )
     {
         GFXMeshInstance *pInst = Inst(p);
         const uint8_t f = uint8_t(pInst->GetMesh()->GetSubsetAt(i)->GetVB()->GetVertexFormat());
-        return RenderInfo(p, pInst, f, i, pMat, 127, 1.0f, z, fFade, false, pInst->HasColorVB(i));
+        return RenderInfo(p, pInst, f, i, pMat, 127, 1.0f, z, fFade, bBatchable, pInst->HasColorVB(i));
     }
     // Journal entries with one of the names
     std::vector<std::string> Calls( std::initializer_list<const char *> a ) { return Journal::Only(rec.Texts(), a); }
@@ -280,6 +292,97 @@ TEST_F(RendererShapeDrawsTest, OverrideValues)
     EXPECT_EQ(aGot[13], "SetMaterialAdditionalEffectMapUVScale((3, 5))");
     pInst->ClearOverrides();
     t->Release();
+}
+
+TEST_F(RendererShapeDrawsTest, LightsTangentsBuffersAndPerPixelLighting)
+{
+    GFXMaterial *pMat = NewMaterial();
+    Object *o = Shape(m.get());
+    GFXMeshInstance *pInst = Inst(o);
+    GFXMeshSubset *pSub = m->GetSubsetAt(0);
+    a.Opaque().Add(Entry(o, pMat, 0.5f));
+
+    // A directional light reaches the device only for a dynamic-lighting receiver
+    Object *L = k.GetObjectFactory()->CreateObject(Object::kTypeLight, 0);
+    ASSERT_NE(L, nullptr);
+    aOwned.push_back(L);
+    L->GetLightAttributes()->SetType(GFXLight::kTypeDirectional);
+    L->GetLightAttributes()->GetClipMask().SetBits(0xFFFF);
+    a.LightObjects().Add(L);
+    GFXColor oWhite; oWhite.SetR8G8B8A8(0xFFFFFFFFu);
+    a.Lights().Add(GFXLight(GFXLight::kTypeDirectional, 0, Vector3(0, -1, 0), 0.0f, oWhite));
+    for (bool bReceiver : { false, true })
+    {
+        pMat->SetDynLightingReceiver(bReceiver);
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        EXPECT_EQ(rec.Count("AddLight"), bReceiver ? 1u : 0u);
+        EXPECT_TRUE(Journal::InOrder(rec.Names(), { "RemoveAllLights", bReceiver ? "AddLight" : "RemoveAllProjectors", "RemoveAllProjectors" }));
+    }
+    pMat->SetDynLightingReceiver(false);
+    a.LightObjects().RemoveAll(false);
+    a.Lights().RemoveAll(false);
+
+    // Per-pixel lighting from the scene's clip size, with fragment programs only
+    s->SetClipPerPixelLightingScreenSize(0.25f);
+    struct Row { float z; bool bPrograms; const char *sExpected; };
+    for (const Row &w : { Row{ 0.5f, true, "EnablePerPixelLighting(1)" }, Row{ 0.1f, true, "EnablePerPixelLighting(0)" },
+                          Row{ 0.5f, false, "EnablePerPixelLighting(0)" } })
+    {
+        oCaps->bFragmentPrograms = w.bPrograms;
+        a.Opaque()[0].fScreenSize = w.z;
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        const std::vector<std::string> v = Calls({ "EnablePerPixelLighting" });
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_EQ(v[0], w.sExpected) << w.z;
+        EXPECT_EQ(v[1], w.bPrograms ? "EnablePerPixelLighting(1)" : "EnablePerPixelLighting(0)");    // the final reset
+    }
+    oCaps->bFragmentPrograms = false;
+
+    // A normal map builds the tangent space on demand; the normal-map fade follows the screen size
+    ASSERT_EQ(pSub->GetTangentSpaceVB(), nullptr);
+    GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+    ASSERT_NE(t, nullptr);
+    pMat->SetNormalMapTexture(t);
+    s->SetClipNormalMappingScreenSize(0.2f);
+    s->SetFadeNormalMappingScreenSize(0.6f);
+    for (float z : { 0.1f, 0.4f, 0.9f })
+    {
+        a.Opaque()[0].fScreenSize = z;
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        ASSERT_NE(pSub->GetTangentSpaceVB(), nullptr);
+        char sTangent[48], sFade[64];
+        std::snprintf(sTangent, sizeof(sTangent), "SetTangentSource(@%p)", static_cast<void *>(pSub->GetTangentSpaceVB()));
+        const float f = z < 0.2f ? 1.0f : 1.0f - s->GetNormalMappingFactorFromScreenSize(z);
+        std::snprintf(sFade, sizeof(sFade), "SetMaterialOverriddenNormalMapIntensity(0, %.9g)", double(f));
+        EXPECT_EQ(Calls({ "SetTangentSource" }).front(), sTangent) << z;
+        EXPECT_EQ(Calls({ "SetMaterialOverriddenNormalMapIntensity" }).front(), sFade) << z;
+    }
+    pMat->SetNormalMapTexture(nullptr);
+    t->Release();
+
+    // With interleaved buffers, the instance's stream replaces the colour, tangent and lightmap buffers
+    GFXVertexBuffer *pColors = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatC, { { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } });
+    ASSERT_NE(pColors, nullptr);
+    pInst->SetColorVB(0, pColors);
+    pColors->Release();
+    for (bool bInterleaved : { false, true })
+    {
+        oCaps->bInterleaveAtLoad = bInterleaved;
+        rec.Clear();
+        a.DrawOpaque(pCamera, false);
+        GFXVertexBuffer *pVB = bInterleaved ? pInst->GetRuntimeInterleavedVB(0) : pSub->GetVB();
+        ASSERT_NE(pVB, nullptr);
+        char sVB[48], sColor[48];
+        std::snprintf(sVB, sizeof(sVB), "SetVertexSource(@%p)", static_cast<void *>(pVB));
+        std::snprintf(sColor, sizeof(sColor), "SetColorSource(@%p)", static_cast<void *>(bInterleaved ? pVB : pInst->GetColorVB(0)));
+        EXPECT_EQ(Calls({ "SetVertexSource", "SetColorSource" }),
+                  (std::vector<std::string>{ sVB, sColor, "SetVertexSource(@(nil))", "SetColorSource(@(nil))" })) << bInterleaved;
+        if (bInterleaved) { EXPECT_NE(pVB, pSub->GetVB()); }
+    }
+    oCaps->bInterleaveAtLoad = false;
 }
 
 TEST_F(RendererShapeDrawsTest, SpecularAndNormalMapFades)
@@ -653,4 +756,161 @@ TEST_F(RendererShapeDrawsTest, SingleColourGeometry)
     EXPECT_EQ(pGeo->GetDiffuse().GetR8G8B8A8(), 0x10203040u);
     EXPECT_EQ(Calls({ "SetColorSource" }), (std::vector<std::string>{ "SetColorSource(@(nil))", "SetColorSource(@(nil))" }));
     pColors->Release();
+}
+
+// Per draw: 'b' a batch (overrides reset), 'e' an entry alone (its override table); between draws the entries' model matrices 'm'
+static std::string DrawPattern( const std::vector<std::string> &aNames )
+{
+    std::string o;
+    bool bBatch = false;
+    for (size_t i = 0; i < aNames.size(); ++i)
+    {
+        if (aNames[i] == "SetModelMatrix") o += 'm';
+        else if (aNames[i] == "ResetMaterialOverrides") bBatch = true;
+        else if (aNames[i] == "SetMaterialOverriddenEmissive") bBatch = false;
+        else if (aNames[i] == "Draw") o += bBatch ? 'b' : 'e';
+    }
+    return o;
+}
+
+TEST_F(RendererShapeDrawsTest, BatchingSequences)
+{
+    rec.bRecordOnly = false;                                        // the batch reads the device's model matrices
+    GFXMaterial *pMat = NewMaterial();
+    Object *A = Shape(m.get(), Vector3(1, 0, 0)), *B = Shape(m.get(), Vector3(2, 0, 0)), *C = Shape(m.get(), Vector3(3, 0, 0));
+    GFXVertexBuffer *pBatchVB = a.BatchVB(0);
+    ASSERT_NE(pBatchVB, nullptr);
+    char sBatchSource[48];
+    std::snprintf(sBatchSource, sizeof(sBatchSource), "SetVertexSource(@%p)", static_cast<void *>(pBatchVB));
+
+    // Opaque A, B, C: A and B merged, C added, one batch draw with the identity model matrix, then cleared
+    for (Object *p : { A, B, C }) a.Opaque().Add(Entry(p, pMat, 0.5f, 1.0f, 0, true));
+    a.DrawOpaque(pCamera, false);
+    EXPECT_EQ(DrawPattern(rec.Names()), "mmmmb") << Journal::Listing(rec.Texts());
+    EXPECT_EQ(Calls({ "SetVertexSource" }).front(), sBatchSource);
+    Matrix44 mModel;
+    Device()->GetModelMatrix(&mModel);
+    EXPECT_TRUE(mModel.IsIdentity33());
+    EXPECT_EQ(mModel.GetAt(3, 0), 0.0f);
+    EXPECT_EQ(mModel.GetAt(0, 3), 0.0f);
+    EXPECT_EQ(a.CurrentBatchVB(), nullptr);
+    EXPECT_FALSE(a.BatchOpen());
+    EXPECT_EQ(pBatchVB->GetUsableVertexCount(), 0u);
+
+    // Batching off: three draws
+    r->SetUseBatching(false);
+    rec.Clear();
+    a.DrawOpaque(pCamera, false);
+    EXPECT_EQ(DrawPattern(rec.Names()), "mememe");
+    r->SetUseBatching(true);
+
+    // Transparent opacities 1, 1, 0.5: A merged, B ends the batch (the next opacity differs), C alone
+    a.Opaque().RemoveAll(false);
+    Inst(C)->SetOpacity(0.5f);
+    for (Object *p : { A, B, C }) a.Transparent().Add(Entry(p, pMat, 0.5f, 1.0f, 0, true));
+    rec.Clear();
+    a.DrawTransparent(pCamera);
+    EXPECT_EQ(DrawPattern(rec.Names()), "mmmbme") << Journal::Listing(rec.Texts());
+    // The same opacities in the opaque draw do not break the batch
+    a.Transparent().RemoveAll(false);
+    for (Object *p : { A, B, C }) a.Opaque().Add(Entry(p, pMat, 0.5f, 1.0f, 0, true));
+    rec.Clear();
+    a.DrawOpaque(pCamera, false);
+    EXPECT_EQ(DrawPattern(rec.Names()), "mmmmb");
+    Inst(C)->SetOpacity(1.0f);
+
+    // A different material, or a non-batchable next entry, ends the run
+    GFXMaterial *pOther = NewMaterial();
+    a.Opaque().RemoveAll(false);
+    a.Opaque().Add(Entry(A, pMat, 0.5f, 1.0f, 0, true));
+    a.Opaque().Add(Entry(B, pMat, 0.5f, 1.0f, 0, true));
+    a.Opaque().Add(Entry(C, pOther, 0.5f, 1.0f, 0, true));
+    rec.Clear();
+    a.DrawOpaque(pCamera, false);
+    EXPECT_EQ(DrawPattern(rec.Names()), "mmmbme");
+    a.Opaque()[2] = Entry(C, pMat, 0.5f, 1.0f, 0, false);
+    rec.Clear();
+    a.DrawOpaque(pCamera, false);
+    EXPECT_EQ(DrawPattern(rec.Names()), "mmmbme");
+
+    // B has a projector: it never continues a batch; the open batch takes it and is drawn with B's projectors
+    Object *P = k.GetObjectFactory()->CreateObject(Object::kTypeProjector, 0);
+    ASSERT_NE(P, nullptr);
+    aOwned.push_back(P);
+    ObjectTestAccess::Bounds(P, Box(Vector3(-50.0f), Vector3(50.0f)));
+    ObjectProjectorAttributes *pa = P->GetProjectorAttributes();
+    pa->GetClipMask().SetBits(1);
+    bool bHit = false;
+    for (const Vector3 &v : { Vector3(0, 0, -5), Vector3(0, 0, 5), Vector3(5, 0, 0), Vector3(0, -5, 0), Vector3(0, 5, 0) })
+    {
+        const Box b(v - Vector3(1.0f), v + Vector3(1.0f));
+        if (pa->GetFrustum().IntersectFast(b)) { ObjectTestAccess::Bounds(B, b); bHit = true; break; }
+    }
+    ASSERT_TRUE(bHit);
+    ObjectTestAccess::Bounds(A, Box(Vector3(200.0f), Vector3(201.0f)));
+    ObjectTestAccess::Bounds(C, Box(Vector3(300.0f), Vector3(301.0f)));
+    a.Projectors().Add(P);
+    a.ProjectorFades().Add(1.0f);
+    a.Opaque().RemoveAll(false);
+    for (Object *p : { A, B, C }) a.Opaque().Add(Entry(p, pMat, 0.5f, 1.0f, 0, true));
+    rec.Clear();
+    a.DrawOpaque(pCamera, false);
+    EXPECT_EQ(DrawPattern(rec.Names()), "mmmbme") << Journal::Listing(rec.Texts());
+    EXPECT_TRUE(Journal::InOrder(rec.Texts(), { "SetModelMatrix", "SetModelMatrix", "EnableProjectors(1)", "SetModelMatrix", "ResetMaterialOverrides", "Draw" }));
+    a.Projectors().RemoveAll(false);
+    a.ProjectorFades().RemoveAll(false);
+
+    // A full batch: 32-vertex entries fill it at 32,512 vertices (1,016 entries), the rest make a second batch
+    MeshFixtures::MeshPtr g = MeshFixtures::NewMesh();
+    MeshFixtures::Fill(*g->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, std::vector<MeshFixtures::P3>(32, MeshFixtures::P3{ 0, 0, 0 }));
+    Object *D = Shape(g.get());
+    a.Opaque().RemoveAll(false);
+    for (int i = 0; i < 1100; ++i) a.Opaque().Add(Entry(D, pMat, 0.5f, 1.0f, 0, true));
+    rec.Clear();
+    a.DrawOpaque(pCamera, false);
+    const std::string sPattern = DrawPattern(rec.Names());
+    EXPECT_EQ(std::count(sPattern.begin(), sPattern.end(), 'b'), 2) << sPattern.size();
+    EXPECT_EQ(std::count(sPattern.begin(), sPattern.end(), 'e'), 0);
+    EXPECT_EQ(std::count(sPattern.begin(), sPattern.end(), 'm'), 1100 + 2);
+    EXPECT_EQ(sPattern.substr(0, 1016 + 2), std::string(1016, 'm') + "mb");
+}
+
+TEST_F(RendererShapeDrawsTest, ThousandCubesDrawAsAHandfulOfBatches)
+{
+    // 1,000 small indexed cubes (8 vertices, 36 indices) with one unlit material, through the whole frame
+    MeshFixtures::MeshPtr g = MeshFixtures::NewMesh();
+    const std::vector<MeshFixtures::P3> aCorners = { { -0.1f, -0.1f, -0.1f }, { 0.1f, -0.1f, -0.1f }, { 0.1f, 0.1f, -0.1f }, { -0.1f, 0.1f, -0.1f },
+                                                     { -0.1f, -0.1f, 0.1f }, { 0.1f, -0.1f, 0.1f }, { 0.1f, 0.1f, 0.1f }, { -0.1f, 0.1f, 0.1f } };
+    const std::vector<uint32_t> aIndices = { 0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5 };
+    GFXMeshSubset *pSub = g->CreateSubset();
+    MeshFixtures::Fill(*pSub, GFXVertexBuffer::kVertexFormatPNT, aCorners, &aIndices);
+    pSub->ComputeBoundingBox();
+    GFXMaterial *pMat = NewMaterial();
+    ASSERT_FALSE(pMat->IsDynLightingReceiver());
+    for (int i = 0; i < 1000; ++i)
+    {
+        Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(g.get()));
+        p->GetShapeAttributes()->GetMeshInstance()->SetMaterial(0, pMat);
+        p->SetVisible(true);
+        p->GetTransform().SetTranslation(Vector3(float(i % 10) - 4.5f, float((i / 10) % 10) - 4.5f, -20.0f - float(i / 100)), Transform::kGlobalSpace);
+        ASSERT_TRUE(s->AddObject(p));
+        p->Release();
+    }
+    r->SetUseBatching(false);
+    ASSERT_TRUE(r->Draw(s, true));
+    EXPECT_EQ(rec.Count("Draw"), 1000u);
+    r->SetUseBatching(true);
+    rec.Clear();
+    ASSERT_TRUE(r->Draw(s, true));
+    // 36 indices an entry: the room rule closes a batch at 904 entries (32,544 indices)
+    EXPECT_EQ(rec.Count("Draw"), 2u);
+    // Steady frames allocate nothing: the queues and the batch buffers keep their room
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    for (int i = 0; i < 3; ++i) { rec.Clear(); ASSERT_TRUE(r->Draw(s, true)); }
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+    SceneObjectIterator it(s);
+    for (Object *p = it.GetFirstObject(Object::kTypeShape); p; p = it.GetNextObject()) p->GetShapeAttributes()->DestroyMeshInstance();
 }
