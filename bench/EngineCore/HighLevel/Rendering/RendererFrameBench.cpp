@@ -6,7 +6,8 @@
 //   BM_Engine_UnlitBoxes400     / BM_RawGL_UnlitBoxes400      400 unlit boxes, four materials, batching on (target 1x)
 //   BM_Engine_HeavyMeshes4      / BM_RawGL_HeavyMeshes4       four lit meshes of about 50,000 triangles (target 1.1x)
 // Each engine benchmark reports "allocs_per_frame": the growth of the live allocation count per
-// frame (general and device counters; target 0).
+// frame (general and device counters; target 0). Both sides report "covered_pixels", the pixels of
+// their last frame that differ from the clear colour, to show that they draw the same.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
@@ -185,6 +186,16 @@ Bench &TheBench( )
 
 const GLEntryPoints &GL( ) { return GLEntryPoints::oTable; }
 
+// How many pixels of the last frame differ from the clear colour: both sides must draw the same
+double CoveredPixels( )
+{
+    std::vector<uint8_t> a(size_t(kWidth) * kHeight * 4);
+    GL().glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) n += !(a[i] == 16 && a[i + 1] == 32 && a[i + 2] == 48);
+    return double(n);
+}
+
 void EngineFrames( benchmark::State &state, Bench &b )
 {
     if (!b.bOK) { state.SkipWithError("no OpenGL"); return; }
@@ -198,6 +209,7 @@ void EngineFrames( benchmark::State &state, Bench &b )
     }
     const double fGrowth = double(Memory::GetAllocCount() - iCount) + double(Memory::GetDeviceAllocCount() - iDevice);
     state.counters["allocs_per_frame"] = fGrowth / double(state.iterations());
+    state.counters["covered_pixels"] = CoveredPixels();
 }
 
 // The baseline: the same vertices and indices in its own buffer objects, fixed-function lighting
@@ -283,6 +295,7 @@ void RawFrames( benchmark::State &state, Bench &b, bool bLit )
         Frame();
         gl.glFinish();
     }
+    state.counters["covered_pixels"] = CoveredPixels();
     gl.glDisable(GL_LIGHTING);
     gl.glDisable(GL_LIGHT0);
     gl.glDisableClientState(GL_VERTEX_ARRAY);
