@@ -180,6 +180,9 @@ public:
         bool        bVertexPrograms                     = false;
         bool        bFragmentPrograms                   = false;
         bool        bFragmentProgramShadow              = false;
+        bool        bShadowColorMapUnneeded             = false;    // depth shadow buffers need no colour map
+        bool        bSecondRectangleTextures            = false;    // a second form of rectangle textures (soft shadows)
+        bool        bOffscreenDrawing                   = false;    // the offscreen pass flag's value in light views
         bool        bFramebufferObjects                 = false;
         bool        bQuads                              = false;
         bool        bAppendToDynamicBuffers             = false;
@@ -202,6 +205,7 @@ public:
         bool        bNoMipmappedFontFiltering           = false;
         bool        bBGRAVertexColors                   = false;
         bool        bZeroToOneClipDepth                 = false;
+        bool        bNoShadowMapMargin                  = false;    // cascade bounds need no widening (OpenGL, Direct3D 9)
         bool        bLinkedPrograms                     = false;
         bool        bGraphicContextCanBeLost            = false;
         bool        bDirect3DImageConvention            = false;
@@ -807,6 +811,19 @@ public:
     bool                SetShadowPCFSamples         ( uint8_t n )   { VELMO_GFX_JOURNAL_BOOL("SetShadowPCFSamples", n) iShadowPCFSamples = n; return true; }
     bool                SetShadowNormalAttenuation  ( bool b )      { VELMO_GFX_JOURNAL_BOOL("SetShadowNormalAttenuation", b) bShadowNormalAttenuation = b; return true; }
     bool                SetShadowSplitDistance      ( uint8_t i, float f ) { VELMO_GFX_JOURNAL_BOOL("SetShadowSplitDistance", i, f) aShadowSplitDistances[i] = f; return true; }
+
+    // Shadow passes of the renderer: the pass drawing shadow casters into a light view, the offscreen
+    // pass flag (light views and reflections), whether offscreen passes are drawn into the frame buffer
+    // and copied back (the frame is then restored from its copy), and the shadow depth bias the
+    // shadow manager starts from
+    bool                EnableShadowCasterPass      ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableShadowCasterPass", b) bShadowCasterPass = b; return true; }
+    bool                IsShadowCasterPass          ( ) const       { return bShadowCasterPass; }
+    bool                EnableOffscreenPass         ( bool b )      { VELMO_GFX_JOURNAL_BOOL("EnableOffscreenPass", b) bOffscreenPass = b; return true; }
+    bool                IsOffscreenPass             ( ) const       { return bOffscreenPass; }
+    bool                bShadowCasterPass           = false;
+    bool                bOffscreenPass              = false;
+    bool                bFramebufferRestore         = false;
+    float               fShadowDepthBias            = 0.0f;
 
     // Shadow draws: each receiver drawn again over the lit frame between a begin and an end call,
     // with its vertex and index sources set. Map shadows read the maps set above on units 0 to 3

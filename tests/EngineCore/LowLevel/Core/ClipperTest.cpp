@@ -120,3 +120,47 @@ TEST(Clipper, TriangleBoxOverlapCountsTouching)
     for (const Case &c : aCases)
         EXPECT_EQ(TestTriangleBoxOverlap(b, c.a, c.b, c.c), c.bOverlap) << c.a.x << " " << c.a.y << " " << c.a.z;
 }
+
+TEST(Clipper, FrustumAndBoxCases)
+{
+    // A frustum looking down -Z from the origin: planes right, left, bottom, top, far (z = -100), near (z = -1)
+    Matrix44 oView, oProjection;
+    oView.SetIdentity();
+    oProjection.CreatePersp(-1, 1, -1, 1, 1, 100);
+    const Frustum f(oView, oProjection);
+    Clipper c;
+    Clipper::Polygon oOut;
+
+    struct Row { const char *sName; std::initializer_list<Vector3> aIn; bool bKept; uint32_t nOut; };
+    const Row aRows[] = {
+        { "inside",                 { Vector3(-1, -1, -10), Vector3(1, -1, -10), Vector3(0, 1, -20) },      true,  3 },
+        { "behind the near plane",  { Vector3(-1, -1, -0.5f), Vector3(1, -1, -0.5f), Vector3(0, 1, 5) },    false, 0 },
+        { "beyond the far plane",   { Vector3(-1, -1, -150), Vector3(1, -1, -150), Vector3(0, 1, -200) },   false, 0 },
+        { "in the right plane",     { Vector3(10, 0, -10), Vector3(20, 5, -20), Vector3(20, -5, -20) },    false, 0 },   // on a plane is outside
+        { "right of the view",      { Vector3(30, 0, -10), Vector3(40, 5, -20), Vector3(40, -5, -20) },    false, 0 },
+        // A corner on the right plane is outside: the two edges from it are cut there, giving four points.
+        { "a corner on the right plane", { Vector3(10, 0, -10), Vector3(0, 5, -20), Vector3(0, -5, -20) }, true,  4 },
+    };
+    for (const Row &w : aRows)
+    {
+        const Clipper::Polygon oIn = Poly(w.aIn);
+        EXPECT_EQ(c.ClipPolygon(f, oIn, oOut), w.bKept) << w.sName;
+        if (w.bKept) { EXPECT_EQ(oOut.GetCount(), w.nOut) << w.sName; }
+        if (w.nOut == 3) ExpectPoly(oOut, w.aIn);                   // unchanged: same points, same order
+        EXPECT_EQ(oIn.GetCount(), uint32_t(w.aIn.size())) << w.sName;  // the input is left alone
+    }
+
+    // A quad half across box face 0 (x = 4) comes out as a quad cut at that face.
+    const Box b(Vector3(0, 0, 0), Vector3(4, 4, 4));
+    ASSERT_TRUE(c.ClipPolygon(b, Poly({ Vector3(2, 1, 1), Vector3(6, 1, 1), Vector3(6, 3, 1), Vector3(2, 3, 1) }), oOut));
+    ExpectPoly(oOut, { Vector3(2, 1, 1), Vector3(4, 1, 1), Vector3(4, 3, 1), Vector3(2, 3, 1) });
+
+    // Once grown, repeated clips reuse the output's storage.
+    const Clipper::Polygon oBig = Poly({ Vector3(-20, -20, -10), Vector3(20, -20, -10), Vector3(20, 20, -10), Vector3(-20, 20, -10) });
+    ASSERT_TRUE(c.ClipPolygon(f, oBig, oOut));
+    const Vector3 *pData = oOut.GetData();
+    const uint32_t iCapacity = oOut.GetCapacity();
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(c.ClipPolygon(f, oBig, oOut));
+    EXPECT_EQ(oOut.GetData(), pData);
+    EXPECT_EQ(oOut.GetCapacity(), iCapacity);
+}

@@ -184,12 +184,14 @@ bool QueryCapsDX9( GFXDevice::Caps &c, IDirect3DDevice9 *pDevice )
     c.bLines                        = true;
     c.bAlphaTest                    = true;
     c.bDepthEffects                 = true;
+    c.bShadowColorMapUnneeded       = true;
     c.bHardwareRendering            = true;
     c.bManagedPool                  = true;
     c.bInterleaveAtLoad             = true;
     c.bAvoidVertexProgramSkinning   = true;
     c.bBGRAVertexColors             = true;
     c.bZeroToOneClipDepth           = true;
+    c.bNoShadowMapMargin            = true;
     c.bGraphicContextCanBeLost      = true;
     c.bDirect3DImageConvention      = true;
 

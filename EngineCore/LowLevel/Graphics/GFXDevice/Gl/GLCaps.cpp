@@ -150,6 +150,8 @@ bool QueryCapsGL( GFXDevice::Caps &c, void *pDrawable, bool bReducedFeatures )
     c.bMipmaps = c.bProjectedTextures = c.bTextureEnvAdd = c.bTextureCombine = c.bTextureEnvCrossbar = true;
     c.bSphereMapTexGen = c.bVolumeTextures = c.bCubeMapTextures = c.bAlphaTest = c.bDepthEffects = true;
     c.bFullScreenChangesDisplayMode = c.bDriverTextureCompression = true;
+    c.bShadowColorMapUnneeded = true;                       // depth shadow buffers draw depth alone
+    c.bNoShadowMapMargin = true;
     if (bSoftware)
         c.iVersion = 11;
     else
