@@ -25,7 +25,7 @@ bool GFXRecordingDevice::OnCall( const char *pName, const Arg *pArgs, uint32_t i
     }
     s += ")";
     aCalls.push_back(s);
-    if (!bRecordOnly) return false;
+    if (!bRecordOnly || oPassThrough.count(pName) != 0) return false;
     auto it = oAnswers.find(pName);
     if (it != oAnswers.end() && !it->second.empty()) { iAnswer = it->second.front(); it->second.pop_front(); }
     else iAnswer = iDefaultAnswer;

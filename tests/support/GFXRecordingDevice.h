@@ -4,6 +4,7 @@
 //   GFXRecordingDevice rec;                         // attached for its lifetime
 //   rec.bRecordOnly = true;                         // answer every call instead of running it
 //   rec.oAnswers["BeginScene"] = { 0 };             // next answers of a call (front first), else iDefaultAnswer
+//   rec.oPassThrough = { "SetOutputRoute" };        // calls that run even when recording only
 //   ... code under test calls the device ...
 //   EXPECT_EQ(rec.Texts(), (std::vector<std::string>{ "BeginScene(1, 1, 0)", "EndScene()" }));
 //
@@ -15,6 +16,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,5 +38,6 @@ public:
     bool                                        bRecordOnly     = false;
     int64_t                                     iDefaultAnswer  = 1;
     std::map<std::string, std::deque<int64_t>>  oAnswers;
+    std::set<std::string>                       oPassThrough;
     std::vector<std::string>                    aCalls;
 };

@@ -27,6 +27,7 @@ class Buffer;
 class File;
 class GameFactory;
 class GamePlayer;
+class GFXPixelBuffer;
 class MessageManager;
 class MOVMovie;
 class Object;
@@ -313,6 +314,10 @@ public:
     void        RemoveAllPlayerInitialEnvironmentVariables( );
     const Environment &GetPlayerInitialEnvironment( ) const         { return aPlayerInitialEnvironment; }
 
+    // Screenshots (Game_Screenshot.cpp): the main render target's picture as a ".bmp", ".jpg" or ".tga"
+    // file, into the download cache or through the player file save callback; a size of 0 keeps the source's
+    bool        TakeScreenshot  ( const String &sFileName, bool bToCache, uint16_t iWidth, uint16_t iHeight );
+
     // Game file: the work path + "Games/" + name + ".gam"
     bool        Load            ( );
     bool        Reload          ( );                                // drops what the game holds, then Load
@@ -439,6 +444,11 @@ protected:
     Array<uint32_t, kMemGame>   aRuntimeObjectsToDestroy;           // at the end of the frame, last first
     IntegerHashTable<uint32_t, kMemGameTable> aNewConnectedUserIDs;     // announced by the next frame
     IntegerHashTable<uint32_t, kMemGameTable> aNewDisconnectedUserIDs;
+
+    // Screenshot encoders: w x h pixels of the buffer (rows kept in its order) appended as a whole file
+    static bool EncodeBMP       ( GFXPixelBuffer *pPixels, uint32_t iWidth, uint32_t iHeight, Buffer &oOut );
+    static bool EncodeJPG       ( GFXPixelBuffer *pPixels, uint32_t iWidth, uint32_t iHeight, Buffer &oOut );
+    static bool EncodeTGA       ( GFXPixelBuffer *pPixels, uint32_t iWidth, uint32_t iHeight, Buffer &oOut );
 
     // States and frame
     bool        Reset           ( );

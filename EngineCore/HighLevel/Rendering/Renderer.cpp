@@ -150,20 +150,12 @@ bool Renderer::Draw( Scene *pNewScene, bool bClear )
 
     if (pScene && pScene->GetActiveCamera() && (pHUDManager == nullptr || !pHUDManager->IsEntireScreenCovered()))
         Draw(pScene->GetActiveCamera(), nullptr, nullptr);
+    // A stereo eye keeps the HUD queues for the other one: the stereo draw empties them at its end.
     if (pHUDManager) pHUDManager->Draw(pDevice->GetOutputRoute() == 0);
-    if (pHUDManager && pDevice->GetOutputRoute() != 0) pHUDManager->EmptyQueries();  // kept for the second image until here
     if (pEffectManager && pEffectManager->GetMaskMode() != RendererEffectManager::kMaskModeNone) DrawMask();
     if (iFadeMode == RendererEffectManager::kFadeModeBlend) pDevice->BlendColor(pEffectManager->GetFadeColor(), pEffectManager->GetFadeFactor());
     pDevice->EndScene();
     return true;
-}
-
-bool Renderer::DrawStereo( Scene *pNewScene, float, float, uint8_t iMode, bool bClear )
-{
-    iStereoMode = iMode;
-    const bool bResult = Draw(pNewScene, bClear);
-    iStereoMode = 0;
-    return bResult;
 }
 
 bool Renderer::DrawMask( )

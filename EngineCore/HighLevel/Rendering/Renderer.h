@@ -21,6 +21,7 @@ class GFXMaterial;
 class GFXMesh;
 class GFXMeshInstance;
 class GFXMeshSubset;
+class GFXPixelBuffer;
 class GFXVertexBuffer;
 class GFXTexture;
 class MOVMovie;
@@ -50,9 +51,16 @@ public:
 
     // Frame draws
     bool        Draw            ( Scene *pScene, bool bClear );     // scene may be null: the HUD alone
-    bool        DrawStereo      ( Scene *pScene, float fSeparation, float fConvergence, uint8_t iStereoMode, bool bClear );
+    bool        DrawStereo      ( Scene *pScene, float fSeparation, float fConvergence, uint8_t iStereoMode, bool bClear ); // the two eyes
     bool        DrawOverlayMovie( MOVMovie *pMovie );
     bool        DrawOverlayMovieTexture( GFXTexture *pTexture );
+
+    // Multi-view draws (Renderer_MultiView.cpp): the frame draw with the active camera changed in
+    // between; each leaves camera, tile settings, HUD text scale, output route and viewport as they were
+    bool        DrawPanoramic   ( Scene *pScene, bool bUnused );   // four quarter views side by side; OR of the draws
+    bool        DrawCubeFace    ( Scene *pScene, uint8_t iFace, bool bClear ); // faces 0 to 5
+    bool        DrawTile        ( Scene *pScene, float x0, float y0, float x1, float y1, bool bClear ); // part of the view over the target
+    bool        DrawToPixelBuffer( Scene *pScene, uint16_t iWidth, uint16_t iHeight, GFXPixelBuffer *pDestination ); // rows bottom first
 
     // Camera pass: the scene of the frame seen from one camera, into the current render target
     bool        Draw            ( Object *pCamera, const Plane *pClipPlane, const Plane *pSecondPlane );

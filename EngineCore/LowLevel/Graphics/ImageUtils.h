@@ -117,6 +117,12 @@ public:
 
     static bool DecompressBMP       ( const uint8_t *pData, uint32_t iSize, uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
     static bool WriteBMP            ( const char *pPath, uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc );
+    // A whole BMP file (54-byte header, rows in the source's order padded to 4 bytes) of 3- or 4-byte
+    // source pixels written as 3 or 4 bytes (24 or 32 bits), red and blue exchanged when asked; into
+    // pDst of ioSize bytes (false when they are too few), ioSize becoming the bytes written
+    static uint64_t GetBMPFileSize  ( uint32_t iWidth, uint32_t iHeight, uint32_t iDstBytesPerPixel );
+    static bool CompressBMP         ( uint32_t iWidth, uint32_t iHeight, uint32_t iSrcBytesPerPixel, const uint8_t *pSrc,
+                                      uint32_t iDstBytesPerPixel, bool bSwapRedBlue, uint8_t *pDst, uint32_t &ioSize );
     static bool WritePPM            ( const char *pPath, uint32_t iWidth, uint32_t iHeight, uint32_t iBytesPerPixel, const uint8_t *pSrc );
 
     // Worker threads of one image job each (ImageUtils_JPGDecompressor.h and its siblings)

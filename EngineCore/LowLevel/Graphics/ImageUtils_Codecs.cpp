@@ -12,6 +12,11 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 namespace Corvane { namespace EngineCore {
 
 namespace {
@@ -50,6 +55,221 @@ struct Sink
 void PutLE16( uint8_t *p, uint32_t v ) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 void PutLE32( uint8_t *p, uint32_t v ) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
 
+#if defined(__SSE2__)
+// 4 pixels a shuffle where the processor has byte shuffles: each 16-byte store writes 12 bytes and
+// 4 that the next one overwrites; returns the pixels done
+__attribute__((target("ssse3"))) size_t CopySwapped3_SSSE3( uint8_t *d, const uint8_t *s, size_t n )
+{
+    const __m128i kOrder = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    const size_t iBytes = n * 3;
+    size_t j = 0;
+    for (; j + 52 <= iBytes; j += 48)
+        for (size_t c = 0; c < 48; c += 12)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + j + c),
+                             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + c)), kOrder));
+    for (; j + 16 <= iBytes; j += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + j), _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j)), kOrder));
+    // The last group of 4 pixels stores its 12 bytes alone: nothing is written past the pixels
+    for (; j + 12 <= iBytes; j += 12)
+    {
+        alignas(16) uint8_t a[16] = { };
+        std::memcpy(a, s + j, 12);
+        const __m128i v = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i *>(a)), kOrder);
+        _mm_store_si128(reinterpret_cast<__m128i *>(a), v);
+        std::memcpy(d + j, a, 12);
+    }
+    return j / 3;
+}
+const bool bHasSSSE3 = [] { __builtin_cpu_init(); return __builtin_cpu_supports("ssse3") != 0; }();
+#endif
+
+// n pixels of 3 bytes with the first and third exchanged, into another buffer
+void CopySwapped3( uint8_t *d, const uint8_t *s, size_t n )
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (bHasSSSE3 && n >= 18)
+    {
+        i = CopySwapped3_SSSE3(d, s, n);
+        for (; i < n; ++i) { d[3 * i] = s[3 * i + 2]; d[3 * i + 1] = s[3 * i + 1]; d[3 * i + 2] = s[3 * i]; }
+        return;
+    }
+    // 16 pixels a step, each byte taken from 2 bytes ahead, in place or 2 bytes back by its place in
+    // its pixel; from the second pixel on, so that the look-back stays inside the source.
+    if (n >= 18)
+    {
+        alignas(16) static const uint8_t kMasks[3][48] = {
+            #define VELMO_M(a, b, c) a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, \
+                                     a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a, b, c, a, b, c
+            { VELMO_M(0xFF, 0, 0) }, { VELMO_M(0, 0xFF, 0) }, { VELMO_M(0, 0, 0xFF) }
+            #undef VELMO_M
+        };
+        const size_t iBytes = n * 3;
+        size_t j = 3;
+        d[0] = s[2]; d[1] = s[1]; d[2] = s[0];
+        for (; j + 50 <= iBytes; j += 48)
+            for (size_t c = 0; c < 48; c += 16)
+            {
+                const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + c + 2)), _mm_load_si128(reinterpret_cast<const __m128i *>(kMasks[0] + c)));
+                const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + c)),     _mm_load_si128(reinterpret_cast<const __m128i *>(kMasks[1] + c)));
+                const __m128i e = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + c - 2)), _mm_load_si128(reinterpret_cast<const __m128i *>(kMasks[2] + c)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + j + c), _mm_or_si128(_mm_or_si128(a, b), e));
+            }
+        // The last whole block again, ending within 5 bytes of the end (same bytes where it overlaps)
+        j = (iBytes - 50) / 3 * 3;
+        for (size_t c = 0; c < 48; c += 16)
+        {
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + c + 2)), _mm_load_si128(reinterpret_cast<const __m128i *>(kMasks[0] + c)));
+            const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + c)),     _mm_load_si128(reinterpret_cast<const __m128i *>(kMasks[1] + c)));
+            const __m128i e = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + c - 2)), _mm_load_si128(reinterpret_cast<const __m128i *>(kMasks[2] + c)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + j + c), _mm_or_si128(_mm_or_si128(a, b), e));
+        }
+        i = (j + 48) / 3;
+    }
+#endif
+    for (; i < n; ++i) { d[3 * i] = s[3 * i + 2]; d[3 * i + 1] = s[3 * i + 1]; d[3 * i + 2] = s[3 * i]; }
+}
+
+// n pixels of 4 bytes with the first and third exchanged, into another buffer
+void CopySwapped4( uint8_t *d, const uint8_t *s, size_t n )
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i kKeep = _mm_set1_epi32(int(0xFF00FF00u)), kLow = _mm_set1_epi32(0xFF), kThird = _mm_set1_epi32(0xFF0000);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 4 * i));
+        const __m128i w = _mm_or_si128(_mm_and_si128(v, kKeep), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), kLow),
+                                                                            _mm_and_si128(_mm_slli_epi32(v, 16), kThird)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 4 * i), w);
+    }
+#endif
+    for (; i < n; ++i) { d[4 * i] = s[4 * i + 2]; d[4 * i + 1] = s[4 * i + 1]; d[4 * i + 2] = s[4 * i]; d[4 * i + 3] = s[4 * i + 3]; }
+}
+
+// n pixels of m bytes, the first and third exchanged unless kept as they are
+uint8_t *WritePixels( uint8_t *d, const uint8_t *s, size_t n, uint32_t m, bool bAsIs )
+{
+    if (bAsIs || m < 3)  std::memcpy(d, s, n * m);
+    else if (m == 3)     CopySwapped3(d, s, n);
+    else                 CopySwapped4(d, s, n);
+    return d + n * m;
+}
+
+// The value of pixel x of a row (3 bytes read as 4 where the row goes on)
+inline uint32_t PixelKey( const uint8_t *pRow, uint32_t x, uint32_t w, uint32_t m )
+{
+    const uint8_t *q = pRow + size_t(x) * m;
+    uint32_t v = 0;
+    if (m == 4 || (m == 3 && x + 1 < w)) { std::memcpy(&v, q, 4); return m == 4 ? v : (v & 0xFFFFFFu); }
+    for (uint32_t i = 0; i < m; ++i) v |= uint32_t(q[i]) << (8 * i);
+    return v;
+}
+
+// Whether pixel j of a row equals pixel j + 1 (never for the last one)
+inline bool NextIsEqual( const uint8_t *pRow, uint32_t j, uint32_t w, uint32_t m )
+{
+    return j + 1 < w && PixelKey(pRow, j, w, m) == PixelKey(pRow, j + 1, w, m);
+}
+
+#if defined(__SSE2__)
+// For the 16 pixels from q (17 readable): bit i x s set when pixel i equals pixel i + 1, s being 3
+// for 3-byte pixels and 1 for 4-byte ones; other bits clear.
+inline uint64_t NextEqualBits( const uint8_t *q, uint32_t m )
+{
+    auto Eq = [q]( size_t o, size_t k ) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + o)), _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + o + k)));
+    };
+    if (m == 4)
+    {
+        uint64_t e = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const __m128i v = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * i)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * i + 4)));
+            e |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(v))) << (4 * i);
+        }
+        return e;
+    }
+    // Byte k against byte k + 3; a pixel is equal when its three bytes are
+    const uint64_t e = uint64_t(uint32_t(_mm_movemask_epi8(Eq(0, 3)))) | uint64_t(uint32_t(_mm_movemask_epi8(Eq(16, 3)))) << 16
+                     | uint64_t(uint32_t(_mm_movemask_epi8(Eq(32, 3)))) << 32;
+    return e & (e >> 1) & (e >> 2) & 0x249249249249ull;
+}
+#endif
+
+// The row's "equals the next pixel" answers as bits, pixel j at bit j x s (s = 3 for 3-byte pixels,
+// else 1), for the packing below: each comparison made once, packets found a word at a time.
+template<uint32_t s> class RowEqualBits
+{
+public:
+    RowEqualBits( const uint8_t *pRow, uint32_t w, uint32_t m ) : iWords((uint64_t(w) * s + 64) / 64)
+    {
+        std::memset(aBits, 0, size_t(iWords) * 8);
+        uint32_t j = 0;
+#if defined(__SSE2__)
+        if (m >= 3)
+            for (; j + 17 <= w; j += 16)
+            {
+                const uint64_t e = NextEqualBits(pRow + size_t(j) * m, m);
+                const uint64_t p = uint64_t(j) * s;
+                aBits[p >> 6] |= e << (p & 63);
+                if ((p & 63) != 0) aBits[(p >> 6) + 1] |= e >> (64 - (p & 63));
+            }
+#endif
+        for (; j + 1 < w; ++j)
+            if (NextIsEqual(pRow, j, w, m)) aBits[(uint64_t(j) * s) >> 6] |= uint64_t(1) << ((uint64_t(j) * s) & 63);
+    }
+    bool        Get             ( uint32_t j ) const                { const uint64_t p = uint64_t(j) * s; return (aBits[p >> 6] >> (p & 63)) & 1; }
+    // The first pixel j in [x, iLimit) whose bit is bWanted, else iLimit
+    uint32_t    Find            ( uint32_t x, uint32_t iLimit, bool bWanted ) const
+    {
+        const uint64_t pEnd = uint64_t(iLimit) * s;
+        for (uint64_t p = uint64_t(x) * s, k = p >> 6; (k << 6) < pEnd && k < iWords; ++k)
+        {
+            uint64_t v = bWanted ? aBits[k] : ~aBits[k] & Places(k);
+            if (k == (p >> 6)) v &= ~uint64_t(0) << (p & 63);
+            if (v != 0) return uint32_t(std::min<uint64_t>(iLimit, ((k << 6) + uint64_t(__builtin_ctzll(v))) / s));
+        }
+        return iLimit;
+    }
+
+private:
+    // The bits of word k that stand for pixels
+    uint64_t    Places          ( uint64_t k ) const
+    {
+        static const uint64_t kThirds[3] = { 0x9249249249249249ull, 0x4924924924924924ull, 0x2492492492492492ull };
+        return s == 1 ? ~uint64_t(0) : kThirds[k % 3];
+    }
+
+    uint64_t    iWords;
+    uint64_t    aBits[(65535 * 3 + 64) / 64];
+};
+
+// One row run-length packed into d, which has room for the worst case: a run packet for 2 to 128
+// equal pixels, else a literal packet of up to 128 pixels that ends before a pixel starting a run.
+template<uint32_t s> uint8_t *PackRow( uint8_t *d, const uint8_t *pRow, uint32_t w, uint32_t m, bool bAsIs )
+{
+    const RowEqualBits<s> oEqual(pRow, w, m);
+    uint32_t x = 0;
+    while (x < w)
+    {
+        if (oEqual.Get(x))
+        {
+            const uint32_t r = oEqual.Find(x, std::min(x + 127, w - 1), false) - x + 1;
+            *d++ = uint8_t(0x80 | (r - 1));
+            d = WritePixels(d, pRow + size_t(x) * m, 1, m, bAsIs);
+            x += r;
+            continue;
+        }
+        const uint32_t n = oEqual.Find(x, std::min(x + 128, w), true) - x;
+        *d++ = uint8_t(n - 1);
+        d = WritePixels(d, pRow + size_t(x) * m, n, m, bAsIs);
+        x += n;
+    }
+    return d;
+}
+
 // Worst case of an encoded TGA: header, and per row every pixel plus one packet byte per 128 pixels.
 uint64_t TGABound( uint32_t w, uint32_t h, uint32_t m )
 {
@@ -76,9 +296,19 @@ void EncodeTGA( uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc, bool bR
         }
     };
     const size_t iRow = size_t(w) * m;
+    const uint64_t iRowBound = uint64_t(w) * m + (w + 127) / 128;
     for (uint32_t y = 0; y < h && !o.bFull; ++y)
     {
         const uint8_t *pRow = pSrc + y * iRow;
+        // Unchecked writes while the row's worst case fits in what is left
+        if (o.iCapacity - o.n >= iRowBound)
+        {
+            uint8_t *d = o.p + o.n;
+            if (!bRunLength) d = WritePixels(d, pRow, w, m, bAsIs);
+            else             d = m == 3 ? PackRow<3>(d, pRow, w, m, bAsIs) : PackRow<1>(d, pRow, w, m, bAsIs);
+            o.n = uint64_t(d - o.p);
+            continue;
+        }
         if (!bRunLength) { PutPixels(pRow, w); continue; }
         auto Same = [&]( uint32_t a, uint32_t b ) { return std::memcmp(pRow + size_t(a) * m, pRow + size_t(b) * m, m) == 0; };
         uint32_t x = 0;
@@ -359,33 +589,56 @@ bool ImageUtils::DecompressBMP( const uint8_t *p, uint32_t iSize, uint32_t w, ui
     return true;
 }
 
-bool ImageUtils::WriteBMP( const char *pPath, uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc )
+uint64_t ImageUtils::GetBMPFileSize( uint32_t w, uint32_t h, uint32_t n )
 {
-    if (pPath == nullptr || pSrc == nullptr || (m != 3 && m != 4) || w > 0xFFFF || h > 0xFFFF) return false;
-    const uint64_t iStride = (uint64_t(w) * 3 + 3) & ~uint64_t(3);
-    const uint64_t iImage = iStride * h;
-    if (iImage + 54 > 0xFFFFFFF0u) return false;
-    Buffer oOut;
-    if (!oOut.Reserve(uint32_t(iImage + 54)) || !oOut.SetDataSize(uint32_t(iImage + 54))) return false;
-    uint8_t *q = oOut.GetData();
-    std::memset(q, 0, size_t(iImage + 54));
+    return ((uint64_t(w) * n + 3) & ~uint64_t(3)) * h + 54;
+}
+
+bool ImageUtils::CompressBMP( uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc, uint32_t n, bool bSwapRedBlue,
+                              uint8_t *pDst, uint32_t &ioSize )
+{
+    if (pSrc == nullptr || pDst == nullptr || (m != 3 && m != 4) || (n != 3 && n != 4) || w > 0xFFFF || h > 0xFFFF) return false;
+    const uint64_t iStride = (uint64_t(w) * n + 3) & ~uint64_t(3);
+    const uint64_t iFile = GetBMPFileSize(w, h, n);
+    if (iFile > ioSize) return false;
+    uint8_t *q = pDst;
+    std::memset(q, 0, 54);
     // The header's sizes count the padded rows.
     q[0] = 'B'; q[1] = 'M';
-    PutLE32(q + 2, uint32_t(iImage + 54));
+    PutLE32(q + 2, uint32_t(iFile));
     PutLE32(q + 10, 54);
     PutLE32(q + 14, 40);
     PutLE32(q + 18, w);
     PutLE32(q + 22, h);
     PutLE16(q + 26, 1);
-    PutLE16(q + 28, 24);
-    PutLE32(q + 34, uint32_t(iImage));
+    PutLE16(q + 28, uint16_t(n * 8));
+    PutLE32(q + 34, uint32_t(iFile - 54));
+    const uint32_t r = bSwapRedBlue ? 2 : 0, b = bSwapRedBlue ? 0 : 2;
     for (uint32_t y = 0; y < h; ++y)
     {
         const uint8_t *s = pSrc + size_t(y) * w * m;
         uint8_t *d = q + 54 + y * iStride;
-        for (uint32_t x = 0; x < w; ++x, s += m, d += 3) { d[0] = s[2]; d[1] = s[1]; d[2] = s[0]; }
+        if (m == n)
+            d = WritePixels(d, s, w, m, !bSwapRedBlue);
+        else if (n == 3)
+            for (uint32_t x = 0; x < w; ++x, s += m, d += 3) { d[0] = s[r]; d[1] = s[1]; d[2] = s[b]; }
+        else
+            for (uint32_t x = 0; x < w; ++x, s += m, d += 4) { d[0] = s[r]; d[1] = s[1]; d[2] = s[b]; d[3] = m == 4 ? s[3] : 255; }
+        std::memset(d, 0, size_t(iStride - uint64_t(w) * n));
     }
-    return oOut.DumpToFile(pPath);
+    ioSize = uint32_t(iFile);
+    return true;
+}
+
+bool ImageUtils::WriteBMP( const char *pPath, uint32_t w, uint32_t h, uint32_t m, const uint8_t *pSrc )
+{
+    if (pPath == nullptr || pSrc == nullptr || (m != 3 && m != 4) || w > 0xFFFF || h > 0xFFFF) return false;
+    const uint64_t iFile = GetBMPFileSize(w, h, 3);
+    if (iFile > 0xFFFFFFF0u) return false;
+    Buffer oOut;
+    if (!oOut.Reserve(uint32_t(iFile)) || !oOut.SetDataSize(uint32_t(iFile))) return false;
+    uint32_t iSize = uint32_t(iFile);
+    return CompressBMP(w, h, m, pSrc, 3, true, oOut.GetData(), iSize) && oOut.DumpToFile(pPath);
 }
 
 bool ImageUtils::WritePPM( const char *pPath, uint32_t w, uint32_t h, uint32_t, const uint8_t *pSrc )

@@ -443,6 +443,7 @@ TEST_F(RendererFrameTest, StencilStereoDrawsOnlyTheCurrentEyesPixels)
     Scene *s = NewScene();
     AddCamera(s, true);
     const std::string kSet = "GFXDeviceContext::SetRenderState";
+    rec.oPassThrough = { "SetOutputRoute" };
     for (uint8_t iMode : { 1, 3, 4 })
     {
         rec.Clear();
@@ -452,9 +453,13 @@ TEST_F(RendererFrameTest, StencilStereoDrawsOnlyTheCurrentEyesPixels)
                 || t.rfind(kSet + "(21,", 0) == 0 || t.rfind(kSet + "(22,", 0) == 0 || t.rfind(kSet + "(23,", 0) == 0
                 || t.rfind(kSet + "(24,", 0) == 0; });
         if (iMode == 1) { EXPECT_TRUE(v.empty()) << Journal::Listing(v); continue; }
-        // enable, equal, reference 0 (output route 0), mask 1, keep on every outcome
-        EXPECT_EQ(v, (Names{ kSet + "(17, 1)", kSet + "(19, 65536)", kSet + "(20, 0)", kSet + "(21, 1)",
-                             kSet + "(22, 262144)", kSet + "(24, 262144)", kSet + "(23, 262144)" })) << int(iMode);
+        // enable, equal, reference 0 for the first eye (output route 1) and 1 for the second (route 2),
+        // mask 1, keep on every outcome
+        Names aExpected;
+        for (const char *pRef : { "0", "1" })
+            aExpected.insert(aExpected.end(), { kSet + "(17, 1)", kSet + "(19, 65536)", kSet + "(20, " + pRef + ")", kSet + "(21, 1)",
+                                                kSet + "(22, 262144)", kSet + "(24, 262144)", kSet + "(23, 262144)" });
+        EXPECT_EQ(v, aExpected) << int(iMode);
     }
 }
 

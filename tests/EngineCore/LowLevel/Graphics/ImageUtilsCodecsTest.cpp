@@ -157,6 +157,40 @@ TEST(ImageUtilsTGA, WriterPacketsAndRoundTrip)
     EXPECT_FALSE(ImageUtils::CompressTGA(4, 3, 1, aBGR.data(), aOut.data(), n, false, true));
 }
 
+// The packing of a row with room for its worst case and the checked packing of the last rows (a
+// capacity of exactly the encoded size) give the same bytes, for widths around the 16-pixel steps
+// of the pixel copies, runs and literals mixed.
+TEST(ImageUtilsTGA, FastAndCheckedPackingAgree)
+{
+    for (uint32_t m : { 3u, 4u })
+        for (uint32_t w : { 1u, 2u, 5u, 17u, 18u, 19u, 33u, 35u, 130u, 257u })
+            for (bool bAsIs : { false, true })
+            {
+                SCOPED_TRACE(::testing::Message() << m << " bytes, " << w << " wide, as is " << bAsIs);
+                const uint32_t h = 5;
+                ImageBytes aPixels = MakePattern(w, h, m, w);
+                for (uint32_t i = 0; i + 1 < w * h; i += 7)     // runs of 2 to 4 between the noise
+                    for (uint32_t k = 1; k <= i % 3 + 1 && i + k < w * h; ++k) std::memcpy(&aPixels[(i + k) * m], &aPixels[i * m], m);
+                for (uint32_t i = w * 3; i < w * h; ++i)         // rows 3 and 4: one colour, runs past 128
+                    std::memcpy(&aPixels[i * m], &aPixels[0], m);
+                for (uint32_t i = w * 4 + w / 2; i < w * h; i += 2) aPixels[i * m] ^= 1;  // then alternating
+                ImageBytes aBig(w * h * 6 + 128);
+                uint32_t n = uint32_t(aBig.size());
+                ASSERT_TRUE(ImageUtils::CompressTGA(w, h, m, aPixels.data(), aBig.data(), n, true, bAsIs));
+                ImageBytes aExact(n);
+                uint32_t k = n;
+                ASSERT_TRUE(ImageUtils::CompressTGA(w, h, m, aPixels.data(), aExact.data(), k, true, bAsIs));
+                ASSERT_EQ(k, n);
+                EXPECT_EQ(aExact, ImageBytes(aBig.begin(), aBig.begin() + n));
+                ImageBytes aBack(aPixels.size());
+                ASSERT_TRUE(ImageUtils::DecompressTGA(aBig.data(), n, w, h, aBack.data()));
+                if (bAsIs) for (uint32_t i = 0; i < w * h; ++i) std::swap(aBack[i * m], aBack[i * m + 2]);
+                EXPECT_EQ(aBack, aPixels);
+                k = n - 1;
+                EXPECT_FALSE(ImageUtils::CompressTGA(w, h, m, aPixels.data(), aExact.data(), k, true, bAsIs));
+            }
+}
+
 TEST(ImageUtilsTGA, MetaDataBlock)
 {
     TempTree t;
@@ -357,6 +391,41 @@ TEST(ImageUtilsBMP, WriterAndReader)
     EXPECT_FALSE(ImageUtils::DecompressBMP(b.data(), uint32_t(b.size() - 1), 1, 1, aPixel));        // short row
     b[30] = 1;
     EXPECT_FALSE(ImageUtils::DecompressBMP(b.data(), uint32_t(b.size()), 1, 1, aPixel));            // compressed
+}
+
+// In memory: 24 and 32 bits from 3- and 4-byte pixels, red and blue exchanged or kept, every width
+// around the 16-pixel steps of the pixel copies, rows padded with zeros
+TEST(ImageUtilsBMP, EncoderPixelsAndPadding)
+{
+    for (uint32_t m : { 3u, 4u })
+        for (uint32_t n : { 3u, 4u })
+            for (uint32_t w = 1; w <= 40; w += (w < 20 ? 1 : 7))
+                for (bool bSwap : { false, true })
+                {
+                    SCOPED_TRACE(::testing::Message() << m << " to " << n << ", " << w << " wide, swap " << bSwap);
+                    const uint32_t h = 3;
+                    const ImageBytes aPixels = MakePattern(w, h, m, w + m);
+                    ImageBytes aOut(size_t(ImageUtils::GetBMPFileSize(w, h, n)), 0xEE);
+                    uint32_t k = uint32_t(aOut.size());
+                    ASSERT_TRUE(ImageUtils::CompressBMP(w, h, m, aPixels.data(), n, bSwap, aOut.data(), k));
+                    ASSERT_EQ(k, aOut.size());
+                    EXPECT_EQ(aOut[28], n * 8);
+                    const uint32_t iStride = (w * n + 3) & ~3u;
+                    for (uint32_t y = 0; y < h; ++y)
+                    {
+                        for (uint32_t x = 0; x < w; ++x)
+                        {
+                            const uint8_t *s = &aPixels[(y * w + x) * m], *d = &aOut[54 + y * iStride + x * n];
+                            ASSERT_EQ(d[0], s[bSwap ? 2 : 0]);
+                            ASSERT_EQ(d[1], s[1]);
+                            ASSERT_EQ(d[2], s[bSwap ? 0 : 2]);
+                            if (n == 4) { ASSERT_EQ(d[3], m == 4 ? s[3] : 255); }
+                        }
+                        for (uint32_t i = w * n; i < iStride; ++i) ASSERT_EQ(aOut[54 + y * iStride + i], 0);
+                    }
+                    k = uint32_t(aOut.size()) - 1;
+                    EXPECT_FALSE(ImageUtils::CompressBMP(w, h, m, aPixels.data(), n, bSwap, aOut.data(), k));
+                }
 }
 
 TEST(ImageUtilsPPM, Writer)
