@@ -1,16 +1,18 @@
 // The demo frame: the demo pack, built as its tool builds it, run in-process through the exported
-// client interface on Mesa llvmpipe (SDL's offscreen driver) for a fixed number of frames, the
-// frame then read back and compared with its golden image. Nothing is forced: the player decides
-// what it draws (no shadows on llvmpipe).
+// client interface on Mesa llvmpipe (SDL's offscreen driver) for a fixed number of frames, then
+// Game::TakeScreenshot into a test save callback, compared with its golden image. Nothing is forced:
+// the player decides what it draws (no shadows on llvmpipe).
 #include "EngineCore/Engine/VLMClient.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
-#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "tools/lib/DemoPack.h"
 
-#include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,21 +36,32 @@ constexpr uint16_t kWidth = 256, kHeight = 192;
 std::vector<std::string> aWarnings;
 void OnWarning( int iCategory, const char *p ) { aWarnings.push_back(std::to_string(iCategory) + ":" + p); }
 
-// The frame of the client's main render target (rows bottom-up, flipped once)
-GoldenImage::Image ReadMainTarget( )
+// The screenshot the game hands to its save callback
+std::vector<uint8_t> aSaved;
+bool OnSave( GamePlayer *, const String &, const Buffer &b, void * )
+{
+    aSaved.assign(b.GetData(), b.GetData() + b.GetDataSize());
+    return true;
+}
+
+// The frame through Game::TakeScreenshot as a TGA file (rows bottom first, red, green, blue)
+GoldenImage::Image Screenshot( )
 {
     GoldenImage::Image o;
-    GFXRenderTarget *t = Kernel::GetInstance()->pMainRenderTarget;
-    GFXPixelBuffer *p = nullptr;
-    if (t == nullptr || !GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p)) return o;
-    if (GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*t, p, 0, 0, kWidth, kHeight) &&
-        p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight))
-    {
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-    }
-    p->Release();
-    return o;
+    // The running game (the kernel makes it current only inside its frame)
+    GameFactory *f = Kernel::GetInstance()->pGameFactory;
+    Game *g = f && f->GetGameCount() > 0 ? f->GetGameAt(0) : nullptr;
+    if (g == nullptr) return o;
+    aSaved.clear();
+    g->SetPlayerFileSaveCallback(OnSave, nullptr);
+    uint32_t w = 0, h = 0, n = 0;
+    if (!g->TakeScreenshot(String("demo.tga"), false, 0, 0) ||
+        !ImageUtils::ReadHeaderInfosTGA(aSaved.data(), uint32_t(aSaved.size()), w, h, n) || w != kWidth || h != kHeight || n < 3)
+        return o;
+    std::vector<uint8_t> a(size_t(w) * h * n), aRGBA(size_t(w) * h * 4, 255);
+    if (!ImageUtils::DecompressTGA(aSaved.data(), uint32_t(aSaved.size()), w, h, a.data())) return o;
+    for (size_t i = 0; i < size_t(w) * h; ++i) std::memcpy(&aRGBA[4 * i], &a[n * i], 3);
+    return GoldenImage::FromRGBA(aRGBA.data(), int(w), int(h), true);
 }
 
 } // namespace
@@ -85,14 +99,14 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     for (int i = 0; i < 6; ++i) sFrames += VLMClient_RunOneFrame() ? "1" : "0";
     const GFXDevice *d = Kernel::GetInstance()->pGFXDevice;
     const bool bOpenGL = d && d->IsInitialized() && d->GetDriver() == GFXDevice::kDriverOpenGL;
-    const GoldenImage::Image a = bOpenGL ? ReadMainTarget() : GoldenImage::Image();
+    const GoldenImage::Image a = bOpenGL ? Screenshot() : GoldenImage::Image();
     VLMClient_Shutdown();
     ::testing::internal::GetCapturedStdout();
     Log::SetWarningCallback(nullptr);
 
     EXPECT_EQ(sFrames, "011111");
     ASSERT_TRUE(bOpenGL);
-    ASSERT_EQ(a.iWidth, kWidth);
+    ASSERT_EQ(a.iWidth, kWidth) << aSaved.size() << " bytes saved";
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "demo_frame"));
     for (const std::string &s : aWarnings)
         if (s.find("Extension Not Found") == std::string::npos && s.find("DirectX 9") == std::string::npos) ADD_FAILURE() << s;

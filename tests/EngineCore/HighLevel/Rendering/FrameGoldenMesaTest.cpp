@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Rendering/RendererHUDManager.h"
+#include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -26,6 +27,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "support/GFXDeviceTestAccess.h"
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
@@ -49,6 +51,12 @@ constexpr const char *kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
 
+// llvmpipe reports neither hardware rendering nor depth comparison: shadows need both forced on
+void ForceShadowCapabilities( GFXDevice::Caps &c )
+{
+    c.bHardwareRendering = c.bShadowComparison = true;
+}
+
 class FrameGoldenMesa : public ::testing::Test
 {
 protected:
@@ -58,6 +66,7 @@ protected:
         GFXDeviceContext::ResetCurrentForTests();
         pSavedOutput = Log::pOutputFile;
         Log::SetOutputFile(nullptr);
+        if (bForceShadows) GFXDeviceTestAccess::SetCapsHook(&ForceShadowCapabilities);
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
         ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
         ASSERT_EQ(k.pGFXDevice->GetDriver(), GFXDevice::kDriverOpenGL);
@@ -73,6 +82,7 @@ protected:
         if (s) s->Release();
         for (Resource *p : aResources) p->Release();
         k.Shutdown();
+        GFXDeviceTestAccess::SetCapsHook(nullptr);
         GFXDeviceContext::ResetCurrentForTests();
         Log::SetOutputFile(pSavedOutput);
     }
@@ -166,6 +176,7 @@ protected:
         l->SetColor(Color(iColor));
         l->SetActive(true);
         l->SetDynamic(true);
+        l->ProjectDynamicShadows(iType == ObjectLightAttributes::kTypeDirectional);
         o->SetVisible(true);
         Place(o, p, vAngles);
         EXPECT_TRUE(s->AddObject(o));
@@ -178,6 +189,7 @@ protected:
     Kernel &k = *Kernel::GetInstance();
     GFXRenderTarget *pWindow = nullptr;
     std::unique_ptr<Renderer> r;
+    bool bForceShadows = false;                                     // set by the shadow fixture before SetUp
     GFXFont *pFont = nullptr;
     Scene *s = nullptr;
     std::vector<Resource *> aResources;
@@ -275,6 +287,75 @@ TEST_F(FrameGoldenMesa, SteadyLitFramesWithTextAllocateNothing)
     Shape(pBox, Material(0x40C060FF), Vector3(1.2f, 0.0f, 0.0f));
     Shape(pBox, Material(0x80C0FFFF, 0.5f), Vector3(0.0f, 0.5f, 1.0f));
     Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 5.0f, 0.0f), Vector3(1.0f, 0.5f, 0.0f));
+    Light(ObjectLightAttributes::kTypePoint, 0x8080FFFF, Vector3(0.0f, 1.0f, 2.0f), Vector3(0.0f));
+    auto Frame = [&]
+    {
+        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
+        return r->Draw(s, true);
+    };
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+    EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
+    EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
+}
+
+} // namespace
+
+namespace {
+
+// The same fixture with the shadow capabilities forced on
+class FrameGoldenShadowMesa : public FrameGoldenMesa
+{
+protected:
+    void SetUp( ) override { bForceShadows = true; FrameGoldenMesa::SetUp(); }
+    // Lit boxes casting shadows on a lit slab, under one slanted directional light
+    void ShadowScene( )
+    {
+        NewScene(Vector3(0.0f, 3.0f, 6.0f), Vector3(0.45f, 0.0f, 0.0f));
+        s->SetBackgroundColor(Color(0x102030FF));
+        s->SetAmbientColor(Color(0x303030FF));
+        s->SetShadowAmbientColor(Color(0x404040FF));
+        s->SetShadowClipDistance(1000.0f);
+        s->SetShadowFadeDistance(1000.0f);
+        s->SetClipShadowScreenSize(0.0f);
+        r->SetDefaultClearColor(Color(0x102030FF));
+        r->GetShadowManager()->EnableSoftShadows(false);
+        GFXMesh *pBox = Box(Vector3(1.0f));
+        auto Lit = [&]( uint32_t c, bool bCaster, bool bReceiver )
+        {
+            GFXMaterial *m = Material(c);
+            m->SetDynLightingShadowCaster(bCaster);
+            m->SetDynLightingShadowReceiver(bReceiver);
+            return m;
+        };
+        Shape(pBox, Lit(0xE04030FF, true, false), Vector3(-1.0f, 0.5f, 0.0f), Vector3(0.0f, 0.6f, 0.0f));
+        Shape(pBox, Lit(0x40C060FF, true, false), Vector3(1.2f, 0.5f, -0.5f));
+        Shape(Box(Vector3(8.0f, 0.2f, 8.0f)), Lit(0xC0C0C0FF, false, true), Vector3(0.0f, -0.1f, 0.0f));
+        Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 10.0f, 0.0f), Vector3(1.1f, -0.6f, 0.0f));
+    }
+};
+
+TEST_F(FrameGoldenShadowMesa, LitAndShadowedMeshes)
+{
+    ShadowScene();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(r->Draw(s, true));
+    const GoldenImage::Image a = Read();
+    EXPECT_LT(GoldenImage::CountColor(a, 0x102030), size_t(kWidth) * kHeight / 2);
+    EXPECT_TRUE(GoldenImage::MatchesGolden(a, "lit_shadowed"));
+}
+
+// After a warm-up, frames of the lit and shadowed scene with a queued text allocate nothing: the
+// general and the device counters stay where they were over 1,000 frames
+TEST_F(FrameGoldenShadowMesa, SteadyShadowedFramesWithTextAllocateNothing)
+{
+    GFXFont *f = DejaVu();
+    ASSERT_NE(f, nullptr);
+    ShadowScene();
+    Shape(Box(Vector3(0.5f)), Material(0x80C0FFFF, 0.5f), Vector3(0.0f, 0.5f, 1.5f));
     Light(ObjectLightAttributes::kTypePoint, 0x8080FFFF, Vector3(0.0f, 1.0f, 2.0f), Vector3(0.0f));
     auto Frame = [&]
     {
