@@ -154,7 +154,13 @@ public:
         NewScene(bLit);
         GFXMesh *m = Mesh(false);
         GFXMaterial *a[4];
-        for (int i = 0; i < 4; ++i) a[i] = Material(kMaterialColors[i], bLit);
+        for (int i = 0; i < 4; ++i)
+        {
+            a[i] = Material(kMaterialColors[i], bLit);
+            // The opaque queue sorts by material priority first: one priority per material keeps each
+            // material's boxes together, so unlit boxes of one material join one batch
+            a[i]->SetPriority(uint8_t(i + 1));
+        }
         for (int z = 0; z < 20; ++z)
             for (int x = 0; x < 20; ++x) Shape(m, a[(x + z) & 3], Vector3(float(x) - 9.5f, 0.0f, float(z) - 9.5f));
         pMesh = m;
