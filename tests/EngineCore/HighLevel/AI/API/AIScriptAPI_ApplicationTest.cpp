@@ -146,6 +146,8 @@ TEST_F(AIScriptAPI_ApplicationTest, APathJoinsTheGameAsAnExternalRuntimeScene)
             EXPECT_EQ(g.pGame->GetReferencedSceneFlagsAt(i), Game::kSceneRefExternal | Game::kSceneRefRuntime);
         }
     EXPECT_TRUE(bFound);
+    EXPECT_EQ(Set("../Far/Away"), "false");                         // a path out of the work folder is never opened
+    EXPECT_EQ(pUser->GetScene(), nullptr);
     EXPECT_EQ(Set("Far/Nothing"), "false");                         // listed as well, but it does not load
     EXPECT_NE(Referenced("Far/Nothing"), nullptr);
     EXPECT_EQ(pUser->GetScene(), nullptr);
