@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything in Release (engine, player program, tools, the demo game's pack), then plays the
-# demo game for a few seconds on the graphics device's null back-end.
+# Builds everything in Release (engine, player program, tools, the demo game's pack with its scene),
+# then plays the demo game for a few seconds, drawn through OpenGL (Mesa without a GPU).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,9 +16,9 @@ if [ ! -f "$pack" ]; then
 fi
 # Without a display the window system's offscreen driver stands in.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export SDL_VIDEODRIVER=offscreen; fi
-echo "Playing $pack for 10 s (VLM_GFX_NULL=1: nothing is drawn yet)."
+echo "Playing $pack for 10 s (set VLM_GFX_NULL=1 on a machine without OpenGL)."
 status=0
-VLM_GFX_NULL=1 timeout --signal=TERM --kill-after=20 10 build/release/VLMEngine -f=0 "$pack" || status=$?
+timeout --signal=TERM --kill-after=20 10 build/release/VLMEngine -f=0 "$pack" || status=$?
 # 124: the time ran out and the player ended cleanly on SIGTERM.
 if [ "$status" -ne 0 ] && [ "$status" -ne 124 ]; then
   echo "The player ended with status $status." >&2

@@ -8,7 +8,8 @@ packages=(
   zlib1g-dev libssl-dev openssl
   libjpeg-dev
   libode-dev
-  libsdl2-dev libgl-dev libegl-dev libegl-mesa0 libglx-mesa0 libgl1-mesa-dri
+  libsdl2-dev libgl-dev libegl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libgbm1
+  libpng-dev
   xvfb xauth xdotool
   liblua5.1-0-dev
   libfreetype-dev fonts-dejavu-core

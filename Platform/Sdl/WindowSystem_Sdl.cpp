@@ -1,5 +1,6 @@
 #include "Platform/WindowSystem.h"
 #include "Platform/DisplayPlatform.h"
+#include "Platform/Sdl/GLPlatform_Sdl.h"
 #include "Platform/VideoSubsystem.h"
 #include "Platform/Window.h"
 
@@ -17,7 +18,7 @@ namespace Corvane { namespace EngineCore { namespace Win32 {
 
 namespace {
 
-struct WindowClass { std::string sName; WNDPROC pProc; };
+struct WindowClass { std::string sName; WNDPROC pProc; uint32_t iStyle; };
 struct WindowEntry { Window *pWindow; WNDPROC pProc; };
 
 std::vector<WindowClass>    aClasses;
@@ -106,7 +107,7 @@ uint16_t RegisterClassA( const WNDCLASSA *p )
 {
     if (p == nullptr || p->lpfnWndProc == nullptr || p->lpszClassName == nullptr || p->lpszClassName[0] == 0) return 0;
     for (const WindowClass &c : aClasses) if (c.sName == p->lpszClassName) return 0;
-    aClasses.push_back({ p->lpszClassName, p->lpfnWndProc });
+    aClasses.push_back({ p->lpszClassName, p->lpfnWndProc, p->style });
     return uint16_t(0xC000u + aClasses.size());
 }
 
@@ -131,7 +132,12 @@ HWND CreateWindowExA( uint32_t, const char *pClassName, const char *pTitle, uint
     if (pClass == nullptr) return nullptr;
     const uint16_t w = uint16_t(std::clamp(iWidth, 1, 0xFFFF)), h = uint16_t(std::clamp(iHeight, 1, 0xFFFF));
     const uint32_t iFlags = Window::kFlagHidden | ((iStyle & WS_THICKFRAME) ? Window::kFlagResizable : 0u);
-    Window *pWindow = Window::Create(pTitle, x, y, w, h, iFlags, 0);
+    // A window of a class with its own device context is one that OpenGL draws into: the window
+    // system fixes a surface's pixel format when it makes the window, so it gets the standard one
+    // now (without GL at hand, a plain window).
+    Window *pWindow = nullptr;
+    if (pClass->iStyle & CS_OWNDC) pWindow = Window::Create(pTitle, x, y, w, h, iFlags | Window::kFlagOpenGL, GLPlatform_Sdl::kFormatStandard);
+    if (pWindow == nullptr) pWindow = Window::Create(pTitle, x, y, w, h, iFlags, 0);
     if (pWindow == nullptr) return nullptr;
     aWindows.push_back({ pWindow, pClass->pProc });
     return pWindow;

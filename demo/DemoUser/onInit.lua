@@ -6,3 +6,5 @@ this.sGreeting("Greeting read back")
 print("Demo: " .. this.sGreeting())
 this.sendEvent("onHello", "onInit", 42)
 this.postEvent(0, "onTick", 1)
+-- Enter the demo scene; the user's main camera joins it and draws it.
+application.setCurrentUserScene("Demo")

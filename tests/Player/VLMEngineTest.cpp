@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,9 +21,38 @@ using VelmoTest::TempTree;
 
 namespace {
 
-std::vector<std::string> Environment( const TempTree &t )
+std::vector<std::string> Environment( const TempTree &t, bool bNullDevice = true )
 {
-    return { "HOME=" + t.Path("home"), "SDL_VIDEODRIVER=offscreen", "VLM_GFX_NULL=1", "ALSOFT_DRIVERS=null" };
+    std::vector<std::string> a = { "HOME=" + t.Path("home"), "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1" };
+    if (bNullDevice) a.push_back("VLM_GFX_NULL=1");
+    // The window system unloads the GL driver before the process ends, and the leak check cannot tell
+    // the blocks that driver held from the engine's: with OpenGL the child runs without it (the
+    // null-device run and the in-process Mesa tests keep the engine's side checked).
+    else a.push_back("ASAN_OPTIONS=detect_leaks=0");
+    // Blocks the GL driver and the window system's D-Bus connection keep for the life of the process
+    const std::string sSuppressions = t.Path("lsan.supp");
+    if (FILE *f = std::fopen(sSuppressions.c_str(), "w"))
+    {
+        std::fputs("leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libdbus-1.so\nleak:libEGL_mesa.so\nleak:libLLVM\n", f);
+        std::fclose(f);
+        a.push_back("LSAN_OPTIONS=suppressions=" + sSuppressions);
+    }
+    return a;
+}
+
+// The warning lines ("!!! ...") of a log that are not part of the device's capability report:
+// the extensions it looks for and does not find, and the Direct3D library it probes first
+std::vector<std::string> UnexpectedWarnings( const std::string &sLog )
+{
+    std::vector<std::string> a;
+    for (size_t i = 0, j; (j = sLog.find('\n', i)) != std::string::npos; i = j + 1)
+    {
+        const std::string l = sLog.substr(i, j - i);
+        if (l.find("!!! ") == std::string::npos) continue;
+        if (l.find("Extension Not Found : ") != std::string::npos || l.find("DirectX 9 may not be installed") != std::string::npos) continue;
+        a.push_back(l);
+    }
+    return a;
 }
 
 bool WaitForText( const TempTree &t, const std::string &sFile, const std::string &sText, double fSeconds )
@@ -65,12 +95,17 @@ TEST(VLMEngineTest, NoPackAndNoOptionsPackExitsWithOne)
     }
 }
 
-TEST(VLMEngineTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
+// The demo drawn through OpenGL (Mesa under the offscreen driver), then with the null device that
+// VLM_GFX_NULL=1 asks for
+class VLMEngineDemoTest : public ::testing::TestWithParam<bool> { };
+
+TEST_P(VLMEngineDemoTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
 {
+    const bool bNullDevice = GetParam();
     TempTree t;
     t.AddFolder("home");
     t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
-    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t));
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t, bNullDevice));
     ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
     EXPECT_EQ(p.Wait(0), -1) << "ended before the signal";
     p.Signal(SIGTERM);
@@ -91,4 +126,17 @@ TEST(VLMEngineTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
     const size_t iQuit = sLog.find("Sent application message: onApplicationWillQuit to user: 0\n");
     ASSERT_NE(iQuit, std::string::npos) << sLog;
     EXPECT_NE(sLog.find("Destroyed player 0\n", iQuit), std::string::npos) << sLog;
+
+    // The device that drew, the scene it drew, and no warning beyond the capability report
+    EXPECT_NE(sLog.find(bNullDevice ? "Using NULL device driver\n" : "Using OpenGL device driver\n"), std::string::npos) << sLog;
+    if (!bNullDevice)
+    {
+        EXPECT_NE(sLog.find("GL Device : llvmpipe"), std::string::npos) << sLog;
+    }
+    EXPECT_NE(sLog.find("Changing current user scene to : 'Demo'\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Scene 'Demo' loaded in "), std::string::npos) << sLog;
+    EXPECT_EQ(UnexpectedWarnings(sLog), std::vector<std::string>()) << sLog;
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, VLMEngineDemoTest, ::testing::Values(false, true),
+                         []( const ::testing::TestParamInfo<bool> &i ) { return std::string(i.param ? "Null" : "OpenGL"); });

@@ -1,9 +1,12 @@
 #include "support/GoldenImage.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace GoldenImage {
 
@@ -50,6 +53,35 @@ bool WritePPM( const std::string &sPath, const Image &o )
     return std::fclose(f) == 0 && bOK;
 }
 
+bool WritePNG( const std::string &sPath, const Image &o )
+{
+    png_image oImage;
+    std::memset(&oImage, 0, sizeof oImage);
+    oImage.version = PNG_IMAGE_VERSION;
+    oImage.width = png_uint_32(o.iWidth);
+    oImage.height = png_uint_32(o.iHeight);
+    oImage.format = PNG_FORMAT_RGB;
+    const bool bOK = png_image_write_to_file(&oImage, sPath.c_str(), 0, o.aRGB.data(), 0, nullptr) != 0;
+    png_image_free(&oImage);
+    return bOK;
+}
+
+bool ReadPNG( const std::string &sPath, Image &o )
+{
+    png_image oImage;
+    std::memset(&oImage, 0, sizeof oImage);
+    oImage.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&oImage, sPath.c_str())) return false;
+    oImage.format = PNG_FORMAT_RGB;
+    if (oImage.width == 0 || oImage.height == 0 || oImage.width > 8192 || oImage.height > 8192) { png_image_free(&oImage); return false; }
+    o.iWidth = int(oImage.width);
+    o.iHeight = int(oImage.height);
+    o.aRGB.assign(PNG_IMAGE_SIZE(oImage), 0);
+    const bool bOK = png_image_finish_read(&oImage, nullptr, o.aRGB.data(), 0, nullptr) != 0;
+    png_image_free(&oImage);
+    return bOK;
+}
+
 static int PixelDifference( const uint8_t *a, const uint8_t *b )
 {
     int d = 0;
@@ -81,10 +113,18 @@ bool Passes( const Stats &s )
     return s.fWithin2 >= 0.995 && s.iMax <= 48 && s.fMean <= 0.5;
 }
 
-static std::string ArtefactPath( const std::string &sName, const char *pKind )
+static std::string ArtefactPath( const std::string &sName, const char *pKind, const char *pExtension = "ppm" )
 {
     const char *p = std::getenv("VELMO_TEST_ARTEFACTS");
-    return std::string(p && *p ? p : ".") + "/" + sName + "." + pKind + ".ppm";
+    return std::string(p && *p ? p : ".") + "/" + sName + "." + pKind + "." + pExtension;
+}
+
+// VELMO_UPDATE_GOLDEN=1, or UPDATE_GOLDEN=1
+static bool UpdateRequested( )
+{
+    for (const char *pName : { "VELMO_UPDATE_GOLDEN", "UPDATE_GOLDEN" })
+        if (const char *p = std::getenv(pName)) if (std::strcmp(p, "1") == 0) return true;
+    return false;
 }
 
 ::testing::AssertionResult MatchesGolden( const Image &a, const std::string &sName )
@@ -92,8 +132,7 @@ static std::string ArtefactPath( const std::string &sName, const char *pKind )
     const char *pData = std::getenv("VELMO_TEST_DATA");
     if (pData == nullptr) return ::testing::AssertionFailure() << "VELMO_TEST_DATA is not set";
     const std::string sPath = std::string(pData) + "/golden/" + sName + ".ppm";
-    const char *pUpdate = std::getenv("VELMO_UPDATE_GOLDEN");
-    if (pUpdate != nullptr && std::strcmp(pUpdate, "1") == 0)
+    if (UpdateRequested())
     {
         if (!WritePPM(sPath, a)) return ::testing::AssertionFailure() << "cannot write " << sPath;
         return ::testing::AssertionSuccess() << "rewritten: " << sPath;
@@ -109,11 +148,17 @@ static std::string ArtefactPath( const std::string &sName, const char *pKind )
     Image oDiff = a;
     for (size_t i = 0; i < a.aRGB.size(); ++i)
         oDiff.aRGB[i] = uint8_t(std::min(255, 8 * std::abs(int(a.aRGB[i]) - int(oExpected.aRGB[i]))));
-    WritePPM(ArtefactPath(sName, "actual"), a);
-    WritePPM(ArtefactPath(sName, "expected"), oExpected);
-    WritePPM(ArtefactPath(sName, "diff"), oDiff);
+    // The three pictures, as PPM and as PNG (which a browser shows)
+    std::error_code e;
+    std::filesystem::create_directories(std::filesystem::path(ArtefactPath(sName, "actual")).parent_path(), e);
+    const std::pair<const char *, const Image *> aArtefacts[] = { { "actual", &a }, { "expected", &oExpected }, { "diff", &oDiff } };
+    for (const auto &x : aArtefacts)
+    {
+        WritePPM(ArtefactPath(sName, x.first), *x.second);
+        WritePNG(ArtefactPath(sName, x.first, "png"), *x.second);
+    }
     return ::testing::AssertionFailure() << sName << ": " << s.fWithin2 * 100.0 << " % of pixels within 2, largest difference "
-                                         << s.iMax << ", mean " << s.fMean << "; artefacts in " << ArtefactPath(sName, "*");
+                                         << s.iMax << ", mean " << s.fMean << "; artefacts in " << ArtefactPath(sName, "*", "{ppm,png}");
 }
 
 size_t CountColor( const Image &a, uint32_t iRGB )

@@ -7,8 +7,9 @@
 //
 // A frame matches when the largest channel difference of a pixel is at most 2 for at least 99.5 %
 // of the pixels, never above 48, and its mean over the frame is at most 0.5. A mismatch writes
-// <name>.actual.ppm, <name>.expected.ppm and <name>.diff.ppm (differences amplified 8 times) into
-// VELMO_TEST_ARTEFACTS (else the current folder). VELMO_UPDATE_GOLDEN=1 rewrites the reference.
+// <name>.actual, <name>.expected and <name>.diff (differences amplified 8 times), each as .ppm and
+// .png, into VELMO_TEST_ARTEFACTS (made if missing; else the current folder) and names them in the
+// failure message. VELMO_UPDATE_GOLDEN=1 (or UPDATE_GOLDEN=1) rewrites the reference instead.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ struct Stats
 Image       FromRGBA        ( const uint8_t *pRGBA, int w, int h, bool bBottomUp );
 bool        ReadPPM         ( const std::string &sPath, Image &o );
 bool        WritePPM        ( const std::string &sPath, const Image &o );
+bool        ReadPNG         ( const std::string &sPath, Image &o );      // 8-bit RGB out of any PNG
+bool        WritePNG        ( const std::string &sPath, const Image &o );
 Stats       Compare         ( const Image &a, const Image &b );      // same size required
 bool        Passes          ( const Stats &s );
 // Compares against tests/data/golden/<name>.ppm and writes the artefacts on failure

@@ -67,6 +67,19 @@ TEST(GoldenImage, FailureWritesArtefactsAndUpdateRewritesTheReference)
     EXPECT_EQ(o.aRGB, b.aRGB);
     ASSERT_TRUE(GoldenImage::ReadPPM(sOut + "/self.expected.ppm", o));
     EXPECT_EQ(o.aRGB, a.aRGB);
+    for (const char *pKind : { "actual", "expected", "diff" })                 // the same pictures as PNG
+    {
+        Image p, q;
+        ASSERT_TRUE(GoldenImage::ReadPNG(sOut + "/self." + pKind + ".png", p)) << pKind;
+        ASSERT_TRUE(GoldenImage::ReadPPM(sOut + "/self." + pKind + ".ppm", q)) << pKind;
+        EXPECT_EQ(p.iWidth, 8);
+        EXPECT_EQ(p.aRGB, q.aRGB) << pKind;
+    }
+    {
+        ScopedEnv oUpdate { "UPDATE_GOLDEN", "1" };                             // the short name rewrites too
+        EXPECT_TRUE(GoldenImage::MatchesGolden(b, "self"));
+    }
+    EXPECT_TRUE(GoldenImage::MatchesGolden(b, "self"));
     EXPECT_FALSE(GoldenImage::MatchesGolden(Flat(4, 4, 10), "self"));      // size differs
     EXPECT_FALSE(GoldenImage::MatchesGolden(a, "missing"));
 }

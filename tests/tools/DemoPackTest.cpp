@@ -1,4 +1,5 @@
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 #include "tools/lib/DemoPack.h"
 #include "tools/lib/PakTool.h"
 #include "support/TempTree.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,4 +111,57 @@ TEST(DemoPackTest, FailuresLeaveNoPack)
     p.sOutput = t.Path("Demo.zvk");
     EXPECT_FALSE(DemoPack::Build(p, sError));
     EXPECT_FALSE(fs::exists(p.sOutput));
+}
+
+TEST(DemoPackTest, TheSceneIsAuthoredFromGeneratedAssets)
+{
+    using Corvane::EngineCore::ImageUtils;
+    VelmoTest::TempTree t;
+    DemoPack::Options o;
+    o.sSources = VELMO_DEMO_SOURCES;
+    o.sCompiler = VELMO_VLMLUAC;
+    o.sWorkFolder = t.Path("authoring");
+    o.sOutput = t.Path("Demo.zvk");
+    std::string sError;
+    ASSERT_TRUE(DemoPack::Build(o, sError)) << sError;
+    const std::vector<std::string> a = Entries(o.sOutput);
+    for (const char *p : { "Scenes/Demo.scn", "Models/DemoCamera.mdo", "Games/Demo.gam", "Resources/AIModels/DemoUser.aim",
+                           "Resources/Textures/DemoChecker.tga", "Resources/Textures/DemoGradient.jpg", "Resources/Textures/DemoPane.tga",
+                           "Resources/Textures/DemoSkyPosX.tga", "Resources/Textures/DemoSkyNegY.tga",
+                           "Resources/Meshes/DemoGround.msh", "Resources/Meshes/DemoBox.msh", "Resources/Meshes/DemoSphere.msh",
+                           "Resources/Meshes/DemoTorus.msh", "Resources/Materials/DemoLit.mat", "Resources/Materials/DemoGlass.mat",
+                           "Resources/Materials/DemoGlow.mat", "Resources/Materials/DemoLeaf.mat" })
+        EXPECT_NE(std::find(a.begin(), a.end(), p), a.end()) << p;
+    for (const std::string &s : a) EXPECT_NE(s.substr(s.size() - 4), ".lua") << s << ": byte code only";
+
+    // The pictures read back through the engine's own decoders
+    auto Read = [&]( const char *pName, uint32_t &w, uint32_t &h, uint32_t &n )
+    {
+        std::ifstream f(o.sWorkFolder + "/Resources/Textures/" + pName, std::ios::binary);
+        const std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const auto *p = reinterpret_cast<const uint8_t *>(s.data());
+        std::vector<uint8_t> aPixels;
+        if (!ImageUtils::ReadHeaderInfosTGA(p, uint32_t(s.size()), w, h, n)) return aPixels;
+        aPixels.resize(size_t(w) * h * n);
+        if (!ImageUtils::DecompressTGA(p, uint32_t(s.size()), w, h, aPixels.data())) aPixels.clear();
+        return aPixels;
+    };
+    uint32_t w = 0, h = 0, n = 0;
+    const std::vector<uint8_t> aSky = Read("DemoSkyPosX.tga", w, h, n);
+    ASSERT_EQ(aSky.size(), size_t(32) * 32 * 3);
+    // Up and down differ: a white bar along one edge of the face only
+    const auto Pixel = [&]( const std::vector<uint8_t> &v, uint32_t x, uint32_t y ) { const uint8_t *p = &v[(size_t(y) * w + x) * n]; return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; };
+    const uint32_t iFirst = Pixel(aSky, 5, 0), iLast = Pixel(aSky, 5, 31);
+    EXPECT_NE(iFirst, iLast);
+    EXPECT_TRUE(iFirst == 0xFFFFFF || iLast == 0xFFFFFF);
+    const std::vector<uint8_t> aPane = Read("DemoPane.tga", w, h, n);
+    ASSERT_EQ(n, 4u);
+    ASSERT_EQ(aPane.size(), size_t(32) * 32 * 4);
+    EXPECT_EQ(aPane[(size_t(16) * 32 + 16) * 4 + 3], 0);            // the hole that alpha testing cuts out
+    EXPECT_EQ(aPane[(size_t(1) * 32 + 1) * 4 + 3], 255);            // the frame
+    EXPECT_EQ(aPane[(size_t(6) * 32 + 6) * 4 + 3], 128);            // the glass
+    uint32_t jw = 0, jh = 0;
+    EXPECT_TRUE(ImageUtils::ReadHeaderInfosJPG((o.sWorkFolder + "/Resources/Textures/DemoGradient.jpg").c_str(), jw, jh));
+    EXPECT_EQ(jw, 64u);
+    EXPECT_EQ(jh, 64u);
 }

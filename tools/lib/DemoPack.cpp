@@ -7,6 +7,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "tools/lib/DemoScene.h"
 #include "tools/lib/PakWriter.h"
 
 #include <algorithm>
@@ -128,7 +129,8 @@ bool Author( const DemoPack::Options &o, std::string &sError )
         g->SetName(String(DemoPack::kGameName));
         g->SetNetworkID(DemoPack::kNetworkID);
         g->AddDefaultPlayerAIModel(m);
-        if (!g->Save()) { sError = "cannot save the game file"; bOk = false; }
+        if (!o.bEmptyUserModel && !DemoScene::Author(o.sWorkFolder, *g, sError)) bOk = false;
+        if (bOk && !g->Save()) { sError = "cannot save the game file"; bOk = false; }
         g->Release();
     }
     m->Release();
@@ -186,8 +188,12 @@ bool DemoPack::Build( const Options &o, std::string &sError )
         if (!Compile(o.sCompiler, p, oByteCode, sError)) return false;
         aEntries.push_back({ "Resources/Scripts/" + oByteCode.filename().string(), oByteCode });
     }
-    aEntries.push_back({ std::string("Resources/AIModels/") + kUserModelName + ".aim", oWork / "Resources/AIModels" / (std::string(kUserModelName) + ".aim") });
-    aEntries.push_back({ std::string("Games/") + kGameName + ".gam", oWork / "Games" / (std::string(kGameName) + ".gam") });
+    // Everything else that was authored (game, model, scene, models, textures, meshes, materials)
+    std::vector<fs::path> aAuthored;
+    for (const fs::directory_entry &d : fs::recursive_directory_iterator(oWork, e))
+        if (d.is_regular_file(e) && d.path().parent_path() != oWork / "Resources/Scripts") aAuthored.push_back(d.path());
+    std::sort(aAuthored.begin(), aAuthored.end());
+    for (const fs::path &p : aAuthored) aEntries.push_back({ fs::relative(p, oWork, e).generic_string(), p });
     for (const auto &oEntry : aEntries)
     {
         std::string sData;

@@ -156,7 +156,7 @@ bool Renderer::DrawStereo( Scene *pNewScene, float fEyeDistance, float fFocalPla
     const float fAspectFactor = iLayout == 1 ? 0.5f : (iLayout == 2 ? 2.0f : 1.0f);
     Object *pCamera = ActiveCamera(pNewScene);
     ObjectCameraAttributes *pAttributes = pCamera ? pCamera->GetCameraAttributes() : nullptr;
-    Vector3 vSavedTranslation, vAxis;
+    Vector3 vSavedTranslation(0.0f), vAxis(0.0f);
     float fSavedAspect = 1.0f;
     if (pCamera)
     {

@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 std::vector<std::string> aLog;
+std::vector<std::string> aWarnings;
 void OnLine( int iCategory, const char *p ) { aLog.push_back(std::to_string(iCategory) + ":" + p); }
+void OnWarning( int iCategory, const char *p ) { OnLine(iCategory, p); aWarnings.push_back(aLog.back()); }
 
 bool Logged( const std::string &s )
 {
@@ -113,8 +115,9 @@ TEST(ClientHeadlessRunTest, TheDemoGameRunsThroughTheExportedInterface)
     ASSERT_EQ(::chdir(t.AddFolder("current").c_str()), 0);
 
     aLog.clear();
+    aWarnings.clear();
     Log::SetMessageCallback(OnLine);
-    Log::SetWarningCallback(OnLine);
+    Log::SetWarningCallback(OnWarning);
     Log::SetErrorCallback(OnLine);
     const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
     std::vector<std::string> aEvents;
@@ -169,6 +172,12 @@ TEST(ClientHeadlessRunTest, TheDemoGameRunsThroughTheExportedInterface)
     for (const char *p : { "onApplicationWillPause", "onApplicationHasResumed" })
         EXPECT_TRUE(Logged(std::string("6:Sent application message: ") + p + " to user: 0")) << p;
     for (const std::string &l : aLog) EXPECT_EQ(l.find("rror"), std::string::npos) << l;
+    // The user entered the demo scene with everything it references
+    EXPECT_TRUE(Logged("5:Changing current user scene to : 'Demo'"));
+    for (const std::string &l : aWarnings) ADD_FAILURE() << "warning: " << l;
+    bool bLoaded = false;
+    for (const std::string &l : aLog) bLoaded |= l.rfind("3:Scene 'Demo' loaded in ", 0) == 0 && l.find("(11 objects,") != std::string::npos;
+    EXPECT_TRUE(bLoaded) << "the scene and its eleven objects";
 
     EXPECT_EQ(Memory::GetAllocCount(), iCount);
     EXPECT_EQ(Memory::GetAllocSize(), iSize);

@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_AI.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Application.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -11,6 +12,7 @@ namespace Corvane { namespace EngineCore {
 AIScriptAPI::AIScriptAPI( )
 {
     RegisterPackage(&AIScriptAPI_AI::oInstance);
+    RegisterPackage(&AIScriptAPI_Application::oInstance);
 }
 
 AIScriptAPI::~AIScriptAPI( )

@@ -1,0 +1,113 @@
+// The demo frame: the demo pack, built as its tool builds it, run in-process through the exported
+// client interface on Mesa llvmpipe (SDL's offscreen driver) for a fixed number of frames, then
+// Game::TakeScreenshot into a test save callback, compared with its golden image. Nothing is forced:
+// the player decides what it draws (no shadows on llvmpipe).
+#include "EngineCore/Engine/VLMClient.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "tools/lib/DemoPack.h"
+
+#include "support/GLDriverLeaks.h"
+#include "support/GoldenImage.h"
+#include "support/ScopedEnv.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using Corvane::Tools::DemoPack;
+using VelmoTest::TempTree;
+
+namespace {
+
+constexpr uint16_t kWidth = 256, kHeight = 192;
+
+std::vector<std::string> aWarnings;
+void OnWarning( int iCategory, const char *p ) { aWarnings.push_back(std::to_string(iCategory) + ":" + p); }
+
+// The screenshot the game hands to its save callback
+std::vector<uint8_t> aSaved;
+bool OnSave( GamePlayer *, const String &, const Buffer &b, void * )
+{
+    aSaved.assign(b.GetData(), b.GetData() + b.GetDataSize());
+    return true;
+}
+
+// The frame through Game::TakeScreenshot as a TGA file (rows bottom first, red, green, blue)
+GoldenImage::Image Screenshot( )
+{
+    GoldenImage::Image o;
+    // The running game (the kernel makes it current only inside its frame)
+    GameFactory *f = Kernel::GetInstance()->pGameFactory;
+    Game *g = f && f->GetGameCount() > 0 ? f->GetGameAt(0) : nullptr;
+    if (g == nullptr) return o;
+    aSaved.clear();
+    g->SetPlayerFileSaveCallback(OnSave, nullptr);
+    uint32_t w = 0, h = 0, n = 0;
+    if (!g->TakeScreenshot(String("demo.tga"), false, 0, 0) ||
+        !ImageUtils::ReadHeaderInfosTGA(aSaved.data(), uint32_t(aSaved.size()), w, h, n) || w != kWidth || h != kHeight || n < 3)
+        return o;
+    std::vector<uint8_t> a(size_t(w) * h * n), aRGBA(size_t(w) * h * 4, 255);
+    if (!ImageUtils::DecompressTGA(aSaved.data(), uint32_t(aSaved.size()), w, h, a.data())) return o;
+    for (size_t i = 0; i < size_t(w) * h; ++i) std::memcpy(&aRGBA[4 * i], &a[n * i], 3);
+    return GoldenImage::FromRGBA(aRGBA.data(), int(w), int(h), true);
+}
+
+} // namespace
+
+TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
+{
+    KeepGLDriverLoaded();
+    TempTree t;
+    ScopedEnv oHome("HOME", t.AddFolder("home").c_str());
+    ScopedEnv oData("XDG_DATA_HOME", t.AddFolder("home/.local/share").c_str());
+    ScopedEnv oConfig("XDG_CONFIG_HOME", t.AddFolder("home/.config").c_str());
+    ScopedEnv oCache("XDG_CACHE_HOME", t.AddFolder("home/.cache").c_str());
+    ScopedEnv oVideo("SDL_VIDEODRIVER", "offscreen");
+    ScopedEnv oThreads("LP_NUM_THREADS", "1");
+    ::unsetenv("VLM_GFX_NULL");
+
+    DemoPack::Options o;
+    o.sSources = VELMO_DEMO_SOURCES;
+    o.sCompiler = VELMO_VLMLUAC;
+    o.sWorkFolder = t.Path("authoring");
+    o.sOutput = t.AddFolder("packs") + "/Demo.zvk";
+    std::string sError;
+    ASSERT_TRUE(DemoPack::Build(o, sError)) << sError;
+
+    aWarnings.clear();
+    Log::SetWarningCallback(OnWarning);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(VLMClient_Init(t.AddFolder("work").c_str()));
+    VLMClient_SetClientType(1);
+    VLMClient_SetOption(4, kWidth);                                 // a fixed target size, no anti-aliasing
+    VLMClient_SetOption(8, kHeight);
+    VLMClient_SetOption(256, 0);
+    VLMClient_LoadPack(nullptr, o.sOutput.c_str(), nullptr);
+    std::string sFrames;
+    for (int i = 0; i < 6; ++i) sFrames += VLMClient_RunOneFrame() ? "1" : "0";
+    const GFXDevice *d = Kernel::GetInstance()->pGFXDevice;
+    const bool bOpenGL = d && d->IsInitialized() && d->GetDriver() == GFXDevice::kDriverOpenGL;
+    const GoldenImage::Image a = bOpenGL ? Screenshot() : GoldenImage::Image();
+    VLMClient_Shutdown();
+    ::testing::internal::GetCapturedStdout();
+    Log::SetWarningCallback(nullptr);
+
+    EXPECT_EQ(sFrames, "011111");
+    ASSERT_TRUE(bOpenGL);
+    ASSERT_EQ(a.iWidth, kWidth) << aSaved.size() << " bytes saved";
+    EXPECT_TRUE(GoldenImage::MatchesGolden(a, "demo_frame"));
+    for (const std::string &s : aWarnings)
+        if (s.find("Extension Not Found") == std::string::npos && s.find("DirectX 9") == std::string::npos) ADD_FAILURE() << s;
+}

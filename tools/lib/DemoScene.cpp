@@ -1,0 +1,321 @@
+#include "tools/lib/DemoScene.h"
+
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+namespace fs = std::filesystem;
+
+namespace Corvane { namespace Tools {
+
+namespace {
+
+GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
+
+// A picture drawn by code: w x h pixels of n bytes (RGB or RGBA), top row first
+struct Picture
+{
+    uint32_t iWidth, iHeight, iBytes;
+    std::vector<uint8_t> a;
+    Picture( uint32_t w, uint32_t h, uint32_t n ) : iWidth(w), iHeight(h), iBytes(n), a(size_t(w) * h * n, 0) { }
+    void Set( uint32_t x, uint32_t y, uint32_t iRGBA )
+    {
+        uint8_t *p = &a[(size_t(y) * iWidth + x) * iBytes];
+        p[0] = uint8_t(iRGBA >> 24); p[1] = uint8_t(iRGBA >> 16); p[2] = uint8_t(iRGBA >> 8);
+        if (iBytes == 4) p[3] = uint8_t(iRGBA);
+    }
+};
+
+Picture Checker( )
+{
+    Picture o(64, 64, 3);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x) o.Set(x, y, (((x / 8) ^ (y / 8)) & 1) ? 0xE0E0E0FFu : 0x404850FFu);
+    return o;
+}
+
+Picture Gradient( )
+{
+    Picture o(64, 64, 3);
+    for (uint32_t y = 0; y < 64; ++y)
+        for (uint32_t x = 0; x < 64; ++x)
+            o.Set(x, y, (uint32_t(x * 4) << 24) | (uint32_t(y * 4) << 16) | (uint32_t(255 - x * 2) << 8) | 0xFFu);
+    return o;
+}
+
+// A sky box face: its own colour, and a white bar along its top rows so that up and down differ
+Picture SkyFace( uint32_t iRGB )
+{
+    Picture o(32, 32, 3);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) o.Set(x, y, y < 4 ? 0xFFFFFFFFu : ((iRGB << 8) | 0xFFu));
+    return o;
+}
+
+// A pane: a frame of opaque green around a half-transparent middle, with a fully clear hole that
+// alpha testing cuts out
+Picture Pane( )
+{
+    Picture o(32, 32, 4);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x)
+        {
+            const bool bFrame = x < 3 || y < 3 || x > 28 || y > 28;
+            const bool bHole  = x > 11 && x < 20 && y > 11 && y < 20;
+            o.Set(x, y, bFrame ? 0x30C040FFu : bHole ? 0xFFFFFF00u : 0x80C0FF80u);
+        }
+    return o;
+}
+
+class Builder
+{
+public:
+    Builder( const std::string &sWork, std::string &sError ) : sWork(sWork), sError(sError) { }
+   ~Builder( )
+    {
+        for (auto &p : aTextures)  p.second->Release();
+        for (auto &p : aMeshes)    p.second->Release();
+        for (auto &p : aMaterials) p.second->Release();
+    }
+
+    bool Fail( const std::string &s ) { if (sError.empty()) sError = s; return false; }
+
+    bool Texture( const char *pName, const Picture &o, bool bJpeg )
+    {
+        const std::string sPath = sWork + "/Resources/Textures/" + pName + (bJpeg ? ".jpg" : ".tga");
+        const bool bWritten = bJpeg ? ImageUtils::WriteJPG(sPath.c_str(), o.iWidth, o.iHeight, o.iBytes, o.a.data(), 95, false)
+                                    : ImageUtils::WriteTGA(sPath.c_str(), o.iWidth, o.iHeight, o.iBytes, o.a.data(), false, false);
+        if (!bWritten) return Fail("cannot write " + sPath);
+        Resource *r = Kernel::GetInstance()->pResourceFactory->CreatePersistantResource(Resource::kTypeTexture, String(pName));
+        if (r == nullptr) return Fail(std::string("cannot create texture ") + pName);
+        aTextures[pName] = static_cast<GFXTexture *>(r);
+        return true;
+    }
+
+    template<class F> bool Mesh( const char *pName, F fGenerate )
+    {
+        Resource *r = Kernel::GetInstance()->pResourceFactory->CreatePersistantResource(Resource::kTypeMesh, String(pName));
+        if (r == nullptr) return Fail(std::string("cannot create mesh ") + pName);
+        GFXMesh *m = static_cast<GFXMesh *>(r);
+        aMeshes[pName] = m;
+        GFXMeshSubset *s = m->CreateSubset();
+        if (s == nullptr || !fGenerate(*GFXMeshGenerator::GetInstance(), s)) return Fail(std::string("cannot generate mesh ") + pName);
+        m->ComputeBoundingVolumes();
+        if (!m->Save()) return Fail(std::string("cannot save mesh ") + pName);
+        return true;
+    }
+
+    GFXMaterial *Material( const char *pName )
+    {
+        Resource *r = Kernel::GetInstance()->pResourceFactory->CreatePersistantResource(Resource::kTypeMaterial, String(pName));
+        if (r == nullptr) { Fail(std::string("cannot create material ") + pName); return nullptr; }
+        GFXMaterial *m = static_cast<GFXMaterial *>(r);
+        aMaterials[pName] = m;
+        m->SetUseDepthTest(true);
+        m->SetUseFog(false);
+        return m;
+    }
+
+    bool SaveMaterials( )
+    {
+        for (auto &p : aMaterials) if (!p.second->Save()) return Fail("cannot save material " + p.first);
+        return true;
+    }
+
+    // At v, turned by the angles (radians; a positive angle about x turns the view down), and
+    // visible (new objects are not)
+    static void Place( Object *p, const Vector3 &v, const Vector3 &vAngles = Vector3(0.0f) )
+    {
+        p->SetVisible(true);
+        p->GetTransform().SetTranslation(v, Transform::kParentSpace);
+        Quaternion q;
+        q.SetAngles(vAngles.x, vAngles.y, vAngles.z);
+        p->GetTransform().SetRotation(q, Transform::kParentSpace);
+    }
+
+    bool Shape( Scene &oScene, const char *pMesh, const char *pMaterial, const Vector3 &v, const Vector3 &vAngles = Vector3(0.0f) )
+    {
+        Object *p = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+        if (p == nullptr) return Fail("out of memory");
+        ObjectShapeAttributes *s = p->GetShapeAttributes();
+        bool bOk = s && s->CreateMeshInstance(aMeshes[pMesh]);
+        if (bOk) s->GetMeshInstance()->SetMaterial(0, aMaterials[pMaterial]);
+        Place(p, v, vAngles);
+        bOk = bOk && oScene.AddObject(p);
+        p->Release();
+        return bOk || Fail(std::string("cannot add a shape of ") + pMesh);
+    }
+
+    bool Light( Scene &oScene, uint16_t iType, uint32_t iColor, bool bShadows, const Vector3 &v, const Vector3 &vAngles )
+    {
+        Object *p = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeLight, 0);
+        if (p == nullptr) return Fail("out of memory");
+        ObjectLightAttributes *l = p->GetLightAttributes();
+        l->SetType(iType);
+        l->SetColor(Color(iColor));
+        l->SetActive(true);
+        l->SetDynamic(true);
+        l->ProjectDynamicShadows(bShadows);
+        Place(p, v, vAngles);
+        const bool bOk = oScene.AddObject(p);
+        p->Release();
+        return bOk || Fail("cannot add a light");
+    }
+
+    std::map<std::string, GFXTexture *>  aTextures;
+    std::map<std::string, GFXMesh *>     aMeshes;
+    std::map<std::string, GFXMaterial *> aMaterials;
+
+private:
+    const std::string sWork;
+    std::string &sError;
+};
+
+bool Assets( Builder &b )
+{
+    // Textures: one of them through the JPEG writer
+    static const struct { const char *pName; uint32_t iRGB; } kSky[6] = {
+        { "DemoSkyPosX", 0xC04040 }, { "DemoSkyNegX", 0x40C040 }, { "DemoSkyPosY", 0x4060E0 },
+        { "DemoSkyNegY", 0x806040 }, { "DemoSkyPosZ", 0xC0C040 }, { "DemoSkyNegZ", 0x40C0C0 },
+    };
+    if (!b.Texture("DemoChecker", Checker(), false) || !b.Texture("DemoGradient", Gradient(), true) ||
+        !b.Texture("DemoPane", Pane(), false))
+        return false;
+    for (const auto &f : kSky) if (!b.Texture(f.pName, SkyFace(f.iRGB), false)) return false;
+
+    // Meshes
+    const Vector3 vZero(0.0f);
+    if (!b.Mesh("DemoGround", [&]( GFXMeshGenerator &g, GFXMeshSubset *s )
+                { return g.GeneratePlane(s, vZero, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f), 12.0f, 12.0f, 2.0f); }) ||
+        !b.Mesh("DemoBox", [&]( GFXMeshGenerator &g, GFXMeshSubset *s ) { return g.GenerateBox(s, Vector3(1.0f), vZero); }) ||
+        !b.Mesh("DemoSphere", [&]( GFXMeshGenerator &g, GFXMeshSubset *s ) { return g.GenerateSphere(s, vZero, 0.75f, 24); }) ||
+        !b.Mesh("DemoTorus", [&]( GFXMeshGenerator &g, GFXMeshSubset *s ) { return g.GenerateTorus(s, 0.6f, 0.2f, 24, 12); }) ||
+        !b.Mesh("DemoPaneMesh", [&]( GFXMeshGenerator &g, GFXMeshSubset *s )
+                { return g.GeneratePlane(s, vZero, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f), 1.5f, 1.5f, 1.5f); }))
+        return false;
+
+    // Materials: lit opaque (two), transparent, emissive, alpha-tested
+    GFXMaterial *m = b.Material("DemoGround");
+    if (m == nullptr) return false;
+    m->SetDiffuse(Color(0xFFFFFFFF)); m->SetAmbient(Color(0xFFFFFFFF));
+    m->SetUseDepthWrite(true); m->SetDynLightingReceiver(true); m->SetDynLightingShadowReceiver(true);
+    m->SetEffectMap0Texture(b.aTextures["DemoChecker"]);
+
+    if ((m = b.Material("DemoLit")) == nullptr) return false;
+    m->SetDiffuse(Color(0xFFFFFFFF)); m->SetAmbient(Color(0xFFFFFFFF)); m->SetSpecular(Color(0x404040FF)); m->SetShininess(0.3f);
+    m->SetUseDepthWrite(true); m->SetDynLightingReceiver(true); m->SetDynLightingShadowCaster(true); m->SetDynLightingShadowReceiver(true);
+    m->SetEffectMap0Texture(b.aTextures["DemoGradient"]);
+
+    if ((m = b.Material("DemoRed")) == nullptr) return false;
+    m->SetDiffuse(Color(0xD03020FF)); m->SetAmbient(Color(0xD03020FF));
+    m->SetUseDepthWrite(true); m->SetDynLightingReceiver(true); m->SetDynLightingShadowCaster(true); m->SetDynLightingShadowReceiver(true);
+
+    if ((m = b.Material("DemoGlass")) == nullptr) return false;
+    m->SetDiffuse(Color(0x80C0FFFF)); m->SetAmbient(Color(0x80C0FFFF)); m->SetOpacity(0.5f);
+    m->SetDoubleSided(true); m->SetDynLightingReceiver(true);
+    m->SetEffectMap0Texture(b.aTextures["DemoPane"]);
+
+    if ((m = b.Material("DemoGlow")) == nullptr) return false;
+    m->SetEmissive(Color(0xFFC040FF)); m->SetDiffuse(Color(0x000000FF));
+    m->SetUseDepthWrite(true); m->SetDynLightingShadowCaster(true);
+
+    if ((m = b.Material("DemoLeaf")) == nullptr) return false;
+    m->SetDiffuse(Color(0xFFFFFFFF)); m->SetAmbient(Color(0xFFFFFFFF));
+    m->SetUseDepthWrite(true); m->SetDoubleSided(true); m->SetDynLightingReceiver(true); m->SetDynLightingShadowCaster(true);
+    m->SetUseAlphaTest(true); m->SetAlphaRef(0.5f);
+    m->SetEffectMap0Texture(b.aTextures["DemoPane"]);
+    return b.SaveMaterials();
+}
+
+bool Objects( Builder &b, Scene &s )
+{
+    s.SetAmbientColor(Color(0x404858FF));
+    s.SetBackgroundColor(Color(0x203040FF));
+    s.SetShadowAmbientColor(Color(0x202028FF));
+    s.SetSkyBoxColor(Color(0xFFFFFFFF));
+    s.SetSkyBoxTexturePositiveX(b.aTextures["DemoSkyPosX"]);
+    s.SetSkyBoxTextureNegativeX(b.aTextures["DemoSkyNegX"]);
+    s.SetSkyBoxTexturePositiveY(b.aTextures["DemoSkyPosY"]);
+    s.SetSkyBoxTextureNegativeY(b.aTextures["DemoSkyNegY"]);
+    s.SetSkyBoxTexturePositiveZ(b.aTextures["DemoSkyPosZ"]);
+    s.SetSkyBoxTextureNegativeZ(b.aTextures["DemoSkyNegZ"]);
+
+    return b.Shape(s, "DemoGround", "DemoGround", Vector3(0.0f)) &&
+           b.Shape(s, "DemoBox", "DemoLit", Vector3(-2.5f, 0.5f, 0.0f)) &&
+           b.Shape(s, "DemoBox", "DemoRed", Vector3(-1.0f, 0.5f, 1.5f), Vector3(0.0f, 0.5f, 0.0f)) &&
+           b.Shape(s, "DemoBox", "DemoLit", Vector3(-2.5f, 1.5f, 0.0f), Vector3(0.0f, 0.8f, 0.0f)) &&
+           b.Shape(s, "DemoSphere", "DemoRed", Vector3(1.0f, 0.75f, 0.0f)) &&
+           b.Shape(s, "DemoTorus", "DemoGlow", Vector3(3.0f, 1.0f, -1.5f), Vector3(1.2f, 0.0f, 0.0f)) &&
+           b.Shape(s, "DemoPaneMesh", "DemoLeaf", Vector3(2.5f, 0.75f, 1.5f)) &&
+           b.Shape(s, "DemoPaneMesh", "DemoGlass", Vector3(-0.5f, 1.0f, 3.0f)) &&
+           b.Shape(s, "DemoPaneMesh", "DemoGlass", Vector3(0.25f, 1.25f, 3.5f)) &&
+           b.Light(s, ObjectLightAttributes::kTypeDirectional, 0xFFF0E0FF, true, Vector3(0.0f, 8.0f, 4.0f), Vector3(1.0f, 0.4f, 0.0f)) &&
+           b.Light(s, ObjectLightAttributes::kTypePoint, 0x60A0FFFF, false, Vector3(2.0f, 2.0f, 2.0f), Vector3(0.0f));
+}
+
+// The camera that the default user plays with, framing the scene from the front and above
+bool CameraModel( Builder &b, Game &oGame )
+{
+    Kernel *k = Kernel::GetInstance();
+    Object *p = k->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    if (p == nullptr) return b.Fail("out of memory");
+    if (ObjectCameraAttributes *c = p->GetCameraAttributes()) c->SetFov(0.9f);
+    ObjectModel *m = k->GetObjectModelFactory()->CreateObjectModel(Object::kTypeCamera);
+    bool bOk = m && m->UpdateDefaultObject(p);
+    p->Release();
+    if (bOk)
+    {
+        m->SetName(String(DemoScene::kCameraModelName));
+        Builder::Place(m->GetDefaultObject(), Vector3(0.0f, 1.9f, 4.6f), Vector3(0.3f, 0.0f, 0.0f));
+        bOk = m->SaveToDisk();
+        if (bOk) oGame.SetDefaultPlayerMainCameraModel(m);
+    }
+    if (m) m->Release();
+    return bOk || b.Fail("cannot save the camera model");
+}
+
+} // namespace
+
+bool DemoScene::Author( const std::string &sWorkFolder, Game &oGame, std::string &sError )
+{
+    std::error_code e;
+    for (const char *p : { "Resources/Textures", "Resources/Meshes", "Resources/Materials", "Models", "Scenes" })
+        fs::create_directories(fs::path(sWorkFolder) / p, e);
+    if (e) { sError = "cannot create the asset folders"; return false; }
+
+    Builder b(sWorkFolder, sError);
+    if (!Assets(b)) return false;
+    SceneFactory *f = Kernel::GetInstance()->GetSceneFactory();
+    Scene *s = f ? f->CreatePersistantScene(String(kSceneName)) : nullptr;
+    if (s == nullptr) return b.Fail("cannot create the scene");
+    bool bOk = Objects(b, *s) && (s->Save() || b.Fail("cannot save the scene"));
+    s->Release();
+    if (!bOk) return false;
+    oGame.AddReferencedScene(String(kSceneName), 0);
+    return CameraModel(b, oGame);
+}
+
+}} // namespace Corvane::Tools

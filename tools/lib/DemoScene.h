@@ -1,0 +1,26 @@
+#pragma once
+// The demo game's scene, made from assets drawn by code: textures written by the engine's TGA and
+// JPEG writers, meshes from the mesh generator saved as mesh files, materials saved as material
+// files, a camera object model, and the scene "Demo" (a ground, boxes, a sphere, a torus, glass
+// panes, a leaf card, a directional light casting shadows, a point light, ambient and background
+// colours, a sky box) saved by the scene writer. Nothing is read from outside.
+
+#include <string>
+
+namespace Corvane { namespace EngineCore { class Game; } }
+
+namespace Corvane { namespace Tools {
+
+class DemoScene
+{
+public:
+    static constexpr const char *kSceneName         = "Demo";
+    static constexpr const char *kCameraModelName   = "DemoCamera";
+
+    // Writes every asset below the kernel's work path, which must be running in authoring mode
+    // with its work path set; the game references the scene and takes the camera model as its
+    // default user's main camera. False with the reason in sError.
+    static bool     Author              ( const std::string &sWorkFolder, EngineCore::Game &oGame, std::string &sError );
+};
+
+}} // namespace Corvane::Tools
