@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang
+  build-essential cmake ninja-build pkg-config ccache clang mold
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev openssl
   libjpeg-dev
