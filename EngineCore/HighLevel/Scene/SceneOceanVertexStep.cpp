@@ -16,7 +16,10 @@ float Clamp01( float f ) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; }
 // GFXColor::FloatToByte of a value at most 1 or NaN, as selects
 uint32_t ToByte( float f ) { return uint32_t(int32_t(double(f > 0.0f ? f : 0.0f) * 255.0)); }
 // Normals of a row's interior: the cross product of the unit vectors along the row and the
-// column, formed as cross(a, b) / (|a| |b|) (one division instead of six); zero where a or b is
+// column, formed as cross(a, b) / (|a| |b|) (one division instead of six); zero where a or b is.
+// The heaviest loop of the step: an AVX2 copy is chosen at load time where the processor has it
+// (the same IEEE operations, eight at a time; no FMA).
+__attribute__((target_clones("avx2", "default")))
 void CrossRow( const float *__restrict X, const float *__restrict Y, const float *__restrict Z,
                const float *__restrict Xu, const float *__restrict Yu, const float *__restrict Zu,
                const float *__restrict Xd, const float *__restrict Yd, const float *__restrict Zd,
