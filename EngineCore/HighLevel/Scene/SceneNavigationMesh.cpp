@@ -14,6 +14,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <algorithm>
 
 namespace Corvane { namespace EngineCore {
 
@@ -52,10 +55,43 @@ float LastLatticeValue( float M, float p )
     return p * (std::min(0.0f, std::floor(M / p) + 1.0f) + 1.0f);
 }
 
-int CompareNodes( const void *a, const void *b )
+// The position of a node and its index, for sorting
+struct NodeSortKey { float x, y, z; uint32_t iNode; };
+
+// NodeSortFunc(u, v) <= 0 on keys, without branches: the merge's choice is unpredictable
+inline bool KeyGoesFirst( const NodeSortKey &u, const NodeSortKey &v, float e )
 {
-    return SceneNavigationManager::NodeSortFunc(static_cast<const SceneNavigationManager::Node *>(a),
-                                                static_cast<const SceneNavigationManager::Node *>(b));
+    const bool bLessX = u.x < v.x - e, bMoreX = u.x > v.x + e;
+    const bool bLessZ = u.z < v.z - e, bMoreZ = u.z > v.z + e;
+    const bool bHigherY = u.y > v.y + e, bLowerY = u.y < v.y - e;
+    const bool bNotMoreX = !bMoreX, bNotMoreZ = !bMoreZ, bNotLowerY = !bLowerY;
+    return bLessX | (bNotMoreX & (bLessZ | (bNotMoreZ & (bHigherY | bNotLowerY))));
+}
+
+// Top-down: the left half takes n / 2 and a tie keeps the left key. The left half is set aside in
+// the scratch (n / 2 keys) and merged with the right half into place.
+void MergeSortNodeKeys( NodeSortKey *b, uint32_t n, NodeSortKey *pScratch, float e )
+{
+    if (n <= 1) return;
+    if (n == 2)
+    {
+        if (!KeyGoesFirst(b[0], b[1], e)) std::swap(b[0], b[1]);
+        return;
+    }
+    const uint32_t n1 = n / 2;
+    MergeSortNodeKeys(b, n1, pScratch, e);
+    MergeSortNodeKeys(b + n1, n - n1, pScratch, e);
+    std::memcpy(pScratch, b, size_t(n1) * sizeof(NodeSortKey));
+    const NodeSortKey *pLeft = pScratch, *pLeftEnd = pScratch + n1, *pRight = b + n1, *pRightEnd = b + n;
+    NodeSortKey *t = b;
+    while (pLeft < pLeftEnd && pRight < pRightEnd)
+    {
+        const bool bLeft = KeyGoesFirst(*pLeft, *pRight, e);
+        *t++ = bLeft ? *pLeft : *pRight;
+        pLeft += bLeft;
+        pRight += !bLeft;
+    }
+    if (pLeft < pLeftEnd) std::memcpy(t, pLeft, size_t(pLeftEnd - pLeft) * sizeof(NodeSortKey));
 }
 
 SceneNavigationManager::Node NewNode( const Vector3 &v )
@@ -64,6 +100,68 @@ SceneNavigationManager::Node NewNode( const Vector3 &v )
     n.iCluster = SceneNavigationManager::kNoNode;
     n.vPosition = v;
     return n;
+}
+
+// One candidate of a node's link scans; false ends the scan direction
+bool VisitConnectCandidate( SceneNavigationManager::Node &a, uint32_t &iLinks, const Vector3 &v, uint32_t k, float p, float e )
+{
+    using M = SceneNavigationManager;
+    const Vector3 &u = a.vPosition;
+    if (!(std::fabs(u.y - v.y) < p)) return true;
+    auto Near = [e]( float f ) { return std::fabs(f) < e; };
+    auto Set = [&]( M::Direction d ) { a.aNeighbours[d] = k; ++iLinks; };
+    if (Near(u.z - v.z))
+    {
+        if (Near(u.x + p - v.x)) Set(M::kE);
+        if (Near(u.x - p - v.x)) Set(M::kW);
+    }
+    else if (Near(u.x - v.x))
+    {
+        if (Near(u.z + p - v.z)) Set(M::kS);
+        if (Near(u.z - p - v.z)) Set(M::kN);
+    }
+    else if (Near(u.x + p - v.x))
+    {
+        if (Near(u.z + p - v.z)) Set(M::kSE);
+        if (Near(u.z - p - v.z)) Set(M::kNE);
+    }
+    else if (Near(u.x - p - v.x))
+    {
+        if (Near(u.z + p - v.z)) Set(M::kSW);
+        if (Near(u.z - p - v.z)) Set(M::kNW);
+    }
+    else return false;
+    return true;
+}
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// A run of consecutive sorted nodes whose x spread stays below the tolerance
+struct ConnectColumn
+{
+    uint32_t    iFirst          = 0;
+    uint32_t    iEnd            = 0;
+    float       fMinX           = 0.0f;
+    float       fMaxX           = 0.0f;
+    float       fLeastXFrom     = 0.0f;                             // least x of this and the later columns
+    float       fGreatestXTo    = 0.0f;                             // greatest x of this and the earlier ones
+    bool        bFinite         = true;                             // false: one node whose x is not finite
+    bool        bOrderedZ       = true;                             // z finite and never decreasing
+};
+
+enum ConnectColumnKind { kColumnNear, kColumnFar, kColumnMixed };
+
+// Near: every x is near one of the node's three column x's (x, x + p, x - p), so no node ends the
+// scan. Far: no x is near any of them, so no node sets a link. The float differences grow
+// monotonically with x, so the column's extremes decide for all of its nodes.
+ConnectColumnKind ClassifyConnectColumn( const ConnectColumn &c, float x, float xE, float xW, float e )
+{
+    if (!c.bFinite) return kColumnMixed;
+    auto NearAll = [&]( float t ) { return std::fabs(t - c.fMinX) < e && std::fabs(t - c.fMaxX) < e; };
+    if (NearAll(x) || NearAll(xE) || NearAll(xW)) return kColumnNear;
+    auto FarAll = [&]( float t ) { return t - c.fMaxX >= e || t - c.fMinX <= -e; };
+    if (FarAll(x) && FarAll(xE) && FarAll(xW)) return kColumnFar;
+    return kColumnMixed;
 }
 
 } // namespace
@@ -241,8 +339,38 @@ bool SceneNavigationManager::Remesh( )
 void SceneNavigationManager::SortNodes( )
 {
     fNodeTolerance = 0.25f * fPrecision;
-    // The order has a tolerance, so it is not a strict weak order: a merge sort copes with that.
-    if (aNodes.GetCount() > 1) std::qsort(&aNodes[0], aNodes.GetCount(), sizeof(Node), CompareNodes);
+    const uint32_t n = aNodes.GetCount();
+    if (n < 2) return;
+    // The order has a tolerance, so it is not a strict weak order: a plain top-down merge sort (the
+    // left half takes n / 2, ties keep the left element) copes with that and gives the same order
+    // on every platform. It sorts small keys, then moves each node once.
+    Array<NodeSortKey, kMemNavigation> aKeys, aScratch;
+    aKeys.Reserve(n);
+    aKeys.AddEmpty(n, false);
+    aScratch.Reserve(n / 2);
+    aScratch.AddEmpty(n / 2, false);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const Vector3 &v = aNodes[i].vPosition;
+        aKeys[i] = NodeSortKey{ v.x, v.y, v.z, i };
+    }
+    MergeSortNodeKeys(&aKeys[0], n, &aScratch[0], fNodeTolerance);
+    // Slot i takes the node at aKeys[i].iNode: follow each cycle of that permutation in place,
+    // marking a slot done by pointing its key at itself
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (aKeys[i].iNode == i) continue;
+        const Node oFirst = aNodes[i];
+        uint32_t j = i;
+        for (;;)
+        {
+            const uint32_t k = aKeys[j].iNode;
+            aKeys[j].iNode = j;
+            if (k == i) { aNodes[j] = oFirst; break; }
+            aNodes[j] = aNodes[k];
+            j = k;
+        }
+    }
 }
 
 void SceneNavigationManager::CleanNodes( )
@@ -274,50 +402,230 @@ void SceneNavigationManager::CleanNodes( )
     if (o < n) aNodes.RemoveAt(o, n - o);
 }
 
+// The links of a node come from two scans of the sorted nodes, forward then backward from it. Each
+// candidate within a cell of height either sets a link (later matches overwrite and still count,
+// eight counts end both scans), or lies in the node's row or one of the three columns around it and
+// is passed, or ends the scan. Walking every candidate costs a whole column and the next one per
+// node, so the nodes are split into runs of nearly equal x ("columns", spread below the tolerance):
+// a column wholly within one of the three x's holds no scan end, and only its candidates within
+// about two tolerances of z - p, z or z + p can set a link, found by a galloping search on z (on
+// running extremes of z where it is out of order); a column wholly outside the three x's can only
+// end the scan; a scan stops
+// as soon as no later column can set a link. Other columns are walked. The candidates skipped are
+// exactly those whose visit changes nothing, so the links equal those of the full scans.
 bool SceneNavigationManager::BuildConnectedNodes( )
 {
     const uint32_t n = aNodes.GetCount();
     const float p = fPrecision, e = fNodeTolerance;
+    for (Node &a : aNodes) a.iFlags = uint16_t(a.iFlags & ~kNodeFlagBorder);
+    // No candidate is within height (p) or near anything (e): no links at all
+    if (!(p > 0.0f) || !(e > 0.0f) || !std::isfinite(p) || !std::isfinite(e) || n < 2) return true;
+
+    // Columns
+    auto ColumnFrom = [&]( uint32_t i, ConnectColumn &c )       // fills the column that starts at i
+    {
+        c.iFirst = i;
+        c.fMinX = c.fMaxX = aNodes[i].vPosition.x;
+        c.bFinite = std::isfinite(c.fMinX);
+        ++i;
+        if (c.bFinite)
+            for (; i < n; ++i)
+            {
+                const float x = aNodes[i].vPosition.x;
+                if (!std::isfinite(x)) break;
+                const float fMin = std::min(c.fMinX, x), fMax = std::max(c.fMaxX, x);
+                if (!(fMax - fMin < e)) break;
+                c.fMinX = fMin;
+                c.fMaxX = fMax;
+            }
+        c.iEnd = i;
+    };
+    uint32_t iCount = 0;
+    for (uint32_t i = 0; i < n; ++iCount)
+    {
+        ConnectColumn c;
+        ColumnFrom(i, c);
+        i = c.iEnd;
+    }
+    Array<ConnectColumn, kMemNavigation> aColumns;
+    aColumns.Reserve(iCount);                                   // the array grows linearly otherwise
+    // Columns whose z run up in order (as the sort leaves them) are searched on z itself; any other
+    // gets running extremes: a maximum from the column start and a minimum to its end, without the
+    // z's that are not finite (never near anything)
+    bool bAnyUnordered = false;
+    for (uint32_t i = 0; i < n; )
+    {
+        ConnectColumn c;
+        ColumnFrom(i, c);
+        i = c.iEnd;
+        for (uint32_t k = c.iFirst; k < c.iEnd && c.bOrderedZ; ++k)
+            c.bOrderedZ = std::isfinite(aNodes[k].vPosition.z) && (k == c.iFirst || aNodes[k - 1].vPosition.z <= aNodes[k].vPosition.z);
+        bAnyUnordered |= !c.bOrderedZ;
+        aColumns.Add(c);
+    }
+    Array<float, kMemNavigation> aMaxZ, aMinZ;
+    if (bAnyUnordered)
+    {
+        aMaxZ.Reserve(n);
+        aMaxZ.AddEmpty(n, false);
+        aMinZ.Reserve(n);
+        aMinZ.AddEmpty(n, false);
+        for (const ConnectColumn &c : aColumns)
+        {
+            if (c.bOrderedZ) continue;
+            float fMax = -kInfinity;
+            for (uint32_t k = c.iFirst; k < c.iEnd; ++k)
+            {
+                const float z = aNodes[k].vPosition.z;
+                if (std::isfinite(z) && z > fMax) fMax = z;
+                aMaxZ[k] = fMax;
+            }
+            float fMin = kInfinity;
+            for (uint32_t k = c.iEnd; k-- > c.iFirst; )
+            {
+                const float z = aNodes[k].vPosition.z;
+                if (std::isfinite(z) && z < fMin) fMin = z;
+                aMinZ[k] = fMin;
+            }
+        }
+    }
+    // For ending the scans: the least x of the columns from each one on, the greatest up to it
+    const uint32_t iColumns = aColumns.GetCount();
+    float fLeast = kInfinity;
+    for (uint32_t g = iColumns; g-- > 0; )
+    {
+        if (aColumns[g].bFinite) fLeast = std::min(fLeast, aColumns[g].fMinX);
+        aColumns[g].fLeastXFrom = fLeast;
+    }
+    float fGreatest = -kInfinity;
+    for (ConnectColumn &c : aColumns)
+    {
+        if (c.bFinite) fGreatest = std::max(fGreatest, c.fMaxX);
+        c.fGreatestXTo = fGreatest;
+    }
+
+    Array<uint32_t, kMemNavigation> aHints;                     // where each column's last window began
+    aHints.Reserve(iColumns);
+    aHints.AddEmpty(iColumns, false);
+    for (uint32_t g = 0; g < iColumns; ++g) aHints[g] = aColumns[g].iFirst;
+
+    uint32_t iOwn = 0;
     for (uint32_t i = 0; i < n; ++i)
     {
+        while (aColumns[iOwn].iEnd <= i) ++iOwn;
         Node &a = aNodes[i];
-        a.iFlags = uint16_t(a.iFlags & ~kNodeFlagBorder);
+        const Vector3 u = a.vPosition;
+        // A node with a coordinate that is not finite is near nothing: it gets no links
+        if (!std::isfinite(u.x) || !std::isfinite(u.y) || !std::isfinite(u.z)) continue;
         uint32_t iLinks = 0;
-        const Vector3 &u = a.vPosition;
+        const float xE = u.x + p, xW = u.x - p;
         // false ends the scan direction
-        auto Visit = [&]( uint32_t k ) -> bool
+        auto Step = [&]( uint32_t k ) { return iLinks < 8 && VisitConnectCandidate(a, iLinks, aNodes[k].vPosition, k, p, e); };
+        // The index range [first, end) of a column holding every node whose z may be near t: the
+        // first by galloping from a hint (the windows of successive nodes lie close together), the
+        // end by walking the window
+        auto Window = [&]( const ConnectColumn &c, float t, uint32_t iHint, uint32_t &iFirst, uint32_t &iEnd )
         {
-            const Vector3 &v = aNodes[k].vPosition;
-            if (!(std::fabs(u.y - v.y) < p)) return true;
-            auto Near = [e]( float f ) { return std::fabs(f) < e; };
-            auto Set = [&]( Direction d ) { a.aNeighbours[d] = k; ++iLinks; };
-            if (Near(u.z - v.z))
+            const double fLow = double(t) - 2.0 * double(e), fHigh = double(t) + 2.0 * double(e);
+            const bool bOrdered = c.bOrderedZ;
+            auto AtOrPast = [&]( uint32_t k ) { return double(bOrdered ? aNodes[k].vPosition.z : aMaxZ[k]) >= fLow; };
+            uint32_t lo, hi, h = std::min(std::max(iHint, c.iFirst), c.iEnd - 1);   // columns are never empty
+            if (AtOrPast(h))
             {
-                if (Near(u.x + p - v.x)) Set(kE);
-                if (Near(u.x - p - v.x)) Set(kW);
+                hi = h;
+                for (uint32_t iStep = 1; ; iStep *= 2)
+                {
+                    if (hi - c.iFirst < iStep) { lo = c.iFirst; break; }
+                    if (!AtOrPast(hi - iStep)) { lo = hi - iStep + 1; break; }
+                    hi -= iStep;
+                }
             }
-            else if (Near(u.x - v.x))
+            else
             {
-                if (Near(u.z + p - v.z)) Set(kS);
-                if (Near(u.z - p - v.z)) Set(kN);
+                lo = h + 1;
+                hi = c.iEnd;
+                for (uint32_t iStep = 1; lo < c.iEnd; iStep *= 2)
+                {
+                    const uint32_t m = c.iEnd - lo > iStep - 1 ? lo + iStep - 1 : c.iEnd - 1;
+                    if (AtOrPast(m)) { hi = m; break; }
+                    lo = m + 1;
+                }
             }
-            else if (Near(u.x + p - v.x))
+            while (lo < hi) { const uint32_t m = lo + (hi - lo) / 2; if (AtOrPast(m)) hi = m; else lo = m + 1; }
+            iFirst = lo;
+            while (lo < c.iEnd && double(bOrdered ? aNodes[lo].vPosition.z : aMinZ[lo]) <= fHigh) ++lo;
+            iEnd = lo;
+        };
+        const float aTargets[3] = { u.z - p, u.z, u.z + p };       // ascending, so are the windows
+        // Visits one column between indices lo and hi (exclusive), forward or backward
+        auto Scan = [&]( const ConnectColumn &c, uint32_t lo, uint32_t hi, bool bForward ) -> bool
+        {
+            switch (ClassifyConnectColumn(c, u.x, xE, xW, e))
             {
-                if (Near(u.z + p - v.z)) Set(kSE);
-                if (Near(u.z - p - v.z)) Set(kNE);
-            }
-            else if (Near(u.x - p - v.x))
+            case kColumnNear:
             {
-                if (Near(u.z + p - v.z)) Set(kSW);
-                if (Near(u.z - p - v.z)) Set(kNW);
+                uint32_t aFirst[3], aEnd[3];
+                uint32_t &iHint = aHints[uint32_t(&c - &aColumns[0])];
+                if (&c == &aColumns[iOwn]) iHint = i;
+                for (uint32_t j = 0; j < 3; ++j)
+                {
+                    Window(c, aTargets[j], j == 0 ? iHint : aFirst[j - 1], aFirst[j], aEnd[j]);
+                    if (j == 0) iHint = aFirst[0];
+                }
+                for (uint32_t j = 0; j < 3; ++j)
+                {
+                    aFirst[j] = std::max(aFirst[j], lo);
+                    aEnd[j] = std::min(aEnd[j], hi);
+                }
+                if (bForward)
+                {
+                    uint32_t iDone = lo;
+                    for (uint32_t j = 0; j < 3; ++j)
+                    {
+                        for (uint32_t k = std::max(aFirst[j], iDone); k < aEnd[j]; ++k)
+                            if (!Step(k)) return false;
+                        iDone = std::max(iDone, aEnd[j]);
+                    }
+                }
+                else
+                {
+                    uint32_t iDone = hi;
+                    for (uint32_t j = 3; j-- > 0; )
+                    {
+                        for (uint32_t k = std::min(aEnd[j], iDone); k-- > aFirst[j]; )
+                            if (!Step(k)) return false;
+                        iDone = std::min(iDone, aFirst[j]);
+                    }
+                }
+                return true;
             }
-            else return false;
+            case kColumnFar:                                        // sets nothing; only its first stop matters
+            case kColumnMixed:
+                if (bForward) { for (uint32_t k = lo; k < hi; ++k) if (!Step(k)) return false; }
+                else          { for (uint32_t k = hi; k-- > lo; )  if (!Step(k)) return false; }
+                return true;
+            }
             return true;
         };
-        for (uint32_t k = i + 1; k < n && iLinks < 8; ++k)
-            if (!Visit(k)) break;
-        for (uint32_t k = i; k-- > 0 && iLinks < 8; )
-            if (!Visit(k)) break;
+        auto NoLinkBeyond = [&]( float x, bool bForward )       // no column past x can set a link
+        {
+            if (bForward) return u.x - x <= -e && xE - x <= -e && xW - x <= -e;
+            return u.x - x >= e && xE - x >= e && xW - x >= e;
+        };
+        // Forward: the rest of the own column, then the columns after it
+        if (Scan(aColumns[iOwn], i + 1, aColumns[iOwn].iEnd, true))
+            for (uint32_t g = iOwn + 1; g < iColumns; ++g)
+            {
+                const ConnectColumn &c = aColumns[g];
+                if (NoLinkBeyond(c.fLeastXFrom, true) || !Scan(c, c.iFirst, c.iEnd, true)) break;
+            }
+        // Backward: the own column before the node, then the columns before it
+        if (Scan(aColumns[iOwn], aColumns[iOwn].iFirst, i, false))
+            for (uint32_t g = iOwn; g-- > 0; )
+            {
+                const ConnectColumn &c = aColumns[g];
+                if (NoLinkBeyond(c.fGreatestXTo, false) || !Scan(c, c.iFirst, c.iEnd, false)) break;
+            }
     }
     return true;
 }
@@ -376,9 +684,9 @@ bool SceneNavigationManager::BuildClusterTable( )
         aList.Add(i);
         aNodes[i].iCluster = iNext++;
         BuildClusterTableRecursive(i, aList);
-        NodeClusterInfo oCluster;
-        oCluster.aNodes = aList;
-        aClusters.Add(oCluster);
+        // Added empty, then filled: adding a filled record would copy its list twice
+        if (aClusters.AddEmpty(1, true) != Array<NodeClusterInfo, kMemNavigation>::kInvalidIndex)
+            aClusters.GetLast().aNodes = aList;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
+#include "EngineCore/HighLevel/Scene/SceneOceanVertexStep.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/IFFTransform.h"
 #include "EngineCore/LowLevel/Core/Math.h"
@@ -404,12 +405,6 @@ void Scene::UpdateOceanNormalMapPixels( )
 namespace Corvane { namespace EngineCore {
 
 namespace {
-Vector3 Sub( const float *a, const float *b ) { return Vector3(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
-Vector3 Unit( const Vector3 &v )
-{
-    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return l > 0.0f ? Vector3(v.x / l, v.y / l, v.z / l) : v;
-}
 // Grid cell of a float (any value, NaN included), clamped to 0 .. N - 1.
 uint32_t Cell( float f, uint32_t N ) { return f >= 0.0f ? (f < float(N - 1) ? uint32_t(f) : N - 1) : 0; }
 
@@ -421,19 +416,6 @@ int32_t PeriodicOffset( float f, int32_t N )
     if (i < 0) i += N;
     return i;
 }
-
-// x^p; whole powers up to 16 by multiplication (the result only sets an 8-bit alpha).
-float Power( float x, float p, int32_t iWhole )
-{
-    if (iWhole < 0) return std::pow(x, p);
-    float r = 1.0f;
-    for (int32_t k = 0; k < iWhole; ++k) r *= x;
-    return r;
-}
-
-Vector3 Cross( const Vector3 &a, const Vector3 &b ) { return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
-float Clamp01( float f ) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; }
-float Distance( const Vector3 &a, float x, float z ) { return std::sqrt((a.x - x) * (a.x - x) + a.y * a.y + (a.z - z) * (a.z - z)); }
 
 GFXVertexBuffer *OceanVB( GFXMeshInstance *p )
 {
@@ -499,40 +481,27 @@ void Scene::UpdateOcean( float dt )
     if (H && !Math::IsNullEps(fOceanWavesAmplitude, 1e-6f) &&
         vb->Lock(GFXVertexBuffer::kLockModeReadWrite, 0, 0, GFXVertexBuffer::kLockOptionNone))
     {
-        const int32_t N = iOceanGridSize;
-        const float fSpan = fOceanUnitSize * 1.5f * float(N) * 0.5f;
-        const float f = fSpan < 1e-6f ? 0.0f : 1.0f / fSpan;
-        const int32_t i0 = PeriodicOffset(vOceanOrigin.x / fOceanUnitSize, N), j0 = PeriodicOffset(vOceanOrigin.z / fOceanUnitSize, N);
-        const Vector3 vLocal(P.x - vOceanOrigin.x, P.y - vOceanOrigin.y, P.z - vOceanOrigin.z);
-        for (int32_t r = 0; r < N; ++r)
-            for (int32_t c = 0; c < N; ++c)
-            {
-                const uint32_t n = uint32_t(r * N + c);
-                const float *p = vb->GetPosition(n);
-                const float fFade = std::max(0.0f, 1.0f - f * Distance(vLocal, p[0], p[2]));
-                const float h = fOceanWavesAmplitude * fFade * (H[((r + i0) % N) * N + (c + j0) % N] - 0.5f);
-                vb->SetPosition(n, p[0], h, p[2]);
-            }
-        const Vector3 Zc = pCamera->GetTransform().GetZAxis(Transform::kGlobalSpace);
-        const float fInvFull = fOceanFullReflectionDistance < 1e-6f ? 0.0f : 1.0f / fOceanFullReflectionDistance;
+        SceneOceanVertexStep oStep;
+        oStep.N = iOceanGridSize;
+        const float fSpan = fOceanUnitSize * 1.5f * float(oStep.N) * 0.5f;
+        oStep.fFadeScale = fSpan < 1e-6f ? 0.0f : 1.0f / fSpan;
+        oStep.i0 = PeriodicOffset(vOceanOrigin.x / fOceanUnitSize, oStep.N);
+        oStep.j0 = PeriodicOffset(vOceanOrigin.z / fOceanUnitSize, oStep.N);
+        oStep.vLocal = Vector3(P.x - vOceanOrigin.x, P.y - vOceanOrigin.y, P.z - vOceanOrigin.z);
+        oStep.fAmplitude = fOceanWavesAmplitude;
+        oStep.H = H;
+        oStep.bNormals = bShaderMode;
+        oStep.Zc = pCamera->GetTransform().GetZAxis(Transform::kGlobalSpace);
+        oStep.fInvFull = fOceanFullReflectionDistance < 1e-6f ? 0.0f : 1.0f / fOceanFullReflectionDistance;
+        oStep.fPower = fOceanFresnelPower;
+        oStep.iWholePower = (oStep.fPower >= 0.0f && oStep.fPower <= 16.0f && oStep.fPower == std::floor(oStep.fPower)) ? int32_t(oStep.fPower) : -1;
+        oStep.fBias = fOceanFresnelBias;
+        // The stored colour is the fog colour with the alpha byte on top, in the device's byte order
+        GFXColor oFog = oOceanUnderwaterFogColor;
+        oFog.SetAF(0.0f);
         const bool bBGRA = pDevice && pDevice->GetCaps()->bBGRAVertexColors;
-        const float fPower = fOceanFresnelPower;
-        const int32_t iWholePower = (fPower >= 0.0f && fPower <= 16.0f && fPower == std::floor(fPower)) ? int32_t(fPower) : -1;
-        for (int32_t r = 1; r + 1 < N; ++r)
-            for (int32_t c = 1; c + 1 < N; ++c)
-            {
-                const uint32_t n = uint32_t(r * N + c);
-                const Vector3 v = Cross(Unit(Sub(vb->GetPosition(n + 1), vb->GetPosition(n - 1))),
-                                        Unit(Sub(vb->GetPosition(n + N), vb->GetPosition(n - N))));
-                if (bShaderMode) { vb->SetNormal(n, v.x, v.y, v.z); continue; }
-                const float F = Clamp01(Power(1.0f - (v.x * Zc.x + v.y * Zc.y + v.z * Zc.z), fPower, iWholePower) + fOceanFresnelBias);
-                const float *p = vb->GetPosition(n);
-                const float D = Clamp01(Distance(vLocal, p[0], p[2]) * fInvFull);
-                GFXColor oColor = oOceanUnderwaterFogColor;
-                oColor.SetAF(std::min(F + D, 1.0f));
-                if (bBGRA) { GFXColor o; o.SetR8G8B8A8(oColor.GetA8R8G8B8()); vb->SetColorABGR(n, o); }
-                else       vb->SetColorRGBA(n, oColor);
-            }
+        oStep.iColorBase = bBGRA ? oFog.GetA8R8G8B8() : oFog.GetA8B8G8R8();
+        oStep.Run(*vb);
         vb->Unlock();
     }
 

@@ -2,14 +2,22 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "support/ByteWriter.h"
+#include "support/MeshFixtures.h"
 #include "support/ResourceSandbox.h"
 #include "support/SceneFileWriter.h"
+#include "support/TextureBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -408,5 +416,100 @@ TEST_F(SceneFileTest, OceanPresentBuildsTheOcean)
         EXPECT_EQ(p->GetOceanWavesMeanHeight(), w.aOcean[1]);
         EXPECT_EQ(p->GetOceanReflectorOffset(), c.v > 32 ? w.fOceanReflectorOffset : 0.0f);
         if (c.bOcean) { EXPECT_EQ(p->GetOceanReflector()->GetReflectorAttributes()->GetReflectionClearColor().GetR8G8B8A8(), w.iOceanReflection); }
+    }
+}
+
+// Lightmaps through the whole file: in authoring mode every entry used by a subset comes back with
+// its format, size and pixels and shows on its object again; the player writes sizes only and
+// reads nothing back
+TEST_F(SceneFileTest, LightmapsSurviveSaveAndLoad)
+{
+    for (Kernel::Mode eMode : { Kernel::kModeAuthoring, Kernel::kModeClient })
+    {
+        SCOPED_TRACE(eMode == Kernel::kModeAuthoring ? "authoring" : "player");
+        pBox.reset();
+        pBox = std::make_unique<ResourceSandbox>(eMode);
+        TextureBackend oBackend;
+        GFXMesh *pMesh = static_cast<GFXMesh *>(pBox->Factory().CreatePersistantResource(Resource::kTypeMesh, String("Ground")));
+        ASSERT_NE(pMesh, nullptr);
+        const std::vector<MeshFixtures::P3> aTriangle = { { 0, 0, 0 }, { 1, 0, 0 }, { 0, 0, 1 } };
+        MeshFixtures::Fill(*pMesh->CreateSubset(), GFXVertexBuffer::kVertexFormatPC, aTriangle);
+        // A subset keeps its lightmap coordinates only under a material that receives a lightmap
+        GFXMaterial *pBaked = static_cast<GFXMaterial *>(pBox->Factory().CreatePersistantResource(Resource::kTypeMaterial, String("Baked")));
+        ASSERT_NE(pBaked, nullptr);
+        pBaked->SetPreLightingReceiver(true);
+        pBaked->SetPreLightingType(GFXMaterial::kPreLightingTypeLightmap);
+
+        Scene *p = f->CreatePersistantScene(String("Lit"));
+        auto Shape = [&]( bool bLightmapVB )
+        {
+            Object *o = p->CreateObject(Object::kTypeShape);
+            o->GetShapeAttributes()->CreateMeshInstance(pMesh);
+            o->GetShapeAttributes()->GetMeshInstance()->SetMaterial(0, pBaked);
+            if (bLightmapVB)
+            {
+                GFXVertexBuffer *v = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatT, aTriangle);
+                o->GetShapeAttributes()->GetMeshInstance()->SetLightMapVB(0, v);
+                v->Release();
+            }
+            return o;
+        };
+        Object *a = Shape(true), *b = Shape(true), *c = Shape(false);
+        std::vector<uint8_t> aRGB(8 * 4 * 3), a565(2 * 2 * 2);
+        for (size_t i = 0; i < aRGB.size(); ++i) aRGB[i] = uint8_t(i * 7 + 3);
+        for (size_t i = 0; i < a565.size(); ++i) a565[i] = uint8_t(i * 13 + 1);
+        SceneLightmapManager *m = p->GetLightmapManager();
+        ASSERT_TRUE(m->AddLightmap(a->GetID(), SceneLightmapManager::kLightmapFormatR8G8B8, 8, 4, aRGB.data()));
+        ASSERT_TRUE(m->AddLightmap(b->GetID(), SceneLightmapManager::kLightmapFormatR5G6B5, 2, 2, a565.data()));
+        ASSERT_TRUE(m->AddLightmap(c->GetID(), SceneLightmapManager::kLightmapFormatR8G8B8, 8, 4, aRGB.data()));
+        ASSERT_TRUE(p->Save());
+        EXPECT_EQ(m->GetLightmapCount(), 2u);                       // c's subset uses no lightmap
+
+        pBox->Tree().AddFile("Scenes/Relit.scn", pBox->Tree().Read("Scenes/Lit.scn"));
+        Scene *q = f->CreatePersistantScene(String("Relit"));
+        ASSERT_TRUE(q->Load());
+        const SceneLightmapManager *n = q->GetLightmapManager();
+        if (eMode == Kernel::kModeAuthoring)
+        {
+            struct Expected { Object *o; uint32_t eFormat; uint16_t w, h; const std::vector<uint8_t> &aPixels; } const aExpected[] = {
+                { a, SceneLightmapManager::kLightmapFormatR8G8B8, 8, 4, aRGB }, { b, SceneLightmapManager::kLightmapFormatR5G6B5, 2, 2, a565 },
+            };
+            ASSERT_EQ(n->GetLightmapCount(), 2u);
+            for (const Expected &e : aExpected)
+            {
+                const SceneLightmapManager::Lightmap *l = n->GetLightmap(e.o->GetID());
+                ASSERT_NE(l, nullptr);
+                EXPECT_EQ(l->eFormat, e.eFormat);
+                EXPECT_EQ(l->iWidth, e.w);
+                EXPECT_EQ(l->iHeight, e.h);
+                ASSERT_NE(l->pPixels, nullptr);
+                EXPECT_EQ(std::vector<uint8_t>(l->pPixels, l->pPixels + e.aPixels.size()), e.aPixels);
+                Object *pLoaded = q->GetObjectWithID(e.o->GetID());
+                ASSERT_NE(pLoaded, nullptr);
+                const GFXMeshInstance *pInstance = pLoaded->GetShapeAttributes()->GetMeshInstance();
+                ASSERT_NE(pInstance, nullptr);
+                EXPECT_EQ(pInstance->GetMesh(), pMesh);
+                EXPECT_NE(pInstance->GetLightMapVB(0), nullptr);
+                EXPECT_EQ(pInstance->GetLightMapTexture(), l->pTexture);
+                EXPECT_NE(l->pTexture, nullptr);
+            }
+            EXPECT_EQ(n->GetLightmap(c->GetID()), nullptr);
+            // Written again, the copy's section equals the original's
+            auto Section = []( SceneLightmapManager &o )
+            {
+                File w;
+                w.OpenForSave("", true);
+                o.Save(w);
+                std::string s(reinterpret_cast<const char *>(w.GetStream().GetData()), w.GetLength());
+                w.Discard();
+                return s;
+            };
+            EXPECT_EQ(Section(*q->GetLightmapManager()), Section(*m));
+        }
+        else EXPECT_EQ(n->GetLightmapCount(), 0u);
+        q->Release();
+        p->Release();
+        pBaked->Release();
+        pMesh->Release();
     }
 }

@@ -11,12 +11,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 using namespace Corvane::EngineCore;
 using VelmoTest::ByteWriter;
 using M = SceneNavigationManager;
+
+namespace Corvane { namespace EngineCore {
+struct SceneNavigationTestAccess
+{
+    static bool Remesh( M &m )                                      { return m.Remesh(); }
+    static bool Connect( M &m )                                     { return m.BuildConnectedNodes(); }
+    static void Sort( M &m )                                        { m.SortNodes(); }
+    static float Tolerance( )                                       { return M::fNodeTolerance; }
+    static void SetTolerance( float e )                             { M::fNodeTolerance = e; }
+};
+}} // namespace Corvane::EngineCore
 
 namespace {
 
@@ -36,6 +51,107 @@ ByteWriter V1( const std::vector<P> &a )
     w.U8(1).U32(uint32_t(a.size()));
     for (const P &p : a) w.U16(0).F32(p.x).F32(p.y).F32(p.z).U32(X).U32(X).U32(X).U32(X);
     return w;
+}
+
+// The plain link scans, as a reference for the engine's faster form: forward then backward from
+// each node over every candidate, ended by the first one within height outside the node's row and
+// three columns, or by eight links counted
+void ReferenceConnect( std::vector<M::Node> &a, float p, float e )
+{
+    const uint32_t n = uint32_t(a.size());
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        M::Node &o = a[i];
+        o.iFlags = uint16_t(o.iFlags & ~M::kNodeFlagBorder);
+        uint32_t iLinks = 0;
+        const Vector3 &u = o.vPosition;
+        auto Visit = [&]( uint32_t k ) -> bool
+        {
+            const Vector3 &v = a[k].vPosition;
+            if (!(std::fabs(u.y - v.y) < p)) return true;
+            auto Near = [e]( float f ) { return std::fabs(f) < e; };
+            auto Set = [&]( M::Direction d ) { o.aNeighbours[d] = k; ++iLinks; };
+            if (Near(u.z - v.z))
+            {
+                if (Near(u.x + p - v.x)) Set(M::kE);
+                if (Near(u.x - p - v.x)) Set(M::kW);
+            }
+            else if (Near(u.x - v.x))
+            {
+                if (Near(u.z + p - v.z)) Set(M::kS);
+                if (Near(u.z - p - v.z)) Set(M::kN);
+            }
+            else if (Near(u.x + p - v.x))
+            {
+                if (Near(u.z + p - v.z)) Set(M::kSE);
+                if (Near(u.z - p - v.z)) Set(M::kNE);
+            }
+            else if (Near(u.x - p - v.x))
+            {
+                if (Near(u.z + p - v.z)) Set(M::kSW);
+                if (Near(u.z - p - v.z)) Set(M::kNW);
+            }
+            else return false;
+            return true;
+        };
+        for (uint32_t k = i + 1; k < n && iLinks < 8; ++k)
+            if (!Visit(k)) break;
+        for (uint32_t k = i; k-- > 0 && iLinks < 8; )
+            if (!Visit(k)) break;
+    }
+}
+
+// Random meshes of several kinds, all on a grid of spacing p: floors at random heights, holes,
+// nodes moved off the lattice by less or more than the tolerance, stray nodes between columns, piles
+// of nodes on one point, and (for unsorted arrays) coordinates that are not finite
+std::vector<M::Node> RandomNodes( std::mt19937 &r, float p, uint32_t iKind )
+{
+    std::uniform_real_distribution<float> U(0.0f, 1.0f);
+    std::vector<M::Node> a;
+    auto Add = [&]( float x, float y, float z ) { M::Node n; n.vPosition = Vector3(x, y, z); a.push_back(n); };
+    const uint32_t w = 3 + r() % 14, h = 3 + r() % 14;
+    for (uint32_t x = 0; x < w; ++x)
+        for (uint32_t z = 0; z < h; ++z)
+        {
+            if (U(r) < 0.15f) continue;                             // a hole
+            const uint32_t iFloors = 1 + (U(r) < 0.3f ? r() % 3 : 0);
+            for (uint32_t f = 0; f < iFloors; ++f)
+            {
+                float fx = float(x) * p, fz = float(z) * p;
+                const float y = (iKind == 1 ? float(r() % 4) : 3.0f * U(r)) * p + float(f) * 2.0f * p;
+                const float d = U(r);
+                if (d < 0.1f) fx += (U(r) - 0.5f) * 0.6f * p;        // near or past the tolerance
+                else if (d < 0.2f) fz += (U(r) - 0.5f) * 0.6f * p;
+                else if (d < 0.25f) fx += 0.5f * p;                 // between two columns
+                Add(fx, y, fz);
+            }
+        }
+    if (iKind == 2)                                                 // piles: more than eight candidates
+        for (uint32_t j = 0; j < 30; ++j)
+            Add(float(r() % w) * p, 0.1f * p * U(r), float(r() % h) * p);
+    if (iKind == 3)                                                 // any position in a small box
+        for (uint32_t j = 0; j < 200; ++j)
+            Add(std::round(U(r) * 6.0f * p * 20.0f) / 20.0f, U(r) * 2.0f * p, std::round(U(r) * 6.0f * p * 20.0f) / 20.0f);
+    if (iKind == 4)
+    {
+        const float aOdd[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), 3e38f, -3e38f };
+        for (uint32_t j = 0; j < 12; ++j)
+        {
+            M::Node &n = a[r() % a.size()];
+            float &c = (j % 3 == 0) ? n.vPosition.x : (j % 3 == 1) ? n.vPosition.y : n.vPosition.z;
+            c = aOdd[r() % 5];
+        }
+    }
+    return a;
+}
+
+void ExpectSameLinks( const std::vector<M::Node> &a, const M &m )
+{
+    ASSERT_EQ(a.size(), size_t(m.GetNodeCount()));
+    for (uint32_t i = 0; i < m.GetNodeCount(); ++i)
+        for (uint32_t d = 0; d < 8; ++d)
+            ASSERT_EQ(m.GetNodes()[i].aNeighbours[d], a[i].aNeighbours[d]) << "node " << i << " direction " << d;
 }
 
 bool Load( M &m, const ByteWriter &w )
@@ -332,4 +448,78 @@ TEST_F(SceneNavigationMeshTest, SamplingAPlaneAndRemovingUnderAnObject)
     ASSERT_TRUE(m.Remove(p));
     EXPECT_EQ(m.GetNodeCount(), 0u);
     p->Release();
+}
+
+TEST_F(SceneNavigationMeshTest, LinksEqualThoseOfThePlainScansOnRandomMeshes)
+{
+    Log::SetMessageCallback(nullptr);
+    std::mt19937 r(11);
+    const float aPrecisions[] = { 1.0f, 0.37f, 2.5f };
+    for (uint32_t iRound = 0; iRound < 300; ++iRound)
+    {
+        const float p = aPrecisions[iRound % 3];
+        const uint32_t iKind = iRound % 5;
+        SCOPED_TRACE(::testing::Message() << "round " << iRound << " kind " << iKind << " precision " << p);
+        std::vector<M::Node> a = RandomNodes(r, p, iKind);
+        M m;
+        m.SetPrecision(p);
+        for (const M::Node &n : a) m.GetNodes().Add(n);
+        if (iKind < 4)
+        {
+            // Sorted and cleaned by the remesh, then linked both ways
+            ASSERT_TRUE(SceneNavigationTestAccess::Remesh(m));
+            std::vector<M::Node> b(m.GetNodes().begin(), m.GetNodes().end());
+            for (M::Node &n : b) std::fill(std::begin(n.aNeighbours), std::end(n.aNeighbours), X);
+            ReferenceConnect(b, p, SceneNavigationTestAccess::Tolerance());
+            ExpectSameLinks(b, m);
+        }
+        // In any order, with coordinates that are not finite, with stale links
+        std::shuffle(a.begin(), a.end(), r);
+        for (M::Node &n : a)
+            for (uint32_t &k : n.aNeighbours) k = r() % 4 == 0 ? uint32_t(r() % 50) : X;
+        m.GetNodes().RemoveAll();
+        for (const M::Node &n : a) m.GetNodes().Add(n);
+        SceneNavigationTestAccess::SetTolerance(0.25f * p);
+        ASSERT_TRUE(SceneNavigationTestAccess::Connect(m));
+        ReferenceConnect(a, p, 0.25f * p);
+        ExpectSameLinks(a, m);
+    }
+}
+
+TEST_F(SceneNavigationMeshTest, SortOrderIsAStableMergeOfTheToleranceOrder)
+{
+    // Each node tagged with its first index. Without near ties the order is the one stable order;
+    // with them the comparison is not transitive and the order is that of the C library's merge
+    // sort (glibc up to 2.36) which the engine's own merge reproduces on every platform.
+    std::mt19937 r(23);
+    for (uint32_t iRound = 0; iRound < 100; ++iRound)
+    {
+        const float p = iRound % 2 ? 1.0f : 0.37f;
+        const uint32_t iKind = iRound % 5;
+        SCOPED_TRACE(::testing::Message() << "round " << iRound << " kind " << iKind);
+        std::vector<M::Node> a = RandomNodes(r, p, iKind);
+        if (iKind == 1)                                             // on the lattice: a strict weak order
+            for (M::Node &n : a)
+                n.vPosition = Vector3(std::round(n.vPosition.x / p) * p, n.vPosition.y, std::round(n.vPosition.z / p) * p);
+        std::shuffle(a.begin(), a.end(), r);
+        for (uint32_t i = 0; i < a.size(); ++i) a[i].iSpare = i;
+        M m;
+        m.SetPrecision(p);
+        for (const M::Node &n : a) m.GetNodes().Add(n);
+        SceneNavigationTestAccess::Sort(m);
+        ASSERT_EQ(SceneNavigationTestAccess::Tolerance(), 0.25f * p);
+        std::vector<M::Node> b = a;
+        if (iKind == 1)
+            std::stable_sort(b.begin(), b.end(), []( const M::Node &l, const M::Node &h ) { return M::NodeSortFunc(&l, &h) < 0; });
+        else
+        {
+#if defined(__GLIBC__) && __GLIBC__ == 2 && __GLIBC_MINOR__ <= 36
+            std::qsort(b.data(), b.size(), sizeof(M::Node), []( const void *l, const void *h )
+                       { return M::NodeSortFunc(static_cast<const M::Node *>(l), static_cast<const M::Node *>(h)); });
+#else
+            continue;
+#endif
+        }
+        for (uint32_t i = 0; i < b.size(); ++i) ASSERT_EQ(m.GetNodes()[i].iSpare, b[i].iSpare) << "position " << i;
+    }
 }

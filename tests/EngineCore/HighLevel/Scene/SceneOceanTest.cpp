@@ -5,6 +5,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
 #include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
@@ -14,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -525,6 +528,143 @@ TEST_F(SceneOceanTest, ShaderModeNormalsAndRebuildOnModeChange)
         EXPECT_EQ(vb->GetVertexFormat(), GFXVertexBuffer::kVertexFormatPCT);
         EXPECT_EQ(s->GetOceanNormalMapPixels(), nullptr);
         s->DestroyOcean(false);
+    }
+    k->pGFXDevice = pSaved;
+}
+
+namespace {
+// The frame step's vertex work written plainly, per vertex as the formulas read, on a copy of the
+// step's inputs: heights, unnormalised cross-product normals, fresnel + distance alpha.
+struct OceanStepReference
+{
+    std::vector<float> aY;                                          // every vertex
+    std::vector<Vector3> aNormals;                                  // interior vertices, row-major
+    std::vector<uint32_t> aColors;                                  // stored form, interior vertices
+};
+
+OceanStepReference ReferenceOceanStep( const Scene &s, const std::vector<float> &H, const std::vector<Vector3> &aPos,
+                                       const Vector3 &P, const Vector3 &Zc, bool bBGRA )
+{
+    const int32_t N = s.GetOceanGridSize();
+    const Vector3 O = s.GetOceanOrigin();
+    const float fUnit = s.GetOceanUnitSize();
+    auto Periodic = [N]( float f ) { int32_t i = int32_t(std::fmod(std::trunc(f), float(N))); return i < 0 ? i + N : i; };
+    auto Distance = []( const Vector3 &a, float x, float z ) { return std::sqrt((a.x - x) * (a.x - x) + a.y * a.y + (a.z - z) * (a.z - z)); };
+    auto Unit = []( const Vector3 &v ) { const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); return l > 0.0f ? Vector3(v.x / l, v.y / l, v.z / l) : v; };
+    auto Clamp01 = []( float f ) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; };
+    const float fSpan = fUnit * 1.5f * float(N) * 0.5f;
+    const float f = fSpan < 1e-6f ? 0.0f : 1.0f / fSpan;
+    const int32_t i0 = Periodic(O.x / fUnit), j0 = Periodic(O.z / fUnit);
+    const Vector3 vLocal(P.x - O.x, P.y - O.y, P.z - O.z);
+    OceanStepReference o;
+    std::vector<Vector3> q = aPos;
+    for (int32_t r = 0; r < N; ++r)
+        for (int32_t c = 0; c < N; ++c)
+        {
+            Vector3 &p = q[size_t(r * N + c)];
+            const float fFade = std::max(0.0f, 1.0f - f * Distance(vLocal, p.x, p.z));
+            p.y = s.GetOceanWavesAmplitude() * fFade * (H[size_t(((r + i0) % N) * N + (c + j0) % N)] - 0.5f);
+            o.aY.push_back(p.y);
+        }
+    const float fFull = s.GetOceanFullReflectionDistance(), fInvFull = fFull < 1e-6f ? 0.0f : 1.0f / fFull;
+    for (int32_t r = 1; r + 1 < N; ++r)
+        for (int32_t c = 1; c + 1 < N; ++c)
+        {
+            const int32_t n = r * N + c;
+            const Vector3 a = Unit(q[size_t(n + 1)] - q[size_t(n - 1)]), b = Unit(q[size_t(n + N)] - q[size_t(n - N)]);
+            const Vector3 v(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+            o.aNormals.push_back(v);
+            const float F = Clamp01(std::pow(1.0f - (v.x * Zc.x + v.y * Zc.y + v.z * Zc.z), s.GetOceanFresnelPower()) + s.GetOceanFresnelBias());
+            const float D = Clamp01(Distance(vLocal, q[size_t(n)].x, q[size_t(n)].z) * fInvFull);
+            GFXColor k = s.GetOceanUnderwaterFogColor();
+            k.SetAF(std::min(F + D, 1.0f));
+            o.aColors.push_back(bBGRA ? k.GetA8R8G8B8() : k.GetA8B8G8R8());
+        }
+    return o;
+}
+} // namespace
+
+// The step against the plain formulas: heights exact, normals and colours within float rounding
+// (the alpha byte may differ by one where the fresnel term sits on a byte boundary)
+TEST_F(SceneOceanTest, FrameStepMatchesThePlainFormulas)
+{
+    Kernel *k = Kernel::GetInstance();
+    GFXDevice *pSaved = k->pGFXDevice;
+    k->pGFXDevice = nullptr;
+    struct Case { bool bShader, bBGRA; float fPower; uint16_t N; } const aCases[] = {
+        { false, false, 8.0f, 32 }, { false, true, 8.0f, 64 }, { false, false, 2.5f, 32 }, { false, false, 0.0f, 16 }, { true, false, 8.0f, 32 },
+    };
+    for (const Case &t : aCases)
+    {
+        SCOPED_TRACE(::testing::Message() << "shader " << t.bShader << " bgra " << t.bBGRA << " power " << t.fPower << " N " << t.N);
+        GFXDeviceTestAccess d;
+        d.MutableCaps().bVertexPrograms = d.MutableCaps().bFragmentPrograms = d.MutableCaps().bFixedFunction = true;
+        d.MutableCaps().bBGRAVertexColors = t.bBGRA;
+        if (t.bShader)
+        {
+            ASSERT_TRUE(d.EnableVertexPrograms(true));
+            ASSERT_TRUE(d.EnableFragmentPrograms(true));
+        }
+        Scene *p = NewScene();
+        ASSERT_TRUE(p->CreateOcean(t.N, 1.5f, 4.0f));
+        p->SetOceanWavesAmplitude(3.0f);
+        p->SetOceanFresnelPower(t.fPower);
+        p->SetOceanFresnelBias(0.1f);
+        p->SetOceanFullReflectionDistance(40.0f);
+        GFXColor oFog;
+        oFog.SetR8G8B8A8(0x20406080u);
+        p->SetOceanUnderwaterFogColor(oFog);
+        Object *c = AddCamera(*p, Vector3(7.3f, 4.0f, -5.6f));
+        Quaternion q;
+        q.SetAngles(-0.6f, 0.4f, 0.1f);
+        c->GetTransform().SetRotation(q, Transform::kGlobalSpace);
+        SceneOceanUpdater *u = k->GetSceneOceanUpdater();
+        for (int i = 0; i < 2; ++i) { p->UpdateOcean(0.3f); u->Flush(); }
+
+        const int32_t N = t.N;
+        std::vector<float> H(p->GetOceanHeights(), p->GetOceanHeights() + size_t(N) * N);
+        GFXVertexBuffer *vb = p->GetOceanMeshInstance()->GetMesh()->GetSubsetAt(0)->GetVB();
+        ASSERT_EQ(vb->HasNormalInfos(), t.bShader);
+        std::vector<Vector3> aPos;
+        ASSERT_TRUE(vb->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone));
+        for (int32_t n = 0; n < N * N; ++n) aPos.push_back(Vector3(vb->GetPosition(uint32_t(n))[0], 0.0f, vb->GetPosition(uint32_t(n))[2]));
+        vb->Unlock();
+        p->UpdateOcean(0.3f);
+        const OceanStepReference e = ReferenceOceanStep(*p, H, aPos, c->GetTransform().GetTranslation(Transform::kGlobalSpace),
+                                                        c->GetTransform().GetZAxis(Transform::kGlobalSpace), t.bBGRA);
+        u->Flush();
+
+        ASSERT_TRUE(vb->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone));
+        float fMaxY = 0.0f;
+        uint32_t iOffByOne = 0;
+        for (int32_t n = 0; n < N * N; ++n)
+        {
+            ASSERT_EQ(vb->GetPosition(uint32_t(n))[0], aPos[size_t(n)].x);
+            ASSERT_EQ(vb->GetPosition(uint32_t(n))[1], e.aY[size_t(n)]) << "vertex " << n;
+            fMaxY = std::max(fMaxY, std::fabs(e.aY[size_t(n)]));
+        }
+        size_t j = 0;
+        for (int32_t r = 1; r + 1 < N; ++r)
+            for (int32_t col = 1; col + 1 < N; ++col, ++j)
+            {
+                const uint32_t n = uint32_t(r * N + col);
+                if (t.bShader)
+                {
+                    const float *v = vb->GetNormal(n);
+                    for (int a = 0; a < 3; ++a) ASSERT_NEAR(v[a], (&e.aNormals[j].x)[a], 2e-6f) << "vertex " << n;
+                    continue;
+                }
+                uint32_t iStored;
+                std::memcpy(&iStored, vb->GetLockedData(n) + vb->GetColorOffset(), 4);
+                const uint32_t iAlpha = iStored >> 24, iExpected = e.aColors[j] >> 24;
+                ASSERT_EQ(iStored & 0xFFFFFFu, e.aColors[j] & 0xFFFFFFu) << "vertex " << n;
+                ASSERT_LE(iAlpha > iExpected ? iAlpha - iExpected : iExpected - iAlpha, 1u) << "vertex " << n;
+                iOffByOne += iAlpha != iExpected;
+            }
+        vb->Unlock();
+        EXPECT_GT(fMaxY, 0.1f);                                     // a surface that really moves
+        EXPECT_LE(iOffByOne, j / 100);
+        p->DestroyOcean(false);
     }
     k->pGFXDevice = pSaved;
 }
