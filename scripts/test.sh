@@ -8,6 +8,9 @@ bash scripts/install-deps.sh
 # ccache shares results between clones in different folders.
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
+# How long each stage took, so that the CI budget can be watched
+stage_start=$SECONDS
+stage_done() { echo "stage $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 
 # Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
 # side, one per core, each for at most FUZZ_SECONDS (default 10).
@@ -31,12 +34,14 @@ if ! printf '%s\n' build/fuzz/*Fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$
   echo "fuzzing failed"
   exit 1
 fi
+stage_done fuzz
 
 # The threaded components under ThreadSanitizer.
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
+stage_done tsan
 
 # The fuzz build above already compiles every engine source with clang. The whole suite built with
 # clang (no sanitizers) doubles the compile time, so it runs on request: VELMO_CLANG_SUITE=1.
@@ -50,3 +55,4 @@ fi
 cmake --preset test
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+stage_done test
