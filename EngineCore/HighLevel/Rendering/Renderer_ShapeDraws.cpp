@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
@@ -276,6 +277,9 @@ bool Renderer::DrawOpaqueShapeObjects( Object *pCamera, bool bFull )
         pDevice->SetDepthBufferAcces(true, true);
         // Queries go once per full pass, after the dynamic occluders (sorted first) are in the depth buffer
         bool bSubmitted = !bFull || pOcclusionManager == nullptr;
+        // Like shapes in a row (same programs and vertex streams) share one binding
+        GFXDeviceContext *pContext = GFXDeviceContext::GetCurrent();
+        GFXDeviceContext::KeepDrawBindings(pContext, true);
         ShapeEntry e;
         for (uint32_t k = 0; k < aOpaqueShapes.GetCount(); ++k)
         {
@@ -292,6 +296,7 @@ bool Renderer::DrawOpaqueShapeObjects( Object *pCamera, bool bFull )
             if (e.bClearBatch) ClearCurrentBatch();
         }
         if (!bSubmitted) SubmitOcclusionQueries(pCamera);
+        GFXDeviceContext::KeepDrawBindings(pContext, false);
     }
     ResetShapeDrawState();
     return true;

@@ -42,6 +42,8 @@ GFXDeviceContext::GFXDeviceContext( )
 
 bool GFXDeviceContext::SetCurrent( GFXDeviceContext *p )
 {
+    // Bindings kept in the context being left are undone while its GL context is still current.
+    if (pCurrent != p) ReleaseDrawBindings(pCurrent);
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverOpenGL:  return SetCurrent_GL(p);
@@ -57,6 +59,7 @@ bool GFXDeviceContext::SetCurrent( GFXDeviceContext *p )
 void GFXDeviceContext::ResetState( GFXDeviceContext *p )
 {
     if (p == nullptr) return;
+    ReleaseDrawBindings(p);
     p->oProjMatrix.SetIdentity();
     p->oViewMatrix.SetIdentity();
     p->oModelMatrix.SetIdentity();
@@ -137,6 +140,7 @@ bool GFXDeviceContext::BeginScene( GFXDeviceContext *p )
 bool GFXDeviceContext::EndScene( GFXDeviceContext *p )
 {
     if (p == nullptr || !(p->iFlags & kFlagInsideScene)) return false;
+    ReleaseDrawBindings(p);
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverOpenGL:
@@ -149,6 +153,7 @@ bool GFXDeviceContext::EndScene( GFXDeviceContext *p )
 void GFXDeviceContext::Present( GFXDeviceContext *p )
 {
     if (p == nullptr) return;
+    ReleaseDrawBindings(p);
     switch (GFXDevice::GetActiveDriver())
     {
     case GFXDevice::kDriverOpenGL:  Present_GL(p); break;
@@ -401,24 +406,42 @@ void GFXDeviceContext::Draw( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t 
     else if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) Draw_DX9(p, ePrimitive, iFirst, iCount);
 }
 
+void GFXDeviceContext::KeepDrawBindings( GFXDeviceContext *p, bool bKeep )
+{
+    if (p == nullptr) return;
+    p->bGLKeepBindings = bKeep;
+    if (!bKeep) ReleaseDrawBindings(p);
+}
+
+void GFXDeviceContext::ReleaseDrawBindings( GFXDeviceContext *p )
+{
+    if (p == nullptr || !p->bGLBindingLive) return;
+    p->bGLBindingLive = false;
+    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) Unbind_GL(p->oGLBinding);
+}
+
 void GFXDeviceContext::BindStreams( GFXDeviceContext *p )
 {
+    ReleaseDrawBindings(p);
     if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) BindStreams_GL(p);
 }
 
 void GFXDeviceContext::UnbindStreams( GFXDeviceContext *p )
 {
+    ReleaseDrawBindings(p);
     if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) UnbindStreams_GL(p);
 }
 
 void GFXDeviceContext::BindPrograms( GFXDeviceContext *p )
 {
+    ReleaseDrawBindings(p);
     if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) BindPrograms_GL(p);
     else if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) BindPrograms_DX9(p);
 }
 
 void GFXDeviceContext::UnbindPrograms( GFXDeviceContext *p )
 {
+    ReleaseDrawBindings(p);
     if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) UnbindPrograms_GL(p);
     else if (p != nullptr && GFXDevice::GetActiveDriver() == GFXDevice::kDriverDirect3D9) UnbindPrograms_DX9(p);
 }

@@ -199,6 +199,14 @@ public:
     static void         UnbindStreams       ( GFXDeviceContext *p );
     static void         BindPrograms        ( GFXDeviceContext *p );
     static void         UnbindPrograms      ( GFXDeviceContext *p );
+    // OpenGL: while kept, a draw leaves its programs and vertex streams bound and the next draw of
+    // the same configuration reuses them; any other draw unbinds them first. Turning keeping off,
+    // the public binds above, switching the context, the end of a scene, a reset, render-target
+    // changes and program or buffer deletion release them (fixed-function state again).
+    static void         KeepDrawBindings    ( GFXDeviceContext *p, bool bKeep );
+    static void         ReleaseDrawBindings ( GFXDeviceContext *p );
+    static void         ReleaseCurrentDrawBindings( )               { ReleaseDrawBindings(pCurrent); }
+    bool                AreDrawBindingsLive ( ) const               { return bGLBindingLive; }
     // Primitives of n indices or vertices for a Direct3D 9 primitive type (1 points, 2 line list,
     // 3 line strip, 4 triangle list, 5 triangle strip, 6 triangle fan)
     static uint32_t     ComputePrimitiveCount( uint32_t ePrimitive, uint32_t n );
@@ -294,6 +302,25 @@ public:
     const GFXHandle    *pInstanceQueries    = nullptr;
     uint32_t            iInstanceCount      = 0;                    // 0: one ordinary draw
 
+    // 12. OpenGL: the programs and streams a kept draw left bound (what the unbind must undo)
+    struct GLDrawBinding
+    {
+        GFXHandle       hVertexProgram      = 0;
+        GFXHandle       hFragmentProgram    = 0;
+        const void     *pStreamMemory[kStreamCount] = { };
+        GFXHandle       hStreamBuffer[kStreamCount] = { };
+        uint32_t        iStreamStride[kStreamCount] = { };
+        uint32_t        iStreamOffset[kStreamCount] = { };
+        uint16_t        iStreamEnabled      = 0;
+        uint8_t         iWalkedUnits        = 0;                    // units of the texture-coordinate walk
+        bool            bUnitWalk           = false;                // multitexture walk, else unit 0 alone
+        uint8_t         aUnitStreams[kTextureUnitCount] = { };      // slot of each walked unit, kStreamCount: none
+        bool            operator==          ( const GLDrawBinding & ) const = default;
+    };
+    bool                bGLKeepBindings     = false;
+    bool                bGLBindingLive      = false;
+    GLDrawBinding       oGLBinding;
+
 private:
     void                Store               ( uint32_t n, uint32_t v )  { aRequested[n] = v; if (v != aApplied[n]) MarkDirty(n); }
     void                MarkDirty           ( uint32_t n )          { if (n < 32) iDirtyA |= 1u << n; else iDirtyB |= 1u << (n - 32); }
@@ -310,6 +337,10 @@ private:
     static void         UnbindStreams_GL    ( GFXDeviceContext *p );
     static void         BindPrograms_GL     ( GFXDeviceContext *p );
     static void         UnbindPrograms_GL   ( GFXDeviceContext *p );
+    static GLDrawBinding CaptureBinding_GL  ( const GFXDeviceContext *p );
+    static void         Unbind_GL           ( const GLDrawBinding &b );
+    static void         BeginDraw_GL        ( GFXDeviceContext *p );
+    static void         EndDraw_GL          ( GFXDeviceContext *p );
     static void         DrawIndexed_GL      ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
                                               uint32_t iIndexOffset, GFXHandle hIndexBuffer, uint32_t iMin, uint32_t iMax );
     static void         DrawIndexedFromMemory_GL( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,

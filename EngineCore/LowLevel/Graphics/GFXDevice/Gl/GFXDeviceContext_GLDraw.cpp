@@ -1,5 +1,6 @@
 // The OpenGL draws of a device context: client arrays of the bound stream slots, ARB programs with
-// their pending constants, one draw call (or one per instance) and the unbinding afterwards.
+// their pending constants, one draw call (or one per instance) and the unbinding afterwards (or,
+// while bindings are kept, before the next draw that needs another configuration).
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -133,30 +134,122 @@ void GFXDeviceContext::BindStreams_GL( GFXDeviceContext *p )
     }
 }
 
-void GFXDeviceContext::UnbindStreams_GL( GFXDeviceContext *p )
+GFXDeviceContext::GLDrawBinding GFXDeviceContext::CaptureBinding_GL( const GFXDeviceContext *p )
 {
     const GLEntryPoints &gl = GLEntryPoints::oTable;
     const GFXDevice::Caps &caps = CapsOf(p);
-    const bool bAttribs = gl.glDisableVertexAttribArrayARB != nullptr;
-
-    if (p->IsStreamEnabled(kStreamWeights) && bAttribs) gl.glDisableVertexAttribArrayARB(kAttribWeights);
-    if (p->IsStreamEnabled(kStreamNormal))              gl.glDisableClientState(GL_NORMAL_ARRAY);
-    if (p->IsStreamEnabled(kStreamTangent) && bAttribs) gl.glDisableVertexAttribArrayARB(kAttribTangents);
-    if (caps.bMultitexture && gl.glClientActiveTextureARB)
+    GLDrawBinding b;
+    b.hVertexProgram = p->hVertexProgram;
+    b.hFragmentProgram = p->hFragmentProgram;
+    for (uint32_t i = 0; i < kStreamCount; ++i)
     {
-        const uint32_t n = WalkedUnits(p, caps);
-        for (uint32_t u = 0; u < n; ++u)
+        b.pStreamMemory[i] = p->pStreamMemory[i];
+        b.hStreamBuffer[i] = p->hStreamBuffer[i];
+        b.iStreamStride[i] = p->iStreamStride[i];
+        b.iStreamOffset[i] = p->iStreamOffset[i];
+    }
+    b.iStreamEnabled = p->iStreamEnabled;
+    b.bUnitWalk = caps.bMultitexture && gl.glClientActiveTextureARB;
+    if (b.bUnitWalk)
+    {
+        b.iWalkedUnits = uint8_t(WalkedUnits(p, caps));
+        for (uint32_t u = 0; u < b.iWalkedUnits; ++u) b.aUnitStreams[u] = uint8_t(UnitStream(p, u));
+    }
+    return b;
+}
+
+namespace {
+
+using Binding = GFXDeviceContext::GLDrawBinding;
+
+bool Enabled( const Binding &b, uint32_t iSlot ) { return (b.iStreamEnabled >> iSlot) & 1u; }
+
+void UnbindProgramsOf( const GLEntryPoints &gl, const Binding &b )
+{
+    if (!gl.glBindProgramARB) return;
+    if (b.hFragmentProgram != 0)
+    {
+        gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    }
+    if (b.hVertexProgram != 0)
+    {
+        gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
+        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
+    }
+}
+
+void UnbindStreamsOf( const GLEntryPoints &gl, const Binding &b )
+{
+    const bool bAttribs = gl.glDisableVertexAttribArrayARB != nullptr;
+    if (Enabled(b, Ctx::kStreamWeights) && bAttribs) gl.glDisableVertexAttribArrayARB(kAttribWeights);
+    if (Enabled(b, Ctx::kStreamNormal))              gl.glDisableClientState(GL_NORMAL_ARRAY);
+    if (Enabled(b, Ctx::kStreamTangent) && bAttribs) gl.glDisableVertexAttribArrayARB(kAttribTangents);
+    if (b.bUnitWalk)
+    {
+        for (uint32_t u = 0; u < b.iWalkedUnits; ++u)
         {
-            if (UnitStream(p, u) == kStreamCount) continue;
+            if (b.aUnitStreams[u] == Ctx::kStreamCount) continue;
             gl.glClientActiveTextureARB(GLenum(GL_TEXTURE0_ARB + u));
             gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         }
     }
-    else if (p->IsStreamEnabled(kStreamTexCoord0)) gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (p->IsStreamEnabled(kStreamMatrixIndices) && bAttribs) gl.glDisableVertexAttribArrayARB(kAttribMatrixIndices);
-    if (p->IsStreamEnabled(kStreamColor)) gl.glDisableClientState(GL_COLOR_ARRAY);
+    else if (Enabled(b, Ctx::kStreamTexCoord0)) gl.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (Enabled(b, Ctx::kStreamMatrixIndices) && bAttribs) gl.glDisableVertexAttribArrayARB(kAttribMatrixIndices);
+    if (Enabled(b, Ctx::kStreamColor)) gl.glDisableClientState(GL_COLOR_ARRAY);
     if (gl.glBindBufferARB) gl.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    if (p->IsStreamEnabled(kStreamPosition)) gl.glDisableClientState(GL_VERTEX_ARRAY);
+    if (Enabled(b, Ctx::kStreamPosition)) gl.glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The pending constants of the bound programs
+void SendConstants( const GLEntryPoints &gl, Ctx *p )
+{
+    if (p->hVertexProgram != 0)
+        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots);
+    if (p->hFragmentProgram != 0)
+        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots);
+}
+
+} // namespace
+
+void GFXDeviceContext::UnbindStreams_GL( GFXDeviceContext *p )
+{
+    UnbindStreamsOf(GLEntryPoints::oTable, CaptureBinding_GL(p));
+}
+
+void GFXDeviceContext::Unbind_GL( const GLDrawBinding &b )
+{
+    const GLEntryPoints &gl = GLEntryPoints::oTable;
+    UnbindProgramsOf(gl, b);
+    UnbindStreamsOf(gl, b);
+}
+
+void GFXDeviceContext::BeginDraw_GL( GFXDeviceContext *p )
+{
+    if (!p->bGLKeepBindings)
+    {
+        BindStreams_GL(p);
+        BindPrograms_GL(p);
+        return;
+    }
+    const GLDrawBinding b = CaptureBinding_GL(p);
+    if (p->bGLBindingLive && b == p->oGLBinding)
+    {
+        if (GLEntryPoints::oTable.glBindProgramARB) SendConstants(GLEntryPoints::oTable, p);
+        return;
+    }
+    if (p->bGLBindingLive) Unbind_GL(p->oGLBinding);
+    BindStreams_GL(p);
+    BindPrograms_GL(p);
+    p->oGLBinding = b;
+    p->bGLBindingLive = true;
+}
+
+void GFXDeviceContext::EndDraw_GL( GFXDeviceContext *p )
+{
+    if (p->bGLKeepBindings) return;
+    UnbindPrograms_GL(p);
+    UnbindStreams_GL(p);
 }
 
 void GFXDeviceContext::BindPrograms_GL( GFXDeviceContext *p )
@@ -179,18 +272,10 @@ void GFXDeviceContext::BindPrograms_GL( GFXDeviceContext *p )
 
 void GFXDeviceContext::UnbindPrograms_GL( GFXDeviceContext *p )
 {
-    const GLEntryPoints &gl = GLEntryPoints::oTable;
-    if (!gl.glBindProgramARB) return;
-    if (p->hFragmentProgram != 0)
-    {
-        gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
-        gl.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    }
-    if (p->hVertexProgram != 0)
-    {
-        gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, 0);
-        gl.glDisable(GL_VERTEX_PROGRAM_ARB);
-    }
+    GLDrawBinding b;
+    b.hVertexProgram = p->hVertexProgram;
+    b.hFragmentProgram = p->hFragmentProgram;
+    UnbindProgramsOf(GLEntryPoints::oTable, b);
 }
 
 void GFXDeviceContext::DrawCalls_GL( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
@@ -228,8 +313,7 @@ void GFXDeviceContext::DrawIndexed_GL( GFXDeviceContext *p, uint32_t ePrimitive,
                                        uint32_t iIndexOffset, GFXHandle hIndexBuffer, uint32_t iMin, uint32_t iMax )
 {
     const GLEntryPoints &gl = GLEntryPoints::oTable;
-    BindStreams_GL(p);
-    BindPrograms_GL(p);
+    BeginDraw_GL(p);
     // Without the buffer entry the indices cannot be read from the buffer: nothing is drawn.
     if (gl.glBindBufferARB)
     {
@@ -237,27 +321,22 @@ void GFXDeviceContext::DrawIndexed_GL( GFXDeviceContext *p, uint32_t ePrimitive,
         DrawCalls_GL(p, ePrimitive, iCount, eIndexType, reinterpret_cast<const void *>(uintptr_t(iIndexOffset)), iMin, iMax, true, 0);
         gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
-    UnbindPrograms_GL(p);
-    UnbindStreams_GL(p);
+    EndDraw_GL(p);
 }
 
 void GFXDeviceContext::DrawIndexedFromMemory_GL( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,
                                                  const void *pIndices, uint32_t iMin, uint32_t iMax )
 {
-    BindStreams_GL(p);
-    BindPrograms_GL(p);
+    BeginDraw_GL(p);
     if (pIndices != nullptr) DrawCalls_GL(p, ePrimitive, iCount, eIndexType, pIndices, iMin, iMax, true, 0);
-    UnbindPrograms_GL(p);
-    UnbindStreams_GL(p);
+    EndDraw_GL(p);
 }
 
 void GFXDeviceContext::Draw_GL( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iFirst, uint32_t iCount )
 {
-    BindStreams_GL(p);
-    BindPrograms_GL(p);
+    BeginDraw_GL(p);
     DrawCalls_GL(p, ePrimitive, iCount, 0, nullptr, 0, 0, false, iFirst);
-    UnbindPrograms_GL(p);
-    UnbindStreams_GL(p);
+    EndDraw_GL(p);
 }
 
 }} // namespace Corvane::EngineCore

@@ -17,6 +17,7 @@ bool GFXDevice::DrawPoints( const void *pPoints, uint32_t iCount, uint32_t iStri
     if (eDriver != kDriverOpenGL || !gl.glVertex3f || !gl.glBegin || !gl.glEnd || !gl.glPointSize) return false;
 
     Ctx *c = Ctx::GetCurrent();
+    Ctx::ReleaseDrawBindings(c);                        // immediate mode draws with the fixed function
     SetupViewport(1.0f);
     SetupRS();
     if (c != nullptr)

@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
@@ -201,6 +202,7 @@ struct GLResources
         const GLEntryPoints &gl = GLEntryPoints::oTable;
         if (h == 0) return;
         const GLuint n = GLuint(h);
+        GFXDeviceContext::ReleaseCurrentDrawBindings();      // its name may come back for another buffer
         if (gl.glDeleteBuffersARB) gl.glDeleteBuffersARB(1, &n);
         aLive.Remove(h);
         h = 0;
@@ -676,6 +678,7 @@ struct GLResources
     {
         const GLEntryPoints &gl = GLEntryPoints::oTable;
         if (h == 0 || d.hCurrentRenderToTexture != 0 || !gl.glBindFramebufferEXT) return false;
+        GFXDeviceContext::ReleaseCurrentDrawBindings();
         const GFXDevice::FBOData *p = d.oFramebufferObjects.Get(uint32_t(h));
         if (p == nullptr) return false;
         d.iSavedFramebufferBinding = CurrentFramebuffer();
@@ -689,6 +692,7 @@ struct GLResources
     static bool DisableFramebuffer( GFXDevice &d )
     {
         const GLEntryPoints &gl = GLEntryPoints::oTable;
+        GFXDeviceContext::ReleaseCurrentDrawBindings();
         if (d.oCaps.bFramebufferObjects && d.hCurrentFramebufferObject != 0)
         {
             if (gl.glBindFramebufferEXT) gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, d.iSavedFramebufferBinding);
@@ -703,6 +707,7 @@ struct GLResources
     {
         const GLEntryPoints &gl = GLEntryPoints::oTable;
         if (h == 0 || !gl.glBindFramebufferEXT) return false;
+        GFXDeviceContext::ReleaseCurrentDrawBindings();
         const GFXDevice::FBOData *p = d.oRenderToTextureObjects.Get(uint32_t(h));
         if (p == nullptr) return false;
         d.iSavedRenderToTextureBinding = CurrentFramebuffer();
@@ -717,6 +722,7 @@ struct GLResources
     static bool DisableRenderToTexture( GFXDevice &d )
     {
         const GLEntryPoints &gl = GLEntryPoints::oTable;
+        GFXDeviceContext::ReleaseCurrentDrawBindings();
         if (d.oCaps.bFramebufferObjects && d.hCurrentRenderToTexture != 0)
         {
             if (gl.glBindFramebufferEXT) gl.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, d.iSavedRenderToTextureBinding);

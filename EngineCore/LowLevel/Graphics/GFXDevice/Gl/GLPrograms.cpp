@@ -1,5 +1,6 @@
 // OpenGL program back-end: ARB vertex and fragment programs through the device's GL table
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -28,6 +29,7 @@ struct GLProgramBackEnd
         const GLEntryPoints &gl = GLEntryPoints::oTable;
         const bool bFragment = eTarget == GL_FRAGMENT_PROGRAM_ARB;
         GLuint iName = 0;
+        GFXDeviceContext::ReleaseCurrentDrawBindings();      // loading rebinds the program target
         gl.glGenProgramsARB(1, &iName);
         gl.glBindProgramARB(eTarget, iName);
         gl.glProgramStringARB(eTarget, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(std::strlen(pText)), pText);
@@ -49,6 +51,7 @@ struct GLProgramBackEnd
 
     static void Unload( GLenum eTarget, GLuint iName )
     {
+        GFXDeviceContext::ReleaseCurrentDrawBindings();
         GLEntryPoints::oTable.glBindProgramARB(eTarget, 0);
         GLEntryPoints::oTable.glDeleteProgramsARB(1, &iName);
     }
@@ -210,6 +213,7 @@ struct GLProgramBackEnd
     {
         if (!iDeviceID || iDeviceID == GFXDevice::kProgramFailed || !GLEntryPoints::oTable.glDeleteProgramsARB) return false;
         const GLuint iName = GLuint(iDeviceID);
+        GFXDeviceContext::ReleaseCurrentDrawBindings();      // its name may come back for another program
         GLEntryPoints::oTable.glDeleteProgramsARB(1, &iName);
         return true;
     }
