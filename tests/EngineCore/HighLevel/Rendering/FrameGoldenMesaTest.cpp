@@ -19,19 +19,14 @@
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/GFXDeviceTestAccess.h"
-#include "support/GFXRenderTargetTestAccess.h"
-#include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,48 +52,18 @@ void ForceShadowCapabilities( GFXDevice::Caps &c )
     c.bHardwareRendering = c.bShadowComparison = true;
 }
 
-class FrameGoldenMesa : public ::testing::Test
+class FrameGoldenMesa : public RendererMesaFixture
 {
 protected:
     void SetUp( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        if (bForceShadows) GFXDeviceTestAccess::SetCapsHook(&ForceShadowCapabilities);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(k.pGFXDevice->GetDriver(), GFXDevice::kDriverOpenGL);
-        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
-        r = std::make_unique<Renderer>(k.pGFXDevice);
+        StartRenderer(kWidth, kHeight, OtherDriver::kFail, bForceShadows ? &ForceShadowCapabilities : nullptr);
     }
-    void TearDown( ) override
+    void ReleaseResources( ) override
     {
-        r.reset();
         if (pFont) pFont->Release();
         if (s) s->Release();
         for (Resource *p : aResources) p->Release();
-        k.Shutdown();
-        GFXDeviceTestAccess::SetCapsHook(nullptr);
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
-    }
-    // The frame as drawn, read back through the render target (rows bottom-up, flipped once)
-    GoldenImage::Image Read( )
-    {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
     }
     GFXFont *DejaVu( )
     {
@@ -184,16 +149,10 @@ protected:
         return o;
     }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    GFXRenderTarget *pWindow = nullptr;
-    std::unique_ptr<Renderer> r;
     bool bForceShadows = false;                                     // set by the shadow fixture before SetUp
     GFXFont *pFont = nullptr;
     Scene *s = nullptr;
     std::vector<Resource *> aResources;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(FrameGoldenMesa, ClearedFrame)

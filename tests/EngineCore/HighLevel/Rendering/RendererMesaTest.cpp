@@ -13,20 +13,18 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "support/GFX2DTestDevice.h"
 #include "support/GFXDeviceTestAccess.h"
-#include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
+#include "support/RendererMesaFixture.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -63,20 +61,8 @@ protected:
         EXPECT_TRUE(d.Shutdown());
         GFXDeviceContext::ResetCurrentForTests();
     }
-    // The frame as drawn, through the engine's own read-back (rows bottom-up, flipped once)
-    GoldenImage::Image Read( )
-    {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
-    }
+    // The frame as drawn, through the engine's own read-back
+    GoldenImage::Image Read( )                                      { return ReadRenderTarget(*pWindow, kWidth, kHeight); }
 
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
     ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
@@ -194,31 +180,14 @@ TEST_F(RendererMesa, BlendFadeMixesTheFadeColourOverTheFrame)
 namespace {
 
 // A scene of the kernel's factories drawn on the kernel's device, on OpenGL
-class RendererSkyBoxMesa : public ::testing::Test
+class RendererSkyBoxMesa : public RendererMesaFixture
 {
 protected:
-    void SetUp( ) override
+    void SetUp( ) override                                          { StartRenderer(kWidth, kHeight); }
+    void ReleaseResources( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
-        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
-        r = std::make_unique<Renderer>(k.pGFXDevice);
-    }
-    void TearDown( ) override
-    {
-        r.reset();
         for (GFXTexture *t : aTextures) t->Release();
         if (s) s->Release();
-        k.Shutdown();
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
     }
     GFXTexture *Solid( uint32_t iRGBA )
     {
@@ -231,28 +200,9 @@ protected:
         aTextures.push_back(t);
         return t;
     }
-    GoldenImage::Image Read( )
-    {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
-    }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    GFXRenderTarget *pWindow = nullptr;
-    std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
     std::vector<GFXTexture *> aTextures;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(RendererSkyBoxMesa, OneTexturedFaceChangesOnlyItsRegion)

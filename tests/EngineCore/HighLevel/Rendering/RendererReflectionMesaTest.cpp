@@ -12,11 +12,9 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
@@ -25,8 +23,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
-#include "support/GLDriverLeaks.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,23 +42,15 @@ struct DeviceAccess : GFXDevice
     static Caps &CapsOf( GFXDevice *d )                             { return d->*(&DeviceAccess::oCaps); }
 };
 
-class RendererReflectionMesa : public ::testing::Test
+class RendererReflectionMesa : public RendererMesaFixture
 {
 protected:
     void SetUp( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
+        StartKernel(kWidth, kHeight);
+        if (!Started()) return;
         DeviceAccess::CapsOf(k.pGFXDevice).bHardwareRendering = true;
         bRenderToTexture = k.pGFXDevice->GetCaps()->bFramebufferObjects;
-        GFXRenderTarget *pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
         r = std::make_unique<Renderer>(k.pGFXDevice);
 
         // The sky: red above, green below, blue around
@@ -100,18 +89,19 @@ protected:
         pMap->SetDesiredHeight(64);
         pWater->GetReflectorAttributes()->SetReflectionRenderMap(pMap);
     }
+    // The map and the box go before the renderer, the sky's textures and the scene after it
     void TearDown( ) override
     {
         if (pBox) pBox->GetShapeAttributes()->DestroyMeshInstance();
         if (pBoxMaterial) pBoxMaterial->Release();
         if (pCube) pCube->Release();
         if (pMap) pMap->Release();
-        r.reset();
+        RendererMesaFixture::TearDown();
+    }
+    void ReleaseResources( ) override
+    {
         for (GFXTexture *t : aTextures) t->Release();
         if (s) s->Release();
-        k.Shutdown();
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
     }
     GFXTexture *Solid( uint32_t iRGBA )
     {
@@ -172,10 +162,6 @@ protected:
         EXPECT_EQ(GLEntryPoints::oTable.glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
     GFXRenderMap *pMap = nullptr;
     std::vector<GFXTexture *> aTextures;
@@ -183,7 +169,6 @@ protected:
     Object *pBox = nullptr;
     GFXMesh *pCube = nullptr;
     GFXMaterial *pBoxMaterial = nullptr;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredSkyStraight)
