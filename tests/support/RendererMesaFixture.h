@@ -14,10 +14,12 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
@@ -29,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 // The w x h frame of a render target, through the engine's own read-back (rows bottom-up, flipped
 // once); empty when no pixel buffer could be made
@@ -97,11 +100,27 @@ protected:
     void TearDown( ) override
     {
         r.reset();
+        for (Corvane::EngineCore::GFXTexture *t : aSolids) t->Release();
         ReleaseResources();
         k.Shutdown();
         if (bCapsHooked) GFXDeviceTestAccess::SetCapsHook(nullptr);
         Corvane::EngineCore::GFXDeviceContext::ResetCurrentForTests();
         if (bLogMuted) Corvane::EngineCore::Log::SetOutputFile(pSavedOutput);
+    }
+
+    // A 16 x 16 texture of one colour (0xRRGGBBAA), released after the renderer
+    Corvane::EngineCore::GFXTexture *Solid( uint32_t iRGBA )
+    {
+        using Corvane::EngineCore::GFXTexture;
+        GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Corvane::EngineCore::Resource::kTypeTexture));
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr) return nullptr;
+        std::vector<uint8_t> aPixels(16 * 16 * 4);
+        for (size_t i = 0; i < aPixels.size(); i += 4)
+            for (int c = 0; c < 4; ++c) aPixels[i + size_t(c)] = uint8_t(iRGBA >> (24 - 8 * c));
+        EXPECT_TRUE(t->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageStatic, 0, 16, 16, 1, aPixels.data(), aPixels.size(), 1, 0));
+        aSolids.push_back(t);
+        return t;
     }
 
     // The window's frame as drawn
@@ -116,5 +135,6 @@ protected:
 private:
     uint16_t iWidth = 0, iHeight = 0;
     FILE *pSavedOutput = nullptr;
+    std::vector<Corvane::EngineCore::GFXTexture *> aSolids;
     bool bLogMuted = false, bCapsHooked = false;
 };

@@ -98,22 +98,7 @@ protected:
         if (pMap) pMap->Release();
         RendererMesaFixture::TearDown();
     }
-    void ReleaseResources( ) override
-    {
-        for (GFXTexture *t : aTextures) t->Release();
-        if (s) s->Release();
-    }
-    GFXTexture *Solid( uint32_t iRGBA )
-    {
-        GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
-        EXPECT_NE(t, nullptr);
-        std::vector<uint8_t> aPixels(16 * 16 * 4);
-        for (size_t i = 0; i < aPixels.size(); i += 4)
-            for (int c = 0; c < 4; ++c) aPixels[i + size_t(c)] = uint8_t(iRGBA >> (24 - 8 * c));
-        EXPECT_TRUE(t->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageStatic, 0, 16, 16, 1, aPixels.data(), aPixels.size(), 1, 0));
-        aTextures.push_back(t);
-        return t;
-    }
+    void ReleaseResources( ) override                               { if (s) s->Release(); }
     // The texels of a device texture (bottom row first), through a framebuffer object of its own
     static std::vector<uint8_t> ReadTexture( const GFXTexture *p )
     {
@@ -164,7 +149,6 @@ protected:
 
     Scene *s = nullptr;
     GFXRenderMap *pMap = nullptr;
-    std::vector<GFXTexture *> aTextures;
     bool bRenderToTexture = false;
     Object *pBox = nullptr;
     GFXMesh *pCube = nullptr;
