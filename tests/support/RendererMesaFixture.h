@@ -123,6 +123,9 @@ protected:
         return t;
     }
 
+    // The kernel's device's capabilities, to force one after the device initialised
+    GFXDevice::Caps &DeviceCaps( )                                  { return CapsAccess::Of(k.pGFXDevice); }
+
     // The window's frame as drawn
     GoldenImage::Image Read( )                                      { return ReadRenderTarget(*pWindow, iWidth, iHeight); }
 
@@ -133,6 +136,11 @@ protected:
     std::unique_ptr<Renderer> r;
 
 private:
+    struct CapsAccess : GFXDevice
+    {
+        static Caps &Of( GFXDevice *d )                             { return d->*(&CapsAccess::oCaps); }
+    };
+
     uint16_t iWidth = 0, iHeight = 0;
     FILE *pSavedOutput = nullptr;
     std::vector<Corvane::EngineCore::GFXTexture *> aSolids;

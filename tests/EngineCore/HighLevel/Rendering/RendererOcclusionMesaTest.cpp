@@ -38,11 +38,6 @@ constexpr uint16_t kWidth = 128, kHeight = 96;
 
 GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
 
-struct DeviceAccess : GFXDevice
-{
-    static Caps &CapsOf( GFXDevice *d )                             { return d->*(&DeviceAccess::oCaps); }
-};
-
 class RendererOcclusionMesa : public RendererMesaFixture
 {
 protected:
@@ -50,7 +45,7 @@ protected:
     {
         StartKernel(kWidth, kHeight);
         if (!Started()) return;
-        DeviceAccess::CapsOf(k.pGFXDevice).bOcclusionQueries = true;
+        DeviceCaps().bOcclusionQueries = true;
         r = std::make_unique<Renderer>(k.pGFXDevice);
         s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
         ASSERT_NE(s, nullptr);

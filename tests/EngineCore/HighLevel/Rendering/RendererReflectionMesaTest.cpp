@@ -37,11 +37,6 @@ namespace {
 
 constexpr uint16_t kWidth = 128, kHeight = 96;
 
-struct DeviceAccess : GFXDevice
-{
-    static Caps &CapsOf( GFXDevice *d )                             { return d->*(&DeviceAccess::oCaps); }
-};
-
 class RendererReflectionMesa : public RendererMesaFixture
 {
 protected:
@@ -49,7 +44,7 @@ protected:
     {
         StartKernel(kWidth, kHeight);
         if (!Started()) return;
-        DeviceAccess::CapsOf(k.pGFXDevice).bHardwareRendering = true;
+        DeviceCaps().bHardwareRendering = true;
         bRenderToTexture = k.pGFXDevice->GetCaps()->bFramebufferObjects;
         r = std::make_unique<Renderer>(k.pGFXDevice);
 
@@ -164,7 +159,7 @@ TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredSkyStraight)
 
 TEST_F(RendererReflectionMesa, WithoutRenderToTextureTheFramesCornerIsCopied)
 {
-    DeviceAccess::CapsOf(k.pGFXDevice).bFramebufferObjects = false;
+    DeviceCaps().bFramebufferObjects = false;
     CheckMirroredSky();
     EXPECT_EQ(pMap->GetDepthTexture(), nullptr);
 }
@@ -205,7 +200,7 @@ TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredImageOfABox)
     {
         if (bDirect && !bRenderToTexture) continue;
         SCOPED_TRACE(bDirect ? "straight into the map" : "through the frame's corner");
-        DeviceAccess::CapsOf(k.pGFXDevice).bFramebufferObjects = bDirect;
+        DeviceCaps().bFramebufferObjects = bDirect;
         ASSERT_TRUE(r->Draw(s, true));
         ASSERT_TRUE(r->Draw(s, true));
         const GFXTexture *t = pMap->GetColorTexture();
