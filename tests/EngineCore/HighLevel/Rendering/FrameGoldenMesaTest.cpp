@@ -65,6 +65,24 @@ protected:
         if (s) s->Release();
         for (Resource *p : aResources) p->Release();
     }
+    // After 20 frames of warm-up, each with the text queued in font f, 1,000 more frames leave the
+    // general and the device allocation counters where they were
+    void ExpectSteadyFramesAllocateNothing( GFXFont *f )
+    {
+        auto Frame = [&]
+        {
+            r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
+            return r->Draw(s, true);
+        };
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+        const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+        const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
+        for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
+        EXPECT_EQ(Memory::GetAllocCount(), iCount);
+        EXPECT_EQ(Memory::GetAllocSize(), iSize);
+        EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
+        EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
+    }
     GFXFont *DejaVu( )
     {
         std::ifstream f(kDejaVu, std::ios::binary);
@@ -247,19 +265,7 @@ TEST_F(FrameGoldenMesa, SteadyLitFramesWithTextAllocateNothing)
     Shape(pBox, Material(0x80C0FFFF, 0.5f), Vector3(0.0f, 0.5f, 1.0f));
     Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 5.0f, 0.0f), Vector3(1.0f, 0.5f, 0.0f));
     Light(ObjectLightAttributes::kTypePoint, 0x8080FFFF, Vector3(0.0f, 1.0f, 2.0f), Vector3(0.0f));
-    auto Frame = [&]
-    {
-        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
-        return r->Draw(s, true);
-    };
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
-    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
-    const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(Memory::GetAllocCount(), iCount);
-    EXPECT_EQ(Memory::GetAllocSize(), iSize);
-    EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
-    EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
+    ExpectSteadyFramesAllocateNothing(f);
 }
 
 } // namespace
@@ -316,19 +322,7 @@ TEST_F(FrameGoldenShadowMesa, SteadyShadowedFramesWithTextAllocateNothing)
     ShadowScene();
     Shape(Box(Vector3(0.5f)), Material(0x80C0FFFF, 0.5f), Vector3(0.0f, 0.5f, 1.5f));
     Light(ObjectLightAttributes::kTypePoint, 0x8080FFFF, Vector3(0.0f, 1.0f, 2.0f), Vector3(0.0f));
-    auto Frame = [&]
-    {
-        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
-        return r->Draw(s, true);
-    };
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
-    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
-    const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(Memory::GetAllocCount(), iCount);
-    EXPECT_EQ(Memory::GetAllocSize(), iSize);
-    EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
-    EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
+    ExpectSteadyFramesAllocateNothing(f);
 }
 
 } // namespace

@@ -185,21 +185,30 @@ class RendererSkyBoxMesa : public RendererMesaFixture
 protected:
     void SetUp( ) override                                          { StartRenderer(kWidth, kHeight); }
     void ReleaseResources( ) override                               { if (s) s->Release(); }
+    // A scene with a white sky box and an active camera (returned; null on failure)
+    Object *NewSkyScene( )
+    {
+        s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
+        EXPECT_NE(s, nullptr);
+        if (s == nullptr) return nullptr;
+        s->SetSkyBoxColor(Color(0xFFFFFFFF));
+        Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+        EXPECT_NE(c, nullptr);
+        if (c == nullptr) return nullptr;
+        EXPECT_TRUE(s->AddObject(c));
+        c->Release();
+        s->SetActiveCamera(c);
+        return c;
+    }
 
     Scene *s = nullptr;
 };
 
 TEST_F(RendererSkyBoxMesa, OneTexturedFaceChangesOnlyItsRegion)
 {
-    s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
-    ASSERT_NE(s, nullptr);
-    s->SetBackgroundColor(Color(0x000000FF));
-    s->SetSkyBoxColor(Color(0xFFFFFFFF));
-    Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    Object *c = NewSkyScene();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(s->AddObject(c));
-    c->Release();
-    s->SetActiveCamera(c);
+    s->SetBackgroundColor(Color(0x000000FF));
     // Turned 45 degrees about the vertical: the edge between the front face and a side face runs
     // down the middle of the frame
     Quaternion q;
@@ -226,14 +235,8 @@ TEST_F(RendererSkyBoxMesa, OneTexturedFaceChangesOnlyItsRegion)
 
 TEST_F(RendererSkyBoxMesa, SixFacesMatchTheirGoldenImage)
 {
-    s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
-    ASSERT_NE(s, nullptr);
-    s->SetSkyBoxColor(Color(0xFFFFFFFF));
-    Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    Object *c = NewSkyScene();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(s->AddObject(c));
-    c->Release();
-    s->SetActiveCamera(c);
     // Looking into a corner of the cube, slightly down: three faces and their edges in view
     Quaternion q;
     q.SetYawPitchRoll(0.6f, 0.35f, 0.0f);
