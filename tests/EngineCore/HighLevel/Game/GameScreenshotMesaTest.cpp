@@ -6,14 +6,11 @@
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
-#include "support/GLDriverLeaks.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -45,34 +42,21 @@ bool RowIs( const uint8_t *p, uint32_t m, uint8_t r, uint8_t g, uint8_t b )
     return true;
 }
 
-class GameScreenshotMesa : public ::testing::Test
+class GameScreenshotMesa : public RendererMesaFixture
 {
 protected:
     void SetUp( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
-        k.pMainRenderTarget = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(k.pMainRenderTarget, nullptr);
+        StartKernel(kWidth, kHeight);
+        if (!Started()) return;
+        k.pMainRenderTarget = pWindow;
         k.pMainRenderTarget->AddRef();                              // the kernel's reference
-        if (k.pGFXDevice->GetCurrentRenderTarget() != k.pMainRenderTarget) k.pGFXDevice->SetRenderTarget(k.pMainRenderTarget);
         g = k.pGameFactory->CreateEmptyGame();
         ASSERT_NE(g, nullptr);
         ASSERT_NE(g->CreatePlayer(0, 0, 0), nullptr);
         g->SetPlayerFileSaveCallback(OnSave, nullptr);
     }
-    void TearDown( ) override
-    {
-        if (g) g->Release();
-        k.Shutdown();
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
-    }
+    void ReleaseResources( ) override                               { if (g) g->Release(); }
     // Blue below, red over the top half
     void DrawFrame( )
     {
@@ -86,11 +70,7 @@ protected:
         d->EndScene();
     }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
     Game *g = nullptr;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(GameScreenshotMesa, RedTopBandStaysOnTopInEveryFormat)

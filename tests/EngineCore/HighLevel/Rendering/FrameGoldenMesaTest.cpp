@@ -19,19 +19,14 @@
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/GFXDeviceTestAccess.h"
-#include "support/GFXRenderTargetTestAccess.h"
-#include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,48 +52,36 @@ void ForceShadowCapabilities( GFXDevice::Caps &c )
     c.bHardwareRendering = c.bShadowComparison = true;
 }
 
-class FrameGoldenMesa : public ::testing::Test
+class FrameGoldenMesa : public RendererMesaFixture
 {
 protected:
     void SetUp( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        if (bForceShadows) GFXDeviceTestAccess::SetCapsHook(&ForceShadowCapabilities);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(k.pGFXDevice->GetDriver(), GFXDevice::kDriverOpenGL);
-        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
-        r = std::make_unique<Renderer>(k.pGFXDevice);
+        StartRenderer(kWidth, kHeight, OtherDriver::kFail, bForceShadows ? &ForceShadowCapabilities : nullptr);
     }
-    void TearDown( ) override
+    void ReleaseResources( ) override
     {
-        r.reset();
         if (pFont) pFont->Release();
         if (s) s->Release();
         for (Resource *p : aResources) p->Release();
-        k.Shutdown();
-        GFXDeviceTestAccess::SetCapsHook(nullptr);
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
     }
-    // The frame as drawn, read back through the render target (rows bottom-up, flipped once)
-    GoldenImage::Image Read( )
+    // After 20 frames of warm-up, each with the text queued in font f, 1,000 more frames leave the
+    // general and the device allocation counters where they were
+    void ExpectSteadyFramesAllocateNothing( GFXFont *f )
     {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
+        auto Frame = [&]
+        {
+            r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
+            return r->Draw(s, true);
+        };
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
+        const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+        const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
+        for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
+        EXPECT_EQ(Memory::GetAllocCount(), iCount);
+        EXPECT_EQ(Memory::GetAllocSize(), iSize);
+        EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
+        EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
     }
     GFXFont *DejaVu( )
     {
@@ -184,16 +167,10 @@ protected:
         return o;
     }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    GFXRenderTarget *pWindow = nullptr;
-    std::unique_ptr<Renderer> r;
     bool bForceShadows = false;                                     // set by the shadow fixture before SetUp
     GFXFont *pFont = nullptr;
     Scene *s = nullptr;
     std::vector<Resource *> aResources;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(FrameGoldenMesa, ClearedFrame)
@@ -288,19 +265,7 @@ TEST_F(FrameGoldenMesa, SteadyLitFramesWithTextAllocateNothing)
     Shape(pBox, Material(0x80C0FFFF, 0.5f), Vector3(0.0f, 0.5f, 1.0f));
     Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 5.0f, 0.0f), Vector3(1.0f, 0.5f, 0.0f));
     Light(ObjectLightAttributes::kTypePoint, 0x8080FFFF, Vector3(0.0f, 1.0f, 2.0f), Vector3(0.0f));
-    auto Frame = [&]
-    {
-        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
-        return r->Draw(s, true);
-    };
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
-    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
-    const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(Memory::GetAllocCount(), iCount);
-    EXPECT_EQ(Memory::GetAllocSize(), iSize);
-    EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
-    EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
+    ExpectSteadyFramesAllocateNothing(f);
 }
 
 } // namespace
@@ -357,19 +322,7 @@ TEST_F(FrameGoldenShadowMesa, SteadyShadowedFramesWithTextAllocateNothing)
     ShadowScene();
     Shape(Box(Vector3(0.5f)), Material(0x80C0FFFF, 0.5f), Vector3(0.0f, 0.5f, 1.5f));
     Light(ObjectLightAttributes::kTypePoint, 0x8080FFFF, Vector3(0.0f, 1.0f, 2.0f), Vector3(0.0f));
-    auto Frame = [&]
-    {
-        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.5f), Vector2(0.9f, 0.9f), "Frame", f, 1);
-        return r->Draw(s, true);
-    };
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(Frame());
-    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
-    const uint32_t iDeviceCount = Memory::GetDeviceAllocCount(), iDeviceSize = Memory::GetDeviceAllocSize();
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(Frame());
-    EXPECT_EQ(Memory::GetAllocCount(), iCount);
-    EXPECT_EQ(Memory::GetAllocSize(), iSize);
-    EXPECT_EQ(Memory::GetDeviceAllocCount(), iDeviceCount);
-    EXPECT_EQ(Memory::GetDeviceAllocSize(), iDeviceSize);
+    ExpectSteadyFramesAllocateNothing(f);
 }
 
 } // namespace

@@ -13,20 +13,18 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "support/GFX2DTestDevice.h"
 #include "support/GFXDeviceTestAccess.h"
-#include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
+#include "support/RendererMesaFixture.h"
 #include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
@@ -63,20 +61,8 @@ protected:
         EXPECT_TRUE(d.Shutdown());
         GFXDeviceContext::ResetCurrentForTests();
     }
-    // The frame as drawn, through the engine's own read-back (rows bottom-up, flipped once)
-    GoldenImage::Image Read( )
-    {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
-    }
+    // The frame as drawn, through the engine's own read-back
+    GoldenImage::Image Read( )                                      { return ReadRenderTarget(*pWindow, kWidth, kHeight); }
 
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
     ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
@@ -194,78 +180,35 @@ TEST_F(RendererMesa, BlendFadeMixesTheFadeColourOverTheFrame)
 namespace {
 
 // A scene of the kernel's factories drawn on the kernel's device, on OpenGL
-class RendererSkyBoxMesa : public ::testing::Test
+class RendererSkyBoxMesa : public RendererMesaFixture
 {
 protected:
-    void SetUp( ) override
+    void SetUp( ) override                                          { StartRenderer(kWidth, kHeight); }
+    void ReleaseResources( ) override                               { if (s) s->Release(); }
+    // A scene with a white sky box and an active camera (returned; null on failure)
+    Object *NewSkyScene( )
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
-        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
-        r = std::make_unique<Renderer>(k.pGFXDevice);
-    }
-    void TearDown( ) override
-    {
-        r.reset();
-        for (GFXTexture *t : aTextures) t->Release();
-        if (s) s->Release();
-        k.Shutdown();
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
-    }
-    GFXTexture *Solid( uint32_t iRGBA )
-    {
-        GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
-        EXPECT_NE(t, nullptr);
-        std::vector<uint8_t> aPixels(16 * 16 * 4);
-        for (size_t i = 0; i < aPixels.size(); i += 4)
-            for (int c = 0; c < 4; ++c) aPixels[i + size_t(c)] = uint8_t(iRGBA >> (24 - 8 * c));
-        EXPECT_TRUE(t->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageStatic, 0, 16, 16, 1, aPixels.data(), aPixels.size(), 1, 0));
-        aTextures.push_back(t);
-        return t;
-    }
-    GoldenImage::Image Read( )
-    {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
+        s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
+        EXPECT_NE(s, nullptr);
+        if (s == nullptr) return nullptr;
+        s->SetSkyBoxColor(Color(0xFFFFFFFF));
+        Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+        EXPECT_NE(c, nullptr);
+        if (c == nullptr) return nullptr;
+        EXPECT_TRUE(s->AddObject(c));
+        c->Release();
+        s->SetActiveCamera(c);
+        return c;
     }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    GFXRenderTarget *pWindow = nullptr;
-    std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
-    std::vector<GFXTexture *> aTextures;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(RendererSkyBoxMesa, OneTexturedFaceChangesOnlyItsRegion)
 {
-    s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
-    ASSERT_NE(s, nullptr);
-    s->SetBackgroundColor(Color(0x000000FF));
-    s->SetSkyBoxColor(Color(0xFFFFFFFF));
-    Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    Object *c = NewSkyScene();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(s->AddObject(c));
-    c->Release();
-    s->SetActiveCamera(c);
+    s->SetBackgroundColor(Color(0x000000FF));
     // Turned 45 degrees about the vertical: the edge between the front face and a side face runs
     // down the middle of the frame
     Quaternion q;
@@ -292,14 +235,8 @@ TEST_F(RendererSkyBoxMesa, OneTexturedFaceChangesOnlyItsRegion)
 
 TEST_F(RendererSkyBoxMesa, SixFacesMatchTheirGoldenImage)
 {
-    s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
-    ASSERT_NE(s, nullptr);
-    s->SetSkyBoxColor(Color(0xFFFFFFFF));
-    Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    Object *c = NewSkyScene();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(s->AddObject(c));
-    c->Release();
-    s->SetActiveCamera(c);
     // Looking into a corner of the cube, slightly down: three faces and their edges in view
     Quaternion q;
     q.SetYawPitchRoll(0.6f, 0.35f, 0.0f);

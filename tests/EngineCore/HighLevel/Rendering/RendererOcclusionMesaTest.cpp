@@ -14,22 +14,16 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Box.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
-#include "support/GFXRenderTargetTestAccess.h"
-#include "support/GLDriverLeaks.h"
-#include "support/GoldenImage.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,27 +38,14 @@ constexpr uint16_t kWidth = 128, kHeight = 96;
 
 GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
 
-struct DeviceAccess : GFXDevice
-{
-    static Caps &CapsOf( GFXDevice *d )                             { return d->*(&DeviceAccess::oCaps); }
-};
-
-class RendererOcclusionMesa : public ::testing::Test
+class RendererOcclusionMesa : public RendererMesaFixture
 {
 protected:
     void SetUp( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
-        DeviceAccess::CapsOf(k.pGFXDevice).bOcclusionQueries = true;
-        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
+        StartKernel(kWidth, kHeight);
+        if (!Started()) return;
+        DeviceCaps().bOcclusionQueries = true;
         r = std::make_unique<Renderer>(k.pGFXDevice);
         s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
         ASSERT_NE(s, nullptr);
@@ -79,16 +60,12 @@ protected:
         ASSERT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(pCube->CreateSubset(), Vector3(1.0f), Vector3(0.0f)));
         pCube->ComputeBoundingVolumes();
     }
-    void TearDown( ) override
+    void ReleaseResources( ) override
     {
-        r.reset();
         for (Object *p : aShapes) p->GetShapeAttributes()->DestroyMeshInstance();
         for (GFXMaterial *p : aMaterials) p->Release();
         if (pCube) pCube->Release();
         if (s) s->Release();
-        k.Shutdown();
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
     }
     // An emissive box of the given size centred at v
     Object *AddBox( const Vector3 &v, const Vector3 &vSize, uint32_t iColor, bool bOccluder )
@@ -122,30 +99,18 @@ protected:
     // The frame's centre pixel, through the engine's own read-back
     uint32_t CentrePixel( )
     {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        if (p == nullptr) return 0;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        const GoldenImage::Image a = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
+        const GoldenImage::Image a = Read();
+        if (a.aRGB.empty()) return 0;
         const uint8_t *q = a.At(kWidth / 2, kHeight / 2);
         return (uint32_t(q[0]) << 16) | (uint32_t(q[1]) << 8) | q[2];
     }
     static bool IsRed( uint32_t c )                                 { return (c >> 16) > 0x40 && ((c >> 8) & 0xFF) < 0x10 && (c & 0xFF) < 0x10; }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    GFXRenderTarget *pWindow = nullptr;
-    std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
     Object *pCamera = nullptr;
     GFXMesh *pCube = nullptr;
     std::vector<GFXMaterial *> aMaterials;
     std::vector<Object *> aShapes;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(RendererOcclusionMesa, ObjectBehindAWallIsDroppedAndComesBack)

@@ -12,11 +12,9 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
@@ -25,8 +23,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
-#include "support/GLDriverLeaks.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,28 +37,15 @@ namespace {
 
 constexpr uint16_t kWidth = 128, kHeight = 96;
 
-struct DeviceAccess : GFXDevice
-{
-    static Caps &CapsOf( GFXDevice *d )                             { return d->*(&DeviceAccess::oCaps); }
-};
-
-class RendererReflectionMesa : public ::testing::Test
+class RendererReflectionMesa : public RendererMesaFixture
 {
 protected:
     void SetUp( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
-        DeviceAccess::CapsOf(k.pGFXDevice).bHardwareRendering = true;
+        StartKernel(kWidth, kHeight);
+        if (!Started()) return;
+        DeviceCaps().bHardwareRendering = true;
         bRenderToTexture = k.pGFXDevice->GetCaps()->bFramebufferObjects;
-        GFXRenderTarget *pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
         r = std::make_unique<Renderer>(k.pGFXDevice);
 
         // The sky: red above, green below, blue around
@@ -100,30 +84,16 @@ protected:
         pMap->SetDesiredHeight(64);
         pWater->GetReflectorAttributes()->SetReflectionRenderMap(pMap);
     }
+    // The map and the box go before the renderer, the sky's textures and the scene after it
     void TearDown( ) override
     {
         if (pBox) pBox->GetShapeAttributes()->DestroyMeshInstance();
         if (pBoxMaterial) pBoxMaterial->Release();
         if (pCube) pCube->Release();
         if (pMap) pMap->Release();
-        r.reset();
-        for (GFXTexture *t : aTextures) t->Release();
-        if (s) s->Release();
-        k.Shutdown();
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
+        RendererMesaFixture::TearDown();
     }
-    GFXTexture *Solid( uint32_t iRGBA )
-    {
-        GFXTexture *t = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
-        EXPECT_NE(t, nullptr);
-        std::vector<uint8_t> aPixels(16 * 16 * 4);
-        for (size_t i = 0; i < aPixels.size(); i += 4)
-            for (int c = 0; c < 4; ++c) aPixels[i + size_t(c)] = uint8_t(iRGBA >> (24 - 8 * c));
-        EXPECT_TRUE(t->CreateFromMemory(GFXTexture::kFormatR8G8B8A8, GFXTexture::kUsageStatic, 0, 16, 16, 1, aPixels.data(), aPixels.size(), 1, 0));
-        aTextures.push_back(t);
-        return t;
-    }
+    void ReleaseResources( ) override                               { if (s) s->Release(); }
     // The texels of a device texture (bottom row first), through a framebuffer object of its own
     static std::vector<uint8_t> ReadTexture( const GFXTexture *p )
     {
@@ -172,18 +142,12 @@ protected:
         EXPECT_EQ(GLEntryPoints::oTable.glGetError(), GLenum(GL_NO_ERROR));
     }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
     GFXRenderMap *pMap = nullptr;
-    std::vector<GFXTexture *> aTextures;
     bool bRenderToTexture = false;
     Object *pBox = nullptr;
     GFXMesh *pCube = nullptr;
     GFXMaterial *pBoxMaterial = nullptr;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredSkyStraight)
@@ -195,7 +159,7 @@ TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredSkyStraight)
 
 TEST_F(RendererReflectionMesa, WithoutRenderToTextureTheFramesCornerIsCopied)
 {
-    DeviceAccess::CapsOf(k.pGFXDevice).bFramebufferObjects = false;
+    DeviceCaps().bFramebufferObjects = false;
     CheckMirroredSky();
     EXPECT_EQ(pMap->GetDepthTexture(), nullptr);
 }
@@ -236,7 +200,7 @@ TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredImageOfABox)
     {
         if (bDirect && !bRenderToTexture) continue;
         SCOPED_TRACE(bDirect ? "straight into the map" : "through the frame's corner");
-        DeviceAccess::CapsOf(k.pGFXDevice).bFramebufferObjects = bDirect;
+        DeviceCaps().bFramebufferObjects = bDirect;
         ASSERT_TRUE(r->Draw(s, true));
         ASSERT_TRUE(r->Draw(s, true));
         const GFXTexture *t = pMap->GetColorTexture();

@@ -14,21 +14,16 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/GFXDeviceTestAccess.h"
-#include "support/GFXRenderTargetTestAccess.h"
-#include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -49,38 +44,24 @@ void ForceShadowCapabilities( GFXDevice::Caps &c )
     c.bHardwareRendering = c.bShadowComparison = true;
 }
 
-class RendererShadowMesa : public ::testing::Test
+class RendererShadowMesa : public RendererMesaFixture
 {
 protected:
     // The kernel's device on OpenGL, with the shadow capabilities forced or as reported
     void Start( bool bForce )
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        if (bForce) GFXDeviceTestAccess::SetCapsHook(&ForceShadowCapabilities);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
-        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
+        StartKernel(kWidth, kHeight, OtherDriver::kSkip, bForce ? &ForceShadowCapabilities : nullptr);
+        if (!Started()) return;
         k.pGFXDevice->EnableVertexPrograms(true);
         k.pGFXDevice->EnableFragmentPrograms(true);
         r = std::make_unique<Renderer>(k.pGFXDevice);
         BuildScene();
     }
-    void TearDown( ) override
+    void ReleaseResources( ) override
     {
-        r.reset();
         for (GFXMaterial *p : aMaterials) p->Release();
         for (GFXMesh *p : aMeshes) p->Release();
         if (s) s->Release();
-        k.Shutdown();
-        GFXDeviceTestAccess::SetCapsHook(nullptr);
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
     }
 
     GFXMaterial *Material( uint32_t iEmissive, bool bCaster, bool bReceiver )
@@ -153,31 +134,12 @@ protected:
         l->GetTransform().SetTranslation(Vector3(0.0f, 20.0f, 0.0f), Transform::kGlobalSpace);
         l->GetTransform().Target(Vector3(-1.0f, 19.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), 1.0f, Transform::kGlobalSpace);
     }
-    GoldenImage::Image Read( )
-    {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
-    }
     // Pixels of the ground in shadow: grey, neither white ground nor the red box nor the background
     static bool IsShadow( const uint8_t *p ) { return p[0] == p[1] && p[1] == p[2] && p[0] > 16 && p[0] < 160; }
 
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    GFXRenderTarget *pWindow = nullptr;
-    std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
     std::vector<GFXMaterial *> aMaterials;
     std::vector<GFXMesh *> aMeshes;
-    FILE *pSavedOutput = nullptr;
 };
 
 } // namespace

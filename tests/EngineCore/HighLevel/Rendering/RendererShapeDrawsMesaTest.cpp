@@ -10,21 +10,15 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
-#include "support/GFXRenderTargetTestAccess.h"
-#include "support/GLDriverLeaks.h"
-#include "support/GoldenImage.h"
-#include "support/ScopedEnv.h"
+#include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,57 +34,21 @@ constexpr uint16_t kWidth = 256, kHeight = 192;
 
 GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
 
-class RendererShapeDrawsMesa : public ::testing::Test
+class RendererShapeDrawsMesa : public RendererMesaFixture
 {
 protected:
-    void SetUp( ) override
+    void SetUp( ) override                                          { StartRenderer(kWidth, kHeight); }
+    void ReleaseResources( ) override
     {
-        KeepGLDriverLoaded();
-        GFXDeviceContext::ResetCurrentForTests();
-        pSavedOutput = Log::pOutputFile;
-        Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
-        pWindow = k.pGFXDevice->GetDefaultRenderTarget();
-        ASSERT_NE(pWindow, nullptr);
-        if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
-        r = std::make_unique<Renderer>(k.pGFXDevice);
-    }
-    void TearDown( ) override
-    {
-        r.reset();
         if (pObject && pObject->GetShapeAttributes()) pObject->GetShapeAttributes()->DestroyMeshInstance();
         if (pMaterial) pMaterial->Release();
         if (pMesh) pMesh->Release();
         if (s) s->Release();
-        k.Shutdown();
-        GFXDeviceContext::ResetCurrentForTests();
-        Log::SetOutputFile(pSavedOutput);
     }
-    GoldenImage::Image Read( )
-    {
-        GFXPixelBuffer *p = nullptr;
-        EXPECT_TRUE(GFXPixelBuffer::Create(uint32_t(kWidth) * kHeight, GFXPixelBuffer::kPixelFormatR8G8B8A8, &p));
-        GoldenImage::Image o;
-        if (p == nullptr) return o;
-        EXPECT_TRUE(GFXRenderTargetTestAccess::CopyToPixelBuffer_GL(*pWindow, p, 0, 0, kWidth, kHeight));
-        EXPECT_TRUE(p->Lock(GFXPixelBuffer::kLockModeRead, 0, uint32_t(kWidth) * kHeight));
-        o = GoldenImage::FromRGBA(p->GetLockedData(0), kWidth, kHeight, true);
-        p->Unlock();
-        p->Release();
-        return o;
-    }
-    ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
-    ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
-    Kernel &k = *Kernel::GetInstance();
-    GFXRenderTarget *pWindow = nullptr;
-    std::unique_ptr<Renderer> r;
     Scene *s = nullptr;
     Object *pObject = nullptr;
     GFXMesh *pMesh = nullptr;
     GFXMaterial *pMaterial = nullptr;
-    FILE *pSavedOutput = nullptr;
 };
 
 TEST_F(RendererShapeDrawsMesa, EmissiveQuadCoversItsProjectedRectangle)
