@@ -254,6 +254,24 @@ void GFXDeviceContext::SetTextureStageState( uint32_t iState, uint32_t iUnit, ui
     iTextureUnitCount = std::max(iTextureUnitCount, iUnit + 1);
 }
 
+void GFXDeviceContext::RebindTextureUnit( uint32_t iUnit )
+{
+    if (iUnit < kTextureUnitCount) iTextureUnitCount = std::max(iTextureUnitCount, iUnit + 1);
+}
+
+void GFXDeviceContext::ForgetTexture( GFXHandle hTexture )
+{
+    if (hTexture == 0) return;
+    for (uint32_t u = 0; u < kTextureUnitCount; ++u)
+    {
+        TextureUnit &t = aTextureUnits[u];
+        if (t.hTexture != hTexture) continue;
+        t.hTexture = 0;
+        t.iTextureKind = 0;
+        iTextureUnitCount = std::max(iTextureUnitCount, u + 1);
+    }
+}
+
 void GFXDeviceContext::AddDirLight( GFXColor c, const Vector3 &vDirection )
 {
     VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::AddDirLight", c, vDirection)

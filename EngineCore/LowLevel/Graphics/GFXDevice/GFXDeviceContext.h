@@ -159,6 +159,10 @@ public:
     void                SetTextureMatrix    ( uint32_t iUnit, const float *pMatrix );      // 16 floats; callers also set state 19
     void                SetTextureGenPlanes ( uint32_t iUnit, const float *pPlanes );      // 16 floats: S, T, R, Q
     void                SetTextureStageState( uint32_t iState, uint32_t iUnit, uint32_t iValue );
+    // The driver's binding changed behind the cache: the unit is bound again at the next commit
+    void                RebindTextureUnit   ( uint32_t iUnit );
+    // A deleted texture: every unit that held it holds none (its name may come back for another)
+    void                ForgetTexture       ( GFXHandle hTexture );
 
     // Matrices and lights
     void                SetProjMatrix       ( const Matrix44 &m )       { VELMO_GFX_JOURNAL_VOID("GFXDeviceContext::SetProjMatrix", m) oProjMatrix = m; }

@@ -1,7 +1,8 @@
 // Shadows on the machine's own OpenGL driver (Mesa llvmpipe through SDL's offscreen video driver).
 // The software renderer reports neither hardware acceleration nor depth comparison, so as it stands
 // the shadow pass draws nothing; with both forced on, a box standing on a white ground under a slanted
-// light darkens the ground on the side away from the light and nowhere else.
+// light darkens the ground on the side away from the light and nowhere else; with soft shadows the
+// darkening is blurred in screen space through half-size render textures and stays beside the box.
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,4 +214,76 @@ TEST_F(RendererShadowMesa, OneMapUnfilteredAndFourTapsMatchTheirGoldenImages)
         ASSERT_EQ(m->GetShadowPCFSampleCount(), iTaps);
         EXPECT_TRUE(GoldenImage::MatchesGolden(Read(), "renderer_shadow_box_pcf" + std::to_string(iTaps)));
     }
+}
+
+// Soft shadows: the shadow term blurred in screen space darkens the same ground as the hard shadow,
+// with a graded edge that reaches a little past it, and nothing anywhere else
+TEST_F(RendererShadowMesa, SoftShadowsDarkenTheGroundBesideTheBoxSoftly)
+{
+    Start(true);
+    if (IsSkipped() || HasFatalFailure()) return;
+    RendererShadowManager *m = r->GetShadowManager();
+    ASSERT_TRUE(m->IsSoftShadowsRequested());
+    // The first frame finds no soft textures yet and switches to soft shadows for the next
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(r->Draw(s, true));
+    ASSERT_TRUE(m->SupportSoftShadows());
+    ASSERT_TRUE(m->IsSoftShadowsEnabled());
+    const GoldenImage::Image oSoft = Read();
+    m->EnableSoftShadows(false);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(r->Draw(s, true));
+    ASSERT_FALSE(m->IsSoftShadowsEnabled());
+    const GoldenImage::Image oHard = Read();
+
+    // Grey ground pixels of each frame and the box's right edge
+    int iBoxRight = -1, nHard = 0, nSoft = 0, nPenumbra = 0, nStray = 0, nBeyondBox = 0;
+    std::vector<bool> aLevels(256, false);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const uint8_t *p = oSoft.At(x, y);
+            if (p[0] > 200 && p[1] < 60 && p[2] < 60) iBoxRight = std::max(iBoxRight, x);
+        }
+    ASSERT_GT(iBoxRight, 0);
+    // The hard shadow's pixels, grown by 12 pixels: where the soft edge may reach
+    auto NearHard = [&]( int x, int y )
+    {
+        for (int v = std::max(0, y - 12); v <= std::min(kHeight - 1, y + 12); ++v)
+            for (int u = std::max(0, x - 12); u <= std::min(kWidth - 1, x + 12); ++u)
+                if (IsShadow(oHard.At(u, v))) return true;
+        return false;
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const uint8_t *h = oHard.At(x, y), *p = oSoft.At(x, y);
+            const bool bHard = IsShadow(h);
+            const bool bDarkened = p[0] == p[1] && p[1] == p[2] && p[0] > 16 && p[0] < 250;
+            nHard += bHard;
+            if (!bDarkened) continue;
+            ++nSoft;
+            aLevels[p[0]] = true;
+            if (p[0] > 100) ++nPenumbra;
+            if (x > iBoxRight) ++nBeyondBox;
+            if (!NearHard(x, y)) ++nStray;
+        }
+    // Over the hard shadow's pixels the soft frame is dark: as dark at its deepest, dark on average
+    int iHardLevel = 255, iSoftDeepest = 255;
+    long iSoftSum = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (IsShadow(oHard.At(x, y)))
+            {
+                iHardLevel = std::min(iHardLevel, int(oHard.At(x, y)[0]));
+                iSoftDeepest = std::min(iSoftDeepest, int(oSoft.At(x, y)[0]));
+                iSoftSum += oSoft.At(x, y)[0];
+            }
+    const int nLevels = int(std::count(aLevels.begin(), aLevels.end(), true));
+    EXPECT_GT(nHard, 100);
+    EXPECT_GT(nSoft, nHard) << "the soft edge reaches past the hard one";
+    EXPECT_GT(nPenumbra, 100) << "a graded edge, lighter than the shadow's core";
+    EXPECT_GT(nLevels, 20);
+    EXPECT_LE(iSoftDeepest, iHardLevel + 4);
+    EXPECT_LT(iSoftSum, long(nHard) * 128);
+    EXPECT_EQ(nStray, 0) << "darkened pixels far from the box's shadow";
+    EXPECT_EQ(nBeyondBox, 0);
 }

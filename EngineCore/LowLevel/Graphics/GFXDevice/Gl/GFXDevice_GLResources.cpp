@@ -3,6 +3,7 @@
 // drawing. A handle is the OpenGL object name; creates write 0 first and the name on success,
 // destroys delete a non-zero handle and write 0. Every call goes through GLEntryPoints.
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
@@ -140,10 +141,13 @@ bool SpecifyLevels( const GFXDevice::Caps &c, GLenum eTarget, uint32_t eFormat, 
     return true;
 }
 
+// Unit 0 made active for a bind of the resource code: the context's cache binds its own texture
+// there again at the next draw
 void ActivateUnit0( const GFXDevice::Caps &c )
 {
     const GLEntryPoints &gl = GLEntryPoints::oTable;
     if (c.bMultitexture && gl.glActiveTextureARB) gl.glActiveTextureARB(GL_TEXTURE0_ARB);
+    if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent()) p->RebindTextureUnit(0);
 }
 
 GLuint GenerateName( GLEntryPoints::PFN_glGenTextures pfn )
@@ -390,6 +394,7 @@ struct GLResources
         if (h == 0) return;
         const GLuint n = GLuint(h);
         if (gl.glDeleteTextures) gl.glDeleteTextures(1, &n);
+        if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent()) p->ForgetTexture(h);
         aLive.Remove(h);
         h = 0;
     }

@@ -42,6 +42,7 @@ bool GFXRenderTarget::CopyToTexture_GL( GFXTexture *pTexture )
     gl.glDisable(bRectangle ? GLenum(GL_TEXTURE_2D) : GLenum(GL_TEXTURE_RECTANGLE_ARB));
     gl.glEnable(eTarget);
     gl.glBindTexture(eTarget, GLuint(pTexture->GetHardwareHandle()));
+    if (GFXDeviceContext *c = GFXDeviceContext::GetCurrent()) c->RebindTextureUnit(0);
 
     if (pTexture->GetWidth() == w && pTexture->GetHeight() == h)
     {

@@ -390,6 +390,31 @@ TEST_F(GFXDeviceContextGL, TextureUnitCount)
     EXPECT_EQ(oCtx.iDirtyA, 0u);
 }
 
+// Bindings changed behind the cache: a rebound unit is sent again with the texture it holds; a
+// deleted texture leaves every unit that held it, so its name coming back for another texture binds anew
+TEST_F(GFXDeviceContextGL, RebindAndForgottenTextures)
+{
+    oCtx.SetTexture(0, 5, 0);
+    oCtx.SetTexture(1, 7, 0);
+    Commit();
+    oCtx.SetTexture(0, 5, 0);
+    EXPECT_EQ(oCtx.iTextureUnitCount, 0u);                   // same texture: nothing to send
+    oCtx.RebindTextureUnit(0);
+    Texts t = Commit();
+    EXPECT_EQ(std::count(t.begin(), t.end(), R::Text("glBindTexture", GL_TEXTURE_2D, 5)), 1);
+    oCtx.RebindTextureUnit(8);                              // no unit 8
+    EXPECT_EQ(oCtx.iTextureUnitCount, 0u);
+
+    oCtx.ForgetTexture(7);
+    EXPECT_EQ(oCtx.iTextureUnitCount, 2u);
+    oCtx.SetTexture(1, 7, 0);                               // the name again, for a new texture
+    t = Commit();
+    EXPECT_EQ(std::count(t.begin(), t.end(), R::Text("glBindTexture", GL_TEXTURE_2D, 7)), 1);
+    oCtx.ForgetTexture(0);                                  // no texture: nothing
+    oCtx.ForgetTexture(9);                                  // held by no unit: nothing
+    EXPECT_EQ(oCtx.iTextureUnitCount, 0u);
+}
+
 TEST_F(GFXDeviceContextGL, ConstantBankDirtyRanges)
 {
     EXPECT_EQ(oCtx.iVPDirtyIdMin, Ctx::kNoDirtyMin);

@@ -139,3 +139,50 @@ TEST_F(GFXDevice2DMesa, BlendColorLaysTheColourOverTheViewport)
     Expect(63, 63, 127, 64, 0, 3);
     EXPECT_FALSE(d.bDrawing2D);
 }
+
+namespace {
+
+// A 4 x 4 texture of one colour, made and destroyed through the device
+struct PlainTexture : GFXTexture
+{
+    PlainTexture( GFXDevice &d, uint32_t v ) : oDevice(d)
+    {
+        iWidth = iHeight = 4;
+        eFormat = kFormatR8G8B8A8;
+        std::vector<uint8_t> a(4 * 4 * 4);
+        for (size_t i = 0; i < a.size(); i += 4)
+            for (int k = 0; k < 4; ++k) a[i + k] = uint8_t(v >> (24 - 8 * k));
+        GFXHandle h = 0;
+        bOK = d.CreateHardwareTexture2D(h, kFormatR8G8B8A8, 4, 4, 1, 0, 0, a.data(), a.size(), kFormatR8G8B8A8, hPixels, hSecond, 0);
+        iHardwareHandle = h;
+    }
+    ~PlainTexture( ) override
+    {
+        GFXHandle h = iHardwareHandle;
+        if (h != 0) oDevice.DestroyHardwareTexture2D(h, hPixels, hSecond);
+        iHardwareHandle = 0;
+    }
+    GFXDevice  &oDevice;
+    GFXHandle   hPixels = 0, hSecond = 0;
+    bool        bOK = false;
+};
+
+} // namespace
+
+// Texture creation binds the new texture behind the device's state cache: the next draw with the
+// texture of the draw before still shows that texture, not the new one
+TEST_F(GFXDevice2DMesa, ATextureMadeBetweenTwoDrawsDoesNotReplaceTheirs)
+{
+    PlainTexture oRed(d, 0xFF0000FF);
+    ASSERT_TRUE(oRed.bOK);
+    Clear();
+    ASSERT_TRUE(d.Draw2DBegin(false, 1.0f));
+    ASSERT_TRUE(d.Draw2DRectangle(Vector2(-1, -1), Vector2(0, 1), 0, true, Color(0x808080FF), 0, &oRed, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 4));
+    PlainTexture oGreen(d, 0x00FF00FF);
+    ASSERT_TRUE(oGreen.bOK);
+    ASSERT_TRUE(d.Draw2DRectangle(Vector2(0, -1), Vector2(1, 1), 0, true, Color(0x808080FF), 0, &oRed, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 4));
+    ASSERT_TRUE(d.Draw2DEnd());
+    Read();
+    Expect(8, 32, 255, 0, 0);
+    Expect(48, 32, 255, 0, 0);
+}
