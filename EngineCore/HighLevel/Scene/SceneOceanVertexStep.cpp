@@ -18,8 +18,20 @@ uint32_t ToByte( float f ) { return uint32_t(int32_t(double(f > 0.0f ? f : 0.0f)
 // Normals of a row's interior: the cross product of the unit vectors along the row and the
 // column, formed as cross(a, b) / (|a| |b|) (one division instead of six); zero where a or b is.
 // The heaviest loop of the step: an AVX2 copy is chosen at load time where the processor has it
-// (the same IEEE operations, eight at a time; no FMA).
-__attribute__((target_clones("avx2", "default")))
+// (the same IEEE operations, eight at a time; no FMA). Not under ThreadSanitizer: the choice runs
+// while the program is being relocated, before the sanitizer's runtime is up, and its instrumented
+// code crashes there.
+#if defined(__SANITIZE_THREAD__)
+#define VELMO_OCEAN_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELMO_OCEAN_CLONES
+#endif
+#endif
+#ifndef VELMO_OCEAN_CLONES
+#define VELMO_OCEAN_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+VELMO_OCEAN_CLONES
 void CrossRow( const float *__restrict X, const float *__restrict Y, const float *__restrict Z,
                const float *__restrict Xu, const float *__restrict Yu, const float *__restrict Zu,
                const float *__restrict Xd, const float *__restrict Yd, const float *__restrict Zd,
