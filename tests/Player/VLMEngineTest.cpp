@@ -55,17 +55,6 @@ std::vector<std::string> UnexpectedWarnings( const std::string &sLog )
     return a;
 }
 
-bool WaitForText( const TempTree &t, const std::string &sFile, const std::string &sText, double fSeconds )
-{
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
-    while (std::chrono::steady_clock::now() < tEnd)
-    {
-        if (t.Read(sFile).find(sText) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(VLMEngineTest, HelpPrintsTheUsageTextAndExitsWithZero)
@@ -106,7 +95,7 @@ TEST_P(VLMEngineDemoTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
     t.AddFolder("home");
     t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
     VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t, bNullDevice));
-    ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
     EXPECT_EQ(p.Wait(0), -1) << "ended before the signal";
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");

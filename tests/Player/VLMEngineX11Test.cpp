@@ -18,17 +18,6 @@ using VelmoTest::TempTree;
 
 namespace {
 
-bool WaitForText( const TempTree &t, const std::string &sFile, const std::string &sText, double fSeconds )
-{
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
-    while (std::chrono::steady_clock::now() < tEnd)
-    {
-        if (t.Read(sFile).find(sText) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // Gives the keyboard focus to the window of that exact title (no window manager: windowfocus)
 bool FocusWindow( const std::string &sTitle )
 {
@@ -57,15 +46,15 @@ TEST(VLMEngineX11Test, FocusLeavingAndComingBackMinimisesAndRestoresTheFullScree
     VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { VELMO_DEMO_PACK },
                               { "HOME=" + t.Path("home"), "SDL_VIDEODRIVER=x11", "VLM_GFX_NULL=1",
                                 "LSAN_OPTIONS=suppressions=" + sSuppressions });
-    ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stderr.txt");
 
     ASSERT_TRUE(FocusWindow("VelmoFocusThief"));
-    ASSERT_TRUE(WaitForText(t, "stderr.txt", "inactive detect Fullscreen\nreduce from Fullscreen\n", 30)) << t.Read("stderr.txt");
-    ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: paused\n", 30)) << t.Read("stdout.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "inactive detect Fullscreen\nreduce from Fullscreen\n", 30)) << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: paused\n", 30)) << t.Read("stdout.txt");
 
     ASSERT_TRUE(FocusWindow("Demo"));
-    ASSERT_TRUE(WaitForText(t, "stderr.txt", "active would detect windowed\nrestore from Fullscreen\n", 30)) << t.Read("stderr.txt");
-    ASSERT_TRUE(WaitForText(t, "stdout.txt", "Demo: resumed\n", 30)) << t.Read("stdout.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "active would detect windowed\nrestore from Fullscreen\n", 30)) << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: resumed\n", 30)) << t.Read("stdout.txt");
 
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");

@@ -54,23 +54,45 @@ public:
     int Wait( double fSeconds )
     {
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
-        while (std::chrono::steady_clock::now() < tEnd)
+        while (!Ended())
         {
-            int iStatus = 0;
-            if (waitpid(iPid, &iStatus, WNOHANG) == iPid)
-            {
-                bReaped = true;
-                return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
-            }
+            if (std::chrono::steady_clock::now() >= tEnd) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return -1;
+        return iExitStatus;
+    }
+
+    // True once the file of the tree holds the text; false after the time given, or as soon as the
+    // program has ended without writing it (a crashed program is not waited for)
+    bool WaitForText( const TempTree &t, const std::string &sFile, const std::string &sText, double fSeconds )
+    {
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
+        for (;;)
+        {
+            const bool bEnded = Ended();
+            if (t.Read(sFile).find(sText) != std::string::npos) return true;
+            if (bEnded || std::chrono::steady_clock::now() >= tEnd) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
     void Signal( int iSignal ) { kill(iPid, iSignal); }
 
     std::string sOut, sErr;
     pid_t iPid = -1;
     bool bReaped = false;
+    int iExitStatus = -1;
+
+private:
+    // Reaps the program when it has ended: its status is kept for Wait
+    bool Ended( )
+    {
+        if (bReaped) return true;
+        int iStatus = 0;
+        if (waitpid(iPid, &iStatus, WNOHANG) != iPid) return false;
+        bReaped = true;
+        iExitStatus = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : 128 + WTERMSIG(iStatus);
+        return true;
+    }
 };
 
 } // namespace VelmoTest
