@@ -772,55 +772,77 @@ bool SceneNavigationManager::BuildLookupTable( )
 bool SceneNavigationManager::BuildClusterTable( )
 {
     aClusters.RemoveAll(true);
-    for (Node &n : aNodes) n.iCluster = kNoNode;
+    const uint32_t n = aNodes.GetCount();
+    // The fill reads the cluster of every linked node: kept in an array of their own they stay in
+    // cache, where the 80-byte nodes would not. The nodes take theirs at the end.
+    Array<uint32_t, kMemNavigation> aClusterOf;
+    aClusterOf.Reserve(n);
+    aClusterOf.AddEmpty(n, false);
+    for (uint32_t &c : aClusterOf) c = kNoNode;
     // One scratch list with room for every node: a cluster may hold them all, and the array's
     // linear growth would copy a large list again and again.
     Array<uint32_t, kMemNavigation> aList;
-    aList.Reserve(aNodes.GetCount());
+    aList.Reserve(n);
     uint32_t iNext = 0;
-    for (uint32_t i = 0; i < aNodes.GetCount(); ++i)
+    for (uint32_t i = 0; i < n; ++i)
     {
-        if (aNodes[i].iCluster != kNoNode) continue;
+        if (aClusterOf[i] != kNoNode) continue;
         aList.RemoveAll(false);
         aList.Add(i);
-        aNodes[i].iCluster = iNext++;
-        BuildClusterTableRecursive(i, aList);
+        aClusterOf[i] = iNext++;
+        BuildClusterTableRecursive(i, aList, aClusterOf);
         // Added empty, then filled: adding a filled record would copy its list twice
         if (aClusters.AddEmpty(1, true) != Array<NodeClusterInfo, kMemNavigation>::kInvalidIndex)
             aClusters.GetLast().aNodes = aList;
     }
+    for (uint32_t i = 0; i < n; ++i) aNodes[i].iCluster = aClusterOf[i];
     return true;
 }
 
 // Depth-first, pre-order, links in the order N, S, E, W, NE, SE, NW, SW: the visiting order of a
 // recursive fill, on a stack of its own so that one cluster may hold every node.
-bool SceneNavigationManager::BuildClusterTableRecursive( uint32_t iNode, Array<uint32_t, kMemNavigation> &aList )
+bool SceneNavigationManager::BuildClusterTableRecursive( uint32_t iNode, Array<uint32_t, kMemNavigation> &aList, Array<uint32_t, kMemNavigation> &aClusterOf )
 {
     struct Frame { uint32_t iNode; uint32_t iDirection; };
-    Array<Frame, kMemNavigation> aStack;
+    Array<Frame, kMemNavigation> aStack;                            // holds the deepest extent so far
     const uint32_t n = aNodes.GetCount();
+    const Node *pNodes = aNodes.GetData();
+    uint32_t *pClusterOf = aClusterOf.GetData();
+    const uint32_t iCluster = pClusterOf[iNode];
     uint32_t iRoom = 64;                                            // doubled as the fill goes deeper
     aStack.Reserve(iRoom);
     aStack.Add(Frame{ iNode, 0 });
-    while (!aStack.IsEmpty())
+    uint32_t iDepth = 1;                                            // frames in use
+    while (iDepth > 0)
     {
-        Frame &f = aStack[aStack.GetCount() - 1];
-        if (f.iDirection >= kDirectionCount)
+        // The next link of the top node that leads to a node not yet filled, if any
+        Frame &f = aStack[iDepth - 1];
+        const uint32_t *pLinks = pNodes[f.iNode].aNeighbours;
+        uint32_t d = f.iDirection, k = kNoNode;
+        while (d < kDirectionCount)
         {
-            aStack.RemoveLast();
+            const uint32_t c = pLinks[d++];
+            if (c < n && pClusterOf[c] == kNoNode) { k = c; break; }
+        }
+        if (k == kNoNode)
+        {
+            --iDepth;
             continue;
         }
-        const Node &a = aNodes[f.iNode];
-        const uint32_t k = a.aNeighbours[f.iDirection++];
-        if (k >= n || aNodes[k].iCluster != kNoNode) continue;
-        aNodes[k].iCluster = a.iCluster;
+        f.iDirection = d;
+        pClusterOf[k] = iCluster;
         aList.Add(k);
-        if (aStack.GetCount() >= iRoom)
+        if (iDepth < aStack.GetCount()) aStack[iDepth] = Frame{ k, 0 };
+        else
         {
-            aStack.Reserve(iRoom);
-            iRoom *= 2;
+            if (aStack.GetCount() >= iRoom)
+            {
+                aStack.Reserve(iRoom);
+                iRoom *= 2;
+            }
+            aStack.Add(Frame{ k, 0 });
         }
-        aStack.Add(Frame{ k, 0 });
+        ++iDepth;
     }
     return true;
 }

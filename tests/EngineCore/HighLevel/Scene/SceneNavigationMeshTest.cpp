@@ -690,3 +690,53 @@ TEST_F(SceneNavigationMeshTest, LargeSectionsLoadEveryRecordAndFixOnlyLinksPastT
         EXPECT_EQ(Saved(q), Saved(m));
     }
 }
+
+namespace {
+
+// The recursive fill: nodes in index order start clusters, links followed depth-first in the order
+// N, S, E, W, NE, SE, NW, SW
+void ReferenceFill( const M &m, uint32_t i, std::vector<uint32_t> &aClusterOf, std::vector<uint32_t> &aList )
+{
+    for (uint32_t d = 0; d < 8; ++d)
+    {
+        const uint32_t k = m.GetNodes()[i].aNeighbours[d];
+        if (k >= m.GetNodeCount() || aClusterOf[k] != X) continue;
+        aClusterOf[k] = aClusterOf[i];
+        aList.push_back(k);
+        ReferenceFill(m, k, aClusterOf, aList);
+    }
+}
+
+} // namespace
+
+TEST_F(SceneNavigationMeshTest, ClustersEqualThoseOfTheRecursiveFill)
+{
+    Log::SetMessageCallback(nullptr);
+    std::mt19937 r(41);
+    for (uint32_t iRound = 0; iRound < 100; ++iRound)
+    {
+        const float p = iRound % 2 ? 1.0f : 0.37f;
+        SCOPED_TRACE(::testing::Message() << "round " << iRound);
+        M m;
+        m.SetPrecision(p);
+        for (const M::Node &o : RandomNodes(r, p, iRound % 4)) m.GetNodes().Add(o);
+        ASSERT_TRUE(SceneNavigationTestAccess::Remesh(m));
+        const uint32_t n = m.GetNodeCount();
+        std::vector<uint32_t> aClusterOf(n, X);
+        std::vector<std::vector<uint32_t>> aClusters;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (aClusterOf[i] != X) continue;
+            aClusterOf[i] = uint32_t(aClusters.size());
+            aClusters.push_back({ i });
+            ReferenceFill(m, i, aClusterOf, aClusters.back());
+        }
+        ASSERT_EQ(m.GetClusters().GetCount(), uint32_t(aClusters.size()));
+        for (uint32_t c = 0; c < aClusters.size(); ++c)
+        {
+            const auto &l = m.GetClusters()[c].aNodes;
+            ASSERT_EQ(std::vector<uint32_t>(l.begin(), l.end()), aClusters[c]) << "cluster " << c;
+        }
+        for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(m.GetNodeClusterAt(i), aClusterOf[i]) << "node " << i;
+    }
+}
