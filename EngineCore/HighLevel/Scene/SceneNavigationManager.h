@@ -166,7 +166,7 @@ private:
     void        FindBorderNodes ( );
     bool        BuildLookupTable( );
     bool        BuildClusterTable( );
-    bool        BuildClusterTableRecursive( uint32_t iNode, Array<uint32_t, kMemNavigation> &aList );  // an explicit stack
+    bool        BuildClusterTableRecursive( uint32_t iNode, Array<uint32_t, kMemNavigation> &aList, Array<uint32_t, kMemNavigation> &aClusterOf );  // an explicit stack
     bool        BuildLODs       ( )                                 { return true; }
     bool        CheckIntegrity  ( bool bFix );
     void        UpdateBorderFlag( Node &n );

@@ -28,6 +28,12 @@ constexpr uint32_t kNodeRecordSize      = 72;                       // the sizes
 constexpr uint32_t kLookupRecordSize    = 12;
 constexpr uint32_t kSampleAttempts      = 16;
 constexpr uint16_t kLoadedFlagsMask     = 0xFCFF;                   // in use and disabled cleared
+constexpr uint32_t kLoadBlockSize       = 16384;                    // bytes read at once from a binary section
+
+// Little-endian values of the navigation section
+uint16_t LoadU16( const uint8_t *p )    { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t LoadU32( const uint8_t *p )    { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+float    LoadF32( const uint8_t *p )    { const uint32_t u = LoadU32(p); float f; std::memcpy(&f, &u, 4); return f; }
 
 void LogStep( const char *pText )
 {
@@ -92,6 +98,75 @@ void MergeSortNodeKeys( NodeSortKey *b, uint32_t n, NodeSortKey *pScratch, float
         pRight += !bLeft;
     }
     if (pLeft < pLeftEnd) std::memcpy(t, pLeft, size_t(pLeftEnd - pLeft) * sizeof(NodeSortKey));
+}
+
+// One merge of a left run (set aside in the scratch) with the right run into place
+struct NodeKeyMerge
+{
+    const NodeSortKey  *pLeft;
+    const NodeSortKey  *pLeftEnd;
+    const NodeSortKey  *pRight;
+    const NodeSortKey  *pRightEnd;
+    NodeSortKey        *t;
+
+    bool    IsOpen  ( ) const                                   { return pLeft < pLeftEnd && pRight < pRightEnd; }
+    void    Step    ( float e )
+    {
+        const bool bLeft = KeyGoesFirst(*pLeft, *pRight, e);
+        *t++ = bLeft ? *pLeft : *pRight;
+        pLeft += bLeft;
+        pRight += !bLeft;
+    }
+    void    Finish  ( float e )
+    {
+        while (IsOpen()) Step(e);
+        if (pLeft < pLeftEnd) std::memcpy(t, pLeft, size_t(pLeftEnd - pLeft) * sizeof(NodeSortKey));
+    }
+};
+
+NodeKeyMerge StartNodeKeyMerge( NodeSortKey *b, uint32_t n, NodeSortKey *pScratch )
+{
+    const uint32_t n1 = n / 2;
+    std::memcpy(pScratch, b, size_t(n1) * sizeof(NodeSortKey));
+    return NodeKeyMerge{ pScratch, pScratch + n1, b + n1, b + n, b };
+}
+
+// Sorts two runs exactly as MergeSortNodeKeys sorts each. Their sizes differ by one at most, and so
+// do those of their halves, so the two split trees keep in step down to runs of three keys; each
+// merge of one run goes along with the matching merge of the other, as one merge is a chain of
+// dependent choices and two chains overlap. Each run needs a scratch of half its size.
+void MergeSortNodeKeyPair( NodeSortKey *b, uint32_t nb, NodeSortKey *pScratchB, NodeSortKey *c, uint32_t nc, NodeSortKey *pScratchC, float e )
+{
+    if (nb <= 3 || nc <= 3)
+    {
+        MergeSortNodeKeys(b, nb, pScratchB, e);
+        MergeSortNodeKeys(c, nc, pScratchC, e);
+        return;
+    }
+    const uint32_t nb1 = nb / 2, nc1 = nc / 2;
+    MergeSortNodeKeyPair(b, nb1, pScratchB, c, nc1, pScratchC, e);
+    MergeSortNodeKeyPair(b + nb1, nb - nb1, pScratchB, c + nc1, nc - nc1, pScratchC, e);
+    NodeKeyMerge x = StartNodeKeyMerge(b, nb, pScratchB), y = StartNodeKeyMerge(c, nc, pScratchC);
+    while (x.IsOpen() && y.IsOpen())
+    {
+        x.Step(e);
+        y.Step(e);
+    }
+    x.Finish(e);
+    y.Finish(e);
+}
+
+// The order of MergeSortNodeKeys, its two halves sorted side by side; the scratch holds n / 2 keys
+void SortNodeKeys( NodeSortKey *b, uint32_t n, NodeSortKey *pScratch, float e )
+{
+    if (n <= 3)
+    {
+        MergeSortNodeKeys(b, n, pScratch, e);
+        return;
+    }
+    const uint32_t n1 = n / 2;
+    MergeSortNodeKeyPair(b, n1, pScratch, b + n1, n - n1, pScratch + n1 / 2, e);
+    StartNodeKeyMerge(b, n, pScratch).Finish(e);
 }
 
 SceneNavigationManager::Node NewNode( const Vector3 &v )
@@ -354,19 +429,45 @@ void SceneNavigationManager::SortNodes( )
         const Vector3 &v = aNodes[i].vPosition;
         aKeys[i] = NodeSortKey{ v.x, v.y, v.z, i };
     }
-    MergeSortNodeKeys(&aKeys[0], n, &aScratch[0], fNodeTolerance);
-    // Slot i takes the node at aKeys[i].iNode: follow each cycle of that permutation in place,
-    // marking a slot done by pointing its key at itself
+    SortNodeKeys(&aKeys[0], n, &aScratch[0], fNodeTolerance);
+    // Slot i takes the node at aFrom[i]: follow each cycle of that permutation in place, marking a
+    // slot done by pointing it at itself. The indices alone stay in cache while the walk goes from
+    // one random node to the next, so a second walk a few steps ahead fetches the nodes early.
+    Array<uint32_t, kMemNavigation> aFrom;
+    aFrom.Reserve(n);
+    aFrom.AddEmpty(n, false);
+    for (uint32_t i = 0; i < n; ++i) aFrom[i] = aKeys[i].iNode;
+    aKeys.RemoveAll(true);
+    aScratch.RemoveAll(true);
+    constexpr uint32_t kAhead = 8;
+    auto Fetch = [this]( uint32_t k )
+    {
+        const char *p = reinterpret_cast<const char *>(&aNodes[k]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + sizeof(Node) - 1);
+    };
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (aKeys[i].iNode == i) continue;
+        if (aFrom[i] == i) continue;
         const Node oFirst = aNodes[i];
+        uint32_t iAhead = i;
+        for (uint32_t s = 0; s < kAhead; ++s)
+        {
+            iAhead = aFrom[iAhead];
+            if (iAhead == i) break;
+            Fetch(iAhead);
+        }
         uint32_t j = i;
         for (;;)
         {
-            const uint32_t k = aKeys[j].iNode;
-            aKeys[j].iNode = j;
+            const uint32_t k = aFrom[j];
+            aFrom[j] = j;
             if (k == i) { aNodes[j] = oFirst; break; }
+            if (iAhead != i)
+            {
+                iAhead = aFrom[iAhead];
+                if (iAhead != i) Fetch(iAhead);
+            }
             aNodes[j] = aNodes[k];
             j = k;
         }
@@ -671,55 +772,77 @@ bool SceneNavigationManager::BuildLookupTable( )
 bool SceneNavigationManager::BuildClusterTable( )
 {
     aClusters.RemoveAll(true);
-    for (Node &n : aNodes) n.iCluster = kNoNode;
+    const uint32_t n = aNodes.GetCount();
+    // The fill reads the cluster of every linked node: kept in an array of their own they stay in
+    // cache, where the 80-byte nodes would not. The nodes take theirs at the end.
+    Array<uint32_t, kMemNavigation> aClusterOf;
+    aClusterOf.Reserve(n);
+    aClusterOf.AddEmpty(n, false);
+    for (uint32_t &c : aClusterOf) c = kNoNode;
     // One scratch list with room for every node: a cluster may hold them all, and the array's
     // linear growth would copy a large list again and again.
     Array<uint32_t, kMemNavigation> aList;
-    aList.Reserve(aNodes.GetCount());
+    aList.Reserve(n);
     uint32_t iNext = 0;
-    for (uint32_t i = 0; i < aNodes.GetCount(); ++i)
+    for (uint32_t i = 0; i < n; ++i)
     {
-        if (aNodes[i].iCluster != kNoNode) continue;
+        if (aClusterOf[i] != kNoNode) continue;
         aList.RemoveAll(false);
         aList.Add(i);
-        aNodes[i].iCluster = iNext++;
-        BuildClusterTableRecursive(i, aList);
+        aClusterOf[i] = iNext++;
+        BuildClusterTableRecursive(i, aList, aClusterOf);
         // Added empty, then filled: adding a filled record would copy its list twice
         if (aClusters.AddEmpty(1, true) != Array<NodeClusterInfo, kMemNavigation>::kInvalidIndex)
             aClusters.GetLast().aNodes = aList;
     }
+    for (uint32_t i = 0; i < n; ++i) aNodes[i].iCluster = aClusterOf[i];
     return true;
 }
 
 // Depth-first, pre-order, links in the order N, S, E, W, NE, SE, NW, SW: the visiting order of a
 // recursive fill, on a stack of its own so that one cluster may hold every node.
-bool SceneNavigationManager::BuildClusterTableRecursive( uint32_t iNode, Array<uint32_t, kMemNavigation> &aList )
+bool SceneNavigationManager::BuildClusterTableRecursive( uint32_t iNode, Array<uint32_t, kMemNavigation> &aList, Array<uint32_t, kMemNavigation> &aClusterOf )
 {
     struct Frame { uint32_t iNode; uint32_t iDirection; };
-    Array<Frame, kMemNavigation> aStack;
+    Array<Frame, kMemNavigation> aStack;                            // holds the deepest extent so far
     const uint32_t n = aNodes.GetCount();
+    const Node *pNodes = aNodes.GetData();
+    uint32_t *pClusterOf = aClusterOf.GetData();
+    const uint32_t iCluster = pClusterOf[iNode];
     uint32_t iRoom = 64;                                            // doubled as the fill goes deeper
     aStack.Reserve(iRoom);
     aStack.Add(Frame{ iNode, 0 });
-    while (!aStack.IsEmpty())
+    uint32_t iDepth = 1;                                            // frames in use
+    while (iDepth > 0)
     {
-        Frame &f = aStack[aStack.GetCount() - 1];
-        if (f.iDirection >= kDirectionCount)
+        // The next link of the top node that leads to a node not yet filled, if any
+        Frame &f = aStack[iDepth - 1];
+        const uint32_t *pLinks = pNodes[f.iNode].aNeighbours;
+        uint32_t d = f.iDirection, k = kNoNode;
+        while (d < kDirectionCount)
         {
-            aStack.RemoveLast();
+            const uint32_t c = pLinks[d++];
+            if (c < n && pClusterOf[c] == kNoNode) { k = c; break; }
+        }
+        if (k == kNoNode)
+        {
+            --iDepth;
             continue;
         }
-        const Node &a = aNodes[f.iNode];
-        const uint32_t k = a.aNeighbours[f.iDirection++];
-        if (k >= n || aNodes[k].iCluster != kNoNode) continue;
-        aNodes[k].iCluster = a.iCluster;
+        f.iDirection = d;
+        pClusterOf[k] = iCluster;
         aList.Add(k);
-        if (aStack.GetCount() >= iRoom)
+        if (iDepth < aStack.GetCount()) aStack[iDepth] = Frame{ k, 0 };
+        else
         {
-            aStack.Reserve(iRoom);
-            iRoom *= 2;
+            if (aStack.GetCount() >= iRoom)
+            {
+                aStack.Reserve(iRoom);
+                iRoom *= 2;
+            }
+            aStack.Add(Frame{ k, 0 });
         }
-        aStack.Add(Frame{ k, 0 });
+        ++iDepth;
     }
     return true;
 }
@@ -792,25 +915,59 @@ bool SceneNavigationManager::Load( File &oFile )
     oFile >> n;
     const uint32_t iNodeSize = 2 + 12 + 16 + (v > 3 ? 16 : 0) + (v > 5 ? 4 : 0);
     if (n > oFile.GetReadBytesLeft() / iNodeSize) return Corrupted();
-    aNodes.RemoveAll(true);
+    // A block already large enough is refilled rather than replaced: fresh memory costs a page
+    // fault per page on its first touch. One more than twice too large is given back.
+    aNodes.RemoveAll(false);
+    if (aNodes.GetCapacity() / 2 > n) aNodes.FreeExtra();
     aNodes.Reserve(n);
-    for (uint32_t i = 0; i < n; ++i)
+    const uint32_t iLinks = v > 3 ? 8u : 4u;
+    bool bLinksInRange = false;                                     // checked while decoding a binary section
+    if (oFile.IsBinary() && aNodes.GetCapacity() >= n)
     {
-        Node a;
-        unsigned short iFlags = 0;
-        oFile >> iFlags >> a.vPosition.x >> a.vPosition.y >> a.vPosition.z;
-        a.iFlags = uint16_t(iFlags & kLoadedFlagsMask);
-        for (uint32_t d = 0; d < (v > 3 ? 8u : 4u); ++d)
+        // The count fits in the bytes left: read the records a block at a time and decode them in place
+        aNodes.AddEmpty(n, false);
+        uint8_t aBlock[kLoadBlockSize];
+        const uint32_t iPerBlock = kLoadBlockSize / iNodeSize;
+        uint32_t iOutOfRange = 0;
+        for (uint32_t i = 0; i < n; )
         {
-            unsigned int k = 0;
-            oFile >> k;
-            a.aNeighbours[d] = k;
+            const uint32_t m = std::min(iPerBlock, n - i);
+            oFile.ReadBuffer(aBlock, iNodeSize, m);
+            for (const uint8_t *r = aBlock, *pEnd = aBlock + size_t(m) * iNodeSize; r < pEnd; r += iNodeSize, ++i)
+            {
+                Node a;
+                a.iFlags = uint16_t(LoadU16(r) & kLoadedFlagsMask);
+                a.vPosition = Vector3(LoadF32(r + 2), LoadF32(r + 6), LoadF32(r + 10));
+                for (uint32_t d = 0; d < iLinks; ++d)
+                {
+                    const uint32_t k = LoadU32(r + 14 + 4 * d);
+                    a.aNeighbours[d] = k;
+                    iOutOfRange |= uint32_t(k + 1 > n);                 // neither a node nor none
+                }
+                a.iCluster = v > 5 ? LoadU32(r + 14 + 4 * iLinks) : kNoNode;
+                aNodes[i] = a;
+            }
         }
-        unsigned int c = kNoNode;
-        if (v > 5) oFile >> c;
-        a.iCluster = c;
-        aNodes.Add(a);
+        bLinksInRange = iOutOfRange == 0;
     }
+    else
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            Node a;
+            unsigned short iFlags = 0;
+            oFile >> iFlags >> a.vPosition.x >> a.vPosition.y >> a.vPosition.z;
+            a.iFlags = uint16_t(iFlags & kLoadedFlagsMask);
+            for (uint32_t d = 0; d < iLinks; ++d)
+            {
+                unsigned int k = 0;
+                oFile >> k;
+                a.aNeighbours[d] = k;
+            }
+            unsigned int c = kNoNode;
+            if (v > 5) oFile >> c;
+            a.iCluster = c;
+            aNodes.Add(a);
+        }
     if (v > 1)
     {
         if (oFile.GetReadBytesLeft() < 4) return Corrupted();
@@ -846,17 +1003,32 @@ bool SceneNavigationManager::Load( File &oFile )
         unsigned int m = 0;
         oFile >> m;
         if (m > oFile.GetReadBytesLeft() / 4) return Corrupted();
-        NodeClusterInfo oCluster;
-        oCluster.aNodes.Reserve(m);
-        for (uint32_t i = 0; i < m; ++i)
+        // Filled in place: adding a filled record would copy its list. One that finds no room is
+        // read all the same, and dropped.
+        NodeClusterInfo oDropped;
+        const bool bStored = aClusters.AddEmpty(1, true) != Array<NodeClusterInfo, kMemNavigation>::kInvalidIndex;
+        Array<uint32_t, kMemNavigation> &aList = bStored ? aClusters.GetLast().aNodes : oDropped.aNodes;
+        aList.Reserve(m);
+        if (oFile.IsBinary() && aList.GetCapacity() >= m)
         {
-            unsigned int k = 0;
-            oFile >> k;
-            oCluster.aNodes.Add(k);
+            aList.AddEmpty(m, false);
+            uint8_t aBlock[kLoadBlockSize];
+            for (uint32_t i = 0; i < m; )
+            {
+                const uint32_t iCount = std::min(kLoadBlockSize / 4, m - i);
+                oFile.ReadBuffer(aBlock, 4, iCount);
+                for (uint32_t k = 0; k < iCount; ++k, ++i) aList[i] = LoadU32(aBlock + 4 * k);
+            }
         }
-        aClusters.Add(oCluster);
+        else
+            for (uint32_t i = 0; i < m; ++i)
+            {
+                unsigned int k = 0;
+                oFile >> k;
+                aList.Add(k);
+            }
     }
-    CheckIntegrity(true);
+    if (!bLinksInRange) CheckIntegrity(true);
     return true;
 }
 

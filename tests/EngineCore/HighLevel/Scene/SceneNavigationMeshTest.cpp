@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -521,5 +522,221 @@ TEST_F(SceneNavigationMeshTest, SortOrderIsAStableMergeOfTheToleranceOrder)
 #endif
         }
         for (uint32_t i = 0; i < b.size(); ++i) ASSERT_EQ(m.GetNodes()[i].iSpare, b[i].iSpare) << "position " << i;
+    }
+}
+
+namespace {
+
+// The plain top-down merge sort of the tolerance order: the left half takes n / 2, a tie keeps the
+// left node
+void ReferenceMergeSort( std::vector<M::Node> &a, size_t iFirst, size_t n, std::vector<M::Node> &aLeft )
+{
+    if (n <= 1) return;
+    const size_t n1 = n / 2;
+    ReferenceMergeSort(a, iFirst, n1, aLeft);
+    ReferenceMergeSort(a, iFirst + n1, n - n1, aLeft);
+    aLeft.assign(a.begin() + ptrdiff_t(iFirst), a.begin() + ptrdiff_t(iFirst + n1));
+    size_t i = 0, j = iFirst + n1, o = iFirst;
+    while (i < n1 && j < iFirst + n) a[o++] = M::NodeSortFunc(&aLeft[i], &a[j]) <= 0 ? aLeft[i++] : a[j++];
+    while (i < n1) a[o++] = aLeft[i++];
+}
+
+} // namespace
+
+TEST_F(SceneNavigationMeshTest, SortOfLargeArraysEqualsThePlainMergeSort)
+{
+    // Points near a lattice, moved by up to a tolerance and a bit more, so that near ties abound and
+    // the order is not transitive; some coordinates not finite; sizes that split unevenly
+    std::mt19937 r(31);
+    std::uniform_real_distribution<float> U(-1.0f, 1.0f);
+    const float aOdd[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), -0.0f };
+    const uint32_t aSizes[] = { 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 31, 33, 1000, 1023, 4097 };
+    for (uint32_t iRound = 0; iRound < 40; ++iRound)
+    {
+        const float p = iRound % 2 ? 1.0f : 0.37f;
+        const uint32_t n = iRound < 16 ? aSizes[iRound] : 2 + r() % 5000;
+        const uint32_t iSpan = 1 + r() % 40;                       // lattice points per axis
+        SCOPED_TRACE(::testing::Message() << "round " << iRound << " size " << n);
+        std::vector<M::Node> a(n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            auto Coordinate = [&]( ) { return r() % 200 == 0 ? aOdd[r() % 4] : (float(r() % iSpan) + 0.35f * U(r)) * p; };
+            a[i].vPosition = Vector3(Coordinate(), r() % 3 == 0 ? Coordinate() : 0.0f, Coordinate());
+            a[i].iSpare = i;
+            a[i].iSelection = uint8_t(r());
+            a[i].fCost = float(i);
+            a[i].aNeighbours[r() % 8] = r() % n;
+        }
+        M m;
+        m.SetPrecision(p);
+        for (const M::Node &o : a) m.GetNodes().Add(o);
+        SceneNavigationTestAccess::Sort(m);
+        std::vector<M::Node> b = a, aLeft;
+        ReferenceMergeSort(b, 0, b.size(), aLeft);
+        ASSERT_EQ(m.GetNodeCount(), n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const M::Node &o = m.GetNodes()[i];
+            ASSERT_EQ(o.iSpare, b[i].iSpare) << "position " << i;
+            // The whole node moves with its key
+            EXPECT_EQ(o.iSelection, b[i].iSelection);
+            EXPECT_EQ(o.fCost, b[i].fCost);
+            EXPECT_EQ(Links(m, i), std::vector<uint32_t>(std::begin(b[i].aNeighbours), std::end(b[i].aNeighbours)));
+            EXPECT_EQ(std::memcmp(&o.vPosition, &b[i].vPosition, sizeof(Vector3)), 0);
+        }
+    }
+}
+
+namespace {
+
+// A current section of n nodes with random values; bBadLinks adds links past the node count
+struct RandomSection
+{
+    ByteWriter              w;
+    std::vector<M::Node>    aExpected;                              // the nodes as loaded
+    std::vector<std::vector<uint32_t>> aClusters;
+};
+
+RandomSection MakeRandomSection( std::mt19937 &r, uint32_t n, bool bBadLinks )
+{
+    RandomSection s;
+    s.w.U8(6).F32(0.5f).U32(n);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        M::Node o;
+        const uint16_t iFlags = uint16_t(r());
+        uint32_t aBits[3];
+        for (uint32_t &b : aBits) b = r() % 50 == 0 ? uint32_t(r()) : 0x40000000u + (r() & 0xFFFFFFu);
+        std::memcpy(&o.vPosition, aBits, sizeof(aBits));
+        s.w.U16(iFlags).U32(aBits[0]).U32(aBits[1]).U32(aBits[2]);
+        bool bBad = false;
+        for (uint32_t d = 0; d < 8; ++d)
+        {
+            uint32_t k = r() % 3 == 0 ? X : r() % n;
+            if (bBadLinks && r() % 500 == 0) k = n + r() % 1000;
+            s.w.U32(k);
+            bBad |= k != X && k >= n;
+            o.aNeighbours[d] = k != X && k >= n ? X : k;
+        }
+        o.iCluster = r() % 7 == 0 ? X : r() % 9;
+        s.w.U32(o.iCluster);
+        o.iFlags = uint16_t(iFlags & 0xFCFF);
+        if (bBad)                                                   // the border flag follows the fixed links
+        {
+            const bool bBorder = o.aNeighbours[M::kN] == X || o.aNeighbours[M::kS] == X || o.aNeighbours[M::kE] == X || o.aNeighbours[M::kW] == X;
+            o.iFlags = uint16_t(bBorder ? (o.iFlags | M::kNodeFlagBorder) : (o.iFlags & ~M::kNodeFlagBorder));
+        }
+        s.aExpected.push_back(o);
+    }
+    s.w.U32(1).F32(0.0f).U32(0).U32(n);
+    const uint32_t aSizes[3] = { 0, 1, 3000 + uint32_t(r() % 3000) };
+    s.w.U32(3);
+    for (uint32_t m : aSizes)
+    {
+        s.aClusters.emplace_back();
+        s.w.U32(m);
+        for (uint32_t i = 0; i < m; ++i)
+        {
+            const uint32_t k = r();
+            s.aClusters.back().push_back(k);
+            s.w.U32(k);
+        }
+    }
+    return s;
+}
+
+void ExpectLoaded( const M &m, const RandomSection &s )
+{
+    ASSERT_EQ(m.GetNodeCount(), uint32_t(s.aExpected.size()));
+    for (uint32_t i = 0; i < m.GetNodeCount(); ++i)
+    {
+        const M::Node &o = m.GetNodes()[i], &e = s.aExpected[i];
+        ASSERT_EQ(o.iFlags, e.iFlags) << "node " << i;
+        ASSERT_EQ(std::memcmp(&o.vPosition, &e.vPosition, sizeof(Vector3)), 0) << "node " << i;
+        ASSERT_EQ(Links(m, i), std::vector<uint32_t>(std::begin(e.aNeighbours), std::end(e.aNeighbours))) << "node " << i;
+        ASSERT_EQ(o.iCluster, e.iCluster) << "node " << i;
+        ASSERT_EQ(o.iSelection, 0u);
+        ASSERT_EQ(o.iSearchStamp, 0u);
+        ASSERT_EQ(o.pParent, nullptr);
+    }
+    ASSERT_EQ(m.GetClusters().GetCount(), uint32_t(s.aClusters.size()));
+    for (uint32_t c = 0; c < s.aClusters.size(); ++c)
+    {
+        const auto &l = m.GetClusters()[c].aNodes;
+        ASSERT_EQ(std::vector<uint32_t>(l.begin(), l.end()), s.aClusters[c]) << "cluster " << c;
+    }
+    EXPECT_EQ(m.GetLookupTable().GetCount(), 1u);
+}
+
+} // namespace
+
+TEST_F(SceneNavigationMeshTest, LargeSectionsLoadEveryRecordAndFixOnlyLinksPastTheNodes)
+{
+    std::mt19937 r(37);
+    M m;
+    // Sizes around the reader's blocks, with and without bad links, each loaded over the last
+    const uint32_t aSizes[] = { 5000, 1, 327, 328, 654, 2000, 4999 };
+    for (uint32_t iRound = 0; iRound < 14; ++iRound)
+    {
+        const uint32_t n = aSizes[iRound % 7];
+        SCOPED_TRACE(::testing::Message() << "round " << iRound << " size " << n);
+        const RandomSection s = MakeRandomSection(r, n, iRound % 2 == 1);
+        ASSERT_TRUE(Load(m, s.w));
+        ExpectLoaded(m, s);
+        M q;                                                        // the same in a fresh mesh
+        ASSERT_TRUE(Load(q, s.w));
+        ExpectLoaded(q, s);
+        EXPECT_EQ(Saved(q), Saved(m));
+    }
+}
+
+namespace {
+
+// The recursive fill: nodes in index order start clusters, links followed depth-first in the order
+// N, S, E, W, NE, SE, NW, SW
+void ReferenceFill( const M &m, uint32_t i, std::vector<uint32_t> &aClusterOf, std::vector<uint32_t> &aList )
+{
+    for (uint32_t d = 0; d < 8; ++d)
+    {
+        const uint32_t k = m.GetNodes()[i].aNeighbours[d];
+        if (k >= m.GetNodeCount() || aClusterOf[k] != X) continue;
+        aClusterOf[k] = aClusterOf[i];
+        aList.push_back(k);
+        ReferenceFill(m, k, aClusterOf, aList);
+    }
+}
+
+} // namespace
+
+TEST_F(SceneNavigationMeshTest, ClustersEqualThoseOfTheRecursiveFill)
+{
+    Log::SetMessageCallback(nullptr);
+    std::mt19937 r(41);
+    for (uint32_t iRound = 0; iRound < 100; ++iRound)
+    {
+        const float p = iRound % 2 ? 1.0f : 0.37f;
+        SCOPED_TRACE(::testing::Message() << "round " << iRound);
+        M m;
+        m.SetPrecision(p);
+        for (const M::Node &o : RandomNodes(r, p, iRound % 4)) m.GetNodes().Add(o);
+        ASSERT_TRUE(SceneNavigationTestAccess::Remesh(m));
+        const uint32_t n = m.GetNodeCount();
+        std::vector<uint32_t> aClusterOf(n, X);
+        std::vector<std::vector<uint32_t>> aClusters;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (aClusterOf[i] != X) continue;
+            aClusterOf[i] = uint32_t(aClusters.size());
+            aClusters.push_back({ i });
+            ReferenceFill(m, i, aClusterOf, aClusters.back());
+        }
+        ASSERT_EQ(m.GetClusters().GetCount(), uint32_t(aClusters.size()));
+        for (uint32_t c = 0; c < aClusters.size(); ++c)
+        {
+            const auto &l = m.GetClusters()[c].aNodes;
+            ASSERT_EQ(std::vector<uint32_t>(l.begin(), l.end()), aClusters[c]) << "cluster " << c;
+        }
+        for (uint32_t i = 0; i < n; ++i) ASSERT_EQ(m.GetNodeClusterAt(i), aClusterOf[i]) << "node " << i;
     }
 }
