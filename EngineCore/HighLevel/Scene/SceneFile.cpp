@@ -589,7 +589,8 @@ bool Scene::LoadObjects( File &oFile, uint8_t v )
             if (p == nullptr) continue;
             const uint32_t iID = p->GetID();
             bool bInScene = false;
-            if (iID != 0 && GetObjectWithID(iID) == nullptr)
+            // AddObject refuses an ID already taken before it changes anything.
+            if (iID != 0)
             {
                 if (AddObject(p, false)) bInScene = true;
                 else if (GetObjectWithID(iID) == p)

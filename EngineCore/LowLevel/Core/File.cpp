@@ -718,7 +718,7 @@ File &File::operator<<( const FileUtils::FileTime &v )
 // --- Reading values ----------------------------------------------------------------------------
 
 File &File::operator>>( signed char &v )    { v = static_cast<signed char>(ReadByte()); return *this; }
-File &File::operator>>( unsigned char &v )  { v = ReadByte(); return *this; }
+File &File::ReadU8( unsigned char &v )      { v = ReadByte(); return *this; }
 
 File &File::operator>>( short &v )
 {
@@ -728,7 +728,7 @@ File &File::operator>>( short &v )
     return *this;
 }
 
-File &File::operator>>( unsigned short &v )
+File &File::ReadU16( unsigned short &v )
 {
     if (!bBinary)
     {
@@ -752,7 +752,7 @@ File &File::operator>>( int &v )
     return *this;
 }
 
-File &File::operator>>( unsigned int &v )
+File &File::ReadU32( unsigned int &v )
 {
     if (!bBinary)
     {
@@ -768,7 +768,7 @@ File &File::operator>>( unsigned int &v )
     return *this;
 }
 
-File &File::operator>>( float &v )
+File &File::ReadF32( float &v )
 {
     if (!bBinary)
     {
@@ -896,23 +896,6 @@ bool File::EndReadSection( )
     }
     else iCursor = uint32_t(iEnd);
     return true;
-}
-
-uint32_t File::GetCurrentSectionSize( ) const
-{
-    return aSections.IsEmpty() ? 0 : aSections.GetLast().iSize;
-}
-
-uint32_t File::GetReadBytesLeft( ) const
-{
-    uint64_t iEnd = oStream.GetDataSize();
-    if (!aSections.IsEmpty())
-    {
-        const Section &o = aSections.GetLast();
-        const uint64_t iSectionEnd = uint64_t(o.iStart) + 4 + o.iSize;
-        if (iSectionEnd < iEnd) iEnd = iSectionEnd;
-    }
-    return iCursor < iEnd ? uint32_t(iEnd - iCursor) : 0;
 }
 
 bool File::TryBeginReadSection( )
