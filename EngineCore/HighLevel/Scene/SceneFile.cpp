@@ -198,10 +198,11 @@ bool Scene::Load( )
             const Vector3 vSize = pSectorManager->GetSectorBoundingBox(0).GetSize();
             bSectorize = vSize.x == 0.0f || vSize.y == 0.0f || vSize.z == 0.0f;
         }
+        // Objects are placed in their sectors by Reinit below, which walks every object anyway.
         if (bSectorize)
         {
             Log::MessageF(3, "Sectorizing scene '%s'", sName.GetSafeBuffer());
-            if (!pSectorManager->Sectorize()) Log::WarningF(3, "Scene '%s' sectorization failed", sName.GetSafeBuffer());
+            if (!pSectorManager->Sectorize(false)) Log::WarningF(3, "Scene '%s' sectorization failed", sName.GetSafeBuffer());
         }
     }
 
@@ -210,16 +211,20 @@ bool Scene::Load( )
             if (ObjectModel *pModel = pModels->GetObjectModel(s))
                 if (aPreloadedModels.Add(pModel) == Array<ObjectModel *, 0>::kInvalidIndex) pModel->Release();
 
-    oTimer.Update();
-    const uint32_t iObjects = GetObjectCount() - SearchTemporaryObjectCount(Object::kTypeAny);
-    Log::MessageF(3, "Scene '%s' loaded in %.1fs (%d objects, memory used: %dKo, allocs count: %d)", sName.GetSafeBuffer(),
-                  double(oTimer.GetElapsed()), int(iObjects), int(Memory::GetAllocSize() / 1024), int(Memory::GetAllocCount()));
-    const ResourceFactory *pResources = Resource::GetFactory();
-    const ObjectModelFactory *pModels = GetObjectModelFactory();
-    Log::MessageF(3, "Total persistent resources loaded: %d", int(pResources ? pResources->GetLoadedPersistantResourceCount() : 0));
-    Log::MessageF(3, "Total temporary  resources loaded: %d", int(pResources ? pResources->GetLoadedTemporaryResourceCount() : 0));
-    Log::MessageF(3, "Total models loaded: %d", int(pModels ? pModels->GetLoadedObjectModelCount() : 0));
-    if (iPreloadSortDone) LogPreloadingStatistics();
+    // The statistics walk every object: only for a log that prints them.
+    if (Log::IsEnabled())
+    {
+        oTimer.Update();
+        const uint32_t iObjects = GetObjectCount() - SearchTemporaryObjectCount(Object::kTypeAny);
+        Log::MessageF(3, "Scene '%s' loaded in %.1fs (%d objects, memory used: %dKo, allocs count: %d)", sName.GetSafeBuffer(),
+                      double(oTimer.GetElapsed()), int(iObjects), int(Memory::GetAllocSize() / 1024), int(Memory::GetAllocCount()));
+        const ResourceFactory *pResources = Resource::GetFactory();
+        const ObjectModelFactory *pModels = GetObjectModelFactory();
+        Log::MessageF(3, "Total persistent resources loaded: %d", int(pResources ? pResources->GetLoadedPersistantResourceCount() : 0));
+        Log::MessageF(3, "Total temporary  resources loaded: %d", int(pResources ? pResources->GetLoadedTemporaryResourceCount() : 0));
+        Log::MessageF(3, "Total models loaded: %d", int(pModels ? pModels->GetLoadedObjectModelCount() : 0));
+        if (iPreloadSortDone) LogPreloadingStatistics();
+    }
 
     Reinit();
     iStateFlags |= kStateLoaded;
@@ -584,7 +589,8 @@ bool Scene::LoadObjects( File &oFile, uint8_t v )
             if (p == nullptr) continue;
             const uint32_t iID = p->GetID();
             bool bInScene = false;
-            if (iID != 0 && GetObjectWithID(iID) == nullptr)
+            // AddObject refuses an ID already taken before it changes anything.
+            if (iID != 0)
             {
                 if (AddObject(p, false)) bInScene = true;
                 else if (GetObjectWithID(iID) == p)

@@ -102,7 +102,7 @@ bool SceneSectorManager::Copy( const SceneSectorManager *pSource )
 // ------------------------------------------------------------------------------------------------
 // Sectorisation
 
-bool SceneSectorManager::Sectorize( )
+bool SceneSectorManager::Sectorize( bool bPlaceObjects )
 {
     if (pScene == nullptr) return false;
     Clear();
@@ -114,7 +114,7 @@ bool SceneSectorManager::Sectorize( )
     GatherContent(oContent);
     SectorizeFromRoot(oContent);
 
-    pScene->ForceUpdateAllObjectsSectors();
+    if (bPlaceObjects) pScene->ForceUpdateAllObjectsSectors();
     Log::MessageF(0, "Scene '%s' successfully sectorized (%d sectors)", pScene->GetName().GetSafeBuffer(), int(aSectors.GetCount()));
     return true;
 }

@@ -61,7 +61,7 @@ public:
     Scene      *GetScene            ( ) const                       { return pScene; }
     void        Clear               ( );                            // every sector gone, no leaf, no visibility sets
     bool        Copy                ( const SceneSectorManager *pSource );  // true
-    bool        Sectorize           ( );                            // false without a scene
+    bool        Sectorize           ( bool bPlaceObjects = true );  // false without a scene; false: the caller places every object
 
     // Scene file section (the caller opens and closes it); both true
     bool        Load                ( File &oFile, uint8_t iSceneVersion );

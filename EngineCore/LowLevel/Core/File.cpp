@@ -416,16 +416,34 @@ void File::WriteRaw( const void *p, uint32_t n )
     iCursor = uint32_t(iEnd);
 }
 
+namespace {
+
+// A read that does not fit in the stream: zeros, the read error, the cursor at the end.
+[[gnu::noinline, gnu::cold]] bool FailRead( void *p, uint32_t n, uint32_t iSize, uint32_t &iCursor, bool &bReadError )
+{
+    std::memset(p, 0, n);
+    bReadError = true;
+    if (iCursor < iSize) iCursor = iSize;
+    return false;
+}
+
+// ReadRaw for the fixed widths of binary values: the copy has a constant size and stays inline,
+// since a scene or model load reads millions of them.
+template<uint32_t N> inline bool ReadFixed( const Buffer &oStream, uint32_t &iCursor, bool &bReadError, uint8_t (&a)[N] )
+{
+    const uint32_t iSize = oStream.GetDataSize();
+    if (iCursor > iSize || N > iSize - iCursor) return FailRead(a, N, iSize, iCursor, bReadError);
+    std::memcpy(a, oStream.GetData(iCursor), N);
+    iCursor += N;
+    return true;
+}
+
+} // namespace
+
 bool File::ReadRaw( void *p, uint32_t n )
 {
     const uint32_t iSize = oStream.GetDataSize();
-    if (iCursor > iSize || n > iSize - iCursor)
-    {
-        std::memset(p, 0, n);
-        bReadError = true;
-        if (iCursor < iSize) iCursor = iSize;
-        return false;
-    }
+    if (iCursor > iSize || n > iSize - iCursor) return FailRead(p, n, iSize, iCursor, bReadError);
     if (n) std::memcpy(p, oStream.GetData(iCursor), n);
     iCursor += n;
     return true;
@@ -520,10 +538,10 @@ uint8_t File::ReadByte( )
         ++iCursor;
         return iLastByteRead;
     }
-    uint8_t b;
-    ReadRaw(&b, 1);
-    iLastByteRead = b;
-    return b;
+    uint8_t b[1];
+    ReadFixed(oStream, iCursor, bReadError, b);
+    iLastByteRead = b[0];
+    return b[0];
 }
 
 void File::WriteText( const char *pFormat, ... )
@@ -700,7 +718,7 @@ File &File::operator<<( const FileUtils::FileTime &v )
 // --- Reading values ----------------------------------------------------------------------------
 
 File &File::operator>>( signed char &v )    { v = static_cast<signed char>(ReadByte()); return *this; }
-File &File::operator>>( unsigned char &v )  { v = ReadByte(); return *this; }
+File &File::ReadU8( unsigned char &v )      { v = ReadByte(); return *this; }
 
 File &File::operator>>( short &v )
 {
@@ -710,7 +728,7 @@ File &File::operator>>( short &v )
     return *this;
 }
 
-File &File::operator>>( unsigned short &v )
+File &File::ReadU16( unsigned short &v )
 {
     if (!bBinary)
     {
@@ -721,7 +739,7 @@ File &File::operator>>( unsigned short &v )
         return *this;
     }
     uint8_t a[2];
-    ReadRaw(a, 2);
+    ReadFixed(oStream, iCursor, bReadError, a);
     v = GetU16(a);
     return *this;
 }
@@ -734,7 +752,7 @@ File &File::operator>>( int &v )
     return *this;
 }
 
-File &File::operator>>( unsigned int &v )
+File &File::ReadU32( unsigned int &v )
 {
     if (!bBinary)
     {
@@ -745,12 +763,12 @@ File &File::operator>>( unsigned int &v )
         return *this;
     }
     uint8_t a[4];
-    ReadRaw(a, 4);
+    ReadFixed(oStream, iCursor, bReadError, a);
     v = GetU32(a);
     return *this;
 }
 
-File &File::operator>>( float &v )
+File &File::ReadF32( float &v )
 {
     if (!bBinary)
     {
@@ -759,7 +777,7 @@ File &File::operator>>( float &v )
         return *this;
     }
     uint8_t a[4];
-    ReadRaw(a, 4);
+    ReadFixed(oStream, iCursor, bReadError, a);
     v = BitsFloat(GetU32(a));
     return *this;
 }
@@ -853,7 +871,7 @@ bool File::BeginReadSection( )
     Section oSection;
     oSection.iStart = iCursor;
     uint8_t a[4];
-    ReadRaw(a, 4);
+    ReadFixed(oStream, iCursor, bReadError, a);
     oSection.iSize = GetU32(a);
     aSections.Add(oSection);
     return true;
@@ -878,23 +896,6 @@ bool File::EndReadSection( )
     }
     else iCursor = uint32_t(iEnd);
     return true;
-}
-
-uint32_t File::GetCurrentSectionSize( ) const
-{
-    return aSections.IsEmpty() ? 0 : aSections.GetLast().iSize;
-}
-
-uint32_t File::GetReadBytesLeft( ) const
-{
-    uint64_t iEnd = oStream.GetDataSize();
-    if (!aSections.IsEmpty())
-    {
-        const Section &o = aSections.GetLast();
-        const uint64_t iSectionEnd = uint64_t(o.iStart) + 4 + o.iSize;
-        if (iSectionEnd < iEnd) iEnd = iSectionEnd;
-    }
-    return iCursor < iEnd ? uint32_t(iEnd - iCursor) : 0;
 }
 
 bool File::TryBeginReadSection( )

@@ -97,7 +97,7 @@ public:
     File       &operator<<          ( const Wave &v );
     File       &operator<<          ( const FileUtils::FileTime &v );
     File       &operator>>          ( signed char &v );
-    File       &operator>>          ( unsigned char &v );
+    File       &operator>>          ( unsigned char &v );           // this one and the next three: inline in binary streams
     File       &operator>>          ( short &v );
     File       &operator>>          ( unsigned short &v );
     File       &operator>>          ( int &v );
@@ -117,11 +117,11 @@ public:
     bool        EndWriteSection     ( );
     bool        BeginReadSection    ( );
     bool        EndReadSection      ( );                            // lands at the section's end
-    uint32_t    GetCurrentSectionSize( ) const;
+    uint32_t    GetCurrentSectionSize( ) const                      { return aSections.IsEmpty() ? 0 : aSections.GetLast().iSize; }
 
     // Bounded reads of outside data: what is left before the end of the innermost open section (or
     // of the stream), a section opened only when its size fits there, a text only when it fits
-    uint32_t    GetReadBytesLeft    ( ) const;
+    uint32_t    GetReadBytesLeft    ( ) const;                      // inline
     bool        TryBeginReadSection ( );                            // false, cursor unchanged, when it cannot open
     bool        GetBoundedString    ( String &sTarget );            // false, target empty, when the length runs past the end
 
@@ -145,6 +145,11 @@ private:
     // Value encoding at the cursor
     void        WriteRaw            ( const void *p, uint32_t n );  // overwrites or extends, advances
     bool        ReadRaw             ( void *p, uint32_t n );        // wholly inside the stream, else zeros and the read error
+    const uint8_t *InlineBytes      ( uint32_t n ) const            { return bBinary && iCursor <= oStream.GetDataSize() && n <= oStream.GetDataSize() - iCursor ? oStream.GetData(iCursor) : nullptr; }
+    File       &ReadU8              ( unsigned char &v );           // the out-of-line forms: text mode, the end of the stream
+    File       &ReadU16             ( unsigned short &v );
+    File       &ReadU32             ( unsigned int &v );
+    File       &ReadF32             ( float &v );
     void        WriteText           ( const char *pFormat, ... ) __attribute__((format(printf, 2, 3)));
     bool        ReadTextNumber      ( bool bFloat, int &iValue, float &fValue ); // "%d" or "%f" from the cursor
     uint8_t     ReadByte            ( );                            // single-byte read in either mode
@@ -168,5 +173,55 @@ private:
     Thread::Mutex oLock;                                            // guards the stream while it is streamed
     std::atomic<uint8_t> iStreamFlags { 0 };                         // also changed by the file manager's thread
 };
+
+// The common case of the most frequent reads, kept inline: a binary stream that holds the value.
+inline File &File::operator>>( unsigned char &v )
+{
+    const uint8_t *p = InlineBytes(1);
+    if (p == nullptr) return ReadU8(v);
+    v = iLastByteRead = p[0];
+    ++iCursor;
+    return *this;
+}
+
+inline File &File::operator>>( unsigned short &v )
+{
+    const uint8_t *p = InlineBytes(2);
+    if (p == nullptr) return ReadU16(v);
+    v = uint16_t(p[0] | (p[1] << 8));
+    iCursor += 2;
+    return *this;
+}
+
+inline File &File::operator>>( unsigned int &v )
+{
+    const uint8_t *p = InlineBytes(4);
+    if (p == nullptr) return ReadU32(v);
+    v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    iCursor += 4;
+    return *this;
+}
+
+inline File &File::operator>>( float &v )
+{
+    const uint8_t *p = InlineBytes(4);
+    if (p == nullptr) return ReadF32(v);
+    const uint32_t i = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    __builtin_memcpy(&v, &i, 4);
+    iCursor += 4;
+    return *this;
+}
+
+inline uint32_t File::GetReadBytesLeft( ) const
+{
+    uint64_t iEnd = oStream.GetDataSize();
+    if (!aSections.IsEmpty())
+    {
+        const Section &o = aSections.GetLast();
+        const uint64_t iSectionEnd = uint64_t(o.iStart) + 4 + o.iSize;
+        if (iSectionEnd < iEnd) iEnd = iSectionEnd;
+    }
+    return iCursor < iEnd ? uint32_t(iEnd - iCursor) : 0;
+}
 
 }} // namespace Corvane::EngineCore

@@ -513,3 +513,43 @@ TEST_F(SceneFileTest, LightmapsSurviveSaveAndLoad)
         pMesh->Release();
     }
 }
+
+TEST_F(SceneFileTest, ASceneSectorizedAtLoadHasEveryObjectInItsSector)
+{
+    // Shapes spread over a grid, saved without sectors so that the load cuts the space itself
+    Scene *p = NewScene("Level");
+    for (uint32_t i = 0; i < 24; ++i)
+    {
+        Object *o = p->CreateObject(Object::kTypeShape);
+        ASSERT_NE(o, nullptr);
+        o->GetTransform().SetTranslation(Vector3(float(i % 6) * 10.0f, float(i % 2), float(i / 6) * 10.0f), Transform::kParentSpace);
+        o->Update(true);
+    }
+    p->GetSectorManager()->SetMaxDepth(4);
+    p->GetSectorManager()->SetMinLeafSize(Vector3(1.0f));
+    p->GetSectorManager()->Clear();
+    ASSERT_TRUE(p->Save());
+
+    Scene *q = NewScene("Other");
+    pBox->Tree().AddFile("Scenes/Other.scn", pBox->Tree().Read("Scenes/Level.scn"));
+    q->GetSectorManager()->SetMaxDepth(4);
+    q->GetSectorManager()->SetMinLeafSize(Vector3(1.0f));
+    ASSERT_TRUE(q->Load());
+    EXPECT_TRUE(Has(aLines, "Sectorizing scene 'Other'"));
+    SceneSectorManager *m = q->GetSectorManager();
+    ASSERT_GT(m->GetSectorsCount(), 1u);
+    std::vector<uint32_t> aLoaded;
+    for (uint32_t i = 0; i < q->GetObjectCount(); ++i) aLoaded.push_back(q->GetObjectAt(i)->GetSector());
+
+    // A sectorization of the loaded scene finds the same tree and puts every object where it was
+    const uint32_t n = m->GetSectorsCount();
+    ASSERT_TRUE(m->Sectorize());
+    EXPECT_EQ(m->GetSectorsCount(), n);
+    uint32_t iPlaced = 0;
+    for (uint32_t i = 0; i < q->GetObjectCount(); ++i)
+    {
+        EXPECT_EQ(q->GetObjectAt(i)->GetSector(), aLoaded[i]) << i;
+        iPlaced += aLoaded[i] != SceneSectorManager::kNone ? 1 : 0;
+    }
+    EXPECT_EQ(iPlaced, q->GetObjectCount());
+}

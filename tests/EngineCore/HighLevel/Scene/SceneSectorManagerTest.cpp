@@ -511,3 +511,53 @@ TEST_F(SceneSectorManagerTest, MalformedSectionsDropTheSectorsWithOneWarning)
         EXPECT_LE(o.GetSectorsCount(), 3u);
     }
 }
+
+TEST_F(SceneSectorManagerTest, SectorizingWithoutPlacingBuildsTheSameTreeAndLeavesObjectsAlone)
+{
+    std::vector<Object *> aShapes;
+    for (uint32_t i = 0; i < 12; ++i)
+    {
+        const float x = float(i % 4) * 8.0f, z = float(i / 4) * 8.0f;
+        aShapes.push_back(Shape(B(x, 0, z, x + 2, 2, z + 2)));
+    }
+    m->SetMaxDepth(3);
+    m->SetMinLeafSize(Vector3(1.0f));
+    ASSERT_TRUE(m->Sectorize());
+    const uint32_t iLeaves = m->GetLeafSectorsCount();
+    struct Cut { uint32_t iParent, iUpper, iLower; uint8_t iAxis; float fSplit; Box oBox; };
+    std::vector<Cut> aTree;
+    for (uint32_t i = 0; i < m->GetSectorsCount(); ++i)
+    {
+        const SceneSector &o = *m->GetSectorAt(i);
+        aTree.push_back({ o.iParent, o.iUpperChild, o.iLowerChild, o.iSplitAxis, o.fSplitPosition, o.oBox });
+    }
+    std::vector<uint32_t> aPlaced;
+    for (Object *p : aShapes) aPlaced.push_back(p->GetSector());
+    ASSERT_GT(aTree.size(), 1u);
+
+    // Every object moved out of the tree first: the new cut must not bring it back
+    const Box oFar = B(1000, 1000, 1000, 1001, 1001, 1001);
+    for (Object *p : aShapes) m->UpdateObject(p, &oFar);
+    aLines.clear();
+    ASSERT_TRUE(m->Sectorize(false));
+    ASSERT_EQ(m->GetSectorsCount(), aTree.size());
+    EXPECT_EQ(m->GetLeafSectorsCount(), iLeaves);
+    for (uint32_t i = 0; i < aTree.size(); ++i)
+    {
+        const Cut &a = aTree[i];
+        const SceneSector &b = *m->GetSectorAt(i);
+        EXPECT_EQ(a.iParent, b.iParent) << i;
+        EXPECT_EQ(a.iUpper, b.iUpperChild) << i;
+        EXPECT_EQ(a.iLower, b.iLowerChild) << i;
+        EXPECT_EQ(a.iAxis, b.iSplitAxis) << i;
+        EXPECT_EQ(a.fSplit, b.fSplitPosition) << i;
+        EXPECT_EQ(a.oBox.min, b.oBox.min) << i;
+        EXPECT_EQ(a.oBox.max, b.oBox.max) << i;
+    }
+    for (Object *p : aShapes) EXPECT_EQ(p->GetSector(), SceneSectorManager::kNone);
+    EXPECT_EQ(aLines.back(), "Scene 'S' successfully sectorized (" + std::to_string(aTree.size()) + " sectors)");
+
+    // Placing them afterwards gives what the placing cut gave
+    s->ForceUpdateAllObjectsSectors();
+    for (size_t i = 0; i < aShapes.size(); ++i) EXPECT_EQ(aShapes[i]->GetSector(), aPlaced[i]) << i;
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -436,4 +437,45 @@ TEST(FileValues, CompressedBlocks)
     v.ReadCompressedBuffer(aSmall.data(), 4, 10);
     EXPECT_EQ(aSmall, std::vector<uint32_t>(10, 0));
     EXPECT_EQ(v.GetOffset(), c + 4);
+}
+
+TEST(FileValues, FixedWidthReadsAtEveryCursorNearTheEnd)
+{
+    // Each width read from every cursor of a 6-byte stream, and past it: a whole value composed
+    // little-endian, or zero, the read error and the cursor at the end.
+    const Bytes a = Hex("11 22 33 44 55 66");
+    for (uint32_t iWidth : { 1u, 2u, 4u })
+        for (uint32_t iAt = 0; iAt <= 8; ++iAt)
+        {
+            SCOPED_TRACE(std::to_string(iWidth) + " at " + std::to_string(iAt));
+            File r;
+            OpenMemory(r, true, a);
+            r.Goto(iAt);
+            uint32_t v = 0xDEADBEEFu;
+            if (iWidth == 1) { unsigned char c = 0xEE; r >> c; v = c; }
+            if (iWidth == 2) { unsigned short u = 0xEEEE; r >> u; v = u; }
+            if (iWidth == 4) { unsigned int u = 0xEEEEEEEEu; r >> u; v = u; }
+            const bool bFits = iAt + iWidth <= a.size();
+            uint32_t iExpected = 0;
+            for (uint32_t b = 0; bFits && b < iWidth; ++b) iExpected |= uint32_t(a[iAt + b]) << (8 * b);
+            EXPECT_EQ(v, iExpected);
+            EXPECT_EQ(r.HasReadError(), !bFits);
+            EXPECT_EQ(r.GetOffset(), bFits ? iAt + iWidth : std::max<uint32_t>(iAt, uint32_t(a.size())));
+            if (iWidth == 1)
+            {
+                EXPECT_EQ(r.GetLastByteRead(), uint8_t(iExpected));
+            }
+
+            // A float and a section size take the same path
+            r.ClearReadError();
+            r.Goto(iAt);
+            float f = 1.0f;
+            r >> f;
+            uint32_t iBits;
+            std::memcpy(&iBits, &f, 4);
+            EXPECT_EQ(r.HasReadError(), iAt + 4 > a.size());
+            const uint32_t iFloatBits = iAt + 4 <= a.size()
+                ? uint32_t(a[iAt]) | uint32_t(a[iAt + 1]) << 8 | uint32_t(a[iAt + 2]) << 16 | uint32_t(a[iAt + 3]) << 24 : 0u;
+            EXPECT_EQ(iBits, iFloatBits);
+        }
 }
