@@ -324,6 +324,36 @@ public:
     bool                bGLKeepBindings     = false;
     bool                bGLBindingLive      = false;
     GLDrawBinding       oGLBinding;
+    // What the bound programs' local parameters hold from this context's sends since each was
+    // bound: a live binding's draws skip the slots that would not change
+    struct GLSentConstants
+    {
+        Float4          aValues[kConstantCount] = { };
+        BitField256     oKnown;                                     // slots whose value above the program holds
+    };
+    GLSentConstants     oGLSentVP;
+    GLSentConstants     oGLSentFP;
+    // What the commits of a kept span sent of the fixed-function values that a commit otherwise
+    // sends every time; the next commit leaves out those that would not change. Known only from a
+    // commit while keeping until the next release (every path that may touch them releases).
+    struct GLSentState
+    {
+        Matrix44        oProjMatrix;
+        uint32_t        iColor              = 0;                    // current colour, 0xRRGGBBAA
+        float           aAmbient[4]         = { };                  // material ambient (diffuse: ones)
+        float           aLightDiffuse[8][4] = { };
+        uint8_t         iLightsOn           = 0;                    // bit i: GL_LIGHT0 + i enabled
+        uint8_t         iLightDiffuse       = 0;                    // bit i: aLightDiffuse[i] holds
+        bool            bProjMatrix         = false;                // what each flag names holds
+        bool            bModelViewMode      = false;                // the matrix mode is the model-view one
+        bool            bColor              = false;
+        bool            bAmbient            = false;
+        bool            bLightModel         = false;
+        bool            bLightSwitches      = false;                // iLightsOn holds
+        bool            bActiveUnit0        = false;                // texture unit 0 is the active one
+        void            Forget              ( )                     { iLightDiffuse = 0; bProjMatrix = bModelViewMode = bColor = bAmbient = bLightModel = bLightSwitches = bActiveUnit0 = false; }
+    };
+    GLSentState         oGLSent;
 
 private:
     void                Store               ( uint32_t n, uint32_t v )  { aRequested[n] = v; if (v != aApplied[n]) MarkDirty(n); }

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -71,15 +72,39 @@ void Attribute( const GLEntryPoints &gl, const Ctx *p, uint32_t iSlot, GLuint iI
     gl.glEnableVertexAttribArrayARB(iIndex);
 }
 
-void ProgramConstants( const GLEntryPoints &gl, GLenum eTarget, Ctx::Float4 *pConstants, uint32_t &iMin, uint32_t &iMax, BitField256 &oDirty )
+// Whether the program holds the slot's value already (bit for bit)
+bool Holds( const Ctx::GLSentConstants &o, const Ctx::Float4 *pConstants, uint32_t i )
+{
+    return o.oKnown.Get(i) && std::memcmp(&o.aValues[i], &pConstants[i], sizeof(Ctx::Float4)) == 0;
+}
+
+// The pending constants of a bound program. Slots that it holds already are left out: the ranged
+// call only shrinks from either end, so every slot that it still covers is sent as before.
+void ProgramConstants( const GLEntryPoints &gl, GLenum eTarget, Ctx::Float4 *pConstants, uint32_t &iMin, uint32_t &iMax, BitField256 &oDirty,
+                       Ctx::GLSentConstants &oSent )
 {
     if (iMin != Ctx::kNoDirtyMin)
     {
         if (gl.glProgramLocalParameters4fvEXT)
-            gl.glProgramLocalParameters4fvEXT(eTarget, iMin, GLsizei(iMax - iMin), &pConstants[iMin].x);
+        {
+            uint32_t a = iMin, b = iMax;
+            while (a < b && Holds(oSent, pConstants, a)) ++a;
+            while (b > a && Holds(oSent, pConstants, b - 1)) --b;
+            if (a < b) gl.glProgramLocalParameters4fvEXT(eTarget, a, GLsizei(b - a), &pConstants[a].x);
+            for (uint32_t i = a; i < b; ++i)
+            {
+                oSent.aValues[i] = pConstants[i];
+                oSent.oKnown.Set(i, true);
+            }
+        }
         else if (gl.glProgramLocalParameter4fvARB)
             for (uint32_t i = iMin; i < iMax; ++i)
-                if (oDirty.Get(i)) gl.glProgramLocalParameter4fvARB(eTarget, i, &pConstants[i].x);
+            {
+                if (!oDirty.Get(i) || Holds(oSent, pConstants, i)) continue;
+                gl.glProgramLocalParameter4fvARB(eTarget, i, &pConstants[i].x);
+                oSent.aValues[i] = pConstants[i];
+                oSent.oKnown.Set(i, true);
+            }
     }
     iMin = Ctx::kNoDirtyMin;
     iMax = 0;
@@ -205,9 +230,9 @@ void UnbindStreamsOf( const GLEntryPoints &gl, const Binding &b )
 void SendConstants( const GLEntryPoints &gl, Ctx *p )
 {
     if (p->hVertexProgram != 0)
-        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots);
+        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots, p->oGLSentVP);
     if (p->hFragmentProgram != 0)
-        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots);
+        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots, p->oGLSentFP);
 }
 
 } // namespace
@@ -226,6 +251,8 @@ void GFXDeviceContext::Unbind_GL( const GLDrawBinding &b )
 
 void GFXDeviceContext::BeginDraw_GL( GFXDeviceContext *p )
 {
+    // A colour array leaves the current colour undefined
+    if (p->IsStreamEnabled(kStreamColor)) p->oGLSent.bColor = false;
     if (!p->bGLKeepBindings)
     {
         BindStreams_GL(p);
@@ -260,13 +287,15 @@ void GFXDeviceContext::BindPrograms_GL( GFXDeviceContext *p )
     {
         gl.glEnable(GL_VERTEX_PROGRAM_ARB);
         gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, GLuint(p->hVertexProgram));
-        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots);
+        p->oGLSentVP.oKnown.SetAll(false);                          // a program's own values, unknown here
+        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots, p->oGLSentVP);
     }
     if (p->hFragmentProgram != 0)
     {
         gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
         gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(p->hFragmentProgram));
-        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots);
+        p->oGLSentFP.oKnown.SetAll(false);
+        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots, p->oGLSentFP);
     }
 }
 
