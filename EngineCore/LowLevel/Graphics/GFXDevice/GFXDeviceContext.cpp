@@ -438,7 +438,8 @@ void GFXDeviceContext::ReleaseDrawBindings( GFXDeviceContext *p )
     p->oGLSent.Forget();                                // whatever releases may touch what the commits sent
     if (!p->bGLBindingLive) return;
     p->bGLBindingLive = false;
-    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) Unbind_GL(p->oGLBinding);
+    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) Unbind_GL(p);
+    p->hGLIndexBuffer = 0;
 }
 
 void GFXDeviceContext::BindStreams( GFXDeviceContext *p )

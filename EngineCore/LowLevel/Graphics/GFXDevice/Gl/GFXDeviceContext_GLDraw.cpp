@@ -226,6 +226,14 @@ void UnbindStreamsOf( const GLEntryPoints &gl, const Binding &b )
     if (Enabled(b, Ctx::kStreamPosition)) gl.glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The index buffer that a live binding's draws left bound goes back to none
+void ReleaseIndexBuffer( const GLEntryPoints &gl, Ctx *p )
+{
+    if (p->hGLIndexBuffer == 0) return;
+    if (gl.glBindBufferARB) gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    p->hGLIndexBuffer = 0;
+}
+
 // The pending constants of the bound programs
 void SendConstants( const GLEntryPoints &gl, Ctx *p )
 {
@@ -242,11 +250,12 @@ void GFXDeviceContext::UnbindStreams_GL( GFXDeviceContext *p )
     UnbindStreamsOf(GLEntryPoints::oTable, CaptureBinding_GL(p));
 }
 
-void GFXDeviceContext::Unbind_GL( const GLDrawBinding &b )
+void GFXDeviceContext::Unbind_GL( GFXDeviceContext *p )
 {
     const GLEntryPoints &gl = GLEntryPoints::oTable;
-    UnbindProgramsOf(gl, b);
-    UnbindStreamsOf(gl, b);
+    ReleaseIndexBuffer(gl, p);
+    UnbindProgramsOf(gl, p->oGLBinding);
+    UnbindStreamsOf(gl, p->oGLBinding);
 }
 
 void GFXDeviceContext::BeginDraw_GL( GFXDeviceContext *p )
@@ -265,7 +274,7 @@ void GFXDeviceContext::BeginDraw_GL( GFXDeviceContext *p )
         if (GLEntryPoints::oTable.glBindProgramARB) SendConstants(GLEntryPoints::oTable, p);
         return;
     }
-    if (p->bGLBindingLive) Unbind_GL(p->oGLBinding);
+    if (p->bGLBindingLive) Unbind_GL(p);
     BindStreams_GL(p);
     BindPrograms_GL(p);
     p->oGLBinding = b;
@@ -344,11 +353,13 @@ void GFXDeviceContext::DrawIndexed_GL( GFXDeviceContext *p, uint32_t ePrimitive,
     const GLEntryPoints &gl = GLEntryPoints::oTable;
     BeginDraw_GL(p);
     // Without the buffer entry the indices cannot be read from the buffer: nothing is drawn.
+    // A live binding keeps the index buffer bound for the next draw (released with the binding).
     if (gl.glBindBufferARB)
     {
-        gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLuint(hIndexBuffer));
+        if (!(p->bGLBindingLive && p->hGLIndexBuffer == hIndexBuffer)) gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLuint(hIndexBuffer));
         DrawCalls_GL(p, ePrimitive, iCount, eIndexType, reinterpret_cast<const void *>(uintptr_t(iIndexOffset)), iMin, iMax, true, 0);
-        gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        if (p->bGLBindingLive) p->hGLIndexBuffer = hIndexBuffer;
+        else                   gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
     EndDraw_GL(p);
 }
@@ -357,6 +368,7 @@ void GFXDeviceContext::DrawIndexedFromMemory_GL( GFXDeviceContext *p, uint32_t e
                                                  const void *pIndices, uint32_t iMin, uint32_t iMax )
 {
     BeginDraw_GL(p);
+    ReleaseIndexBuffer(GLEntryPoints::oTable, p);                    // indices from memory: no buffer bound
     if (pIndices != nullptr) DrawCalls_GL(p, ePrimitive, iCount, eIndexType, pIndices, iMin, iMax, true, 0);
     EndDraw_GL(p);
 }

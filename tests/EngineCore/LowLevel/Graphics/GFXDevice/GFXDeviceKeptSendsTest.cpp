@@ -1,9 +1,10 @@
 // What the commits and draws of a kept OpenGL span leave out (recorded): program constants, the
-// projection, the current colour, the material, the light switches and colours that the GL holds
-// already. The recorded calls drive a small model of the GL state, which must read the same at
+// projection, the current colour, the material, the light switches and colours and the index
+// buffer that the GL holds already. The recorded calls drive a small model of the GL state, which must read the same at
 // every draw as with nothing kept, on random sequences of state changes and draws.
 
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLRecorder.h"
 
@@ -36,6 +37,7 @@ struct GLModel
     std::map<GLenum, bool>      oSwitches;
     std::map<std::string, bool> oArrays;
     GLuint                      aPrograms[2]    = { };              // vertex, fragment
+    GLuint                      iIndexBuffer    = 0;
     std::map<std::pair<GLuint, uint32_t>, Values> oLocals;
 
     bool operator==( const GLModel & ) const = default;
@@ -96,6 +98,7 @@ struct GLModel
         else if (n == "glClientActiveTextureARB") eClientUnit = Arg(0);
         else if (n == "glEnableClientState" || n == "glDisableClientState")
             oArrays[std::to_string(Arg(0)) + (Arg(0) == GL_TEXTURE_COORD_ARRAY ? " " + std::to_string(eClientUnit) : "")] = n == "glEnableClientState";
+        else if (n == "glBindBufferARB" && Arg(0) == GL_ELEMENT_ARRAY_BUFFER_ARB) iIndexBuffer = GLuint(c.aArgs[1]);
         else if (n == "glBindProgramARB") aPrograms[Arg(0) == GL_VERTEX_PROGRAM_ARB ? 0 : 1] = GLuint(c.aArgs[1]);
         else if (n == "glProgramLocalParameters4fvEXT" || n == "glProgramLocalParameter4fvARB")
         {
@@ -134,6 +137,7 @@ std::string Differences( const GLModel &a, const GLModel &b )
     if (a.oArrays != b.oArrays) Line("arrays");
     if (a.aPrograms[0] != b.aPrograms[0] || a.aPrograms[1] != b.aPrograms[1]) Line("programs");
     if (a.oLocals != b.oLocals) Line("program locals");
+    if (a.iIndexBuffer != b.iIndexBuffer) Line("index buffer");
     return s;
 }
 
@@ -165,6 +169,7 @@ protected:
         c.bTextureCombine = true;
         c.iMaxTextureUnits = 2;
         ctx.pDevice = &d;
+        InstallGLResourceVariants(v);
         Ctx::ResetCurrentForTests();
         GFXDevice::SetActiveDriver(GFXDevice::kDriverNULL);
         Ctx::SetCurrent(&ctx);
@@ -191,10 +196,10 @@ protected:
         rec.Clear();
         Ctx::KeepDrawBindings(&ctx, bKeep);
     }
-    void Draw( )
+    void Draw( GFXHandle hIndexBuffer = 9 )
     {
         Ctx::CommitState(&ctx);
-        Ctx::DrawIndexed(&ctx, GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0, 9, 0, 3);
+        Ctx::DrawIndexed(&ctx, GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, 0, hIndexBuffer, 0, 3);
     }
     static Matrix44 Scaled( float f ) { Matrix44 m; m.SetIdentity(); m.e[0] = f; m.e[14] = f; return m; }
     static GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
@@ -204,7 +209,8 @@ protected:
     {
         auto Pick = [&g]( uint32_t n ) { return uint32_t(g() % n); };
         static const uint32_t kColors[2] = { 0xFF8040FFu, 0x10203040u };
-        switch (Pick(14))
+        static const uint16_t kIndices[6] = { 0, 1, 2, 2, 1, 3 };
+        switch (Pick(17))
         {
         case 0:  ctx.SetRenderState(Ctx::kRSCurrentColor, kColors[Pick(2)]); break;
         case 1:  ctx.SetRenderState(Ctx::kRSMaterialAmbient, kColors[Pick(2)]); break;
@@ -246,7 +252,12 @@ protected:
             break;
         }
         case 12: Ctx::ReleaseDrawBindings(&ctx); break;
-        default: Draw(); break;
+        case 13: v.pUpdateHardwareIndexBuffer(d, 9 + Pick(2), 0, sizeof(kIndices), kIndices, Pick(2)); break;
+        case 14:
+            Ctx::CommitState(&ctx);
+            Ctx::DrawIndexedFromMemory(&ctx, GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices, 0, 3);
+            break;
+        default: Draw(9 + Pick(2)); break;
         }
     }
 
@@ -278,6 +289,7 @@ protected:
     GFXDeviceTestAccess d;
     Ctx                 ctx;
     GLRecorder          rec;
+    GFXDevice::Variants v;
 };
 
 TEST_F(GFXDeviceKeptSends, LikeDrawsSendTheUnchangedValuesOnce)
@@ -298,11 +310,11 @@ TEST_F(GFXDeviceKeptSends, LikeDrawsSendTheUnchangedValuesOnce)
     const Matrix44 m = Scaled(2.0f);
     const float *p = static_cast<const float *>(m);
     const std::vector<float> kIdentity = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1 };
-    ASSERT_GE(t.size(), 5u);
-    EXPECT_EQ(Texts(t.begin(), t.begin() + 4),
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(Texts(t.begin(), t.begin() + 3),
               (Texts { R::TextData("glLoadMatrixf", kIdentity), R::TextData("glMultMatrixf", std::vector<float>(p, p + 16)),
-                       R::TextData("glLightfv", { 0, 0, -1, 0 }, GL_LIGHT0, GL_POSITION), R::Text("glBindBufferARB", GL_ELEMENT_ARRAY_BUFFER_ARB, 9) }));
-    EXPECT_EQ(t.size(), 6u);                                            // the draw and the index buffer's release
+                       R::TextData("glLightfv", { 0, 0, -1, 0 }, GL_LIGHT0, GL_POSITION) }));
+    EXPECT_EQ(t[3].rfind("glDraw", 0), 0u);
 
     // A changed constant goes, alone; after a release everything goes again
     rec.Clear();
