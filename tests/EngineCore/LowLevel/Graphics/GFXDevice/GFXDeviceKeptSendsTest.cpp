@@ -204,7 +204,8 @@ protected:
     static Matrix44 Scaled( float f ) { Matrix44 m; m.SetIdentity(); m.e[0] = f; m.e[14] = f; return m; }
     static GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
 
-    // One random change of what a draw uses, or a draw, or a release in the middle of the span
+    // One random change of what a draw uses, an index buffer update, a draw (of either index buffer,
+    // or from memory) or a release in the middle of the span
     void Step( std::mt19937 &g )
     {
         auto Pick = [&g]( uint32_t n ) { return uint32_t(g() % n); };
@@ -246,9 +247,9 @@ protected:
         case 11:
         {
             const uint32_t i = Pick(6);
-            const float v = float(Pick(2));
-            if (Pick(2)) ctx.SetVertexProgramConstant(i, i, v, 1.0f, 2.0f, 3.0f);
-            else         ctx.SetFragmentProgramConstant(i, i, v, 1.0f, 2.0f, 3.0f);
+            const float f = float(Pick(2));
+            if (Pick(2)) ctx.SetVertexProgramConstant(i, i, f, 1.0f, 2.0f, 3.0f);
+            else         ctx.SetFragmentProgramConstant(i, i, f, 1.0f, 2.0f, 3.0f);
             break;
         }
         case 12: Ctx::ReleaseDrawBindings(&ctx); break;
