@@ -428,14 +428,18 @@ void GFXDeviceContext::KeepDrawBindings( GFXDeviceContext *p, bool bKeep )
 {
     if (p == nullptr) return;
     p->bGLKeepBindings = bKeep;
+    p->oGLSent.Forget();
     if (!bKeep) ReleaseDrawBindings(p);
 }
 
 void GFXDeviceContext::ReleaseDrawBindings( GFXDeviceContext *p )
 {
-    if (p == nullptr || !p->bGLBindingLive) return;
+    if (p == nullptr) return;
+    p->oGLSent.Forget();                                // whatever releases may touch what the commits sent
+    if (!p->bGLBindingLive) return;
     p->bGLBindingLive = false;
-    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) Unbind_GL(p->oGLBinding);
+    if (GFXDevice::GetActiveDriver() == GFXDevice::kDriverOpenGL) Unbind_GL(p);
+    p->hGLIndexBuffer = 0;
 }
 
 void GFXDeviceContext::BindStreams( GFXDeviceContext *p )

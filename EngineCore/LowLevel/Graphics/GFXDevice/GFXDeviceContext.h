@@ -203,8 +203,9 @@ public:
     static void         UnbindStreams       ( GFXDeviceContext *p );
     static void         BindPrograms        ( GFXDeviceContext *p );
     static void         UnbindPrograms      ( GFXDeviceContext *p );
-    // OpenGL: while kept, a draw leaves its programs and vertex streams bound and the next draw of
-    // the same configuration reuses them; any other draw unbinds them first. Turning keeping off,
+    // OpenGL: while kept, a draw leaves its programs, vertex streams and index buffer bound and the
+    // next draw of the same configuration reuses them; any other draw unbinds them first (a draw
+    // from memory unbinds the index buffer, an index buffer update forgets it). Turning keeping off,
     // the public binds above, switching the context, the end of a scene, a reset, render-target
     // changes and program or buffer deletion release them (fixed-function state again).
     static void         KeepDrawBindings    ( GFXDeviceContext *p, bool bKeep );
@@ -324,6 +325,37 @@ public:
     bool                bGLKeepBindings     = false;
     bool                bGLBindingLive      = false;
     GLDrawBinding       oGLBinding;
+    GFXHandle           hGLIndexBuffer      = 0;                    // the index buffer a live binding's draws left bound
+    // What the bound programs' local parameters hold from this context's sends since each was
+    // bound: a live binding's draws skip the slots that would not change
+    struct GLSentConstants
+    {
+        Float4          aValues[kConstantCount] = { };
+        BitField256     oKnown;                                     // slots whose value above the program holds
+    };
+    GLSentConstants     oGLSentVP;
+    GLSentConstants     oGLSentFP;
+    // What the commits of a kept span sent of the fixed-function values that a commit otherwise
+    // sends every time; the next commit leaves out those that would not change. Known only from a
+    // commit while keeping until the next release (every path that may touch them releases).
+    struct GLSentState
+    {
+        Matrix44        oProjMatrix;
+        uint32_t        iColor              = 0;                    // current colour, 0xRRGGBBAA
+        float           aAmbient[4]         = { };                  // material ambient (diffuse: ones)
+        float           aLightDiffuse[8][4] = { };
+        uint8_t         iLightsOn           = 0;                    // bit i: GL_LIGHT0 + i enabled
+        uint8_t         iLightDiffuse       = 0;                    // bit i: aLightDiffuse[i] holds
+        bool            bProjMatrix         = false;                // what each flag names holds
+        bool            bModelViewMode      = false;                // the matrix mode is the model-view one
+        bool            bColor              = false;
+        bool            bAmbient            = false;
+        bool            bLightModel         = false;
+        bool            bLightSwitches      = false;                // iLightsOn holds
+        bool            bActiveUnit0        = false;                // texture unit 0 is the active one
+        void            Forget              ( )                     { iLightDiffuse = 0; bProjMatrix = bModelViewMode = bColor = bAmbient = bLightModel = bLightSwitches = bActiveUnit0 = false; }
+    };
+    GLSentState         oGLSent;
 
 private:
     void                Store               ( uint32_t n, uint32_t v )  { aRequested[n] = v; if (v != aApplied[n]) MarkDirty(n); }
@@ -342,7 +374,7 @@ private:
     static void         BindPrograms_GL     ( GFXDeviceContext *p );
     static void         UnbindPrograms_GL   ( GFXDeviceContext *p );
     static GLDrawBinding CaptureBinding_GL  ( const GFXDeviceContext *p );
-    static void         Unbind_GL           ( const GLDrawBinding &b );
+    static void         Unbind_GL           ( GFXDeviceContext *p );    // the live binding, its index buffer first
     static void         BeginDraw_GL        ( GFXDeviceContext *p );
     static void         EndDraw_GL          ( GFXDeviceContext *p );
     static void         DrawIndexed_GL      ( GFXDeviceContext *p, uint32_t ePrimitive, uint32_t iCount, uint32_t eIndexType,

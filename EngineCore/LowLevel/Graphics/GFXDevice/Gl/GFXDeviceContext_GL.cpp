@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -138,11 +139,19 @@ void GFXDeviceContext::CommitState_GL( GFXDeviceContext *p )
     auto B = [b]( uint32_t n ) { return ((b >> (n - 32)) & 1u) != 0; };
     auto F = [r]( uint32_t n ) { return std::bit_cast<float>(r[n]); };
     float v[4];
+    // What a commit of this kept span sent already (nothing when not keeping)
+    GLSentState &s = p->oGLSent;
+    auto Holds = []( const float *a, const float *b, size_t n ) { return std::memcmp(a, b, n * sizeof(float)) == 0; };
 
-    // 1. Matrices, always
-    gl.glMatrixMode(GL_PROJECTION);
-    gl.glLoadMatrixf(static_cast<const float *>(p->oProjMatrix));
-    gl.glMatrixMode(GL_MODELVIEW);
+    // 1. Matrices, always (the projection unless it holds)
+    const float *pProj = static_cast<const float *>(p->oProjMatrix);
+    const bool bProj = !(s.bProjMatrix && Holds(static_cast<const float *>(s.oProjMatrix), pProj, 16));
+    if (bProj)
+    {
+        gl.glMatrixMode(GL_PROJECTION);
+        gl.glLoadMatrixf(pProj);
+    }
+    if (bProj || !s.bModelViewMode) gl.glMatrixMode(GL_MODELVIEW);
     gl.glLoadMatrixf(static_cast<const float *>(p->oViewMatrix));
     gl.glMultMatrixf(static_cast<const float *>(p->oModelMatrix));
 
@@ -226,25 +235,53 @@ void GFXDeviceContext::CommitState_GL( GFXDeviceContext *p )
     if (A(kRSShadeModel))    gl.glShadeModel(r[kRSShadeModel] == kShadeFlat ? GL_FLAT : GL_SMOOTH);
     if (A(kRSFillMode))      gl.glPolygonMode(GL_FRONT_AND_BACK, r[kRSFillMode] == kFillWireframe ? GL_LINE : r[kRSFillMode] == kFillPoints ? GL_POINT : GL_FILL);
 
-    // 13. Current colour, always
+    // 13. Current colour, always (unless it holds)
     const uint32_t c = r[kRSCurrentColor];
-    gl.glColor4ub(GLubyte(c >> 24), GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c));
+    if (!(s.bColor && s.iColor == c)) gl.glColor4ub(GLubyte(c >> 24), GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c));
 
-    // 14. Material of both faces: ambient and diffuse always
+    // 14. Material of both faces: ambient and diffuse always (unless they hold; the colour
+    // material overwrites them, so with it on they are never known)
     if (B(kRSMaterialEmissive)) { ColorToFloats(r[kRSMaterialEmissive], v); gl.glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, v); }
     ColorToFloats(r[kRSMaterialAmbient], v, 0.0f);
-    gl.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, v);
     static const float kOnes[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    gl.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kOnes);
+    const bool bAmbientHolds = s.bAmbient && Holds(s.aAmbient, v, 4);
+    if (!bAmbientHolds)
+    {
+        gl.glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, v);
+        gl.glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kOnes);
+    }
+    const bool bKeep = p->bGLKeepBindings;
+    const bool bColorMaterial = r[kRSColorMaterial] != 0;
+    s.bColor = bKeep;
+    s.iColor = c;
+    s.bAmbient = bKeep && !bColorMaterial;
+    if (!bAmbientHolds) std::memcpy(s.aAmbient, v, sizeof(s.aAmbient));
     if (B(kRSMaterialSpecular))  { ColorToFloats(r[kRSMaterialSpecular], v, 0.0f); gl.glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, v); }
     if (B(kRSMaterialShininess)) gl.glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, GLint(r[kRSMaterialShininess]));
 
-    // 15. Lights: directional first, then point lights, at most eight
+    // 15. Lights: directional first, then point lights, at most eight (switches, model and
+    // colours unless they hold; positions always, as they go through the model-view matrix)
     if (r[kRSLightingEnable] != 0)
     {
         static const float kZeros[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-        gl.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
-        gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kOnes);
+        if (!s.bLightModel)
+        {
+            gl.glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
+            gl.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, kOnes);
+        }
+        uint8_t iOn = 0;
+        // Enabled unless known to be, with its diffuse colour unless it holds
+        auto Light = [&]( uint32_t iLight )
+        {
+            const GLenum eLight = GLenum(GL_LIGHT0 + iLight);
+            const uint8_t iBit = uint8_t(1u << iLight);
+            iOn |= iBit;
+            if (!(s.bLightSwitches && (s.iLightsOn & iBit))) gl.glEnable(eLight);
+            if ((s.iLightDiffuse & iBit) && Holds(s.aLightDiffuse[iLight], v, 4)) return;
+            gl.glLightfv(eLight, GL_DIFFUSE, v);
+            std::memcpy(s.aLightDiffuse[iLight], v, sizeof(s.aLightDiffuse[iLight]));
+            s.iLightDiffuse |= iBit;
+        };
         const uint32_t d = r[kRSMaterialDiffuse];
         const bool bFixedVertices = p->hVertexProgram == 0;
         uint32_t iLight = 0;
@@ -256,9 +293,8 @@ void GFXDeviceContext::CommitState_GL( GFXDeviceContext *p )
         {
             const DirLight &l = p->aDirLights[i];
             const GLenum eLight = GLenum(GL_LIGHT0 + iLight);
-            gl.glEnable(eLight);
             Diffuse(l.oColor.GetR8G8B8A8());
-            gl.glLightfv(eLight, GL_DIFFUSE, v);
+            Light(iLight);
             const float aPos[4] = { l.oDirection.x, l.oDirection.y, l.oDirection.z, 0.0f };
             gl.glLightfv(eLight, GL_POSITION, aPos);
             if (bFixedVertices)
@@ -274,9 +310,8 @@ void GFXDeviceContext::CommitState_GL( GFXDeviceContext *p )
         {
             const PntLight &l = p->aPntLights[i];
             const GLenum eLight = GLenum(GL_LIGHT0 + iLight);
-            gl.glEnable(eLight);
             Diffuse(l.oColor.GetR8G8B8A8());
-            gl.glLightfv(eLight, GL_DIFFUSE, v);
+            Light(iLight);
             const float aPos[4] = { l.oPosition.x, l.oPosition.y, l.oPosition.z, 1.0f };
             gl.glLightfv(eLight, GL_POSITION, aPos);
             if (bFixedVertices)
@@ -288,11 +323,18 @@ void GFXDeviceContext::CommitState_GL( GFXDeviceContext *p )
                 gl.glLightf(eLight, GL_QUADRATIC_ATTENUATION, l.fAttenuation);
             }
         }
-        for (; iLight < 8; ++iLight) gl.glDisable(GLenum(GL_LIGHT0 + iLight));
+        for (; iLight < 8; ++iLight)
+            if (!s.bLightSwitches || (s.iLightsOn & (1u << iLight))) gl.glDisable(GLenum(GL_LIGHT0 + iLight));
+        s.bLightModel = s.bLightSwitches = true;
+        s.iLightsOn = iOn;
     }
 
     // 16, 17. Texture units
+    s.bProjMatrix = s.bModelViewMode = true;
+    s.oProjMatrix = p->oProjMatrix;
     CommitTextureUnits_GL(p);
+    // Nothing is known to the next commit unless keeping
+    if (!bKeep) s.Forget();
 }
 
 void GFXDeviceContext::CommitTextureUnits_GL( GFXDeviceContext *p )
@@ -336,6 +378,7 @@ void GFXDeviceContext::CommitTextureUnits_GL( GFXDeviceContext *p )
         if (Dirty(kTSTextureMatrix))
         {
             gl.glMatrixMode(GL_TEXTURE);
+            p->oGLSent.bModelViewMode = false;
             if (s[kTSTextureMatrix] != 0) gl.glLoadMatrixf(t.aTextureMatrix); else gl.glLoadIdentity();
             Clean(kTSTextureMatrix);
         }
@@ -459,7 +502,8 @@ void GFXDeviceContext::CommitTextureUnits_GL( GFXDeviceContext *p )
         }
     }
 
-    if (bMultitexture) gl.glActiveTextureARB(GL_TEXTURE0_ARB);
+    if (bMultitexture && !(iCount == 0 && p->oGLSent.bActiveUnit0)) gl.glActiveTextureARB(GL_TEXTURE0_ARB);
+    p->oGLSent.bActiveUnit0 = bMultitexture && p->bGLKeepBindings;
     p->iTextureUnitCount = 0;
 }
 

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -71,15 +72,39 @@ void Attribute( const GLEntryPoints &gl, const Ctx *p, uint32_t iSlot, GLuint iI
     gl.glEnableVertexAttribArrayARB(iIndex);
 }
 
-void ProgramConstants( const GLEntryPoints &gl, GLenum eTarget, Ctx::Float4 *pConstants, uint32_t &iMin, uint32_t &iMax, BitField256 &oDirty )
+// Whether the program holds the slot's value already (bit for bit)
+bool Holds( const Ctx::GLSentConstants &o, const Ctx::Float4 *pConstants, uint32_t i )
+{
+    return o.oKnown.Get(i) && std::memcmp(&o.aValues[i], &pConstants[i], sizeof(Ctx::Float4)) == 0;
+}
+
+// The pending constants of a bound program. Slots that it holds already are left out: the ranged
+// call only shrinks from either end, so every slot that it still covers is sent as before.
+void ProgramConstants( const GLEntryPoints &gl, GLenum eTarget, Ctx::Float4 *pConstants, uint32_t &iMin, uint32_t &iMax, BitField256 &oDirty,
+                       Ctx::GLSentConstants &oSent )
 {
     if (iMin != Ctx::kNoDirtyMin)
     {
         if (gl.glProgramLocalParameters4fvEXT)
-            gl.glProgramLocalParameters4fvEXT(eTarget, iMin, GLsizei(iMax - iMin), &pConstants[iMin].x);
+        {
+            uint32_t a = iMin, b = iMax;
+            while (a < b && Holds(oSent, pConstants, a)) ++a;
+            while (b > a && Holds(oSent, pConstants, b - 1)) --b;
+            if (a < b) gl.glProgramLocalParameters4fvEXT(eTarget, a, GLsizei(b - a), &pConstants[a].x);
+            for (uint32_t i = a; i < b; ++i)
+            {
+                oSent.aValues[i] = pConstants[i];
+                oSent.oKnown.Set(i, true);
+            }
+        }
         else if (gl.glProgramLocalParameter4fvARB)
             for (uint32_t i = iMin; i < iMax; ++i)
-                if (oDirty.Get(i)) gl.glProgramLocalParameter4fvARB(eTarget, i, &pConstants[i].x);
+            {
+                if (!oDirty.Get(i) || Holds(oSent, pConstants, i)) continue;
+                gl.glProgramLocalParameter4fvARB(eTarget, i, &pConstants[i].x);
+                oSent.aValues[i] = pConstants[i];
+                oSent.oKnown.Set(i, true);
+            }
     }
     iMin = Ctx::kNoDirtyMin;
     iMax = 0;
@@ -201,13 +226,21 @@ void UnbindStreamsOf( const GLEntryPoints &gl, const Binding &b )
     if (Enabled(b, Ctx::kStreamPosition)) gl.glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The index buffer that a live binding's draws left bound goes back to none
+void ReleaseIndexBuffer( const GLEntryPoints &gl, Ctx *p )
+{
+    if (p->hGLIndexBuffer == 0) return;
+    if (gl.glBindBufferARB) gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    p->hGLIndexBuffer = 0;
+}
+
 // The pending constants of the bound programs
 void SendConstants( const GLEntryPoints &gl, Ctx *p )
 {
     if (p->hVertexProgram != 0)
-        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots);
+        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots, p->oGLSentVP);
     if (p->hFragmentProgram != 0)
-        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots);
+        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots, p->oGLSentFP);
 }
 
 } // namespace
@@ -217,15 +250,18 @@ void GFXDeviceContext::UnbindStreams_GL( GFXDeviceContext *p )
     UnbindStreamsOf(GLEntryPoints::oTable, CaptureBinding_GL(p));
 }
 
-void GFXDeviceContext::Unbind_GL( const GLDrawBinding &b )
+void GFXDeviceContext::Unbind_GL( GFXDeviceContext *p )
 {
     const GLEntryPoints &gl = GLEntryPoints::oTable;
-    UnbindProgramsOf(gl, b);
-    UnbindStreamsOf(gl, b);
+    ReleaseIndexBuffer(gl, p);
+    UnbindProgramsOf(gl, p->oGLBinding);
+    UnbindStreamsOf(gl, p->oGLBinding);
 }
 
 void GFXDeviceContext::BeginDraw_GL( GFXDeviceContext *p )
 {
+    // A colour array leaves the current colour undefined
+    if (p->IsStreamEnabled(kStreamColor)) p->oGLSent.bColor = false;
     if (!p->bGLKeepBindings)
     {
         BindStreams_GL(p);
@@ -238,7 +274,7 @@ void GFXDeviceContext::BeginDraw_GL( GFXDeviceContext *p )
         if (GLEntryPoints::oTable.glBindProgramARB) SendConstants(GLEntryPoints::oTable, p);
         return;
     }
-    if (p->bGLBindingLive) Unbind_GL(p->oGLBinding);
+    if (p->bGLBindingLive) Unbind_GL(p);
     BindStreams_GL(p);
     BindPrograms_GL(p);
     p->oGLBinding = b;
@@ -260,13 +296,15 @@ void GFXDeviceContext::BindPrograms_GL( GFXDeviceContext *p )
     {
         gl.glEnable(GL_VERTEX_PROGRAM_ARB);
         gl.glBindProgramARB(GL_VERTEX_PROGRAM_ARB, GLuint(p->hVertexProgram));
-        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots);
+        p->oGLSentVP.oKnown.SetAll(false);                          // a program's own values, unknown here
+        ProgramConstants(gl, GL_VERTEX_PROGRAM_ARB, p->oVPConstants, p->iVPDirtySlotMin, p->iVPDirtySlotMax, p->oVPDirtySlots, p->oGLSentVP);
     }
     if (p->hFragmentProgram != 0)
     {
         gl.glEnable(GL_FRAGMENT_PROGRAM_ARB);
         gl.glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(p->hFragmentProgram));
-        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots);
+        p->oGLSentFP.oKnown.SetAll(false);
+        ProgramConstants(gl, GL_FRAGMENT_PROGRAM_ARB, p->oFPConstants, p->iFPDirtySlotMin, p->iFPDirtySlotMax, p->oFPDirtySlots, p->oGLSentFP);
     }
 }
 
@@ -315,11 +353,13 @@ void GFXDeviceContext::DrawIndexed_GL( GFXDeviceContext *p, uint32_t ePrimitive,
     const GLEntryPoints &gl = GLEntryPoints::oTable;
     BeginDraw_GL(p);
     // Without the buffer entry the indices cannot be read from the buffer: nothing is drawn.
+    // A live binding keeps the index buffer bound for the next draw (released with the binding).
     if (gl.glBindBufferARB)
     {
-        gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLuint(hIndexBuffer));
+        if (!(p->bGLBindingLive && p->hGLIndexBuffer == hIndexBuffer)) gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, GLuint(hIndexBuffer));
         DrawCalls_GL(p, ePrimitive, iCount, eIndexType, reinterpret_cast<const void *>(uintptr_t(iIndexOffset)), iMin, iMax, true, 0);
-        gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+        if (p->bGLBindingLive) p->hGLIndexBuffer = hIndexBuffer;
+        else                   gl.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }
     EndDraw_GL(p);
 }
@@ -328,6 +368,7 @@ void GFXDeviceContext::DrawIndexedFromMemory_GL( GFXDeviceContext *p, uint32_t e
                                                  const void *pIndices, uint32_t iMin, uint32_t iMax )
 {
     BeginDraw_GL(p);
+    ReleaseIndexBuffer(GLEntryPoints::oTable, p);                    // indices from memory: no buffer bound
     if (pIndices != nullptr) DrawCalls_GL(p, ePrimitive, iCount, eIndexType, pIndices, iMin, iMax, true, 0);
     EndDraw_GL(p);
 }

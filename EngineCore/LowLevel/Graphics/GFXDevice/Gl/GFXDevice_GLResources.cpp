@@ -150,6 +150,14 @@ void ActivateUnit0( const GFXDevice::Caps &c )
     if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent()) p->RebindTextureUnit(0);
 }
 
+// An index buffer bind of the resource code leaves none bound: a live binding of the current
+// context no longer holds the one its draws left bound
+void ForgetBoundIndexBuffer( GLenum eTarget )
+{
+    if (eTarget != GL_ELEMENT_ARRAY_BUFFER_ARB) return;
+    if (GFXDeviceContext *p = GFXDeviceContext::GetCurrent()) p->hGLIndexBuffer = 0;
+}
+
 GLuint GenerateName( GLEntryPoints::PFN_glGenTextures pfn )
 {
     GLuint n = 0;
@@ -178,6 +186,7 @@ struct GLResources
         gl.glBindBufferARB(eTarget, n);
         gl.glBufferDataARB(eTarget, GLsizeiptrARB(iSize), nullptr, iUsage == 1 ? GL_STREAM_DRAW_ARB : GL_STATIC_DRAW_ARB);
         gl.glBindBufferARB(eTarget, 0);
+        ForgetBoundIndexBuffer(eTarget);
         h = n;
         aLive.Add(h);
         return true;
@@ -198,6 +207,7 @@ struct GLResources
         }
         gl.glBufferSubDataARB(eTarget, GLintptrARB(iOffset), GLsizeiptrARB(iSize), pData);
         gl.glBindBufferARB(eTarget, 0);
+        ForgetBoundIndexBuffer(eTarget);
         return true;
     }
 

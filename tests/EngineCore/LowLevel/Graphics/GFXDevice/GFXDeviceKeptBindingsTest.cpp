@@ -92,13 +92,13 @@ TEST_F(GFXDeviceKeptBindings, LikeDrawsBindOnceAndReleaseAsOneDrawWould)
 {
     const Texts aPlain = Run(false, [] { });
     const Texts aKept = Run(true, [] { });
-    // Kept: the first draw's binding, two draws, the second draw's unbinding
+    // Kept: the first draw's binding and index buffer, two draws, the second draw's unbinding
     const std::string sBegin = R::Text("glBindBufferARB", GL_ELEMENT_ARRAY_BUFFER_ARB, 9);
     const std::string sEnd = R::Text("glBindBufferARB", GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-    const auto itEnd1 = std::find(aPlain.begin(), aPlain.end(), sEnd) + 1;
-    const auto itBegin2 = std::find(itEnd1, aPlain.end(), sBegin);
+    const auto itEnd1 = std::find(aPlain.begin(), aPlain.end(), sEnd);
+    const auto itDraw2 = std::find(itEnd1, aPlain.end(), sBegin) + 1;
     Texts aExpected(aPlain.begin(), itEnd1);
-    aExpected.insert(aExpected.end(), itBegin2, aPlain.end());
+    aExpected.insert(aExpected.end(), itDraw2, aPlain.end());
     EXPECT_EQ(aKept, aExpected);
     EXPECT_LT(aKept.size(), aPlain.size());
     EXPECT_EQ(std::count(aKept.begin(), aKept.end(), R::Text("glBindProgramARB", GL_VERTEX_PROGRAM_ARB, 21)), 1);
@@ -109,7 +109,7 @@ TEST_F(GFXDeviceKeptBindings, LikeDrawsBindOnceAndReleaseAsOneDrawWould)
     // Constants set between like draws still reach the bound program, without a rebind
     const Texts aConstants = Run(true, [this] { ctx.SetVertexProgramConstant(2, 2, 1, 2, 3, 4); });
     EXPECT_EQ(std::count(aConstants.begin(), aConstants.end(), R::Text("glBindProgramARB", GL_VERTEX_PROGRAM_ARB, 21)), 1);
-    EXPECT_TRUE(Contains(aConstants, { R::TextData("glProgramLocalParameters4fvEXT", { 1, 2, 3, 4 }, GL_VERTEX_PROGRAM_ARB, 2, 1), sBegin }));
+    EXPECT_TRUE(Contains(aConstants, { R::TextData("glProgramLocalParameters4fvEXT", { 1, 2, 3, 4 }, GL_VERTEX_PROGRAM_ARB, 2, 1), *itDraw2 }));
 }
 
 TEST_F(GFXDeviceKeptBindings, AnotherConfigurationRebindsExactlyAsWithoutKeeping)
