@@ -105,6 +105,18 @@ void AudioBackend_External::UpdateListener( const Vector3 &, const Vector3 &, co
     }
 }
 
+void AudioBackend_External::StartChannel( Channel &c, int iHostHandle, bool bLoop, float fLength, float fVolume )
+{
+    c.iHostHandle       = iHostHandle;
+    c.bPlaying          = true;
+    c.bPaused           = false;
+    c.bPausedBySuspension = false;
+    c.bLooping          = bLoop;
+    c.fLength           = fLength;
+    c.fCursor           = 0.0f;
+    c.fVolume           = fVolume;
+}
+
 int AudioBackend_External::PlaySound( SNDSound *pSound, float fVolume, bool bLoop, float fPriority, float, bool, const float *, float, float )
 {
     if (oSoundPlay.pfn == nullptr || pSound == nullptr) return -1;
@@ -114,16 +126,8 @@ int AudioBackend_External::PlaySound( SNDSound *pSound, float fVolume, bool bLoo
     const uint32_t iSample = pSound->GetDeviceObject();
     const int iHandle = oSoundPlay.pfn(int(iSample), fVolume, bLoop, fPriority, oSoundPlay.pUser);
     if (iHandle < 0) return -1;
-    Channel &c = aChannels[i];
-    c.iHostHandle       = iHandle;
-    c.bPlaying          = true;
-    c.bPaused           = false;
-    c.bPausedBySuspension = false;
-    c.bLooping          = bLoop;
-    c.fLength           = pSound->GetLength();
-    c.fCursor           = 0.0f;
-    c.fVolume           = fVolume;
-    c.iSampleHandle     = iSample;
+    StartChannel(aChannels[i], iHandle, bLoop, pSound->GetLength(), fVolume);
+    aChannels[i].iSampleHandle = iSample;
     return i;
 }
 
@@ -132,15 +136,7 @@ int AudioBackend_External::PlayMusic( SNDMusic *pMusic, float fVolume, bool bLoo
     StopChannel(0);
     if (oMusicPlay.pfn == nullptr || pMusic == nullptr) return -1;
     if (oMusicPlay.pfn(int(pMusic->GetDeviceObject()), fVolume, bLoop, fPriority, oMusicPlay.pUser) != 0) return -1;
-    Channel &c = aChannels[0];
-    c.iHostHandle       = 0;
-    c.bPlaying          = true;
-    c.bPaused           = false;
-    c.bPausedBySuspension = false;
-    c.bLooping          = bLoop;
-    c.fLength           = pMusic->GetLength();
-    c.fCursor           = 0.0f;
-    c.fVolume           = fVolume;
+    StartChannel(aChannels[0], 0, bLoop, pMusic->GetLength(), fVolume);
     return 0;
 }
 

@@ -109,6 +109,7 @@ public:
 private:
     static bool IsValid             ( int iChannel )                { return iChannel >= 0 && iChannel < kChannelCount; }
     bool        Load                ( const Callback<SNDDevice::ExternalLoadCallback> &o, uint32_t &iHandle, const char *pData, uint32_t iSize );
+    static void StartChannel        ( Channel &c, int iHostHandle, bool bLoop, float fLength, float fVolume );
     void        SuspendChannel      ( Channel &c, const Callback<SNDDevice::ExternalHandleCallback> &oPause );
     void        ResumeChannel       ( Channel &c, const Callback<SNDDevice::ExternalHandleCallback> &oResume );
 
