@@ -95,8 +95,18 @@ bool InputSource_Sdl::GetCursorPos( int32_t &x, int32_t &y )
 {
     x = y = 0;
     if (!VideoSubsystem::IsUp()) return false;
+    // Over one of the program's windows the pointer's place in it is exact (it follows the motion
+    // events); the desktop position is only as fresh as the window system keeps it.
     int ix = 0, iy = 0;
-    SDL_GetGlobalMouseState(&ix, &iy);
+    if (SDL_Window *pOver = SDL_GetMouseFocus())
+    {
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&ix, &iy);
+        SDL_GetWindowPosition(pOver, &wx, &wy);
+        ix += wx;
+        iy += wy;
+    }
+    else SDL_GetGlobalMouseState(&ix, &iy);
     x = ix;
     y = iy;
     return true;
