@@ -241,6 +241,13 @@ TEST_F(INPDeviceKeyboardTest, RepeatsOfAHeldKeyMakeNoEvents)
     s.Text("a");
     s.KeyUp(kA, 'a');
     EXPECT_EQ(Drain(), PressAndRelease('a', 0));
+
+    // Keys that make no text repeat too
+    s.KeyDown(82);
+    s.KeyDown(82, 0, true);
+    s.KeyDown(82, 0, true);
+    s.KeyUp(82);
+    EXPECT_EQ(Drain(), PressAndRelease(0, 30));
 }
 
 TEST_F(INPDeviceKeyboardTest, TheQueueHoldsSixtyFourEvents)
