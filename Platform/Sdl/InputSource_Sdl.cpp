@@ -12,10 +12,11 @@ static_assert(InputSource::kTextSize == SDL_TEXTINPUTEVENT_TEXT_SIZE);
 
 namespace {
 
+// Never destroyed: devices that outlive static destruction may still let go of it.
 InputSource_Sdl &WindowSystemSource( )
 {
-    static InputSource_Sdl oSource;
-    return oSource;
+    static InputSource_Sdl *pSource = new InputSource_Sdl;
+    return *pSource;
 }
 
 // SDL numbers the middle button before the right one; the device's bits put right first.

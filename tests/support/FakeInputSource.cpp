@@ -88,52 +88,46 @@ bool FakeInputSource::WarpPointer( int32_t x, int32_t y )
 
 void FakeInputSource::KeyDown( uint16_t iScancode, uint32_t iKeycode, bool bRepeat )
 {
-    Event e;
-    e.eKind = Event::kKeyDown;
-    e.iScancode = iScancode;
-    e.iKeycode = iKeycode;
-    e.bRepeat = bRepeat;
-    aEvents.push_back(e);
+    Push(Event::kKeyDown, iScancode, iKeycode, bRepeat);
 }
 
 void FakeInputSource::KeyUp( uint16_t iScancode, uint32_t iKeycode )
 {
-    Event e;
-    e.eKind = Event::kKeyUp;
-    e.iScancode = iScancode;
-    e.iKeycode = iKeycode;
-    aEvents.push_back(e);
+    Push(Event::kKeyUp, iScancode, iKeycode, false);
 }
 
 void FakeInputSource::Text( const char *pUTF8 )
 {
-    Event e;
-    e.eKind = Event::kText;
+    Event &e = Push(Event::kText, 0, 0, false);
     std::strncpy(e.aText, pUTF8, sizeof(e.aText) - 1);
-    aEvents.push_back(e);
 }
 
 void FakeInputSource::Wheel( float fY, float fX )
 {
-    Event e;
-    e.eKind = Event::kWheel;
+    Event &e = Push(Event::kWheel, 0, 0, false);
     e.fWheelX = fX;
     e.fWheelY = fY;
-    aEvents.push_back(e);
 }
 
 void FakeInputSource::FocusGained( )
 {
-    Event e;
-    e.eKind = Event::kFocusGained;
-    aEvents.push_back(e);
+    Push(Event::kFocusGained, 0, 0, false);
     bFocus = true;
 }
 
 void FakeInputSource::FocusLost( )
 {
-    Event e;
-    e.eKind = Event::kFocusLost;
-    aEvents.push_back(e);
+    Push(Event::kFocusLost, 0, 0, false);
     bFocus = false;
+}
+
+FakeInputSource::Event &FakeInputSource::Push( Event::Kind eKind, uint16_t iScancode, uint32_t iKeycode, bool bRepeat )
+{
+    Event e;
+    e.eKind = eKind;
+    e.iScancode = iScancode;
+    e.iKeycode = iKeycode;
+    e.bRepeat = bRepeat;
+    aEvents.push_back(e);
+    return aEvents.back();
 }

@@ -68,5 +68,7 @@ public:
     std::vector<std::pair<int32_t, int32_t>> aWarps;
 
 private:
+    Event      &Push                    ( Event::Kind eKind, uint16_t iScancode, uint32_t iKeycode, bool bRepeat );
+
     std::deque<Event>   aEvents;
 };
