@@ -168,8 +168,7 @@ void ParsePlayerCommandLine( uint32_t iCount, const String *aTable, PlayerSettin
         {
             if (Is(sName, "-o") || Is(sName, "--options"))  o.iMode = PlayerSettings::kModeOptions;
             else if (Is(sName, "--about"))                  o.iMode = PlayerSettings::kModeAbout;
-            else                                            o.sPackName = sName;
-            if (!(Is(sName, "-o") || Is(sName, "--options") || Is(sName, "--about"))) NoteUnknownOption(sName, o);
+            else                                            { o.sPackName = sName; NoteUnknownOption(sName, o); }
             ++i;
             continue;
         }
