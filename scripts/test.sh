@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # ccache shares results between clones in different folders.
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
-jobs=$(nproc)
+# Jobs (builds, test runs, fuzz targets side by side): CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # How long each stage took, so that the CI budget can be watched
 stage_start=$SECONDS
 stage_done() { echo "stage $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
