@@ -196,7 +196,7 @@ bool ObjectModel::Load( File &oFile, uint8_t v )
         Log::Warning(3, "Trying to load a model with an unknown file version number");
         return false;
     }
-    // A file cut short fails the load; the default object keeps what it had.
+    // A file cut short fails the load with this warning (the factory keeps the model listed).
     const auto Corrupted = [this]( ) {
         Log::WarningF(3, "Trying to load corrupted model file '%s'", sName.GetSafeBuffer());
         return false;
