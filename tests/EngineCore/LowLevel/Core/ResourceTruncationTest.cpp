@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
@@ -425,6 +426,12 @@ std::string MakeObjectModel( ResourceTruncationTest &t )
     ObjectModel *p = t.k.GetObjectModelFactory()->CreateObjectModel(Object::kTypeGroup);
     p->SetName(String("Source"));
     p->GetDefaultObject()->AddLinkedResource(Texture(t, "Stone"));
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        Object *pSub = t.k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+        p->GetDefaultObject()->GetGroupAttributes()->AddSubObject(pSub, false);
+        pSub->Release();
+    }
     EXPECT_TRUE(p->SaveToDisk());
     const std::string s = t.Read(kModel, "Source");
     p->Release();
