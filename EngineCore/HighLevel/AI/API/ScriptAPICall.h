@@ -30,9 +30,9 @@ int             GetLuaArgumentKind  ( lua_State *L, int iIndex );
 // Reading arguments
 float           ReadNumber          ( lua_State *L, int iIndex );   // a number, a whole decimal text, else 0
 uint32_t        ReadInteger         ( lua_State *L, int iIndex );   // truncated toward 0, low 32 bits; 0 for NaN and past 2^63
-uint32_t        ReadIndex           ( lua_State *L, int iIndex )    { return ReadInteger(L, iIndex); } // -1 reads 4294967295
-uint16_t        ReadShort           ( lua_State *L, int iIndex )    { return uint16_t(ReadInteger(L, iIndex) & 0xFFFFu); }
-uint8_t         ReadByte            ( lua_State *L, int iIndex )    { return uint8_t(ReadInteger(L, iIndex) & 0xFFu); }
+inline uint32_t ReadIndex          ( lua_State *L, int iIndex )    { return ReadInteger(L, iIndex); } // -1 reads 4294967295
+inline uint16_t ReadShort          ( lua_State *L, int iIndex )    { return uint16_t(ReadInteger(L, iIndex) & 0xFFFFu); }
+inline uint8_t  ReadByte           ( lua_State *L, int iIndex )    { return uint8_t(ReadInteger(L, iIndex) & 0xFFu); }
 const char     *ReadText            ( lua_State *L, int iIndex );   // numbers become "%g" texts in place; else null
 bool            ReadBoolean         ( lua_State *L, int iIndex );
 void           *ReadHandle          ( lua_State *L, int iIndex, uint8_t iKind );   // the entry's pointer when of that kind, else null
