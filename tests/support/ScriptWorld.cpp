@@ -108,6 +108,7 @@ ScriptWorld::ScriptWorld( )
     lua_register(S, "__report", Report);
     lua_register(S, "__handle", MakeHandle);
     lua_register(S, "__text", MakeText);
+    lua_register(S, "__nested", CallNested);
     if (pUser && pUser->GetAIController()) pInstance = pUser->GetAIController()->AddAIInstance(pModel);
     if (pInstance) pInstance->RunOneFrame();
 
@@ -279,6 +280,17 @@ int ScriptWorld::MakeText( lua_State *S )
     std::string s(n, 'x');
     lua_pushlstring(S, s.data(), s.size());
     return 1;
+}
+
+// The nested call's own report is overwritten by the running call's
+int ScriptWorld::CallNested( lua_State *S )
+{
+    ScriptWorld *w = pCurrentWorld;
+    if (w == nullptr || w->pInstance == nullptr || !lua_isstring(S, 1)) return 0;
+    AIVariable a;
+    a.SetStringValue(String(lua_tostring(S, 1)));
+    w->pInstance->CallHandler("onCall", 1, &a);
+    return 0;
 }
 
 } // namespace VelmoTest

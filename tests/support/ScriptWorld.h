@@ -13,7 +13,8 @@
 // calls go into the model's variables (Harness.n, s, b, t, o, h, x: number, string, boolean,
 // table, object, hashtable, XML) or into Lua globals (their handles then resolve to nothing).
 // Inside a call, __handle(kind) gives a handle on the world's live object of that kind (nil when
-// the world has none) and __text(n) a text of n letters.
+// the world has none), __text(n) a text of n letters and __nested(code) runs the code as an AI
+// call nested in the running one.
 
 #include "support/AIGame.h"
 #include "support/RecordingAudioBackend.h"
@@ -67,6 +68,7 @@ private:
     static int  Report          ( lua_State *L );
     static int  MakeHandle      ( lua_State *L );
     static int  MakeText        ( lua_State *L );
+    static int  CallNested      ( lua_State *L );
 
     Corvane::EngineCore::SNDDevice *pSavedSound = nullptr;
     FILE       *pSavedLogFile   = nullptr;

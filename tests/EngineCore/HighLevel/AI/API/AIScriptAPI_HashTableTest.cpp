@@ -93,6 +93,10 @@ const ScriptCase aCases[] = {
     // Owned tables live until the outermost call ends
     { "NewInstanceIsAnOwnedTableOfTheCall", "", 0,
       "return hashtable.newInstance(), hashtable.isEmpty(hashtable.newInstance())", "<h:11>, true", "" },
+    { "AnOwnedTableOfANestedCallLivesUntilTheOutermostEnds", "", 0,
+      "__nested('g = hashtable.newInstance() hashtable.add(g, 1, 2)') local h = g __nested('hashtable.add(g, 3, 4)') "
+      "return hashtable.getSize(g), hashtable.get(h, 1), hashtable.get(g, '3'), g",
+      "2, 2, 4, <h:11>", "" },
     { "AnOwnedTableKeptInAGlobalIsGoneNextFrame", "g = hashtable.newInstance() hashtable.add(g, 'a', 1)", 1,
       "return hashtable.getSize(g), g, hashtable.get(g, 'a')", "0, <h:none>, nil", "" },
     { "CopyIntoAVariableKeepsTheContents", "local g = hashtable.newInstance() hashtable.add(g, 'a', 1) hashtable.copy(Harness.h(), g)", 1,
