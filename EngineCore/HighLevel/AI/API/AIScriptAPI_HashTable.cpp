@@ -127,25 +127,19 @@ int GetKeyAt( lua_State *L )
     return 1;
 }
 
-int Set( lua_State *L )
+// set and add: the value is built first (the store rule), then stored by the operation
+template<bool (*Operation)( H::HashTable *, const String &, AIVariable * )> int Store( lua_State *L )
 {
     H::HashTable *p = Table(L);
     if (p == nullptr) return 0;
     const String sKey = Key(L, 2);
     AIVariable v;
-    H::Set(p, sKey, ReadStoredValue(L, 3, v) ? &v : nullptr);
+    Operation(p, sKey, ReadStoredValue(L, 3, v) ? &v : nullptr);
     return 0;
 }
 
-int Add( lua_State *L )
-{
-    H::HashTable *p = Table(L);
-    if (p == nullptr) return 0;
-    const String sKey = Key(L, 2);
-    AIVariable v;
-    H::Add(p, sKey, ReadStoredValue(L, 3, v) ? &v : nullptr);
-    return 0;
-}
+int Set( lua_State *L )         { return Store<H::Set>(L); }
+int Add( lua_State *L )         { return Store<H::Add>(L); }
 
 int NewInstance( lua_State *L )
 {
