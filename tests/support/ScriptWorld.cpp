@@ -33,6 +33,13 @@ namespace VelmoTest {
 namespace {
 
 ScriptWorld *pCurrentWorld = nullptr;
+
+// The game's frame times, pinned after each frame: the rendering measures the real time
+struct GameClock : Game
+{
+    static constexpr auto pLast = &GameClock::fLastFrameTime;
+    static constexpr auto pAverage = &GameClock::fAverageFrameTime;
+};
 std::vector<std::string> aLogLines;
 
 void OnMessage( int c, const char *p ) { aLogLines.push_back("message " + std::to_string(c) + " " + p); }
@@ -86,6 +93,7 @@ ScriptWorld::ScriptWorld( )
     pSavedSound = k.pSNDDevice;
     k.pSNDDevice = &oSound;
 
+    pGame->*GameClock::pLast = pGame->*GameClock::pAverage = kFrameTime;
     pUser = pGame->CreatePlayer(0, 0, 0);
     pSecondUser = pGame->CreatePlayer(1, 0, 0);
     pDistantUser = pGame->CreatePlayer(2, 0, 0);
@@ -191,6 +199,7 @@ void ScriptWorld::Frames( uint32_t n )
         if (k.pCurrentGame != pGame) k.pCurrentGame = pGame;
         else                         pGame->Release();
         k.Render(false);
+        pGame->*GameClock::pLast = pGame->*GameClock::pAverage = kFrameTime;
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // A headless world for script package tests, fuzzing and benchmarks: the AIGame's running game
 // with the graphics device on its null back-end (800 x 600), the sound device on a recording
-// back-end, a fixed frame time (the frame timer never runs), the log captured, local users 0 (the
-// current user) and 1 and a distant user 2, and one AI model, "Harness", compiled at test time and
-// running on the current user. The model names every record of the script API, so the packages
-// reach Lua through the lazy registration that a pack's models go through.
+// back-end, a fixed frame time (kFrameTime, set again after each frame), the log captured, local
+// users 0 (the current user) and 1 and a distant user 2, and one AI model, "Harness", compiled at
+// test time and running on the current user. The model names every record of the script API, so
+// the packages reach Lua through the lazy registration that a pack's models go through.
 //
 //   ScriptWorld w;
 //   w.Call("local h = hashtable.newInstance() hashtable.add(h, 'a', 1) return hashtable.get(h, 'a')") == "1"
@@ -38,6 +38,7 @@ class ScriptWorld : public AIGame
 {
 public:
     static constexpr uint16_t kWidth = 800, kHeight = 600;
+    static constexpr float kFrameTime = 0.03125f;                   // 1/32 s, exact in binary
 
                 ScriptWorld     ( );
                ~ScriptWorld     ( );
