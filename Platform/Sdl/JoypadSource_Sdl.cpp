@@ -136,6 +136,9 @@ void JoypadSource_Sdl::SetClock( uint64_t (*pfnClock)( ) )
 bool JoypadSource_Sdl::Start( )
 {
     if (iUserCount != 0) { ++iUserCount; return true; }
+    // Joypads are read whether or not a window of the program has the focus; SDL would otherwise
+    // hold every joystick at rest while the video subsystem is up and no window is focused.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     // The game-controller subsystem starts the joystick and event subsystems with it.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     // Force feedback is optional: without the haptic subsystem joysticks may still rumble.
