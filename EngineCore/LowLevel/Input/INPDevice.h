@@ -88,7 +88,7 @@ public:
         void        Reset           ( );                            // type none, battery full, neutral values
     };
 
-    // The Wii remote reader behind joypad slot 0; this one finds no remote
+    // The Wii remote reader behind joypad slot 0 (a reader installs its own; this base finds no remote)
     class WiimoteHook
     {
     public:
@@ -200,7 +200,7 @@ public:
     bool        IsHomeButtonCallbackEnabled( ) const                { return bHomeButtonCallbackEnabled; }
     void        SetMaxAllowedJoypads( uint8_t n )                   { iMaxAllowedJoypads = n < kJoypadCount ? n : kJoypadCount; }
     uint8_t     GetMaxAllowedJoypads( ) const                       { return iMaxAllowedJoypads; }
-    static void SetWiimoteHook  ( WiimoteHook *p );                 // not owned; null restores the one that finds no remote
+    static void SetWiimoteHook  ( WiimoteHook *p );                 // not owned; null: no reader, no remote
 
 protected:
     // Per scancode: the key and character its press made, repeated by its release

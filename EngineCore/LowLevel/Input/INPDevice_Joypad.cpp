@@ -15,8 +15,6 @@ namespace {
 
 const char *const kRule = "--------------------------------------------";
 
-INPDevice::WiimoteHook oNoWiimote;
-
 const char *const aAxisNames[JoypadSource::kAxisCount] =
 {
     "X axis", "Y axis", "Z axis", "X rotation", "Y rotation", "Z rotation", "Slider"
@@ -67,11 +65,12 @@ float Trigger( uint8_t v )          { return v > kTriggerThreshold ? float(v) / 
 
 } // namespace
 
-INPDevice::WiimoteHook *INPDevice::pWiimoteHook = &oNoWiimote;
+// Null: no reader, no remote. (A default object could be destroyed before a device at exit.)
+INPDevice::WiimoteHook *INPDevice::pWiimoteHook = nullptr;
 
 void INPDevice::SetWiimoteHook( WiimoteHook *p )
 {
-    pWiimoteHook = p ? p : &oNoWiimote;
+    pWiimoteHook = p;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -96,7 +95,7 @@ bool INPDevice::EnableJoypadHandling( )
     iScannedJoypads = 0;
     iJoypadCursor   = 0;
 
-    if (pWiimoteHook->Connect())
+    if (pWiimoteHook != nullptr && pWiimoteHook->Connect())
     {
         aJoypads[0].iType = Joypad::kTypeWiimote;
         iJoypadCursor = 1;
@@ -211,7 +210,7 @@ std::vector<JoypadSource::Device> INPDevice::ListJoypadDevices( ) const
 
 void INPDevice::DisableJoypadHandling( )
 {
-    pWiimoteHook->Disconnect();
+    if (pWiimoteHook != nullptr) pWiimoteHook->Disconnect();
     for (uint8_t j = 0; j < kJoypadCount; ++j) EmptyJoypadSlot(j);
     bJoypadHandled = false;
     aIgnoredPads.clear();
@@ -253,7 +252,7 @@ void INPDevice::ReadJoypads( )
     bool bPadLeft = false;
     for (uint8_t j = 0; j < kJoypadCount; ++j)
     {
-        if (j == 0 && bWiimoteFound && pWiimoteHook->IsConnected())
+        if (j == 0 && bWiimoteFound && pWiimoteHook != nullptr && pWiimoteHook->IsConnected())
         {
             pWiimoteHook->CopyInto(aJoypads[0]);
             if (aForceFeedbackChanged[0])
