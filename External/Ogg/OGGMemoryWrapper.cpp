@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Corvane { namespace EngineCore {
 
@@ -155,16 +158,58 @@ int32_t OGGMemoryWrapper::Read( void *pTarget, uint32_t n )
         const vorbis_info *v = ov_info(&oFile, iLink);
         const uint32_t c = v ? uint32_t(v->channels) : 0;
         if (c == 0 || c > iMaxChannels || uint32_t(iFrames) > iFit) return -1;
-        for (long f = 0; f < iFrames; ++f)
-            for (uint32_t k = 0; k < c; ++k)
-            {
-                const uint16_t s = uint16_t(ToPCM16(pPCM[k][f]));
-                pOut[iWritten]     = uint8_t(s & 0xFF);
-                pOut[iWritten + 1] = uint8_t(s >> 8);
-                iWritten += 2;
-            }
+        ConvertFrames(pPCM, c, uint32_t(iFrames), pOut + iWritten);
+        iWritten += uint32_t(iFrames) * c * 2;
     }
     return int32_t(iWritten);
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// Eight samples of one channel as eight 16-bit values: NaN to 0, clamped, rounded to the nearest
+// (ties to even, the processor's default), as ToPCM16 does.
+__m128i EightSamples( const float *p )
+{
+    const __m128 fScale = _mm_set1_ps(32768.0f), fHigh = _mm_set1_ps(32767.0f), fLow = _mm_set1_ps(-32768.0f);
+    __m128 a = _mm_mul_ps(_mm_loadu_ps(p), fScale);
+    __m128 b = _mm_mul_ps(_mm_loadu_ps(p + 4), fScale);
+    a = _mm_max_ps(_mm_min_ps(_mm_and_ps(a, _mm_cmpord_ps(a, a)), fHigh), fLow);
+    b = _mm_max_ps(_mm_min_ps(_mm_and_ps(b, _mm_cmpord_ps(b, b)), fHigh), fLow);
+    return _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+}
+
+} // namespace
+#endif
+
+// The platform is little-endian: a 16-bit store there writes the low byte first.
+void OGGMemoryWrapper::ConvertFrames( const float *const *pChannels, uint32_t iChannels, uint32_t iFrames, uint8_t *pOut )
+{
+    uint32_t iDone = 0;
+#if defined(__SSE2__)
+    if (iChannels == 1)
+        for (; iDone + 8 <= iFrames; iDone += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pOut + size_t(iDone) * 2), EightSamples(pChannels[0] + iDone));
+    else if (iChannels == 2)
+        for (; iDone + 8 <= iFrames; iDone += 8)
+        {
+            const __m128i l = EightSamples(pChannels[0] + iDone), r = EightSamples(pChannels[1] + iDone);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pOut + size_t(iDone) * 4), _mm_unpacklo_epi16(l, r));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(pOut + size_t(iDone) * 4 + 16), _mm_unpackhi_epi16(l, r));
+        }
+#endif
+    const size_t iStride = size_t(iChannels) * 2;
+    for (uint32_t k = 0; k < iChannels; ++k)
+    {
+        const float *pSource = pChannels[k];
+        uint8_t *pTarget = pOut + size_t(iDone) * iStride + size_t(k) * 2;
+        for (uint32_t f = iDone; f < iFrames; ++f, pTarget += iStride)
+        {
+            const uint16_t s = uint16_t(ToPCM16(pSource[f]));
+            pTarget[0] = uint8_t(s & 0xFF);
+            pTarget[1] = uint8_t(s >> 8);
+        }
+    }
 }
 
 bool OGGMemoryWrapper::SeekToDecodedPosition( uint64_t iByte )

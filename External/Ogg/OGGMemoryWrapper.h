@@ -57,13 +57,15 @@ public:
     static int      CloseCallback   ( void *pSource );                                              // always 1
     static long     TellCallback    ( void *pSource );
 
+    // Decoded frames as 16-bit samples, interleaved: each one as ToPCM16 gives it
+    static void     ConvertFrames   ( const float *const *pChannels, uint32_t iChannels, uint32_t iFrames, uint8_t *pOut );
     // One decoded sample as 16 bits: the nearest integer to x * 32768 (ties to even), clamped; NaN gives 0
     static int16_t  ToPCM16         ( float x )
     {
-        const float v = x * 32768.0f;
-        if (v >= 32767.0f) return 32767;
-        if (v <= -32768.0f) return -32768;
-        if (v != v) return 0;
+        float v = x * 32768.0f;
+        v = v == v ? v : 0.0f;
+        v = v < 32767.0f ? v : 32767.0f;
+        v = v > -32768.0f ? v : -32768.0f;
         // Below 2^22 in magnitude, adding and removing 1.5 * 2^23 rounds to the nearest integer.
         return int16_t(int32_t((v + 12582912.0f) - 12582912.0f));
     }

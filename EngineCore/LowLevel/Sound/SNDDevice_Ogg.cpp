@@ -55,23 +55,28 @@ bool SNDDevice::DecompressOGG( const char *pData, uint32_t iSize, uint32_t iCapa
     OGGMemoryWrapper oReader;
     if (!oReader.Open(pData, iSize)) return false;
     // A block that does not fit is dropped and the decoding stops: what was written stays one piece,
-    // and a file that decodes to far more than it announced costs no more than the capacity.
+    // and a file that decodes to far more than it announced costs no more than the capacity. While a
+    // whole block fits, it is decoded in place.
     char aBlock[kDecodeBlockSize];
     bool bError = false;
     for (;;)
     {
-        const int32_t n = oReader.Read(aBlock, kDecodeBlockSize);
+        const bool bInPlace = pOutput != nullptr && iCapacity - iOutputSize >= kDecodeBlockSize;
+        const int32_t n = oReader.Read(bInPlace ? pOutput + iOutputSize : aBlock, kDecodeBlockSize);
         if (n <= 0)
         {
             bError = n < 0;
             break;
         }
-        if (pOutput == nullptr || uint64_t(iOutputSize) + uint64_t(n) > iCapacity)
+        if (!bInPlace)
         {
-            bOverflow = true;
-            break;
+            if (pOutput == nullptr || uint64_t(iOutputSize) + uint64_t(n) > iCapacity)
+            {
+                bOverflow = true;
+                break;
+            }
+            std::memcpy(pOutput + iOutputSize, aBlock, size_t(n));
         }
-        std::memcpy(pOutput + iOutputSize, aBlock, size_t(n));
         iOutputSize += uint32_t(n);
     }
     oReader.Close();

@@ -78,19 +78,51 @@ TEST(OGGMemoryWrapper, SeekCallbackStaysInsideTheData)
     }
 }
 
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+const struct { float x; int16_t s; } kConversions[] = {
+    { 0.0f, 0 }, { 1.0f, 32767 }, { -1.0f, -32768 }, { 0.5f, 16384 }, { -0.5f, -16384 },
+    { 1.5f, 32767 }, { -2.0f, -32768 }, { kInf, 32767 }, { -kInf, -32768 }, { kNaN, 0 }, { -0.0f, 0 },
+    { 32766.4f / 32768.0f, 32766 }, { 32766.6f / 32768.0f, 32767 }, { -32767.6f / 32768.0f, -32768 },
+    { 0.4f / 32768.0f, 0 }, { 0.6f / 32768.0f, 1 }, { -0.6f / 32768.0f, -1 },
+    // Halfway: to the even neighbour
+    { 0.5f / 32768.0f, 0 }, { 1.5f / 32768.0f, 2 }, { -2.5f / 32768.0f, -2 }, { 100.5f / 32768.0f, 100 },
+};
+constexpr size_t kConversionCount = sizeof(kConversions) / sizeof(kConversions[0]);
+
+} // namespace
+
 TEST(OGGMemoryWrapper, SamplesConvertToTheNearest16BitValue)
 {
-    const float fNaN = std::numeric_limits<float>::quiet_NaN();
-    const float fInf = std::numeric_limits<float>::infinity();
-    const struct { float x; int16_t s; } aCases[] = {
-        { 0.0f, 0 }, { 1.0f, 32767 }, { -1.0f, -32768 }, { 0.5f, 16384 }, { -0.5f, -16384 },
-        { 1.5f, 32767 }, { -2.0f, -32768 }, { fInf, 32767 }, { -fInf, -32768 }, { fNaN, 0 },
-        { 32766.4f / 32768.0f, 32766 }, { 32766.6f / 32768.0f, 32767 }, { -32767.6f / 32768.0f, -32768 },
-        { 0.4f / 32768.0f, 0 }, { 0.6f / 32768.0f, 1 }, { -0.6f / 32768.0f, -1 },
-        // Halfway: to the even neighbour
-        { 0.5f / 32768.0f, 0 }, { 1.5f / 32768.0f, 2 }, { -2.5f / 32768.0f, -2 }, { 100.5f / 32768.0f, 100 },
-    };
-    for (const auto &c : aCases) EXPECT_EQ(OGGMemoryWrapper::ToPCM16(c.x), c.s) << c.x;
+    for (const auto &c : kConversions) EXPECT_EQ(OGGMemoryWrapper::ToPCM16(c.x), c.s) << c.x;
+}
+
+TEST(OGGMemoryWrapper, FramesConvertLikeSingleSamplesAndInterleave)
+{
+    // Frame counts around the blocks of eight that mono and stereo convert at once
+    for (uint32_t iChannels : { 1u, 2u, 3u })
+        for (uint32_t iFrames : { 0u, 7u, 8u, 21u })
+        {
+            std::vector<std::vector<float>> aChannels(iChannels, std::vector<float>(iFrames));
+            std::vector<const float *> aPointers;
+            for (uint32_t k = 0; k < iChannels; ++k)
+            {
+                for (uint32_t f = 0; f < iFrames; ++f) aChannels[k][f] = kConversions[(f * 3 + k) % kConversionCount].x;
+                aPointers.push_back(aChannels[k].data());
+            }
+            std::vector<uint8_t> aOut(size_t(iFrames) * iChannels * 2 + 1, 0xEE);
+            OGGMemoryWrapper::ConvertFrames(aPointers.data(), iChannels, iFrames, aOut.data());
+            for (uint32_t f = 0; f < iFrames; ++f)
+                for (uint32_t k = 0; k < iChannels; ++k)
+                {
+                    const size_t i = (size_t(f) * iChannels + k) * 2;
+                    EXPECT_EQ(int16_t(uint16_t(aOut[i] | (aOut[i + 1] << 8))), kConversions[(f * 3 + k) % kConversionCount].s)
+                        << iChannels << " " << iFrames << " " << f << " " << k;
+                }
+            EXPECT_EQ(aOut.back(), 0xEE);                           // nothing past the frames
+        }
 }
 
 TEST(OGGMemoryWrapper, RefusesWhatIsNotOggVorbis)
