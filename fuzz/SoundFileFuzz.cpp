@@ -10,6 +10,12 @@
 using Corvane::EngineCore::OGGMemoryWrapper;
 using Corvane::EngineCore::SNDDevice;
 
+// vorbisfile itself loses a few bytes on some broken headers (a plain ov_open of the same bytes does)
+extern "C" const char *__lsan_default_suppressions( )
+{
+    return "leak:libvorbisfile.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     if (iSize > (1u << 20)) return 0;
