@@ -310,6 +310,7 @@ public:
     void    UseDriver( uint32_t e )                                 { eDriver = Driver(e); }
     void    SetSuspended( bool b )                                  { bSuspended = b; }
     void    UseExternalBackend( Corvane::EngineCore::AudioBackend_External *p ) { pExternalBackend = p; }  // what the External setters reach
+    Corvane::EngineCore::SNDConverterThread &Converter( )          { return oConverterThread; }
 };
 
 } // namespace VelmoTest
