@@ -11,16 +11,7 @@ namespace Corvane { namespace EngineCore {
 
 namespace {
 
-class ScopedLock
-{
-public:
-    explicit    ScopedLock      ( Thread::Mutex &o )                : r(o) { r.Lock(); }
-               ~ScopedLock      ( )                                 { r.Unlock(); }
-                ScopedLock      ( const ScopedLock & )              = delete;
-    ScopedLock &operator=       ( const ScopedLock & )              = delete;
-private:
-    Thread::Mutex &r;
-};
+typedef SNDStream::ScopedLock ScopedLock;
 
 void SleepOneMillisecond( )
 {

@@ -9,18 +9,6 @@ namespace Corvane { namespace EngineCore {
 
 namespace {
 
-// Holds a stream lock for a scope.
-class ScopedLock
-{
-public:
-    explicit    ScopedLock      ( Thread::Mutex &o )                : r(o) { r.Lock(); }
-               ~ScopedLock      ( )                                 { r.Unlock(); }
-                ScopedLock      ( const ScopedLock & )              = delete;
-    ScopedLock &operator=       ( const ScopedLock & )              = delete;
-private:
-    Thread::Mutex &r;
-};
-
 bool HasSampleCodec( uint32_t iCodec )
 {
     return iCodec == SNDStream::kCodecADPCM || iCodec == SNDStream::kCodecPCM;

@@ -100,6 +100,16 @@ public:
     void        Convert         ( float fDt );
 
     // Helpers of the codecs and the mixer
+    class ScopedLock                                                // holds a lock for a scope
+    {
+    public:
+        explicit    ScopedLock  ( Thread::Mutex &o )                : r(o) { r.Lock(); }
+                   ~ScopedLock  ( )                                 { r.Unlock(); }
+                    ScopedLock  ( const ScopedLock & )              = delete;
+        ScopedLock &operator=   ( const ScopedLock & )              = delete;
+    private:
+        Thread::Mutex &r;
+    };
     static int32_t  ToInt32     ( double f );                       // truncated toward zero, saturated; NaN gives 0
     static void     FFT         ( float *pData, uint32_t n, int iSign );    // in place, n complex points (a power of two)
 
