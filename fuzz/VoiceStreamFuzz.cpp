@@ -28,6 +28,14 @@ void Append( StreamProbe &s, const uint8_t *p, uint32_t n )
     s.UnlockInputAudioBuffer();
 }
 
+uint32_t OutputSize( StreamProbe &s )
+{
+    s.LockOutputAudioBuffer();
+    const uint32_t n = s.GetOutputAudioBuffer().oBuffer.GetDataSize();
+    s.UnlockOutputAudioBuffer();
+    return n;
+}
+
 void Cut( StreamProbe &s, uint32_t n )
 {
     s.LockOutputAudioBuffer();
@@ -71,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                 c.RunPass((iOp & 4) ? 1.0e6f : float(v) / 64.0f);
                 break;
             case 2:
-                Cut(o, o.Output().size() > 0 ? uint32_t(o.Output().size()) : 0);
+                Cut(o, OutputSize(o));
                 Cut(a, uint32_t(v) * 16);
                 c.TakeMix();
                 break;
@@ -80,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                 break;
         }
         for (StreamProbe *p : { &a, &b, &o })
-            if (p->Output().size() % 2 != 0) std::abort();  // whole samples only
+            if (OutputSize(*p) % 2 != 0) std::abort();      // whole samples only
     }
     if (c.TakeMix().size() % 2 != 0) std::abort();
     return 0;

@@ -93,11 +93,12 @@ public:
     void        SetLag( float f )                                   { fLag = f; }
 };
 
-// Its thread ends at once: the test drives RunPass. The mix buffer counts as played by the back-end.
+// No thread serves it (registration finds one serving already, and its body would end at once): the
+// test drives RunPass. The mix buffer counts as played by the back-end.
 class ManualConverter : public Corvane::EngineCore::SNDConverterThread
 {
 public:
-    explicit ManualConverter( Corvane::EngineCore::SNDDevice *p = nullptr ) : SNDConverterThread(p) { bMixBufferPlayed = true; }
+    explicit ManualConverter( Corvane::EngineCore::SNDDevice *p = nullptr ) : SNDConverterThread(p) { bServing = true; bMixBufferPlayed = true; }
    ~ManualConverter( ) override                                     { while (IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     uint32_t Run( ) override                                        { return 0; }
 
