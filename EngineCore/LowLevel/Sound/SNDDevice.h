@@ -6,6 +6,7 @@
 
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
+#include "EngineCore/LowLevel/Sound/SNDConverterThread.h"
 #include "EngineCore/LowLevel/Sound/SNDStream.h"
 
 #include <cstdint>
@@ -186,8 +187,10 @@ public:
     bool        RegisterMovie   ( MOVMovie *pMovie );               // from the movie player thread: under the device lock
     void        UnregisterMovie ( MOVMovie *pMovie );
     float       GetMovieQueuedTime( MOVMovie *pMovie );             // seconds
-    bool        RegisterPCMStream( SNDStream::AudioBuffer *pBuffer );
+    bool        RegisterPCMStream( SNDStream::AudioBuffer *pBuffer );  // also from the converter thread: under the device lock
     void        UnregisterPCMStream( SNDStream::AudioBuffer *pBuffer );
+    bool        RegisterStream  ( SNDStream *pStream );             // no guard: to the converter thread; always true
+    void        UnregisterStream( SNDStream *pStream );
 
     // Samples and music streams of the sound resources (the name is not passed on)
     bool        SampleLoad      ( uint32_t &iHandle, const char *pName, const char *pData, uint32_t iSize, bool bRawPCM,
@@ -274,6 +277,7 @@ protected:
     AudioBackend *pOpenALBackend    = nullptr;
     VLMX::AudioBackend *pCurrentPluginBackend = nullptr;
     VLMX::AudioBackend *aPluginBackends[kMaxPluginBackends] = { };
+    SNDConverterThread oConverterThread { this };                   // last: destroyed first, while the device it calls is whole
 };
 
 }} // namespace Corvane::EngineCore
