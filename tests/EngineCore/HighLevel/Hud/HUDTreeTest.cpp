@@ -25,7 +25,7 @@ TEST_F(HUDTreeTest, ComponentsAreCreatedByTagAndDestroyedWithTheirChildren)
     EXPECT_EQ(t->CreateElement(HUDElement::kComponentTypeLabel, "a"), nullptr);     // tag in use
     HUDElement *b = t->CreateElement(HUDElement::kComponentTypeLabel, nullptr);
     HUDElement *c = t->CreateElement(HUDElement::kComponentTypeLabel, "c");
-    EXPECT_EQ(t->GetElement("a"), a);
+    EXPECT_EQ(t->GetElementFromTag("a"), a);
     EXPECT_EQ(t->GetTopLevelElementCount(), 3u);
     ASSERT_TRUE(a->ContainerAddChild(b));
     EXPECT_EQ(b->GetParent(), a);
@@ -35,7 +35,7 @@ TEST_F(HUDTreeTest, ComponentsAreCreatedByTagAndDestroyedWithTheirChildren)
     a->ContainerAddChild(b);
     t->DestroyElement(a);
     EXPECT_EQ(t->GetElementCount(), 1u);
-    EXPECT_EQ(t->GetElement("c"), c);
+    EXPECT_EQ(t->GetElementFromTag("c"), c);
     EXPECT_EQ(t->GetTopLevelElementCount(), 1u);
     t->DestroyElement(a);                                           // not in the tree any more: nothing
     EXPECT_EQ(t->GetElementCount(), 1u);
