@@ -46,10 +46,8 @@ void HUDAction::PrepareCall( )
     bPaused = false;
 }
 
-bool HUDAction::RunOneFrame( float fElapsedTime, bool &bFinished )
+bool HUDAction::RunCode( float fElapsedTime, bool &bFinished )
 {
-    if (oCode.GetDataSize() == 0) { bFinished = true; return true; }
-    if (bPaused) { bFinished = false; return true; }
     for (;;)
     {
         if (oCode.GetReadCursorPosition() >= oCode.GetDataSize())

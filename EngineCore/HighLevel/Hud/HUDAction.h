@@ -47,13 +47,21 @@ public:
     bool        IsPaused        ( ) const                           { return bPaused; }
     void        SetPaused       ( bool b )                          { bPaused = b; }
     void        PrepareCall     ( );                                // from the start of the code, not waiting, not paused
-    bool        RunOneFrame     ( float fElapsedTime, bool &bFinished ); // always true
+    bool        RunOneFrame     ( float fElapsedTime, bool &bFinished ) // always true
+    {
+        // Empty code ends at once; a paused action stays where it is. Checked here: the tree steps
+        // every running action each frame, paused ones included.
+        if (oCode.GetDataSize() == 0) { bFinished = true; return true; }
+        if (bPaused) { bFinished = false; return true; }
+        return RunCode(fElapsedTime, bFinished);
+    }
     void        Finish          ( );                                // runs the rest of the code at once
 
 private:
     friend class HUDTree;
 
     bool        Push            ( const AIVariable &v );
+    bool        RunCode         ( float fElapsedTime, bool &bFinished ); // from the read cursor to the end or a yield
     bool        RunCommand      ( uint8_t iCode, uint32_t iStart, float fElapsedTime ); // false: the command yields
 
     CommandBuffer oCode;                                            // its read cursor is the position in the code

@@ -60,7 +60,11 @@ void HUDTree::Reset( )
     DestroyAllOffscreenOutputs();
 
     // Components: each top-level one takes its children along; then any the lists did not reach.
-    while (aTopLevel.GetCount()) DestroyElement(aTopLevel.GetLast());
+    while (aTopLevel.GetCount())
+    {
+        HUDElement *p = aTopLevel.GetLast();
+        if (IsElementValid(p)) DestroyElement(p); else aTopLevel.RemoveLast();
+    }
     while (oElements.GetCount()) DestroyElement(oElements.GetAt(oElements.GetCount() - 1));
     oElements.RemoveAll();
     aTopLevel.RemoveAll(true);

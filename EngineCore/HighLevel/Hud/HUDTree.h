@@ -242,7 +242,6 @@ private:
     int32_t     iUnderCursorSubElementParam = -1;
     HUDElement *pUnderCursorElement = nullptr;
     Vector2     vCursorPosition = Vector2(0.0f, 0.0f);
-    Vector2     vPreviousCursorPosition = Vector2(0.0f, 0.0f);
     uint8_t     iCursorShape    = kCursorShapeDefault;
     uint8_t     iForcedCursorShape = kCursorShapeNone;              // none: not forced
     bool        bCursorVisible  = true;

@@ -86,7 +86,7 @@ bool HUDTree::RunOneFrame( float fElapsedTime )
     while (i < aRunningActions.GetCount())
     {
         HUDAction *p = aRunningActions[i];
-        if (aActionsToStop.Remove(p)) { aRunningActions.RemoveAt(i); continue; }
+        if (!aActionsToStop.IsEmpty() && aActionsToStop.Remove(p)) { aRunningActions.RemoveAt(i); continue; }
         if (p->iSteppedWalk == iWalk) { ++i; continue; }
         p->iSteppedWalk = iWalk;
         bool bFinished = true;
