@@ -33,9 +33,11 @@ bool HUDAction::PushCallArgumentString( const String &s )
 
 // Run state
 
-bool HUDAction::IsRunning( ) const
+void HUDAction::SetPaused( bool b )
 {
-    return pTree != nullptr && pTree->IsActionRunning(this);
+    if (b == bPaused) return;
+    bPaused = b;
+    if (bRunning && pTree) pTree->OnRunningActionPaused(b);
 }
 
 void HUDAction::PrepareCall( )
@@ -43,7 +45,7 @@ void HUDAction::PrepareCall( )
     oCode.SetReadCursorPosition(0);
     fStepTime = 0.0f;
     bWaiting = false;
-    bPaused = false;
+    SetPaused(false);
 }
 
 bool HUDAction::RunCode( float fElapsedTime, bool &bFinished )
@@ -74,7 +76,7 @@ bool HUDAction::RunCommand( uint8_t, uint32_t, float )
 
 void HUDAction::Finish( )
 {
-    bPaused = false;
+    SetPaused(false);
     bool bFinished = false;
     do RunOneFrame(9999.0f, bFinished); while (!bFinished);
 }

@@ -43,9 +43,9 @@ public:
     void        CommandWrite_EndMark( )                             { oCode.Write_uint8(kEndMark); }
 
     // Run state
-    bool        IsRunning       ( ) const;                          // in its tree's running list
+    bool        IsRunning       ( ) const                           { return bRunning; }    // in its tree's running list
     bool        IsPaused        ( ) const                           { return bPaused; }
-    void        SetPaused       ( bool b )                          { bPaused = b; }
+    void        SetPaused       ( bool b );                         // the tree counts its paused running actions
     void        PrepareCall     ( );                                // from the start of the code, not waiting, not paused
     bool        RunOneFrame     ( float fElapsedTime, bool &bFinished ) // always true
     {
@@ -64,13 +64,15 @@ private:
     bool        RunCode         ( float fElapsedTime, bool &bFinished ); // from the read cursor to the end or a yield
     bool        RunCommand      ( uint8_t iCode, uint32_t iStart, float fElapsedTime ); // false: the command yields
 
+    // What every frame step reads comes first, in one cache line
     CommandBuffer oCode;                                            // its read cursor is the position in the code
-    Array<AIVariable, kMemHUD> aCallArguments;
-    float       fStepTime       = 0.0f;                             // seconds spent in the current timed command
-    bool        bWaiting        = false;                            // a call waits for the action it called
-    bool        bPaused         = false;
-    HUDTree    *pTree           = nullptr;                          // the owner
     uint64_t    iSteppedWalk    = 0;                                // the tree's walk that last stepped it
+    bool        bPaused         = false;                            // changed through SetPaused only
+    bool        bRunning        = false;                            // kept by the tree
+    bool        bWaiting        = false;                            // a call waits for the action it called
+    float       fStepTime       = 0.0f;                             // seconds spent in the current timed command
+    HUDTree    *pTree           = nullptr;                          // the owner
+    Array<AIVariable, kMemHUD> aCallArguments;
 };
 
 }} // namespace Corvane::EngineCore

@@ -74,6 +74,8 @@ void HUDTree::Reset( )
     for (uint32_t i = 0; i < oActions.GetCount(); ++i) { HUDAction *p = oActions.GetAt(i); Memory::Delete(p); }
     oActions.RemoveAll();
     aRunningActions.RemoveAll(true);
+    iPausedRunningActions = 0;
+    bRunningActionsSettled = false;
     aActionsToStop.RemoveAll(true);
     aActionsToCall.RemoveAll(true);
 
@@ -241,7 +243,7 @@ HUDAction *HUDTree::CreateAction( const char *pTag )
 void HUDTree::DestroyAction( HUDAction *p )
 {
     if (!oActions.Remove(p)) return;
-    aRunningActions.Remove(p);
+    RemoveRunning(p);
     aActionsToStop.Remove(p);
     aActionsToCall.Remove(p);
     Memory::Delete(p);

@@ -199,6 +199,7 @@ public:
 
 protected:
     friend class Memory;
+    friend class HUDAction;
     friend class HUDElement;
 
                ~HUDTree         ( ) override;
@@ -215,6 +216,10 @@ private:
     void        ForgetElement   ( HUDElement *p );                  // clears every field naming it
     void        SortList        ( ElementList &a, bool bRecursive );
     void        SetAllActionsPaused( bool b );
+    bool        AddRunning      ( HUDAction *p );                   // the running list changes only through these three
+    void        RemoveRunningAt ( uint32_t i );
+    void        RemoveRunning   ( HUDAction *p );
+    void        OnRunningActionPaused( bool b )                     { iPausedRunningActions = b ? iPausedRunningActions + 1 : iPausedRunningActions - 1; }
     void        RefreshSoundChannels( SNDDevice *pDevice );
     static SNDDevice *GetSoundDevice( );
 
@@ -225,6 +230,9 @@ private:
     ElementList aModalStack;
     ElementList aTopLevel;                                          // drawing order
     Array<HUDAction *, kMemHUD> aRunningActions;                    // at most once each
+    uint32_t    iPausedRunningActions = 0;                          // entries of the list that are paused
+    bool        bRunningActionsSettled = false;                     // the last walk saw every entry and added none
+    bool        bRunningActionsGrew = false;
     Array<HUDAction *, kMemHUD> aActionsToStop;                     // leave at the end of the frame step
     Array<HUDAction *, kMemHUD> aActionsToCall;                     // input step; template instance destruction
     ElementList aScratchElements;                                   // empty between calls

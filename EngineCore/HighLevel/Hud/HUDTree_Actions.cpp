@@ -10,17 +10,39 @@ namespace Corvane { namespace EngineCore {
 
 bool HUDTree::IsActionRunning( const HUDAction *p ) const
 {
-    if (p == nullptr) return false;
-    for (uint32_t i = 0; i < aRunningActions.GetCount(); ++i)
-        if (aRunningActions[i] == p) return true;
-    return false;
+    // Checked against the table first: a caller may hold an action that is gone.
+    return IsActionValid(p) && p->bRunning;
+}
+
+bool HUDTree::AddRunning( HUDAction *p )
+{
+    if (aRunningActions.Add(p) == Array<HUDAction *, kMemHUD>::kInvalidIndex) return false;
+    p->bRunning = true;
+    if (p->bPaused) ++iPausedRunningActions;
+    bRunningActionsGrew = true;
+    bRunningActionsSettled = false;
+    return true;
+}
+
+void HUDTree::RemoveRunningAt( uint32_t i )
+{
+    HUDAction *p = aRunningActions[i];
+    aRunningActions.RemoveAt(i);
+    p->bRunning = false;
+    if (p->bPaused) --iPausedRunningActions;
+}
+
+void HUDTree::RemoveRunning( HUDAction *p )
+{
+    uint32_t i;
+    if (p->bRunning && aRunningActions.Search(p, i)) RemoveRunningAt(i);
 }
 
 bool HUDTree::CallAction( HUDAction *p )
 {
-    if (!IsActionValid(p) || IsActionRunning(p)) return false;
+    if (!IsActionValid(p) || p->bRunning) return false;
     p->PrepareCall();
-    return aRunningActions.Add(p) != Array<HUDAction *, kMemHUD>::kInvalidIndex;
+    return AddRunning(p);
 }
 
 void HUDTree::StopAction( HUDAction *p, bool bDeferred )
@@ -28,7 +50,7 @@ void HUDTree::StopAction( HUDAction *p, bool bDeferred )
     if (!IsActionValid(p)) return;
     if (bDeferred) { aActionsToStop.AddIfNotPresent(p); return; }
     aActionsToStop.Remove(p);
-    aRunningActions.Remove(p);
+    RemoveRunning(p);
 }
 
 void HUDTree::FinishAction( HUDAction *p, bool bDeferred )
@@ -48,7 +70,7 @@ void HUDTree::StopAllActions( bool bDeferred )
     while (aRunningActions.GetCount())
     {
         aActionsToStop.Remove(aRunningActions[0]);
-        aRunningActions.RemoveAt(0);
+        RemoveRunningAt(0);
     }
 }
 
@@ -81,22 +103,29 @@ bool HUDTree::RunOneFrame( float fElapsedTime )
     // stop and finish others while they run. An action takes at most one step per walk: one that is
     // called again after its step this frame waits for the next one, so that actions calling each
     // other as they finish cannot keep the walk going for ever. A first call is stepped at once.
-    const uint64_t iWalk = ++iActionWalk;
-    uint32_t i = 0;
-    while (i < aRunningActions.GetCount())
+    // A walk over paused actions only, each seen by the last walk (so its code is not empty: code only
+    // grows), with none to stop, would change nothing: it is left out.
+    if (!bRunningActionsSettled || !aActionsToStop.IsEmpty() || iPausedRunningActions != aRunningActions.GetCount())
     {
-        HUDAction *p = aRunningActions[i];
-        if (!aActionsToStop.IsEmpty() && aActionsToStop.Remove(p)) { aRunningActions.RemoveAt(i); continue; }
-        if (p->iSteppedWalk == iWalk) { ++i; continue; }
-        p->iSteppedWalk = iWalk;
-        bool bFinished = true;
-        if (p->RunOneFrame(fElapsedTime, bFinished) && !bFinished) { ++i; continue; }
-        // The step may have changed the list in front of this entry: take the action out where it is.
-        if (i < aRunningActions.GetCount() && aRunningActions[i] == p) aRunningActions.RemoveAt(i);
-        else aRunningActions.Remove(p);
+        const uint64_t iWalk = ++iActionWalk;
+        bRunningActionsGrew = false;
+        uint32_t i = 0;
+        while (i < aRunningActions.GetCount())
+        {
+            HUDAction *p = aRunningActions[i];
+            if (!aActionsToStop.IsEmpty() && aActionsToStop.Remove(p)) { RemoveRunningAt(i); continue; }
+            if (p->iSteppedWalk == iWalk) { ++i; continue; }
+            p->iSteppedWalk = iWalk;
+            bool bFinished = true;
+            if (p->RunOneFrame(fElapsedTime, bFinished) && !bFinished) { ++i; continue; }
+            // The step may have changed the list in front of this entry: take the action out where it is.
+            if (i < aRunningActions.GetCount() && aRunningActions[i] == p) RemoveRunningAt(i);
+            else RemoveRunning(p);
+        }
+        bRunningActionsSettled = !bRunningActionsGrew;
     }
 
-    for (uint32_t k = 0; k < aActionsToStop.GetCount(); ++k) aRunningActions.Remove(aActionsToStop[k]);
+    for (uint32_t k = 0; k < aActionsToStop.GetCount(); ++k) RemoveRunning(aActionsToStop[k]);
     aActionsToStop.RemoveAll(false);
     return true;
 }

@@ -175,6 +175,41 @@ TEST_F(HUDTreeFrameTest, PauseAndResumeAllActions)
     EXPECT_FALSE(t->HasActionRunning());
 }
 
+TEST_F(HUDTreeFrameTest, PausedActionsStayUnlessTheirCodeIsEmpty)
+{
+    // Frames after frames of paused actions only, then changes between frames: each is seen
+    HUDAction *a = Held("a"), *b = Held("b"), *pEmpty = t->CreateAction("empty");
+    ASSERT_TRUE(CallPaused(a));
+    ASSERT_TRUE(CallPaused(b));
+    for (int i = 0; i < 3; ++i) t->RunOneFrame(0.1f);
+    EXPECT_TRUE(a->IsRunning() && b->IsRunning());
+    ASSERT_TRUE(CallPaused(pEmpty));                                // paused, but with nothing to run: it ends
+    t->RunOneFrame(0.1f);
+    EXPECT_FALSE(pEmpty->IsRunning());
+    EXPECT_TRUE(a->IsRunning() && b->IsRunning());
+    t->RunOneFrame(0.1f);
+    a->SetPaused(false);                                            // resumed between frames
+    t->RunOneFrame(0.1f);
+    EXPECT_FALSE(a->IsRunning());
+    EXPECT_TRUE(b->IsRunning());
+    t->RunOneFrame(0.1f);
+    t->DestroyAction(b);                                            // a paused entry destroyed
+    HUDAction *c = Held("c");
+    ASSERT_TRUE(t->CallAction(c));
+    t->RunOneFrame(0.1f);
+    EXPECT_FALSE(t->HasActionRunning());
+    ASSERT_TRUE(CallPaused(a));
+    t->RunOneFrame(0.1f);
+    t->RunOneFrame(0.1f);
+    a->SetPaused(false);
+    a->SetPaused(true);                                             // back as it was: still skipped safely
+    t->RunOneFrame(0.1f);
+    EXPECT_TRUE(a->IsRunning());
+    t->ResumeAllActions();
+    t->RunOneFrame(0.1f);
+    EXPECT_FALSE(t->HasActionRunning());
+}
+
 TEST_F(HUDTreeFrameTest, DestroyingAnActionTakesItOutOfTheRunningList)
 {
     HUDAction *a = Held("a"), *b = Held("b");
