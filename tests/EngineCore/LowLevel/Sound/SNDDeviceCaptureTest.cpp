@@ -79,6 +79,16 @@ public:
     FFTransform *Transform( ) const                                 { return pSpectrumTransform; }
     FFTSampleIter *Input( ) const                                   { return pSpectrumInput; }
     void        SetCaptureFrequencyDirectly( uint32_t f )           { iCaptureFrequency = f; }
+    // The back-end's journal, taken under the device lock that the converter thread also holds when it
+    // registers its mix buffer; those registrations are the converter's and left out.
+    Lines       TakeJournalLocked( RecordingAudioBackend &r )
+    {
+        oDeviceLock.Lock();
+        Lines a = r.TakeJournal();
+        oDeviceLock.Unlock();
+        std::erase_if(a, []( const std::string &s ) { return s.find("PCMStream") != std::string::npos; });
+        return a;
+    }
     void        SetRecordingSamples( const Samples &a )
     {
         const std::string s = Bytes(a);
@@ -133,7 +143,7 @@ protected:
         b.oInitCaps = oCaps;
         b.bCaptureResult = true;
         ASSERT_TRUE(d.Init());
-        b.TakeJournal();
+        d.TakeJournalLocked(b);
     }
     void TearDown( ) override
     {
@@ -184,7 +194,7 @@ TEST_F(SNDDeviceCaptureTest, TheBackendSwitchesCaptureAndMayChangeTheFrequency)
     b.bCaptureResult = false;
     EXPECT_FALSE(d.EnableAudioCapture(false));
     EXPECT_EQ(d.GetAudioCaptureFrequency(), 22050u);
-    EXPECT_EQ(b.TakeJournal(), (Lines{ "EnableAudioCapture true 44100 -> true 22050", "EnableAudioCapture false 22050 -> false 22050" }));
+    EXPECT_EQ(d.TakeJournalLocked(b), (Lines{ "EnableAudioCapture true 44100 -> true 22050", "EnableAudioCapture false 22050 -> false 22050" }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -568,7 +578,7 @@ TEST_F(SNDDeviceCaptureTest, SwitchingCaptureOffOrResettingStopsTheTake)
         ASSERT_TRUE(d.EnableAudioCapture(true));
         ASSERT_TRUE(d.StartRecordingAsMusic(String("take")));
         Capture(Samples(1000, 2000));
-        b.TakeJournal();
+        d.TakeJournalLocked(b);
         fStop(d);
         EXPECT_FALSE(d.IsRecording());
         ASSERT_EQ(aCacheFiles.size(), 1u);
@@ -708,9 +718,9 @@ TEST_F(SNDDeviceCaptureTest, RefusedOperationsLeaveCaptureAndRecordingAlone)
             CaptureDevice t(&rb);
             if (iState != kNotInitialised) { ASSERT_TRUE(t.Init()); }
             t.SetSuspended(iState == kSuspended);
-            rb.TakeJournal();
+            t.TakeJournalLocked(rb);
             EXPECT_EQ(r.fCall(t), iState == kAllowed ? r.sPassed : r.sRefused) << r.pName << " in state " << iState;
-            EXPECT_EQ(rb.TakeJournal(), iState == kAllowed ? r.aJournal : Lines{ }) << r.pName << " in state " << iState;
+            EXPECT_EQ(t.TakeJournalLocked(rb), iState == kAllowed ? r.aJournal : Lines{ }) << r.pName << " in state " << iState;
         }
 
     // A running take survives refused calls while suspended, then stops once resumed
@@ -742,9 +752,9 @@ TEST_F(SNDDeviceCaptureTest, ShutdownWhileSuspendedEndsTheRecording)
         ASSERT_TRUE(bStream ? d.StartRecordingAsStream() : d.StartRecordingAsMusic(String("take")));
         Capture(Samples(1000, 500));
         d.Suspend(true);
-        b.TakeJournal();
+        d.TakeJournalLocked(b);
         EXPECT_TRUE(d.Shutdown());
-        EXPECT_EQ(b.TakeJournal(), Lines{ "Shutdown -> true" }) << bStream;
+        EXPECT_EQ(d.TakeJournalLocked(b), Lines{ "Shutdown -> true" }) << bStream;
         EXPECT_FALSE(d.IsRecording()) << bStream;
         EXPECT_EQ(d.Stream(), nullptr) << bStream;
         EXPECT_EQ(d.Converter().GetStreamCount(), 0u) << bStream;
@@ -763,9 +773,9 @@ TEST_F(SNDDeviceCaptureTest, ShutdownWhileSuspendedEndsTheRecording)
     ASSERT_TRUE(d.Init());
     ASSERT_TRUE(d.StartRecordingAsMusic(String("last")));
     Capture(Samples(1000, 500));
-    b.TakeJournal();
+    d.TakeJournalLocked(b);
     EXPECT_TRUE(d.Shutdown());
-    EXPECT_EQ(b.TakeJournal(), (Lines{ "EnableAudioCapture false 11025 -> true 11025", "Shutdown -> true" }));
+    EXPECT_EQ(d.TakeJournalLocked(b), (Lines{ "EnableAudioCapture false 11025 -> true 11025", "Shutdown -> true" }));
     ASSERT_EQ(aCacheFiles.size(), 1u);
     EXPECT_EQ(aCacheFiles[0].sName, "last.mus");
 }
