@@ -1,7 +1,9 @@
 #include "support/FakeWiimoteHid.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace Corvane::EngineCore;
 
@@ -51,7 +53,7 @@ bool FakeWiimoteHid::Write( const uint8_t *p )
 
 int32_t FakeWiimoteHid::Read( uint8_t *p, uint32_t iTimeoutMs )
 {
-    std::lock_guard<std::mutex> g(oLock);
+    std::unique_lock<std::mutex> g(oLock);
     if (!bOpen) return -1;
     ++iReadCount;
     Entry e;
@@ -62,7 +64,13 @@ int32_t FakeWiimoteHid::Read( uint8_t *p, uint32_t iTimeoutMs )
     }
     else if (bStream) e = { aStream, int32_t(iStreamSize) };
     else              e = { Report(), 0 };
-    if (e.iSize == 0) { iNow.fetch_add(iTimeoutMs); return 0; }
+    if (e.iSize == 0)
+    {
+        iNow.fetch_add(iTimeoutMs);
+        g.unlock();
+        if (bSleepOnTimeOut) std::this_thread::sleep_for(std::chrono::milliseconds(iTimeoutMs));
+        return 0;
+    }
     if (e.iSize < 0) return -1;
     iNow.fetch_add(1);
     std::memcpy(p, e.a.data(), size_t(e.iSize));

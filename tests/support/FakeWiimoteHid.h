@@ -48,6 +48,7 @@ public:
     bool        bRepeatReplies          = false;                // every read reply is sent twice
     uint8_t     iReadError              = 0;                    // error nibble of every read reply
     uint8_t     iFailWrites             = 0;                    // writes of this report id fail (0: none)
+    bool        bSleepOnTimeOut         = false;                // a time-out also takes its time on the system's clock
     void        SetMemory               ( uint32_t iAddress, const std::vector<uint8_t> &a );
 
     // Input
