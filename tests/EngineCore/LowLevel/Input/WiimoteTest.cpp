@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -452,6 +453,31 @@ TEST_F(WiimoteTest, ReadRepliesAreCheckedAgainstTheReadInProgress)
     EXPECT_FALSE(w.ReadMemory(0x0016, b, 7));
     EXPECT_EQ(w.GetReadState(), Wiimote::kReadFailed);
     EXPECT_EQ(h.GetQueued(), 1u);
+}
+
+// A remote that sends every reply twice: the copy of a piece already taken is ignored, whether it
+// comes before the next piece or after the last.
+TEST_F(WiimoteTest, RepeatedReadRepliesAreTakenOnce)
+{
+    h.bNunchuk = true;
+    h.bRepeatReplies = true;
+    h.SetMemory(0x0016, { 0x81, 0x82, 0x83, 0x00, 0x9B, 0x9C, 0x9D });
+    std::vector<uint8_t> aMemory(40);
+    for (size_t i = 0; i < aMemory.size(); ++i) aMemory[i] = uint8_t(0xA0 + i);
+    h.SetMemory(0x1000, aMemory);
+    ASSERT_TRUE(w.Connect());
+    EXPECT_EQ(w.GetCalibration().aOneG[2], 0x9D);
+    EXPECT_TRUE(w.IsExtensionAttached());
+
+    uint8_t a[41];
+    std::memset(a, 0xEE, sizeof(a));
+    ASSERT_TRUE(w.ReadMemory(0x1000, a, 40));
+    EXPECT_EQ(std::vector<uint8_t>(a, a + 40), aMemory);
+    EXPECT_EQ(a[40], 0xEE);                                             // nothing past the read
+    EXPECT_EQ(h.GetQueued(), 1u);                                       // the last piece's copy
+    Feed();
+    EXPECT_EQ(w.GetReadState(), Wiimote::kReadDone);
+    EXPECT_EQ(a[40], 0xEE);
 }
 
 TEST_F(WiimoteTest, AReadWaitIsBounded)
