@@ -15,6 +15,7 @@ packages=(
   liblua5.1-0-dev
   libfreetype-dev fonts-dejavu-core
   glslang-tools
+  libhidapi-dev
 )
 
 missing=()

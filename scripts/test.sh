@@ -42,6 +42,7 @@ stage_done fuzz
 # The threaded components under ThreadSanitizer.
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
 threaded="$threaded SNDDeviceMovieThreadTest"
+threaded="$threaded WiimoteThreadTest WiimoteReaderTest"
 threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
 threaded="$threaded SNDConverterThreadTest"
 threaded="$threaded SNDDeviceCaptureThreadTest SNDDeviceCaptureTest"
