@@ -410,9 +410,10 @@ public:
     uint32_t    ListAddItem     ( const String &sText, GFXTexture *pItemIcon = nullptr ); // kInvalidIndex on failure
     void        ListRemoveItemAt( uint32_t i );
     void        ListRemoveAllItems( );                              // last first; scroll state back to 0
-    void        ListSetItemTextAt( uint32_t i, uint32_t c, const String &s );
-    void        ListSetItemIconAt( uint32_t i, uint32_t c, GFXTexture *p );       // counted
-    void        ListSetItemChildAt( uint32_t i, uint32_t c, HUDElement *p );      // a replaced child becomes top-level
+    // The cell setters give whether the cell holds the value afterwards (false: no such row).
+    bool        ListSetItemTextAt( uint32_t i, uint32_t c, const String &s );
+    bool        ListSetItemIconAt( uint32_t i, uint32_t c, GFXTexture *p );       // counted
+    bool        ListSetItemChildAt( uint32_t i, uint32_t c, HUDElement *p );      // a replaced child becomes top-level
     const String &ListGetItemTextAt( uint32_t i, uint32_t c ) const;
     GFXTexture *ListGetItemIconAt( uint32_t i, uint32_t c ) const   { const ListCell *p = Cell(i, c); return p ? p->pIcon : nullptr; }
     HUDElement *ListGetItemChildAt( uint32_t i, uint32_t c ) const  { const ListCell *p = Cell(i, c); return p ? p->pChild : nullptr; }

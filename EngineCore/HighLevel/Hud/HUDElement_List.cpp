@@ -92,32 +92,41 @@ void HUDElement::ListRemoveAllItems( )
     ClearListScroll();
 }
 
-void HUDElement::ListSetItemTextAt( uint32_t i, uint32_t c, const String &s )
+bool HUDElement::ListSetItemTextAt( uint32_t i, uint32_t c, const String &s )
 {
     ListCell *p = MakeCell(i, c);
-    if (p == nullptr || p->sText == s) return;
+    if (p == nullptr) return false;
+    if (p->sText == s) return true;
     p->sText = s;
     if (iType == kComponentTypeList && pFont && pFont->IsDynamic() && !s.IsEmpty())
         pFont->DynamicFontGenerateGlyphs(s.GetBuffer(), s.GetLength(), iEncoding == 1);
+    return true;
 }
 
-void HUDElement::ListSetItemIconAt( uint32_t i, uint32_t c, GFXTexture *pTexture )
-{
-    if (ListCell *p = MakeCell(i, c)) SetTexture(p->pIcon, pTexture);
-}
-
-void HUDElement::ListSetItemChildAt( uint32_t i, uint32_t c, HUDElement *pChild )
+bool HUDElement::ListSetItemIconAt( uint32_t i, uint32_t c, GFXTexture *pTexture )
 {
     ListCell *p = MakeCell(i, c);
-    if (p == nullptr || p->pChild == pChild) return;
+    if (p == nullptr) return false;
+    SetTexture(p->pIcon, pTexture);
+    return true;
+}
+
+bool HUDElement::ListSetItemChildAt( uint32_t i, uint32_t c, HUDElement *pChild )
+{
+    ListCell *p = MakeCell(i, c);
+    if (p == nullptr) return false;
+    if (p->pChild == pChild) return true;
     // The old child stays alive at the top level; leaving clears the cell.
     if (HUDElement *pOld = p->pChild)
     {
         if (pOld->pParent == this) ContainerRemoveChild(pOld);
         p->pChild = nullptr;
     }
+    if (pChild == nullptr) return true;
     // The cell names the new child only when it did join (a refused one would dangle).
-    if (pChild && ContainerAddChild(pChild) && pChild->pParent == this) aItems[i].aCells[c].pChild = pChild;
+    if (!ContainerAddChild(pChild) || pChild->pParent != this) return false;
+    aItems[i].aCells[c].pChild = pChild;
+    return true;
 }
 
 const String &HUDElement::ListGetItemTextAt( uint32_t i, uint32_t c ) const
