@@ -1,5 +1,6 @@
 #include "support/ObjectScriptCase.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
@@ -30,6 +31,7 @@ void ScriptObjects::Attach( ScriptWorld &w )
     pWorld = &w;
     lua_register(w.L(), "__object", NewObject);
     lua_register(w.L(), "__obj", ObjectHandle);
+    lua_register(w.L(), "__runtime", NewRuntimeObject);
 }
 
 void ScriptObjects::Detach( )
@@ -48,6 +50,21 @@ Object *ScriptObjects::Make( uint32_t iType, bool bInScene, uint32_t iID )
     if (bInScene && pWorld && pWorld->pScene) pWorld->pScene->AddObject(p);
     aObjects.push_back(p);
     return p;
+}
+
+Object *ScriptObjects::MakeRuntime( )
+{
+    Object *p = pWorld ? pWorld->pGame->CreateRuntimeObject(nullptr, Object::kRuntimeIDFlag) : nullptr;
+    if (p == nullptr) return nullptr;
+    p->AddRef();
+    aObjects.push_back(p);
+    return p;
+}
+
+int ScriptObjects::NewRuntimeObject( lua_State *L )
+{
+    Object *p = pCurrent ? pCurrent->MakeRuntime() : nullptr;
+    return PushObject(L, pCurrent && pCurrent->pWorld ? pCurrent->pWorld->pStack : nullptr, p);
 }
 
 int ScriptObjects::NewObject( lua_State *L )

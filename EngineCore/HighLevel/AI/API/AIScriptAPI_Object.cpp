@@ -1,11 +1,25 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Object.h"
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
@@ -13,9 +27,13 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
+
+namespace { constexpr int kLogScripting = 5; }
 
 // Operations: identity and hierarchy --------------------------------------------------------------
 
@@ -288,6 +306,266 @@ void AIScriptAPI_Object::SetScale( Object *p, const Vector3 &v )
     p->InvalidateBoundingVolumes(true);
 }
 
+// Operations: AI models, events and banks -----------------------------------------------------------
+
+namespace {
+
+MessageManager *CurrentMessageManager( )
+{
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    return pGame ? pGame->GetMessageManager() : nullptr;
+}
+
+// The name completed against the running model's namespaces, when it has some
+String ResolvedName( const String &sName )
+{
+    const AIInstance *pRunning = AIInstance::GetRunningInstance();
+    const AIModel *pModel = pRunning ? pRunning->GetModel() : nullptr;
+    if (pModel == nullptr || pModel->GetLuaNamespaceCount() == 0) return sName;
+    String s;
+    ScriptAPICall::ResolveAIModelResourceName(s, sName, pModel);
+    return s;
+}
+
+AIInstance *FindInstance( const Object *p, const String &sLuaName )
+{
+    const AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
+    return c ? c->GetAIInstance(sLuaName) : nullptr;
+}
+
+} // namespace
+
+void AIScriptAPI_Object::SendEvent( const Object *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a )
+{
+    MessageManager *m = CurrentMessageManager();
+    if (p == nullptr || pModel == nullptr || m == nullptr) return;
+    m->PushMessageArgument(pEvent);
+    for (uint32_t i = 0; i < a.GetCount(); ++i) ScriptEventArguments::Push(*m, a[i]);
+    m->SendAIMessage(p, pModel, MessageManager::kTypeObjectHandler);
+}
+
+void AIScriptAPI_Object::PostEvent( const Object *p, float fDelay, const char *pModel, const char *pEvent, const ScriptEventArguments &a )
+{
+    MessageManager *m = CurrentMessageManager();
+    if (p == nullptr || pModel == nullptr || m == nullptr) return;
+    m->PushMessageArgument(pEvent);
+    for (uint32_t i = 0; i < a.GetCount(); ++i) ScriptEventArguments::Push(*m, a[i]);
+    m->PostAIMessage(p, pModel, MessageManager::kTypeObjectHandler, fDelay);
+}
+
+// The values live in slots of this call and are freed after the handler ran
+void AIScriptAPI_Object::SendEventImmediate( const Object *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a )
+{
+    if (p == nullptr || pModel == nullptr || pEvent == nullptr) return;
+    if (const char *pSlash = std::strrchr(pModel, '/')) pModel = pSlash + 1;
+    AIInstance *pInstance = FindInstance(p, String(pModel));
+    if (pInstance == nullptr) return;
+    uint32_t n = a.GetCount();
+    if (n > kMaxImmediateValues)
+    {
+        Log::WarningF(kLogScripting, "object.sendEventImmediate: %u values, only the first %u are passed", n, kMaxImmediateValues);
+        n = kMaxImmediateValues;
+    }
+    AIVariable aValues[kMaxImmediateValues];
+    for (uint32_t i = 0; i < n; ++i) ScriptEventArguments::Store(aValues[i], a[i]);
+    pInstance->CallHandler(pEvent, uint8_t(n), aValues);
+}
+
+bool AIScriptAPI_Object::AddAIModel( Object *p, const String &sModel )
+{
+    if (p == nullptr) return false;
+    if (!p->HasAIController() && !p->CreateAIController()) return false;
+    ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
+    Resource *r = f ? f->GetResource(Resource::kTypeAIModel, ResolvedName(sModel)) : nullptr;
+    if (r == nullptr) return false;
+    if (AIController *c = p->GetAIController()) c->AddAIInstance(static_cast<AIModel *>(r));
+    r->Release();
+    return true;
+}
+
+// Never an instance that runs (the calling one included); the controller goes with the last one
+void AIScriptAPI_Object::RemoveAIModel( Object *p, const String &sModel )
+{
+    AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
+    if (c == nullptr) return;
+    for (uint32_t i = 0; i < c->GetAIInstanceCount(); ++i)
+    {
+        const AIInstance *pInstance = c->GetAIInstanceAt(i);
+        const AIModel *pModel = pInstance ? pInstance->GetModel() : nullptr;
+        if (pModel == nullptr || !(pModel->GetName() == sModel)) continue;
+        if (AIInstance::IsInstanceRunning(pInstance)) return;
+        c->RemoveAIInstanceAt(i);
+        if (c->GetAIInstanceCount() == 0) p->DestroyAIController();
+        return;
+    }
+}
+
+uint32_t AIScriptAPI_Object::GetAIModelCount( const Object *p )
+{
+    const AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
+    return c ? c->GetAIInstanceCount() : 0u;
+}
+
+const String *AIScriptAPI_Object::GetAIModelNameAt( const Object *p, uint32_t i )
+{
+    const AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
+    const AIInstance *pInstance = c ? c->GetAIInstanceAt(i) : nullptr;
+    return (pInstance && pInstance->GetModel()) ? &pInstance->GetModel()->GetName() : nullptr;
+}
+
+bool AIScriptAPI_Object::HasAIModel( const Object *p, const String &sModel )
+{
+    return FindInstance(p, sModel) != nullptr;
+}
+
+bool AIScriptAPI_Object::HasAIEventHandler( const Object *p, const String &sModel, const String &sHandler )
+{
+    const AIInstance *pInstance = FindInstance(p, sModel);
+    return pInstance && pInstance->GetModel() && pInstance->GetModel()->HasHandler(sHandler);
+}
+
+AIVariable *AIScriptAPI_Object::GetAIVariable( const Object *p, const String &sModel, const String &sVariable )
+{
+    AIInstance *pInstance = FindInstance(p, sModel);
+    return pInstance ? pInstance->GetVariable(sVariable) : nullptr;
+}
+
+const char *AIScriptAPI_Object::GetAIState( const Object *p, const String &sModel )
+{
+    const AIInstance *pInstance = FindInstance(p, sModel);
+    return pInstance ? pInstance->GetCurrentStateName() : nullptr;
+}
+
+void AIScriptAPI_Object::SetReceivesCustomAIEventsWhenInactive( Object *p, bool b )
+{
+    if (p) p->SetCanHandleCustomAIEventsWhenInactive(b);
+}
+
+bool AIScriptAPI_Object::GetReceivesCustomAIEventsWhenInactive( const Object *p )
+{
+    return p && p->CanHandleCustomAIEventsWhenInactive();
+}
+
+bool AIScriptAPI_Object::SetSoundBank( Object *p, const String &sBank )
+{
+    if (p == nullptr) return false;
+    if (sBank.IsEmpty()) { p->DestroySoundController(); return true; }
+    if (!p->HasSoundController() && !p->CreateSoundController()) return false;
+    ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
+    Resource *r = f ? f->GetResource(Resource::kTypeSoundBank, ResolvedName(sBank)) : nullptr;
+    SoundController *c = p->GetSoundController();
+    if (r == nullptr || c == nullptr)
+    {
+        if (r) r->Release();
+        p->DestroySoundController();
+        return false;
+    }
+    c->SetSoundBank(static_cast<SoundBank *>(r));
+    r->Release();
+    return true;
+}
+
+bool AIScriptAPI_Object::SetAnimBank( Object *p, const String &sBank )
+{
+    if (p == nullptr) return false;
+    if (sBank.IsEmpty()) { p->DestroyAnimController(); return true; }
+    if (!p->HasAnimController() && !p->CreateAnimController()) return false;
+    ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
+    Resource *r = f ? f->GetResource(Resource::kTypeAnimBank, ResolvedName(sBank)) : nullptr;
+    AnimController *c = p->GetAnimController();
+    if (r == nullptr || c == nullptr)
+    {
+        if (r) r->Release();
+        p->DestroyAnimController();
+        return false;
+    }
+    c->SetAnimBank(static_cast<AnimBank *>(r));
+    r->Release();
+    return true;
+}
+
+// Operations: placement and volume queries ----------------------------------------------------------
+
+bool AIScriptAPI_Object::GetTranslation( const Object *p, uint32_t iSpace, Vector3 &v )
+{
+    if (p == nullptr) return false;
+    v = p->GetTransform().GetTranslation(iSpace);
+    return true;
+}
+
+bool AIScriptAPI_Object::GetRotation( const Object *p, uint32_t iSpace, Quaternion &q )
+{
+    if (p == nullptr) return false;
+    q = p->GetTransform().GetRotation(iSpace);
+    return true;
+}
+
+bool AIScriptAPI_Object::GetScale( const Object *p, Vector3 &v )
+{
+    if (p == nullptr) return false;
+    v = p->GetTransform().GetScale();
+    return true;
+}
+
+bool AIScriptAPI_Object::GetAxis( const Object *p, uint32_t iAxis, uint32_t iSpace, Vector3 &v )
+{
+    if (p == nullptr || iAxis > 2) return false;
+    const Transform &t = p->GetTransform();
+    v = iAxis == 0 ? t.GetXAxis(iSpace) : iAxis == 1 ? t.GetYAxis(iSpace) : t.GetZAxis(iSpace);
+    return true;
+}
+
+bool AIScriptAPI_Object::GetDistanceToObject( const Object *p, const Object *pOther, float &f )
+{
+    if (p == nullptr || pOther == nullptr) return false;
+    f = std::sqrt(p->SqrDistTo(pOther->GetTransform().GetTranslation(Transform::kGlobalSpace)));
+    return true;
+}
+
+bool AIScriptAPI_Object::GetBoundingSphere( Object *p, Sphere &s )
+{
+    if (p == nullptr) return false;
+    if (!p->AreBoundingVolumesUpToDate()) p->UpdateBoundingVolumes();
+    s = p->GetBoundingSphere();
+    return true;
+}
+
+bool AIScriptAPI_Object::GetBoundingBox( Object *p, Box &b )
+{
+    if (p == nullptr) return false;
+    if (!p->AreBoundingVolumesUpToDate()) p->UpdateBoundingVolumes();
+    b = p->GetBoundingBox();
+    return true;
+}
+
+namespace {
+
+// The conversion table of both functions; the parent steps follow the inheritance options
+void Convert( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination, bool T, bool S )
+{
+    if (p == nullptr || iSource > 2 || iDestination > 2 || iSource == iDestination) return;
+    const Transform &t = p->GetTransform();
+    constexpr uint32_t G = Transform::kGlobalSpace, P = Transform::kParentSpace, L = Transform::kLocalSpace;
+    if      (iSource == G && iDestination == P) t.GlobalToParent(v, T, true, S, true);
+    else if (iSource == G && iDestination == L) t.GlobalToLocal(v, T, true, S, true);
+    else if (iSource == P && iDestination == G) t.ParentToGlobal(v, T, true, S, true);
+    else if (iSource == P && iDestination == L) t.ParentToLocal(v, T, true, S, true);
+    else if (iSource == L && iDestination == G) t.LocalToGlobal(v, T, true, S, true);
+    else if (iSource == L && iDestination == P) t.LocalToParent(v, T, true, S, true);
+}
+
+} // namespace
+
+void AIScriptAPI_Object::TransformVector( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination )
+{
+    Convert(p, v, iSource, iDestination, false, false);
+}
+
+void AIScriptAPI_Object::TransformPoint( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination )
+{
+    Convert(p, v, iSource, iDestination, true, true);
+}
+
 // Lua binding -------------------------------------------------------------------------------------
 
 namespace {
@@ -447,40 +725,235 @@ int SetUniformScale( lua_State *L )
 
 int SetScale( lua_State *L )            { O::SetScale(ObjectAt(L, 1), VectorAt(L, 2)); return 0; }
 
-// Placeholders until the AI model, event and query functions land: their neutral results
+// AI models, events and banks
+
+const char *const kSendEventPrefix = "object.sendEvent: ";
+const char *const kSendEventImmediatePrefix = "object.sendEventImmediate: ";
+
+int SendEvent( lua_State *L )
+{
+    const Object *p = ObjectAt(L, 1);
+    if (p == nullptr) return 0;
+    const char *pModel = ReadText(L, 2), *pEvent = ReadText(L, 3);
+    ScriptEventArguments a;
+    a.Read(L, 4, true, kSendEventPrefix);
+    O::SendEvent(p, pModel, pEvent, a);
+    return 0;
+}
+
+int SendEventImmediate( lua_State *L )
+{
+    const Object *p = ObjectAt(L, 1);
+    if (p == nullptr) return 0;
+    const char *pModel = ReadText(L, 2), *pEvent = ReadText(L, 3);
+    ScriptEventArguments a;
+    a.Read(L, 4, true, kSendEventImmediatePrefix);
+    O::SendEventImmediate(p, pModel, pEvent, a);
+    return 0;
+}
+
+int PostEvent( lua_State *L )
+{
+    const Object *p = ObjectAt(L, 1);
+    if (p == nullptr) return 0;
+    const float fDelay = ReadNumber(L, 2);
+    const char *pModel = ReadText(L, 3), *pEvent = ReadText(L, 4);
+    ScriptEventArguments a;
+    a.Read(L, 5, true, "");
+    O::PostEvent(p, fDelay, pModel, pEvent, a);
+    return 0;
+}
+
+// A text argument as a String; a missing one is the empty text
+String TextAt( lua_State *L, int i )
+{
+    const char *p = ReadText(L, i);
+    return String(p ? p : "");
+}
+
+int AddAIModel( lua_State *L )
+{
+    Object *p = ObjectAt(L, 1);
+    PushBoolean(L, p && O::AddAIModel(p, TextAt(L, 2)));
+    return 1;
+}
+
+int RemoveAIModel( lua_State *L )
+{
+    if (Object *p = ObjectAt(L, 1)) O::RemoveAIModel(p, TextAt(L, 2));
+    return 0;
+}
+
+int GetAIModelCount( lua_State *L )     { PushUnsigned(L, O::GetAIModelCount(ObjectAt(L, 1))); return 1; }
+
+int GetAIModelNameAt( lua_State *L )
+{
+    const String *s = O::GetAIModelNameAt(ObjectAt(L, 1), ReadIndex(L, 2));
+    if (s) PushString(L, *s);
+    else   PushText(L, "");
+    return 1;
+}
+
+int HasAIModel( lua_State *L )
+{
+    const Object *p = ObjectAt(L, 1);
+    PushBoolean(L, p && O::HasAIModel(p, TextAt(L, 2)));
+    return 1;
+}
+
+int HasAIEventHandler( lua_State *L )
+{
+    const Object *p = ObjectAt(L, 1);
+    PushBoolean(L, p && O::HasAIEventHandler(p, TextAt(L, 2), TextAt(L, 3)));
+    return 1;
+}
+
+AIVariable *VariableAt( lua_State *L )
+{
+    const Object *p = ObjectAt(L, 1);
+    return p ? O::GetAIVariable(p, TextAt(L, 2), TextAt(L, 3)) : nullptr;
+}
+
+int GetAIVariable( lua_State *L )
+{
+    if (const AIVariable *v = VariableAt(L)) PushVariable(L, *v);
+    else PushNil(L);
+    return 1;
+}
+
+int SetAIVariable( lua_State *L )
+{
+    AIVariable *v = VariableAt(L);
+    PushBoolean(L, v && AssignVariable(L, 4, *v));
+    return 1;
+}
+
+int GetAIState( lua_State *L )
+{
+    const Object *p = ObjectAt(L, 1);
+    const char *s = p ? O::GetAIState(p, TextAt(L, 2)) : nullptr;
+    PushText(L, s ? s : "");
+    return 1;
+}
+
+int SetReceivesCustomAIEventsWhenInactive( lua_State *L ) { O::SetReceivesCustomAIEventsWhenInactive(ObjectAt(L, 1), ReadBoolean(L, 2)); return 0; }
+int GetReceivesCustomAIEventsWhenInactive( lua_State *L ) { PushBoolean(L, O::GetReceivesCustomAIEventsWhenInactive(ObjectAt(L, 1))); return 1; }
+
+int SetSoundBank( lua_State *L )
+{
+    Object *p = ObjectAt(L, 1);
+    PushBoolean(L, p && O::SetSoundBank(p, TextAt(L, 2)));
+    return 1;
+}
+
+int SetAnimBank( lua_State *L )
+{
+    Object *p = ObjectAt(L, 1);
+    PushBoolean(L, p && O::SetAnimBank(p, TextAt(L, 2)));
+    return 1;
+}
+
+// Placement and volume queries
+
 constexpr float kLargest = 3.4028235e38f;
-int PushThree( lua_State *L, float x, float y, float z ) { PushNumber(L, x); PushNumber(L, y); PushNumber(L, z); return 3; }
-int SendEvent( lua_State * ) { return 0; }
-int SendEventImmediate( lua_State * ) { return 0; }
-int PostEvent( lua_State * ) { return 0; }
-int RemoveAIModel( lua_State * ) { return 0; }
-int SetReceivesCustomAIEventsWhenInactive( lua_State * ) { return 0; }
-int AddAIModel( lua_State *L ) { PushBoolean(L, false); return 1; }
-int HasAIModel( lua_State *L ) { PushBoolean(L, false); return 1; }
-int HasAIEventHandler( lua_State *L ) { PushBoolean(L, false); return 1; }
-int SetAIVariable( lua_State *L ) { PushBoolean(L, false); return 1; }
-int GetReceivesCustomAIEventsWhenInactive( lua_State *L ) { PushBoolean(L, false); return 1; }
-int SetSoundBank( lua_State *L ) { PushBoolean(L, false); return 1; }
-int SetAnimBank( lua_State *L ) { PushBoolean(L, false); return 1; }
-int GetAIModelNameAt( lua_State *L ) { PushText(L, ""); return 1; }
-int GetAIState( lua_State *L ) { PushText(L, ""); return 1; }
-int GetAIModelCount( lua_State *L ) { PushNumber(L, 0.0f); return 1; }
-int GetAIVariable( lua_State *L ) { PushNil(L); return 1; }
-int GetDistanceToObject( lua_State *L ) { PushNil(L); return 1; }
-int GetBoundingSphereRadius( lua_State *L ) { PushNumber(L, 0.0f); return 1; }
-int GetTranslation( lua_State *L ) { return PushThree(L, 0.0f, 0.0f, 0.0f); }
-int GetRotation( lua_State *L ) { return PushThree(L, 0.0f, 0.0f, 0.0f); }
-int GetDirection( lua_State *L ) { return PushThree(L, 0.0f, 0.0f, 0.0f); }
-int GetXAxis( lua_State *L ) { return PushThree(L, 0.0f, 0.0f, 0.0f); }
-int GetYAxis( lua_State *L ) { return PushThree(L, 0.0f, 0.0f, 0.0f); }
-int GetZAxis( lua_State *L ) { return PushThree(L, 0.0f, 0.0f, 0.0f); }
-int GetRotationQuaternion( lua_State *L ) { PushThree(L, 0.0f, 0.0f, 0.0f); PushNumber(L, 1.0f); return 4; }
-int GetScale( lua_State *L ) { return PushThree(L, 1.0f, 1.0f, 1.0f); }
-int GetBoundingSphereCenter( lua_State *L ) { return PushThree(L, kLargest, kLargest, kLargest); }
-int GetBoundingBoxMin( lua_State *L ) { return PushThree(L, kLargest, kLargest, kLargest); }
-int GetBoundingBoxMax( lua_State *L ) { return PushThree(L, -kLargest, -kLargest, -kLargest); }
-int TransformVector( lua_State *L ) { return PushThree(L, ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4)); }
-int TransformPoint( lua_State *L ) { return PushThree(L, ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4)); }
+
+// Negative zeros (negated axes and angles) are pushed as zeros
+int PushVector( lua_State *L, const Vector3 &v )
+{
+    PushNumber(L, v.x + 0.0f);
+    PushNumber(L, v.y + 0.0f);
+    PushNumber(L, v.z + 0.0f);
+    return 3;
+}
+
+int GetTranslation( lua_State *L )
+{
+    Vector3 v(0.0f);
+    O::GetTranslation(ObjectAt(L, 1), ReadInteger(L, 2), v);
+    return PushVector(L, v);
+}
+
+int GetRotation( lua_State *L )
+{
+    Quaternion q(0.0f, 0.0f, 0.0f, 1.0f);
+    if (!O::GetRotation(ObjectAt(L, 1), ReadInteger(L, 2), q)) return PushVector(L, Vector3(0.0f));
+    return PushVector(L, EulerFromRotation(q));
+}
+
+int GetRotationQuaternion( lua_State *L )
+{
+    Quaternion q(0.0f, 0.0f, 0.0f, 1.0f);
+    if (O::GetRotation(ObjectAt(L, 1), ReadInteger(L, 2), q)) q = QuaternionFromRotation(q);
+    PushVector(L, Vector3(q.x, q.y, q.z));
+    PushNumber(L, q.w);
+    return 4;
+}
+
+int GetScale( lua_State *L )
+{
+    Vector3 v(1.0f, 1.0f, 1.0f);
+    O::GetScale(ObjectAt(L, 1), v);
+    return PushVector(L, v);
+}
+
+int PushAxis( lua_State *L, uint32_t iAxis, float fSign )
+{
+    Vector3 v(0.0f);
+    if (O::GetAxis(ObjectAt(L, 1), iAxis, ReadInteger(L, 2), v)) v = v * fSign;
+    return PushVector(L, v);
+}
+
+int GetDirection( lua_State *L )    { return PushAxis(L, 2, -1.0f); }
+int GetXAxis( lua_State *L )        { return PushAxis(L, 0, 1.0f); }
+int GetYAxis( lua_State *L )        { return PushAxis(L, 1, 1.0f); }
+int GetZAxis( lua_State *L )        { return PushAxis(L, 2, 1.0f); }
+
+int GetDistanceToObject( lua_State *L )
+{
+    float f = 0.0f;
+    if (O::GetDistanceToObject(ObjectAt(L, 1), ObjectAt(L, 2), f)) PushNumber(L, f);
+    else PushNil(L);
+    return 1;
+}
+
+int GetBoundingSphereRadius( lua_State *L )
+{
+    Sphere s;
+    PushNumber(L, O::GetBoundingSphere(ObjectAt(L, 1), s) ? s.GetRadius() : 0.0f);
+    return 1;
+}
+
+int GetBoundingSphereCenter( lua_State *L )
+{
+    Sphere s;
+    return PushVector(L, O::GetBoundingSphere(ObjectAt(L, 1), s) ? s.GetCenter() : Vector3(kLargest, kLargest, kLargest));
+}
+
+int GetBoundingBoxMin( lua_State *L )
+{
+    Box b;
+    return PushVector(L, O::GetBoundingBox(ObjectAt(L, 1), b) ? b.min : Vector3(kLargest, kLargest, kLargest));
+}
+
+int GetBoundingBoxMax( lua_State *L )
+{
+    Box b;
+    return PushVector(L, O::GetBoundingBox(ObjectAt(L, 1), b) ? b.max : Vector3(-kLargest, -kLargest, -kLargest));
+}
+
+int TransformVector( lua_State *L )
+{
+    Vector3 v = VectorAt(L, 2);
+    O::TransformVector(ObjectAt(L, 1), v, ReadInteger(L, 5), ReadInteger(L, 6));
+    return PushVector(L, v);
+}
+
+int TransformPoint( lua_State *L )
+{
+    Vector3 v = VectorAt(L, 2);
+    O::TransformPoint(ObjectAt(L, 1), v, ReadInteger(L, 5), ReadInteger(L, 6));
+    return PushVector(L, v);
+}
 
 } // namespace
 

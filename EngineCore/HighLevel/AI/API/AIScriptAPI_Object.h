@@ -9,15 +9,19 @@
 // ends by marking the bounding volumes of the object, its ancestors and descendants stale.
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/Sphere.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
+class AIVariable;
 class Object;
 class Scene;
+class ScriptEventArguments;
 class String;
 
 class AIScriptAPI_Object : public ScriptAPIPackage
@@ -82,6 +86,43 @@ class AIScriptAPI_Object : public ScriptAPIPackage
 
     // Scale (relative to the parent; stored unchanged)
     static void         SetScale        ( Object *p, const Vector3 &v );
+
+    // Events to the object's AI model (a null model or event name sends nothing); the model name
+    // is cut after its last "/"
+    static constexpr uint32_t kMaxImmediateValues = 64;             // further values are dropped with a warning
+    static void         SendEvent       ( const Object *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a );
+    static void         PostEvent       ( const Object *p, float fDelay, const char *pModel, const char *pEvent, const ScriptEventArguments &a );
+    static void         SendEventImmediate( const Object *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a );
+
+    // AI models: added by resource name (completed against the running model's namespaces when it
+    // has some), removed by exact resource name, found by Lua name
+    static bool         AddAIModel      ( Object *p, const String &sModel );
+    static void         RemoveAIModel   ( Object *p, const String &sModel );
+    static uint32_t     GetAIModelCount ( const Object *p );
+    static const String *GetAIModelNameAt( const Object *p, uint32_t i );         // null: none
+    static bool         HasAIModel      ( const Object *p, const String &sModel );
+    static bool         HasAIEventHandler( const Object *p, const String &sModel, const String &sHandler );
+    static AIVariable  *GetAIVariable   ( const Object *p, const String &sModel, const String &sVariable );  // null: none
+    static const char  *GetAIState      ( const Object *p, const String &sModel );  // null: none
+    static void         SetReceivesCustomAIEventsWhenInactive( Object *p, bool b );
+    static bool         GetReceivesCustomAIEventsWhenInactive( const Object *p );
+
+    // Banks: an empty name removes the controller (true); a name not found too (false)
+    static bool         SetSoundBank    ( Object *p, const String &sBank );
+    static bool         SetAnimBank     ( Object *p, const String &sBank );
+
+    // Placement queries (iSpace: 0 global, 1 parent, others local); false: unresolved
+    static bool         GetTranslation  ( const Object *p, uint32_t iSpace, Vector3 &v );
+    static bool         GetRotation     ( const Object *p, uint32_t iSpace, Quaternion &q );   // the stored rotation
+    static bool         GetScale        ( const Object *p, Vector3 &v );
+    static bool         GetAxis         ( const Object *p, uint32_t iAxis, uint32_t iSpace, Vector3 &v );  // 0 X, 1 Y, 2 Z
+    static bool         GetDistanceToObject( const Object *p, const Object *pOther, float &f );
+    // Bounding volumes, brought up to date first
+    static bool         GetBoundingSphere( Object *p, Sphere &s );
+    static bool         GetBoundingBox  ( Object *p, Box &b );
+    // Directions (rotation and shear only) and points (all four parts) from one space to another
+    static void         TransformVector ( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination );
+    static void         TransformPoint  ( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination );
 };
 
 }} // namespace Corvane::EngineCore
