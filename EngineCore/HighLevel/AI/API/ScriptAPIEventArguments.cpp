@@ -22,10 +22,9 @@ void Report( bool bError, const char *pPrefix, const char *pText )
 
 } // namespace
 
-void ScriptEventArguments::Add( const ScriptEventValue &v )
+void ScriptEventArguments::AddMore( const ScriptEventValue &v )
 {
-    if (iCount < kLocal) aLocal[iCount] = v;
-    else                 aMore.push_back(v);
+    aMore.push_back(v);
     ++iCount;
 }
 
@@ -35,7 +34,7 @@ void ScriptEventArguments::Read( lua_State *L, int iFirst, bool bErrors, const c
     const int n = lua_gettop(L);
     for (int i = iFirst < 1 ? 1 : iFirst; i <= n; ++i)
     {
-        ScriptEventValue v;
+        ScriptEventValue v {};
         switch (GetLuaArgumentKind(L, i))
         {
             case kArgumentNil:      v.eKind = ScriptEventValue::kNoObject; break;

@@ -19,14 +19,16 @@ class AIVariable;
 class MessageManager;
 class Object;
 
+// A plain aggregate ({} gives an object argument naming no object): the local slots of the
+// argument list stay unwritten until used
 struct ScriptEventValue
 {
     enum Kind : uint8_t { kNoObject, kBoolean, kNumber, kText, kObject };
-    Kind        eKind           = kNoObject;
-    bool        bValue          = false;
-    float       fValue          = 0.0f;
-    const char *pText           = nullptr;
-    const Object *pObject       = nullptr;
+    Kind        eKind;
+    bool        bValue;
+    float       fValue;
+    const char *pText;
+    const Object *pObject;
 };
 
 class ScriptEventArguments
@@ -38,7 +40,7 @@ public:
 
     // The values from iFirst to the last argument; skipped ones logged as errors or warnings
     void        Read            ( lua_State *L, int iFirst, bool bErrors, const char *pPrefix );
-    void        Add             ( const ScriptEventValue &v );
+    void        Add             ( const ScriptEventValue &v )       { if (iCount < kLocal) aLocal[iCount++] = v; else AddMore(v); }
 
     uint32_t    GetCount        ( ) const                           { return iCount; }
     const ScriptEventValue &operator[]( uint32_t i ) const          { return i < kLocal ? aLocal[i] : aMore[i - kLocal]; }
@@ -48,6 +50,7 @@ public:
     static void Store           ( AIVariable &o, const ScriptEventValue &v );
 
 private:
+    void        AddMore         ( const ScriptEventValue &v );
     static constexpr uint32_t kLocal = 16;                          // most events: no allocation
     ScriptEventValue aLocal[kLocal];
     std::vector<ScriptEventValue> aMore;
