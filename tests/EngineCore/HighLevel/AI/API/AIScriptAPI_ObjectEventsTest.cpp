@@ -71,8 +71,8 @@ const ScriptCase aCases[] = {
       "return O.addAIModel(r, 'Enemies/Walker'), O.addAIModel(r, 'Enemies/Walker'), O.getAIModelCount(r), O.getAIModelNameAt(r, 0), "
       "O.getAIModelNameAt(r, 1), O.getAIModelNameAt(r, -1), O.hasAIModel(r, 'Walker'), O.hasAIModel(r, 'Enemies/Walker'), "
       "O.hasAIEventHandler(r, 'Walker', 'onHit'), O.hasAIEventHandler(r, 'Walker', 'onNone'), O.hasAIEventHandler(r, 'Enemies/Walker', 'onHit'), "
-      "O.hasController(r, O.kControllerTypeAI)",
-      "true, true, 1, \"Enemies/Walker\", \"\", \"\", true, false, true, false, false, true", "" },
+      "O.hasController(r, O.kControllerTypeAI), O.hasController(r, O.kControllerTypeAny), O.hasController(r, O.kControllerTypeSound)",
+      "true, true, 1, \"Enemies/Walker\", \"\", \"\", true, false, true, false, false, true, true, false", "" },
     { "AModelNotFoundKeepsTheNewController", "", 0,
       "local O = object local r = __runtime() return O.addAIModel(r, 'Enemies/Nobody'), O.hasController(r, 1), O.getAIModelCount(r), "
       "O.addAIModel(nil, 'Enemies/Walker'), O.addAIModel(__handle(3), 'Enemies/Walker')",

@@ -4,6 +4,11 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
+#include "support/MeshFixtures.h"
 #include "support/ObjectScriptCase.h"
 
 #include <cmath>
@@ -465,6 +470,26 @@ TEST_F(ObjectPackageTest, InterpolationFactorsAndTheDeprecatedForms)
     ExpectNear(a->GetTransform().GetDirection(Transform::kGlobalSpace), Vector3(1, 0, 0), "match in local space");
     Call("object.matchTranslation(__obj(1), __obj(2), object.kGlobalSpace)");
     ExpectNear(a->GetTransform().GetTranslation(Transform::kGlobalSpace), Vector3(7, 8, 9), "match in global space");
+}
+
+TEST_F(ObjectPackageTest, JointBindingFindsTheJointOfTheParentsSkeleton)
+{
+    GFXSkeleton *pSkeleton = nullptr;
+    ASSERT_TRUE(GFXSkeleton::Create(&pSkeleton));
+    pSkeleton->AddEmptyJoint(String("root"));
+    pSkeleton->AddEmptyJoint(String("hand"));
+    MeshFixtures::MeshPtr m = MeshFixtures::NewMesh();
+    m->SetSkeleton(pSkeleton);
+    pSkeleton->Release();
+    Object *pParent = o.Make(Object::kTypeShape), *pChild = o.Make(Object::kTypeDummy);
+    ASSERT_TRUE(pParent->GetShapeAttributes()->CreateMeshInstance(m.get()));
+    EXPECT_EQ(Call("return object.bindTransformToParentSkeletonJoint(__obj(2), 'hand')"), "false");     // no parent yet
+    EXPECT_EQ(Call("object.setParent(__obj(2), __obj(1), true) return object.bindTransformToParentSkeletonJoint(__obj(2), 'foot'), "
+                   "object.bindTransformToParentSkeletonJoint(__obj(2), 'hand')"), "false, true");
+    EXPECT_EQ(pChild->GetLinkedParentSkeletonJoint(), GFXSkeleton::ComputeJointKey(String("hand")));
+    Call("object.unbindTransformFromParentSkeletonJoint(__obj(2))");
+    EXPECT_EQ(pChild->GetLinkedParentSkeletonJoint(), Object::kNoSkeletonJoint);
+    Call("object.setParent(__obj(2), nil, true)");
 }
 
 TEST(ScriptAPIConversionsTest, FactorsAndColours)
