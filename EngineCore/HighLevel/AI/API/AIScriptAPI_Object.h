@@ -1,6 +1,7 @@
 #pragma once
 // Package "object": names, compares and classifies objects, walks and changes their links, sets
-// their activation, clipping and rendering flags, moves, turns and scales them.
+// their activation, clipping and rendering flags, moves, turns and scales them, gives them AI
+// models, variables, events and banks, and answers placement and bounding-volume queries.
 //
 // The operations below hold the work of each script function, for the Lua binding and the native
 // one alike: objects come resolved (null: a handle that did not resolve, which every operation
