@@ -26,6 +26,7 @@ struct SweptFunction
 const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "ai.callNativePluginFunction",    0 },    // no plug-in function at any index here
     { "cache.getFileProperty",          1 },    // the value or nil
+    { "object.sendEventImmediate",      0 },    // the handler's results are not passed back
 };
 
 int CountNames( const char *p )
