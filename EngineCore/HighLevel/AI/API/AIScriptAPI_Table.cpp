@@ -190,15 +190,18 @@ int Swap( lua_State *L )
 }
 
 // setAt, add and insertAt: the value is built first (the store rule), then moved in
-int SetAt( lua_State *L )
+template<void (*Operation)( T::Table *, uint32_t, AIVariable * )> int StoreAt( lua_State *L )
 {
     T::Table *p = Table(L);
     const uint32_t i = ReadIndex(L, 2);
     if (p == nullptr) return 0;
     AIVariable v;
-    T::SetAt(p, i, ReadStoredValue(L, 3, v) ? &v : nullptr);
+    Operation(p, i, ReadStoredValue(L, 3, v) ? &v : nullptr);
     return 0;
 }
+
+int SetAt( lua_State *L )           { return StoreAt<T::SetAt>(L); }
+int InsertAt( lua_State *L )        { return StoreAt<T::InsertAt>(L); }
 
 int Add( lua_State *L )
 {
@@ -206,16 +209,6 @@ int Add( lua_State *L )
     if (p == nullptr) return 0;
     AIVariable v;
     T::Add(p, ReadStoredValue(L, 2, v) ? &v : nullptr);
-    return 0;
-}
-
-int InsertAt( lua_State *L )
-{
-    T::Table *p = Table(L);
-    const uint32_t i = ReadIndex(L, 2);
-    if (p == nullptr) return 0;
-    AIVariable v;
-    T::InsertAt(p, i, ReadStoredValue(L, 3, v) ? &v : nullptr);
     return 0;
 }
 

@@ -39,6 +39,10 @@ const ScriptCase aCases[] = {
            "local dead = T.newInstance() T.setAt(t, 1, __handle(2)) "
            "return T.getRangeAt(t, 0, 4)",
       "\"a\", <h:2>, nil, nil", "" },
+    { "AHandleNamingNoEntryKeepsTheOldValue", "for i = 1, 40 do __handle(2) end Gone = __handle(2)", 0,
+      NEW "T.add(t, 'a') T.add(t, 'b') T.setAt(t, 0, Gone) T.setRangeAt(t, 0, 'x', Gone) T.add(t, Gone) T.insertAt(t, 0, Gone) "
+          "return T.getSize(t), T.getRangeAt(t, 0, 4)",
+      "4, nil, \"x\", \"b\", nil", "" },
     { "SetRangeAtNeverGrows", "", 0,
       NEW "T.add(t, 1) T.add(t, 2) T.add(t, 3) T.setRangeAt(t, 1, 'x', 'y', 'z') T.setRangeAt(t, 3, 'w') T.setRangeAt(t, 0) "
           "T.setRangeAt(t, 0, __handle(3), false) "
