@@ -167,6 +167,11 @@ bool FileUtils::FileExists( const String &sPath )
     return FS::Exists(sPath.GetBuffer());
 }
 
+bool FileUtils::IsRegularFile( const String &sPath )
+{
+    return !sPath.IsEmpty() && FS::IsRegularFile(sPath.GetBuffer());
+}
+
 bool FileUtils::GetFileSize( const String &sPath, uint32_t &iSize )
 {
     if (sPath.IsEmpty()) return false;
