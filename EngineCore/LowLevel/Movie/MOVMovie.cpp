@@ -251,19 +251,29 @@ void MOVMovie::UnregisterFromDevices( )
 
 bool MOVMovie::Load( )
 {
-    eStreamKind = kStreamOgg;
     Lock();
+    sExternalName.Empty();
+    const bool bOk = OpenFresh();
+    Unlock();
+    if (!bOk) Log::WarningF(3, "Error while opening movie '%s'", sName.GetSafeBuffer());
+    return bOk;
+}
+
+bool MOVMovie::OpenFresh( )
+{
+    // A file kept for a retry of an earlier open is not this open's.
+    OGGStreamClose();
+    oFile.Close();
+    ClearFlags(kStateStreamClosed);
+    eStreamKind = kStreamOgg;
     bool bOk = OGGStreamOpen();
     if (bOk && !OnOpenStream())
     {
         OGGStreamClose();
         bOk = false;
     }
-    Unlock();
-    if (bOk) return true;
-    Log::WarningF(3, "Error while opening movie '%s'", sName.GetSafeBuffer());
-    eStreamKind = kStreamNone;
-    return false;
+    if (!bOk) eStreamKind = kStreamNone;
+    return bOk;
 }
 
 bool MOVMovie::Reload( )
@@ -304,25 +314,20 @@ bool MOVMovie::LoadExternal( const String &sPath )
     }
 
     // Only a plain file (links followed) is opened: a FIFO or a device would block or never end.
-    eStreamKind = kStreamOgg;
-    bool bOk = !sFull.IsEmpty() && FileUtils::IsRegularFile(sFull);
-    if (bOk)
+    const bool bRegular = !sFull.IsEmpty() && FileUtils::IsRegularFile(sFull);
+    Lock();
+    sExternalName = sFull;
+    const bool bOk = bRegular && OpenFresh();
+    if (!bOk)
     {
-        sExternalName = sFull;
-        Lock();
-        bOk = OGGStreamOpen();
-        if (bOk && !OnOpenStream())
-        {
-            OGGStreamClose();
-            bOk = false;
-        }
-        Unlock();
+        OGGStreamClose();
+        oFile.Close();
+        eStreamKind = kStreamNone;
+        sExternalName.Empty();
     }
-    if (bOk) return true;
-    Log::WarningF(3, "Error while opening movie '%s'", sPath.GetSafeBuffer());
-    eStreamKind = kStreamNone;
-    sExternalName.Empty();
-    return false;
+    Unlock();
+    if (!bOk) Log::WarningF(3, "Error while opening movie '%s'", sPath.GetSafeBuffer());
+    return bOk;
 }
 
 // ---------------------------------------------------------------------------------------------

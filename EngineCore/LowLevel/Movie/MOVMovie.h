@@ -142,6 +142,7 @@ private:
     struct OggState;                                                // the Ogg, Theora and Vorbis decoders
 
     // Stream (movie lock held)
+    bool            OpenFresh           ( );                        // Load and LoadExternal: open and prepare, or stream kind 0
     bool            OGGStreamOpen       ( );                        // from the external name, else the resource's file
     void            OGGStreamClose      ( );
     bool            OnOpenStream        ( );                        // texture, frame buffer, registrations

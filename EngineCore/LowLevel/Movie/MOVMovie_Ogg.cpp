@@ -25,6 +25,10 @@ namespace {
 // Room reserved for one second of sound stops here: the rate and channel count come from the file.
 constexpr uint64_t kMaxSoundReserve = 1u << 21;
 
+// Samples waiting for the sound device stop growing here (8 MiB): a stream of tiny packets that
+// each decode to thousands of samples on hundreds of channels must not take all memory.
+constexpr uint32_t kMaxDecodedSound = 1u << 22;
+
 } // namespace
 
 struct MOVMovie::OggState
@@ -456,7 +460,9 @@ bool MOVMovie::OGGStreamBufferFrame( )
     bFrameReady = false;
     int iZero = 0;
     th_decode_ctl(pDecoder, TH_DECCTL_SET_PPLEVEL, &iZero, sizeof(iZero));
-    iPostProcessingLevel += iPostProcessingAdjust;
+    // Kept between 0 and the maximum: an adjustment that no frame revised since would otherwise move
+    // the level out of the decoder's range, where setting it fails.
+    iPostProcessingLevel = std::clamp(iPostProcessingLevel + iPostProcessingAdjust, 0, std::max(iPostProcessingMax, 0));
     uint32_t k = 1;
 
     while (o.iTheoraHeaders > 0 && !bFrameReady)
@@ -610,7 +616,8 @@ bool MOVMovie::OGGStreamBufferAndDecodeAudio( )
             {
                 oSoundLock.Lock();
                 const uint32_t iCount = uint32_t(n) * uint32_t(iChannels);
-                const uint32_t iFirst = aDecodedSound.AddEmpty(iCount, false);
+                const uint32_t iFirst = aDecodedSound.GetCount() + iCount <= kMaxDecodedSound ? aDecodedSound.AddEmpty(iCount, false)
+                                                                                              : aDecodedSound.kInvalidIndex;
                 if (iFirst != aDecodedSound.kInvalidIndex)
                 {
                     int16_t *pOut = aDecodedSound.GetData() + iFirst;

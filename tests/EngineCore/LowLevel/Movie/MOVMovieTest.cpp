@@ -250,6 +250,24 @@ TEST_F(MOVMovieTest, LateFramesAreSkippedAndPostProcessingAdapts)
     EXPECT_EQ(m->GetPostProcessingLevel(), iMax);
 }
 
+// Frames due exactly when the clock reaches them revise no adjustment: the level keeps moving the
+// same way, but never below 0.
+TEST_F(MOVMovieTest, PostProcessingStaysWithinTheDecodersRange)
+{
+    MOVMovie *m = Open("Range", GreyFrames(24));
+    ASSERT_NE(m, nullptr);
+    const int iMax = m->GetPostProcessingMaximum();
+    m->GetTexture();
+    Pass(m, 0.0f);
+    Pass(m, 5 * kSixteenth);                                        // late frames: adjustment -1
+    for (int i = 1; i <= iMax + 3; ++i)
+    {
+        Pass(m, kSixteenth);
+        EXPECT_EQ(m->GetFrameTime(), double(5 + i) * kSixteenth) << i;     // each one due right now
+        EXPECT_EQ(m->GetPostProcessingLevel(), std::max(iMax - i, 0)) << i;
+    }
+}
+
 TEST_F(MOVMovieTest, PauseKeepsTheClock)
 {
     MOVMovie *m = Open("Pause", GreyFrames(8));
