@@ -125,6 +125,7 @@ struct MOVMovie::OggState
     int                 iVorbisHeaders  = 0;                        // 0 without a Vorbis stream
     bool                bIdentified     = false;
     bool                bVorbisDecoding = false;                    // synthesis and block state made
+    bool                bPicture        = false;                    // a frame was decoded: the decoder has a picture to give
     double              fQuarterFrame   = 0.0;                      // a quarter of the frame duration, from the rate fraction
 };
 
@@ -501,7 +502,9 @@ bool MOVMovie::OGGStreamBufferFrame( )
                 // Late: decoded without post-processing, so that the reference frames stay whole,
                 // and never shown.
                 ogg_int64_t iOut = -1;
-                if (th_decode_packetin(pDecoder, &o.oPacket, &iOut) >= 0 && iOut >= 0) iLastGranule = iOut;
+                const int iDecoded = th_decode_packetin(pDecoder, &o.oPacket, &iOut);
+                if (iDecoded >= 0 && iOut >= 0) iLastGranule = iOut;
+                o.bPicture |= iDecoded == 0;
                 iPostProcessingAdjust = iPostProcessingLevel > 0 ? -1 : 0;
                 ++k;
                 continue;
@@ -511,7 +514,9 @@ bool MOVMovie::OGGStreamBufferFrame( )
         th_decode_ctl(pDecoder, TH_DECCTL_SET_PPLEVEL, &iPostProcessingLevel, sizeof(iPostProcessingLevel));
         // A packet the decoder refuses still counts as the next frame: the previous picture is shown.
         ogg_int64_t iOut = -1;
-        if (th_decode_packetin(pDecoder, &o.oPacket, &iOut) >= 0 && iOut >= 0) iLastGranule = iOut;
+        const int iDecoded = th_decode_packetin(pDecoder, &o.oPacket, &iOut);
+        if (iDecoded >= 0 && iOut >= 0) iLastGranule = iOut;
+        o.bPicture |= iDecoded == 0;
         if (fTime <= 0.0)
         {
             fTime = double(th_granule_frame(pDecoder, iLastGranule) + 1) * fFrameDuration;
@@ -545,6 +550,9 @@ bool MOVMovie::OGGStreamDecodeFrame( )
 {
     if (pOgg == nullptr || pOgg->pTheoraDecoder == nullptr || (GetStateFlags() & kStateStreamClosed)) return false;
     if (!bFrameBuffered || pFrameBuffer == nullptr || pTexture == nullptr) return false;
+    // Before its first decoded frame the decoder has no picture: what it would give is not memory
+    // of its own.
+    if (!pOgg->bPicture) return false;
     th_ycbcr_buffer aPicture;
     if (th_decode_ycbcr_out(pOgg->pTheoraDecoder, aPicture) != 0) return false;
     const uint32_t w = std::min(iFrameWidth, iTextureWidth);
