@@ -43,6 +43,8 @@ stage_done fuzz
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
 threaded="$threaded MOVPlayerThreadTest"
 threaded="$threaded SNDDeviceMovieThreadTest"
+threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
+threaded="$threaded SNDConverterThreadTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -167,11 +167,6 @@ bool FileUtils::FileExists( const String &sPath )
     return FS::Exists(sPath.GetBuffer());
 }
 
-bool FileUtils::IsRegularFile( const String &sPath )
-{
-    return !sPath.IsEmpty() && FS::IsRegularFile(sPath.GetBuffer());
-}
-
 bool FileUtils::GetFileSize( const String &sPath, uint32_t &iSize )
 {
     if (sPath.IsEmpty()) return false;
@@ -371,6 +366,11 @@ bool FileUtils::JoinConfined( const String &sRoot, const String &sName, String &
 
 // ---------------------------------------------------------------------------------------------
 // Folders
+
+bool FileUtils::IsRegularFile( const String &sPath )
+{
+    return !sPath.IsEmpty() && FS::IsRegularFile(sPath.GetBuffer());
+}
 
 bool FileUtils::DirectoryExists( const String &sPath )
 {
