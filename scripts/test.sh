@@ -41,6 +41,7 @@ stage_done fuzz
 
 # The threaded components under ThreadSanitizer.
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
+threaded="$threaded MOVPlayerThreadTest"
 threaded="$threaded SNDDeviceMovieThreadTest"
 threaded="$threaded WiimoteThreadTest WiimoteReaderTest"
 threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"

@@ -486,7 +486,7 @@ void RendererHUDManager::DrawContent( HUDElement *p, const Frame &f )
     case HUDElement::kComponentTypeMovie:
     {
         // The movie class keeps no picture size: its texture shows whole
-        const MOVMovie *pMovie = p->MovieGetClip();
+        MOVMovie *pMovie = p->MovieGetClip();
         DrawShape(p, f.vMin, f.vMax, true, f.oForeground.GetR8G8B8A8(), pMovie ? pMovie->GetTexture() : nullptr, f.aFractions, vZero, vOne, 1, 1, 4);
         break;
     }
