@@ -14,6 +14,7 @@ packages=(
   liblua5.1-0-dev
   libfreetype-dev fonts-dejavu-core
   glslang-tools
+  libv4l-dev
 )
 
 missing=()
