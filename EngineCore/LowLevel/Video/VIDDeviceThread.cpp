@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include <tmmintrin.h>
+
 namespace Corvane { namespace EngineCore {
 
 // ---------------------------------------------------------------------------------------------
@@ -143,35 +145,49 @@ inline void YUVToRGB( int32_t y, int32_t u, int32_t v, uint8_t *d )
     d[2] = Clamp255((c + 132251 * (u - 128)) >> 16);
 }
 
-// The camera path: rows in order, 4-byte loads where a byte past the pixel still lies in the
-// source (all but the last pixel), the destination's fourth byte kept by a masked merge.
-void RGB24ToRGB32Rows( const uint8_t *pSrc, uint8_t *pDst, size_t iPixels )
+// The camera path, 4 pixels at a time: 16 source bytes are loaded for 12 (so only while 4 more
+// bytes lie in the source), shuffled into R, G, B words, and merged with the destination's fourth
+// bytes. Reversed, the group lands mirrored at the other end of the row.
+template<bool bReverse>
+__attribute__((target("ssse3"))) void RowBGRToRGBX_SSSE3( const uint8_t *s, size_t iSrcLeft, uint8_t *d, size_t n )
 {
-    size_t i = 0;
-    for (; i + 1 < iPixels; ++i)
+    const __m128i oShuffle = bReverse ? _mm_setr_epi8(11, 10, 9, -128, 8, 7, 6, -128, 5, 4, 3, -128, 2, 1, 0, -128)
+                                      : _mm_setr_epi8(2, 1, 0, -128, 5, 4, 3, -128, 8, 7, 6, -128, 11, 10, 9, -128);
+    const __m128i oKeep = _mm_set1_epi32(int32_t(0xFF000000u));
+    size_t x = 0;
+    for (; x + 4 <= n && 3 * x + 16 <= iSrcLeft; x += 4)
     {
-        uint32_t s, d;
-        std::memcpy(&s, pSrc + i * 3, 4);
-        std::memcpy(&d, pDst + i * 4, 4);
-        // Little-endian B | G << 8 | R << 16 becomes R | G << 8 | B << 16.
-        const uint32_t v = ((s & 0xFFu) << 16) | (s & 0xFF00u) | ((s >> 16) & 0xFFu);
-        d = (d & 0xFF000000u) | v;
-        std::memcpy(pDst + i * 4, &d, 4);
+        uint8_t *p = bReverse ? d + (n - 4 - x) * 4 : d + x * 4;
+        const __m128i v = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 3 * x)), oShuffle);
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_or_si128(_mm_and_si128(o, oKeep), v));
     }
-    if (i < iPixels) BGRToRGB(pSrc + i * 3, pDst + i * 4);
+    for (; x < n; ++x) BGRToRGB(s + 3 * x, d + (bReverse ? n - 1 - x : x) * 4);
+}
+
+bool HasSSSE3( )
+{
+    static const bool b = [] { __builtin_cpu_init(); return __builtin_cpu_supports("ssse3") != 0; }();
+    return b;
 }
 
 } // namespace
 
 void VIDDeviceThread::RGB24ToRGB32( const uint8_t *pSrc, size_t iSrcBytes, uint8_t *pDst, size_t iDstBytes, bool bHFlip, bool bVFlip, uint32_t iWidth )
 {
-    if (!bHFlip && !bVFlip && pSrc != nullptr && pDst != nullptr && iWidth != 0)
+    if (!HasSSSE3() || pSrc == nullptr || pDst == nullptr || iWidth == 0)
     {
-        const size_t iRows = std::min(iSrcBytes / (size_t(iWidth) * 3), iDstBytes / (size_t(iWidth) * 4));
-        RGB24ToRGB32Rows(pSrc, pDst, iRows * iWidth);
+        ConvertRows<3, 4>(pSrc, iSrcBytes, pDst, iDstBytes, bHFlip, bVFlip, iWidth, []( const uint8_t *s, uint8_t *d ) { BGRToRGB(s, d); });
         return;
     }
-    ConvertRows<3, 4>(pSrc, iSrcBytes, pDst, iDstBytes, bHFlip, bVFlip, iWidth, []( const uint8_t *s, uint8_t *d ) { BGRToRGB(s, d); });
+    const size_t iSrcRow = size_t(iWidth) * 3, iDstRow = size_t(iWidth) * 4;
+    const size_t iRows = std::min(iSrcBytes / iSrcRow, iDstBytes / iDstRow);
+    for (size_t y = 0; y < iRows; ++y)
+    {
+        uint8_t *d = pDst + (bVFlip ? iRows - 1 - y : y) * iDstRow;
+        if (bHFlip) RowBGRToRGBX_SSSE3<true>(pSrc + y * iSrcRow, iSrcBytes - y * iSrcRow, d, iWidth);
+        else        RowBGRToRGBX_SSSE3<false>(pSrc + y * iSrcRow, iSrcBytes - y * iSrcRow, d, iWidth);
+    }
 }
 
 void VIDDeviceThread::RGB24ToRGB24( const uint8_t *pSrc, size_t iSrcBytes, uint8_t *pDst, size_t iDstBytes, bool bHFlip, bool bVFlip, uint32_t iWidth )

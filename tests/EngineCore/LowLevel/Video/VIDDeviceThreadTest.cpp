@@ -155,20 +155,22 @@ TEST(VIDDeviceThreadConverters, ConvertOnlyWholeRowsThatFit)
             }
 }
 
-// The camera path (no flip) takes 4 bytes at a time: it must give what the plain converter gives,
-// at every width, with the fourth byte kept.
-TEST(VIDDeviceThreadConverters, CameraPathMatchesThePlainConversion)
+// The camera converter works 4 pixels at a time where the processor allows: at every width and
+// flip it must give what the plain 24-bit converter gives, with the fourth byte kept.
+TEST(VIDDeviceThreadConverters, CameraConverterMatchesThePlainConversion)
 {
-    for (uint16_t w : { 1, 2, 3, 5, 8, 13 })
-    {
-        SCOPED_TRACE(w);
-        const std::vector<uint8_t> src = FakeCaptureSource::NumberedFrame(FakeCaptureSource::kBGR24, w, 3, 7);
-        std::vector<uint8_t> rgb(src.size()), rgba(size_t(w) * 3 * 4, 0x5A);
-        VIDDeviceThread::RGB24ToRGB24(src.data(), src.size(), rgb.data(), rgb.size(), false, false, w);
-        VIDDeviceThread::RGB24ToRGB32(src.data(), src.size(), rgba.data(), rgba.size(), false, false, w);
-        for (size_t i = 0; i < size_t(w) * 3; ++i)
-            EXPECT_EQ(ToHex(rgba.data() + i * 4, 4), ToHex(rgb.data() + i * 3, 3) + "5A") << "pixel " << i;
-    }
+    for (uint16_t w : { 1, 2, 3, 4, 5, 8, 13, 16 })
+        for (int iFlips = 0; iFlips < 4; ++iFlips)
+        {
+            SCOPED_TRACE(std::to_string(w) + " wide, flips " + std::to_string(iFlips));
+            const bool h = iFlips & 1, v = iFlips & 2;
+            const std::vector<uint8_t> src = FakeCaptureSource::NumberedFrame(FakeCaptureSource::kBGR24, w, 3, 7);
+            std::vector<uint8_t> rgb(src.size()), rgba(size_t(w) * 3 * 4, 0x5A);
+            VIDDeviceThread::RGB24ToRGB24(src.data(), src.size(), rgb.data(), rgb.size(), h, v, w);
+            VIDDeviceThread::RGB24ToRGB32(src.data(), src.size(), rgba.data(), rgba.size(), h, v, w);
+            for (size_t i = 0; i < size_t(w) * 3; ++i)
+                EXPECT_EQ(ToHex(rgba.data() + i * 4, 4), ToHex(rgb.data() + i * 3, 3) + "5A") << "pixel " << i;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------
