@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -48,5 +53,48 @@ TEST(CaptureSource_V4L2, MissingFolderListsNothing)
     std::vector<std::string> aNames;
     EXPECT_EQ(s.ListDevices(aNames), 0u);
     EXPECT_FALSE(s.Start(0, 320, 240, 15));
+    EXPECT_FALSE(s.IsStarted());
+}
+
+// A real camera, for the check by hand (CI has none): skipped without one, failed instead when
+// VELMO_REQUIRE_CAMERA is set. The first camera starts at 320 x 240, 15 frames a second, gives a
+// whole frame within 5 seconds, and that frame is written upright as camera-frame.ppm among the
+// test artefacts for a look.
+TEST(CaptureSource_V4L2, RealCameraGivesAFrame)
+{
+    CaptureSource_V4L2 s;
+    std::vector<std::string> aNames;
+    if (s.ListDevices(aNames) == 0)
+    {
+        if (std::getenv("VELMO_REQUIRE_CAMERA") != nullptr) { FAIL() << "no camera (VELMO_REQUIRE_CAMERA is set)"; }
+        GTEST_SKIP() << "no camera";
+    }
+    std::printf("camera 0: %s\n", aNames[0].c_str());
+    ASSERT_TRUE(s.Start(0, 320, 240, 15)) << s.GetLastError();
+    const uint32_t w = s.GetWidth(), h = s.GetHeight();
+    ASSERT_GT(w * h, 0u);
+    const uint8_t *p = nullptr;
+    uint32_t n = 0;
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((p = s.PollFrame(n)) == nullptr && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(p, nullptr) << "no frame within 5 s";
+    ASSERT_EQ(n, w * h * 3);
+
+    // PPM rows run top down, red first; the source's run bottom up, blue first.
+    const char *pFolder = std::getenv("VELMO_TEST_ARTEFACTS");
+    const std::filesystem::path oFolder = pFolder ? pFolder : ".";
+    std::filesystem::create_directories(oFolder);
+    std::ofstream o(oFolder / "camera-frame.ppm", std::ios::binary);
+    o << "P6\n" << w << " " << h << "\n255\n";
+    for (uint32_t y = h; y-- > 0; )
+        for (uint32_t x = 0; x < w; ++x)
+        {
+            const uint8_t *q = p + (size_t(y) * w + x) * 3;
+            const char a[3] = { char(q[2]), char(q[1]), char(q[0]) };
+            o.write(a, 3);
+        }
+    std::printf("%ux%u frame written to %s\n", w, h, (oFolder / "camera-frame.ppm").c_str());
+    s.Stop();
     EXPECT_FALSE(s.IsStarted());
 }
