@@ -1,5 +1,6 @@
 #include "EngineCore/LowLevel/Video/VIDDeviceThread.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "support/ByteWriter.h"
 #include "support/FakeCaptureSource.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +16,7 @@ namespace {
 
 using Converter = void (*)( const uint8_t *, size_t, uint8_t *, size_t, bool, bool, uint32_t );
 
-std::vector<uint8_t> Hex( const std::string &s )
-{
-    std::vector<uint8_t> a;
-    for (size_t i = 0; i < s.size(); )
-    {
-        if (s[i] == ' ') { ++i; continue; }
-        a.push_back(uint8_t(std::stoul(s.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return a;
-}
+std::vector<uint8_t> Hex( const std::string &s )          { return VelmoTest::ByteWriter().Hex(s).Data(); }
 
 std::string ToHex( const uint8_t *p, size_t n )
 {
