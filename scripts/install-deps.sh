@@ -16,6 +16,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   glslang-tools
   libhidapi-dev
+  libv4l-dev
 )
 
 missing=()
