@@ -191,13 +191,11 @@ TEST_F(AIInstanceTest, HandlersRunTheirCurrentCodeAfterTheModelReturnsOrTheStack
     EXPECT_TRUE(i->CallHandler("onAA", 0, nullptr));
     EXPECT_EQ(g.Eval("hits"), "aa");
     EXPECT_FALSE(i->CallHandler("onA", 0, nullptr));    // still in the Lua table, gone from the model
-    // A new Lua state: the model registers again (its byte code was released after the first
-    // registration, so the function is defined here by hand)
-    ASSERT_TRUE(g.pStack->Reinit());
-    EXPECT_FALSE(i->CallHandler("onB", 0, nullptr));
-    luaL_dostring(g.L(), "function Hero.onB ( ) hits = 'fresh' end");
+    ASSERT_TRUE(g.pStack->Reinit());                     // a new Lua state: the model registers again
+    EXPECT_TRUE(i->CallHandler("onAA", 0, nullptr));
+    EXPECT_EQ(g.Eval("hits"), "aa");
     EXPECT_TRUE(i->CallHandler("onB", 0, nullptr));
-    EXPECT_EQ(g.Eval("hits"), "fresh");
+    EXPECT_EQ(g.Eval("hits"), "b2");
 }
 
 TEST_F(AIInstanceTest, AMissingHandlerFailsWithoutInitialising)

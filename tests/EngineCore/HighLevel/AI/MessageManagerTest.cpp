@@ -76,6 +76,7 @@ protected:
         pHero = g.Model("Hero");
         g.Handler(pHero, "onMsg", "a, b, c, d", "T(a) T(b) T(c) T(d)");
         g.Handler(pHero, "onNumber", "n", "T(n)");
+        g.Handler(pHero, "onQuiet", "n", "local x = n");
         g.Handler(pHero, "onBounce", "", "T'b' sendSelf('onBounce')");
         g.Handler(pHero, "onPrio", "", "T'A' sendSelf('onNumber', 1) sendSelf('onNumber', 2)");
         g.Handler(pHero, "onNest", "", "T'A' flush()");
@@ -190,11 +191,10 @@ TEST_F(MessageManagerTest, AfterAResetRecordsAreExactAndSteadyFlushesAllocateNot
 
     const auto Frame = [&]
     {
-        for (int i = 0; i < 50; ++i) SendNumber(float(i));
+        for (int i = 0; i < 50; ++i) SendNumber(float(i), "onQuiet");
         m->FlushAIMessages();
     };
     Frame();
-    g.Trace();
     const uint32_t iAllocations = Memory::GetAllocCount();
     Frame();
     EXPECT_EQ(Memory::GetAllocCount(), iAllocations);
