@@ -23,7 +23,6 @@ class AIController;
 class AIModel;
 class AIStack;
 class AIState;
-struct AILuaKey;
 class File;
 class GamePlayer;
 class Object;
