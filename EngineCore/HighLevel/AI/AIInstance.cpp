@@ -176,7 +176,7 @@ void AIInstance::CallEnd( )
 
 bool AIInstance::FindRunnableHandler( const String &sName, uint32_t &iHandler ) const
 {
-    if (pModel == nullptr || !pModel->GetHandlerIndex(sName, iHandler)) return false;
+    if (pModel == nullptr || !pModel->FindHandlerIndex(sName, iHandler)) return false;
     const AIHandler *p = pModel->GetHandlerAt(iHandler);
     return !p->IsCustom() && !p->IsEmpty();
 }
