@@ -132,6 +132,6 @@ TEST(StringHashTable, ViewLookUpAgreesWithTheTable)
         const bool bTable = t.GetIndex(String(s.c_str()), i);
         const bool bView = t.GetIndexOfText(ConstString(s.c_str()), j);
         EXPECT_EQ(bView, bTable && !s.empty()) << s;
-        if (bTable && bView) EXPECT_EQ(j, i) << s;
+        if (bTable && bView) { EXPECT_EQ(j, i) << s; }
     }
 }
