@@ -25,6 +25,7 @@
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,8 @@ protected:
     using GFXDevice = Corvane::EngineCore::GFXDevice;
     using GFXRenderTarget = Corvane::EngineCore::GFXRenderTarget;
 
-    // What a driver other than OpenGL does to the test
+    // What a driver other than OpenGL does to the test: skip (fail when VELMO_REQUIRE_MESA is set),
+    // or fail in every case
     enum class OtherDriver { kSkip, kFail };
 
     // The kernel and its device at w x h with the window target current; pCapsHook (if any) edits the
@@ -80,7 +82,7 @@ protected:
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
         ASSERT_TRUE(k.pGFXDevice->Init(0, 0, w, h, false, false, 0, false, nullptr, false, false, false));
         if (eOther == OtherDriver::kFail) ASSERT_EQ(k.pGFXDevice->GetDriver(), GFXDevice::kDriverOpenGL);
-        else if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
+        else if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) VELMO_NEEDS(kMesa, "no OpenGL");
         pWindow = k.pGFXDevice->GetDefaultRenderTarget();
         ASSERT_NE(pWindow, nullptr);
         if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);

@@ -20,6 +20,7 @@
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ protected:
 TEST_F(RendererMultiViewMesa, TwoByTwoTilesEqualOneDraw)
 {
     GoldenImage::Image oOnce, oTiled;
-    if (!Capture(256, 192, 256, 192, oOnce)) GTEST_SKIP() << "no OpenGL";
+    if (!Capture(256, 192, 256, 192, oOnce)) VELMO_NEEDS(kMesa, "no OpenGL");
     ASSERT_TRUE(Capture(128, 96, 256, 192, oTiled));
     const GoldenImage::Stats s = GoldenImage::Compare(oOnce, oTiled);
     EXPECT_TRUE(GoldenImage::Passes(s)) << "mean " << s.fMean << ", max " << s.iMax << ", within 2: " << s.fWithin2;

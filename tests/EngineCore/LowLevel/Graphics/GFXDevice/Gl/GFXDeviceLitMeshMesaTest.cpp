@@ -12,6 +12,7 @@
 #include "support/GFXDrawFixtures.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -214,7 +215,7 @@ public:
 
 TEST_F(LitMeshMesa, GenericProgramsAndCombinerMatchTheirGoldenImages)
 {
-    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) GTEST_SKIP() << "no programs";
+    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no ARB programs");
     const std::vector<uint8_t> aPrograms = Frame(true);
     // The first frame made generic fragment programs; the second binds none and makes none
     const uint32_t nFragment = d.GetProgramCaches().oGenericFragment.GetCount();

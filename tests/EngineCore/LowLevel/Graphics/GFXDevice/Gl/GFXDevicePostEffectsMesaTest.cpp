@@ -12,6 +12,7 @@
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ protected:
         Ctx::ResetCurrentForTests();
         ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
         ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
-        if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) GTEST_SKIP() << "no ARB programs";
+        if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no ARB programs");
         d.EnableVertexPrograms(true);
         d.EnableFragmentPrograms(true);
         ASSERT_TRUE(d.BeginScene(true, true, false));

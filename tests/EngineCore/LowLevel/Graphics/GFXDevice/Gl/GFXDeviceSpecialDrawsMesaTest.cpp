@@ -12,6 +12,7 @@
 #include "support/GFXDrawFixtures.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_F(GFXDeviceSpecialDrawsMesa, PointsHaveTheirSize)
 
 TEST_F(GFXDeviceSpecialDrawsMesa, ProgramSwayPutsTheTopCornersWhereTheProcessorDoes)
 {
-    if (!d.GetCaps()->bVertexPrograms) GTEST_SKIP() << "no vertex programs";
+    if (!d.GetCaps()->bVertexPrograms) VELMO_NEEDS(kMesa, "no vertex programs");
     // One upright blade 1 wide and 2 high; the wind phase keeps every angle within [-1, 1], where
     // the program's series agree with sine and cosine far inside the tolerance
     GFXEntityAnchor oBlade;
@@ -230,7 +231,7 @@ TEST_F(GFXDeviceSpecialDrawsMesa, ProgramSwayPutsTheTopCornersWhereTheProcessorD
 
 TEST_F(GFXDeviceSpecialDrawsMesa, OceanPatchMatchesItsGoldenImage)
 {
-    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) GTEST_SKIP() << "no programs";
+    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no ARB programs");
     d.EnableVertexPrograms(true);
     d.EnableFragmentPrograms(true);
     // Flat maps: a normal map pointing up (z of the map is the world's y), a clear foam map, a blue
