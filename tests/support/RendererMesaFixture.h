@@ -2,14 +2,18 @@
 // The kernel's device on the machine's own OpenGL driver (Mesa llvmpipe through SDL's offscreen video
 // driver, one rasteriser thread), for pixel tests of whole frames: log output muted, the kernel
 // initialised as a client, its device at a fixed size with the window target current, and the frame
-// read back through the render target's own pixel-buffer copy.
+// read back through the render target's own pixel-buffer copy. Frames are deterministic: time stands
+// still and the random seeds are fixed (DeterministicFrames) from each start.
 //
 //   class MyMesa : public RendererMesaFixture
 //   {
 //       void SetUp( ) override { StartRenderer(kWidth, kHeight); }
-//       void ReleaseResources( ) override { if (s) s->Release(); }   // before the kernel shuts down
+//       void ReleaseResources( ) override { if (s) s->Release(); s = nullptr; }   // before the kernel shuts down
 //   };
 //   TEST_F(MyMesa, X) { ASSERT_TRUE(r->Draw(s, true)); const GoldenImage::Image a = Read(); }
+//
+// Stop ends what a start began (TearDown calls it); a test may start again after it to draw a scene
+// a second time from scratch.
 
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -20,6 +24,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "support/DeterministicFrames.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
@@ -67,6 +72,7 @@ protected:
     // device's capabilities as it initialises. Callers check IsSkipped() and HasFatalFailure() after.
     void StartKernel( uint16_t w, uint16_t h, OtherDriver eOther = OtherDriver::kSkip, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
     {
+        oFixed.Restart();
         iWidth = w;
         iHeight = h;
         KeepGLDriverLoaded();
@@ -96,19 +102,25 @@ protected:
     }
     bool Started( )                                                 { return !IsSkipped() && !HasFatalFailure(); }
 
-    // The test's own resources, released after the renderer and before the kernel shuts down
+    // The test's own resources, released after the renderer and before the kernel shuts down (and
+    // forgotten: a test that starts again releases them again)
     virtual void ReleaseResources( )                                { }
 
-    void TearDown( ) override
+    void Stop( )
     {
         r.reset();
         for (Corvane::EngineCore::GFXTexture *t : aSolids) t->Release();
+        aSolids.clear();
         ReleaseResources();
         k.Shutdown();
         if (bCapsHooked) GFXDeviceTestAccess::SetCapsHook(nullptr);
+        bCapsHooked = false;
         Corvane::EngineCore::GFXDeviceContext::ResetCurrentForTests();
         if (bLogMuted) Corvane::EngineCore::Log::SetOutputFile(pSavedOutput);
+        bLogMuted = false;
+        pWindow = nullptr;
     }
+    void TearDown( ) override                                       { Stop(); }
 
     // A 16 x 16 texture of one colour (0xRRGGBBAA), released after the renderer
     Corvane::EngineCore::GFXTexture *Solid( uint32_t iRGBA )
@@ -133,6 +145,7 @@ protected:
 
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
     ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
+    DeterministicFrames oFixed;
     Kernel &k = *Kernel::GetInstance();
     GFXRenderTarget *pWindow = nullptr;
     std::unique_ptr<Renderer> r;
