@@ -64,13 +64,10 @@ protected:
     using GFXDevice = Corvane::EngineCore::GFXDevice;
     using GFXRenderTarget = Corvane::EngineCore::GFXRenderTarget;
 
-    // What a driver other than OpenGL does to the test: skip (fail when VELMO_REQUIRE_MESA is set),
-    // or fail in every case
-    enum class OtherDriver { kSkip, kFail };
-
     // The kernel and its device at w x h with the window target current; pCapsHook (if any) edits the
-    // device's capabilities as it initialises. Callers check IsSkipped() and HasFatalFailure() after.
-    void StartKernel( uint16_t w, uint16_t h, OtherDriver eOther = OtherDriver::kSkip, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
+    // device's capabilities as it initialises. Without OpenGL the test skips (fails when
+    // VELMO_REQUIRE_MESA is set). Callers check IsSkipped() and HasFatalFailure() after.
+    void StartKernel( uint16_t w, uint16_t h, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
     {
         oFixed.Restart();
         iWidth = w;
@@ -86,17 +83,17 @@ protected:
             bCapsHooked = true;
         }
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, w, h, false, false, 0, false, nullptr, false, false, false));
-        if (eOther == OtherDriver::kFail) ASSERT_EQ(k.pGFXDevice->GetDriver(), GFXDevice::kDriverOpenGL);
-        else if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) VELMO_NEEDS(kMesa, "no OpenGL");
+        if (!k.pGFXDevice->Init(0, 0, w, h, false, false, 0, false, nullptr, false, false, false) ||
+            k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL)
+            VELMO_NEEDS(kMesa, "no OpenGL");
         pWindow = k.pGFXDevice->GetDefaultRenderTarget();
         ASSERT_NE(pWindow, nullptr);
         if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
     }
     // StartKernel, then a renderer on the kernel's device
-    void StartRenderer( uint16_t w, uint16_t h, OtherDriver eOther = OtherDriver::kSkip, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
+    void StartRenderer( uint16_t w, uint16_t h, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
     {
-        StartKernel(w, h, eOther, pCapsHook);
+        StartKernel(w, h, pCapsHook);
         if (IsSkipped() || HasFatalFailure()) return;
         r = std::make_unique<Renderer>(k.pGFXDevice);
     }

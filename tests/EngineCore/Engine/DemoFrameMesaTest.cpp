@@ -21,6 +21,7 @@
 #include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +136,13 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     {
         oFixed.Restart();
         aRuns[i] = RunDemo(o.sOutput, t.AddFolder("work" + std::to_string(i)));
+        if (!aRuns[i].bOpenGL) break;
     }
     Log::SetWarningCallback(nullptr);
+    if (!aRuns[0].bOpenGL) VELMO_NEEDS(kMesa, "no OpenGL");
 
     const DemoRun &r = aRuns[0];
     EXPECT_EQ(r.sFrames, "011111");
-    ASSERT_TRUE(r.bOpenGL);
     EXPECT_EQ(r.iGroundFiltering, GFXMaterial::kTextureFilteringModeTrilinear);
     EXPECT_EQ(r.iCheckerMips, 7);                                   // 64 x 64 down to 1 x 1
     ASSERT_EQ(r.oFrame.iWidth, kWidth) << aSaved.size() << " bytes saved";

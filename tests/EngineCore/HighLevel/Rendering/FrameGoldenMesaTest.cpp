@@ -61,7 +61,7 @@ class FrameGoldenMesa : public RendererMesaFixture
 protected:
     void SetUp( ) override
     {
-        StartRenderer(kWidth, kHeight, OtherDriver::kFail, bForceShadows ? &ForceShadowCapabilities : nullptr);
+        StartRenderer(kWidth, kHeight, bForceShadows ? &ForceShadowCapabilities : nullptr);
     }
     void ReleaseResources( ) override
     {

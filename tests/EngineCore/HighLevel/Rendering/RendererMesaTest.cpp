@@ -26,6 +26,7 @@
 #include "support/GoldenImage.h"
 #include "support/RendererMesaFixture.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ protected:
     {
         KeepGLDriverLoaded();
         GFXDeviceContext::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+        if (!d.InitOpenGL(kWidth, kHeight)) VELMO_NEEDS(kMesa, "no OpenGL");
         pWindow = d.GetDefaultRenderTarget();
         ASSERT_NE(pWindow, nullptr);
         if (d.GetCurrentRenderTarget() != pWindow) d.SetRenderTarget(pWindow);

@@ -52,8 +52,8 @@ protected:
         GFXDeviceContext::ResetCurrentForTests();
         Kernel &k = *Kernel::GetInstance();
         EXPECT_TRUE(k.Init(Kernel::kModeClient));
-        EXPECT_TRUE(k.pGFXDevice->Init(0, 0, W, H, false, false, 0, false, nullptr, false, false, false));
-        bool bOpenGL = k.pGFXDevice->GetDriver() == GFXDevice::kDriverOpenGL;
+        const bool bOpenGL = k.pGFXDevice->Init(0, 0, W, H, false, false, 0, false, nullptr, false, false, false) &&
+                             k.pGFXDevice->GetDriver() == GFXDevice::kDriverOpenGL;
         if (bOpenGL)
         {
             GFXRenderTarget *pWindow = k.pGFXDevice->GetDefaultRenderTarget();

@@ -52,7 +52,7 @@ protected:
     // The kernel's device on OpenGL, with the shadow capabilities forced or as reported
     void Start( bool bForce )
     {
-        StartKernel(kWidth, kHeight, OtherDriver::kSkip, bForce ? &ForceShadowCapabilities : nullptr);
+        StartKernel(kWidth, kHeight, bForce ? &ForceShadowCapabilities : nullptr);
         if (!Started()) return;
         k.pGFXDevice->EnableVertexPrograms(true);
         k.pGFXDevice->EnableFragmentPrograms(true);

@@ -62,7 +62,7 @@ public:
     {
         KeepGLDriverLoaded();
         GFXDeviceContext::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         FillPlane(vb, lm);
         // Base: 4 x 4 checker of warm and cool greys; light map: bright left, dim right; normal
         // map: ridges tilting the normal left and right in alternate columns

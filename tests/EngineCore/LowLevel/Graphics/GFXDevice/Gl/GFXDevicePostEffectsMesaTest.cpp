@@ -75,8 +75,7 @@ protected:
     {
         KeepGLDriverLoaded();
         Ctx::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no ARB programs");
         d.EnableVertexPrograms(true);
         d.EnableFragmentPrograms(true);

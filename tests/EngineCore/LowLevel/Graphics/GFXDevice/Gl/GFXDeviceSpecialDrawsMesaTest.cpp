@@ -56,8 +56,7 @@ protected:
     {
         KeepGLDriverLoaded();
         Ctx::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         d.EnableVertexPrograms(false);
         d.EnableFragmentPrograms(false);
         ASSERT_TRUE(d.BeginScene(true, true, false));

@@ -38,8 +38,8 @@ protected:
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
         d = k.pGFXDevice;
         ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(d->Init(0, 0, kWindow, kWindow, false, false, 0, false, nullptr, false, false, false));
-        if (d->GetDriver() != GFXDevice::kDriverOpenGL) VELMO_NEEDS(kMesa, "no OpenGL");
+        if (!d->Init(0, 0, kWindow, kWindow, false, false, 0, false, nullptr, false, false, false) || d->GetDriver() != GFXDevice::kDriverOpenGL)
+            VELMO_NEEDS(kMesa, "no OpenGL");
         if (!d->GetCaps()->bVertexPrograms || !d->GetCaps()->bFragmentPrograms || !d->GetCaps()->bFramebufferObjects)
             VELMO_NEEDS(kMesa, "no ARB programs or framebuffer objects");
         d->EnableVertexPrograms(true);

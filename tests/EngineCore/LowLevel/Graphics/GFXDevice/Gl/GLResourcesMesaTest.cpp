@@ -11,6 +11,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ protected:
     {
         KeepGLDriverLoaded();
         GFXDeviceContext::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, 64, 64, false, false, 0, false, nullptr, false, false, false));
+        if (!d.InitOpenGL(64, 64)) VELMO_NEEDS(kMesa, "no OpenGL");
     }
     void TearDown( ) override { EXPECT_TRUE(d.Shutdown()); }
 
