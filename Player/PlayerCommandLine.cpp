@@ -62,7 +62,7 @@ const char kUsageFormat[] =
     "\n"
     "Example: %s -w=800 -h=600 -f=0 Demo-1.0.zvk\n"
     "\n"
-    "Example: %s --config =http://localhost/cgi-bin/startup.php?game=Demo&version=2.0 --width=800 --height=600 --fullscreen=0 Demo-2.0.zvk\n";
+    "Example: %s --server=Demo-2.0-start.xml --width=800 --height=600 --fullscreen=0 Demo-2.0.zvk\n";
 
 bool Is( const String &s, const char *pName )
 {
@@ -72,6 +72,13 @@ bool Is( const String &s, const char *pName )
 int32_t Decimal( const String &s )
 {
     return ClientCore::ClientConfigFile::ParseInteger(s.GetSafeBuffer());
+}
+
+// A name that looks like an option but is none: the first one is kept for the shell to report (its
+// value is skipped all the same). A pack name that begins with "-" is written "./-name".
+void NoteUnknownOption( const String &sName, PlayerSettings &o )
+{
+    if (sName.GetLength() != 0 && sName.GetAt(0) == '-' && o.sUnknownOption.IsEmpty()) o.sUnknownOption = sName;
 }
 
 } // namespace
@@ -161,7 +168,7 @@ void ParsePlayerCommandLine( uint32_t iCount, const String *aTable, PlayerSettin
         {
             if (Is(sName, "-o") || Is(sName, "--options"))  o.iMode = PlayerSettings::kModeOptions;
             else if (Is(sName, "--about"))                  o.iMode = PlayerSettings::kModeAbout;
-            else                                            o.sPackName = sName;
+            else                                            { o.sPackName = sName; NoteUnknownOption(sName, o); }
             ++i;
             continue;
         }
@@ -183,6 +190,7 @@ void ParsePlayerCommandLine( uint32_t iCount, const String *aTable, PlayerSettin
             o.sConfigReference = v;
             o.bHasConfigReference = true;
         }
+        else NoteUnknownOption(sName, o);
         i += 2;
     }
 }

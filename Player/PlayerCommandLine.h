@@ -13,7 +13,8 @@ constexpr uint32_t kMaxArguments = 30;
 
 // Adds the words of the line to aTable (kMaxArguments slots) from index iCount on, and counts them.
 void        SplitCommandLine        ( const char *pLine, uint32_t &iCount, String *aTable );
-// Applies the words; "-?" or "--help" prints the usage text and ends the process with code 0.
+// Applies the words; "-?" or "--help" prints the usage text and ends the process with code 0. The
+// first name that begins with "-" and is no option goes to sUnknownOption.
 void        ParsePlayerCommandLine  ( uint32_t iCount, const String *aTable, PlayerSettings &oSettings );
 String      BuildPlayerUsageText    ( );
 

@@ -7,6 +7,7 @@
 #include "Platform/VideoSubsystem.h"
 #include "Platform/WindowSystem.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Corvane { namespace Player {
@@ -23,6 +24,13 @@ const char *TextOrNull( const String &s )
 void Debug( const String &s )
 {
     Win32::OutputDebugStringA(s.GetSafeBuffer());
+}
+
+// A start that cannot go on: one line on standard error, exit code 1
+int Refuse( const String &sWhy )
+{
+    std::fprintf(stderr, "VLMEngine: %s\n", sWhy.GetSafeBuffer());
+    return 1;
 }
 
 } // namespace
@@ -51,7 +59,11 @@ int RunPlayer( int argc, char **argv )
     const String sLine = BuildCommandLine(argc, argv);
     SplitCommandLine(sLine.GetSafeBuffer(), iCount, aArguments);
     ParsePlayerCommandLine(iCount, aArguments, o);
-    if (!ChoosePlayerPack(o, GetProgramFolder())) return 1;
+    // What cannot work ends here, before any window, with one line that says why.
+    if (!o.sUnknownOption.IsEmpty()) return Refuse(String("unknown option \"") + o.sUnknownOption + "\" (VLMEngine -? lists the options)");
+    String sProblem;
+    if (!ChoosePlayerPack(o, GetProgramFolder(), String(), &sProblem)) return Refuse(sProblem);
+    if (o.iMode == PlayerSettings::kModeGame && !(sProblem = CheckPlayerPack(o)).IsEmpty()) return Refuse(sProblem);
 
     // The window system from here to the end: it also turns SIGINT and SIGTERM into the quit event
     // that closes the player like its window.

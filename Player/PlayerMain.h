@@ -1,7 +1,8 @@
 #pragma once
 // The player program's entry: configuration, command line, pack choice, the window and the frame
 // loop around the client. Returns the process exit code: 0 on every path that does not end early,
-// 1 when the options pack is needed and none is found; "-?" and "--help" end the process with 0.
+// 1 with one line on standard error for an unknown option, a missing options pack where one is
+// needed, or a game pack that is missing or no pack; "-?" and "--help" end the process with 0.
 
 #include "EngineCore/LowLevel/Core/String.h"
 

@@ -2,9 +2,11 @@
 #include "EngineCore/Engine/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/PakFile.h"
 #include "Platform/Posix/System_Posix.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -46,6 +48,25 @@ void DebugOutput( const char *pText )
     std::fputs(pText, stderr);
 }
 
+String Quoted( const String &s )
+{
+    return String("\"") + s + "\"";
+}
+
+// Why a file that exists does not open, in the system's words
+String OpenError( const String &sPath )
+{
+    FILE *pFile = std::fopen(sPath.GetSafeBuffer(), "rb");
+    if (pFile != nullptr) { std::fclose(pFile); return String("the file cannot be read"); }
+    return String(std::strerror(errno));
+}
+
+// "the current folder" for the empty name that stands for it
+String FolderName( const String &sFolder )
+{
+    return sFolder.IsEmpty() || sFolder == "./" ? String("the current folder") : Quoted(sFolder);
+}
+
 } // namespace
 
 bool FileOpens( const String &sPath )
@@ -80,7 +101,7 @@ String GetProgramFolder( )
     return i < 0 ? String("./") : sPath.Left(uint32_t(i + 1));
 }
 
-bool ChoosePlayerPack( PlayerSettings &o, const String &sProgramFolder, const String &sCurrentFolder )
+bool ChoosePlayerPack( PlayerSettings &o, const String &sProgramFolder, const String &sCurrentFolder, String *pMissing )
 {
     // Root folder: the folder of the named pack, else the program's.
     o.sRootFolder.Empty();
@@ -136,10 +157,47 @@ bool ChoosePlayerPack( PlayerSettings &o, const String &sProgramFolder, const St
             bFound = true;
             break;
         }
-        if (!bFound) return false;
+        if (!bFound)
+        {
+            if (pMissing != nullptr)
+            {
+                const String sWhere = String(" in ") + FolderName(sCurrentFolder) + ", in " + Quoted(o.sRootFolder) + " or in " +
+                                      Quoted(ClientCore::GetUserPlayerFolder());
+                *pMissing = o.iMode != PlayerSettings::kModeGame ? String("no options pack ") + kOptionsPack + sWhere
+                                     : String("nothing to play: no pack given, no .zvk file in ") + Quoted(o.sRootFolder) +
+                                       ", and no " + kOptionsPack + sWhere;
+            }
+            return false;
+        }
         if (!bHasPack) o.iMode = PlayerSettings::kModeOptions;
     }
     return true;
+}
+
+// The data pack address is "file://" and a path (a pack that opened, or a file address given as
+// such), a network address, or the name as given when it opened nowhere (the client reads that as
+// a file too). The last is looked at again to tell why: missing, a folder or unreadable.
+String CheckPlayerPack( const PlayerSettings &o )
+{
+    const String &sAddress = o.sDataPackAddress;
+    const uint32_t iSchemeLength = sizeof(kFileScheme) - 1;
+    const bool bFileAddress = sAddress.BeginsBy(ConstString(kFileScheme));
+    if (!bFileAddress && sAddress.Contains(ConstString("://"))) return String();
+    const String sPath = bFileAddress ? sAddress.Mid(iSchemeLength, sAddress.GetLength() - iSchemeLength) : o.sPackName;
+    const String sHead = String("cannot open the pack ") + Quoted(sPath) + ": ";
+    if (!bFileAddress)
+    {
+        const String sBeside = o.sRootFolder + o.sPackName;
+        if (FileUtils::DirectoryExists(sPath) || FileUtils::DirectoryExists(sBeside)) return sHead + "it is a folder, not a pack file";
+        if (!FileUtils::FileExists(sPath) && !FileUtils::FileExists(sBeside)) return sHead + "no such file (nor " + Quoted(sBeside) + ")";
+        return sHead + OpenError(FileUtils::FileExists(sPath) ? sPath : sBeside);
+    }
+    if (FileUtils::DirectoryExists(sPath)) return sHead + "it is a folder, not a pack file";
+    FILE *pFile = std::fopen(sPath.GetSafeBuffer(), "rb");
+    if (pFile == nullptr) return sHead + OpenError(sPath);
+    const bool bPack = PakFile::IsValid(pFile, false, 0, false);
+    std::fclose(pFile);
+    return bPack ? String() : sHead + "not a game pack (no valid pack header and entry table)";
 }
 
 String BuildPlayerWindowTitle( const String &sAddress )

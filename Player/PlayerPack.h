@@ -11,9 +11,13 @@ namespace Corvane { namespace Player {
 // options packs, in name order; empty when there is none. sFolder ends with "/" or is empty.
 String      FindFirstPackFile       ( const String &sFolder );
 // Root folder, pack name and the three addresses. False when the options pack is needed and none
-// is found: the process then ends with code 1. Relative names are tried in sCurrentFolder ("" or
-// a folder ending with "/").
-bool        ChoosePlayerPack        ( PlayerSettings &oSettings, const String &sProgramFolder, const String &sCurrentFolder = String() );
+// is found: the process then ends with code 1, and pMissing (when given) says what was looked for
+// and where. Relative names are tried in sCurrentFolder ("" or a folder ending with "/").
+bool        ChoosePlayerPack        ( PlayerSettings &oSettings, const String &sProgramFolder, const String &sCurrentFolder = String(),
+                                      String *pMissing = nullptr );
+// Why the chosen game pack cannot be played (one line for the user: the file and the reason);
+// empty when it can, and for a network address, which the client waits for.
+String      CheckPlayerPack         ( const PlayerSettings &oSettings );
 String      BuildPlayerWindowTitle  ( const String &sDataPackAddress );
 String      GetProgramFolder        ( );                            // the running program's folder, ending with "/"
 bool        FileOpens               ( const String &sPath );        // a file (not a folder) that can be read

@@ -38,6 +38,7 @@ struct PlayerSettings
     String      sStartupPackAddress;
     String      sDataPackAddress;
     String      sConfigAddress;
+    String      sUnknownOption;                                     // the first option name not known; empty: none
 };
 
 }} // namespace Corvane::Player

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything in Release (engine, player program, tools, the demo game's pack with its scene),
-# then plays the demo game for a few seconds, drawn through OpenGL (Mesa without a GPU).
+# Builds in Release what it plays (engine, player program, tools, the demo game's pack with its
+# scene), then plays the demo game for a few seconds, drawn through OpenGL (Mesa without a GPU).
+# Tests, benchmarks and fuzz runners are built by scripts/test.sh. Jobs: CMAKE_BUILD_PARALLEL_LEVEL,
+# else one per core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target VelmoProducts
 echo "Built the engine, the player program and the tools in build/release."
 
 pack=build/release/demo/Demo.zvk

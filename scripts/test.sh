@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # ccache shares results between clones in different folders.
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
-jobs=$(nproc)
+# Jobs (builds, test runs, fuzz targets side by side): CMAKE_BUILD_PARALLEL_LEVEL, else one per core.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # How long each stage took, so that the CI budget can be watched
 stage_start=$SECONDS
 stage_done() { echo "stage $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
@@ -26,7 +27,9 @@ fuzz_one() {
   local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
-  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-10}" "$scratch" "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
+  # Seeds made at build time (build/fuzz/fuzz-seeds/<name>) join the typed ones.
+  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-10}" "$scratch" "fuzz/corpus/$name" \
+      $([ -d "build/fuzz/fuzz-seeds/$name" ] && echo "build/fuzz/fuzz-seeds/$name") > "build/fuzz/$name.log" 2>&1; then
     rm -rf "$scratch"
     tail -n 40 "build/fuzz/$name.log"
     echo "fuzz target $name failed"
@@ -44,6 +47,9 @@ stage_done fuzz
 
 # The threaded components under ThreadSanitizer.
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
+threaded="$threaded SNDDeviceMovieThreadTest"
+threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
+threaded="$threaded SNDConverterThreadTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -13,6 +13,7 @@
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Localization.h"
@@ -329,6 +330,13 @@ static String LowerExtension( const String &sName )
 
 String Kernel::BuildCompleteFileNameForCaching( const String &sName )
 {
+    // Names come from scripts and plug-ins: one that could leave the cache (a "..", an absolute
+    // path, a drive, a control character) reaches no cache callback.
+    if (!sName.IsEmpty() && !FileUtils::IsConfinedName(sName.GetBuffer(), sName.GetLength()))
+    {
+        Log::WarningF(1, "Cache : refused file name ( '%s' ) : it must be a relative name inside the cache", sName.GetSafeBuffer());
+        return String();
+    }
     // The download cache keeps its own temporary files under this prefix.
     if (sName.BeginsBy(ConstString("Corvane@@Cache@@Temp"))) return sName;
     if (!HasThreeLetterExtension(sName))
@@ -402,6 +410,8 @@ bool Kernel::GetCacheFileProperty( const String &sName, FileProperty eProperty, 
         Log::WarningF(1, "Cache : invalid file name ( '%s' ) : format must be 'filename.ext'", sName.GetSafeBuffer());
         return false;
     }
+    // Width and height read a local file of that name too: it must be confined as cache names are
+    if (BuildCompleteFileNameForCaching(sName).IsEmpty()) return false;
     switch (eProperty)
     {
     case kPropertyWidth:

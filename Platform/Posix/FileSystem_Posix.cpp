@@ -93,6 +93,14 @@ bool FileSystem_Posix::IsDirectory( const char *pPath )
     return ::stat(aPath, &s) == 0 && S_ISDIR(s.st_mode);
 }
 
+bool FileSystem_Posix::IsRegularFile( const char *pPath )
+{
+    char aPath[kMaxPathLength];
+    if (!MapPath(pPath, aPath)) return false;
+    struct stat s;
+    return ::stat(aPath, &s) == 0 && S_ISREG(s.st_mode);
+}
+
 bool FileSystem_Posix::GetFreeSpace( const char *pPath, uint64_t &iBytes )
 {
     char aPath[kMaxPathLength];

@@ -42,6 +42,7 @@ public:
     static bool         GetInfo             ( const char *pPath, Info &oInfo, bool bFollowLinks );
     static bool         Exists              ( const char *pPath );  // file, folder or link
     static bool         IsDirectory         ( const char *pPath );  // a folder, links followed
+    static bool         IsRegularFile       ( const char *pPath );  // a plain file (no folder, pipe or device), links followed
     static bool         GetFreeSpace        ( const char *pPath, uint64_t &iBytes );   // available to the caller
     static int64_t      GetCurrentTime      ( uint32_t &iNanoseconds );
     static void         ToLocalTime         ( int64_t iSeconds, uint32_t iNanoseconds, LocalTime &oOut );

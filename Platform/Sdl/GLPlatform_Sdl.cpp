@@ -45,6 +45,13 @@ int32_t Attribute( const int32_t *p, int32_t eName, int32_t iDefault )
     return iDefault;
 }
 
+// SDL's headless driver, chosen by SDL_VIDEODRIVER=offscreen
+bool IsOffscreenDriver( )
+{
+    const char *p = SDL_GetCurrentVideoDriver();
+    return p != nullptr && SDL_strcmp(p, "offscreen") == 0;
+}
+
 } // namespace
 
 bool GLPlatform_Sdl::ApplyPixelFormat( int iFormat )
@@ -142,6 +149,16 @@ bool GLPlatform_Sdl::SwapBuffers( void *pWindow )
 {
     if (pWindow == nullptr) return false;
     SDL_GL_SwapWindow(static_cast<SDL_Window *>(AsWindow(pWindow)->GetNativeHandle()));
+    // The offscreen driver draws into pbuffers, whose swap does nothing: a real swap hands the frame
+    // over, so the frame is finished here. Without it the software renderer keeps the blocks of
+    // every frame queued, and memory grows frame after frame.
+    if (IsOffscreenDriver())
+    {
+        // The GL libraries stay loaded for the life of the process (PinGLLibraries): the entry holds.
+        static void (*pFinish)( ) = nullptr;
+        if (pFinish == nullptr) pFinish = reinterpret_cast<void (*)( )>(SDL_GL_GetProcAddress("glFinish"));
+        if (pFinish != nullptr) pFinish();
+    }
     return true;
 }
 

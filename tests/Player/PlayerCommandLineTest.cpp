@@ -5,6 +5,7 @@
 #include "support/ScopedEnv.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,9 +123,60 @@ TEST(PlayerCommandLine, UsageText)
     EXPECT_NE(s.find("\n\n-a=0-3, --appaalevel=0-3\n  set antialias level\n  \t- set 0 to use user settings for antialias (default)\n"
                      "  \t- set 1 for antialias to None\n  \t- set 2 for antialias to 2x\n  \t- set 3 for antialias to 4x\n\n"), std::string::npos);
     EXPECT_NE(s.find("\n\nNote: if ZVKfile is not specified, Velmo Engine will launch the first .zvk file found different from VLMStartup.zvk .\n\n"
-                     "Example: VLMEngine -w=800 -h=600 -f=0 Demo-1.0.zvk\n\nExample: VLMEngine --config ="), std::string::npos);
+                     "Example: VLMEngine -w=800 -h=600 -f=0 Demo-1.0.zvk\n\nExample: VLMEngine --server="), std::string::npos);
     const std::string sEnd = " --width=800 --height=600 --fullscreen=0 Demo-2.0.zvk\n";
     EXPECT_EQ(s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd), 0);
+}
+
+// Each example of the usage text does what it shows: its options are ones the text lists and
+// the parser knows, and the pack comes last.
+TEST(PlayerCommandLine, UsageExamplesParseAsShown)
+{
+    const std::string s = Text(Player::BuildPlayerUsageText());
+    std::vector<Player::PlayerSettings> a;
+    for (size_t i = 0; (i = s.find("Example: VLMEngine ", i)) != std::string::npos; )
+    {
+        i += std::strlen("Example: VLMEngine ");
+        const std::string sLine = s.substr(i, s.find('\n', i) - i);
+        a.push_back(Parse(sLine.c_str()));
+        EXPECT_EQ(Text(a.back().sUnknownOption), "") << sLine;
+        for (size_t j = 0; (j = sLine.find("--", j)) != std::string::npos; j += 2)
+        {
+            const std::string sName = sLine.substr(j, sLine.find_first_of("= ", j) - j);
+            EXPECT_NE(s.find(", " + sName + "="), std::string::npos) << sName << " is not in the option list";
+        }
+    }
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(Text(a[0].sPackName), "Demo-1.0.zvk");
+    EXPECT_EQ(a[0].iWindowWidth, 800);
+    EXPECT_EQ(a[1].iWindowHeight, 600);
+    EXPECT_FALSE(a[1].bFullscreen);
+    EXPECT_TRUE(a[1].bHasConfigReference);
+    EXPECT_EQ(Text(a[1].sConfigReference), "Demo-2.0-start.xml");
+    EXPECT_EQ(Text(a[1].sPackName), "Demo-2.0.zvk");
+}
+
+// A name that begins with "-" and is no option is kept for the shell to report; its value is
+// skipped as before. Option values and the last-word modes are no unknown options.
+TEST(PlayerCommandLine, FirstUnknownOptionIsKept)
+{
+    struct Case { const char *pLine, *pUnknown, *pPack; } aCases[] = {
+        { "--frobnicate=1 x.zvk",       "--frobnicate", "x.zvk" },
+        { "-q 1 -z 2 x.zvk",            "-q",           "x.zvk" },
+        { "-w=800 -x",                  "-x",           "-x" },
+        { "-",                          "-",            "-" },
+        { "-wd -odd x.zvk",             "",             "x.zvk" },
+        { "-w 800 --options",           "",             "" },
+        { "--about",                    "",             "" },
+        { "Demo.zvk -w=800",            "",             "800" },
+        { "--config =http://h/?a=b x",  "",             "x" },
+    };
+    for (const Case &c : aCases)
+    {
+        const Player::PlayerSettings o = Parse(c.pLine);
+        EXPECT_EQ(Text(o.sUnknownOption), c.pUnknown) << c.pLine;
+        EXPECT_EQ(Text(o.sPackName), c.pPack) << c.pLine;
+    }
 }
 
 TEST(PlayerCommandLineDeathTest, HelpPrintsTheUsageAndEnds)

@@ -1,5 +1,6 @@
 #include "EngineCore/Engine/SystemInfo.h"
 #include "Player/PlayerPack.h"
+#include "tools/lib/PakWriter.h"
 
 #include <gtest/gtest.h>
 #include "support/ScopedEnv.h"
@@ -127,6 +128,61 @@ TEST_F(PlayerPack, OptionsPack)
     ASSERT_TRUE(Choose(oAbout));
     EXPECT_EQ(oAbout.iMode, 2);                                 // a pack is known: the mode stays
     EXPECT_EQ(Text(oAbout.sDataPackAddress), "file://" + Path("cwd/VLMOptions.zvk"));
+}
+
+// What the process says when the options pack is needed and missing: where it looked
+TEST_F(PlayerPack, MissingOptionsPackSaysWhereItLooked)
+{
+    const std::string sWhere = " in \"" + Path("cwd/") + "\", in \"" + Path("prog/") + "\" or in \"" + Path("data/Quarryfen/Player/") + "\"";
+    Player::PlayerSettings o;
+    String sMissing;
+    EXPECT_FALSE(Player::ChoosePlayerPack(o, S(Path("prog/")), S(Path("cwd/")), &sMissing));
+    EXPECT_EQ(Text(sMissing), "nothing to play: no pack given, no .zvk file in \"" + Path("prog/") + "\", and no VLMOptions.zvk" + sWhere);
+
+    oTree.AddFile("prog/Game.zvk", "g");
+    Player::PlayerSettings oOptions;
+    oOptions.iMode = Player::PlayerSettings::kModeOptions;
+    EXPECT_FALSE(Player::ChoosePlayerPack(oOptions, S(Path("prog/")), S(Path("cwd/")), &sMissing));
+    EXPECT_EQ(Text(sMissing), "no options pack VLMOptions.zvk" + sWhere);
+
+    Player::PlayerSettings oHere;
+    oHere.iMode = Player::PlayerSettings::kModeAbout;
+    EXPECT_FALSE(Player::ChoosePlayerPack(oHere, S(Path("prog/")), String(), &sMissing));
+    EXPECT_EQ(Text(sMissing).rfind("no options pack VLMOptions.zvk in the current folder, in ", 0), 0u) << Text(sMissing);
+}
+
+// The chosen game pack is checked before anything starts: a sound pack and a network address
+// pass; a missing file, a folder, and a file that is no pack are named with the reason.
+TEST_F(PlayerPack, CheckNamesThePackAndWhyItCannotBeOpened)
+{
+    oTree.AddFolder("packs");
+    Corvane::Tools::PakWriter w;
+    w.Add("Games/G.gam", "game");
+    ASSERT_TRUE(w.Write(Path("packs/Good.zvk"), Corvane::Tools::PakWriter::Options()));
+    oTree.AddFile("packs/Text.zvk", "no pack, only text, but long enough to hold a pack header\n");
+    oTree.AddFile("packs/Short.zvk", "VLMPACK1");
+    oTree.AddFolder("packs/Folder.zvk");
+    oTree.AddFile("prog/Beside.zvk", "text");
+    struct Case { std::string sName, sProblem; } aCases[] = {
+        { Path("packs/Good.zvk"),               "" },
+        { "file://" + Path("packs/Good.zvk"),   "" },
+        { "http://host/Game.zvk",               "" },
+        { "https://host/a?b=c",                 "" },
+        { Path("packs/Text.zvk"),               "cannot open the pack \"" + Path("packs/Text.zvk") + "\": not a game pack (no valid pack header and entry table)" },
+        { Path("packs/Short.zvk"),              "cannot open the pack \"" + Path("packs/Short.zvk") + "\": not a game pack (no valid pack header and entry table)" },
+        { "Beside.zvk",                         "cannot open the pack \"" + Path("prog/Beside.zvk") + "\": not a game pack (no valid pack header and entry table)" },
+        { Path("packs/Folder.zvk"),             "cannot open the pack \"" + Path("packs/Folder.zvk") + "\": it is a folder, not a pack file" },
+        { "file://" + Path("packs/Folder.zvk"), "cannot open the pack \"" + Path("packs/Folder.zvk") + "\": it is a folder, not a pack file" },
+        { "Gone.zvk",                           "cannot open the pack \"Gone.zvk\": no such file (nor \"" + Path("prog/Gone.zvk") + "\")" },
+        { "file:///nowhere/x.zvk",              "cannot open the pack \"/nowhere/x.zvk\": No such file or directory" },
+    };
+    for (const Case &c : aCases)
+    {
+        Player::PlayerSettings o;
+        o.sPackName = S(c.sName);
+        ASSERT_TRUE(Choose(o)) << c.sName;
+        EXPECT_EQ(Text(Player::CheckPlayerPack(o)), c.sProblem) << c.sName;
+    }
 }
 
 TEST(PlayerWindowTitle, LastNameWithoutPackExtension)

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <climits>
 #include <fcntl.h>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -82,6 +84,60 @@ TEST(VLMEngineTest, NoPackAndNoOptionsPackExitsWithOne)
         VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), aArgs, Environment(t));
         EXPECT_EQ(p.Wait(60), 1) << aArgs.size();
     }
+}
+
+// Every start that cannot work ends before any window with exit code 1 and one line on standard
+// error that names what went wrong ({prog}: the program's folder, {home}: the home folder).
+TEST(VLMEngineTest, EveryFailedStartSaysWhyInOneLineAndExitsWithOne)
+{
+    char aProgram[PATH_MAX];
+    ASSERT_NE(realpath(VELMO_PLAYER_PROGRAM, aProgram), nullptr);
+    const std::string sProgramFolder = std::string(aProgram).substr(0, std::string(aProgram).rfind('/') + 1);
+    struct Case { const char *pWhat; std::vector<std::string> aArgs; std::string sLine; } aCases[] = {
+        { "missing pack", { "-f=0", "nothere.zvk" },
+          "cannot open the pack \"nothere.zvk\": no such file (nor \"{prog}nothere.zvk\")" },
+        { "not a pack", { "x.zvk" }, "cannot open the pack \"x.zvk\": not a game pack (no valid pack header and entry table)" },
+        { "empty file", { "empty.zvk" }, "cannot open the pack \"empty.zvk\": not a game pack (no valid pack header and entry table)" },
+        { "folder", { "folder.zvk" }, "cannot open the pack \"folder.zvk\": it is a folder, not a pack file" },
+        { "folder by path", { "--width=640", "./folder.zvk" }, "cannot open the pack \"./folder.zvk\": it is a folder, not a pack file" },
+        { "file address", { "file:///nothere/x.zvk" }, "cannot open the pack \"/nothere/x.zvk\": No such file or directory" },
+        { "nothing to play", { },
+          "nothing to play: no pack given, no .zvk file in \"{prog}\", and no VLMOptions.zvk in the current folder, in \"{prog}\" or "
+          "in \"{home}/.local/share/Quarryfen/Player/\"" },
+        { "no options pack", { "--options" },
+          "no options pack VLMOptions.zvk in the current folder, in \"{prog}\" or in \"{home}/.local/share/Quarryfen/Player/\"" },
+        { "unknown option", { "--frobnicate=1", "x.zvk" }, "unknown option \"--frobnicate\" (VLMEngine -? lists the options)" },
+        { "unknown last word", { "-w=800", "-x" }, "unknown option \"-x\" (VLMEngine -? lists the options)" },
+    };
+    for (const Case &c : aCases)
+    {
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/x.zvk", "no pack, only text, but long enough to hold a pack header\n");
+        t.AddFile("run/empty.zvk", "");
+        t.AddFolder("run/folder.zvk");
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), c.aArgs, Environment(t));
+        ASSERT_EQ(p.Wait(60), 1) << c.pWhat << "\n" << t.Read("stderr.txt");
+        std::string sLine = "VLMEngine: " + c.sLine + "\n";
+        for (const auto &[sName, sValue] : { std::pair<std::string, std::string>{ "{prog}", sProgramFolder }, { "{home}", t.Path("home") } })
+            for (size_t i; (i = sLine.find(sName)) != std::string::npos; ) sLine.replace(i, sName.size(), sValue);
+        // One line and nothing else: the shell's start-up lines come only once the window system is up.
+        EXPECT_EQ(t.Read("stderr.txt"), sLine) << c.pWhat;
+        EXPECT_EQ(t.Read("stdout.txt"), "") << c.pWhat;
+    }
+}
+
+// A network address is waited for (the client keeps the pack pending), as before.
+TEST(VLMEngineTest, NetworkAddressIsWaitedFor)
+{
+    TempTree t;
+    t.AddFolder("home");
+    t.AddFolder("run");
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-f=0", "http://127.0.0.1:9/Game.zvk" }, Environment(t));
+    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "Data Pack : http://127.0.0.1:9/Game.zvk\n", 60)) << t.Read("stderr.txt");
+    EXPECT_EQ(p.Wait(1), -1) << t.Read("stderr.txt");
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
 }
 
 // The demo drawn through OpenGL (Mesa under the offscreen driver), then with the null device that

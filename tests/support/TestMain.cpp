@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 // Leaks inside the GL driver are the driver's (see support/GLDriverLeaks.h); the window system's
 // D-Bus connection keeps a buffer for the life of the process.
 extern "C" const char *__lsan_default_suppressions( )
@@ -9,6 +11,10 @@ extern "C" const char *__lsan_default_suppressions( )
 
 int main(int argc, char **argv)
 {
+    // Run by hand, a test program takes the folders of the tree it was built in; ctest sets them.
+    setenv("VELMO_TEST_DATA", VELMO_DEFAULT_TEST_DATA, 0);
+    setenv("VELMO_TEST_FIXTURES", VELMO_DEFAULT_TEST_FIXTURES, 0);
+    setenv("VELMO_TEST_ARTEFACTS", VELMO_DEFAULT_TEST_ARTEFACTS, 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

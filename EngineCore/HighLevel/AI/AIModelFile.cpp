@@ -1,7 +1,8 @@
 // The AI model file: the declarations of a model (variables with their initial values, the names
 // and flags of functions, states and handlers, the initial state). Version 10 is written; every
 // older version is read field by field, versions 0 to 4 in their "base" and "meta" sections.
-// Counts and texts come from packs: each is checked against the bytes left in its section.
+// Counts and texts come from packs: each is checked against the bytes left in its section, and a
+// file cut short or a count its bytes cannot hold fails the load.
 #include "EngineCore/HighLevel/AI/AIModel.h"
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -23,13 +24,12 @@ namespace {
 
 constexpr uint8_t kFileVersion = 10;
 
-// A count of records that each take at least iMinSize bytes: no more than what is left can hold
-uint32_t ReadCount( File &oFile, uint32_t iMinSize )
+// A count of records that each take at least iMinSize bytes: false when what is left cannot hold them
+bool ReadCount( File &oFile, uint32_t iMinSize, uint32_t &n )
 {
-    uint32_t n = 0;
+    n = 0;
     oFile >> n;
-    const uint32_t iMax = oFile.GetReadBytesLeft() / iMinSize;
-    return n < iMax ? n : iMax;
+    return !oFile.HasReadError() && n <= oFile.GetReadBytesLeft() / iMinSize;
 }
 
 String ReadText( File &oFile )
@@ -39,8 +39,8 @@ String ReadText( File &oFile )
     return s;
 }
 
-// The initial value of a variable record, by type and version
-void ReadInitialValue( File &oFile, uint8_t iVersion, AIVariable &oValue, bool bLegacy )
+// The initial value of a variable record, by type and version; false when its table items do not fit
+bool ReadInitialValue( File &oFile, uint8_t iVersion, AIVariable &oValue, bool bLegacy )
 {
     switch (oValue.GetType())
     {
@@ -51,10 +51,11 @@ void ReadInitialValue( File &oFile, uint8_t iVersion, AIVariable &oValue, bool b
         {
             if (bLegacy || iVersion < 6) break;
             AIVariable::TableType *pTable = oValue.GetTableValue();
-            const uint32_t n = ReadCount(oFile, 4);
+            uint32_t n = 0;
+            if (!ReadCount(oFile, 4, n)) return false;
             for (uint32_t i = 0; i < n && pTable; ++i)
             {
-                if (!oFile.TryBeginReadSection()) break;
+                if (!oFile.TryBeginReadSection()) return false;
                 const uint32_t iIndex = pTable->AddEmpty(1, true);
                 if (iIndex != AIVariable::TableType::kInvalidIndex) (*pTable)[iIndex].Load(oFile);
                 oFile.EndReadSection();
@@ -86,6 +87,7 @@ void ReadInitialValue( File &oFile, uint8_t iVersion, AIVariable &oValue, bool b
         }
         default: break;
     }
+    return true;
 }
 
 } // namespace
@@ -98,23 +100,26 @@ bool AIModel::Load( )
     uint8_t iVersion = 0;
     if (!OpenForLoadAndCheckHeader(oFile, iVersion, kFileVersion)) return false;
     if (iVersion >= 4) oFile >> iModelFlags;
+    bool bOk;
     if (iVersion >= 5)
-    {
-        LoadVariables(oFile, iVersion);
-        LoadFunctions(oFile, iVersion);
-        LoadStates(oFile, iVersion);
-        LoadHandlers(oFile, iVersion);
-    }
+        bOk = LoadVariables(oFile, iVersion) && LoadFunctions(oFile, iVersion) && LoadStates(oFile, iVersion)
+           && LoadHandlers(oFile, iVersion);
     else
-    {
-        LoadBaseVariables(oFile, iVersion);
-        LoadBaseFunctions(oFile, iVersion);
-        LoadBaseStates(oFile, iVersion);
-        LoadMetaVariables(oFile, iVersion);
-        LoadMetaFunctions(oFile, iVersion);
-        LoadMetaHandlers(oFile, iVersion);
-    }
+        bOk = LoadBaseVariables(oFile, iVersion) && LoadBaseFunctions(oFile, iVersion) && LoadBaseStates(oFile, iVersion)
+           && LoadMetaVariables(oFile, iVersion) && LoadMetaFunctions(oFile, iVersion) && LoadMetaHandlers(oFile, iVersion);
+    bOk = bOk && !oFile.HasReadError();
     oFile.Close();
+    // A damaged file leaves an empty model, not part of one.
+    if (!bOk)
+    {
+        Log::WarningF(3, "Trying to load corrupted resource file '%s'", sName.GetSafeBuffer());
+        RemoveAllVariables();
+        RemoveAllFunctions();
+        RemoveAllStates();
+        RemoveAllHandlers();
+        sInitialState.Empty();
+        return false;
+    }
 
     // A model loaded while a game runs enters its Lua state at once
     Game *pGame = Kernel::GetInstance()->GetCurrentGame();
@@ -152,11 +157,12 @@ Script *AIModel::GetLegacyScriptResource( const String &sLegacy, const String &s
 
 bool AIModel::LoadVariables( File &oFile, uint8_t iVersion )
 {
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oVariables.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         AIVariableTemplate *p = AddEmptyVariable(ReadText(oFile));
         if (p)
         {
@@ -164,7 +170,11 @@ bool AIModel::LoadVariables( File &oFile, uint8_t iVersion )
             oFile >> iType;
             p->GetValue().SetType(uint8_t(iType <= uint32_t(AIVariable::eTypeXMLObject) ? iType : uint32_t(AIVariable::eTypeNil)));
             p->SetDescription(ReadText(oFile));
-            ReadInitialValue(oFile, iVersion, p->GetValue(), false);
+            if (!ReadInitialValue(oFile, iVersion, p->GetValue(), false))
+            {
+                oFile.EndReadSection();
+                return false;
+            }
             if (iVersion >= 7)
             {
                 uint8_t iViewType = 0, iFlags = 0;
@@ -182,11 +192,12 @@ bool AIModel::LoadVariables( File &oFile, uint8_t iVersion )
 bool AIModel::LoadFunctions( File &oFile, uint8_t )
 {
     if (!oFunctions.IsEmpty()) oFunctions.RemoveAll(true);
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oFunctions.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         const String sItem = ReadText(oFile);
         if (AIFunction *p = AddEmptyFunction(sItem))
         {
@@ -203,11 +214,12 @@ bool AIModel::LoadStates( File &oFile, uint8_t iVersion )
 {
     static const char *const aSuffixes[AIState::kCallbackCount] = { "_onEnter", "_onLoop", "_onLeave" };
     if (!oStates.IsEmpty()) oStates.RemoveAll(true);
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oStates.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         const String sItem = ReadText(oFile);
         if (AIState *p = AddEmptyState(sItem))
         {
@@ -231,11 +243,12 @@ bool AIModel::LoadStates( File &oFile, uint8_t iVersion )
 bool AIModel::LoadHandlers( File &oFile, uint8_t )
 {
     if (!oHandlers.IsEmpty()) oHandlers.RemoveAll(true);
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oHandlers.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         const String sItem = ReadText(oFile);
         if (AIHandler *p = AddEmptyHandler(sItem))
         {
@@ -255,11 +268,12 @@ bool AIModel::LoadHandlers( File &oFile, uint8_t )
 
 bool AIModel::LoadLegacyVariables( File &oFile )
 {
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oVariables.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         if (AIVariableTemplate *p = AddEmptyVariable(ReadText(oFile)))
         {
             uint32_t iType = 0;
@@ -268,7 +282,7 @@ bool AIModel::LoadLegacyVariables( File &oFile )
             p->GetValue().SetType(uint8_t(iType <= uint32_t(AIVariable::eTypeXMLObject) ? iType : uint32_t(AIVariable::eTypeNil)));
             p->SetDescription(ReadText(oFile));
             oFile >> iIgnored;
-            ReadInitialValue(oFile, 0, p->GetValue(), true);
+            ReadInitialValue(oFile, 0, p->GetValue(), true);       // no table items before version 6
         }
         oFile.EndReadSection();
     }
@@ -282,11 +296,12 @@ bool AIModel::LoadMetaFunctions( File &oFile, uint8_t iVersion ) { return LoadLe
 
 bool AIModel::LoadLegacyFunctions( File &oFile, uint8_t iVersion, const char *pKind )
 {
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oFunctions.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         const String sItem = ReadText(oFile);
         if (AIFunction *p = AddEmptyFunction(sItem))
         {
@@ -303,11 +318,12 @@ bool AIModel::LoadLegacyFunctions( File &oFile, uint8_t iVersion, const char *pK
 bool AIModel::LoadBaseStates( File &oFile, uint8_t )
 {
     static const char *const aSuffixes[AIState::kCallbackCount] = { "_onEnter", "_onLoop", "_onLeave" };
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oStates.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         const String sItem = ReadText(oFile);
         if (AIState *p = AddEmptyState(sItem))
         {
@@ -328,11 +344,12 @@ bool AIModel::LoadBaseStates( File &oFile, uint8_t )
 
 bool AIModel::LoadMetaHandlers( File &oFile, uint8_t iVersion )
 {
-    const uint32_t n = ReadCount(oFile, 4);
+    uint32_t n = 0;
+    if (!ReadCount(oFile, 4, n)) return false;
     oHandlers.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
-        if (!oFile.TryBeginReadSection()) break;
+        if (!oFile.TryBeginReadSection()) return false;
         const String sItem = ReadText(oFile);
         if (AIHandler *p = AddEmptyHandler(sItem))
         {

@@ -7,6 +7,8 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/StringManager.h"
@@ -310,6 +312,7 @@ AIStack &AIStack::operator=( const AIStack &o )
     pLoadedNativeAPI        = o.pLoadedNativeAPI;
     iNativeStringPoolSize   = o.iNativeStringPoolSize;
     aTemporaryHandles       = o.aTemporaryHandles;
+    iValueHandleCount       = o.iValueHandleCount;
     oRegisteredAIModels     = o.oRegisteredAIModels;
     oRegisteredGlobalTables = o.oRegisteredGlobalTables;
     aNativePlugins          = o.aNativePlugins;
@@ -438,12 +441,36 @@ bool AIStack::ResetNativeStringPool( )
 
 // Handles ----------------------------------------------------------------------------------------
 
+namespace {
+
+bool IsValueKind( uint32_t iKind )
+{
+    const uint32_t k = iKind & 0xFFu;
+    return k == AIStack::kHandleTable || k == AIStack::kHandleHashTable || k == AIStack::kHandleXMLObject;
+}
+
+// Pixel maps and meshes are kept alive by their entries: one reference each
+Resource *CountedResource( uint32_t iKind, void *p )
+{
+    if (p == nullptr) return nullptr;
+    switch (iKind & 0xFFu)
+    {
+        case AIStack::kHandlePixelMap:  return static_cast<GFXPixelMap *>(p);
+        case AIStack::kHandleMesh:      return static_cast<GFXMesh *>(p);
+        default:                        return nullptr;
+    }
+}
+
+} // namespace
+
 uint32_t AIStack::CreateTemporaryHandle( uint8_t iKind, void *pPointer, bool bOwned )
 {
     Handle o { iKind, pPointer };
     if (bOwned) o.iKind |= kHandleOwned;
     if (aTemporaryHandles.Add(o) == Array<Handle, kMemAI>::kInvalidIndex) return kInvalidHandle;
     if (bOwned) iFlags |= 1u;
+    if (IsValueKind(iKind)) ++iValueHandleCount;
+    if (Resource *r = CountedResource(iKind, pPointer)) r->AddRef();
     return aTemporaryHandles.GetCount();
 }
 
@@ -453,40 +480,64 @@ AIStack::Handle *AIStack::GetTemporaryHandle( uint32_t iHandle )
     return &aTemporaryHandles[iHandle - 1];
 }
 
+// A value reachable by handle died inside a call: its entries resolve to nothing from now on. An
+// owned entry loses its ownership (nothing is freed twice); a counted one gives its reference back.
+void AIStack::ForgetTemporaryHandles( const void *pPointer )
+{
+    if (pPointer == nullptr) return;
+    for (Handle &o : aTemporaryHandles)
+    {
+        if (o.pPointer != pPointer) continue;
+        if (IsValueKind(o.iKind) && iValueHandleCount) --iValueHandleCount;
+        Resource *r = CountedResource(o.iKind, o.pPointer);
+        o.iKind = 0;
+        o.pPointer = nullptr;
+        if (r) r->Release();
+    }
+}
+
 void AIStack::ClearTemporaryHandles( )
 {
-    if (iFlags & 1u)
+    // Values destroyed below (owned tables and what they hold) do not look for their entries.
+    iValueHandleCount = 0;
+    const bool bOwned = (iFlags & 1u) != 0;
+    iFlags &= ~1u;
+    for (Handle &o : aTemporaryHandles)
     {
-        for (Handle &o : aTemporaryHandles)
+        if (o.pPointer == nullptr) continue;
+        if (Resource *r = CountedResource(o.iKind, o.pPointer))
         {
-            if (!(o.iKind & kHandleOwned) || o.pPointer == nullptr) continue;
-            switch (o.iKind & 0xFFu)
-            {
-                case kHandleTable:
-                {
-                    AIVariable::TableType *p = static_cast<AIVariable::TableType *>(o.pPointer);
-                    Memory::Delete(p);
-                    break;
-                }
-                case kHandleHashTable:
-                {
-                    AIVariable::HashTableType *p = static_cast<AIVariable::HashTableType *>(o.pPointer);
-                    p->RemoveAll();
-                    Memory::Delete(p);
-                    break;
-                }
-                case kHandleXMLObject:
-                {
-                    XMLObject *p = static_cast<XMLObject *>(o.pPointer);
-                    p->Empty();
-                    Memory::Delete(p);
-                    break;
-                }
-                default: break;
-            }
             o.pPointer = nullptr;
+            r->Release();
+            continue;
         }
-        iFlags &= ~1u;
+        if (!bOwned || !(o.iKind & kHandleOwned)) continue;
+        void *p = o.pPointer;
+        o.pPointer = nullptr;
+        switch (o.iKind & 0xFFu)
+        {
+            case kHandleTable:
+            {
+                AIVariable::TableType *t = static_cast<AIVariable::TableType *>(p);
+                Memory::Delete(t);
+                break;
+            }
+            case kHandleHashTable:
+            {
+                AIVariable::HashTableType *h = static_cast<AIVariable::HashTableType *>(p);
+                h->RemoveAll();
+                Memory::Delete(h);
+                break;
+            }
+            case kHandleXMLObject:
+            {
+                XMLObject *x = static_cast<XMLObject *>(p);
+                x->Empty();
+                Memory::Delete(x);
+                break;
+            }
+            default: break;
+        }
     }
     aTemporaryHandles.RemoveAll(false);
 }

@@ -49,7 +49,7 @@ public:
     enum HandleKind : uint8_t
     {
         kHandleObject = 2, kHandleUser = 3, kHandleScene = 4, kHandleHUDComponent = 5,
-        kHandleHUDAction = 6, kHandleHUDTimer = 7, kHandleTable = 8, kHandleSession = 10,
+        kHandleHUDAction = 6, kHandleHUDTimer = 7, kHandleTable = 8, kHandleServer = 9, kHandleSession = 10,
         kHandleHashTable = 11, kHandleXMLObject = 12, kHandleXMLElement = 13,
         kHandleXMLAttribute = 14, kHandlePixelMap = 15, kHandleMesh = 16
     };
@@ -79,10 +79,13 @@ public:
     uint32_t    GetNativeStringPoolSize ( ) const                   { return iNativeStringPoolSize; }
     bool        ResetNativeStringPool   ( );
 
-    // Temporary handles: 1-based numbers, valid until the table is cleared
+    // Temporary handles: 1-based numbers, valid until the table is cleared. Pixel map and mesh
+    // entries (kinds 15, 16) hold a counted reference to their resource until then.
     uint32_t    CreateTemporaryHandle   ( uint8_t iKind, void *pPointer, bool bOwned );   // kInvalidHandle when full
     Handle     *GetTemporaryHandle      ( uint32_t iHandle );                            // null for 0 or past the count
     uint32_t    GetTemporaryHandleCount ( ) const                   { return aTemporaryHandles.GetCount(); }
+    void        ForgetTemporaryHandles  ( const void *pPointer );   // entries naming it become dead (kind 0)
+    bool        HasValueHandles         ( ) const                   { return iValueHandleCount != 0; }  // live kinds 8, 11, 12
 
     // Calls into Lua; a Lua error leaves its message (with the rewritten location) on the stack
     bool        CallFunction            ( const Array<String, 0> &aNamespaces, const String &sTableName,
@@ -146,6 +149,7 @@ private:
     VLMX::AIEngineAPI                          *pLoadedNativeAPI        = nullptr;
     uint32_t                                    iNativeStringPoolSize   = kDefaultStringPoolSize;
     Array<Handle, kMemAI>                       aTemporaryHandles;
+    uint32_t                                    iValueHandleCount       = 0;        // entries of kinds 8, 11, 12
     PointerHashTable<AIModel *, kMemAI>         oRegisteredAIModels;
     StringHashTable<String, kMemAI>             oRegisteredGlobalTables;
     Array<VLMX::Plugin *, kMemAI>               aNativePlugins;

@@ -1,10 +1,13 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
 
 #include <cstring>
 
@@ -46,6 +49,16 @@ bool ReadText( File &oFile, uint32_t iEnd, String &sOut )
 // ---------------------------------------------------------------------------------------------
 // Type and copies
 
+// A table, hashtable or XML document that dies may be named by handles of the running AI call:
+// they must not reach freed memory. Only entries of those kinds are looked for, and only while
+// some exist.
+void AIVariable::ForgetHandles( const void *pPayload )
+{
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    AIStack *pStack = pGame ? pGame->GetAIStack() : nullptr;
+    if (pStack && pStack->HasValueHandles()) pStack->ForgetTemporaryHandles(pPayload);
+}
+
 void AIVariable::SetType( uint8_t iNewType )
 {
     if (iNewType == iType) return;
@@ -57,6 +70,7 @@ void AIVariable::SetType( uint8_t iNewType )
         case eTypeTable:
             if (u.pTable)
             {
+                ForgetHandles(u.pTable);
                 u.pTable->RemoveAll(true, true);
                 Memory::Delete(u.pTable);
             }
@@ -64,12 +78,17 @@ void AIVariable::SetType( uint8_t iNewType )
         case eTypeHashTable:
             if (u.pHashTable)
             {
+                ForgetHandles(u.pHashTable);
                 u.pHashTable->RemoveAll(true);
                 Memory::Delete(u.pHashTable);
             }
             break;
         case eTypeXMLObject:
-            if (u.pXMLObject) Memory::Delete(u.pXMLObject);
+            if (u.pXMLObject)
+            {
+                ForgetHandles(u.pXMLObject);
+                Memory::Delete(u.pXMLObject);
+            }
             break;
         default:
             break;
@@ -85,6 +104,18 @@ void AIVariable::SetType( uint8_t iNewType )
         case eTypeXMLObject:    u.pXMLObject = Memory::New<XMLObject>(); break;
         default:                break;
     }
+}
+
+// The payload moves as raw bytes: strings and containers are relocatable, and o forgets it
+// without freeing it. Custom flags and status stay as they were on both sides.
+void AIVariable::TakeValue( AIVariable &o )
+{
+    if (&o == this) return;
+    SetType(eTypeNil);
+    std::memcpy(static_cast<void *>(&u), static_cast<const void *>(&o.u), sizeof u);
+    iType = o.iType;
+    o.u.aRaw[0] = o.u.aRaw[1] = 0;
+    o.iType = eTypeNil;
 }
 
 AIVariable &AIVariable::operator=( const AIVariable &o )

@@ -45,6 +45,7 @@ public:
     // Type
     uint8_t     GetType             ( ) const                       { return iType; }
     void        SetType             ( uint8_t iNewType );           // frees the old payload; a new container is empty
+    void        TakeValue           ( AIVariable &o );              // o's type and payload move here; o becomes nil
     bool        IsNumber            ( ) const                       { return iType == eTypeNumber; }
     bool        IsString            ( ) const                       { return iType == eTypeString; }
     bool        IsBoolean           ( ) const                       { return iType == eTypeBoolean; }
@@ -95,6 +96,7 @@ public:
 
 private:
     bool        LoadBounded         ( File &oFile, uint32_t iEnd, uint32_t iDepth );   // false: this value failed
+    static void ForgetHandles       ( const void *pPayload );       // the running game's entries naming it die
     void        InvalidateObjectIDs ( uint32_t iObjectID, uint32_t iSceneID, bool bRuntime );
     void        CopyObjectReference ( const AIVariable &o );
     String     &StringPayload       ( )                             { return *std::launder(reinterpret_cast<String *>(u.aString)); }

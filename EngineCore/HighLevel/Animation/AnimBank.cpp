@@ -121,29 +121,26 @@ bool AnimBank::Load( )
     File oFile;
     uint8_t iVersion = 0;
     if (!OpenForLoadAndCheckHeader(oFile, iVersion, kFileVersion)) return false;
+    // A damaged file (cut short, or a count its bytes cannot hold) leaves no clip behind.
+    const auto Corrupted = [&]( ) {
+        Log::WarningF(3, "Corrupted animation bank file '%s'", sName.GetSafeBuffer());
+        oFile.Close();
+        RemoveAllClips();
+        return false;
+    };
 
     // Before version 2 an entry's ID is its position
     const bool bHasID = iVersion >= 2;
     unsigned int iCount = 0;
     oFile >> iCount;
-    if (iCount > oFile.GetReadBytesLeft() / (bHasID ? 8u : 4u))
-    {
-        Log::WarningF(3, "Corrupted animation bank file '%s'", sName.GetSafeBuffer());
-        oFile.Close();
-        return false;
-    }
+    if (oFile.HasReadError() || iCount > oFile.GetReadBytesLeft() / (bHasID ? 8u : 4u)) return Corrupted();
     ResourceFactory *pFactory = GetFactory();
     for (uint32_t i = 0; i < iCount; ++i)
     {
         unsigned int iID = i;
         String sClipName;
         if (bHasID) oFile >> iID;
-        if (!oFile.GetBoundedString(sClipName))
-        {
-            Log::WarningF(3, "Corrupted animation bank file '%s'", sName.GetSafeBuffer());
-            oFile.Close();
-            return false;
-        }
+        if (!oFile.GetBoundedString(sClipName)) return Corrupted();
         if (sClipName.IsEmpty() || pFactory == nullptr) continue;
         // A clip that cannot be loaded leaves no entry: the factory has said why
         Resource *p = pFactory->GetResource(kTypeAnimClip, Kernel::GetInstance()->GetPackName() + sClipName);

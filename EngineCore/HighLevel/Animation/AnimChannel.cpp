@@ -168,28 +168,26 @@ void AnimChannel::ComputeBakedVersion( )
 
 bool AnimChannel::Load( File &oFile, uint8_t iVersion )
 {
-    if (!oFile.TryBeginReadSection()) return true;
+    // A section that the file cannot hold or too short for its count, a track count beyond what
+    // the section holds (each track takes at least its type and a section size) or a curve that
+    // fails: the channel fails.
+    if (!oFile.TryBeginReadSection()) return false;
+    bool bOk = oFile.GetReadBytesLeft() >= 4;
     unsigned int iCount = 0;
-    oFile >> iCount;
-    // Each track takes at least its type and a section size: a larger count is corrupt
-    if (iCount <= oFile.GetReadBytesLeft() / 8)
+    if (bOk) oFile >> iCount;
+    bOk = bOk && iCount <= oFile.GetReadBytesLeft() / 8;
+    for (uint32_t k = 0; bOk && k < iCount; ++k)
     {
-        for (uint32_t k = 0; k < iCount; ++k)
-        {
-            unsigned int iType = 0;
-            oFile >> iType;
-            const AnimTrack::Type e = AnimTrack::Type(iType);
-            // A type named twice keeps its first curve; the second section is skipped
-            if (AddTrack(e))
-            {
-                if (!aTracks.Get(e)->Load(oFile, iVersion)) break;
-            }
-            else if (oFile.TryBeginReadSection()) oFile.EndReadSection();
-            else break;
-        }
+        unsigned int iType = 0;
+        oFile >> iType;
+        const AnimTrack::Type e = AnimTrack::Type(iType);
+        // A type named twice keeps its first curve; the second section is skipped
+        if (AddTrack(e)) bOk = aTracks.Get(e)->Load(oFile, iVersion);
+        else if (oFile.TryBeginReadSection()) oFile.EndReadSection();
+        else bOk = false;
     }
     oFile.EndReadSection();
-    return true;
+    return bOk;
 }
 
 bool AnimChannel::Save( File &oFile ) const

@@ -146,6 +146,13 @@ bool AnimClip::Load( )
     File oFile;
     uint8_t iVersion = 0;
     if (!OpenForLoadAndCheckHeader(oFile, iVersion, kFileVersion)) return false;
+    // A damaged file (cut short, or a count its bytes cannot hold) leaves no channel behind.
+    const auto Corrupted = [&]( ) {
+        Log::WarningF(3, "Corrupted animation clip file '%s'", sName.GetSafeBuffer());
+        oFile.Close();
+        RemoveAllChannels();
+        return false;
+    };
 
     // Version 1 stores names (the ID is their CRC-32), version 2 IDs only, later ones both.
     const bool bHasID = iVersion >= 2;
@@ -153,24 +160,14 @@ bool AnimClip::Load( )
     unsigned int iCount = 0;
     oFile >> iCount;
     const uint32_t iEntryMin = (bHasID ? 4u : 0u) + (bHasName ? 4u : 0u) + 4u;
-    if (iCount > oFile.GetReadBytesLeft() / iEntryMin)
-    {
-        Log::WarningF(3, "Corrupted animation clip file '%s'", sName.GetSafeBuffer());
-        oFile.Close();
-        return false;
-    }
+    if (oFile.HasReadError() || iCount > oFile.GetReadBytesLeft() / iEntryMin) return Corrupted();
     aChannels.Reserve(iCount);
     for (uint32_t i = 0; i < iCount; ++i)
     {
         unsigned int iID = 0;
         String sChannelName;
         if (bHasID) oFile >> iID;
-        if (bHasName && !oFile.GetBoundedString(sChannelName))
-        {
-            Log::WarningF(3, "Corrupted animation clip file '%s'", sName.GetSafeBuffer());
-            oFile.Close();
-            return false;
-        }
+        if (bHasName && !oFile.GetBoundedString(sChannelName)) return Corrupted();
         if (!bHasID) iID = ComputeChannelID(sChannelName);
         if (!AddChannel(iID, sChannelName))
         {
@@ -178,8 +175,9 @@ bool AnimClip::Load( )
             oFile.Close();
             return false;
         }
-        aChannels.Get(iID)->Load(oFile, iVersion);
+        if (!aChannels.Get(iID)->Load(oFile, iVersion)) return Corrupted();
     }
+    if (oFile.HasReadError()) return Corrupted();
     oFile.Close();
 
     ComputeKeyFrameRange();

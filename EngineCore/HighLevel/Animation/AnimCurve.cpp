@@ -431,15 +431,24 @@ bool AnimCurve::MakeRotationsContinuous( )
 bool AnimCurve::Load( File &oFile, uint8_t iVersion )
 {
     if (!oFile.TryBeginReadSection()) return false;
+    // A section too short for its key type and byte count, or keys that it cannot hold: the
+    // curve fails. Otherwise only whole keys are kept; an untyped curve has none.
+    if (oFile.GetReadBytesLeft() < 5)
+    {
+        oFile.EndReadSection();
+        return false;
+    }
     unsigned char iType = 0;
     unsigned int iByteCount = 0;
     oFile >> iType >> iByteCount;
     SetKeyType(KeyType(iType));
     oKeys.Empty(true);
-
-    // A byte count beyond the section is corrupt: no key. Otherwise only whole keys are kept;
-    // an untyped curve has none.
-    if (iKeySize != 0 && iByteCount <= oFile.GetReadBytesLeft())
+    if (iByteCount > oFile.GetReadBytesLeft())
+    {
+        oFile.EndReadSection();
+        return false;
+    }
+    if (iKeySize != 0)
     {
         if (iVersion >= 4)
         {

@@ -177,6 +177,11 @@ bool ObjectModel::LoadHeader( File &oFile, FileHeader &oHeader )
     unsigned char iVersion = 0, iReserved1 = 0;
     unsigned short iReserved2 = 0;
     oFile >> iReserved0 >> iVersion >> iReserved1 >> iReserved2;
+    if (oFile.HasReadError())
+    {
+        Log::WarningF(3, "Trying to load corrupted model file '%s'", sName.GetSafeBuffer());
+        return false;
+    }
     oHeader.iReserved0 = iReserved0;
     oHeader.iVersion   = iVersion;
     oHeader.iReserved1 = iReserved1;
@@ -191,12 +196,17 @@ bool ObjectModel::Load( File &oFile, uint8_t v )
         Log::Warning(3, "Trying to load a model with an unknown file version number");
         return false;
     }
+    // A file cut short fails the load with this warning (the factory keeps the model listed).
+    const auto Corrupted = [this]( ) {
+        Log::WarningF(3, "Trying to load corrupted model file '%s'", sName.GetSafeBuffer());
+        return false;
+    };
     if (v < 6)
     {
         unsigned int iDropped = 0;
         oFile >> iDropped;
     }
-    else if (!SkipReferencedResources(oFile, v)) return false;
+    else if (!SkipReferencedResources(oFile, v)) return Corrupted();
     unsigned int iWord = 0;
     oFile >> iWord;
     iStoredWord = iWord;
@@ -210,7 +220,7 @@ bool ObjectModel::Load( File &oFile, uint8_t v )
         float a[4];
         oFile >> a[0] >> a[1] >> a[2] >> a[3];
     }
-    if (!LoadDefaultObject(oFile)) return false;
+    if (!LoadDefaultObject(oFile) || oFile.HasReadError()) return Corrupted();
     CheckIntegrity(true);
     // Old files are brought up to date where they are authored; the player only reads them.
     if (v < 3 && Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring) SaveToDisk();

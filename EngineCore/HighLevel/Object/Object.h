@@ -292,7 +292,7 @@ public:
 
     // Record (always written at the current version; every older version is read)
     bool        Save            ( File &oFile );                    // true
-    bool        Load            ( File &oFile );                    // header, attributes of its type, body; true
+    bool        Load            ( File &oFile );                    // header, attributes of its type, body; false past the file
 
     // Edition data: none in the player
     bool        CreateEditionData( )                                { return true; }

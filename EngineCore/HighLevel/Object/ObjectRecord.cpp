@@ -230,7 +230,8 @@ bool Object::Load( File &oFile, uint8_t v )
     for (ObjectAttributes *p : apAttributes)
         if (p) p->Load(oFile, v);
     LoadLinkedResources(oFile, v);
-    return true;
+    // Records sit in sections: a read past the end of the file means the file was cut short.
+    return !oFile.HasReadError();
 }
 
 bool Object::LoadLinkedResources( File &oFile, uint8_t v )

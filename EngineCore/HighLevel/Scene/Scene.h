@@ -674,7 +674,7 @@ private:
     float       afScreenSizes[kScreenSizeCount];
 
     // Scene file objects: one record, and the renumbering of those whose ID was taken
-    Object     *LoadObjectRecord( File &oFile );                    // null for an empty or damaged record
+    bool        LoadObjectRecord( File &oFile, Object *&pObject );  // false past the file; null for an empty or damaged record
     bool        AddLoadedObjectWithNewID( Object *pObject, bool bLogNewID );
     void        AddMissingSubObjects( Object *pGroup, uint32_t iDepth );
 

@@ -127,15 +127,17 @@ bool Scene::OpenForLoadAndCheckHeader( File &oFile, uint8_t &iVersion, uint8_t i
         return false;
     }
     if (!oFile.OpenForLoad(sPath.GetBuffer(), true)) return false;
+    // A file that ends before the version byte has no header either.
     String sTag;
-    if (!oFile.GetBoundedString(sTag) || !IsSceneTag(sTag))
+    const bool bTag = oFile.GetBoundedString(sTag) && IsSceneTag(sTag);
+    unsigned char v = 0;
+    oFile >> v;
+    if (!bTag || oFile.HasReadError())
     {
         Log::WarningF(3, "Trying to load scene file '%s' with a bad magic number", sPath.GetSafeBuffer());
         oFile.Close();
         return false;
     }
-    unsigned char v = 0;
-    oFile >> v;
     iVersion = v;
     if (v > iMaxVersion)
         Log::WarningF(3, "Trying to load file '%s' which has been saved in a more recent format...", sPath.GetSafeBuffer());
@@ -273,7 +275,8 @@ bool Scene::Load( File &oFile, uint8_t v )
     if (bOk && v >= 22) bOk = LoadSectoringData(oFile, v);
     if (bOk)            bOk = LoadEditionData(oFile, v);
     pKernel->PopPackName();
-    return bOk;
+    // A read past the end of the file fails the scene, whatever section it happened in.
+    return bOk && !oFile.HasReadError();
 }
 
 bool Scene::SkipReferencedResources( File &oFile, uint8_t v )
@@ -533,16 +536,16 @@ bool Scene::LoadShadowSettings( File &oFile, uint8_t v )
     return true;
 }
 
-Object *Scene::LoadObjectRecord( File &oFile )
+bool Scene::LoadObjectRecord( File &oFile, Object *&pObject )
 {
-    if (!oFile.TryBeginReadSection()) return nullptr;
-    Object *pObject = nullptr;
+    pObject = nullptr;
+    if (!oFile.TryBeginReadSection()) return false;
     ObjectFactory *pFactory = GetObjectFactory();
     // The 8-byte record header at least
     if (oFile.GetCurrentSectionSize() >= 8 && pFactory && (pObject = pFactory->CreateObject(Object::kTypeDummy, 0)) != nullptr)
         pObject->Load(oFile);
     oFile.EndReadSection();
-    return pObject;
+    return true;
 }
 
 bool Scene::AddLoadedObjectWithNewID( Object *pObject, bool bLogNewID )
@@ -585,7 +588,8 @@ bool Scene::LoadObjects( File &oFile, uint8_t v )
         for (uint32_t i = 0; i < n; ++i)
         {
             if (oFile.GetReadBytesLeft() < 4) { bOk = false; break; }
-            Object *p = LoadObjectRecord(oFile);
+            Object *p = nullptr;
+            if (!LoadObjectRecord(oFile, p)) { bOk = false; break; }
             if (p == nullptr) continue;
             const uint32_t iID = p->GetID();
             bool bInScene = false;

@@ -117,30 +117,26 @@ bool SoundBank::Load( )
     File oFile;
     uint8_t iVersion = 0;
     if (!OpenForLoadAndCheckHeader(oFile, iVersion, kFileVersion)) return false;
+    // A damaged file (cut short, or a count its bytes cannot hold) leaves no sound behind.
+    const auto Corrupted = [&]( ) {
+        Log::WarningF(3, "Corrupted sound bank file '%s'", sName.GetSafeBuffer());
+        oFile.Close();
+        RemoveAllSounds();
+        return false;
+    };
 
     // Before version 2 the entries are names only, numbered by position
     const bool bHasID = iVersion >= 2;
     unsigned int iCount = 0;
     oFile >> iCount;
-    if (iCount > oFile.GetReadBytesLeft() / (bHasID ? 8u : 4u))
-    {
-        Log::WarningF(3, "Corrupted sound bank file '%s'", sName.GetSafeBuffer());
-        oFile.Close();
-        return false;
-    }
+    if (oFile.HasReadError() || iCount > oFile.GetReadBytesLeft() / (bHasID ? 8u : 4u)) return Corrupted();
     ResourceFactory *pFactory = GetFactory();
-    bool bResult = true;
     for (uint32_t i = 0; i < iCount; ++i)
     {
         unsigned int iID = i;
         String sSoundName;
         if (bHasID) oFile >> iID;
-        if (!oFile.GetBoundedString(sSoundName))
-        {
-            Log::WarningF(3, "Corrupted sound bank file '%s'", sName.GetSafeBuffer());
-            bResult = false;
-            break;
-        }
+        if (!oFile.GetBoundedString(sSoundName)) return Corrupted();
         if (sSoundName.IsEmpty() || pFactory == nullptr) continue;
         // Already loaded (one more reference) or loaded now; the factory warns when neither works
         Resource *p = pFactory->GetResource(kTypeSound, Kernel::GetInstance()->GetPackName() + sSoundName);
@@ -149,7 +145,7 @@ bool SoundBank::Load( )
     }
     ComputeSoundIDLimit();
     oFile.Close();
-    return bResult;
+    return true;
 }
 
 bool SoundBank::Save( )

@@ -367,6 +367,11 @@ bool FileUtils::JoinConfined( const String &sRoot, const String &sName, String &
 // ---------------------------------------------------------------------------------------------
 // Folders
 
+bool FileUtils::IsRegularFile( const String &sPath )
+{
+    return !sPath.IsEmpty() && FS::IsRegularFile(sPath.GetBuffer());
+}
+
 bool FileUtils::DirectoryExists( const String &sPath )
 {
     if (sPath.IsEmpty()) return false;

@@ -32,6 +32,7 @@ public:
 
     // Queries and single files
     static bool         FileExists              ( const String &sPath );    // a folder counts too
+    static bool         IsRegularFile           ( const String &sPath );    // a plain file: no folder, pipe or device
     static bool         GetFileSize             ( const String &sPath, uint32_t &iSize );
     static bool         ComputeFileCrc32        ( const String &sPath, uint32_t &iCrc );
     static bool         CopyFile                ( const String &sFrom, const String &sTo, bool bFailIfExists );

@@ -128,16 +128,17 @@ bool Resource::BuildWorkFilePath( String &sPath ) const
 
 bool Resource::CheckHeader( File &oFile, uint8_t &iVersion, uint8_t iSupportedVersion )
 {
-    // The tag is three letters: a longer length is refused without reading its bytes.
+    // The tag is three letters: a longer length is refused without reading its bytes. A file that
+    // ends before the version byte has no header either.
     String sTag;
     oFile.GetSecureString(sTag, 3);
-    if (!(sTag == "NcX") && !(sTag == "NcI") && !(sTag == "NcP"))
+    unsigned char c = 0;
+    oFile >> c;
+    if ((!(sTag == "NcX") && !(sTag == "NcI") && !(sTag == "NcP")) || oFile.HasReadError())
     {
         Log::WarningF(3, "Trying to load corrupted resource file '%s'", sName.GetSafeBuffer());
         return false;
     }
-    unsigned char c = 0;
-    oFile >> c;
     iVersion = c;
     if (iVersion > iSupportedVersion)
         Log::WarningF(3, "Trying to load resource file '%s' which has been saved in a more recent format", sName.GetSafeBuffer());

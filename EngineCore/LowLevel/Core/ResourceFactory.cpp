@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Hud/HUDTemplate.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
@@ -19,6 +20,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
+#include "EngineCore/LowLevel/Sound/SNDMusic.h"
+#include "EngineCore/LowLevel/Sound/SNDSound.h"
 
 #include <cstring>
 
@@ -98,14 +101,14 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<AnimClip, &AnimClip::Create>,                 // 9
     CreateWith<AnimBank, &AnimBank::Create>,                 // 10
     CreateWith<GFXSkeleton, &GFXSkeleton::Create>,           // 11
-    nullptr,                                                 // 12
-    nullptr,                                                 // 13
+    CreateWith<SNDSound, &SNDSound::Create>,                 // 12
+    CreateWith<SNDMusic, &SNDMusic::Create>,                 // 13
     CreateWith<GFXParticleSystem, &GFXParticleSystem::Create>, // 14
     nullptr,                                                 // 15
     nullptr,                                                 // 16
     CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17
     CreateWith<SoundBank, &SoundBank::Create>,               // 18
-    nullptr,                                                 // 19
+    CreateWith<HUDTemplate, &HUDTemplate::Create>,           // 19
     CreateWith<GFXPolygonTrail, &GFXPolygonTrail::Create>,   // 20
     CreateWith<GFXTextureCube, &GFXTextureCube::Create>,     // 21
     CreateWith<GFXRenderMap, &GFXRenderMap::Create>,         // 22

@@ -196,20 +196,45 @@ bool GFXFont::LoadFromFile( File &f )
 {
     uint8_t v = 0;
     if (!CheckHeader(f, v, kFileVersion)) { f.Close(); return false; }
+
+    // Every field is checked before the font changes: a damaged file (cut short, or a length its
+    // bytes cannot hold) leaves the font as it was.
     unsigned int iKindAndPage = 0, iReadFlags = 0;
     f >> iKindAndPage >> iReadFlags;
-    if (f.HasReadError()) { f.Close(); return false; }
-    eFontType = FontType(iKindAndPage & 0xFF);
+    const FontType eKind = FontType(iKindAndPage & 0xFF);
+    const bool bStatic = eKind == kFontTypeStatic || eKind == kFontTypeNumeric;
+    String sTexture;
+    uint8_t aWidths[256];
+    unsigned short iPageSize = 0;
+    unsigned int iLength = 0;
+    bool bOk = !f.HasReadError();
+    if (bOk && bStatic)
+    {
+        bOk = f.GetBoundedString(sTexture);
+        if (bOk && v >= 2) f.ReadBuffer(aWidths, 1, 256);
+    }
+    else if (bOk && eKind == kFontTypeDynamic)
+    {
+        if (v >= 3) f >> iPageSize;
+        f >> iLength;
+        bOk = !f.HasReadError() && iLength <= f.GetReadBytesLeft();
+    }
+    if (!bOk || f.HasReadError())
+    {
+        f.Close();
+        Log::WarningF(kLogResources, "Trying to load corrupted resource file '%s'", sName.GetSafeBuffer());
+        return false;
+    }
+
+    eFontType = eKind;
     eCodePage = CodePage((iKindAndPage >> 8) & 0xFF);
     iFontFlags = iReadFlags;
     // Rebuilt whatever the code page was: a font reloaded with another kind must not keep the
     // dynamic glyphs' entries.
     if (eFontType != kFontTypeDynamic) StaticFontReloadCharMap();
 
-    if (eFontType == kFontTypeStatic || eFontType == kFontTypeNumeric)
+    if (bStatic)
     {
-        String sTexture;
-        f >> sTexture;
         if (sTexture.IsEmpty())
             Log::Warning(kLogResources, "Null Texture name, discarding it.");
         else
@@ -222,30 +247,14 @@ bool GFXFont::LoadFromFile( File &f )
             else Log::WarningF(kLogResources, "Invalid Texture '%s', discarding it.", sTexture.GetSafeBuffer());
             if (p != nullptr) p->Release();
         }
-        if (v >= 2)
-        {
-            const uint32_t iLeft = f.GetLength() > f.GetOffset() ? f.GetLength() - f.GetOffset() : 0;
-            f.ReadBuffer(oStaticPage.aWidths, 1, iLeft < 256 ? iLeft : 256);
-        }
+        if (v >= 2) std::memcpy(oStaticPage.aWidths, aWidths, 256);
     }
     else if (eFontType == kFontTypeDynamic)
     {
-        if (v >= 3)
-        {
-            unsigned short n = 0;
-            f >> n;
-            if (!f.HasReadError()) iPreferredPageSize = n;
-        }
-        unsigned int iLength = 0;
-        f >> iLength;
-        // The length is checked against the bytes left before anything is allocated.
-        const uint32_t iLeft = f.GetLength() > f.GetOffset() ? f.GetLength() - f.GetOffset() : 0;
+        if (v >= 3) iPreferredPageSize = iPageSize;
         DynamicFontFaceClose();
         oFontFile.Empty(true);
-        if (!f.HasReadError() && iLength <= iLeft && iLength > 0 && oFontFile.AddData(iLength, nullptr))
-            f.ReadBuffer(oFontFile.GetData(), 1, iLength);
-        else if (iLength > iLeft)
-            Log::WarningF(kLogResources, "Trying to load corrupted resource file '%s'", sName.GetSafeBuffer());
+        if (iLength > 0 && oFontFile.AddData(iLength, nullptr)) f.ReadBuffer(oFontFile.GetData(), 1, iLength);
         DynamicFontPageDestroyAll();
         DynamicFontFaceOpen();
     }

@@ -120,10 +120,17 @@ bool GFXRenderMap::Load( )
     unsigned int iReadFlags = 0;
     unsigned short iWidth = 0, iHeight = 0;
     oFile >> iReadFlags >> iWidth >> iHeight;
+    const bool bCut = oFile.HasReadError();
+    oFile.Close();
+    // A file cut short leaves the map as it was.
+    if (bCut)
+    {
+        Log::WarningF(3, "Trying to load corrupted resource file '%s'", sName.GetSafeBuffer());
+        return false;
+    }
     iFlagsWord = iReadFlags;
     iDesiredWidth = iWidth;
     iDesiredHeight = iHeight;
-    oFile.Close();
     return true;
 }
 

@@ -111,18 +111,32 @@ bool GFXTextureClip::Load( )
     uint8_t iVersion = 0;
     if (!OpenForLoadAndCheckHeader(oFile, iVersion, kFileVersion)) return false;
 
+    // The whole file is read before any texture is fetched: a damaged one (cut short, or a count
+    // its bytes cannot hold, each name taking at least its 4-byte length) leaves the clip as it was.
     uint32_t n = 0;
     oFile >> n;
+    Array<String, 0> aNames;
+    bool bOk = !oFile.HasReadError() && n <= oFile.GetReadBytesLeft() / 4 && aNames.Reserve(n);
+    for (uint32_t i = 0; bOk && i < n; ++i)
+    {
+        String sTexture;
+        bOk = oFile.GetBoundedString(sTexture) && aNames.Add(sTexture) != Array<String, 0>::kInvalidIndex;
+    }
+    float fReadLoopTime = fLoopTime;
+    if (iVersion >= 2) oFile >> fReadLoopTime;
+    bOk = bOk && !oFile.HasReadError();
+    oFile.Close();
+    if (!bOk)
+    {
+        Log::WarningF(3, "Trying to load corrupted resource file '%s'", sName.GetSafeBuffer());
+        return false;
+    }
+
     ResourceFactory *pFactory = GetFactory();
     const String &sPack = Kernel::GetInstance()->GetPackName();
-    // Each name takes at least its 4-byte length: a count beyond the bytes left stops there.
-    for (uint32_t i = 0; i < n && oFile.GetLength() - oFile.GetOffset() >= 4; ++i)
+    for (const String &sTexture : aNames)
     {
-        String sName;
-        oFile >> sName;
-        String sFull = sPack;
-        sFull += sName;
-        Resource *p = pFactory ? pFactory->GetResource(kTypeTexture, sFull) : nullptr;
+        Resource *p = pFactory ? pFactory->GetResource(kTypeTexture, sPack + sTexture) : nullptr;
         if (p == nullptr)
         {
             Log::Warning(3, "Could not load texture");
@@ -131,8 +145,7 @@ bool GFXTextureClip::Load( )
         AddTexture(static_cast<GFXTexture *>(p));
         p->Release();
     }
-    if (iVersion >= 2) oFile >> fLoopTime;
-    oFile.Close();
+    fLoopTime = fReadLoopTime;
     return true;
 }
 

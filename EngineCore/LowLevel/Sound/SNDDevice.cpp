@@ -1,25 +1,43 @@
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Sound/AudioBackend_External.h"
 #include "EngineCore/LowLevel/Sound/AudioBackend_NULL.h"
+#include "EngineCore/LowLevel/Sound/SNDSound.h"
+
+#include <chrono>
+#include <thread>
 
 namespace Corvane { namespace EngineCore {
 
-// The back-end of each driver. The OpenAL and External back-ends are not built yet: their drivers
-// play through the silent one meanwhile.
-static SNDDevice::AudioBackend *GetBackendOfDriver( SNDDevice::Driver )
+namespace {
+
+// NaN reads as 0.
+float Clamp01( float f )
 {
-    return AudioBackend_NULL::GetInstance();
+    return !(f > 0.0f) ? 0.0f : (f > 1.0f ? 1.0f : f);
 }
 
-static float Clamp01( float f )
+// Holds the device lock for a scope.
+class DeviceLock
 {
-    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
-}
+public:
+    explicit    DeviceLock      ( Thread::Mutex &o )                : r(o) { r.Lock(); }
+               ~DeviceLock      ( )                                 { r.Unlock(); }
+                DeviceLock      ( const DeviceLock & )              = delete;
+    DeviceLock &operator=       ( const DeviceLock & )              = delete;
+private:
+    Thread::Mutex &r;
+};
+
+} // namespace
 
 SNDDevice::SNDDevice( )
 {
-    pCurrentBackend = GetBackendOfDriver(eDriver);
+    pNULLBackend        = AudioBackend_NULL::GetInstance();
+    pExternalBackend    = AudioBackend_External::GetInstance();
+    pOpenALBackend      = pNULLBackend;                             // no OpenAL output yet: driver 1 is silent
+    pCurrentBackend     = GetBackendOfDriver(eDriver);
 }
 
 SNDDevice::~SNDDevice( )
@@ -27,14 +45,31 @@ SNDDevice::~SNDDevice( )
     if (bInitialized) Shutdown();
 }
 
+SNDDevice::AudioBackend *SNDDevice::GetBackendOfDriver( Driver e ) const
+{
+    switch (e)
+    {
+        case kDriverOpenAL:     return pOpenALBackend;
+        case kDriverExternal:   return pExternalBackend;
+        case kDriverNULL:       return pNULLBackend;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifetime. The flags that movie registration reads from the movie player thread change under the
+// device lock.
+
 bool SNDDevice::Init( )
 {
-    if (!bInitialized) bInitialized = pCurrentBackend->Init(this);
+    DeviceLock oLock(oDeviceLock);
+    if (!bInitialized && pCurrentBackend != nullptr) bInitialized = pCurrentBackend->Init(this);
     return bInitialized;
 }
 
 bool SNDDevice::Shutdown( )
 {
+    DeviceLock oLock(oDeviceLock);
     if (!bInitialized) return true;
     if (!bSuspended)
     {
@@ -58,7 +93,8 @@ bool SNDDevice::SetDriver( Driver e )
 
 void SNDDevice::Suspend( bool b )
 {
-    if (!bInitialized || !oCaps.bCanSuspend || b == bSuspended) return;
+    DeviceLock oLock(oDeviceLock);
+    if (!bInitialized || !oCaps.bCanSuspend || b == bSuspended || pCurrentBackend == nullptr) return;
     if (b)
     {
         bSuspended = true;
@@ -82,7 +118,7 @@ bool SNDDevice::Reset( )
         uint32_t iFrequency = iCaptureFrequency;
         pCurrentBackend->EnableAudioCapture(false, iFrequency);
     }
-    if (Guards()) pCurrentBackend->SetGlobalReverbPropertiesByPreset(0);
+    if (Guards()) pCurrentBackend->SetGlobalReverbPropertiesByPreset(kReverbPresetNone);
     if (Guards()) pCurrentBackend->SetGlobalReverbLevel(0.0f);
     return false;
 }
@@ -90,17 +126,27 @@ bool SNDDevice::Reset( )
 void SNDDevice::Update( const Vector3 &vPosition, const Vector3 &vForward, const Vector3 &vUp )
 {
     if (!Guards()) return;
-    oDeviceLock.Lock();
+    DeviceLock oLock(oDeviceLock);
     pCurrentBackend->UpdateListener(vPosition, vForward, vUp);
     uint32_t iSize = 0;
     const char *pData = nullptr;
     // Captured samples feed the recording and the level analysis once capture is built.
     if (pCurrentBackend->GetCapturedData(iSize, pData)) pCurrentBackend->ReleaseCapturedData();
-    oDeviceLock.Unlock();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Music playback and channels
+// Playback and channels
+
+int SNDDevice::Play( SNDSound *pSound, float fVolume, bool bLoop, float fPriority, float fStartProgress,
+                     bool bReverb, const float *pPosition, float fRolloffFactor, float fReferenceDistance )
+{
+    if (!Guards() || pSound == nullptr) return -1;
+    // A sound still decoding on its thread is waited for here.
+    if (pSound->IsLoading())
+        while (!pSound->FinishLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return pCurrentBackend->PlaySound(pSound, fSoundsVolume * fVolume, bLoop, fPriority, fStartProgress, bReverb,
+                                      bAudioSpatialization ? pPosition : nullptr, fRolloffFactor, fReferenceDistance);
+}
 
 int SNDDevice::Play( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress )
 {
@@ -108,77 +154,69 @@ int SNDDevice::Play( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriorit
     return pCurrentBackend->PlayMusic(pMusic, fMusicsVolume * fVolume, bLoop, fPriority, fStartProgress);
 }
 
-int SNDDevice::Play( SNDSound *pSound, float fVolume, bool bLoop, float fPriority, float fStartProgress,
-                     bool bReverb, const float *pPosition, float fRolloffFactor, float fReferenceDistance )
-{
-    if (!Guards() || pSound == nullptr) return -1;
-    return pCurrentBackend->PlaySound(pSound, fSoundsVolume * fVolume, bLoop, fPriority, fStartProgress, bReverb,
-                                      bAudioSpatialization ? pPosition : nullptr, fRolloffFactor, fReferenceDistance);
-}
-
 bool SNDDevice::IsChannelPlaying( int iChannel )
 {
-    return Guards() && iChannel >= 0 && pCurrentBackend->IsChannelPlaying(iChannel);
+    return ChannelGuards(iChannel) && pCurrentBackend->IsChannelPlaying(iChannel);
 }
 
 bool SNDDevice::IsChannelPaused( int iChannel )
 {
-    return Guards() && iChannel >= 0 && pCurrentBackend->IsChannelPaused(iChannel);
-}
-
-void SNDDevice::SetChannelPlaybackProgress( int iChannel, float fProgress )
-{
-    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelPlaybackProgress(iChannel, fProgress);
-}
-
-void SNDDevice::SetSoundChannelVolume( int iChannel, float fVolume )
-{
-    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelVolume(iChannel, fSoundsVolume * fVolume);
-}
-
-void SNDDevice::SetChannelPitch( int iChannel, float fPitch )
-{
-    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelPitch(iChannel, fPitch);
-}
-
-void SNDDevice::SetChannelLooping( int iChannel, bool bLoop )
-{
-    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelLooping(iChannel, bLoop);
-}
-
-void SNDDevice::SetChannelPosition( int iChannel, const Vector3 &vPosition )
-{
-    if (Guards() && iChannel >= 0 && bAudioSpatialization) pCurrentBackend->SetChannelPosition(iChannel, vPosition);
-}
-
-void SNDDevice::SetChannelRolloffFactor( int iChannel, float fFactor )
-{
-    if (Guards() && iChannel >= 0 && bAudioSpatialization) pCurrentBackend->SetChannelRolloffFactor(iChannel, fFactor);
-}
-
-void SNDDevice::SetChannelReferenceDistance( int iChannel, float fDistance )
-{
-    if (Guards() && iChannel >= 0 && bAudioSpatialization) pCurrentBackend->SetChannelReferenceDistance(iChannel, fDistance);
-}
-
-bool SNDDevice::StopChannel( int iChannel )
-{
-    return Guards() && iChannel >= 0 && pCurrentBackend->StopChannel(iChannel);
-}
-
-bool SNDDevice::PauseChannel( int iChannel, bool bPause )
-{
-    return Guards() && iChannel >= 0 && pCurrentBackend->PauseChannel(iChannel, bPause);
-}
-
-void SNDDevice::SetMusicChannelVolume( int iChannel, float fVolume )
-{
-    if (Guards() && iChannel >= 0) pCurrentBackend->SetChannelVolume(iChannel, fMusicsVolume * fVolume);
+    return ChannelGuards(iChannel) && pCurrentBackend->IsChannelPaused(iChannel);
 }
 
 float SNDDevice::GetChannelPlaybackProgress( int iChannel )
 {
-    return (Guards() && iChannel >= 0) ? pCurrentBackend->GetChannelPlaybackProgress(iChannel) : 0.0f;
+    return ChannelGuards(iChannel) ? pCurrentBackend->GetChannelPlaybackProgress(iChannel) : 0.0f;
+}
+
+void SNDDevice::SetChannelPlaybackProgress( int iChannel, float fProgress )
+{
+    if (ChannelGuards(iChannel)) pCurrentBackend->SetChannelPlaybackProgress(iChannel, fProgress);
+}
+
+bool SNDDevice::PauseAllChannels( bool bPause )
+{
+    return Guards() && pCurrentBackend->PauseAllChannels(bPause);
+}
+
+bool SNDDevice::PauseChannel( int iChannel, bool bPause )
+{
+    return ChannelGuards(iChannel) && pCurrentBackend->PauseChannel(iChannel, bPause);
+}
+
+bool SNDDevice::StopAllChannels( )
+{
+    return Guards() && pCurrentBackend->StopAllChannels();
+}
+
+bool SNDDevice::StopChannel( int iChannel )
+{
+    return ChannelGuards(iChannel) && pCurrentBackend->StopChannel(iChannel);
+}
+
+void SNDDevice::SetChannelPitch( int iChannel, float fPitch )
+{
+    if (ChannelGuards(iChannel)) pCurrentBackend->SetChannelPitch(iChannel, fPitch);
+}
+
+void SNDDevice::SetChannelLooping( int iChannel, bool bLoop )
+{
+    if (ChannelGuards(iChannel)) pCurrentBackend->SetChannelLooping(iChannel, bLoop);
+}
+
+void SNDDevice::SetChannelPosition( int iChannel, const Vector3 &vPosition )
+{
+    if (SpatialGuards(iChannel)) pCurrentBackend->SetChannelPosition(iChannel, vPosition);
+}
+
+void SNDDevice::SetChannelRolloffFactor( int iChannel, float fFactor )
+{
+    if (SpatialGuards(iChannel)) pCurrentBackend->SetChannelRolloffFactor(iChannel, fFactor);
+}
+
+void SNDDevice::SetChannelReferenceDistance( int iChannel, float fDistance )
+{
+    if (SpatialGuards(iChannel)) pCurrentBackend->SetChannelReferenceDistance(iChannel, fDistance);
 }
 
 bool SNDDevice::SetGlobalReverbPropertiesByPreset( uint32_t iPreset )
@@ -189,11 +227,6 @@ bool SNDDevice::SetGlobalReverbPropertiesByPreset( uint32_t iPreset )
 void SNDDevice::SetGlobalReverbLevel( float fLevel )
 {
     if (Guards()) pCurrentBackend->SetGlobalReverbLevel(fLevel);
-}
-
-float SNDDevice::StreamGetCursor( uint32_t iStream )
-{
-    return Guards() ? pCurrentBackend->StreamGetCursor(iStream) : 0.0f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,6 +246,7 @@ void SNDDevice::SetMasterVolume( float f )
     if (!bMuted) pCurrentBackend->SetMasterVolume(fMasterVolume);
 }
 
+// Suspension does not matter here: the values only scale later plays.
 void SNDDevice::SetMusicsVolume( float f )
 {
     if (bInitialized) fMusicsVolume = Clamp01(f);
@@ -221,6 +255,118 @@ void SNDDevice::SetMusicsVolume( float f )
 void SNDDevice::SetSoundsVolume( float f )
 {
     if (bInitialized) fSoundsVolume = Clamp01(f);
+}
+
+void SNDDevice::SetAllChannelsVolume( float f )
+{
+    if (Guards()) pCurrentBackend->SetAllChannelsVolume(f);
+}
+
+void SNDDevice::SetMusicChannelVolume( int iChannel, float fVolume )
+{
+    if (ChannelGuards(iChannel)) pCurrentBackend->SetChannelVolume(iChannel, fMusicsVolume * fVolume);
+}
+
+void SNDDevice::SetSoundChannelVolume( int iChannel, float fVolume )
+{
+    if (ChannelGuards(iChannel)) pCurrentBackend->SetChannelVolume(iChannel, fSoundsVolume * fVolume);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Movie sound and PCM streams. Movies come from the movie player thread: the back-end call never
+// overlaps the stream servicing of Update.
+
+bool SNDDevice::RegisterMovie( MOVMovie *pMovie )
+{
+    DeviceLock oLock(oDeviceLock);
+    return pMovie != nullptr && Guards() && pCurrentBackend->RegisterMovie(pMovie);
+}
+
+void SNDDevice::UnregisterMovie( MOVMovie *pMovie )
+{
+    DeviceLock oLock(oDeviceLock);
+    if (pMovie != nullptr && Guards()) pCurrentBackend->UnregisterMovie(pMovie);
+}
+
+float SNDDevice::GetMovieQueuedTime( MOVMovie *pMovie )
+{
+    return Guards() ? pCurrentBackend->GetMovieQueuedTime(pMovie) : 0.0f;
+}
+
+bool SNDDevice::RegisterPCMStream( SNDStream::AudioBuffer *pBuffer )
+{
+    DeviceLock oLock(oDeviceLock);
+    return Guards() && pCurrentBackend->RegisterPCMStream(pBuffer);
+}
+
+void SNDDevice::UnregisterPCMStream( SNDStream::AudioBuffer *pBuffer )
+{
+    DeviceLock oLock(oDeviceLock);
+    if (Guards()) pCurrentBackend->UnregisterPCMStream(pBuffer);
+}
+
+bool SNDDevice::RegisterStream( SNDStream *pStream )
+{
+    oConverterThread.RegisterStream(pStream);
+    return true;
+}
+
+void SNDDevice::UnregisterStream( SNDStream *pStream )
+{
+    oConverterThread.UnregisterStream(pStream);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Samples and music streams
+
+bool SNDDevice::SampleLoad( uint32_t &iHandle, const char *, const char *pData, uint32_t iSize, bool bRawPCM,
+                            uint32_t iFrequency, uint32_t iChannels )
+{
+    return Guards() && pCurrentBackend->SampleLoad(iHandle, pData, iSize, bRawPCM, iFrequency, iChannels);
+}
+
+void SNDDevice::SampleFree( uint32_t iHandle )
+{
+    if (Guards()) pCurrentBackend->SampleFree(iHandle);
+}
+
+float SNDDevice::SampleGetLength( uint32_t iHandle )
+{
+    return Guards() ? pCurrentBackend->SampleGetLength(iHandle) : 0.0f;
+}
+
+bool SNDDevice::StreamOpen( uint32_t &iHandle, const char *, const char *pData, uint32_t iSize )
+{
+    return Guards() && pCurrentBackend->StreamOpen(iHandle, pData, iSize);
+}
+
+void SNDDevice::StreamClose( uint32_t iHandle )
+{
+    if (Guards()) pCurrentBackend->StreamClose(iHandle);
+}
+
+float SNDDevice::StreamGetLength( uint32_t iHandle )
+{
+    return Guards() ? pCurrentBackend->StreamGetLength(iHandle) : 0.0f;
+}
+
+float SNDDevice::StreamGetCursor( uint32_t iHandle )
+{
+    return Guards() ? pCurrentBackend->StreamGetCursor(iHandle) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Distance attenuation
+
+float SNDDevice::ComputeSourceGainFromDistance( float fDistance, float fRolloffFactor, float fReferenceDistance )
+{
+    return fReferenceDistance / (fReferenceDistance + fRolloffFactor * (fDistance - fReferenceDistance));
+}
+
+float SNDDevice::ComputeSourceDistanceFromGain( float fGain, float fRolloffFactor, float fReferenceDistance )
+{
+    const float g = fGain > 1e-6f ? fGain : 1e-6f;
+    return fReferenceDistance + (fReferenceDistance / g - fReferenceDistance) / fRolloffFactor;
 }
 
 }} // namespace Corvane::EngineCore

@@ -150,5 +150,6 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     EXPECT_EQ(aRuns[1].sFrames, r.sFrames);
     EXPECT_TRUE(GoldenImage::Identical(r.oFrame, aRuns[1].oFrame));
     for (const std::string &s : aWarnings)
-        if (s.find("Extension Not Found") == std::string::npos && s.find("DirectX 9") == std::string::npos) ADD_FAILURE() << s;
+        if (s.find("Extension Not Found") == std::string::npos && s.find("DirectX 9") == std::string::npos
+            && s != "1:Unable to handle Joypad : window must be attached first") ADD_FAILURE() << s;     // no input window here
 }

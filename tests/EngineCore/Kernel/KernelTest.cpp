@@ -307,6 +307,29 @@ TEST_F(KernelTest, CacheNames)
     EXPECT_EQ(aWarnings[0], "Cache : invalid file name ( '.tga' ) : format must be 'filename.ext'");
 }
 
+// Names from scripts and plug-ins that could leave the cache are refused before any other rule,
+// the temporary folder's included
+TEST_F(KernelTest, CacheNamesStayInsideTheCache)
+{
+    LogCapture oLog;
+    const char *const aRefused[] = { "../x.txt", "/etc/passwd", "a/../../b.txt", "..\\x.txt", "C:x.txt", "Corvane@@Cache@@Temp/../../x.xml",
+                                     "tab\tname.txt", "sub/../x.txt" };
+    for (const char *p : aRefused)
+    {
+        aWarnings.clear();
+        EXPECT_EQ(std::string(Kernel::BuildCompleteFileNameForCaching(String(p)).GetSafeBuffer()), "") << p;
+        ASSERT_EQ(aWarnings.size(), 1u) << p;
+        EXPECT_EQ(aWarnings[0], std::string("Cache : refused file name ( '") + p + "' ) : it must be a relative name inside the cache");
+    }
+    aWarnings.clear();
+    EXPECT_EQ(std::string(Kernel::BuildCompleteFileNameForCaching(String("sub/dir/notes.abc")).GetSafeBuffer()), "sub/dir/notes.abc");
+    EXPECT_EQ(std::string(Kernel::BuildCompleteFileNameForCaching(String("..notes.abc")).GetSafeBuffer()), "..notes.abc");
+    EXPECT_TRUE(aWarnings.empty());
+    float f = -1.0f;
+    EXPECT_FALSE(k.GetCacheFileProperty(String("../x.txt"), Kernel::kPropertySize, f));
+    EXPECT_EQ(f, -1.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Host hooks: every call is recorded with its arguments; answers come from the globals.
 

@@ -17,8 +17,6 @@
 
 namespace Corvane { namespace EngineCore {
 
-AIScriptAPI_AI AIScriptAPI_AI::oInstance;
-
 namespace {
 
 using namespace ScriptAPICall;
@@ -184,30 +182,9 @@ int CallNativePluginFunction( lua_State *L )
     return iPushed;
 }
 
-const ScriptAPIFunction aFunctions[] =
-{
-    { "setget",                     SetGet,                     "", "", "", 1 },
-    { "setBaseVariable",            SetGet,                     "", "", "", 1 },
-    { "getLinkedObject",            GetLinkedObject,            "", "", "", 1 },
-    { "getLinkedUser",              GetLinkedUser,              "", "", "", 1 },
-    { "changeState",                SendStateChange,            "", "", "", 1 },
-    { "sendStateChange",            SendStateChange,            "", "", "", 1 },
-    { "postStateChange",            PostStateChange,            "", "", "", 1 },
-    { "sendEvent",                  SendEvent,                  "", "", "", 1 },
-    { "postEvent",                  PostEvent,                  "", "", "", 1 },
-    { "callNativePluginFunction",   CallNativePluginFunction,   "", "", "", 1 },
-};
-
 } // namespace
 
-uint32_t AIScriptAPI_AI::GetFunctionCount( ) const
-{
-    return uint32_t(sizeof aFunctions / sizeof aFunctions[0]);
-}
-
-const ScriptAPIFunction *AIScriptAPI_AI::GetFunctionAt( uint32_t i ) const
-{
-    return RecordAt(aFunctions, i);
-}
-
 }} // namespace Corvane::EngineCore
+
+#define VELMO_SCRIPT_RECORDS "EngineCore/HighLevel/AI/API/AIScriptAPI_AI.inc"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIRecordTables.h"

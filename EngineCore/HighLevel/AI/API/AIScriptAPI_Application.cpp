@@ -13,8 +13,6 @@
 
 namespace Corvane { namespace EngineCore {
 
-AIScriptAPI_Application AIScriptAPI_Application::oInstance;
-
 namespace {
 
 using namespace ScriptAPICall;
@@ -57,21 +55,9 @@ int SetCurrentUserScene( lua_State *L )
     return 1;
 }
 
-const ScriptAPIFunction aFunctions[] =
-{
-    { "setCurrentUserScene",    SetCurrentUserScene,    "bOK",  "sName, sStreamingURL = \"\"",  "", 0 },
-};
-
 } // namespace
 
-uint32_t AIScriptAPI_Application::GetFunctionCount( ) const
-{
-    return uint32_t(sizeof aFunctions / sizeof aFunctions[0]);
-}
-
-const ScriptAPIFunction *AIScriptAPI_Application::GetFunctionAt( uint32_t i ) const
-{
-    return RecordAt(aFunctions, i);
-}
-
 }} // namespace Corvane::EngineCore
+
+#define VELMO_SCRIPT_RECORDS "EngineCore/HighLevel/AI/API/AIScriptAPI_Application.inc"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIRecordTables.h"

@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
@@ -8,6 +9,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/Vlmx/AIVariable.h"
 
 #include <lua.hpp>
 
@@ -80,11 +82,10 @@ float ReadNumber( lua_State *L, int iIndex )
     return ParseDecimal(lua_tostring(L, iIndex), f) ? f : 0.0f;
 }
 
+// The plug-in values' truncation, shared so that both bindings read one integer from one number
 uint32_t ReadInteger( lua_State *L, int iIndex )
 {
-    const float f = ReadNumber(L, iIndex);
-    if (!(std::fabs(f) < 9.2e18f)) return 0;               // NaN and values no 64-bit integer holds
-    return uint32_t(uint64_t(int64_t(f)));
+    return uint32_t(uint64_t(VLMX::AIVariable::TruncateToInteger(ReadNumber(L, iIndex))) & 0xFFFFFFFFu);
 }
 
 const char *ReadText( lua_State *L, int iIndex )
@@ -137,9 +138,35 @@ void *ReadHandle( lua_State *L, int iIndex, uint8_t iKind )
     return (ReadHandleEntry(L, iIndex, iFound, p) && iFound == iKind) ? p : nullptr;
 }
 
+void PushNil( lua_State *L )
+{
+    lua_pushnil(L);
+}
+
+void PushBoolean( lua_State *L, bool b )
+{
+    lua_pushboolean(L, b ? 1 : 0);
+}
+
 void PushNumber( lua_State *L, float f )
 {
     lua_pushnumber(L, lua_Number(f));
+}
+
+void PushUnsigned( lua_State *L, uint32_t i )
+{
+    lua_pushnumber(L, lua_Number(float(i)));
+}
+
+void PushText( lua_State *L, const char *p )
+{
+    if (p) lua_pushstring(L, p);
+    else   lua_pushnil(L);
+}
+
+void PushString( lua_State *L, const String &s )
+{
+    lua_pushlstring(L, s.GetSafeBuffer(), s.GetLength());
 }
 
 void PushHandle( lua_State *L, uint8_t iKind, void *pPointer )
@@ -150,17 +177,21 @@ void PushHandle( lua_State *L, uint8_t iKind, void *pPointer )
     lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
 }
 
+bool PushOwnedHandle( lua_State *L, uint8_t iKind, void *pPointer )
+{
+    AIStack *pStack = GetCurrentAIStack();
+    if (pStack == nullptr || pPointer == nullptr) { lua_pushnil(L); return false; }
+    const uint32_t h = pStack->CreateTemporaryHandle(iKind, pPointer, true);
+    lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+    return h != AIStack::kInvalidHandle;
+}
+
 void PushVariable( lua_State *L, const AIVariable &v )
 {
     switch (v.GetType())
     {
         case AIVariable::eTypeNumber:   PushNumber(L, v.GetNumberValue()); break;
-        case AIVariable::eTypeString:
-        {
-            const String &s = v.GetStringValue();
-            lua_pushlstring(L, s.GetSafeBuffer(), s.GetLength());
-            break;
-        }
+        case AIVariable::eTypeString:   PushString(L, v.GetStringValue()); break;
         case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
         case AIVariable::eTypeTable:    PushHandle(L, AIStack::kHandleTable, v.GetTableValue()); break;
         case AIVariable::eTypeObject:   PushHandle(L, AIStack::kHandleObject, v.GetObjectValue()); break;
@@ -218,6 +249,54 @@ bool AssignVariable( lua_State *L, int iIndex, AIVariable &v )
         default:
             return false;
     }
+}
+
+// The value is built apart from its destination and then moved in: a container stored into one
+// of its own entries (or into a value it lies in) is copied whole before anything changes.
+bool ReadStoredValue( lua_State *L, int iIndex, AIVariable &v )
+{
+    switch (GetLuaArgumentKind(L, iIndex))
+    {
+        case kArgumentBoolean:  v.Set(lua_toboolean(L, iIndex) != 0); return true;
+        case kArgumentNumber:   v.Set(float(lua_tonumber(L, iIndex))); return true;
+        case kArgumentString:   v.SetStringValue(String(ReadText(L, iIndex))); return true;
+        case kArgumentHandle:
+        {
+            uint8_t iKind;
+            void *p;
+            if (!ReadHandleEntry(L, iIndex, iKind, p)) return false;
+            switch (iKind)
+            {
+                case AIStack::kHandleObject:    v.SetObjectValue(static_cast<const Object *>(p)); return true;
+                case AIStack::kHandleTable:     v.SetTableValue(*static_cast<const AIVariable::TableType *>(p)); return true;
+                case AIStack::kHandleHashTable: v.SetHashTableValue(*static_cast<const AIVariable::HashTableType *>(p)); return true;
+                case AIStack::kHandleXMLObject: v.SetXMLObjectValue(*static_cast<const XMLObject *>(p)); return true;
+                default:                        return false;
+            }
+        }
+        default:
+            v.SetObjectValue(nullptr);
+            return true;
+    }
+}
+
+void StoreVariable( lua_State *L, int iIndex, AIVariable &v )
+{
+    AIVariable t;
+    if (ReadStoredValue(L, iIndex, t)) v.TakeValue(t);
+}
+
+void ResolveAIModelResourceName( String &sOut, const String &sName, const AIModel *pModel )
+{
+    if (pModel == nullptr || pModel->GetLuaNamespaceCount() == 0 || sName.Contains('/')) { sOut = sName; return; }
+    String s;
+    for (uint32_t i = 0; i < pModel->GetLuaNamespaceCount(); ++i)
+    {
+        s += pModel->GetLuaNamespaceAt(i);
+        s += '/';
+    }
+    s += sName;
+    sOut = s;
 }
 
 void PushMessageArguments( lua_State *L, int iFirst, MessageManager &m )

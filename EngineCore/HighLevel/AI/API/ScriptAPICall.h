@@ -1,7 +1,8 @@
 #pragma once
 // The rules every script function follows: how arguments are read from the Lua stack, how
 // results and handles are pushed, and how engine values and Lua values convert into each other.
-// Numbers are engine floats on both sides; no function raises a Lua error.
+// Numbers are engine floats on both sides; no function raises a Lua error. Packages read and push
+// only through here: ReadInteger's truncation is the one conversion of a number to an integer.
 
 #include <cstdint>
 
@@ -9,9 +10,11 @@ struct lua_State;
 
 namespace Corvane { namespace EngineCore {
 
+class AIModel;
 class AIStack;
 class AIVariable;
 class MessageManager;
+class String;
 
 namespace ScriptAPICall {
 
@@ -26,21 +29,38 @@ int             GetLuaArgumentKind  ( lua_State *L, int iIndex );
 
 // Reading arguments
 float           ReadNumber          ( lua_State *L, int iIndex );   // a number, a whole decimal text, else 0
-uint32_t        ReadInteger         ( lua_State *L, int iIndex );   // the number truncated, low 32 bits
+uint32_t        ReadInteger         ( lua_State *L, int iIndex );   // truncated toward 0, low 32 bits; 0 for NaN and past 2^63
+inline uint32_t ReadIndex          ( lua_State *L, int iIndex )    { return ReadInteger(L, iIndex); } // -1 reads 4294967295
+inline uint16_t ReadShort          ( lua_State *L, int iIndex )    { return uint16_t(ReadInteger(L, iIndex) & 0xFFFFu); }
+inline uint8_t  ReadByte           ( lua_State *L, int iIndex )    { return uint8_t(ReadInteger(L, iIndex) & 0xFFu); }
 const char     *ReadText            ( lua_State *L, int iIndex );   // numbers become "%g" texts in place; else null
 bool            ReadBoolean         ( lua_State *L, int iIndex );
-void           *ReadHandle          ( lua_State *L, int iIndex, uint8_t iKind );   // the entry's pointer, else null
+void           *ReadHandle          ( lua_State *L, int iIndex, uint8_t iKind );   // the entry's pointer when of that kind, else null
 bool            ReadHandleEntry     ( lua_State *L, int iIndex, uint8_t &iKind, void *&pPointer );
 
 // The running game's AI stack, or null
 AIStack        *GetCurrentAIStack   ( );
 
 // Pushing results
+void            PushNil             ( lua_State *L );
+void            PushBoolean         ( lua_State *L, bool b );
 void            PushNumber          ( lua_State *L, float f );
+void            PushUnsigned        ( lua_State *L, uint32_t i );   // as the engine's float: 4294967295 reads 4294967296
+void            PushText            ( lua_State *L, const char *p );                  // a null text gives nil
+void            PushString          ( lua_State *L, const String &s );                // its characters; "" when empty
 void            PushHandle          ( lua_State *L, uint8_t iKind, void *pPointer );   // a new entry; nil without a game
+bool            PushOwnedHandle     ( lua_State *L, uint8_t iKind, void *pPointer );   // the entry owns it; false: not taken (nil or no entry)
+
+// Engine values and Lua values
 void            PushVariable        ( lua_State *L, const AIVariable &v );            // the read rule
 bool            AssignVariable      ( lua_State *L, int iIndex, AIVariable &v );      // the assign rule: true when taken
+void            StoreVariable       ( lua_State *L, int iIndex, AIVariable &v );      // the store rule: the type follows the value
+bool            ReadStoredValue     ( lua_State *L, int iIndex, AIVariable &v );      // the value the store rule stores; false: none
 void            PushMessageArguments( lua_State *L, int iFirst, MessageManager &m );  // the message rule, to the last argument
+
+// A resource name given by a script, completed for a model: a name with "/" is kept; otherwise the
+// model's namespaces, each followed by "/", go in front
+void            ResolveAIModelResourceName( String &sOut, const String &sName, const AIModel *pModel );
 
 } // namespace ScriptAPICall
 

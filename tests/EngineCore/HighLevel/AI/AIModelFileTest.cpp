@@ -281,19 +281,28 @@ TEST_F(AIModelFileTest, HostileBytes)
     struct Case { const char *pName; ByteWriter w; bool bLoads; };
     std::vector<Case> aCases;
     aCases.push_back({ "BadTag", ByteWriter().Header("Nope", 10), false });
-    aCases.push_back({ "HugeCount", ByteWriter().Header("NcX", 10).U32(0).U32(0xFFFFFFFF).U32(7), true });
-    aCases.push_back({ "HugeSection", ByteWriter().Header("NcX", 10).U32(0).U32(3).U32(0x7FFFFFF0).Str("a"), true });
-    aCases.push_back({ "HugeString", ByteWriter().Header("NcX", 10).U32(0).U32(1).BeginSection().U32(0xFFFFFF00).EndSection(), true });
-    aCases.push_back({ "HugeTable", [] { ByteWriter w; w.Header("NcX", 10).U32(0).U32(1); Variable(w, "t", 4, "").U32(0xFFFFFFFF).EndSection(); return w; }(), true });
-    aCases.push_back({ "BadType", [] { ByteWriter w; w.Header("NcX", 10).U32(0).U32(1); Variable(w, "t", 99, "").EndSection(); return w; }(), true });
-    aCases.push_back({ "Truncated", ByteWriter().Header("NcX", 10).U32(0).U32(2), true });
+    // Counts, sections and texts that the bytes left cannot hold, and files cut short, fail the load
+    aCases.push_back({ "HugeCount", ByteWriter().Header("NcX", 10).U32(0).U32(0xFFFFFFFF).U32(7), false });
+    aCases.push_back({ "HugeSection", ByteWriter().Header("NcX", 10).U32(0).U32(3).U32(0x7FFFFFF0).Str("a"), false });
+    aCases.push_back({ "HugeString", ByteWriter().Header("NcX", 10).U32(0).U32(1).BeginSection().U32(0xFFFFFF00).EndSection(), false });
+    aCases.push_back({ "HugeTable", [] { ByteWriter w; w.Header("NcX", 10).U32(0).U32(1); Variable(w, "t", 4, "").U32(0xFFFFFFFF).EndSection(); return w; }(), false });
+    aCases.push_back({ "Truncated", ByteWriter().Header("NcX", 10).U32(0).U32(2), false });
+    aCases.push_back({ "CutAfterVariables", [] { ByteWriter w; w.Header("NcX", 10).U32(0).U32(1); Variable(w, "t", 1, "").F32(1).U8(0).U8(0).Str("").EndSection(); return w; }(), false });
+    // An unknown type reads as nil
+    aCases.push_back({ "BadType", [] { ByteWriter w; w.Header("NcX", 10).U32(0).U32(1); Variable(w, "t", 99, "").U8(0).U8(0).Str("").EndSection(); return w.U32(0).U32(0).Str("").U32(0); }(), true });
     aCases.push_back({ "Newer", ByteWriter().Header("NcX", 11).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0), true });
     for (Case &c : aCases)
     {
         oBox.AddResourceFile(Resource::kTypeAIModel, c.pName, c.w.String());
         AIModel *p = Model(c.pName);
+        VelmoTest::ResourceSandbox::aWarnings.clear();
         EXPECT_EQ(p->Load(), c.bLoads) << c.pName;
-        EXPECT_LE(p->GetVariablesCount(), 1u) << c.pName;
+        EXPECT_LE(p->GetVariablesCount(), c.bLoads ? 1u : 0u) << c.pName;     // a failed load leaves no item
+        if (!c.bLoads)
+        {
+            ASSERT_FALSE(VelmoTest::ResourceSandbox::aWarnings.empty()) << c.pName;
+            EXPECT_EQ(VelmoTest::ResourceSandbox::aWarnings.back(), std::string("Trying to load corrupted resource file '") + c.pName + "'");
+        }
     }
     EXPECT_FALSE(Model("Missing")->Load());
 }

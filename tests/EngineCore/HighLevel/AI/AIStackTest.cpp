@@ -357,10 +357,10 @@ TEST_F(AIStackTest, HandlesAreOneBasedAndOwnedPayloadsFreedOnClearing)
     EXPECT_EQ(pStack->GetTemporaryHandle(0), nullptr);
     EXPECT_EQ(pStack->GetTemporaryHandle(1), nullptr);
     EXPECT_EQ(pStack->CreateTemporaryHandle(AIStack::kHandleScene, &a, false), 1u);
-    EXPECT_EQ(pStack->CreateTemporaryHandle(AIStack::kHandleMesh, &b, false), 2u);
+    EXPECT_EQ(pStack->CreateTemporaryHandle(AIStack::kHandleXMLElement, &b, false), 2u);
     ASSERT_NE(pStack->GetTemporaryHandle(2), nullptr);
     EXPECT_EQ(pStack->GetTemporaryHandle(2)->pPointer, &b);
-    EXPECT_EQ(pStack->GetTemporaryHandle(2)->iKind, uint32_t(AIStack::kHandleMesh));
+    EXPECT_EQ(pStack->GetTemporaryHandle(2)->iKind, uint32_t(AIStack::kHandleXMLElement));
     EXPECT_EQ(pStack->GetTemporaryHandle(3), nullptr);
 
     auto *pTable = Memory::New<AIVariable::TableType>();

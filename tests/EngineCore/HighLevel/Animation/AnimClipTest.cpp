@@ -213,15 +213,18 @@ TEST_F(AnimClipTest, HostileInput)
     };
     Add("channel count", false, -1).U32(0xFFFFFFFF).U32(1).Str("A");
     Add("name length", false, -1).U32(1).U32(1).U32(0xFFFFFF00).Chars("A").Fill(16);
-    Add("track count", true, -1).U32(1).U32(1).Str("A").BeginSection().U32(0x10000000).U32(1).EndSection();
-    Add("key bytes", true, 0).U32(1).U32(1).Str("A").BeginSection().U32(1).U32(1)
+    // Counts and sizes that the bytes left cannot hold, and files cut short, fail the whole clip
+    Add("track count", false, -1).U32(1).U32(1).Str("A").BeginSection().U32(0x10000000).U32(1).EndSection();
+    Add("key bytes", false, -1).U32(1).U32(1).Str("A").BeginSection().U32(1).U32(1)
         .BeginSection().U8(1).U32(0xFFFFFFF0).U32(0).F32(1).F32(1).F32(1).EndSection().EndSection();
     Add("partial key", true, 1).U32(1).U32(1).Str("A").BeginSection().U32(1).U32(1)
         .BeginSection().U8(1).U32(20).U32(0).F32(1).F32(1).F32(1).U32(9).EndSection().EndSection();
-    Add("curve past channel", true, 0).U32(1).U32(1).Str("A").BeginSection().U32(1).U32(1)
+    Add("curve past channel", false, -1).U32(1).U32(1).Str("A").BeginSection().U32(1).U32(1)
         .U32(64).U8(1).U32(16).U32(0).F32(1).F32(1).F32(1).EndSection();
-    Add("channel past file", true, -1).U32(1).U32(1).Str("A").U32(1000).U32(1);
-    Add("truncated", true, -1).U32(1).U32(1).Str("A").Hex("06000000 01000000 0100");
+    Add("short curve", false, -1).U32(1).U32(1).Str("A").BeginSection().U32(1).U32(1)
+        .BeginSection().U8(1).EndSection().EndSection();
+    Add("channel past file", false, -1).U32(1).U32(1).Str("A").U32(1000).U32(1);
+    Add("truncated", false, -1).U32(1).U32(1).Str("A").Hex("06000000 01000000 0100");
     for (Case &c : aCases)
     {
         ResourceSandbox::aWarnings.clear();
@@ -236,6 +239,7 @@ TEST_F(AnimClipTest, HostileInput)
         }
         if (!c.bLoads)
         {
+            EXPECT_EQ(p->GetChannelCount(), 0u) << c.pLabel;       // nothing half read stays
             ASSERT_EQ(ResourceSandbox::aWarnings.size(), 1u) << c.pLabel;
             EXPECT_EQ(ResourceSandbox::aWarnings[0], "Corrupted animation clip file 'Bad'");
         }

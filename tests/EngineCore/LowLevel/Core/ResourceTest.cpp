@@ -143,6 +143,7 @@ TEST_F(ResourceTest, HeaderTags)
         { "02000000 4E63 02",   false, 0, "Trying to load corrupted resource file 'T'" },
         { "03000000 4E635A 02", false, 0, "Trying to load corrupted resource file 'T'" },
         { "FFFFFFFF 4E6358 02", false, 0, "Trying to load corrupted resource file 'T'" },
+        { "03000000 4E6358",    false, 0, "Trying to load corrupted resource file 'T'" },   // no version byte
     };
     for (const auto &c : aCases)
     {

@@ -240,7 +240,7 @@ TEST_F(GFXFontTest, VersionOneStaticFontKeepsFullWidths)
 TEST_F(GFXFontTest, StaticFontTextureWarningsAndSave)
 {
     ByteWriter w;
-    w.Header("NcX", 3).U32(0x0001).U32(0xABCD).Str("").Fill(200, 100);   // widths cut short by the end of the file
+    w.Header("NcX", 3).U32(0x0001).U32(0xABCD).Str("").Fill(200, 100).Fill(56, 255);
     FontFile("Empty", w);
     GFXFont *f = Named("Empty");
     ASSERT_TRUE(f->Load());
@@ -284,12 +284,14 @@ TEST_F(GFXFontTest, HostileFilesLoadOrFailCleanly)
 {
     struct Case { const char *pName; ByteWriter w; bool bLoads; bool bFace; };
     std::vector<Case> aCases;
-    aCases.push_back({ "Past", ByteWriter().Header("NcX", 3).U32(3).U32(0).U16(512).U32(0xFFFFFF00u).Fill(10, 1), true, false });
+    // Lengths the bytes left cannot hold and files cut short fail
+    aCases.push_back({ "Past", ByteWriter().Header("NcX", 3).U32(3).U32(0).U16(512).U32(0xFFFFFF00u).Fill(10, 1), false, false });
     aCases.push_back({ "Garbage", ByteWriter().Header("NcX", 3).U32(3).U32(0).U16(512).U32(64).Fill(64, 0x5A), true, false });
     aCases.push_back({ "Kind7", ByteWriter().Header("NcX", 3).U32(7).U32(0).Fill(4, 0), true, false });
-    aCases.push_back({ "Newer", ByteWriter().Header("NcX", 4).U32(1).U32(0), true, false });
+    aCases.push_back({ "Newer", ByteWriter().Header("NcX", 4).U32(1).U32(0).Str("").Fill(256, 1), true, false });
     aCases.push_back({ "Short", ByteWriter().Header("NcX", 3).U16(1), false, false });
-    aCases.push_back({ "Name", ByteWriter().Header("NcX", 3).U32(1).U32(0).U32(0x7FFFFFFF), true, false });
+    aCases.push_back({ "Name", ByteWriter().Header("NcX", 3).U32(1).U32(0).U32(0x7FFFFFFF), false, false });
+    aCases.push_back({ "Widths", ByteWriter().Header("NcX", 3).U32(1).U32(0).Str("").Fill(200, 100), false, false });
     for (Case &c : aCases)
     {
         FontFile(c.pName, c.w);

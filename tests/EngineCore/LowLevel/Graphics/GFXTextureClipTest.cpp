@@ -199,9 +199,11 @@ TEST_F(GFXTextureClipTest, BadFiles)
     const Case aCases[] = {
         { "missing file", "", false, 1 },
         { "bad header", ByteWriter().Header("XYZ", 2).U32(0).String(), false, 1 },
-        // A count far beyond the bytes: reading stops when no name can follow.
-        { "huge count", ByteWriter().Header("NcX", 2).U32(0xFFFFFFFFu).Str("a").String(), true, 2 },
-        { "name longer than the file", ByteWriter().Header("NcX", 2).U32(1).U32(1000).Chars("a").String(), true, 1 },
+        // A count or a name the bytes cannot hold, a file cut short: the clip keeps what it had.
+        { "huge count", ByteWriter().Header("NcX", 2).U32(0xFFFFFFFFu).Str("a").String(), false, 1 },
+        { "name longer than the file", ByteWriter().Header("NcX", 2).U32(1).U32(1000).Chars("a").String(), false, 1 },
+        { "loop time cut short", ByteWriter().Header("NcX", 2).U32(1).Str("a").U16(0).String(), false, 1 },
+        { "whole", ByteWriter().Header("NcX", 2).U32(1).Str("a").F32(3.0f).String(), true, 2 },
     };
     for (const Case &c : aCases)
     {
@@ -209,6 +211,7 @@ TEST_F(GFXTextureClipTest, BadFiles)
         if (!c.sBytes.empty()) t.AddFile("Resources/TextureClips/clip.txc", c.sBytes);
         EXPECT_EQ(p->Load(), c.bLoads);
         EXPECT_EQ(p->GetTextureCount(), c.iFrames);
+        EXPECT_EQ(p->GetLoopTime(), 3.0f);
         while (p->GetTextureCount() > 1) p->RemoveTextureAt(1);
     }
     p->Release();

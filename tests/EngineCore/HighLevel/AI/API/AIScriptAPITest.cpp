@@ -51,14 +51,26 @@ const PackageRow aPackageTable[] = {
     { "xml",         38,  0,   0,  0 },
 };
 
-// Packages whose records are still being added: what they list so far must fit their row.
-const char *const aPartialPackages[] = { "application" };
+// Packages whose records are all in: they must match their row exactly. The others list what
+// has landed so far (possibly nothing), which must fit their row.
+const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable" };
 
 bool IsPartial( const char *pName )
 {
-    for (const char *p : aPartialPackages) if (strcmp(p, pName) == 0) return true;
-    return false;
+    for (const char *p : aCompletePackages) if (strcmp(p, pName) == 0) return false;
+    return true;
 }
+
+// Records that name one C function: the second name is an alias. Any other shared function is a
+// copying mistake in a record file.
+struct AliasGroup { const char *pPackage, *pFirst, *pSecond; };
+const AliasGroup aAliasGroups[] = {
+    { "ai", "setget",       "setBaseVariable" },
+    { "ai", "changeState",  "sendStateChange" },
+};
+
+static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");
+static_assert(sizeof(ScriptAPIConstant) == 32, "name, type, value slot, hidden flag");
 
 int RowOf( const char *pName )
 {
@@ -67,23 +79,44 @@ int RowOf( const char *pName )
     return -1;
 }
 
-TEST(AIScriptAPITest, PackagesFollowTheTableOrder)
+TEST(AIScriptAPITest, AllPackagesAreListedInTheTableOrder)
 {
     const AIScriptAPI oAPI;
-    int iPreviousRow = -1;
+    ASSERT_EQ(oAPI.GetPackageCount(), std::size(aPackageTable));
+    for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i)
+    {
+        ASSERT_NE(oAPI.GetPackageAt(i), nullptr);
+        EXPECT_STREQ(oAPI.GetPackageAt(i)->GetName(), aPackageTable[i].pName) << "index " << i;
+    }
+    // A second object lists the same static packages: no package object is made at run time
+    const AIScriptAPI oOther;
+    for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i) EXPECT_EQ(oOther.GetPackageAt(i), oAPI.GetPackageAt(i));
+}
+
+TEST(AIScriptAPITest, OnlyTheListedAliasesShareAFunction)
+{
+    const AIScriptAPI oAPI;
+    auto Listed = []( const char *pPackage, const char *a, const char *b ) {
+        for (const AliasGroup &g : aAliasGroups)
+            if (strcmp(g.pPackage, pPackage) == 0 && ((strcmp(g.pFirst, a) == 0 && strcmp(g.pSecond, b) == 0) ||
+                                                      (strcmp(g.pFirst, b) == 0 && strcmp(g.pSecond, a) == 0))) return true;
+        return false;
+    };
+    uint32_t iSharing = 0;
     for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i)
     {
         const ScriptAPIPackage *p = oAPI.GetPackageAt(i);
-        ASSERT_NE(p, nullptr);
-        const int iRow = RowOf(p->GetName());
-        ASSERT_GE(iRow, 0) << p->GetName();
-        EXPECT_GT(iRow, iPreviousRow) << p->GetName() << " comes out of order";
-        iPreviousRow = iRow;
+        for (uint32_t a = 0; a < p->GetFunctionCount(); ++a)
+            for (uint32_t b = a + 1; b < p->GetFunctionCount(); ++b)
+            {
+                const ScriptAPIFunction *f = p->GetFunctionAt(a), *g = p->GetFunctionAt(b);
+                EXPECT_STRNE(f->pName, g->pName) << p->GetName() << ": a name listed twice";
+                const bool bShared = f->pFunction == g->pFunction;
+                iSharing += bShared;
+                EXPECT_EQ(bShared, Listed(p->GetName(), f->pName, g->pName)) << p->GetName() << "." << f->pName << " and " << g->pName;
+            }
     }
-    if (oAPI.GetPackageCount() == std::size(aPackageTable))
-    {
-        for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i) EXPECT_STREQ(oAPI.GetPackageAt(i)->GetName(), aPackageTable[i].pName);
-    }
+    EXPECT_GE(iSharing, 2u);
 }
 
 TEST(AIScriptAPITest, RecordsMatchTheTable)

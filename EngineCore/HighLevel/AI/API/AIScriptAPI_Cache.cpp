@@ -1,0 +1,90 @@
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Cache.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
+
+#include <lua.hpp>
+
+namespace Corvane { namespace EngineCore {
+
+// Operations ------------------------------------------------------------------------------------
+
+bool AIScriptAPI_Cache::GetFileProperty( const String &sName, uint32_t iProperty, float &fValue )
+{
+    return Kernel::GetInstance()->GetCacheFileProperty(sName, Kernel::FileProperty(iProperty), fValue);
+}
+
+// The cached file first (the cache, the packs or the disk, as files open); failing that, a plain
+// file of that name, only when the name stays under the work path and names a regular file.
+String AIScriptAPI_Cache::GetFileContentAsString( const String &sName )
+{
+    String sContent;
+    const String sCacheName = Kernel::BuildCompleteFileNameForCaching(sName);
+    File oFile;
+    if (!sCacheName.IsEmpty() && oFile.OpenForLoad(sCacheName.GetSafeBuffer(), false))
+    {
+        oFile.GetSecureString(sContent, 0xFFFFFFFFu);
+        oFile.Close();
+        return sContent;
+    }
+    String sPath;
+    Buffer oBytes;
+    if (FileUtils::JoinConfined(Kernel::GetInstance()->GetWorkPath(), sName, sPath) && FileUtils::IsRegularFile(sPath)
+        && oBytes.LoadFromFile(sPath.GetSafeBuffer(), 0, 0) && oBytes.GetDataSize() > 0)
+        sContent.AddData(oBytes.GetDataSize(), reinterpret_cast<const char *>(oBytes.GetData(0)));
+    return sContent;
+}
+
+// Lua binding -------------------------------------------------------------------------------------
+
+namespace {
+
+using namespace ScriptAPICall;
+typedef AIScriptAPI_Cache C;
+
+String Text( lua_State *L, int i )
+{
+    return String(ReadText(L, i));
+}
+
+Kernel &K( )
+{
+    return *Kernel::GetInstance();
+}
+
+// The header only when a third argument is given
+int AddFile( lua_State *L )
+{
+    const String sHeader = lua_gettop(L) > 2 ? Text(L, 3) : String();
+    K().AddCacheFile(Text(L, 1), Text(L, 2), sHeader, false);
+    return 0;
+}
+
+int AddStreamFile( lua_State *L )           { K().AddCacheFile(Text(L, 1), Text(L, 2), String(), true); return 0; }
+int GetFileStatus( lua_State *L )           { PushNumber(L, K().GetCacheFileStatus(Text(L, 1))); return 1; }
+int PauseFileReceiving( lua_State *L )      { K().PauseCacheFileReceive(Text(L, 1)); return 0; }
+int ResumeFileReceiving( lua_State *L )     { K().ResumeCacheFileReceive(Text(L, 1)); return 0; }
+int CancelFileReceiving( lua_State *L )     { K().CancelCacheFileReceive(Text(L, 1)); return 0; }
+int SendFile( lua_State *L )                { const String s = Text(L, 1); PushBoolean(L, K().SendCacheFile(s, Text(L, 2))); return 1; }
+int GetFileSendStatus( lua_State *L )       { PushNumber(L, K().GetCacheFileSendStatus(Text(L, 1))); return 1; }
+int RemoveFile( lua_State *L )              { K().DeleteCacheFile(Text(L, 1)); return 0; }
+int Empty( lua_State * )                    { K().ClearCache(); return 0; }
+int GetFileContentAsString( lua_State *L )  { PushString(L, C::GetFileContentAsString(Text(L, 1))); return 1; }
+
+int GetFileProperty( lua_State *L )
+{
+    const String sName = Text(L, 1);
+    float f = 0.0f;
+    if (C::GetFileProperty(sName, ReadInteger(L, 2), f)) PushNumber(L, f);
+    else                                                   PushNil(L);
+    return 1;
+}
+
+} // namespace
+
+}} // namespace Corvane::EngineCore
+
+#define VELMO_SCRIPT_RECORDS "EngineCore/HighLevel/AI/API/AIScriptAPI_Cache.inc"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIRecordTables.h"

@@ -1,0 +1,22 @@
+#pragma once
+// Package "cache": files of the host's download cache, reached only through the Kernel's cache
+// operations (which refuse names that could leave the cache): downloads, their progress and
+// control, uploads, properties and contents, removal.
+//
+// The Kernel's cache operations hold the work of most functions; the two below hold the rest, for
+// the Lua and native bindings alike.
+
+#include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+namespace Corvane { namespace EngineCore {
+
+class AIScriptAPI_Cache : public ScriptAPIPackage
+{
+    VELMO_SCRIPT_PACKAGE_MEMBERS(AIScriptAPI_Cache)
+
+    static bool         GetFileProperty         ( const String &sName, uint32_t iProperty, float &fValue ); // false: no value
+    static String       GetFileContentAsString  ( const String &sName );    // "" when no file opens
+};
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,162 @@
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HashTable.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <lua.hpp>
+
+namespace Corvane { namespace EngineCore {
+
+// Operations ------------------------------------------------------------------------------------
+
+const AIVariable *AIScriptAPI_HashTable::Get( const HashTable *p, const String &sKey )
+{
+    return p ? p->Get(sKey) : nullptr;
+}
+
+const AIVariable *AIScriptAPI_HashTable::GetAt( const HashTable *p, uint32_t i )
+{
+    return (p && i < p->GetCount()) ? p->GetAt(i) : nullptr;
+}
+
+bool AIScriptAPI_HashTable::GetIndex( const HashTable *p, const String &sKey, uint32_t &i )
+{
+    return p && p->GetIndex(sKey, i);
+}
+
+const String *AIScriptAPI_HashTable::GetKeyAt( const HashTable *p, uint32_t i )
+{
+    return (p && i < p->GetCount()) ? p->GetKeyAt(i) : nullptr;
+}
+
+bool AIScriptAPI_HashTable::Set( HashTable *p, const String &sKey, AIVariable *pValue )
+{
+    AIVariable *v = p ? p->Get(sKey) : nullptr;
+    if (v == nullptr) return false;
+    if (pValue) v->TakeValue(*pValue);
+    return true;
+}
+
+// The key first takes its sorted place with a nil value, then the value moves in. The value was
+// built before the table changed, so a table stored into itself holds what it held before.
+bool AIScriptAPI_HashTable::Add( HashTable *p, const String &sKey, AIVariable *pValue )
+{
+    if (p == nullptr || !p->AddEmpty(sKey)) return false;
+    if (pValue)
+    {
+        if (AIVariable *v = p->Get(sKey)) v->TakeValue(*pValue);
+    }
+    return true;
+}
+
+// Copied through a snapshot when one table holds the other: the source may die or grow while
+// the destination is emptied and filled.
+void AIScriptAPI_HashTable::Copy( HashTable *p, const HashTable *pFrom )
+{
+    if (p == nullptr || pFrom == nullptr || p == pFrom) return;
+    const HashTable oSnapshot(*pFrom);
+    p->Copy(oSnapshot);
+}
+
+AIScriptAPI_HashTable::HashTable *AIScriptAPI_HashTable::NewInstance( )
+{
+    return Memory::New<HashTable>();
+}
+
+void AIScriptAPI_HashTable::DeleteInstance( HashTable *p )
+{
+    if (p) Memory::Delete(p);
+}
+
+// Lua binding -------------------------------------------------------------------------------------
+
+namespace {
+
+using namespace ScriptAPICall;
+typedef AIScriptAPI_HashTable H;
+
+H::HashTable *Table( lua_State *L )
+{
+    return static_cast<H::HashTable *>(ReadHandle(L, 1, AIStack::kHandleHashTable));
+}
+
+// Keys are read as texts: 1 and "1" name one entry; an absent key is the empty text
+String Key( lua_State *L, int i )
+{
+    return String(ReadText(L, i));
+}
+
+int IsEmpty( lua_State *L )     { PushBoolean(L, H::IsEmpty(Table(L))); return 1; }
+int GetSize( lua_State *L )     { PushUnsigned(L, H::GetSize(Table(L))); return 1; }
+int Contains( lua_State *L )    { const H::HashTable *p = Table(L); PushBoolean(L, H::Contains(p, Key(L, 2))); return 1; }
+int Remove( lua_State *L )      { H::HashTable *p = Table(L); H::Remove(p, Key(L, 2)); return 0; }
+int Empty( lua_State *L )       { H::Empty(Table(L)); return 0; }
+
+int Get( lua_State *L )
+{
+    const H::HashTable *p = Table(L);
+    const AIVariable *v = H::Get(p, Key(L, 2));
+    if (v) PushVariable(L, *v);
+    else   PushNil(L);
+    return 1;
+}
+
+int GetAt( lua_State *L )
+{
+    const AIVariable *v = H::GetAt(Table(L), ReadIndex(L, 2));
+    if (v) PushVariable(L, *v);
+    else   PushNil(L);
+    return 1;
+}
+
+int GetIndex( lua_State *L )
+{
+    const H::HashTable *p = Table(L);
+    uint32_t i = 0;
+    if (H::GetIndex(p, Key(L, 2), i)) PushUnsigned(L, i);
+    else                              PushNumber(L, -1.0f);
+    return 1;
+}
+
+int GetKeyAt( lua_State *L )
+{
+    const String *s = H::GetKeyAt(Table(L), ReadIndex(L, 2));
+    if (s) PushString(L, *s);
+    else   PushText(L, "");
+    return 1;
+}
+
+// set and add: the value is built first (the store rule), then stored by the operation
+template<bool (*Operation)( H::HashTable *, const String &, AIVariable * )> int Store( lua_State *L )
+{
+    H::HashTable *p = Table(L);
+    if (p == nullptr) return 0;
+    const String sKey = Key(L, 2);
+    AIVariable v;
+    Operation(p, sKey, ReadStoredValue(L, 3, v) ? &v : nullptr);
+    return 0;
+}
+
+int Set( lua_State *L )         { return Store<H::Set>(L); }
+int Add( lua_State *L )         { return Store<H::Add>(L); }
+
+int NewInstance( lua_State *L )
+{
+    H::HashTable *p = GetCurrentAIStack() ? H::NewInstance() : nullptr;
+    if (!PushOwnedHandle(L, AIStack::kHandleHashTable, p)) H::DeleteInstance(p);
+    return 1;
+}
+
+int Copy( lua_State *L )
+{
+    H::Copy(Table(L), static_cast<const H::HashTable *>(ReadHandle(L, 2, AIStack::kHandleHashTable)));
+    return 0;
+}
+
+} // namespace
+
+}} // namespace Corvane::EngineCore
+
+#define VELMO_SCRIPT_RECORDS "EngineCore/HighLevel/AI/API/AIScriptAPI_HashTable.inc"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIRecordTables.h"

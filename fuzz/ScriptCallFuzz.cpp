@@ -1,0 +1,133 @@
+// Script functions called with arbitrary values: the bytes choose registered functions and their
+// arguments (nil, booleans, any float, short and long texts, handles of every kind, tables,
+// functions and results of earlier calls). One game for the process; each input is one outermost
+// AI call. No script function may raise a Lua error.
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
+#include "EngineCore/HighLevel/AI/ScriptAPI.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "support/ScriptWorld.h"
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+struct Input
+{
+    const uint8_t  *p = nullptr;
+    size_t          n = 0;
+    bool            End     ( ) const   { return n == 0; }
+    uint8_t         Byte    ( )         { if (n == 0) return 0; --n; return *p++; }
+    uint32_t        Word    ( )         { uint32_t w = 0; for (int i = 0; i < 4; ++i) w |= uint32_t(Byte()) << (8 * i); return w; }
+};
+
+Input oInput;
+VelmoTest::ScriptWorld *pWorld = nullptr;
+std::vector<std::pair<std::string, std::string>> aFunctions;
+
+constexpr int kMaxCalls = 48;
+constexpr int kMaxKept = 32;
+
+void PushValue( lua_State *L, int iKept, int &nKept )
+{
+    const uint8_t k = oInput.Byte();
+    switch (k % 10)
+    {
+        case 0: lua_pushnil(L); break;
+        case 1: lua_pushboolean(L, k & 0x10); break;
+        case 2: { const uint32_t w = oInput.Word(); float f; std::memcpy(&f, &w, 4); lua_pushnumber(L, f); break; }
+        case 3: lua_pushnumber(L, int8_t(oInput.Byte())); break;
+        case 4:
+        {
+            char a[32];
+            const uint8_t n = oInput.Byte() % sizeof a;
+            for (uint8_t i = 0; i < n; ++i) a[i] = char(oInput.Byte());
+            lua_pushlstring(L, a, n);
+            break;
+        }
+        case 5:
+        {
+            const std::string s(size_t(oInput.Byte()) << 12, char('a' + k % 26));   // up to 1 MB
+            lua_pushlstring(L, s.data(), s.size());
+            break;
+        }
+        case 6:
+        {
+            const uint8_t iKind = oInput.Byte() % 17;
+            void *p = pWorld->LiveObject(iKind);
+            if (p == nullptr) { lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(oInput.Byte()))); break; }
+            const uint32_t h = pWorld->pStack->CreateTemporaryHandle(iKind, p, false);
+            lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+            break;
+        }
+        case 7: lua_newtable(L); break;
+        case 8: lua_pushvalue(L, iKept); break;                                     // a table value
+        default:
+            if (nKept == 0) { lua_pushnil(L); break; }
+            lua_rawgeti(L, iKept, 1 + oInput.Byte() % nKept);
+            break;
+    }
+}
+
+// __fuzz(): runs the calls the input describes, keeping their results for later arguments
+int Fuzz( lua_State *L )
+{
+    lua_newtable(L);
+    const int iKept = lua_gettop(L);
+    int nKept = 0;
+    for (int iCall = 0; iCall < kMaxCalls && !oInput.End(); ++iCall)
+    {
+        const auto &f = aFunctions[oInput.Byte() % aFunctions.size()];
+        lua_getglobal(L, f.first.c_str());
+        if (!lua_istable(L, -1)) { lua_pop(L, 1); continue; }
+        lua_getfield(L, -1, f.second.c_str());
+        lua_remove(L, -2);
+        if (!lua_isfunction(L, -1)) { lua_pop(L, 1); continue; }
+        const int iBase = lua_gettop(L);
+        const int iArgs = oInput.Byte() % 7;
+        for (int a = 0; a < iArgs; ++a) PushValue(L, iKept, nKept);
+        if (lua_pcall(L, iArgs, LUA_MULTRET, 0) != 0) __builtin_trap();            // script functions never raise
+        for (int r = iBase; r <= lua_gettop(L) && nKept < kMaxKept; ++r)
+        {
+            lua_pushvalue(L, r);
+            lua_rawseti(L, iKept, ++nKept);
+        }
+        lua_settop(L, iKept);
+    }
+    return 0;
+}
+
+void Start( )
+{
+    static VelmoTest::ScriptWorld oWorld;
+    pWorld = &oWorld;
+    const ScriptAPI *pAPI = Kernel::GetInstance()->GetAIScriptAPI();
+    for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
+    {
+        const ScriptAPIPackage *p = pAPI->GetPackageAt(i);
+        for (uint32_t k = 0; k < p->GetFunctionCount(); ++k) aFunctions.emplace_back(p->GetName(), p->GetFunctionAt(k)->pName);
+    }
+    lua_register(oWorld.L(), "__fuzz", Fuzz);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+    if (pWorld == nullptr) Start();
+    if (aFunctions.empty() || iSize > 4096) return 0;
+    oInput.p = pData;
+    oInput.n = iSize;
+    const std::string s = pWorld->Call("__fuzz()");
+    if (s.rfind("error:", 0) == 0) __builtin_trap();
+    pWorld->TakeLog();
+    return 0;
+}

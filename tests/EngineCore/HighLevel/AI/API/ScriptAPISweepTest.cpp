@@ -1,0 +1,104 @@
+// Every registered script function called with hostile arguments: none, nil, a handle of every
+// kind (live objects where the world has them), NaN, -1, 1e30 and a 1 MB text, in every parameter
+// position. None may raise a Lua error, and each pushes exactly the results its record names.
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
+#include "support/ScriptWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace {
+
+struct SweptFunction
+{
+    std::string sPackage, sName;
+    int         iResults;                   // -1: the record says "..." and no exception is listed
+    int         iParameters;
+};
+
+// Records whose result text is "...": the count their Part gives for these arguments
+const struct { const char *pName; int iResults; } aResultExceptions[] = {
+    { "ai.callNativePluginFunction",    0 },    // no plug-in function at any index here
+    { "cache.getFileProperty",          1 },    // the value or nil
+};
+
+int CountNames( const char *p )
+{
+    if (p == nullptr || *p == '\0') return 0;
+    int n = 1;
+    for (; *p; ++p) n += *p == ',';
+    return n;
+}
+
+std::vector<SweptFunction> AllFunctions( )
+{
+    std::vector<SweptFunction> a;
+    const AIScriptAPI oAPI;
+    for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i)
+    {
+        const ScriptAPIPackage *p = oAPI.GetPackageAt(i);
+        for (uint32_t k = 0; k < p->GetFunctionCount(); ++k)
+        {
+            const ScriptAPIFunction *f = p->GetFunctionAt(k);
+            SweptFunction o { p->GetName(), f->pName, CountNames(f->pResultNames), CountNames(f->pParameterNames) };
+            if (std::strcmp(f->pResultNames, "...") == 0)
+            {
+                o.iResults = -1;
+                for (const auto &e : aResultExceptions) if (o.sPackage + "." + o.sName == e.pName) o.iResults = e.iResults;
+            }
+            a.push_back(o);
+        }
+    }
+    return a;
+}
+
+// One world for the whole sweep: each function runs in its own outermost call, after whatever
+// the functions before it did to the world, as in a game
+class ScriptAPISweepTest : public ::testing::TestWithParam<SweptFunction>
+{
+protected:
+    static void SetUpTestSuite( )       { pWorld = new VelmoTest::ScriptWorld(); }
+    static void TearDownTestSuite( )    { delete pWorld; pWorld = nullptr; }
+    static VelmoTest::ScriptWorld *pWorld;
+};
+VelmoTest::ScriptWorld *ScriptAPISweepTest::pWorld = nullptr;
+
+TEST_P(ScriptAPISweepTest, HostileArgumentsGiveTheRecordsResultsWithoutAnError)
+{
+    const SweptFunction &f = GetParam();
+    ASSERT_GE(f.iResults, 0) << "list the result count of " << f.sPackage << "." << f.sName << " in aResultExceptions";
+    VelmoTest::ScriptWorld &w = *pWorld;
+    const int iPositions = f.iParameters > 0 ? f.iParameters : 1;
+    const std::string sCode =
+        "local f = " + f.sPackage + "." + f.sName + "\n"
+        "if type(f) ~= 'function' then return 'not registered' end\n"
+        "local values = { n = 0 }\n"
+        "local function add ( name, v ) values.n = values.n + 1 values[values.n] = { name, v } end\n"
+        "add('nil', nil) add('nan', 0/0) add('-1', -1) add('1e30', 1e30) add('text', __text(1048576))\n"
+        "for k = 2, 16 do add('h' .. k, __handle(k)) end\n"
+        "local function count ( ok, ... ) return ok, select('#', ...), ... end\n"
+        "local bad = ''\n"
+        "local ok, n, e = count(pcall(f))\n"
+        "if not ok then bad = bad .. ' none: ' .. tostring(e) elseif n ~= " + std::to_string(f.iResults) + " then bad = bad .. ' none: ' .. n .. ' results' end\n"
+        "for i = 1, values.n do\n"
+        "  local args = { }\n"
+        "  for p = 1, " + std::to_string(iPositions) + " do args[p] = values[i][2] end\n"
+        "  ok, n, e = count(pcall(f, unpack(args, 1, " + std::to_string(iPositions) + ")))\n"
+        "  if not ok then bad = bad .. ' ' .. values[i][1] .. ': ' .. tostring(e)\n"
+        "  elseif n ~= " + std::to_string(f.iResults) + " then bad = bad .. ' ' .. values[i][1] .. ': ' .. n .. ' results' end\n"
+        "end\n"
+        "return bad\n";
+    EXPECT_EQ(w.Call(sCode), "\"\"");
+}
+
+std::string SweptName( const ::testing::TestParamInfo<SweptFunction> &i ) { return i.param.sPackage + "_" + i.param.sName; }
+
+INSTANTIATE_TEST_SUITE_P(Registered, ScriptAPISweepTest, ::testing::ValuesIn(AllFunctions()), SweptName);
+
+} // namespace

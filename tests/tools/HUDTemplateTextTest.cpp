@@ -1,0 +1,118 @@
+#include "EngineCore/HighLevel/Hud/HUDElement.h"
+#include "EngineCore/HighLevel/Hud/HUDTemplate.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "support/ResourceSandbox.h"
+#include "support/TempTree.h"
+#include "tools/lib/HUDTemplateText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Corvane::EngineCore;
+using Corvane::Tools::HUDTemplateText;
+using VelmoTest::ResourceSandbox;
+using VelmoTest::TempTree;
+
+namespace {
+
+const char *const kMenu = R"(# the main menu
+initial show
+element panel container
+  visible true
+  size 1.5 1
+  background 0x202020C0
+element title label
+  parent panel
+  position 0 0.6
+  text Velmo   demo
+  textheight 0.25
+  align 1 1
+  font Menu
+element play button
+  parent panel
+  active true
+  text Play
+  onclick start
+element volume slider
+  range -10 10
+  value 5
+  onchanged volume
+action show
+  line <7><4,5>panel<1,1>0<1,1>0
+  note slides the panel in
+action start
+  line <1>
+timer blink 500 show
+)";
+
+std::string S( const String &s ) { return s.GetSafeBuffer(); }
+
+} // namespace
+
+TEST(HUDTemplateTextTest, BuildsATemplateTheEngineLoads)
+{
+    TempTree oWork;
+    std::string sError;
+    ASSERT_TRUE(HUDTemplateText::Build(kMenu, oWork.Root(), "Menu", sError)) << sError;
+    const std::string sFile = oWork.Read("Resources/HUD/Menu.hud");
+    ASSERT_FALSE(sFile.empty());
+    EXPECT_EQ(sFile.substr(4, 4), std::string("NcX\x0C", 4));      // the current version
+
+    ResourceSandbox oBox;
+    oBox.AddResourceFile(Resource::kTypeHUDTemplate, "Menu", sFile);
+    HUDTemplate *p = static_cast<HUDTemplate *>(oBox.Factory().GetResource(Resource::kTypeHUDTemplate, String("Menu")));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(S(p->GetInitialAction()), "show");
+    ASSERT_EQ(p->GetElementCount(), 4u);
+    const HUDTemplate::ElementDesc *t = p->GetElement("title");
+    EXPECT_EQ(t->iType, HUDElement::kComponentTypeLabel);
+    EXPECT_EQ(S(t->sParentTag), "panel");
+    EXPECT_EQ(S(t->sLabelText), "Velmo   demo");
+    EXPECT_EQ(t->fLabelTextHeight, 0.25f);
+    EXPECT_EQ(t->iLabelTextHAlign, 1);
+    EXPECT_EQ(t->vPosition.y, 0.6f);
+    EXPECT_TRUE(ResourceSandbox::aWarnings.size() >= 1);           // the font has no file here
+    EXPECT_TRUE(p->GetElement("panel")->IsVisible());
+    EXPECT_EQ(p->GetElement("panel")->oBackgroundColor.GetR8G8B8A8(), 0x202020C0u);
+    EXPECT_TRUE(p->GetElement("play")->IsActive());
+    EXPECT_EQ(S(p->GetElement("play")->sButtonOnClickAction), "start");
+    EXPECT_EQ(p->GetElement("volume")->iSliderRangeMin, -10);
+    EXPECT_EQ(p->GetElement("volume")->iSliderValue, 5);
+    ASSERT_NE(p->GetAction("show"), nullptr);
+    EXPECT_EQ(S(p->GetAction("show")->aLines[0]), "<7><4,5>panel<1,1>0<1,1>0");
+    EXPECT_EQ(S(p->GetAction("show")->sNote), "slides the panel in");
+    EXPECT_EQ(p->GetTimer("blink")->iPeriod, 500u);
+    EXPECT_EQ(S(p->GetTimer("blink")->sOnTickAction), "show");
+    p->Release();
+}
+
+TEST(HUDTemplateTextTest, FaultsNameTheirLineAndWriteNothing)
+{
+    const struct { const char *pText, *pError; } aCases[] = {
+        { "element a label\nelement a button\n",              "line 2: the component tag 'a' is used twice" },
+        { "element a widget\n",                               "line 1: unknown component kind 'widget'" },
+        { "position 1 2\n",                                   "line 1: 'position' outside a component" },
+        { "element a label\n  size 1\n",                      "line 2: 'size' takes 2 values" },
+        { "element a label\n  opacity 256\n",                 "line 2: '256' is not a number from 0 to 255" },
+        { "element a label\n  rotation 1x\n",                 "line 2: '1x' is not a number" },
+        { "element a label\n  onclick go\n",                  "line 2: 'onclick' is not a field of this component's kind" },
+        { "element a slider\n\n# c\n  range 1 40000\n",       "line 4: '40000' is not a number from -32768 to 32767" },
+        { "element a label\n  visible yes\n",                 "line 2: 'yes' is not true or false" },
+        { "action a\n  line\n",                               "line 2: an empty command line" },
+        { "timer t -5\n",                                     "line 1: '-5' is not a number from 0 to 4294967295" },
+        { "element a label\n  colour 1\n",                    "line 2: unknown component field 'colour'" },
+    };
+    for (const auto &c : aCases)
+    {
+        TempTree oWork;
+        std::string sError;
+        EXPECT_FALSE(HUDTemplateText::Build(c.pText, oWork.Root(), "Bad", sError)) << c.pText;
+        EXPECT_EQ(sError, c.pError);
+        EXPECT_FALSE(oWork.Exists("Resources/HUD/Bad.hud")) << c.pText;
+    }
+    TempTree oWork;
+    std::string sError;
+    EXPECT_FALSE(HUDTemplateText::Build("", oWork.Root(), "../Out", sError));
+    EXPECT_EQ(sError, "the template name must stay inside the work folder");
+}
