@@ -19,10 +19,18 @@ int8_t PackScaled( double x )
 }
 
 // Divided rather than multiplied by 1/127: the quotient times 127 truncates back to the same byte
-// for all 255 values, so a normal read and written back stays as it was.
+// for all 255 values, so a normal read and written back stays as it was. The quotients come from a
+// table: a division per component would dominate the interpolated normal.
+struct DecodeTable
+{
+    float a[256];
+    constexpr DecodeTable( ) : a() { for (int b = -128; b < 128; ++b) a[b & 0xFF] = float(b) / 127.0f; }
+};
+constexpr DecodeTable kDecode;
+
 float DecodeComponent( int8_t b )
 {
-    return float(b) / 127.0f;
+    return kDecode.a[uint8_t(b)];
 }
 
 Vector3 Decode( const int8_t a[3] )
@@ -171,16 +179,6 @@ void TerrainGeometryMap::PackNormalizedSum( const Vector3 &vSum, int8_t aOut[3] 
 
 // ---------------------------------------------------------------------------------------------
 // Bilinear samples
-
-float TerrainGeometryMap::GetInterpolatedHeight( float u, float v ) const
-{
-    if (iSize == 0) return 0.0f;
-    const uint32_t n = iSize - 1u;
-    const TerrainMapSample c(u, n, n), r(v, n, n);
-    const Element *p = aElements.GetData();
-    return TerrainMapSample::Blend(c, r, p[r.i0 * iSize + c.i0].fHeight, p[r.i0 * iSize + c.i1].fHeight,
-                                   p[r.i1 * iSize + c.i0].fHeight, p[r.i1 * iSize + c.i1].fHeight);
-}
 
 Vector3 TerrainGeometryMap::GetInterpolatedNormal( float u, float v ) const
 {

@@ -5,6 +5,7 @@
 // index r x size + c; c runs along world Z and r along world X. Readers sample the grid
 // bilinearly with fractions 0..1 along c and r. An empty map (size 0) reads as height 0.
 
+#include "EngineCore/HighLevel/Terrain/TerrainMapSample.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
 #include "EngineCore/LowLevel/Core/Relocatable.h"
@@ -85,6 +86,17 @@ private:
     Array<Element, kMemTerrain> aElements;                          // size x size
     Array<Vector2, kMemTerrain> aRelaxedUVs;                        // size x size, or empty
 };
+
+// Inline: the hot path of every height query
+inline float TerrainGeometryMap::GetInterpolatedHeight( float u, float v ) const
+{
+    if (iSize == 0) return 0.0f;
+    const uint32_t n = iSize - 1u;
+    const TerrainMapSample c(u, n, n), r(v, n, n);
+    const Element *p = aElements.GetData();
+    const uint32_t i0 = r.i0 * iSize, i1 = r.i1 * iSize;
+    return TerrainMapSample::Blend(c, r, p[i0 + c.i0].fHeight, p[i0 + c.i1].fHeight, p[i1 + c.i0].fHeight, p[i1 + c.i1].fHeight);
+}
 
 }} // namespace Corvane::EngineCore
 
