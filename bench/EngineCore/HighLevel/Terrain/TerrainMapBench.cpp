@@ -37,21 +37,32 @@ const Points &GetPoints( ) { static const Points o; return o; }
 
 float Relief( uint32_t c, uint32_t r ) { return 10.0f * std::sin(0.3f * float(c)) + 4.0f * std::cos(0.2f * float(r)); }
 
-// The plain form: cell and weight along one axis, as the maps compute them
-inline void Axis( float f, uint32_t iScale, uint32_t iLast, uint32_t &i0, uint32_t &i1, float &t )
+// The plain form: cells and weights along both axes, as the maps compute them, then the blend
+struct Cell
 {
-    const float x = float(iScale) * f;
-    i0 = uint32_t(x);
-    if (i0 > iLast) i0 = iLast;
-    i1 = i0 < iLast ? i0 + 1 : iLast;
-    t = i0 == i1 ? 1.0f : x - float(i0);
-}
-
-inline float Bilinear( const float *p, uint32_t iStride, uint32_t c0, uint32_t c1, uint32_t r0, uint32_t r1, float tc, float tr )
-{
-    return tr * (tc * p[r1 * iStride + c1] + (1.0f - tc) * p[r1 * iStride + c0])
-         + (1.0f - tr) * (tc * p[r0 * iStride + c1] + (1.0f - tc) * p[r0 * iStride + c0]);
-}
+    uint32_t c0, c1, r0, r1;
+    float tc, tr;
+    // Square grids: a geometry map of n vertices scales by n - 1, a height map of n texels by n;
+    // the last index is n - 1 in both
+    Cell( float u, float v, uint32_t iScale, uint32_t iLast )
+    {
+        Axis(u, iScale, iLast, c0, c1, tc);
+        Axis(v, iScale, iLast, r0, r1, tr);
+    }
+    static void Axis( float f, uint32_t iScale, uint32_t iLast, uint32_t &i0, uint32_t &i1, float &t )
+    {
+        const float x = float(iScale) * f;
+        i0 = uint32_t(x);
+        if (i0 > iLast) i0 = iLast;
+        i1 = i0 < iLast ? i0 + 1 : iLast;
+        t = i0 == i1 ? 1.0f : x - float(i0);
+    }
+    float Blend( const float *p, uint32_t iStride ) const
+    {
+        return tr * (tc * p[r1 * iStride + c1] + (1.0f - tc) * p[r1 * iStride + c0])
+             + (1.0f - tr) * (tc * p[r0 * iStride + c1] + (1.0f - tc) * p[r0 * iStride + c0]);
+    }
+};
 
 struct GeometryMap
 {
@@ -92,14 +103,7 @@ static void BM_TerrainGeometryMap_Baseline_DirectBilinearHeight( benchmark::Stat
     const Points &p = GetPoints();
     const float *h = o.aHeights.data();
     for (auto _ : oState)
-        for (uint32_t i = 0; i < kPoints; ++i)
-        {
-            uint32_t c0, c1, r0, r1;
-            float tc, tr;
-            Axis(p.u[i], kVertices - 1, kVertices - 1, c0, c1, tc);
-            Axis(p.v[i], kVertices - 1, kVertices - 1, r0, r1, tr);
-            benchmark::DoNotOptimize(Bilinear(h, kVertices, c0, c1, r0, r1, tc, tr));
-        }
+        for (uint32_t i = 0; i < kPoints; ++i) benchmark::DoNotOptimize(Cell(p.u[i], p.v[i], kVertices - 1, kVertices - 1).Blend(h, kVertices));
     oState.SetItemsProcessed(int64_t(oState.iterations()) * kPoints);
 }
 BENCHMARK(BM_TerrainGeometryMap_Baseline_DirectBilinearHeight)->Unit(benchmark::kMillisecond);
@@ -121,13 +125,8 @@ static void BM_TerrainGeometryMap_Baseline_DirectBilinearNormal( benchmark::Stat
     for (auto _ : oState)
         for (uint32_t i = 0; i < kPoints; ++i)
         {
-            uint32_t c0, c1, r0, r1;
-            float tc, tr;
-            Axis(p.u[i], kVertices - 1, kVertices - 1, c0, c1, tc);
-            Axis(p.v[i], kVertices - 1, kVertices - 1, r0, r1, tr);
-            const Vector3 n(Bilinear(o.aX.data(), kVertices, c0, c1, r0, r1, tc, tr), Bilinear(o.aY.data(), kVertices, c0, c1, r0, r1, tc, tr),
-                            Bilinear(o.aZ.data(), kVertices, c0, c1, r0, r1, tc, tr));
-            benchmark::DoNotOptimize(n.Normalized());
+            const Cell c(p.u[i], p.v[i], kVertices - 1, kVertices - 1);
+            benchmark::DoNotOptimize(Vector3(c.Blend(o.aX.data(), kVertices), c.Blend(o.aY.data(), kVertices), c.Blend(o.aZ.data(), kVertices)).Normalized());
         }
     oState.SetItemsProcessed(int64_t(oState.iterations()) * kPoints);
 }
@@ -156,14 +155,7 @@ static void BM_TerrainHeightMap_Baseline_DirectBilinear( benchmark::State &oStat
         for (uint32_t x = 0; x < kSide; ++x) a.push_back(Relief(x, z));
     const Points &p = GetPoints();
     for (auto _ : oState)
-        for (uint32_t i = 0; i < kPoints; ++i)
-        {
-            uint32_t x0, x1, z0, z1;
-            float tx, tz;
-            Axis(p.u[i], kSide, kSide - 1, x0, x1, tx);
-            Axis(p.v[i], kSide, kSide - 1, z0, z1, tz);
-            benchmark::DoNotOptimize(Bilinear(a.data(), kSide, x0, x1, z0, z1, tx, tz));
-        }
+        for (uint32_t i = 0; i < kPoints; ++i) benchmark::DoNotOptimize(Cell(p.u[i], p.v[i], kSide, kSide - 1).Blend(a.data(), kSide));
     oState.SetItemsProcessed(int64_t(oState.iterations()) * kPoints);
 }
 BENCHMARK(BM_TerrainHeightMap_Baseline_DirectBilinear)->Unit(benchmark::kMillisecond);
