@@ -4,7 +4,8 @@
 // show states and focus, and a message queue. The window system's events become messages: focus
 // gained or lost -> WM_ACTIVATE (wParam WA_ACTIVE or WA_INACTIVE), size changes -> WM_SIZE, a
 // window's close request -> WM_CLOSE, the quit event (the window system turns SIGINT and SIGTERM
-// into one) -> WM_DESTROY for every window; every event also goes to the input source (InputSource.h).
+// into one) -> WM_DESTROY for every window; every event also goes to the input source (InputSource.h)
+// and to the joypad source (JoypadSource.h).
 // PostMessageA queues a message of one's own (tests inject events so). Main thread only.
 
 #include <cstdint>

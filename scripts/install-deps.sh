@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev openssl
   libjpeg-dev
+  libogg-dev libvorbis-dev
   libode-dev
   libsdl2-dev libgl-dev libegl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libgbm1
   libpng-dev

@@ -21,7 +21,9 @@ fuzz_one() {
   local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
-  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-10}" "$scratch" "fuzz/corpus/$name" > "build/fuzz/$name.log" 2>&1; then
+  # Seeds made at build time (build/fuzz/fuzz-seeds/<name>) join the typed ones.
+  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-10}" "$scratch" "fuzz/corpus/$name" \
+      $([ -d "build/fuzz/fuzz-seeds/$name" ] && echo "build/fuzz/fuzz-seeds/$name") > "build/fuzz/$name.log" 2>&1; then
     rm -rf "$scratch"
     tail -n 40 "build/fuzz/$name.log"
     echo "fuzz target $name failed"
@@ -40,6 +42,8 @@ stage_done fuzz
 # The threaded components under ThreadSanitizer.
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
 threaded="$threaded SNDDeviceMovieThreadTest"
+threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
+threaded="$threaded SNDConverterThreadTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

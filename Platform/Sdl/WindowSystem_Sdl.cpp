@@ -2,6 +2,7 @@
 #include "Platform/DisplayPlatform.h"
 #include "Platform/Sdl/GLPlatform_Sdl.h"
 #include "Platform/Sdl/InputSource_Sdl.h"
+#include "Platform/Sdl/JoypadSource_Sdl.h"
 #include "Platform/VideoSubsystem.h"
 #include "Platform/Window.h"
 
@@ -53,11 +54,12 @@ void Queue( HWND h, uint32_t iMessage, WPARAM wParam, LPARAM lParam )
 }
 
 // The window system's events as messages. Every event also goes to the input source, which keeps
-// the keys, text, wheel and focus changes of the window that input is read for; other kinds are not
-// for the window layer.
+// the keys, text, wheel and focus changes of the window that input is read for, and to the joypad
+// source, which keeps device arrivals and removals; other kinds are not for the window layer.
 void Translate( const SDL_Event &e )
 {
     InputSource_Sdl::ReceiveEvent(e);
+    JoypadSource_Sdl::ReceiveEvent(e);
     if (e.type == SDL_QUIT)
     {
         for (const WindowEntry &w : aWindows) Queue(w.pWindow, WM_DESTROY, 0, 0);
@@ -81,7 +83,7 @@ void Translate( const SDL_Event &e )
 // The event watches do what they recorded once the pump has returned.
 void PumpEvents( )
 {
-    if (VideoSubsystem::IsUp())
+    if (VideoSubsystem::IsUp() || JoypadSource_Sdl::IsStarted())
     {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);

@@ -51,6 +51,7 @@ public:
     void        BackdateFrameTimer  ( double fSeconds )         { oFrameTimer.Backdate(fSeconds); }
     uint32_t   &FrameCount          ( FrameStat e )             { return aFrameCounts[e]; }
     float      &FrameTime           ( FrameTime e )             { return aFrameTimes[e]; }
+    float      &DisplayHorizontalStretchFactor( )           { return fDisplayHorizontalStretchFactor; }
     static void SetCapsHook         ( void (*p)( Caps & ) )     { pfnCapsHook = p; }
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveVertexBuffers( ) { return aLiveVertexBuffers; }
     Corvane::EngineCore::Array<Corvane::EngineCore::GFXHandle, 0> &LiveIndexBuffers ( ) { return aLiveIndexBuffers; }

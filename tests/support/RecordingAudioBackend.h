@@ -287,7 +287,14 @@ private:
     static std::string B( bool b )                                  { return b ? "true" : "false"; }
     static std::string V( const Vector3 &v )                        { return Num(v.x) + "," + Num(v.y) + "," + Num(v.z); }
     template <typename R> static std::string NameOf( const R *p )   { return p ? std::string(p->GetName().GetSafeBuffer()) : std::string("null"); }
-    static std::string PCM( const SNDStream::AudioBuffer *p )       { return p ? std::to_string(p->iFrequency) + " " + std::to_string(p->iChannelCount) : std::string("null"); }
+    static std::string PCM( SNDStream::AudioBuffer *p )             // its description, read under its lock as a refill would
+    {
+        if (p == nullptr) return "null";
+        p->oLock.Lock();
+        const std::string s = std::to_string(p->iFrequency) + " " + std::to_string(p->iChannelCount);
+        p->oLock.Unlock();
+        return s;
+    }
     static float LengthOf( const std::map<uint32_t, float> &a, uint32_t h, float fDefault )
     {
         const auto it = a.find(h);
@@ -310,6 +317,7 @@ public:
     void    UseDriver( uint32_t e )                                 { eDriver = Driver(e); }
     void    SetSuspended( bool b )                                  { bSuspended = b; }
     void    UseExternalBackend( Corvane::EngineCore::AudioBackend_External *p ) { pExternalBackend = p; }  // what the External setters reach
+    Corvane::EngineCore::SNDConverterThread &Converter( )          { return oConverterThread; }
 };
 
 } // namespace VelmoTest

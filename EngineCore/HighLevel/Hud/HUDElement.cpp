@@ -27,8 +27,7 @@ template<class R> void Swap( R *&pSlot, R *p )
 
 HUDElement::~HUDElement( )
 {
-    if (pParent) pParent->ContainerRemoveChild(this);
-    for (uint32_t i = 0; i < aChildren.GetCount(); ++i) aChildren[i]->pParent = nullptr;
+    if (pParent) pParent->DetachChild(this);
     ListRemoveAll();
     SetTexture(pBackgroundImage, nullptr);
     SetTexture(pIcon, nullptr);
@@ -41,6 +40,20 @@ HUDElement::~HUDElement( )
     Swap<GFXRenderMap>(pRenderMap, nullptr);
     Swap<GFXPixelMap>(pPixelMap, nullptr);
     for (uint8_t i = 0; i < kWaveCount; ++i) RemoveWaveMod(i);
+    // The children go with it, last first, each through its tree so that no table keeps it.
+    while (aChildren.GetCount())
+    {
+        HUDElement *p = aChildren.GetLast();
+        if (pTree) pTree->DestroyElement(p);
+        if (aChildren.GetCount() && aChildren.GetLast() == p) { DetachChild(p); if (pTree) pTree->RemoveTopLevel(p); }
+    }
+}
+
+void HUDElement::SetZOrder( uint8_t i )
+{
+    if (i == iZOrder) return;
+    iZOrder = i;
+    if (pTree) pTree->OnElementZOrderChanged(this);
 }
 
 void HUDElement::SetType( uint8_t i )
@@ -99,6 +112,13 @@ bool HUDElement::ContainerAddChild( HUDElement *p )
 
 bool HUDElement::ContainerRemoveChild( HUDElement *p )
 {
+    if (!DetachChild(p)) return false;
+    if (pTree) pTree->AddTopLevel(p);
+    return true;
+}
+
+bool HUDElement::DetachChild( HUDElement *p )
+{
     uint32_t i;
     if (p == nullptr || !aChildren.Search(p, i)) return false;
     aChildren.RemoveAt(i);
@@ -106,7 +126,6 @@ bool HUDElement::ContainerRemoveChild( HUDElement *p )
     for (uint32_t r = 0; r < aItems.GetCount(); ++r)
         for (uint32_t c = 0; c < aItems[r]->aCells.GetCount(); ++c)
             if (aItems[r]->aCells[c] && aItems[r]->aCells[c]->pChild == p) aItems[r]->aCells[c]->pChild = nullptr;
-    if (pTree) pTree->AddTopLevel(p);
     return true;
 }
 

@@ -20,6 +20,7 @@ class GFXPixelMap;
 class GFXRenderMap;
 class GFXTexture;
 class GFXVertexBuffer;
+class HUDAction;
 class HUDTree;
 class MOVMovie;
 class Wave;
@@ -112,7 +113,9 @@ public:
     float       GetShapeEllipseMaxAngle( ) const                    { return fEllipseMaxAngle; }
     void        SetShapeEllipseAngles( float fMin, float fMax )     { fEllipseMinAngle = fMin; fEllipseMaxAngle = fMax; }
     uint8_t     GetZOrder       ( ) const                           { return iZOrder; }
-    void        SetZOrder       ( uint8_t i )                       { iZOrder = i; }
+    void        SetZOrder       ( uint8_t i );                      // re-placed among its siblings
+    uint32_t    GetSortIndex    ( ) const                           { return iSortIndex; }
+    void        SetSortIndex    ( uint32_t i )                      { iSortIndex = i; }
 
     GFXColor    GetBackgroundColor( ) const                         { return oBackgroundColor; }
     void        SetBackgroundColor( GFXColor c )                    { oBackgroundColor = c; }
@@ -175,6 +178,50 @@ public:
     bool        ContainerRemoveChild( HUDElement *p );
     bool        ContainerGetClipChildren( ) const                   { return (iKindFlags & 2) != 0; }
     void        ContainerSetClipChildren( bool b )                  { SetKindFlag(2, b); }
+
+    // Actions: plain pointers to actions of the same tree, not counted
+    enum EventHandler : uint8_t
+    {
+        kHandlerKeyUp = 0, kHandlerKeyDown, kHandlerKeyRight, kHandlerKeyLeft, kHandlerGainFocus, kHandlerLooseFocus,
+        kHandlerMouseEnter, kHandlerMouseLeave, kHandlerCount
+    };
+    HUDAction  *GetEventHandler ( uint8_t i ) const                 { return i < kHandlerCount ? aEventHandlers[i] : nullptr; }
+    void        SetEventHandler ( uint8_t i, HUDAction *p )         { if (i < kHandlerCount) aEventHandlers[i] = p; }
+    HUDAction  *GetEventHandlerOnKeyUp( ) const                     { return aEventHandlers[kHandlerKeyUp]; }
+    HUDAction  *GetEventHandlerOnKeyDown( ) const                   { return aEventHandlers[kHandlerKeyDown]; }
+    HUDAction  *GetEventHandlerOnKeyRight( ) const                  { return aEventHandlers[kHandlerKeyRight]; }
+    HUDAction  *GetEventHandlerOnKeyLeft( ) const                   { return aEventHandlers[kHandlerKeyLeft]; }
+    HUDAction  *GetEventHandlerOnGainFocus( ) const                 { return aEventHandlers[kHandlerGainFocus]; }
+    HUDAction  *GetEventHandlerOnLooseFocus( ) const                { return aEventHandlers[kHandlerLooseFocus]; }
+    HUDAction  *GetEventHandlerOnMouseEnter( ) const                { return aEventHandlers[kHandlerMouseEnter]; }
+    HUDAction  *GetEventHandlerOnMouseLeave( ) const                { return aEventHandlers[kHandlerMouseLeave]; }
+    void        SetEventHandlerOnKeyUp( HUDAction *p )              { aEventHandlers[kHandlerKeyUp] = p; }
+    void        SetEventHandlerOnKeyDown( HUDAction *p )            { aEventHandlers[kHandlerKeyDown] = p; }
+    void        SetEventHandlerOnKeyRight( HUDAction *p )           { aEventHandlers[kHandlerKeyRight] = p; }
+    void        SetEventHandlerOnKeyLeft( HUDAction *p )            { aEventHandlers[kHandlerKeyLeft] = p; }
+    void        SetEventHandlerOnGainFocus( HUDAction *p )          { aEventHandlers[kHandlerGainFocus] = p; }
+    void        SetEventHandlerOnLooseFocus( HUDAction *p )         { aEventHandlers[kHandlerLooseFocus] = p; }
+    void        SetEventHandlerOnMouseEnter( HUDAction *p )         { aEventHandlers[kHandlerMouseEnter] = p; }
+    void        SetEventHandlerOnMouseLeave( HUDAction *p )         { aEventHandlers[kHandlerMouseLeave] = p; }
+    // The two kind actions share their slots: the first is a button's on-click, a check's on-checked
+    // and a list's on-selection-changed; the second a button's on-clicked, a check's on-unchecked, an
+    // edit's and a slider's on-changed and a movie's on-stop.
+    HUDAction  *ButtonGetOnClickAction( ) const                     { return pKindAction1; }
+    HUDAction  *ButtonGetOnClickedAction( ) const                   { return pKindAction2; }
+    void        ButtonSetOnClickAction( HUDAction *p )              { pKindAction1 = p; }
+    void        ButtonSetOnClickedAction( HUDAction *p )            { pKindAction2 = p; }
+    HUDAction  *CheckGetOnCheckedAction( ) const                    { return pKindAction1; }
+    HUDAction  *CheckGetOnUncheckedAction( ) const                  { return pKindAction2; }
+    void        CheckSetOnCheckedAction( HUDAction *p )             { pKindAction1 = p; }
+    void        CheckSetOnUncheckedAction( HUDAction *p )           { pKindAction2 = p; }
+    HUDAction  *ListGetOnSelectionChangedAction( ) const            { return pKindAction1; }
+    void        ListSetOnSelectionChangedAction( HUDAction *p )     { pKindAction1 = p; }
+    HUDAction  *EditGetOnChangedAction( ) const                     { return pKindAction2; }
+    void        EditSetOnChangedAction( HUDAction *p )              { pKindAction2 = p; }
+    HUDAction  *SliderGetOnChangedAction( ) const                   { return pKindAction2; }
+    void        SliderSetOnChangedAction( HUDAction *p )            { pKindAction2 = p; }
+    HUDAction  *MovieGetOnStopAction( ) const                       { return pKindAction2; }
+    void        MovieSetOnStopAction( HUDAction *p )                { pKindAction2 = p; }
 
     // Progress and slider
     uint8_t     ProgressGetValue( ) const                           { return iProgressValue; }
@@ -319,7 +366,9 @@ private:
     static void SetTexture      ( GFXTexture *&pSlot, GFXTexture *p );
     ListCell   *Cell            ( uint32_t i, uint32_t c ) const;
     ListCell   *MakeCell        ( uint32_t i, uint32_t c );
+    bool        DetachChild     ( HUDElement *p );                  // out of the children and list cells; the tree not told
 
+    uint32_t    iSortIndex      = 0;                                // place among its siblings before the last sort
     uint32_t    iFlags          = kFlagVisible;
     Vector2     vPosition       = Vector2(0.0f, 0.0f);
     Vector2     vSize           = Vector2(0.0f, 0.0f);
@@ -396,6 +445,9 @@ private:
     GFXRenderMap *pRenderMap    = nullptr;                          // counted
     GFXPixelMap *pPixelMap      = nullptr;                          // counted
     GFXVertexBuffer *pTextVBCache = nullptr;                        // not owned
+    HUDAction  *pKindAction1    = nullptr;                          // not counted
+    HUDAction  *pKindAction2    = nullptr;                          // not counted
+    HUDAction  *aEventHandlers[kHandlerCount] = { };                // not counted
     Wave       *aWaves[kWaveCount] = { };                           // owned
 
     static GFXColor Color       ( uint32_t v )                      { GFXColor c; c.SetR8G8B8A8(v); return c; }

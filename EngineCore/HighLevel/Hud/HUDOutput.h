@@ -21,8 +21,9 @@ public:
     GFXRenderMap *GetRenderMap  ( ) const                           { return pRenderMap; }
     void        SetRenderMap    ( GFXRenderMap *p );                // counted
     uint32_t    GetElementCount ( ) const                           { return aElements.GetCount(); }
-    HUDElement *GetElementAt    ( uint32_t i ) const                { return aElements[i]; }
-    bool        AddElement      ( HUDElement *p )                   { return aElements.AddIfNotPresent(p); }
+    HUDElement *GetElementAt    ( uint32_t i ) const                { return i < aElements.GetCount() ? aElements[i] : nullptr; }
+    bool        Contains        ( HUDElement *p ) const             { return aElements.Contains(p); }
+    bool        AddElement      ( HUDElement *p )                   { return aElements.AddIfNotPresent(p); }   // false when present
     bool        RemoveElement   ( HUDElement *p )                   { uint32_t i; if (!aElements.Search(p, i)) return false; aElements.RemoveAt(i); return true; }
 
 private:

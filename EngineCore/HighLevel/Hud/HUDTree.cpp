@@ -1,24 +1,51 @@
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Hud/HUDAction.h"
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
-#include "EngineCore/HighLevel/Hud/HUDOutput.h"
+#include "EngineCore/HighLevel/Hud/HUDTimer.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
-#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
-#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
-
-#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
-void HUDOutput::SetRenderMap( GFXRenderMap *p )
+namespace {
+
+// The first steps of creating a tree object: the tag must be free and the object made and entered in
+// the address table. The tag is given afterwards (TagObject), once the object has its place.
+template<class T, class Make> T *MakeObject( HUDObjectTable<T> &oTable, const char *pTag, const char *pKind, Make fMake )
 {
-    if (p == pRenderMap) return;
-    if (p) p->AddRef();
-    if (pRenderMap) pRenderMap->Release();
-    pRenderMap = p;
+    if (pTag && oTable.GetFromTag(String(pTag)))
+    {
+        Log::WarningF(0, "Could not create %s : tag '%s' already in use", pKind, pTag);
+        return nullptr;
+    }
+    T *p = fMake();
+    if (p && !oTable.Add(p)) Memory::Delete(p);
+    if (p == nullptr) Log::WarningF(0, "Could not create %s : no memory left", pKind);
+    return p;
+}
+
+template<class T> void TagObject( HUDObjectTable<T> &oTable, T *p, const char *pTag, const char *pKind )
+{
+    if (pTag && !oTable.AddTag(p, String(pTag))) Log::WarningF(0, "Could not tag %s : tag '%s' already in use", pKind, pTag);
+}
+
+} // namespace
+
+// Lifetime
+
+HUDTree::~HUDTree( )
+{
+    Reset();
+    oSoundChannels.RemoveAll(true);
+    aRunningActions.RemoveAll(true);
+    aActionsToStop.RemoveAll(true);
+    aActionsToCall.RemoveAll(true);
 }
 
 void HUDTree::Release( )
@@ -28,182 +55,281 @@ void HUDTree::Release( )
     Memory::Delete(pThis);
 }
 
-void HUDTree::SetViewport( const GFXViewport *p )
+void HUDTree::Reset( )
 {
-    oViewport = p ? *p : GFXViewport(0.0f, 0.0f, 1.0f, 1.0f);
+    DestroyAllOffscreenOutputs();
+
+    // Components: each top-level one takes its children along; then any the lists did not reach.
+    while (aTopLevel.GetCount())
+    {
+        HUDElement *p = aTopLevel.GetLast();
+        if (IsElementValid(p)) DestroyElement(p); else aTopLevel.RemoveLast();
+    }
+    while (oElements.GetCount()) DestroyElement(oElements.GetAt(oElements.GetCount() - 1));
+    oElements.RemoveAll();
+    aTopLevel.RemoveAll(true);
+    aModalStack.RemoveAll(true);
+    aScratchElements.RemoveAll(true);
+
+    for (uint32_t i = 0; i < oActions.GetCount(); ++i) { HUDAction *p = oActions.GetAt(i); Memory::Delete(p); }
+    oActions.RemoveAll();
+    aRunningActions.RemoveAll(true);
+    iPausedRunningActions = 0;
+    bRunningActionsSettled = false;
+    aActionsToStop.RemoveAll(true);
+    aActionsToCall.RemoveAll(true);
+
+    for (uint32_t i = 0; i < oTimers.GetCount(); ++i) { HUDTimer *p = oTimers.GetAt(i); Memory::Delete(p); }
+    oTimers.RemoveAll();
+    aScratchTimers.RemoveAll(true);
+
+    aInputEventMappings.RemoveAll(true);
+
+    pHilightedElement = pPreviousFocusedElement = pFocusedElement = pClickedElement = pPressedElement = nullptr;
+    pUnderCursorElement = nullptr;
+    iMouseButtonsDown = 0;
+    fAnimTime = 0.0f;
+    pDefaultOnClickAction = pDefaultOnClickedAction = nullptr;
+    SetDefaultFont(nullptr);
+    if (pSoundBank)
+    {
+        StopAllSounds();
+        pSoundBank->Release();
+        pSoundBank = nullptr;
+    }
 }
+
+bool HUDTree::CheckValidity( ) const
+{
+    bool bValid = true;
+    const HUDObjectTable<HUDElement>::TagTable &oElementTags = oElements.GetTagTable();
+    for (uint32_t i = 0; i < oElementTags.GetCount(); ++i)
+        if (!IsElementValid(*oElementTags.GetAt(i)))
+        {
+            Log::WarningF(1, "Component with tagged as '%s' has been destroyed but is already referenced", oElementTags.GetKeyAt(i)->GetSafeBuffer());
+            bValid = false;
+        }
+    const HUDObjectTable<HUDAction>::TagTable &oActionTags = oActions.GetTagTable();
+    for (uint32_t i = 0; i < oActionTags.GetCount(); ++i)
+        if (!IsActionValid(*oActionTags.GetAt(i)))
+        {
+            Log::WarningF(1, "Action with tagged as '%s' has been destroyed but is already referenced", oActionTags.GetKeyAt(i)->GetSafeBuffer());
+            bValid = false;
+        }
+    const HUDObjectTable<HUDTimer>::TagTable &oTimerTags = oTimers.GetTagTable();
+    for (uint32_t i = 0; i < oTimerTags.GetCount(); ++i)
+        if (!IsTimerValid(*oTimerTags.GetAt(i)))
+        {
+            Log::WarningF(1, "Timer with tagged as '%s' has been destroyed but is already referenced", oTimerTags.GetKeyAt(i)->GetSafeBuffer());
+            bValid = false;
+        }
+
+    for (uint32_t i = 0; i < oElements.GetCount(); ++i)
+    {
+        const HUDElement *p = oElements.GetAt(i);
+        if (p->GetParent() && !IsElementValid(p->GetParent()))
+        {
+            Log::WarningF(1, "Component %d has a parent that have been destroyed but that is already referenced", int(i));
+            bValid = false;
+        }
+    }
+    for (uint32_t i = 0; i < oElements.GetCount(); ++i)
+    {
+        const HUDElement *p = oElements.GetAt(i);
+        if (p->GetType() != HUDElement::kComponentTypeContainer && p->GetType() != HUDElement::kComponentTypeList) continue;
+        for (uint32_t c = 0; c < p->aChildren.GetCount(); ++c)
+            if (!IsElementValid(p->aChildren[c]))
+            {
+                Log::WarningF(1, "Component %d has a child that have been destroyed but that is already referenced", int(i));
+                bValid = false;
+            }
+    }
+    for (uint32_t j = 0; j < oTimers.GetCount(); ++j)
+    {
+        const HUDAction *pAction = oTimers.GetAt(j)->GetOnTickAction();
+        if (pAction && !IsActionValid(pAction))
+        {
+            Log::WarningF(1, "Timer %d is referencing an action that has been destroyed", int(j));
+            bValid = false;
+        }
+    }
+    for (uint32_t j = 0; j < oElements.GetCount(); ++j)
+    {
+        const HUDElement *p = oElements.GetAt(j);
+        // The four key handlers and the movie's on-stop action are not walked.
+        const HUDAction *aWalked[6] = { p->GetEventHandlerOnGainFocus(), p->GetEventHandlerOnLooseFocus(),
+                                        p->GetEventHandlerOnMouseEnter(), p->GetEventHandlerOnMouseLeave() };
+        uint32_t n = 4;
+        switch (p->GetType())
+        {
+        case HUDElement::kComponentTypeButton: aWalked[n++] = p->ButtonGetOnClickAction(); aWalked[n++] = p->ButtonGetOnClickedAction(); break;
+        case HUDElement::kComponentTypeList:   aWalked[n++] = p->ListGetOnSelectionChangedAction(); break;
+        case HUDElement::kComponentTypeEdit:   aWalked[n++] = p->EditGetOnChangedAction(); break;
+        case HUDElement::kComponentTypeSlider: aWalked[n++] = p->SliderGetOnChangedAction(); break;
+        case HUDElement::kComponentTypeCheck:  aWalked[n++] = p->CheckGetOnCheckedAction(); aWalked[n++] = p->CheckGetOnUncheckedAction(); break;
+        default: break;
+        }
+        for (uint32_t k = 0; k < n; ++k)
+            if (aWalked[k] && !IsActionValid(aWalked[k]))
+            {
+                Log::WarningF(1, "Component %d is referencing an action that has been destroyed", int(j));
+                bValid = false;
+            }
+    }
+    return bValid;
+}
+
+// Components
+
+HUDElement *HUDTree::CreateElement( uint8_t iType, const char *pTag )
+{
+    HUDElement *p = MakeObject(oElements, pTag, "component", [&] { return Memory::New<HUDElement>(this, iType); });
+    if (p == nullptr) return nullptr;
+    if (aTopLevel.Add(p) == ElementList::kInvalidIndex)
+    {
+        oElements.Remove(p);
+        Memory::Delete(p);
+        Log::Warning(0, "Could not create component : no memory left");
+        return nullptr;
+    }
+    // Behind every top-level component of strictly higher z-order: after those of lower or equal one.
+    OnElementZOrderChanged(p);
+    TagObject(oElements, p, pTag, "component");
+    return p;
+}
+
+void HUDTree::DestroyElement( HUDElement *p )
+{
+    if (!IsElementValid(p)) return;
+    // Out of every output that holds it, not only the first: an output left with it would be drawn
+    // after it is freed.
+    RemoveFromOutputs(p);
+    oElements.Remove(p);
+    RemoveTopLevel(p);
+    RemoveFromList(aModalStack, p);
+    ForgetElement(p);
+    // Its destructor leaves its parent and destroys its children through this tree.
+    Memory::Delete(p);
+}
+
+bool HUDTree::RemoveFromList( ElementList &a, HUDElement *p )
+{
+    for (uint32_t i = a.GetCount(); i-- > 0; )
+        if (a[i] == p) { a.RemoveAt(i); return true; }
+    return false;
+}
+
+void HUDTree::ForgetElement( HUDElement *p )
+{
+    if (pHilightedElement == p)         pHilightedElement = nullptr;
+    if (pPreviousFocusedElement == p)   pPreviousFocusedElement = nullptr;
+    if (pFocusedElement == p)           pFocusedElement = nullptr;
+    if (pClickedElement == p)           pClickedElement = nullptr;
+    if (pPressedElement == p)           pPressedElement = nullptr;
+    if (pUnderCursorElement == p)       pUnderCursorElement = nullptr;
+}
+
+// Actions and timers: made and destroyed here, run in HUDTree_Actions.cpp
+
+HUDAction *HUDTree::CreateAction( const char *pTag )
+{
+    HUDAction *p = MakeObject(oActions, pTag, "action", [] { return Memory::New<HUDAction>(); });
+    if (p == nullptr) return nullptr;
+    p->SetTree(this);
+    TagObject(oActions, p, pTag, "action");
+    return p;
+}
+
+void HUDTree::DestroyAction( HUDAction *p )
+{
+    if (!oActions.Remove(p)) return;
+    RemoveRunning(p);
+    aActionsToStop.Remove(p);
+    aActionsToCall.Remove(p);
+    Memory::Delete(p);
+}
+
+HUDTimer *HUDTree::CreateTimer( const char *pTag )
+{
+    HUDTimer *p = MakeObject(oTimers, pTag, "timer", [] { return Memory::New<HUDTimer>(); });
+    if (p == nullptr) return nullptr;
+    p->SetTree(this);
+    TagObject(oTimers, p, pTag, "timer");
+    return p;
+}
+
+void HUDTree::DestroyTimer( HUDTimer *p )
+{
+    if (!oTimers.Remove(p)) return;
+    Memory::Delete(p);
+}
+
+// Frame and input
 
 bool HUDTree::UpdateFromInput( bool )
 {
     return true;
 }
 
-bool HUDTree::RunOneFrame( float )
+void HUDTree::ForwardInputEvent( InputEventType eType, uint32_t iCode, uint32_t iTarget, const String &sModel )
 {
-    return true;
+    InputEventMapping o;
+    o.iEvent = (uint32_t(eType) << 24) | iCode;
+    o.iTarget = iTarget;
+    o.sModel = sModel;
+    aInputEventMappings.Add(o);
 }
 
-void HUDTree::Reset( )
-{
-    pFocusedElement = nullptr;
-    DestroyAllOffscreenOutputs();
-    while (aElements.GetCount()) DestroyElement(aElements[aElements.GetCount() - 1]);
-    aElements.RemoveAll();
-    aElementTags.RemoveAll();
-    aTopLevel.RemoveAll();
-    aOutputs.RemoveAll();
-    aOutputNames.RemoveAll();
-    SetDefaultFont(nullptr);
-    oDefaultTextShadowColor = ShadowColor();
-    fAnimTime = 0.0f;
-}
-
-HUDAction *HUDTree::GetActionFromTag( const String & ) const
-{
-    return nullptr;
-}
-
-bool HUDTree::CallAction( HUDAction *pAction )
-{
-    if (pAction == nullptr) return false;
-    return pAction->Run();
-}
+// Focus and modal stack
 
 bool HUDTree::SetFocusedElement( HUDElement *p )
 {
-    if (p == nullptr || !aElements.Contains(p)) { pFocusedElement = nullptr; return true; }
+    if (!IsElementValid(p)) { pFocusedElement = nullptr; return true; }
     if (!p->IsVisible() || !p->IsActive() || !p->IsFocusable()) return false;
     pFocusedElement = p;
     return true;
 }
 
-// Components
-
-HUDElement *HUDTree::GetElement( const char *pTag ) const
+bool HUDTree::EnterModalLoop( HUDElement *p )
 {
-    if (pTag == nullptr || pTag[0] == '\0') return nullptr;
-    for (uint32_t i = 0; i < aElementTags.GetCount(); ++i)
-        if (std::strcmp(aElementTags[i].GetSafeBuffer(), pTag) == 0) return aElements[i];
-    return nullptr;
+    if (!IsElementValid(p) || aModalStack.Contains(p)) return false;
+    return aModalStack.Add(p) != ElementList::kInvalidIndex;
 }
 
-HUDElement *HUDTree::CreateElement( uint8_t iType, const char *pTag )
+bool HUDTree::LeaveModalLoop( HUDElement *p )
 {
-    if (GetElement(pTag))
-    {
-        Log::WarningF(3, "Could not create component : tag '%s' already in use", pTag);
-        return nullptr;
-    }
-    HUDElement *p = Memory::New<HUDElement>(this, iType);
-    if (p == nullptr) return nullptr;
-    if (aElements.Add(p) == Array<HUDElement *, kMemHUD>::kInvalidIndex) { Memory::Delete(p); return nullptr; }
-    if (aElementTags.Add(String(pTag ? pTag : "")) == Array<String, kMemHUD>::kInvalidIndex
-     || aTopLevel.Add(p) == Array<HUDElement *, kMemHUD>::kInvalidIndex)
-    {
-        aElements.RemoveAt(aElements.GetCount() - 1);
-        if (aElementTags.GetCount() > aElements.GetCount()) aElementTags.RemoveAt(aElementTags.GetCount() - 1);
-        Memory::Delete(p);
-        return nullptr;
-    }
-    return p;
+    RemoveFromList(aModalStack, p);
+    return true;
 }
 
-void HUDTree::DestroyElement( HUDElement *p )
+bool HUDTree::IsVirtualKeyboardNeeded( ) const
 {
-    uint32_t i;
-    if (p == nullptr || !aElements.Search(p, i)) return;
-    SetElementOffscreenOutput(p, String());
-    if (pFocusedElement == p) pFocusedElement = nullptr;
-    // Children go first, last child first; the element then leaves its parent
-    while (p->aChildren.GetCount()) DestroyElement(p->aChildren[p->aChildren.GetCount() - 1]);
-    if (p->pParent) p->pParent->ContainerRemoveChild(p);
-    RemoveTopLevel(p);
-    if (aElements.Search(p, i)) { aElements.RemoveAt(i); aElementTags.RemoveAt(i); }
-    Memory::Delete(p);
+    if (pFocusedElement == nullptr || pFocusedElement->GetType() != HUDElement::kComponentTypeEdit) return false;
+    const GameFactory *pFactory = Kernel::GetInstance()->pGameFactory;
+    if (pFactory == nullptr || pFactory->GetGameCount() == 0) return false;
+    const Game *pGame = pFactory->GetGameAt(0);
+    return pGame && pGame->GetOption(Game::kOptionAutomaticVirtualKeyboard) != 0;
+}
+
+// Cursor and drawing defaults
+
+void HUDTree::SetCursorPosition( const Vector2 &v )
+{
+    INPDevice *pInput = Kernel::GetInstance()->pINPDevice;
+    if (pInput && pInput->IsInitialized())
+    {
+        pInput->SetMousePos(v);
+        bCursorMovedByScript = true;
+    }
+    vCursorPosition = v;
 }
 
 void HUDTree::SetDefaultFont( GFXFont *p )
 {
     if (p == pDefaultFont) return;
-    if (p) p->AddRef();
     if (pDefaultFont) pDefaultFont->Release();
     pDefaultFont = p;
-}
-
-// Offscreen outputs
-
-HUDOutput *HUDTree::GetOffscreenOutput( const String &sName ) const
-{
-    for (uint32_t i = 0; i < aOutputs.GetCount(); ++i)
-        if (std::strcmp(aOutputNames[i].GetSafeBuffer(), sName.GetSafeBuffer()) == 0) return aOutputs[i];
-    return nullptr;
-}
-
-HUDOutput *HUDTree::CreateOffscreenOutput( const String &sName )
-{
-    if (HUDOutput *p = GetOffscreenOutput(sName)) return p;
-    Kernel *pKernel = Kernel::GetInstance();
-    ResourceFactory *pFactory = pKernel ? pKernel->pResourceFactory : nullptr;
-    if (pFactory == nullptr) return nullptr;
-    String sResource(pKernel->GetPackName());
-    sResource += sName;
-    GFXRenderMap *pMap = static_cast<GFXRenderMap *>(pFactory->GetResource(Resource::kTypeRenderMap, sResource));
-    if (pMap == nullptr) return nullptr;
-    HUDOutput *pOutput = Memory::New<HUDOutput>();
-    if (pOutput == nullptr || aOutputNames.Add(sName) == Array<String, kMemHUD>::kInvalidIndex
-     || aOutputs.Add(pOutput) == Array<HUDOutput *, kMemHUD>::kInvalidIndex)
-    {
-        if (aOutputNames.GetCount() > aOutputs.GetCount()) aOutputNames.RemoveAt(aOutputNames.GetCount() - 1);
-        Memory::Delete(pOutput);
-        pMap->Release();
-        return nullptr;
-    }
-    pOutput->SetRenderMap(pMap);
-    pMap->Release();
-    return pOutput;
-}
-
-bool HUDTree::SetElementOffscreenOutput( HUDElement *p, const String &sOutput )
-{
-    if (p == nullptr || !aElements.Contains(p)) return false;
-    if (sOutput.IsEmpty())
-    {
-        for (uint32_t i = 0; i < aOutputs.GetCount(); ++i)
-        {
-            HUDOutput *pOutput = aOutputs[i];
-            if (!pOutput->RemoveElement(p)) continue;
-            AddTopLevel(p);
-            if (pOutput->GetElementCount() == 0) DestroyOffscreenOutputAt(i);
-            return true;
-        }
-        return false;
-    }
-    if (!aTopLevel.Contains(p)) return false;                       // only top-level components are redirected
-    HUDOutput *pOutput = CreateOffscreenOutput(sOutput);
-    if (pOutput == nullptr || !pOutput->AddElement(p)) return false;
-    RemoveTopLevel(p);
-    return true;
-}
-
-void HUDTree::DestroyOffscreenOutputAt( uint32_t i )
-{
-    if (i >= aOutputs.GetCount()) return;
-    HUDOutput *pOutput = aOutputs[i];
-    while (pOutput->GetElementCount())
-    {
-        HUDElement *p = pOutput->GetElementAt(0);
-        AddTopLevel(p);
-        pOutput->RemoveElement(p);
-    }
-    Memory::Delete(pOutput);
-    aOutputs.RemoveAt(i);
-    aOutputNames.RemoveAt(i);
-}
-
-void HUDTree::DestroyOffscreenOutput( const String &sName )
-{
-    for (uint32_t i = 0; i < aOutputs.GetCount(); ++i)
-        if (std::strcmp(aOutputNames[i].GetSafeBuffer(), sName.GetSafeBuffer()) == 0) { DestroyOffscreenOutputAt(i); return; }
+    if (p) p->AddRef();
 }
 
 }} // namespace Corvane::EngineCore

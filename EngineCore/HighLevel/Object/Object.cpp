@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Corvane { namespace EngineCore {
 
@@ -783,13 +784,24 @@ bool Object::CopyLinkedResources( const Object &o )
     return true;
 }
 
+namespace {
+// Models whose default object this thread is walking in a search: a model that holds one of its
+// own instances (a sub-object of its default object) is walked once, not without end.
+thread_local std::vector<const ObjectModel *> tModelsInWalk;
+}
+
 bool Object::SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModelDefaultObject ) const
 {
     bool bFound = false;
-    if (pModel && !bSkipModelDefaultObject)
+    if (pModel && !bSkipModelDefaultObject && std::find(tModelsInWalk.begin(), tModelsInWalk.end(), pModel) == tModelsInWalk.end())
     {
         const Object *pDefault = pModel->GetDefaultObject();
-        if (pDefault && pDefault != this) bFound |= pDefault->SearchReferencedResources(eType, aOut, bOnlyModified, false);
+        if (pDefault && pDefault != this)
+        {
+            tModelsInWalk.push_back(pModel);
+            bFound |= pDefault->SearchReferencedResources(eType, aOut, bOnlyModified, false);
+            tModelsInWalk.pop_back();
+        }
     }
     if (oAIController.p) bFound |= oAIController.p->SearchReferencedResources(eType, aOut, bOnlyModified);
     if (pAnimController) bFound |= pAnimController->SearchReferencedResources(eType, aOut, bOnlyModified);
@@ -815,7 +827,13 @@ bool Object::SearchReferencedObjectModels( uint32_t iType, Array<ObjectModel *, 
     if (pModel && pModel->GetDefaultObject() != this)
     {
         if (!aOut.Contains(pModel) && aOut.Add(pModel) != Array<ObjectModel *, 0>::kInvalidIndex) bFound = true;
-        if (const Object *pDefault = pModel->GetDefaultObject()) bFound |= pDefault->SearchReferencedObjectModels(iType, aOut);
+        const Object *pDefault = pModel->GetDefaultObject();
+        if (pDefault && std::find(tModelsInWalk.begin(), tModelsInWalk.end(), pModel) == tModelsInWalk.end())
+        {
+            tModelsInWalk.push_back(pModel);
+            bFound |= pDefault->SearchReferencedObjectModels(iType, aOut);
+            tModelsInWalk.pop_back();
+        }
     }
     for (const ObjectAttributes *p : apAttributes)
         if (p) bFound |= p->SearchReferencedObjectModels(iType, aOut);

@@ -21,6 +21,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
+#include "EngineCore/LowLevel/Sound/SNDMusic.h"
+#include "EngineCore/LowLevel/Sound/SNDSound.h"
 
 #include <cstring>
 
@@ -100,8 +102,8 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<AnimClip, &AnimClip::Create>,                 // 9
     CreateWith<AnimBank, &AnimBank::Create>,                 // 10
     CreateWith<GFXSkeleton, &GFXSkeleton::Create>,           // 11
-    nullptr,                                                 // 12
-    nullptr,                                                 // 13
+    CreateWith<SNDSound, &SNDSound::Create>,                 // 12
+    CreateWith<SNDMusic, &SNDMusic::Create>,                 // 13
     CreateWith<GFXParticleSystem, &GFXParticleSystem::Create>, // 14
     nullptr,                                                 // 15
     nullptr,                                                 // 16

@@ -42,6 +42,8 @@ INPDevice::INPDevice( )
         aForceFeedbackMagnitude[j] = 0.0f;
         aForceFeedbackChanged[j]   = false;
         aJoypads[j].Reset();
+        aJoypadSlots[j] = JoypadSlot();
+        aJoypadSlots[j].iDevice = JoypadSource::kNoDevice;
     }
     oCurrentKeyboardEvent = KeyboardEvent();
     vMousePos.SetNull();
@@ -75,7 +77,7 @@ bool INPDevice::Shutdown( )
 {
     DisableKeyboardHandling();
     DisableMouseHandling();
-    bJoypadHandled = false;
+    DisableJoypadHandling();
     return true;
 }
 
@@ -92,7 +94,8 @@ void INPDevice::Update( )
     bMouseWheelUp = false;
     bMouseWheelDown = false;
 
-    // The system part: the source's events, the wheel, the cursor, the polled keys
+    // The system part: the joypads, the source's events, the wheel, the cursor, the polled keys
+    ReadJoypads();
     ReadSource();
     if (bMouseReader && bMouseWheelAvailable && bWindowFocused)
     {
@@ -174,12 +177,6 @@ void INPDevice::DisableKeyboardHandling( )
     ReleaseSource();
     bKeyboardHandled = false;
     bKeyboardQueueHandled = false;
-}
-
-bool INPDevice::EnableJoypadHandling( )
-{
-    bJoypadHandled = true;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

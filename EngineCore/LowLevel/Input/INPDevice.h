@@ -2,8 +2,8 @@
 // The engine's one input device: keyboard (key bits and a queue of key events with characters),
 // mouse (normalised position, buttons, wheel), a virtual mouse that scripts drive, touches and
 // joypads set by a host, and eight joypad slots. Update reads the platform's input source of the
-// window that input is read for (one per process, shared by every device); hosts that own the
-// hardware push input through the External operations. Main thread only.
+// window that input is read for (one per process, shared by every device) and its joypad source;
+// hosts that own the hardware push input through the External operations. Main thread only.
 
 #include "EngineCore/LowLevel/Core/BitField.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
@@ -11,9 +11,11 @@
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "Platform/InputSource.h"
+#include "Platform/JoypadSource.h"
 #include "Platform/Keyboard.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Corvane { namespace EngineCore {
 
@@ -86,6 +88,18 @@ public:
         void        Reset           ( );                            // type none, battery full, neutral values
     };
 
+    // The Wii remote reader behind joypad slot 0 (a reader installs its own; this base finds no remote)
+    class WiimoteHook
+    {
+    public:
+        virtual            ~WiimoteHook     ( )                     { }
+        virtual bool        Connect         ( )                     { return false; }   // the scan: true when a remote was connected
+        virtual void        Disconnect      ( )                     { }                 // closes and destroys the reader
+        virtual bool        IsConnected     ( ) const               { return false; }
+        virtual void        CopyInto        ( Joypad & )            { }                 // slot 0's values, every frame while connected
+        virtual void        SetRumble       ( float )               { }                 // slot 0's force-feedback magnitude, when it changed
+    };
+
                 INPDevice       ( );                                // state zeroed, queues allocated, then Init
                ~INPDevice       ( );                                // Shutdown when initialised, queues freed
                 INPDevice       ( const INPDevice & )               = delete;
@@ -109,7 +123,9 @@ public:
     void        DisableMouseHandling    ( );
     bool        EnableKeyboardHandling  ( );                        // true; the event queue only with a keyboard reader
     void        DisableKeyboardHandling ( );
-    bool        EnableJoypadHandling    ( );                        // true
+    bool        EnableJoypadHandling    ( );                        // the scan; false without a window or joypad source
+    void        DisableJoypadHandling   ( );                        // every slot emptied, every device closed
+    void        ScanDevices             ( );                        // scans again when the set of joysticks changed
     bool        EnableMultiTouchHandling( )                         { return false; }
     void        DisableMultiTouchHandling( )                        { }
     bool        EnableVirtualMouseHandling( )                       { bVirtualMouseHandled = true; return true; }
@@ -184,6 +200,7 @@ public:
     bool        IsHomeButtonCallbackEnabled( ) const                { return bHomeButtonCallbackEnabled; }
     void        SetMaxAllowedJoypads( uint8_t n )                   { iMaxAllowedJoypads = n < kJoypadCount ? n : kJoypadCount; }
     uint8_t     GetMaxAllowedJoypads( ) const                       { return iMaxAllowedJoypads; }
+    static void SetWiimoteHook  ( WiimoteHook *p );                 // not owned; null: no reader, no remote
 
 protected:
     // Per scancode: the key and character its press made, repeated by its release
@@ -219,6 +236,27 @@ protected:
     void        PushKey         ( uint16_t iScancode, uint8_t iKey, uint16_t iCharacter );
     void        PushOtherCharacter( uint32_t iCharacter );          // a press and a release of kKeyOther
     bool        IsKeyboardRead  ( ) const                           { return bKeyboardHandled && bKeyboardReader && bWindowFocused; }
+
+    // Joypads (INPDevice_Joypad.cpp)
+    enum Axis : uint8_t { kAxisX, kAxisY, kAxisZ, kAxisRotationX, kAxisRotationY, kAxisRotationZ, kAxisSlider };
+    struct JoypadSlot                                               // the device behind a joypad record
+    {
+        enum Kind : uint8_t { kNone, kStick, kPad };
+        Kind        eKind;
+        JoypadSource::DeviceID iDevice;
+        uint32_t    iAxisMask;                                      // bit r: the axis of role r exists
+        uint32_t    iEffectCount;
+        JoypadSource::Effect aEffects[JoypadSource::kEffectCount];  // the force-feedback kinds it lists
+        bool        bForceEffect;                                   // its force effect was made
+    };
+
+    void        ScanStick       ( JoypadSource::DeviceID iID );     // into the slot at the cursor
+    void        PlacePads       ( );                                // attached game controllers into free slots
+    void        ReadJoypads     ( );                                // Update's joypad step
+    void        ReadStick       ( uint8_t j );
+    bool        ReadPad         ( uint8_t j );                      // false when the pad was unplugged
+    void        EmptyJoypadSlot ( uint8_t j );                      // record reset, device closed
+    std::vector<JoypadSource::Device> ListJoypadDevices( ) const;
 
     Caps        oCaps;
     bool        bInitialized            = false;
@@ -266,7 +304,16 @@ protected:
     PendingKey  oPendingKey;
     PressRecord aPressed                [Keyboard::kScancodeCount];
 
+    // Joypad slots and the scan
+    JoypadSource *pJoypadSource         = nullptr;                  // the source started by the scan; null while off
+    JoypadSlot  aJoypadSlots            [kJoypadCount];
+    uint8_t     iJoypadCursor           = 0;                        // next slot the scan fills
+    uint8_t     iScannedJoypads         = 0;                        // slots the last scan filled (Wii remote included)
+    bool        bWiimoteFound           = false;
+    std::vector<JoypadSource::DeviceID> aIgnoredPads;               // game controllers logged as left without a slot
+
     static void *pInputWindow;
+    static WiimoteHook *pWiimoteHook;
 };
 
 static_assert(sizeof(INPDevice::KeyboardEvent) == 4);

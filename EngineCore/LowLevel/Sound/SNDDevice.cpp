@@ -295,12 +295,25 @@ float SNDDevice::GetMovieQueuedTime( MOVMovie *pMovie )
 
 bool SNDDevice::RegisterPCMStream( SNDStream::AudioBuffer *pBuffer )
 {
+    DeviceLock oLock(oDeviceLock);
     return Guards() && pCurrentBackend->RegisterPCMStream(pBuffer);
 }
 
 void SNDDevice::UnregisterPCMStream( SNDStream::AudioBuffer *pBuffer )
 {
+    DeviceLock oLock(oDeviceLock);
     if (Guards()) pCurrentBackend->UnregisterPCMStream(pBuffer);
+}
+
+bool SNDDevice::RegisterStream( SNDStream *pStream )
+{
+    oConverterThread.RegisterStream(pStream);
+    return true;
+}
+
+void SNDDevice::UnregisterStream( SNDStream *pStream )
+{
+    oConverterThread.UnregisterStream(pStream);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
+#include "EngineCore/LowLevel/Sound/SNDConverterThread.h"
 #include "EngineCore/LowLevel/Sound/SNDStream.h"
 
 #include <cstdint>
@@ -186,8 +187,10 @@ public:
     bool        RegisterMovie   ( MOVMovie *pMovie );               // from the movie player thread: under the device lock
     void        UnregisterMovie ( MOVMovie *pMovie );
     float       GetMovieQueuedTime( MOVMovie *pMovie );             // seconds
-    bool        RegisterPCMStream( SNDStream::AudioBuffer *pBuffer );
+    bool        RegisterPCMStream( SNDStream::AudioBuffer *pBuffer );  // also from the converter thread: under the device lock
     void        UnregisterPCMStream( SNDStream::AudioBuffer *pBuffer );
+    bool        RegisterStream  ( SNDStream *pStream );             // no guard: to the converter thread; always true
+    void        UnregisterStream( SNDStream *pStream );
 
     // Samples and music streams of the sound resources (the name is not passed on)
     bool        SampleLoad      ( uint32_t &iHandle, const char *pName, const char *pData, uint32_t iSize, bool bRawPCM,
@@ -202,6 +205,15 @@ public:
     // Distance attenuation
     static float ComputeSourceGainFromDistance( float fDistance, float fRolloffFactor, float fReferenceDistance );
     static float ComputeSourceDistanceFromGain( float fGain, float fRolloffFactor, float fReferenceDistance ); // gain floored at 1e-6
+
+    // Sound files, outside input. Decoded sound is signed 16-bit little-endian PCM, channels interleaved.
+    class OGGDecompressor;                                          // a sound's Ogg Vorbis decoded on a thread of its own
+    static bool ReadHeaderInfosOGG( const char *pData, uint32_t iSize, uint32_t &iChannels, uint32_t &iRate,
+                                    float &fLength, uint32_t &iDecodedSize );   // decoded size 0xFFFFFFFF: unknown or above 32 bits
+    static bool DecompressOGG   ( const char *pData, uint32_t iSize, uint32_t iCapacity, char *pOutput,
+                                  uint32_t &iOutputSize, bool &bOverflow );    // false: error, or full (decoding stops there)
+    static bool DecompressVAG   ( const char *pData, uint32_t iSize, uint32_t iCapacity, char *pOutput,
+                                  uint32_t &iOutputSize, bool &bOverflow );    // mono; overflow when full; always true
 
     // Host callbacks of the External back-end (driver 7): settable at any time, null clears
     void        SetExternalSoundDeviceInitializeCallback( ExternalDeviceInitializeCallback pfn, void *pUser );
@@ -242,6 +254,7 @@ protected:
     bool        StartPluginBackendNamed( const char *pName );      // first slot of that name that starts
     void        StopCurrentPluginBackend( );
     void        StopRecording   ( )                                 { bRecording = false; }
+    bool        VorbisEncodeCapturedData( );                        // recording buffer to encoded recording: mono Ogg Vorbis
 
     Driver      eDriver             = kDriverOpenAL;
     bool        bInitialized        = false;
@@ -255,6 +268,8 @@ protected:
     uint32_t    iCaptureFrequency   = 11025;
     Buffer      oRecordingBuffer;                                   // captured samples of a recording
     Thread::Mutex oRecordingLock;
+    Buffer      oEncodedRecording;                                  // Ogg Vorbis bytes made from a finished recording
+    float       fRecordingQuality   = 0.1f;                         // 0 .. 1
     Thread::Mutex oDeviceLock;                                      // Update, movie registration, the state they read
     AudioBackend *pCurrentBackend   = nullptr;
     AudioBackend *pNULLBackend      = nullptr;                      // the three global back-ends
@@ -262,6 +277,7 @@ protected:
     AudioBackend *pOpenALBackend    = nullptr;
     VLMX::AudioBackend *pCurrentPluginBackend = nullptr;
     VLMX::AudioBackend *aPluginBackends[kMaxPluginBackends] = { };
+    SNDConverterThread oConverterThread { this };                   // last: destroyed first, while the device it calls is whole
 };
 
 }} // namespace Corvane::EngineCore

@@ -1,6 +1,6 @@
 #pragma once
-// A music (resource type 13): streamed by the audio back-end while it plays, from the file bytes
-// it keeps. Streaming comes with the sound back-ends; until then a load fails.
+// A music (resource type 13): streamed by the audio back-end while it plays. Its file (no engine
+// header) is read whole and kept while the music exists, unless the back-end opens musics by name.
 
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
@@ -23,13 +23,13 @@ public:
     uint32_t        ComputeSystemMemoryUsed( ) const override       { return 28 + oFileBytes.GetDataSize(); }
 
     // File
-    bool            Load                ( ) override                { return false; }
-    bool            Reload              ( ) override                { return Load(); }
+    bool            Load                ( ) override;               // false without an initialised device
+    bool            Reload              ( ) override;               // closes the stream, loads
     bool            Save                ( ) override                { return true; }
 
 protected:
                     SNDMusic            ( )                         : Resource(kTypeMusic) { }
-                   ~SNDMusic            ( ) override                { }
+                   ~SNDMusic            ( ) override;               // closes the stream
 
     Buffer          oFileBytes;
     uint32_t        iStreamHandle       = 0;
@@ -37,6 +37,8 @@ protected:
 
 private:
     friend class Memory;
+
+    void            CloseStream         ( );                        // the back-end stops reading the file bytes
 };
 
 }} // namespace Corvane::EngineCore

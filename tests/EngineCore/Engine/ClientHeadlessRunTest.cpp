@@ -174,7 +174,8 @@ TEST(ClientHeadlessRunTest, TheDemoGameRunsThroughTheExportedInterface)
     for (const std::string &l : aLog) EXPECT_EQ(l.find("rror"), std::string::npos) << l;
     // The user entered the demo scene with everything it references
     EXPECT_TRUE(Logged("5:Changing current user scene to : 'Demo'"));
-    for (const std::string &l : aWarnings) ADD_FAILURE() << "warning: " << l;
+    // The one warning of a run without a window: joypads need one.
+    EXPECT_EQ(aWarnings, std::vector<std::string>{ "1:Unable to handle Joypad : window must be attached first" });
     bool bLoaded = false;
     for (const std::string &l : aLog) bLoaded |= l.rfind("3:Scene 'Demo' loaded in ", 0) == 0 && l.find("(11 objects,") != std::string::npos;
     EXPECT_TRUE(bLoaded) << "the scene and its eleven objects";

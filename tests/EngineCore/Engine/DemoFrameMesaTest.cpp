@@ -109,5 +109,6 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     ASSERT_EQ(a.iWidth, kWidth) << aSaved.size() << " bytes saved";
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "demo_frame"));
     for (const std::string &s : aWarnings)
-        if (s.find("Extension Not Found") == std::string::npos && s.find("DirectX 9") == std::string::npos) ADD_FAILURE() << s;
+        if (s.find("Extension Not Found") == std::string::npos && s.find("DirectX 9") == std::string::npos
+            && s != "1:Unable to handle Joypad : window must be attached first") ADD_FAILURE() << s;     // no input window here
 }

@@ -520,6 +520,29 @@ TEST_F(ObjectTest, SearchesListTheModelFirstWithoutDuplicates)
     ro->Release();
 }
 
+// A model file may hold an instance of itself in its default group: searches end and list it once.
+TEST_F(ObjectTest, SearchesEndOnAModelThatHoldsItself)
+{
+    TestResource *r = Memory::New<TestResource>("inModel");
+    ObjectModel *m = k.GetObjectModelFactory()->CreateObjectModel(Object::kTypeGroup);
+    m->GetDefaultObject()->AddLinkedResource(r);
+    Object *pSelf = f->CreateObject(m, 0);
+    m->GetDefaultObject()->GetGroupAttributes()->AddSubObject(pSelf, false);
+    Object *p = f->CreateObject(m, 0);
+
+    Array<ResourceRef, 0> aRefs;
+    EXPECT_TRUE(p->SearchReferencedResources(Resource::Type(0x7FFFFFFF), aRefs, false, false));
+    ASSERT_EQ(aRefs.GetCount(), 1u);
+    EXPECT_TRUE(aRefs[0].GetName() == String("inModel"));
+    Array<ObjectModel *, 0> aModels;
+    EXPECT_TRUE(p->SearchReferencedObjectModels(Object::kTypeAny, aModels));
+    ASSERT_EQ(aModels.GetCount(), 1u);
+    EXPECT_EQ(aModels[0], m);
+
+    m->GetDefaultObject()->GetGroupAttributes()->RemoveSubObject(pSelf, false);
+    pSelf->Release(); p->Release(); m->Release(); r->Release();
+}
+
 TEST_F(ObjectTest, GroupsMoveChildrenIntoTheirScene)
 {
     Scene *s = k.GetSceneFactory()->GetScene(String("S"));

@@ -1,6 +1,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "support/FakeInputSource.h"
+#include "support/FakeJoypadSource.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,11 @@ TEST(INPDevice, IsReadyAtConstructionAndSwitchesItsReaders)
     EXPECT_TRUE(d.Init());
     EXPECT_TRUE(d.EnableMouseHandling());
     EXPECT_TRUE(d.EnableKeyboardHandling());
-    EXPECT_TRUE(d.EnableJoypadHandling());
+    EXPECT_FALSE(d.EnableJoypadHandling());         // no window: no joypad scan
     EXPECT_TRUE(d.IsMouseHandled());
     EXPECT_TRUE(d.IsKeyboardHandled());
     EXPECT_FALSE(d.IsKeyboardEventQueueHandled());  // no window: no keyboard reader
-    EXPECT_TRUE(d.IsJoypadHandled());
+    EXPECT_FALSE(d.IsJoypadHandled());
     d.Update();
     EXPECT_TRUE(d.Shutdown());
     EXPECT_FALSE(d.IsMouseHandled());
@@ -67,6 +68,7 @@ class INPDeviceSourceTest : public ::testing::Test
 {
 protected:
     FakeInputSource s;
+    FakeJoypadSource oJoypads;
     int iWindow = 0;
     INPDeviceAccess d;
 
