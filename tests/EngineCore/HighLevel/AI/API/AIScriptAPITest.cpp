@@ -55,6 +55,9 @@ const PackageRow aPackageTable[] = {
 // has landed so far (possibly nothing), which must fit their row.
 const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable",
     "object",
+    "light",
+    "projector",
+    "navigation",
 };
 
 bool IsPartial( const char *pName )
