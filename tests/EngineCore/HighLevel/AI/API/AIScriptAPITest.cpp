@@ -58,6 +58,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable",
     "light",
     "projector",
     "navigation",
+    "sensor",
 };
 
 bool IsPartial( const char *pName )
