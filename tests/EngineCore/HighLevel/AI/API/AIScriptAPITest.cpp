@@ -59,6 +59,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable",
     "projector",
     "navigation",
     "sensor",
+    "sound",
 };
 
 bool IsPartial( const char *pName )

@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "support/ObjectScriptCase.h"
 
+#include <iterator>
 #include <memory>
 
 using namespace Corvane::EngineCore;
@@ -115,6 +116,43 @@ TEST_F(SensorPlacementTest, GlobalPointsReachLocalSpaceThroughTheParent)
     EXPECT_NEAR(v.x, 10.0f, 1e-5f); EXPECT_NEAR(v.y, 0.0f, 1e-5f); EXPECT_NEAR(v.z, -2.0f, 1e-5f);
     ASSERT_TRUE(AIScriptAPI_Sensor::GetBoxCenterAt(c, 0, Transform::kParentSpace, v));
     EXPECT_NEAR(v.x, 1.0f, 1e-5f); EXPECT_NEAR(v.y, 0.0f, 1e-5f); EXPECT_NEAR(v.z, 0.0f, 1e-5f);
+}
+
+// The record table, transcribed from the package's table
+const struct { const char *pName, *pParameters, *pResults; } aGoldenFunctions[] = {
+    { "getCount", "hObject", "nCount" }, { "setActiveAt", "hObject, nIndex, bActive", "" },
+    { "isActiveAt", "hObject, nIndex", "bActive" }, { "setAllActive", "hObject, bActive", "" },
+    { "removeAll", "hObject", "" }, { "removeAt", "hObject, nIndex", "" }, { "add", "hObject, kShapeType", "bOK" },
+    { "getIDAt", "hObject, nIndex", "nID" }, { "setIDAt", "hObject, nIndex, nID", "" },
+    { "getShapeTypeAt", "hObject, nIndex", "kShapeType" }, { "setSphereCenterAt", "hObject, nIndex, x, y, z, kSpace", "" },
+    { "setSphereRadiusAt", "hObject, nIndex, nRadius", "" }, { "getSphereCenterAt", "hObject, nIndex, kSpace", "x, y, z" },
+    { "getSphereRadiusAt", "hObject, nIndex", "nRadius" }, { "setBoxCenterAt", "hObject, nIndex, x, y, z, kSpace", "" },
+    { "setBoxSizeAt", "hObject, nIndex, sx, sy, sz", "" }, { "getBoxCenterAt", "hObject, nIndex, kSpace", "x, y, z" },
+    { "getBoxSizeAt", "hObject, nIndex", "sx, sy, sz" }, { "setCategoryBitAt", "hObject, nIndex, nBit, bValue", "" },
+    { "getCategoryBitAt", "hObject, nIndex, nBit", "bValue" }, { "setMaskBitAt", "hObject, nIndex, nBit, bValue", "" },
+    { "getMaskBitAt", "hObject, nIndex, nBit", "bValue" },
+};
+
+TEST(AIScriptAPI_SensorRecordsTest, RecordsMatchTheTranscribedTable)
+{
+    const AIScriptAPI_Sensor &p = AIScriptAPI_Sensor::oInstance;
+    EXPECT_STREQ(p.GetName(), "sensor");
+    ASSERT_EQ(p.GetFunctionCount(), std::size(aGoldenFunctions));
+    for (uint32_t i = 0; i < p.GetFunctionCount(); ++i)
+    {
+        const ScriptAPIFunction &f = *p.GetFunctionAt(i);
+        SCOPED_TRACE(aGoldenFunctions[i].pName);
+        EXPECT_STREQ(f.pName, aGoldenFunctions[i].pName);
+        EXPECT_STREQ(f.pParameterNames, aGoldenFunctions[i].pParameters);
+        EXPECT_STREQ(f.pResultNames, aGoldenFunctions[i].pResults);
+        EXPECT_FALSE(f.bHidden);
+        EXPECT_STREQ(f.pNote, "");
+    }
+    ASSERT_EQ(p.GetConstantCount(), 2u);
+    EXPECT_STREQ(p.GetConstantAt(0)->pName, "kShapeTypeBox");
+    EXPECT_EQ(p.GetConstantAt(0)->uValue.fNumber, 2.0f);
+    EXPECT_STREQ(p.GetConstantAt(1)->pName, "kShapeTypeSphere");
+    EXPECT_EQ(p.GetConstantAt(1)->uValue.fNumber, 1.0f);
 }
 
 } // namespace
