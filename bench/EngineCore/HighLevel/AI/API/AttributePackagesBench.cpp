@@ -1,16 +1,13 @@
 // Packages light and navigation from a Lua loop of 1,000,000 calls, in the script test world,
 // against raw lua_CFunctions that resolve the same handle entry and make the same engine calls
 // (target: at most 2x): light.getColor of a light and navigation.getNode of a placed object.
-#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "support/NavigationGrid.h"
 #include "support/ObjectScriptCase.h"
-
-#include <benchmark/benchmark.h>
-#include <lua.hpp>
+#include "support/ScriptBenchLoop.h"
 
 using namespace Corvane::EngineCore;
 
@@ -40,12 +37,7 @@ Setting &World( )
     return s;
 }
 
-Object *RawObject( lua_State *L )
-{
-    if (!lua_islightuserdata(L, 1)) return nullptr;
-    const AIStack::Handle *e = World().w.pStack->GetTemporaryHandle(uint32_t(reinterpret_cast<uintptr_t>(lua_touserdata(L, 1))));
-    return (e && (e->iKind & 0xFF) == AIStack::kHandleObject) ? static_cast<Object *>(e->pPointer) : nullptr;
-}
+Object *RawObject( lua_State *L )    { return VelmoTest::RawObjectAt(World().w, L, 1); }
 
 int RawGetColor( lua_State *L )
 {
@@ -67,34 +59,10 @@ int RawGetNode( lua_State *L )
     return 1;
 }
 
-// The loop runs as a chunk given the function and the handle
-void Loop( benchmark::State &s, const char *pPackage, const char *pFunction, lua_CFunction pRaw, Object *pObject )
-{
-    VelmoTest::ScriptWorld &w = World().w;
-    lua_State *L = w.L();
-    const std::string sChunk = "local f, h = ... for i = 1, 1000000 do f(h) end";
-    if (luaL_loadbuffer(L, sChunk.c_str(), sChunk.size(), "loop") != 0) { s.SkipWithError("chunk"); return; }
-    const int iChunk = lua_gettop(L);
-    if (pRaw) lua_pushcfunction(L, pRaw);
-    else { lua_getglobal(L, pPackage); lua_getfield(L, -1, pFunction); lua_remove(L, -2); }
-    const int iFunction = lua_gettop(L);
-    if (!lua_isfunction(L, iFunction) || pObject == nullptr) { s.SkipWithError("not registered"); lua_settop(L, 0); return; }
-    const uint32_t h = w.pStack->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-    for (auto _ : s)
-    {
-        lua_pushvalue(L, iChunk);
-        lua_pushvalue(L, iFunction);
-        lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
-        lua_call(L, 2, 0);
-    }
-    lua_settop(L, 0);
-    w.pStack->Reset();
-}
-
-void BM_LightGetColor_Script( benchmark::State &s )         { Loop(s, "light", "getColor", nullptr, World().pLight); }
-void BM_LightGetColor_RawBaseline( benchmark::State &s )    { Loop(s, nullptr, nullptr, RawGetColor, World().pLight); }
-void BM_NavigationGetNode_Script( benchmark::State &s )     { Loop(s, "navigation", "getNode", nullptr, World().pWalker); }
-void BM_NavigationGetNode_RawBaseline( benchmark::State &s ) { Loop(s, nullptr, nullptr, RawGetNode, World().pWalker); }
+void BM_LightGetColor_Script( benchmark::State &s )         { VelmoTest::RunScriptLoop(s, World().w, "light", "getColor", nullptr, World().pLight, "f(h)"); }
+void BM_LightGetColor_RawBaseline( benchmark::State &s )    { VelmoTest::RunScriptLoop(s, World().w, nullptr, nullptr, RawGetColor, World().pLight, "f(h)"); }
+void BM_NavigationGetNode_Script( benchmark::State &s )     { VelmoTest::RunScriptLoop(s, World().w, "navigation", "getNode", nullptr, World().pWalker, "f(h)"); }
+void BM_NavigationGetNode_RawBaseline( benchmark::State &s ) { VelmoTest::RunScriptLoop(s, World().w, nullptr, nullptr, RawGetNode, World().pWalker, "f(h)"); }
 
 } // namespace
 

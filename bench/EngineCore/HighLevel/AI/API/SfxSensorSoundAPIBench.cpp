@@ -1,14 +1,11 @@
 // Script packages from a Lua loop of 1,000,000 calls, in the script test world, against a raw
 // lua_CFunction doing the same resolve, work and push (target: at most 2x): sensor.getBoxCenterAt
 // in global space on a box sensor of a turned and moved object.
-#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "support/ObjectScriptCase.h"
-
-#include <benchmark/benchmark.h>
-#include <lua.hpp>
+#include "support/ScriptBenchLoop.h"
 
 using namespace Corvane::EngineCore;
 
@@ -39,12 +36,7 @@ Setting &World( )
     return s;
 }
 
-Object *RawObject( lua_State *L )
-{
-    if (!lua_islightuserdata(L, 1)) return nullptr;
-    const AIStack::Handle *e = World().w.pStack->GetTemporaryHandle(uint32_t(reinterpret_cast<uintptr_t>(lua_touserdata(L, 1))));
-    return (e && (e->iKind & 0xFF) == AIStack::kHandleObject) ? static_cast<Object *>(e->pPointer) : nullptr;
-}
+Object *RawObject( lua_State *L )    { return VelmoTest::RawObjectAt(World().w, L, 1); }
 
 int RawGetBoxCenterAt( lua_State *L )
 {
@@ -59,32 +51,8 @@ int RawGetBoxCenterAt( lua_State *L )
     return 3;
 }
 
-// The loop runs as a chunk given the function and the handle
-void Loop( benchmark::State &s, const char *pPackage, const char *pFunction, lua_CFunction pRaw, Object *pObject, const char *pCall )
-{
-    VelmoTest::ScriptWorld &w = World().w;
-    lua_State *L = w.L();
-    const std::string sChunk = std::string("local f, h = ... for i = 1, 1000000 do ") + pCall + " end";
-    if (luaL_loadbuffer(L, sChunk.c_str(), sChunk.size(), "loop") != 0) { s.SkipWithError("chunk"); return; }
-    const int iChunk = lua_gettop(L);
-    if (pRaw) lua_pushcfunction(L, pRaw);
-    else { lua_getglobal(L, pPackage); lua_getfield(L, -1, pFunction); lua_remove(L, -2); }
-    const int iFunction = lua_gettop(L);
-    if (!lua_isfunction(L, iFunction) || pObject == nullptr) { s.SkipWithError("not registered"); lua_settop(L, 0); return; }
-    const uint32_t h = w.pStack->CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-    for (auto _ : s)
-    {
-        lua_pushvalue(L, iChunk);
-        lua_pushvalue(L, iFunction);
-        lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
-        lua_call(L, 2, 0);
-    }
-    lua_settop(L, 0);
-    w.pStack->Reset();
-}
-
-void BM_SensorGetBoxCenterAt_Script( benchmark::State &s )      { Loop(s, "sensor", "getBoxCenterAt", nullptr, World().pSensors, "f(h, 0, 0)"); }
-void BM_SensorGetBoxCenterAt_RawBaseline( benchmark::State &s ) { Loop(s, nullptr, nullptr, RawGetBoxCenterAt, World().pSensors, "f(h, 0, 0)"); }
+void BM_SensorGetBoxCenterAt_Script( benchmark::State &s )      { VelmoTest::RunScriptLoop(s, World().w, "sensor", "getBoxCenterAt", nullptr, World().pSensors, "f(h, 0, 0)"); }
+void BM_SensorGetBoxCenterAt_RawBaseline( benchmark::State &s ) { VelmoTest::RunScriptLoop(s, World().w, nullptr, nullptr, RawGetBoxCenterAt, World().pSensors, "f(h, 0, 0)"); }
 
 } // namespace
 
