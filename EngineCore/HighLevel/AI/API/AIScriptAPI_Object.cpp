@@ -317,15 +317,7 @@ MessageManager *CurrentMessageManager( )
 }
 
 // The name completed against the running model's namespaces, when it has some
-String ResolvedName( const String &sName )
-{
-    const AIInstance *pRunning = AIInstance::GetRunningInstance();
-    const AIModel *pModel = pRunning ? pRunning->GetModel() : nullptr;
-    if (pModel == nullptr || pModel->GetLuaNamespaceCount() == 0) return sName;
-    String s;
-    ScriptAPICall::ResolveAIModelResourceName(s, sName, pModel);
-    return s;
-}
+String ResolvedName( const String &sName )   { return ScriptAPICall::ResolveRunningAIModelResourceName(sName); }
 
 AIInstance *FindInstance( const Object *p, const String &sLuaName )
 {

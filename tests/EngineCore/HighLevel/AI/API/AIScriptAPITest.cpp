@@ -53,7 +53,9 @@ const PackageRow aPackageTable[] = {
 
 // Packages whose records are all in: they must match their row exactly. The others list what
 // has landed so far (possibly nothing), which must fit their row.
-const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table" };
+const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table",
+    "light", "projector", "navigation", "sensor", "sound",
+};
 
 bool IsPartial( const char *pName )
 {
