@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Corvane { namespace EngineCore {
 
@@ -473,7 +474,8 @@ namespace {
 bool IsValueKind( uint32_t iKind )
 {
     const uint32_t k = iKind & 0xFFu;
-    return k == AIStack::kHandleTable || k == AIStack::kHandleHashTable || k == AIStack::kHandleXMLObject;
+    return k == AIStack::kHandleTable || k == AIStack::kHandleHashTable || k == AIStack::kHandleXMLObject
+        || k == AIStack::kHandleXMLElement || k == AIStack::kHandleXMLAttribute;
 }
 
 // Pixel maps and meshes are kept alive by their entries: one reference each
@@ -520,6 +522,22 @@ void AIStack::ForgetTemporaryHandles( const void *pPointer )
         o.iKind = 0;
         o.pPointer = nullptr;
         if (r) r->Release();
+    }
+}
+
+// Nodes and attributes about to be destroyed: only scanned while value entries exist. The walk
+// keeps its own stack, so deep branches cannot overflow the call stack.
+void AIStack::ForgetXMLBranchHandles( const XMLNode *pNode )
+{
+    if (pNode == nullptr || iValueHandleCount == 0) return;
+    std::vector<const XMLNode *> aPending(1, pNode);
+    while (!aPending.empty() && iValueHandleCount)
+    {
+        const XMLNode *p = aPending.back();
+        aPending.pop_back();
+        ForgetTemporaryHandles(p);
+        for (uint32_t i = 0; i < p->GetAttrCount(); ++i) ForgetTemporaryHandles(p->GetAttr(i));
+        for (uint32_t i = 0; i < p->GetChildCount(); ++i) aPending.push_back(p->GetChild(i));
     }
 }
 

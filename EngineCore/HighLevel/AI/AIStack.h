@@ -31,6 +31,7 @@ class AIInstance;
 class AIModel;
 struct AILuaKey;
 class AIVariable;
+class XMLNode;
 class Script;
 class ScriptAPI;
 class ScriptAPIPackage;
@@ -86,7 +87,8 @@ public:
     Handle     *GetTemporaryHandle      ( uint32_t iHandle );                            // null for 0 or past the count
     uint32_t    GetTemporaryHandleCount ( ) const                   { return aTemporaryHandles.GetCount(); }
     void        ForgetTemporaryHandles  ( const void *pPointer );   // entries naming it become dead (kind 0)
-    bool        HasValueHandles         ( ) const                   { return iValueHandleCount != 0; }  // live kinds 8, 11, 12
+    bool        HasValueHandles         ( ) const                   { return iValueHandleCount != 0; }  // live kinds 8, 11 to 14
+    void        ForgetXMLBranchHandles  ( const XMLNode *pNode );   // the node, its attributes and all below
 
     // Calls into Lua; a Lua error leaves its message (with the rewritten location) on the stack
     bool        CallFunction            ( const Array<String, 0> &aNamespaces, const String &sTableName,
