@@ -1,4 +1,548 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Scene.h"
+#include "EngineCore/HighLevel/AI/AIController.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
+#include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <lua.hpp>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+Game *CurrentGame( )
+{
+    return Kernel::GetInstance()->GetCurrentGame();
+}
+
+// The model name completed against the running model's namespaces, when it has some
+String ResolvedName( const String &sName )
+{
+    const AIInstance *pRunning = AIInstance::GetRunningInstance();
+    const AIModel *pModel = pRunning ? pRunning->GetModel() : nullptr;
+    if (pModel == nullptr || pModel->GetLuaNamespaceCount() == 0) return sName;
+    String s;
+    ScriptAPICall::ResolveAIModelResourceName(s, sName, pModel);
+    return s;
+}
+
+// The message being built in m: the event name, then the values
+void PushEvent( MessageManager &m, const char *pEvent, const ScriptEventArguments &a )
+{
+    m.PushMessageArgument(pEvent ? pEvent : "");
+    for (uint32_t i = 0; i < a.GetCount(); ++i) ScriptEventArguments::Push(m, a[i]);
+}
+
+} // namespace
+
+// Operations: objects, users and tags --------------------------------------------------------------
+
+const String *AIScriptAPI_Scene::GetSceneName( const Scene *p )         { return p ? &p->GetName() : nullptr; }
+uint32_t AIScriptAPI_Scene::GetObjectCount( const Scene *p )            { return p ? p->GetObjectCount() : 0u; }
+Object *AIScriptAPI_Scene::GetObjectAt( const Scene *p, uint32_t i )    { return p ? p->GetObjectAt(i) : nullptr; }
+uint32_t AIScriptAPI_Scene::GetUserCount( const Scene *p )              { return p ? p->GetPlayerCount() : 0u; }
+
+GamePlayer *AIScriptAPI_Scene::GetUserAt( const Scene *p, uint32_t i )
+{
+    const Game *pGame = CurrentGame();
+    if (p == nullptr || pGame == nullptr || i >= p->GetPlayerCount()) return nullptr;
+    return pGame->GetPlayer(p->GetPlayerIDAt(i));
+}
+
+uint32_t AIScriptAPI_Scene::GetTaggedObjectCount( const Scene *p )      { return p ? p->GetTaggedObjectCount() : 0u; }
+Object *AIScriptAPI_Scene::GetTaggedObjectAt( const Scene *p, uint32_t i ) { return p ? p->GetTaggedObjectAt(i) : nullptr; }
+const String *AIScriptAPI_Scene::GetTaggedObjectTagAt( const Scene *p, uint32_t i ) { return p ? p->GetObjectTagAt(i) : nullptr; }
+Object *AIScriptAPI_Scene::GetTaggedObject( const Scene *p, const String &sTag ) { return p ? p->GetTaggedObject(sTag) : nullptr; }
+
+const String *AIScriptAPI_Scene::GetObjectTag( const Scene *p, const Object *pObject )
+{
+    if (p == nullptr || pObject == nullptr || pObject->GetScene() != p) return nullptr;
+    return p->GetObjectTag(pObject);
+}
+
+bool AIScriptAPI_Scene::SetObjectTag( Scene *p, Object *pObject, const String &sTag )
+{
+    if (p == nullptr || pObject == nullptr || pObject->GetScene() != p) return false;
+    if (!sTag.IsEmpty()) return p->AddObjectTag(sTag, pObject->GetID());
+    if (const String *pOld = p->GetObjectTag(pObject))
+    {
+        const String sOld = *pOld;                                  // the table entry goes with the tag
+        p->RemoveObjectTag(sOld);
+    }
+    return true;
+}
+
+// Operations: runtime objects ---------------------------------------------------------------------
+
+Object *AIScriptAPI_Scene::CreateRuntimeObject( Scene *p, const String &sModel )
+{
+    Game *pGame = CurrentGame();
+    if (p == nullptr || pGame == nullptr) return nullptr;
+    Object *pObject = nullptr;
+    if (sModel.IsEmpty())
+    {
+        pObject = pGame->CreateRuntimeObject(nullptr, Object::kRuntimeIDFlag);
+        if (pObject) pObject->SetVisible(true);
+    }
+    else
+    {
+        ObjectModelFactory *f = Kernel::GetInstance()->GetObjectModelFactory();
+        ObjectModel *pModel = f ? f->GetObjectModel(ResolvedName(sModel)) : nullptr;
+        if (pModel == nullptr) return nullptr;
+        pObject = pGame->CreateRuntimeObject(pModel, Object::kRuntimeIDFlag);
+        pModel->Release();
+    }
+    if (pObject) p->AddObject(pObject);                             // a runtime object keeps its ID
+    return pObject;
+}
+
+void AIScriptAPI_Scene::DestroyRuntimeObject( Scene *p, Object *pObject )
+{
+    Game *pGame = CurrentGame();
+    if (p == nullptr || pObject == nullptr || pGame == nullptr || !pObject->IsRuntime()) return;
+    if (const String *pTag = p->GetObjectTag(pObject))
+    {
+        const String sTag = *pTag;
+        p->RemoveObjectTag(sTag);
+    }
+    if (Object *pParent = pObject->GetParent())
+    {
+        pParent->AddRef();
+        if (ObjectGroupAttributes *pGroup = pParent->GetGroupAttributes())
+        {
+            pGroup->RemoveSubObject(pObject, false);
+            if (pGroup->GetSubObjectCount() == 0) pParent->DestroyGroupAttributes();
+        }
+        pParent->Release();
+    }
+    pGame->DestroyRuntimeObject(pObject->GetID(), true, true);
+}
+
+Object *AIScriptAPI_Scene::CombineRuntimeObjectsGroup( Scene *p, Object *pGroup )
+{
+    Game *pGame = CurrentGame();
+    if (p == nullptr || pGroup == nullptr || pGame == nullptr) return nullptr;
+    Object *pObject = pGame->CreateRuntimeObject(nullptr, Object::kRuntimeIDFlag);
+    if (pObject == nullptr) return nullptr;
+    if (!Object::CombineObjectsGroup(pGroup, pObject, String(), true))
+    {
+        pGame->DestroyRuntimeObject(pObject->GetID(), false, true);
+        return nullptr;
+    }
+    p->AddObject(pObject);
+    return pObject;
+}
+
+// Operations: events to all -----------------------------------------------------------------------
+
+void AIScriptAPI_Scene::SendEventToAllUsers( const Scene *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a )
+{
+    const Game *pGame = CurrentGame();
+    MessageManager *m = pGame ? pGame->GetMessageManager() : nullptr;
+    if (p == nullptr || m == nullptr) return;
+    if (pModel == nullptr) pModel = "";
+    PushEvent(*m, pEvent, a);
+    m->SendAIMessage(p, pModel, MessageManager::kTypeSceneHandler);
+    for (uint32_t i = 0; i < pGame->GetLocalPlayerCount(); ++i)
+    {
+        const GamePlayer *pUser = pGame->GetLocalPlayerAt(i);
+        if (pUser == nullptr || !p->ContainsPlayer(pUser->GetID())) continue;
+        PushEvent(*m, pEvent, a);
+        m->SendAIMessage(pUser, pModel, MessageManager::kTypeUserHandler);
+    }
+}
+
+void AIScriptAPI_Scene::SendEventToAllObjects( const Scene *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a )
+{
+    const Game *pGame = CurrentGame();
+    MessageManager *m = pGame ? pGame->GetMessageManager() : nullptr;
+    if (p == nullptr || m == nullptr || pModel == nullptr || pModel[0] == '\0') return;
+    const bool bAny = std::strcmp(pModel, "*") == 0;
+    const String sModel(bAny ? "" : pModel), sEvent(pEvent ? pEvent : "");
+    SceneObjectIterator it(p);
+    for (Object *pObject = it.GetFirstObjectWithAIController(Object::kTypeAny); pObject; pObject = it.GetNextObject())
+    {
+        const AIController *c = pObject->GetAIController();
+        if (c == nullptr) continue;
+        for (uint32_t i = 0; i < c->GetAIInstanceCount(); ++i)
+        {
+            const AIInstance *pInstance = c->GetAIInstanceAt(i);
+            const AIModel *pInstanceModel = pInstance ? pInstance->GetModel() : nullptr;
+            if (pInstanceModel == nullptr) continue;
+            if (bAny ? !pInstanceModel->HasHandler(sEvent) : !(pInstanceModel->GetName() == sModel)) continue;
+            PushEvent(*m, pEvent, a);
+            m->SendAIMessage(pObject, pInstanceModel->GetName().GetBuffer(), MessageManager::kTypeObjectHandler);
+        }
+    }
+}
+
+// Operations: dynamics and settings ---------------------------------------------------------------
+
+namespace {
+
+SceneDynamicsManager *DynamicsOf( const Scene *p )   { return p ? p->GetDynamicsManager() : nullptr; }
+
+} // namespace
+
+void AIScriptAPI_Scene::SetDynamicsTimeStep( Scene *p, float f )
+{
+    if (SceneDynamicsManager *d = DynamicsOf(p)) d->SetFixedTimeStep(f);
+}
+
+float AIScriptAPI_Scene::GetDynamicsTimeStep( const Scene *p )
+{
+    const SceneDynamicsManager *d = DynamicsOf(p);
+    return d ? d->GetFixedTimeStep() : SceneDynamicsManager::kDefaultFixedTimeStep;
+}
+
+void AIScriptAPI_Scene::SetDynamicsIterationsPerStep( Scene *p, uint32_t n )
+{
+    if (SceneDynamicsManager *d = DynamicsOf(p)) d->SetIterationsPerStep(n);
+}
+
+uint32_t AIScriptAPI_Scene::GetDynamicsIterationsPerStep( const Scene *p )
+{
+    const SceneDynamicsManager *d = DynamicsOf(p);
+    return d ? d->GetIterationsPerStep() : SceneDynamicsManager::kDefaultIterations;
+}
+
+void AIScriptAPI_Scene::SetDynamicsGravity( Scene *p, const Vector3 &v )
+{
+    if (SceneDynamicsManager *d = DynamicsOf(p)) d->SetGlobalGravity(v);
+}
+
+Vector3 AIScriptAPI_Scene::GetDynamicsGravity( const Scene *p )
+{
+    const SceneDynamicsManager *d = DynamicsOf(p);
+    return d ? d->GetGlobalGravity() : Vector3(0.0f, 0.0f, 0.0f);
+}
+
+void AIScriptAPI_Scene::SetPaused( Scene *p, bool b )           { if (p) p->SetPaused(b); }
+bool AIScriptAPI_Scene::IsPaused( const Scene *p )              { return p && p->IsPaused(); }
+
+void AIScriptAPI_Scene::SetThreshold( Scene *p, Threshold e, float f )
+{
+    if (p == nullptr) return;
+    switch (e)
+    {
+        case kPerPixelLightingMinScreenSize:    p->SetClipPerPixelLightingScreenSize(f); break;
+        case kNormalMappingMinScreenSize:       p->SetClipNormalMappingScreenSize(f); break;
+        case kNormalMappingFadeScreenSize:      p->SetFadeNormalMappingScreenSize(f); break;
+        case kSpecularLightingMinScreenSize:    p->SetClipSpecularLightingScreenSize(f); break;
+        case kSpecularLightingFadeScreenSize:   p->SetFadeSpecularLightingScreenSize(f); break;
+        case kDynamicShadowsFadeDistance:       p->SetShadowFadeDistance(f); break;
+        case kDynamicShadowsMaxDistance:        p->SetShadowClipDistance(f); break;
+        case kPotentiallyOccludedObjectMaxSize: p->SetPotentiallyOccludedObjectMaxSize(f); break;
+        case kThresholdCount:                   break;
+    }
+}
+
+float AIScriptAPI_Scene::GetThreshold( const Scene *p, Threshold e )
+{
+    switch (e)
+    {
+        case kPerPixelLightingMinScreenSize:    return p ? p->GetClipPerPixelLightingScreenSize() : 0.0f;
+        case kNormalMappingMinScreenSize:       return p ? p->GetClipNormalMappingScreenSize() : 0.0f;
+        case kNormalMappingFadeScreenSize:      return p ? p->GetFadeNormalMappingScreenSize() : 0.0f;
+        case kSpecularLightingMinScreenSize:    return p ? p->GetClipSpecularLightingScreenSize() : 0.0f;
+        case kSpecularLightingFadeScreenSize:   return p ? p->GetFadeSpecularLightingScreenSize() : 0.0f;
+        case kDynamicShadowsFadeDistance:       return p ? p->GetShadowFadeDistance() : 9999.0f;
+        case kDynamicShadowsMaxDistance:        return p ? p->GetShadowClipDistance() : 9999.0f;
+        case kPotentiallyOccludedObjectMaxSize: return p ? p->GetPotentiallyOccludedObjectMaxSize() : 9999.0f;
+        case kThresholdCount:                   break;
+    }
+    return 0.0f;
+}
+
+bool AIScriptAPI_Scene::SetSoundReverbPreset( Scene *p, uint32_t iPreset )
+{
+    SceneSoundManager *s = p ? p->GetSoundManager() : nullptr;
+    return s && s->SetSoundReverbPreset(iPreset);
+}
+
+void AIScriptAPI_Scene::SetSoundReverbLevel( Scene *p, float f )
+{
+    if (SceneSoundManager *s = p ? p->GetSoundManager() : nullptr) s->SetSoundReverbLevel(f);
+}
+
+void AIScriptAPI_Scene::Sectorize( Scene *p )
+{
+    if (SceneSectorManager *s = p ? p->GetSectorManager() : nullptr) s->Sectorize();
+}
+
+// Lua binding -------------------------------------------------------------------------------------
+
+namespace {
+
+using namespace ScriptAPICall;
+typedef AIScriptAPI_Scene S;
+
+Scene *SceneAt( lua_State *L, int i )   { return static_cast<Scene *>(ReadHandle(L, i, AIStack::kHandleScene)); }
+Object *ObjectAt( lua_State *L, int i ) { return static_cast<Object *>(ReadHandle(L, i, AIStack::kHandleObject)); }
+
+// A text argument as a String; a missing one is the empty text
+String TextAt( lua_State *L, int i )
+{
+    const char *p = ReadText(L, i);
+    return String(p ? p : "");
+}
+
+void PushTextOrEmpty( lua_State *L, const String *p )
+{
+    if (p) PushString(L, *p);
+    else   PushText(L, "");
+}
+
+void PushObject( lua_State *L, Object *p )  { PushHandle(L, AIStack::kHandleObject, p); }
+
+// Objects, users and tags
+
+int GetName( lua_State *L )                 { PushTextOrEmpty(L, S::GetSceneName(SceneAt(L, 1))); return 1; }
+int GetUserCount( lua_State *L )            { PushUnsigned(L, S::GetUserCount(SceneAt(L, 1))); return 1; }
+int GetUserAt( lua_State *L )               { PushHandle(L, AIStack::kHandleUser, S::GetUserAt(SceneAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetObjectCount( lua_State *L )          { PushUnsigned(L, S::GetObjectCount(SceneAt(L, 1))); return 1; }
+int GetObjectAt( lua_State *L )             { PushObject(L, S::GetObjectAt(SceneAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetTaggedObjectCount( lua_State *L )    { PushUnsigned(L, S::GetTaggedObjectCount(SceneAt(L, 1))); return 1; }
+int GetTaggedObjectAt( lua_State *L )       { PushObject(L, S::GetTaggedObjectAt(SceneAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetTaggedObjectTagAt( lua_State *L )    { PushTextOrEmpty(L, S::GetTaggedObjectTagAt(SceneAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetTaggedObject( lua_State *L )         { PushObject(L, S::GetTaggedObject(SceneAt(L, 1), TextAt(L, 2))); return 1; }
+int GetObjectTag( lua_State *L )            { PushTextOrEmpty(L, S::GetObjectTag(SceneAt(L, 1), ObjectAt(L, 2))); return 1; }
+int SetObjectTag( lua_State *L )            { PushBoolean(L, S::SetObjectTag(SceneAt(L, 1), ObjectAt(L, 2), TextAt(L, 3))); return 1; }
+
+// Runtime objects
+
+int CreateRuntimeObject( lua_State *L )     { PushObject(L, S::CreateRuntimeObject(SceneAt(L, 1), TextAt(L, 2))); return 1; }
+int DestroyRuntimeObject( lua_State *L )    { S::DestroyRuntimeObject(SceneAt(L, 1), ObjectAt(L, 2)); return 0; }
+int CombineRuntimeObjectsGroup( lua_State *L ) { PushObject(L, S::CombineRuntimeObjectsGroup(SceneAt(L, 1), ObjectAt(L, 2))); return 1; }
+
+// Events to all: the values after the event name, skipped ones logged as warnings without prefix
+
+typedef void (*SendToAll)( const Scene *, const char *, const char *, const ScriptEventArguments & );
+
+int SendEvent( lua_State *L, SendToAll fSend )
+{
+    const Scene *p = SceneAt(L, 1);
+    if (p == nullptr) return 0;
+    const char *pModel = ReadText(L, 2), *pEvent = ReadText(L, 3);
+    ScriptEventArguments a;
+    a.Read(L, 4, false, "");
+    fSend(p, pModel, pEvent, a);
+    return 0;
+}
+
+int SendEventToAllUsers( lua_State *L )     { return SendEvent(L, S::SendEventToAllUsers); }
+int SendEventToAllObjects( lua_State *L )   { return SendEvent(L, S::SendEventToAllObjects); }
+
+// Dynamics and settings
+
+int SetDynamicsTimeStep( lua_State *L )     { S::SetDynamicsTimeStep(SceneAt(L, 1), ReadNumber(L, 2)); return 0; }
+int GetDynamicsTimeStep( lua_State *L )     { PushNumber(L, S::GetDynamicsTimeStep(SceneAt(L, 1))); return 1; }
+int SetDynamicsIterationsPerStep( lua_State *L ) { S::SetDynamicsIterationsPerStep(SceneAt(L, 1), ReadInteger(L, 2)); return 0; }
+int GetDynamicsIterationsPerStep( lua_State *L ) { PushUnsigned(L, S::GetDynamicsIterationsPerStep(SceneAt(L, 1))); return 1; }
+
+int SetDynamicsGravity( lua_State *L )
+{
+    S::SetDynamicsGravity(SceneAt(L, 1), Vector3(ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4)));
+    return 0;
+}
+
+int GetDynamicsGravity( lua_State *L )
+{
+    const Vector3 v = S::GetDynamicsGravity(SceneAt(L, 1));
+    PushNumber(L, v.x);
+    PushNumber(L, v.y);
+    PushNumber(L, v.z);
+    return 3;
+}
+
+int SetPaused( lua_State *L )               { S::SetPaused(SceneAt(L, 1), ReadBoolean(L, 2)); return 0; }
+int IsPaused( lua_State *L )                { PushBoolean(L, S::IsPaused(SceneAt(L, 1))); return 1; }
+
+template <S::Threshold e> int SetThreshold( lua_State *L ) { S::SetThreshold(SceneAt(L, 1), e, ReadNumber(L, 2)); return 0; }
+template <S::Threshold e> int GetThreshold( lua_State *L ) { PushNumber(L, S::GetThreshold(SceneAt(L, 1), e)); return 1; }
+
+#define SCENE_THRESHOLD( Name )                                                                 \
+    int Set##Name( lua_State *L )   { return SetThreshold<S::k##Name>(L); }                     \
+    int Get##Name( lua_State *L )   { return GetThreshold<S::k##Name>(L); }
+SCENE_THRESHOLD(PerPixelLightingMinScreenSize)
+SCENE_THRESHOLD(NormalMappingMinScreenSize)
+SCENE_THRESHOLD(NormalMappingFadeScreenSize)
+SCENE_THRESHOLD(SpecularLightingMinScreenSize)
+SCENE_THRESHOLD(SpecularLightingFadeScreenSize)
+SCENE_THRESHOLD(DynamicShadowsFadeDistance)
+SCENE_THRESHOLD(DynamicShadowsMaxDistance)
+SCENE_THRESHOLD(PotentiallyOccludedObjectMaxSize)
+#undef SCENE_THRESHOLD
+
+int SetSoundReverbPreset( lua_State *L )    { PushBoolean(L, S::SetSoundReverbPreset(SceneAt(L, 1), ReadInteger(L, 2))); return 1; }
+int SetSoundReverbLevel( lua_State *L )     { S::SetSoundReverbLevel(SceneAt(L, 1), ReadNumber(L, 2)); return 0; }
+int Sectorize( lua_State *L )               { S::Sectorize(SceneAt(L, 1)); return 0; }
+
+// Functions not built yet: their neutral results ("nil", "false", numbers), blank-separated
+int PushNeutrals( lua_State *L, const char *p )
+{
+    int n = 0;
+    while (*p)
+    {
+        if (*p == ' ') { ++p; continue; }
+        const size_t k = std::strcspn(p, " ");
+        if (std::strncmp(p, "nil", k) == 0 && k == 3)        PushNil(L);
+        else if (std::strncmp(p, "false", k) == 0 && k == 5) PushBoolean(L, false);
+        else                                                  PushNumber(L, std::strtof(p, nullptr));
+        p += k;
+        ++n;
+    }
+    return n;
+}
+
+int SetBackgroundColor( lua_State *L )                            { return PushNeutrals(L, ""); }
+int GetBackgroundColor( lua_State *L )                            { return PushNeutrals(L, "0 0 0"); }
+int SetBackgroundOpacity( lua_State *L )                          { return PushNeutrals(L, ""); }
+int GetBackgroundOpacity( lua_State *L )                          { return PushNeutrals(L, "1"); }
+int SetBackgroundTexture( lua_State *L )                          { return PushNeutrals(L, ""); }
+int SetBackgroundTextureUVOffset( lua_State *L )                  { return PushNeutrals(L, ""); }
+int SetBackgroundTextureUVScale( lua_State *L )                   { return PushNeutrals(L, ""); }
+int SetBackgroundTextureAddressingMode( lua_State *L )            { return PushNeutrals(L, ""); }
+int SetBackgroundTextureFilteringMode( lua_State *L )             { return PushNeutrals(L, ""); }
+int SetBackgroundPixelMap( lua_State *L )                         { return PushNeutrals(L, ""); }
+int SetSkyBoxColor( lua_State *L )                                { return PushNeutrals(L, ""); }
+int GetSkyBoxColor( lua_State *L )                                { return PushNeutrals(L, "0 0 0"); }
+int SetSkyBoxFaceMap( lua_State *L )                              { return PushNeutrals(L, ""); }
+int SetAmbientColor( lua_State *L )                               { return PushNeutrals(L, ""); }
+int GetAmbientColor( lua_State *L )                               { return PushNeutrals(L, "0 0 0"); }
+int SetShadowAmbientColor( lua_State *L )                         { return PushNeutrals(L, ""); }
+int GetShadowAmbientColor( lua_State *L )                         { return PushNeutrals(L, "0 0 0"); }
+int SetFogDensity( lua_State *L )                                 { return PushNeutrals(L, ""); }
+int GetFogDensity( lua_State *L )                                 { return PushNeutrals(L, "0"); }
+int SetFogColor( lua_State *L )                                   { return PushNeutrals(L, ""); }
+int GetFogColor( lua_State *L )                                   { return PushNeutrals(L, "0 0 0"); }
+int SetDistanceFogStart( lua_State *L )                           { return PushNeutrals(L, ""); }
+int GetDistanceFogStart( lua_State *L )                           { return PushNeutrals(L, "0"); }
+int SetHeightFogLevel( lua_State *L )                             { return PushNeutrals(L, ""); }
+int GetHeightFogLevel( lua_State *L )                             { return PushNeutrals(L, "0"); }
+int SetHeightFogDensityFactor( lua_State *L )                     { return PushNeutrals(L, ""); }
+int GetHeightFogDensityFactor( lua_State *L )                     { return PushNeutrals(L, "0"); }
+int CreateOcean( lua_State *L )                                   { return PushNeutrals(L, "false"); }
+int DestroyOcean( lua_State *L )                                  { return PushNeutrals(L, ""); }
+int SetOceanWavesAmplitude( lua_State *L )                        { return PushNeutrals(L, ""); }
+int GetOceanWavesAmplitude( lua_State *L )                        { return PushNeutrals(L, "0"); }
+int SetOceanWavesMeanHeight( lua_State *L )                       { return PushNeutrals(L, ""); }
+int GetOceanWavesMeanHeight( lua_State *L )                       { return PushNeutrals(L, "0"); }
+int SetOceanWavesFrequency( lua_State *L )                        { return PushNeutrals(L, ""); }
+int GetOceanWavesFrequency( lua_State *L )                        { return PushNeutrals(L, "0"); }
+int SetOceanUnderwaterFogDensity( lua_State *L )                  { return PushNeutrals(L, ""); }
+int GetOceanUnderwaterFogDensity( lua_State *L )                  { return PushNeutrals(L, "0"); }
+int SetOceanUnderwaterFogColor( lua_State *L )                    { return PushNeutrals(L, ""); }
+int GetOceanUnderwaterFogColor( lua_State *L )                    { return PushNeutrals(L, "0 0 0"); }
+int SetOceanSurfaceColor( lua_State *L )                          { return PushNeutrals(L, ""); }
+int GetOceanSurfaceColor( lua_State *L )                          { return PushNeutrals(L, "0 0 0"); }
+int SetOceanSurfaceColorFactor( lua_State *L )                    { return PushNeutrals(L, ""); }
+int GetOceanSurfaceColorFactor( lua_State *L )                    { return PushNeutrals(L, "0"); }
+int SetOceanSurfaceColorMaxDistance( lua_State *L )               { return PushNeutrals(L, ""); }
+int GetOceanSurfaceColorMaxDistance( lua_State *L )               { return PushNeutrals(L, "0"); }
+int GetOceanHeight( lua_State *L )                                { return PushNeutrals(L, "0"); }
+int GetOceanNormal( lua_State *L )                                { return PushNeutrals(L, "0 1 0"); }
+int SetOceanFoamMap( lua_State *L )                               { return PushNeutrals(L, ""); }
+int SetOceanFoamMapTiling( lua_State *L )                         { return PushNeutrals(L, ""); }
+int GetOceanFoamMapTiling( lua_State *L )                         { return PushNeutrals(L, "0"); }
+int SetOceanNormalMapTiling( lua_State *L )                       { return PushNeutrals(L, ""); }
+int GetOceanNormalMapTiling( lua_State *L )                       { return PushNeutrals(L, "0"); }
+int SetOceanReflectionNoiseScale( lua_State *L )                  { return PushNeutrals(L, ""); }
+int GetOceanReflectionNoiseScale( lua_State *L )                  { return PushNeutrals(L, "0"); }
+int SetOceanRefractionNoiseScale( lua_State *L )                  { return PushNeutrals(L, ""); }
+int GetOceanRefractionNoiseScale( lua_State *L )                  { return PushNeutrals(L, "0"); }
+int SetOceanFresnelPower( lua_State *L )                          { return PushNeutrals(L, ""); }
+int GetOceanFresnelPower( lua_State *L )                          { return PushNeutrals(L, "0"); }
+int SetOceanFresnelBias( lua_State *L )                           { return PushNeutrals(L, ""); }
+int GetOceanFresnelBias( lua_State *L )                           { return PushNeutrals(L, "0"); }
+int SetOceanReflectorBias( lua_State *L )                         { return PushNeutrals(L, ""); }
+int GetOceanReflectorBias( lua_State *L )                         { return PushNeutrals(L, "0"); }
+int SetOceanDepthAttenuationFactor( lua_State *L )                { return PushNeutrals(L, ""); }
+int GetOceanDepthAttenuationFactor( lua_State *L )                { return PushNeutrals(L, "0"); }
+int SetOceanReflectedObjectsMaxSurfaceDistance( lua_State *L )    { return PushNeutrals(L, ""); }
+int GetOceanReflectedObjectsMaxSurfaceDistance( lua_State *L )    { return PushNeutrals(L, "9999"); }
+int SetOceanFoamMapScrollingSpeed( lua_State *L )                 { return PushNeutrals(L, ""); }
+int GetOceanFoamMapScrollingSpeed( lua_State *L )                 { return PushNeutrals(L, "0 0"); }
+int SetOceanNormalMapScrollingSpeed( lua_State *L )               { return PushNeutrals(L, ""); }
+int GetOceanNormalMapScrollingSpeed( lua_State *L )               { return PushNeutrals(L, "0 0"); }
+int SetOceanUseFramebufferAsRefractionMap( lua_State *L )         { return PushNeutrals(L, ""); }
+int GetOceanUseFramebufferAsRefractionMap( lua_State *L )         { return PushNeutrals(L, "false"); }
+int SetColorLevels( lua_State *L )                                { return PushNeutrals(L, ""); }
+int GetColorLevels( lua_State *L )                                { return PushNeutrals(L, "0 0 0 0"); }
+int SetColorSaturation( lua_State *L )                            { return PushNeutrals(L, ""); }
+int GetColorSaturation( lua_State *L )                            { return PushNeutrals(L, "0 0 0 0"); }
+int SetColorContrast( lua_State *L )                              { return PushNeutrals(L, ""); }
+int GetColorContrast( lua_State *L )                              { return PushNeutrals(L, "0"); }
+int SetMonochromeFilter( lua_State *L )                           { return PushNeutrals(L, ""); }
+int GetMonochromeFilter( lua_State *L )                           { return PushNeutrals(L, "0 0 0 0"); }
+int SetGammaCorrection( lua_State *L )                            { return PushNeutrals(L, ""); }
+int GetGammaCorrection( lua_State *L )                            { return PushNeutrals(L, "0"); }
+int SetBloomIntensity( lua_State *L )                             { return PushNeutrals(L, ""); }
+int GetBloomIntensity( lua_State *L )                             { return PushNeutrals(L, "0"); }
+int SetBloomThreshold( lua_State *L )                             { return PushNeutrals(L, ""); }
+int GetBloomThreshold( lua_State *L )                             { return PushNeutrals(L, "0"); }
+int SetBloomColoring( lua_State *L )                              { return PushNeutrals(L, ""); }
+int GetBloomColoring( lua_State *L )                              { return PushNeutrals(L, "0"); }
+int SetBloomMotionBlurFactor( lua_State *L )                      { return PushNeutrals(L, ""); }
+int GetBloomMotionBlurFactor( lua_State *L )                      { return PushNeutrals(L, "0"); }
+int SetAmbientOcclusionIntensity( lua_State *L )                  { return PushNeutrals(L, ""); }
+int GetAmbientOcclusionIntensity( lua_State *L )                  { return PushNeutrals(L, "0"); }
+int SetAmbientOcclusionDistance( lua_State *L )                   { return PushNeutrals(L, ""); }
+int GetAmbientOcclusionDistance( lua_State *L )                   { return PushNeutrals(L, "0"); }
+int SetAmbientOcclusionSampleCount( lua_State *L )                { return PushNeutrals(L, ""); }
+int GetAmbientOcclusionSampleCount( lua_State *L )                { return PushNeutrals(L, "0"); }
+int SetAmbientOcclusionDepthBias( lua_State *L )                  { return PushNeutrals(L, ""); }
+int GetAmbientOcclusionDepthBias( lua_State *L )                  { return PushNeutrals(L, "0"); }
+int SetAmbientOcclusionColor( lua_State *L )                      { return PushNeutrals(L, ""); }
+int GetAmbientOcclusionColor( lua_State *L )                      { return PushNeutrals(L, "0 0 0"); }
+int SetColorGradingIntensity( lua_State *L )                      { return PushNeutrals(L, ""); }
+int GetColorGradingIntensity( lua_State *L )                      { return PushNeutrals(L, "0"); }
+int SetColorGradingFilteringMode( lua_State *L )                  { return PushNeutrals(L, ""); }
+int GetColorGradingFilteringMode( lua_State *L )                  { return PushNeutrals(L, "0"); }
+int SetColorGradingTexture( lua_State *L )                        { return PushNeutrals(L, ""); }
+int SetColorGradingFadeTime( lua_State *L )                       { return PushNeutrals(L, ""); }
+int GetColorGradingFadeTime( lua_State *L )                       { return PushNeutrals(L, "0"); }
+int GetFirstHitCollider( lua_State *L )                           { return PushNeutrals(L, "nil 0 0"); }
+int GetFirstHitColliderEx( lua_State *L )                         { return PushNeutrals(L, "nil 0 0 0 0 0 0 0 0"); }
+int GetFirstHitColliderWithID( lua_State *L )                     { return PushNeutrals(L, "nil 0"); }
+int GetFirstHitColliderWithIDEx( lua_State *L )                   { return PushNeutrals(L, "nil 0 0 0 0 0 0 0"); }
+int GetFirstHitSensor( lua_State *L )                             { return PushNeutrals(L, "nil 0 0"); }
+int GetFirstHitSensorWithID( lua_State *L )                       { return PushNeutrals(L, "nil 0"); }
+int GetFirstHitSensorWithIDInRange( lua_State *L )                { return PushNeutrals(L, "nil 0 0"); }
+int GetFirstHitTerrainChunk( lua_State *L )                       { return PushNeutrals(L, "nil 0 0"); }
+int GetTerrainHeight( lua_State *L )                              { return PushNeutrals(L, "nil"); }
+int GetTerrainNormal( lua_State *L )                              { return PushNeutrals(L, "0 1 0"); }
+int GetTerrainStatus( lua_State *L )                              { return PushNeutrals(L, "-1"); }
+int SetTerrainTextureFilteringMode( lua_State *L )                { return PushNeutrals(L, ""); }
+int SetTerrainLODSwitchThreshold( lua_State *L )                  { return PushNeutrals(L, ""); }
+int SetTerrainVegetationLayerMaxVisibleInstances( lua_State *L )  { return PushNeutrals(L, ""); }
+int SetTerrainVegetationLayerVisible( lua_State *L )              { return PushNeutrals(L, ""); }
+int SetTerrainVegetationLayerTextureFilteringMode( lua_State *L ) { return PushNeutrals(L, ""); }
+int GetTerrainVegetationLayerCount( lua_State *L )                { return PushNeutrals(L, "0"); }
+int LaunchRay( lua_State *L )                                     { return PushNeutrals(L, "false 0 0 0 0 0 0 0"); }
+
+} // namespace
+
+}} // namespace Corvane::EngineCore
 
 #define VELMO_SCRIPT_RECORDS "EngineCore/HighLevel/AI/API/AIScriptAPI_Scene.inc"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecordTables.h"

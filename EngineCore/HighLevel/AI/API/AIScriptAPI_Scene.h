@@ -1,13 +1,77 @@
 #pragma once
-// Package "scene": scenes: their objects, environment, terrain and effects. Its records are added as its functions land.
+// Package "scene": a scene's name, objects, users and tags, runtime objects, events sent to all of
+// its users or objects, its rigid-body world, pause, rendering thresholds, reverb and sectors.
+//
+// The operations below hold the work of each script function, for the Lua binding and the native
+// one alike: scenes and objects come resolved (null: a handle that did not resolve, which every
+// operation takes and answers with the function's neutral result), indexes as unsigned whole
+// numbers. Texts given back point into the engine (null: none).
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+
+#include <cstdint>
 
 namespace Corvane { namespace EngineCore {
+
+class GamePlayer;
+class Object;
+class Scene;
+class ScriptEventArguments;
+class String;
 
 class AIScriptAPI_Scene : public ScriptAPIPackage
 {
     VELMO_SCRIPT_PACKAGE_MEMBERS(AIScriptAPI_Scene)
+
+    // Objects (ascending IDs: runtime objects after the loaded ones) and users
+    static const String *GetSceneName   ( const Scene *p );
+    static uint32_t     GetObjectCount  ( const Scene *p );
+    static Object      *GetObjectAt     ( const Scene *p, uint32_t i );         // null past the count
+    static uint32_t     GetUserCount    ( const Scene *p );
+    static GamePlayer  *GetUserAt       ( const Scene *p, uint32_t i );         // the game's user of the ID at i
+
+    // Tags (in tag table order: shorter first, then byte by byte)
+    static uint32_t     GetTaggedObjectCount( const Scene *p );
+    static Object      *GetTaggedObjectAt( const Scene *p, uint32_t i );
+    static const String *GetTaggedObjectTagAt( const Scene *p, uint32_t i );
+    static Object      *GetTaggedObject ( const Scene *p, const String &sTag );
+    static const String *GetObjectTag   ( const Scene *p, const Object *pObject );   // null: another scene's or untagged
+    static bool         SetObjectTag    ( Scene *p, Object *pObject, const String &sTag );  // empty: removes
+
+    // Runtime objects: created from a model name completed against the running model's
+    // namespaces (empty: an empty visible object); destroyed at the game's destruction step
+    static Object      *CreateRuntimeObject( Scene *p, const String &sModel );
+    static void         DestroyRuntimeObject( Scene *p, Object *pObject );
+    static Object      *CombineRuntimeObjectsGroup( Scene *p, Object *pGroup );
+
+    // Events, as AI messages: to the scene (kind 34) then to each local user in it (kind 17); to
+    // each AI instance whose model has the handler ("*") or is named sModel (kind 1)
+    static void         SendEventToAllUsers( const Scene *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a );
+    static void         SendEventToAllObjects( const Scene *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a );
+
+    // Rigid-body world
+    static void         SetDynamicsTimeStep( Scene *p, float f );
+    static float        GetDynamicsTimeStep( const Scene *p );                      // 1/120 unresolved
+    static void         SetDynamicsIterationsPerStep( Scene *p, uint32_t n );       // stored as 1..100
+    static uint32_t     GetDynamicsIterationsPerStep( const Scene *p );             // 10 unresolved
+    static void         SetDynamicsGravity( Scene *p, const Vector3 &v );
+    static Vector3      GetDynamicsGravity( const Scene *p );                       // zero unresolved
+
+    // Pause, thresholds, reverb and sectors
+    static void         SetPaused       ( Scene *p, bool b );
+    static bool         IsPaused        ( const Scene *p );
+    enum Threshold : uint8_t
+    {
+        kPerPixelLightingMinScreenSize, kNormalMappingMinScreenSize, kNormalMappingFadeScreenSize,
+        kSpecularLightingMinScreenSize, kSpecularLightingFadeScreenSize, kDynamicShadowsFadeDistance,
+        kDynamicShadowsMaxDistance, kPotentiallyOccludedObjectMaxSize, kThresholdCount
+    };
+    static void         SetThreshold    ( Scene *p, Threshold e, float f );          // stored unchanged
+    static float        GetThreshold    ( const Scene *p, Threshold e );            // 0, or 9999 for the last three
+    static bool         SetSoundReverbPreset( Scene *p, uint32_t iPreset );
+    static void         SetSoundReverbLevel( Scene *p, float f );
+    static void         Sectorize       ( Scene *p );
 };
 
 }} // namespace Corvane::EngineCore

@@ -55,6 +55,7 @@ const PackageRow aPackageTable[] = {
 // has landed so far (possibly nothing), which must fit their row.
 const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable",
     "object",
+    "scene",
 };
 
 bool IsPartial( const char *pName )
@@ -69,6 +70,7 @@ struct AliasGroup { const char *pPackage, *pFirst, *pSecond; };
 const AliasGroup aAliasGroups[] = {
     { "ai", "setget",       "setBaseVariable" },
     { "ai", "changeState",  "sendStateChange" },
+    { "scene", "setObjectTag", "setRuntimeObjectTag" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");
