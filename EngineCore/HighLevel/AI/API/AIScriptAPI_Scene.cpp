@@ -18,6 +18,11 @@
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <lua.hpp>
@@ -289,6 +294,215 @@ void AIScriptAPI_Scene::Sectorize( Scene *p )
     if (SceneSectorManager *s = p ? p->GetSectorManager() : nullptr) s->Sectorize();
 }
 
+// Operations: look settings -------------------------------------------------------------------------
+
+namespace {
+
+// One setting of a table row: the scene's setter and getter
+struct LookNumberAccess
+{
+    void  (*pSet)( Scene &, float );
+    float (*pGet)( const Scene & );
+};
+
+const LookNumberAccess aLookNumbers[AIScriptAPI_Scene::kLookNumberCount] =
+{
+    { [] ( Scene &s, float f ) { s.SetFogDensity(f); },             [] ( const Scene &s ) { return s.GetFogDensity(); } },
+    { [] ( Scene &s, float f ) { s.SetDistanceFogStart(f); },       [] ( const Scene &s ) { return s.GetDistanceFogStart(); } },
+    { [] ( Scene &s, float f ) { s.SetHeightFogLevel(f); },         [] ( const Scene &s ) { return s.GetHeightFogLevel(); } },
+    { [] ( Scene &s, float f ) { s.SetHeightFogDensityFactor(f); }, [] ( const Scene &s ) { return s.GetHeightFogDensityFactor(); } },
+    { [] ( Scene &s, float f ) { s.SetContrastMaster(f); },         [] ( const Scene &s ) { return s.GetContrastMaster(); } },
+    { [] ( Scene &s, float f ) { s.SetGammaMaster(f); },            [] ( const Scene &s ) { return s.GetGammaMaster(); } },
+    { [] ( Scene &s, float f ) { s.SetBloomExposure(f); },          [] ( const Scene &s ) { return s.GetBloomExposure(); } },
+    { [] ( Scene &s, float f ) { s.SetBloomThreshold(f); },         [] ( const Scene &s ) { return s.GetBloomThreshold(); } },
+    { [] ( Scene &s, float f ) { s.SetBloomColoring(f); },          [] ( const Scene &s ) { return s.GetBloomColoring(); } },
+    { [] ( Scene &s, float f ) { s.SetBloomMotionBlur(f); },        [] ( const Scene &s ) { return s.GetBloomMotionBlur(); } },
+    { [] ( Scene &s, float f ) { s.SetSSAOMaster(f); },             [] ( const Scene &s ) { return s.GetSSAOMaster(); } },
+    { [] ( Scene &s, float f ) { s.SetSSAODistance(f); },           [] ( const Scene &s ) { return s.GetSSAODistance(); } },
+    { [] ( Scene &s, float f ) { s.SetSSAOSamples(f); },            [] ( const Scene &s ) { return s.GetSSAOSamples(); } },
+    { [] ( Scene &s, float f ) { s.SetSSAODepthBias(f); },          [] ( const Scene &s ) { return s.GetSSAODepthBias(); } },
+    { [] ( Scene &s, float f ) { s.SetColorGradingMaster(f); },     [] ( const Scene &s ) { return s.GetColorGradingMaster(); } },
+    { [] ( Scene &s, float f ) { s.SetColorGradingLUTCrossfadeTime(f); }, [] ( const Scene &s ) { return s.GetColorGradingLUTCrossfadeTime(); } },
+};
+
+// Red, green, blue, master of one channel group (no master: null)
+struct LookChannelsAccess
+{
+    void  (*apSet[4])( Scene &, float );
+    float (*apGet[4])( const Scene & );
+};
+
+const LookChannelsAccess aLookChannels[AIScriptAPI_Scene::kLookChannelsCount] =
+{
+    { { [] ( Scene &s, float f ) { s.SetLevelsRed(f); }, [] ( Scene &s, float f ) { s.SetLevelsGreen(f); },
+        [] ( Scene &s, float f ) { s.SetLevelsBlue(f); }, [] ( Scene &s, float f ) { s.SetLevelsMaster(f); } },
+      { [] ( const Scene &s ) { return s.GetLevelsRed(); }, [] ( const Scene &s ) { return s.GetLevelsGreen(); },
+        [] ( const Scene &s ) { return s.GetLevelsBlue(); }, [] ( const Scene &s ) { return s.GetLevelsMaster(); } } },
+    { { [] ( Scene &s, float f ) { s.SetSaturationRed(f); }, [] ( Scene &s, float f ) { s.SetSaturationGreen(f); },
+        [] ( Scene &s, float f ) { s.SetSaturationBlue(f); }, [] ( Scene &s, float f ) { s.SetSaturationMaster(f); } },
+      { [] ( const Scene &s ) { return s.GetSaturationRed(); }, [] ( const Scene &s ) { return s.GetSaturationGreen(); },
+        [] ( const Scene &s ) { return s.GetSaturationBlue(); }, [] ( const Scene &s ) { return s.GetSaturationMaster(); } } },
+    { { [] ( Scene &s, float f ) { s.SetMonochromeRed(f); }, [] ( Scene &s, float f ) { s.SetMonochromeGreen(f); },
+        [] ( Scene &s, float f ) { s.SetMonochromeBlue(f); }, [] ( Scene &s, float f ) { s.SetMonochromeMaster(f); } },
+      { [] ( const Scene &s ) { return s.GetMonochromeRed(); }, [] ( const Scene &s ) { return s.GetMonochromeGreen(); },
+        [] ( const Scene &s ) { return s.GetMonochromeBlue(); }, [] ( const Scene &s ) { return s.GetMonochromeMaster(); } } },
+    { { [] ( Scene &s, float f ) { s.SetSSAORed(f); }, [] ( Scene &s, float f ) { s.SetSSAOGreen(f); },
+        [] ( Scene &s, float f ) { s.SetSSAOBlue(f); }, nullptr },
+      { [] ( const Scene &s ) { return s.GetSSAORed(); }, [] ( const Scene &s ) { return s.GetSSAOGreen(); },
+        [] ( const Scene &s ) { return s.GetSSAOBlue(); }, nullptr } },
+};
+
+GFXColor LookColorOf( const Scene &s, AIScriptAPI_Scene::LookColor e )
+{
+    switch (e)
+    {
+        case AIScriptAPI_Scene::kBackgroundColor:       return s.GetBackgroundColor();
+        case AIScriptAPI_Scene::kSkyBoxColor:           return s.GetSkyBoxColor();
+        case AIScriptAPI_Scene::kAmbientColor:          return s.GetAmbientColor();
+        case AIScriptAPI_Scene::kShadowAmbientColor:    return s.GetShadowAmbientColor();
+        case AIScriptAPI_Scene::kFogColor:              return s.GetFogColor();
+        case AIScriptAPI_Scene::kLookColorCount:        break;
+    }
+    return GFXColor(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// A colour byte read back: byte / 255
+float Component( uint32_t iByte )   { return float(iByte & 0xFFu) / 255.0f; }
+
+// The resource of a script's name, completed against the running model's namespaces (a reference)
+Resource *FindResource( uint32_t iType, const String &sName )
+{
+    ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
+    return f ? f->GetResource(iType, ResolvedName(sName)) : nullptr;
+}
+
+} // namespace
+
+void AIScriptAPI_Scene::SetLookColor( Scene *p, LookColor e, float r, float g, float b )
+{
+    if (p == nullptr) return;
+    GFXColor c(r, g, b, 1.0f);
+    switch (e)
+    {
+        case kBackgroundColor:      c.SetA8(uint8_t(p->GetBackgroundColor().GetR8G8B8A8() & 0xFFu)); p->SetBackgroundColor(c); break;
+        case kSkyBoxColor:          p->SetSkyBoxColor(c); break;
+        case kAmbientColor:         p->SetAmbientColor(c); break;
+        case kShadowAmbientColor:   p->SetShadowAmbientColor(c); break;
+        case kFogColor:             p->SetFogColor(c); break;
+        case kLookColorCount:       break;
+    }
+}
+
+Vector3 AIScriptAPI_Scene::GetLookColor( const Scene *p, LookColor e )
+{
+    if (p == nullptr) return Vector3(0.0f, 0.0f, 0.0f);
+    const uint32_t c = LookColorOf(*p, e).GetR8G8B8A8();
+    return Vector3(Component(c >> 24), Component(c >> 16), Component(c >> 8));
+}
+
+void AIScriptAPI_Scene::SetBackgroundOpacity( Scene *p, float f )
+{
+    if (p == nullptr) return;
+    GFXColor c = p->GetBackgroundColor();
+    c.SetAF(f);
+    p->SetBackgroundColor(c);
+}
+
+float AIScriptAPI_Scene::GetBackgroundOpacity( const Scene *p )   { return p ? Component(p->GetBackgroundColor().GetR8G8B8A8()) : 1.0f; }
+
+void AIScriptAPI_Scene::SetLookNumber( Scene *p, LookNumber e, float f )
+{
+    if (p && e < kLookNumberCount) aLookNumbers[e].pSet(*p, f);
+}
+
+float AIScriptAPI_Scene::GetLookNumber( const Scene *p, LookNumber e )
+{
+    return (p && e < kLookNumberCount) ? aLookNumbers[e].pGet(*p) : 0.0f;
+}
+
+void AIScriptAPI_Scene::SetLookChannels( Scene *p, LookChannels e, float r, float g, float b, float fMaster )
+{
+    if (p == nullptr || e >= kLookChannelsCount) return;
+    const LookChannelsAccess &a = aLookChannels[e];
+    if (a.apSet[3]) a.apSet[3](*p, fMaster);
+    a.apSet[0](*p, r);
+    a.apSet[1](*p, g);
+    a.apSet[2](*p, b);
+}
+
+bool AIScriptAPI_Scene::GetLookChannels( const Scene *p, LookChannels e, float (&a)[4] )
+{
+    for (float &f : a) f = 0.0f;
+    if (p == nullptr || e >= kLookChannelsCount) return false;
+    for (int i = 0; i < 4; ++i) if (aLookChannels[e].apGet[i]) a[i] = aLookChannels[e].apGet[i](*p);
+    return true;
+}
+
+void AIScriptAPI_Scene::SetBackgroundTexture( Scene *p, const String &sName )
+{
+    if (p == nullptr) return;
+    if (sName.IsEmpty()) { p->SetBackgroundTexture(nullptr); return; }
+    if (Resource *r = FindResource(Resource::kTypeTexture, sName))
+    {
+        p->SetBackgroundTexture(static_cast<GFXTexture *>(r));
+        r->Release();
+    }
+}
+
+void AIScriptAPI_Scene::SetBackgroundPixelMap( Scene *p, const String &sName )
+{
+    if (p == nullptr) return;
+    if (sName.IsEmpty()) { p->SetBackgroundPixelMap(nullptr); return; }
+    if (Resource *r = FindResource(Resource::kTypePixelMap, sName))
+    {
+        p->SetBackgroundPixelMap(static_cast<GFXPixelMap *>(r));
+        r->Release();
+    }
+}
+
+void AIScriptAPI_Scene::SetBackgroundTextureUVOffset( Scene *p, const Vector2 &v )  { if (p) p->SetBackgroundTextureUVOffset(v); }
+void AIScriptAPI_Scene::SetBackgroundTextureUVScale( Scene *p, const Vector2 &v )   { if (p) p->SetBackgroundTextureUVScale(v); }
+void AIScriptAPI_Scene::SetBackgroundTextureFilteringMode( Scene *p, uint8_t i )    { if (p) p->SetBackgroundTextureFilteringMode(i); }
+
+void AIScriptAPI_Scene::SetBackgroundTextureAddressingMode( Scene *p, uint8_t iU, uint8_t iV )
+{
+    if (p == nullptr) return;
+    p->SetBackgroundTextureWrapU(iU);
+    p->SetBackgroundTextureWrapV(iV);
+}
+
+void AIScriptAPI_Scene::SetSkyBoxFaceMap( Scene *p, uint8_t iFace, const String &sName )
+{
+    if (p == nullptr) return;
+    Resource *r = sName.IsEmpty() ? nullptr : FindResource(Resource::kTypeTexture, sName);
+    GFXTexture *t = static_cast<GFXTexture *>(r);
+    switch (iFace)
+    {
+        case 0: p->SetSkyBoxTextureNegativeZ(t); break;
+        case 1: p->SetSkyBoxTexturePositiveX(t); break;
+        case 2: p->SetSkyBoxTexturePositiveZ(t); break;
+        case 3: p->SetSkyBoxTextureNegativeX(t); break;
+        case 4: p->SetSkyBoxTexturePositiveY(t); break;
+        case 5: p->SetSkyBoxTextureNegativeY(t); break;
+        default: break;
+    }
+    if (r) r->Release();
+}
+
+void AIScriptAPI_Scene::SetColorGradingTexture( Scene *p, const String &sName )
+{
+    if (p == nullptr) return;
+    if (sName.IsEmpty()) { p->SetColorGradingLUT(nullptr); return; }   // a fade to none when one is set
+    if (Resource *r = FindResource(Resource::kTypeTexture, sName))
+    {
+        p->SetColorGradingLUT(static_cast<GFXTexture *>(r));
+        r->Release();
+    }
+}
+
+void AIScriptAPI_Scene::SetColorGradingFilteringMode( Scene *p, uint8_t i )     { if (p) p->SetColorGradingLUTFilteringMode(i); }
+uint8_t AIScriptAPI_Scene::GetColorGradingFilteringMode( const Scene *p )       { return p ? p->GetColorGradingLUTFilteringMode() : 0; }
+
 // Lua binding -------------------------------------------------------------------------------------
 
 namespace {
@@ -397,6 +611,100 @@ int SetSoundReverbPreset( lua_State *L )    { PushBoolean(L, S::SetSoundReverbPr
 int SetSoundReverbLevel( lua_State *L )     { S::SetSoundReverbLevel(SceneAt(L, 1), ReadNumber(L, 2)); return 0; }
 int Sectorize( lua_State *L )               { S::Sectorize(SceneAt(L, 1)); return 0; }
 
+// Look settings, from the tables of the operations
+
+template <S::LookColor e> int SetColor( lua_State *L )
+{
+    S::SetLookColor(SceneAt(L, 1), e, ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4));
+    return 0;
+}
+
+template <S::LookColor e> int GetColor( lua_State *L )
+{
+    const Vector3 v = S::GetLookColor(SceneAt(L, 1), e);
+    PushNumber(L, v.x);
+    PushNumber(L, v.y);
+    PushNumber(L, v.z);
+    return 3;
+}
+
+template <S::LookNumber e> int SetLookNumber( lua_State *L ) { S::SetLookNumber(SceneAt(L, 1), e, ReadNumber(L, 2)); return 0; }
+template <S::LookNumber e> int GetLookNumber( lua_State *L ) { PushNumber(L, S::GetLookNumber(SceneAt(L, 1), e)); return 1; }
+
+template <S::LookChannels e> int SetChannels( lua_State *L )
+{
+    S::SetLookChannels(SceneAt(L, 1), e, ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5));
+    return 0;
+}
+
+template <S::LookChannels e, int n> int GetChannels( lua_State *L )
+{
+    float a[4];
+    S::GetLookChannels(SceneAt(L, 1), e, a);
+    for (int i = 0; i < n; ++i) PushNumber(L, a[i]);
+    return n;
+}
+
+#define SCENE_LOOK_COLOR( Name )                                                                \
+    int Set##Name( lua_State *L )   { return SetColor<S::k##Name>(L); }                         \
+    int Get##Name( lua_State *L )   { return GetColor<S::k##Name>(L); }
+SCENE_LOOK_COLOR(BackgroundColor)
+SCENE_LOOK_COLOR(SkyBoxColor)
+SCENE_LOOK_COLOR(AmbientColor)
+SCENE_LOOK_COLOR(ShadowAmbientColor)
+SCENE_LOOK_COLOR(FogColor)
+#undef SCENE_LOOK_COLOR
+
+#define SCENE_LOOK_NUMBER( Name )                                                               \
+    int Set##Name( lua_State *L )   { return SetLookNumber<S::k##Name>(L); }                    \
+    int Get##Name( lua_State *L )   { return GetLookNumber<S::k##Name>(L); }
+SCENE_LOOK_NUMBER(FogDensity)
+SCENE_LOOK_NUMBER(DistanceFogStart)
+SCENE_LOOK_NUMBER(HeightFogLevel)
+SCENE_LOOK_NUMBER(HeightFogDensityFactor)
+SCENE_LOOK_NUMBER(ColorContrast)
+SCENE_LOOK_NUMBER(GammaCorrection)
+SCENE_LOOK_NUMBER(BloomIntensity)
+SCENE_LOOK_NUMBER(BloomThreshold)
+SCENE_LOOK_NUMBER(BloomColoring)
+SCENE_LOOK_NUMBER(BloomMotionBlurFactor)
+SCENE_LOOK_NUMBER(AmbientOcclusionIntensity)
+SCENE_LOOK_NUMBER(AmbientOcclusionDistance)
+SCENE_LOOK_NUMBER(AmbientOcclusionDepthBias)
+SCENE_LOOK_NUMBER(ColorGradingIntensity)
+SCENE_LOOK_NUMBER(ColorGradingFadeTime)
+#undef SCENE_LOOK_NUMBER
+
+#define SCENE_LOOK_CHANNELS( Name, n )                                                          \
+    int Set##Name( lua_State *L )   { return SetChannels<S::k##Name>(L); }                      \
+    int Get##Name( lua_State *L )   { return GetChannels<S::k##Name, n>(L); }
+SCENE_LOOK_CHANNELS(ColorLevels, 4)
+SCENE_LOOK_CHANNELS(ColorSaturation, 4)
+SCENE_LOOK_CHANNELS(MonochromeFilter, 4)
+SCENE_LOOK_CHANNELS(AmbientOcclusionColor, 3)
+#undef SCENE_LOOK_CHANNELS
+
+// The count read as an unsigned whole number first: -1 is 4294967295
+int SetAmbientOcclusionSampleCount( lua_State *L )
+{
+    S::SetLookNumber(SceneAt(L, 1), S::kAmbientOcclusionSampleCount, float(ReadInteger(L, 2)));
+    return 0;
+}
+int GetAmbientOcclusionSampleCount( lua_State *L ) { return GetLookNumber<S::kAmbientOcclusionSampleCount>(L); }
+
+int SetBackgroundOpacity( lua_State *L )    { S::SetBackgroundOpacity(SceneAt(L, 1), ReadNumber(L, 2)); return 0; }
+int GetBackgroundOpacity( lua_State *L )    { PushNumber(L, S::GetBackgroundOpacity(SceneAt(L, 1))); return 1; }
+int SetBackgroundTexture( lua_State *L )    { S::SetBackgroundTexture(SceneAt(L, 1), TextAt(L, 2)); return 0; }
+int SetBackgroundPixelMap( lua_State *L )   { S::SetBackgroundPixelMap(SceneAt(L, 1), TextAt(L, 2)); return 0; }
+int SetBackgroundTextureUVOffset( lua_State *L ) { S::SetBackgroundTextureUVOffset(SceneAt(L, 1), Vector2(ReadNumber(L, 2), ReadNumber(L, 3))); return 0; }
+int SetBackgroundTextureUVScale( lua_State *L )  { S::SetBackgroundTextureUVScale(SceneAt(L, 1), Vector2(ReadNumber(L, 2), ReadNumber(L, 3))); return 0; }
+int SetBackgroundTextureAddressingMode( lua_State *L ) { S::SetBackgroundTextureAddressingMode(SceneAt(L, 1), ReadByte(L, 2), ReadByte(L, 3)); return 0; }
+int SetBackgroundTextureFilteringMode( lua_State *L )  { S::SetBackgroundTextureFilteringMode(SceneAt(L, 1), ReadByte(L, 2)); return 0; }
+int SetSkyBoxFaceMap( lua_State *L )        { S::SetSkyBoxFaceMap(SceneAt(L, 1), ReadByte(L, 2), TextAt(L, 3)); return 0; }
+int SetColorGradingTexture( lua_State *L )  { S::SetColorGradingTexture(SceneAt(L, 1), TextAt(L, 2)); return 0; }
+int SetColorGradingFilteringMode( lua_State *L ) { S::SetColorGradingFilteringMode(SceneAt(L, 1), ReadByte(L, 2)); return 0; }
+int GetColorGradingFilteringMode( lua_State *L ) { PushUnsigned(L, S::GetColorGradingFilteringMode(SceneAt(L, 1))); return 1; }
+
 // Functions not built yet: their neutral results ("nil", "false", numbers), blank-separated
 int PushNeutrals( lua_State *L, const char *p )
 {
@@ -414,33 +722,6 @@ int PushNeutrals( lua_State *L, const char *p )
     return n;
 }
 
-int SetBackgroundColor( lua_State *L )                            { return PushNeutrals(L, ""); }
-int GetBackgroundColor( lua_State *L )                            { return PushNeutrals(L, "0 0 0"); }
-int SetBackgroundOpacity( lua_State *L )                          { return PushNeutrals(L, ""); }
-int GetBackgroundOpacity( lua_State *L )                          { return PushNeutrals(L, "1"); }
-int SetBackgroundTexture( lua_State *L )                          { return PushNeutrals(L, ""); }
-int SetBackgroundTextureUVOffset( lua_State *L )                  { return PushNeutrals(L, ""); }
-int SetBackgroundTextureUVScale( lua_State *L )                   { return PushNeutrals(L, ""); }
-int SetBackgroundTextureAddressingMode( lua_State *L )            { return PushNeutrals(L, ""); }
-int SetBackgroundTextureFilteringMode( lua_State *L )             { return PushNeutrals(L, ""); }
-int SetBackgroundPixelMap( lua_State *L )                         { return PushNeutrals(L, ""); }
-int SetSkyBoxColor( lua_State *L )                                { return PushNeutrals(L, ""); }
-int GetSkyBoxColor( lua_State *L )                                { return PushNeutrals(L, "0 0 0"); }
-int SetSkyBoxFaceMap( lua_State *L )                              { return PushNeutrals(L, ""); }
-int SetAmbientColor( lua_State *L )                               { return PushNeutrals(L, ""); }
-int GetAmbientColor( lua_State *L )                               { return PushNeutrals(L, "0 0 0"); }
-int SetShadowAmbientColor( lua_State *L )                         { return PushNeutrals(L, ""); }
-int GetShadowAmbientColor( lua_State *L )                         { return PushNeutrals(L, "0 0 0"); }
-int SetFogDensity( lua_State *L )                                 { return PushNeutrals(L, ""); }
-int GetFogDensity( lua_State *L )                                 { return PushNeutrals(L, "0"); }
-int SetFogColor( lua_State *L )                                   { return PushNeutrals(L, ""); }
-int GetFogColor( lua_State *L )                                   { return PushNeutrals(L, "0 0 0"); }
-int SetDistanceFogStart( lua_State *L )                           { return PushNeutrals(L, ""); }
-int GetDistanceFogStart( lua_State *L )                           { return PushNeutrals(L, "0"); }
-int SetHeightFogLevel( lua_State *L )                             { return PushNeutrals(L, ""); }
-int GetHeightFogLevel( lua_State *L )                             { return PushNeutrals(L, "0"); }
-int SetHeightFogDensityFactor( lua_State *L )                     { return PushNeutrals(L, ""); }
-int GetHeightFogDensityFactor( lua_State *L )                     { return PushNeutrals(L, "0"); }
 int CreateOcean( lua_State *L )                                   { return PushNeutrals(L, "false"); }
 int DestroyOcean( lua_State *L )                                  { return PushNeutrals(L, ""); }
 int SetOceanWavesAmplitude( lua_State *L )                        { return PushNeutrals(L, ""); }
@@ -486,41 +767,6 @@ int SetOceanNormalMapScrollingSpeed( lua_State *L )               { return PushN
 int GetOceanNormalMapScrollingSpeed( lua_State *L )               { return PushNeutrals(L, "0 0"); }
 int SetOceanUseFramebufferAsRefractionMap( lua_State *L )         { return PushNeutrals(L, ""); }
 int GetOceanUseFramebufferAsRefractionMap( lua_State *L )         { return PushNeutrals(L, "false"); }
-int SetColorLevels( lua_State *L )                                { return PushNeutrals(L, ""); }
-int GetColorLevels( lua_State *L )                                { return PushNeutrals(L, "0 0 0 0"); }
-int SetColorSaturation( lua_State *L )                            { return PushNeutrals(L, ""); }
-int GetColorSaturation( lua_State *L )                            { return PushNeutrals(L, "0 0 0 0"); }
-int SetColorContrast( lua_State *L )                              { return PushNeutrals(L, ""); }
-int GetColorContrast( lua_State *L )                              { return PushNeutrals(L, "0"); }
-int SetMonochromeFilter( lua_State *L )                           { return PushNeutrals(L, ""); }
-int GetMonochromeFilter( lua_State *L )                           { return PushNeutrals(L, "0 0 0 0"); }
-int SetGammaCorrection( lua_State *L )                            { return PushNeutrals(L, ""); }
-int GetGammaCorrection( lua_State *L )                            { return PushNeutrals(L, "0"); }
-int SetBloomIntensity( lua_State *L )                             { return PushNeutrals(L, ""); }
-int GetBloomIntensity( lua_State *L )                             { return PushNeutrals(L, "0"); }
-int SetBloomThreshold( lua_State *L )                             { return PushNeutrals(L, ""); }
-int GetBloomThreshold( lua_State *L )                             { return PushNeutrals(L, "0"); }
-int SetBloomColoring( lua_State *L )                              { return PushNeutrals(L, ""); }
-int GetBloomColoring( lua_State *L )                              { return PushNeutrals(L, "0"); }
-int SetBloomMotionBlurFactor( lua_State *L )                      { return PushNeutrals(L, ""); }
-int GetBloomMotionBlurFactor( lua_State *L )                      { return PushNeutrals(L, "0"); }
-int SetAmbientOcclusionIntensity( lua_State *L )                  { return PushNeutrals(L, ""); }
-int GetAmbientOcclusionIntensity( lua_State *L )                  { return PushNeutrals(L, "0"); }
-int SetAmbientOcclusionDistance( lua_State *L )                   { return PushNeutrals(L, ""); }
-int GetAmbientOcclusionDistance( lua_State *L )                   { return PushNeutrals(L, "0"); }
-int SetAmbientOcclusionSampleCount( lua_State *L )                { return PushNeutrals(L, ""); }
-int GetAmbientOcclusionSampleCount( lua_State *L )                { return PushNeutrals(L, "0"); }
-int SetAmbientOcclusionDepthBias( lua_State *L )                  { return PushNeutrals(L, ""); }
-int GetAmbientOcclusionDepthBias( lua_State *L )                  { return PushNeutrals(L, "0"); }
-int SetAmbientOcclusionColor( lua_State *L )                      { return PushNeutrals(L, ""); }
-int GetAmbientOcclusionColor( lua_State *L )                      { return PushNeutrals(L, "0 0 0"); }
-int SetColorGradingIntensity( lua_State *L )                      { return PushNeutrals(L, ""); }
-int GetColorGradingIntensity( lua_State *L )                      { return PushNeutrals(L, "0"); }
-int SetColorGradingFilteringMode( lua_State *L )                  { return PushNeutrals(L, ""); }
-int GetColorGradingFilteringMode( lua_State *L )                  { return PushNeutrals(L, "0"); }
-int SetColorGradingTexture( lua_State *L )                        { return PushNeutrals(L, ""); }
-int SetColorGradingFadeTime( lua_State *L )                       { return PushNeutrals(L, ""); }
-int GetColorGradingFadeTime( lua_State *L )                       { return PushNeutrals(L, "0"); }
 int GetFirstHitCollider( lua_State *L )                           { return PushNeutrals(L, "nil 0 0"); }
 int GetFirstHitColliderEx( lua_State *L )                         { return PushNeutrals(L, "nil 0 0 0 0 0 0 0 0"); }
 int GetFirstHitColliderWithID( lua_State *L )                     { return PushNeutrals(L, "nil 0"); }

@@ -8,6 +8,7 @@
 // numbers. Texts given back point into the engine (null: none).
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 
 #include <cstdint>
@@ -72,6 +73,49 @@ class AIScriptAPI_Scene : public ScriptAPIPackage
     static bool         SetSoundReverbPreset( Scene *p, uint32_t iPreset );
     static void         SetSoundReverbLevel( Scene *p, float f );
     static void         Sectorize       ( Scene *p );
+
+    // Look settings, as data: colours (components x 255, truncated, clamped; read back as byte /
+    // 255), numbers passed unchanged to the scene's (clamping) setters, channel groups set master
+    // first, then red, green, blue. Unresolved: nothing set, 0 read (opacity 1).
+    enum LookColor : uint8_t
+    {
+        kBackgroundColor, kSkyBoxColor, kAmbientColor, kShadowAmbientColor, kFogColor, kLookColorCount
+    };
+    static void         SetLookColor    ( Scene *p, LookColor e, float r, float g, float b );  // background keeps its alpha, others take 255
+    static Vector3      GetLookColor    ( const Scene *p, LookColor e );
+    static void         SetBackgroundOpacity( Scene *p, float f );                  // the alpha byte only
+    static float        GetBackgroundOpacity( const Scene *p );
+    enum LookNumber : uint8_t
+    {
+        kFogDensity, kDistanceFogStart, kHeightFogLevel, kHeightFogDensityFactor, kColorContrast,
+        kGammaCorrection, kBloomIntensity, kBloomThreshold, kBloomColoring, kBloomMotionBlurFactor,
+        kAmbientOcclusionIntensity, kAmbientOcclusionDistance, kAmbientOcclusionSampleCount,
+        kAmbientOcclusionDepthBias, kColorGradingIntensity, kColorGradingFadeTime, kLookNumberCount
+    };
+    static void         SetLookNumber   ( Scene *p, LookNumber e, float f );
+    static float        GetLookNumber   ( const Scene *p, LookNumber e );
+    enum LookChannels : uint8_t
+    {
+        kColorLevels, kColorSaturation, kMonochromeFilter, kAmbientOcclusionColor, kLookChannelsCount
+    };
+    static void         SetLookChannels ( Scene *p, LookChannels e, float r, float g, float b, float fMaster );  // no master for the occlusion colour
+    static bool         GetLookChannels ( const Scene *p, LookChannels e, float (&a)[4] );   // r, g, b, master
+
+    // Background and sky box maps: names completed against the running model's namespaces; the
+    // background keeps its map for an unknown name, a sky box face (0 front = -Z, 1 right = +X,
+    // 2 back = +Z, 3 left = -X, 4 top = +Y, 5 bottom = -Y; others: none) is cleared
+    static void         SetBackgroundTexture( Scene *p, const String &sName );      // empty: removed
+    static void         SetBackgroundPixelMap( Scene *p, const String &sName );
+    static void         SetBackgroundTextureUVOffset( Scene *p, const Vector2 &v );
+    static void         SetBackgroundTextureUVScale( Scene *p, const Vector2 &v );
+    static void         SetBackgroundTextureAddressingMode( Scene *p, uint8_t iU, uint8_t iV );
+    static void         SetBackgroundTextureFilteringMode( Scene *p, uint8_t i );
+    static void         SetSkyBoxFaceMap( Scene *p, uint8_t iFace, const String &sName );
+
+    // Colour grading: a volume look-up texture cross-faded from the previous one; empty fades to none
+    static void         SetColorGradingTexture( Scene *p, const String &sName );
+    static void         SetColorGradingFilteringMode( Scene *p, uint8_t i );
+    static uint8_t      GetColorGradingFilteringMode( const Scene *p );
 };
 
 }} // namespace Corvane::EngineCore
