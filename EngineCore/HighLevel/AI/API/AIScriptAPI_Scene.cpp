@@ -39,17 +39,6 @@ Game *CurrentGame( )
     return Kernel::GetInstance()->GetCurrentGame();
 }
 
-// The model name completed against the running model's namespaces, when it has some
-String ResolvedName( const String &sName )
-{
-    const AIInstance *pRunning = AIInstance::GetRunningInstance();
-    const AIModel *pModel = pRunning ? pRunning->GetModel() : nullptr;
-    if (pModel == nullptr || pModel->GetLuaNamespaceCount() == 0) return sName;
-    String s;
-    ScriptAPICall::ResolveAIModelResourceName(s, sName, pModel);
-    return s;
-}
-
 // The message being built in m: the event name, then the values
 void PushEvent( MessageManager &m, const char *pEvent, const ScriptEventArguments &a )
 {
@@ -111,7 +100,7 @@ Object *AIScriptAPI_Scene::CreateRuntimeObject( Scene *p, const String &sModel )
     else
     {
         ObjectModelFactory *f = Kernel::GetInstance()->GetObjectModelFactory();
-        ObjectModel *pModel = f ? f->GetObjectModel(ResolvedName(sModel)) : nullptr;
+        ObjectModel *pModel = f ? f->GetObjectModel(ScriptAPICall::ResolveRunningModelResourceName(sModel)) : nullptr;
         if (pModel == nullptr) return nullptr;
         pObject = pGame->CreateRuntimeObject(pModel, Object::kRuntimeIDFlag);
         pModel->Release();
@@ -298,11 +287,15 @@ void AIScriptAPI_Scene::Sectorize( Scene *p )
 
 namespace {
 
+// Not above lo (NaN included) gives lo, not below hi gives hi
+float Clamp( float f, float lo, float hi )  { return !(f > lo) ? lo : (f < hi ? f : hi); }
+
 // One setting of a table row: the scene's setter and getter
 struct LookNumberAccess
 {
     void  (*pSet)( Scene &, float );
     float (*pGet)( const Scene & );
+    float fNeutral = 0.0f;                                          // unresolved
 };
 
 const LookNumberAccess aLookNumbers[AIScriptAPI_Scene::kLookNumberCount] =
@@ -323,6 +316,19 @@ const LookNumberAccess aLookNumbers[AIScriptAPI_Scene::kLookNumberCount] =
     { [] ( Scene &s, float f ) { s.SetSSAODepthBias(f); },          [] ( const Scene &s ) { return s.GetSSAODepthBias(); } },
     { [] ( Scene &s, float f ) { s.SetColorGradingMaster(f); },     [] ( const Scene &s ) { return s.GetColorGradingMaster(); } },
     { [] ( Scene &s, float f ) { s.SetColorGradingLUTCrossfadeTime(f); }, [] ( const Scene &s ) { return s.GetColorGradingLUTCrossfadeTime(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanWavesAmplitude(f); },    [] ( const Scene &s ) { return s.GetOceanWavesAmplitude(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanWavesMeanHeight(f); },   [] ( const Scene &s ) { return s.GetOceanWavesMeanHeight(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanWavesWindSpeed(f); },    [] ( const Scene &s ) { return s.GetOceanWavesWindSpeed(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanUnderwaterFogDensity(f); }, [] ( const Scene &s ) { return s.GetOceanUnderwaterFogDensity(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanFoamMapTiling(f); },     [] ( const Scene &s ) { return s.GetOceanFoamMapTiling(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanNormalMapTiling(f); },   [] ( const Scene &s ) { return s.GetOceanNormalMapTiling(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanReflectionNoiseScale(f); }, [] ( const Scene &s ) { return s.GetOceanReflectionNoiseScale(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanRefractionNoiseScale(f); }, [] ( const Scene &s ) { return s.GetOceanRefractionNoiseScale(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanFresnelPower(f); },      [] ( const Scene &s ) { return s.GetOceanFresnelPower(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanFresnelBias(f); },       [] ( const Scene &s ) { return s.GetOceanFresnelBias(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanReflectorOffset(f); },   [] ( const Scene &s ) { return s.GetOceanReflectorOffset(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanDepthAttenuationFactor(Clamp(f, 0.0f, 32.0f)); }, [] ( const Scene &s ) { return s.GetOceanDepthAttenuationFactor(); } },
+    { [] ( Scene &s, float f ) { s.SetOceanReflectedObjectsMaxSurfaceDistance(f); }, [] ( const Scene &s ) { return s.GetOceanReflectedObjectsMaxSurfaceDistance(); }, 9999.0f },
 };
 
 // Red, green, blue, master of one channel group (no master: null)
@@ -361,6 +367,7 @@ GFXColor LookColorOf( const Scene &s, AIScriptAPI_Scene::LookColor e )
         case AIScriptAPI_Scene::kAmbientColor:          return s.GetAmbientColor();
         case AIScriptAPI_Scene::kShadowAmbientColor:    return s.GetShadowAmbientColor();
         case AIScriptAPI_Scene::kFogColor:              return s.GetFogColor();
+        case AIScriptAPI_Scene::kOceanUnderwaterFogColor: return s.GetOceanUnderwaterFogColor();
         case AIScriptAPI_Scene::kLookColorCount:        break;
     }
     return GFXColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -373,7 +380,7 @@ float Component( uint32_t iByte )   { return float(iByte & 0xFFu) / 255.0f; }
 Resource *FindResource( uint32_t iType, const String &sName )
 {
     ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
-    return f ? f->GetResource(iType, ResolvedName(sName)) : nullptr;
+    return f ? f->GetResource(iType, ScriptAPICall::ResolveRunningModelResourceName(sName)) : nullptr;
 }
 
 } // namespace
@@ -389,6 +396,7 @@ void AIScriptAPI_Scene::SetLookColor( Scene *p, LookColor e, float r, float g, f
         case kAmbientColor:         p->SetAmbientColor(c); break;
         case kShadowAmbientColor:   p->SetShadowAmbientColor(c); break;
         case kFogColor:             p->SetFogColor(c); break;
+        case kOceanUnderwaterFogColor: p->SetOceanUnderwaterFogColor(c); break;
         case kLookColorCount:       break;
     }
 }
@@ -417,7 +425,8 @@ void AIScriptAPI_Scene::SetLookNumber( Scene *p, LookNumber e, float f )
 
 float AIScriptAPI_Scene::GetLookNumber( const Scene *p, LookNumber e )
 {
-    return (p && e < kLookNumberCount) ? aLookNumbers[e].pGet(*p) : 0.0f;
+    if (e >= kLookNumberCount) return 0.0f;
+    return p ? aLookNumbers[e].pGet(*p) : aLookNumbers[e].fNeutral;
 }
 
 void AIScriptAPI_Scene::SetLookChannels( Scene *p, LookChannels e, float r, float g, float b, float fMaster )
@@ -489,6 +498,81 @@ void AIScriptAPI_Scene::SetSkyBoxFaceMap( Scene *p, uint8_t iFace, const String 
     if (r) r->Release();
 }
 
+void AIScriptAPI_Scene::SetLookVector( Scene *p, LookVector e, const Vector2 &v )
+{
+    if (p == nullptr) return;
+    if (e == kOceanFoamMapScrollingSpeed)          p->SetOceanFoamMapScrollingSpeed(v);
+    else if (e == kOceanNormalMapScrollingSpeed)   p->SetOceanNormalMapScrollingSpeed(v);
+}
+
+Vector2 AIScriptAPI_Scene::GetLookVector( const Scene *p, LookVector e )
+{
+    if (p && e == kOceanFoamMapScrollingSpeed)     return p->GetOceanFoamMapScrollingSpeed();
+    if (p && e == kOceanNormalMapScrollingSpeed)   return p->GetOceanNormalMapScrollingSpeed();
+    return Vector2(0.0f, 0.0f);
+}
+
+// Operations: ocean ---------------------------------------------------------------------------------
+
+bool AIScriptAPI_Scene::CreateOcean( Scene *p, uint16_t iGridSize, float fUnitSize, float fWavesTiling )
+{
+    return p && p->CreateOcean(iGridSize, fUnitSize, fWavesTiling);
+}
+
+void AIScriptAPI_Scene::DestroyOcean( Scene *p )                    { if (p) p->DestroyOcean(false); }
+
+float AIScriptAPI_Scene::GetOceanHeight( const Scene *p, float x, float z )
+{
+    return (p && p->HasOcean()) ? p->GetOceanHeightAtPoint(x, z) : 0.0f;
+}
+
+Vector3 AIScriptAPI_Scene::GetOceanNormal( const Scene *p, float x, float z )
+{
+    return (p && p->HasOcean()) ? p->GetOceanNormalAtPoint(x, z) : Vector3(0.0f, 1.0f, 0.0f);
+}
+
+void AIScriptAPI_Scene::SetOceanSurfaceColor( Scene *p, float r, float g, float b )
+{
+    if (p == nullptr || p->GetOceanReflector() == nullptr) return;
+    GFXColor c(r, g, b, 1.0f);
+    c.SetA8(uint8_t(p->GetOceanReflectionColor().GetR8G8B8A8() & 0xFFu));
+    p->SetOceanReflectionColor(c);
+}
+
+Vector3 AIScriptAPI_Scene::GetOceanSurfaceColor( const Scene *p )
+{
+    if (p == nullptr || p->GetOceanReflector() == nullptr) return Vector3(0.0f, 0.0f, 0.0f);
+    const uint32_t c = p->GetOceanReflectionColor().GetR8G8B8A8();
+    return Vector3(Component(c >> 24), Component(c >> 16), Component(c >> 8));
+}
+
+void AIScriptAPI_Scene::SetOceanSurfaceColorFactor( Scene *p, float f )
+{
+    if (p == nullptr || p->GetOceanReflector() == nullptr) return;
+    GFXColor c = p->GetOceanReflectionColor();
+    c.SetAF(Clamp(f, 0.0f, 1.0f));
+    p->SetOceanReflectionColor(c);
+}
+
+float AIScriptAPI_Scene::GetOceanSurfaceColorFactor( const Scene *p )
+{
+    return (p && p->GetOceanReflector()) ? Component(p->GetOceanReflectionColor().GetR8G8B8A8()) : 0.0f;
+}
+
+void AIScriptAPI_Scene::SetOceanSurfaceColorMaxDistance( Scene *p, float f )    { if (p && p->HasOcean()) p->SetOceanFullReflectionDistance(f); }
+float AIScriptAPI_Scene::GetOceanSurfaceColorMaxDistance( const Scene *p )      { return (p && p->HasOcean()) ? p->GetOceanFullReflectionDistance() : 0.0f; }
+
+void AIScriptAPI_Scene::SetOceanFoamMap( Scene *p, const String &sName )
+{
+    if (p == nullptr) return;
+    Resource *r = sName.IsEmpty() ? nullptr : FindResource(Resource::kTypeTexture, sName);
+    p->SetOceanFoamMap(static_cast<GFXTexture *>(r));
+    if (r) r->Release();
+}
+
+void AIScriptAPI_Scene::SetOceanUseFramebufferAsRefractionMap( Scene *p, bool b ) { if (p) p->SetOceanUseFramebufferForRefraction(b); }
+bool AIScriptAPI_Scene::GetOceanUseFramebufferAsRefractionMap( const Scene *p )   { return p && p->GetOceanUseFramebufferForRefraction(); }
+
 void AIScriptAPI_Scene::SetColorGradingTexture( Scene *p, const String &sName )
 {
     if (p == nullptr) return;
@@ -527,6 +611,14 @@ void PushTextOrEmpty( lua_State *L, const String *p )
 }
 
 void PushObject( lua_State *L, Object *p )  { PushHandle(L, AIStack::kHandleObject, p); }
+
+int PushVector( lua_State *L, const Vector3 &v )
+{
+    PushNumber(L, v.x);
+    PushNumber(L, v.y);
+    PushNumber(L, v.z);
+    return 3;
+}
 
 // Objects, users and tags
 
@@ -581,11 +673,7 @@ int SetDynamicsGravity( lua_State *L )
 
 int GetDynamicsGravity( lua_State *L )
 {
-    const Vector3 v = S::GetDynamicsGravity(SceneAt(L, 1));
-    PushNumber(L, v.x);
-    PushNumber(L, v.y);
-    PushNumber(L, v.z);
-    return 3;
+    return PushVector(L, S::GetDynamicsGravity(SceneAt(L, 1)));
 }
 
 int SetPaused( lua_State *L )               { S::SetPaused(SceneAt(L, 1), ReadBoolean(L, 2)); return 0; }
@@ -621,11 +709,7 @@ template <S::LookColor e> int SetColor( lua_State *L )
 
 template <S::LookColor e> int GetColor( lua_State *L )
 {
-    const Vector3 v = S::GetLookColor(SceneAt(L, 1), e);
-    PushNumber(L, v.x);
-    PushNumber(L, v.y);
-    PushNumber(L, v.z);
-    return 3;
+    return PushVector(L, S::GetLookColor(SceneAt(L, 1), e));
 }
 
 template <S::LookNumber e> int SetLookNumber( lua_State *L ) { S::SetLookNumber(SceneAt(L, 1), e, ReadNumber(L, 2)); return 0; }
@@ -653,6 +737,7 @@ SCENE_LOOK_COLOR(SkyBoxColor)
 SCENE_LOOK_COLOR(AmbientColor)
 SCENE_LOOK_COLOR(ShadowAmbientColor)
 SCENE_LOOK_COLOR(FogColor)
+SCENE_LOOK_COLOR(OceanUnderwaterFogColor)
 #undef SCENE_LOOK_COLOR
 
 #define SCENE_LOOK_NUMBER( Name )                                                               \
@@ -673,6 +758,19 @@ SCENE_LOOK_NUMBER(AmbientOcclusionDistance)
 SCENE_LOOK_NUMBER(AmbientOcclusionDepthBias)
 SCENE_LOOK_NUMBER(ColorGradingIntensity)
 SCENE_LOOK_NUMBER(ColorGradingFadeTime)
+SCENE_LOOK_NUMBER(OceanWavesAmplitude)
+SCENE_LOOK_NUMBER(OceanWavesMeanHeight)
+SCENE_LOOK_NUMBER(OceanWavesFrequency)
+SCENE_LOOK_NUMBER(OceanUnderwaterFogDensity)
+SCENE_LOOK_NUMBER(OceanFoamMapTiling)
+SCENE_LOOK_NUMBER(OceanNormalMapTiling)
+SCENE_LOOK_NUMBER(OceanReflectionNoiseScale)
+SCENE_LOOK_NUMBER(OceanRefractionNoiseScale)
+SCENE_LOOK_NUMBER(OceanFresnelPower)
+SCENE_LOOK_NUMBER(OceanFresnelBias)
+SCENE_LOOK_NUMBER(OceanReflectorBias)
+SCENE_LOOK_NUMBER(OceanDepthAttenuationFactor)
+SCENE_LOOK_NUMBER(OceanReflectedObjectsMaxSurfaceDistance)
 #undef SCENE_LOOK_NUMBER
 
 #define SCENE_LOOK_CHANNELS( Name, n )                                                          \
@@ -683,6 +781,44 @@ SCENE_LOOK_CHANNELS(ColorSaturation, 4)
 SCENE_LOOK_CHANNELS(MonochromeFilter, 4)
 SCENE_LOOK_CHANNELS(AmbientOcclusionColor, 3)
 #undef SCENE_LOOK_CHANNELS
+
+template <S::LookVector e> int SetVector( lua_State *L ) { S::SetLookVector(SceneAt(L, 1), e, Vector2(ReadNumber(L, 2), ReadNumber(L, 3))); return 0; }
+template <S::LookVector e> int GetVector( lua_State *L )
+{
+    const Vector2 v = S::GetLookVector(SceneAt(L, 1), e);
+    PushNumber(L, v.x);
+    PushNumber(L, v.y);
+    return 2;
+}
+int SetOceanFoamMapScrollingSpeed( lua_State *L )   { return SetVector<S::kOceanFoamMapScrollingSpeed>(L); }
+int GetOceanFoamMapScrollingSpeed( lua_State *L )   { return GetVector<S::kOceanFoamMapScrollingSpeed>(L); }
+int SetOceanNormalMapScrollingSpeed( lua_State *L ) { return SetVector<S::kOceanNormalMapScrollingSpeed>(L); }
+int GetOceanNormalMapScrollingSpeed( lua_State *L ) { return GetVector<S::kOceanNormalMapScrollingSpeed>(L); }
+
+// Ocean
+int CreateOcean( lua_State *L )             { PushBoolean(L, S::CreateOcean(SceneAt(L, 1), ReadShort(L, 2), ReadNumber(L, 3), ReadNumber(L, 4))); return 1; }
+int DestroyOcean( lua_State *L )            { S::DestroyOcean(SceneAt(L, 1)); return 0; }
+int GetOceanHeight( lua_State *L )          { PushNumber(L, S::GetOceanHeight(SceneAt(L, 1), ReadNumber(L, 2), ReadNumber(L, 3))); return 1; }
+
+int GetOceanNormal( lua_State *L )
+{
+    return PushVector(L, S::GetOceanNormal(SceneAt(L, 1), ReadNumber(L, 2), ReadNumber(L, 3)));
+}
+
+int SetOceanSurfaceColor( lua_State *L )    { S::SetOceanSurfaceColor(SceneAt(L, 1), ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4)); return 0; }
+
+int GetOceanSurfaceColor( lua_State *L )
+{
+    return PushVector(L, S::GetOceanSurfaceColor(SceneAt(L, 1)));
+}
+
+int SetOceanSurfaceColorFactor( lua_State *L ) { S::SetOceanSurfaceColorFactor(SceneAt(L, 1), ReadNumber(L, 2)); return 0; }
+int GetOceanSurfaceColorFactor( lua_State *L ) { PushNumber(L, S::GetOceanSurfaceColorFactor(SceneAt(L, 1))); return 1; }
+int SetOceanSurfaceColorMaxDistance( lua_State *L ) { S::SetOceanSurfaceColorMaxDistance(SceneAt(L, 1), ReadNumber(L, 2)); return 0; }
+int GetOceanSurfaceColorMaxDistance( lua_State *L ) { PushNumber(L, S::GetOceanSurfaceColorMaxDistance(SceneAt(L, 1))); return 1; }
+int SetOceanFoamMap( lua_State *L )         { S::SetOceanFoamMap(SceneAt(L, 1), TextAt(L, 2)); return 0; }
+int SetOceanUseFramebufferAsRefractionMap( lua_State *L ) { S::SetOceanUseFramebufferAsRefractionMap(SceneAt(L, 1), ReadBoolean(L, 2)); return 0; }
+int GetOceanUseFramebufferAsRefractionMap( lua_State *L ) { PushBoolean(L, S::GetOceanUseFramebufferAsRefractionMap(SceneAt(L, 1))); return 1; }
 
 // The count read as an unsigned whole number first: -1 is 4294967295
 int SetAmbientOcclusionSampleCount( lua_State *L )
@@ -722,51 +858,6 @@ int PushNeutrals( lua_State *L, const char *p )
     return n;
 }
 
-int CreateOcean( lua_State *L )                                   { return PushNeutrals(L, "false"); }
-int DestroyOcean( lua_State *L )                                  { return PushNeutrals(L, ""); }
-int SetOceanWavesAmplitude( lua_State *L )                        { return PushNeutrals(L, ""); }
-int GetOceanWavesAmplitude( lua_State *L )                        { return PushNeutrals(L, "0"); }
-int SetOceanWavesMeanHeight( lua_State *L )                       { return PushNeutrals(L, ""); }
-int GetOceanWavesMeanHeight( lua_State *L )                       { return PushNeutrals(L, "0"); }
-int SetOceanWavesFrequency( lua_State *L )                        { return PushNeutrals(L, ""); }
-int GetOceanWavesFrequency( lua_State *L )                        { return PushNeutrals(L, "0"); }
-int SetOceanUnderwaterFogDensity( lua_State *L )                  { return PushNeutrals(L, ""); }
-int GetOceanUnderwaterFogDensity( lua_State *L )                  { return PushNeutrals(L, "0"); }
-int SetOceanUnderwaterFogColor( lua_State *L )                    { return PushNeutrals(L, ""); }
-int GetOceanUnderwaterFogColor( lua_State *L )                    { return PushNeutrals(L, "0 0 0"); }
-int SetOceanSurfaceColor( lua_State *L )                          { return PushNeutrals(L, ""); }
-int GetOceanSurfaceColor( lua_State *L )                          { return PushNeutrals(L, "0 0 0"); }
-int SetOceanSurfaceColorFactor( lua_State *L )                    { return PushNeutrals(L, ""); }
-int GetOceanSurfaceColorFactor( lua_State *L )                    { return PushNeutrals(L, "0"); }
-int SetOceanSurfaceColorMaxDistance( lua_State *L )               { return PushNeutrals(L, ""); }
-int GetOceanSurfaceColorMaxDistance( lua_State *L )               { return PushNeutrals(L, "0"); }
-int GetOceanHeight( lua_State *L )                                { return PushNeutrals(L, "0"); }
-int GetOceanNormal( lua_State *L )                                { return PushNeutrals(L, "0 1 0"); }
-int SetOceanFoamMap( lua_State *L )                               { return PushNeutrals(L, ""); }
-int SetOceanFoamMapTiling( lua_State *L )                         { return PushNeutrals(L, ""); }
-int GetOceanFoamMapTiling( lua_State *L )                         { return PushNeutrals(L, "0"); }
-int SetOceanNormalMapTiling( lua_State *L )                       { return PushNeutrals(L, ""); }
-int GetOceanNormalMapTiling( lua_State *L )                       { return PushNeutrals(L, "0"); }
-int SetOceanReflectionNoiseScale( lua_State *L )                  { return PushNeutrals(L, ""); }
-int GetOceanReflectionNoiseScale( lua_State *L )                  { return PushNeutrals(L, "0"); }
-int SetOceanRefractionNoiseScale( lua_State *L )                  { return PushNeutrals(L, ""); }
-int GetOceanRefractionNoiseScale( lua_State *L )                  { return PushNeutrals(L, "0"); }
-int SetOceanFresnelPower( lua_State *L )                          { return PushNeutrals(L, ""); }
-int GetOceanFresnelPower( lua_State *L )                          { return PushNeutrals(L, "0"); }
-int SetOceanFresnelBias( lua_State *L )                           { return PushNeutrals(L, ""); }
-int GetOceanFresnelBias( lua_State *L )                           { return PushNeutrals(L, "0"); }
-int SetOceanReflectorBias( lua_State *L )                         { return PushNeutrals(L, ""); }
-int GetOceanReflectorBias( lua_State *L )                         { return PushNeutrals(L, "0"); }
-int SetOceanDepthAttenuationFactor( lua_State *L )                { return PushNeutrals(L, ""); }
-int GetOceanDepthAttenuationFactor( lua_State *L )                { return PushNeutrals(L, "0"); }
-int SetOceanReflectedObjectsMaxSurfaceDistance( lua_State *L )    { return PushNeutrals(L, ""); }
-int GetOceanReflectedObjectsMaxSurfaceDistance( lua_State *L )    { return PushNeutrals(L, "9999"); }
-int SetOceanFoamMapScrollingSpeed( lua_State *L )                 { return PushNeutrals(L, ""); }
-int GetOceanFoamMapScrollingSpeed( lua_State *L )                 { return PushNeutrals(L, "0 0"); }
-int SetOceanNormalMapScrollingSpeed( lua_State *L )               { return PushNeutrals(L, ""); }
-int GetOceanNormalMapScrollingSpeed( lua_State *L )               { return PushNeutrals(L, "0 0"); }
-int SetOceanUseFramebufferAsRefractionMap( lua_State *L )         { return PushNeutrals(L, ""); }
-int GetOceanUseFramebufferAsRefractionMap( lua_State *L )         { return PushNeutrals(L, "false"); }
 int GetFirstHitCollider( lua_State *L )                           { return PushNeutrals(L, "nil 0 0"); }
 int GetFirstHitColliderEx( lua_State *L )                         { return PushNeutrals(L, "nil 0 0 0 0 0 0 0 0"); }
 int GetFirstHitColliderWithID( lua_State *L )                     { return PushNeutrals(L, "nil 0"); }

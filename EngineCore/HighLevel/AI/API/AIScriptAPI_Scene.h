@@ -79,7 +79,8 @@ class AIScriptAPI_Scene : public ScriptAPIPackage
     // first, then red, green, blue. Unresolved: nothing set, 0 read (opacity 1).
     enum LookColor : uint8_t
     {
-        kBackgroundColor, kSkyBoxColor, kAmbientColor, kShadowAmbientColor, kFogColor, kLookColorCount
+        kBackgroundColor, kSkyBoxColor, kAmbientColor, kShadowAmbientColor, kFogColor,
+        kOceanUnderwaterFogColor, kLookColorCount
     };
     static void         SetLookColor    ( Scene *p, LookColor e, float r, float g, float b );  // background keeps its alpha, others take 255
     static Vector3      GetLookColor    ( const Scene *p, LookColor e );
@@ -90,7 +91,11 @@ class AIScriptAPI_Scene : public ScriptAPIPackage
         kFogDensity, kDistanceFogStart, kHeightFogLevel, kHeightFogDensityFactor, kColorContrast,
         kGammaCorrection, kBloomIntensity, kBloomThreshold, kBloomColoring, kBloomMotionBlurFactor,
         kAmbientOcclusionIntensity, kAmbientOcclusionDistance, kAmbientOcclusionSampleCount,
-        kAmbientOcclusionDepthBias, kColorGradingIntensity, kColorGradingFadeTime, kLookNumberCount
+        kAmbientOcclusionDepthBias, kColorGradingIntensity, kColorGradingFadeTime,
+        kOceanWavesAmplitude, kOceanWavesMeanHeight, kOceanWavesFrequency, kOceanUnderwaterFogDensity,
+        kOceanFoamMapTiling, kOceanNormalMapTiling, kOceanReflectionNoiseScale, kOceanRefractionNoiseScale,
+        kOceanFresnelPower, kOceanFresnelBias, kOceanReflectorBias, kOceanDepthAttenuationFactor,   // clamped to 0..32
+        kOceanReflectedObjectsMaxSurfaceDistance, kLookNumberCount                                   // 9999 unresolved
     };
     static void         SetLookNumber   ( Scene *p, LookNumber e, float f );
     static float        GetLookNumber   ( const Scene *p, LookNumber e );
@@ -111,6 +116,26 @@ class AIScriptAPI_Scene : public ScriptAPIPackage
     static void         SetBackgroundTextureAddressingMode( Scene *p, uint8_t iU, uint8_t iV );
     static void         SetBackgroundTextureFilteringMode( Scene *p, uint8_t i );
     static void         SetSkyBoxFaceMap( Scene *p, uint8_t iFace, const String &sName );
+
+    enum LookVector : uint8_t { kOceanFoamMapScrollingSpeed, kOceanNormalMapScrollingSpeed, kLookVectorCount };
+    static void         SetLookVector   ( Scene *p, LookVector e, const Vector2 &v );
+    static Vector2      GetLookVector   ( const Scene *p, LookVector e );
+
+    // Ocean: a grid size of a power of two; samples only with an ocean (else 0 and (0, 1, 0)); the
+    // surface colour and factor are the reflection colour's bytes, only with an ocean reflector
+    static bool         CreateOcean     ( Scene *p, uint16_t iGridSize, float fUnitSize, float fWavesTiling );
+    static void         DestroyOcean    ( Scene *p );
+    static float        GetOceanHeight  ( const Scene *p, float x, float z );
+    static Vector3      GetOceanNormal  ( const Scene *p, float x, float z );
+    static void         SetOceanSurfaceColor( Scene *p, float r, float g, float b );
+    static Vector3      GetOceanSurfaceColor( const Scene *p );
+    static void         SetOceanSurfaceColorFactor( Scene *p, float f );
+    static float        GetOceanSurfaceColorFactor( const Scene *p );
+    static void         SetOceanSurfaceColorMaxDistance( Scene *p, float f );    // only with an ocean
+    static float        GetOceanSurfaceColorMaxDistance( const Scene *p );
+    static void         SetOceanFoamMap ( Scene *p, const String &sName );         // empty or unknown: removed
+    static void         SetOceanUseFramebufferAsRefractionMap( Scene *p, bool b );
+    static bool         GetOceanUseFramebufferAsRefractionMap( const Scene *p );
 
     // Colour grading: a volume look-up texture cross-faded from the previous one; empty fades to none
     static void         SetColorGradingTexture( Scene *p, const String &sName );

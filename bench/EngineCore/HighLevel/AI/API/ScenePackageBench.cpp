@@ -60,23 +60,22 @@ void RunChunk( benchmark::State &s, const std::string &sChunk, lua_CFunction pRa
 {
     VelmoTest::ScriptWorld &w = World();
     lua_State *L = w.L();
-    if (luaL_loadbuffer(L, sChunk.c_str(), sChunk.size(), "loop") != 0) { s.SkipWithError("chunk"); lua_settop(L, 0); return; }
-    const int iChunk = lua_gettop(L);
-    if (pRaw) lua_pushcfunction(L, pRaw);
-    else { lua_getglobal(L, "scene"); lua_getfield(L, -1, pFunction); lua_remove(L, -2); }
-    const int iFunction = lua_gettop(L);
-    const uint32_t h = w.pStack->CreateTemporaryHandle(AIStack::kHandleScene, w.pScene, false);
+    // Each run starts from an empty handle table (the stack reset), so none pays for another's growth
     for (auto _ : s)
     {
-        lua_pushvalue(L, iChunk);
-        lua_pushvalue(L, iFunction);
+        s.PauseTiming();
+        w.pStack->Reset();
+        if (luaL_loadstring(L, sChunk.c_str()) != 0) { s.SkipWithError("chunk"); lua_settop(L, 0); return; }
+        if (pRaw) lua_pushcfunction(L, pRaw);
+        else { lua_getglobal(L, "scene"); lua_getfield(L, -1, pFunction); lua_remove(L, -2); }
+        const uint32_t h = w.pStack->CreateTemporaryHandle(AIStack::kHandleScene, w.pScene, false);
         lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+        s.ResumeTiming();
         lua_call(L, 2, 0);
         s.PauseTiming();
         Messages().GetAIMessageBuffer().Empty(false);
         s.ResumeTiming();
     }
-    lua_settop(L, 0);
     w.pStack->Reset();
 }
 

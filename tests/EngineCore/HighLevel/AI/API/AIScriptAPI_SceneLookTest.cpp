@@ -70,6 +70,30 @@ const LookRow aRows[] = {
     ROW("setColorSaturation",       "0.25, 2, -1, 0.5",   "getColorSaturation",       "0.25, 1, 0, 0.5", "0, 0, 0, 0"),
     ROW("setMonochromeFilter",      "0.5, 0.25, 0.125, 3", "getMonochromeFilter",     "0.5, 0.25, 0.125, 1", "0, 0, 0, 0"),
     ROW("setAmbientOcclusionColor", "0.2, 2, -1",         "getAmbientOcclusionColor", "0.200000003, 1, 0", "0, 0, 0"),
+    // Ocean settings, stored with or without an ocean
+    ROW("setOceanWavesAmplitude",   "2.5",                "getOceanWavesAmplitude",   "2.5", "0"),
+    ROW("setOceanWavesMeanHeight",  "-4",                 "getOceanWavesMeanHeight",  "-4", "0"),
+    ROW("setOceanWavesFrequency",   "0.75",               "getOceanWavesFrequency",   "0.75", "0"),
+    ROW("setOceanUnderwaterFogDensity", "0.125",          "getOceanUnderwaterFogDensity", "0.125", "0"),
+    ROW("setOceanUnderwaterFogColor", "1.5, 0.5, -1",     "getOceanUnderwaterFogColor", "1, 0.498039216, 0", "0, 0, 0"),
+    ROW("setOceanFoamMapTiling",    "3",                  "getOceanFoamMapTiling",    "3", "0"),
+    ROW("setOceanNormalMapTiling",  "5",                  "getOceanNormalMapTiling",  "5", "0"),
+    ROW("setOceanReflectionNoiseScale", "0.5",            "getOceanReflectionNoiseScale", "0.5", "0"),
+    ROW("setOceanRefractionNoiseScale", "-0.5",           "getOceanRefractionNoiseScale", "-0.5", "0"),
+    ROW("setOceanFresnelPower",     "6",                  "getOceanFresnelPower",     "6", "0"),
+    ROW("setOceanFresnelBias",      "0.25",               "getOceanFresnelBias",      "0.25", "0"),
+    ROW("setOceanReflectorBias",    "-1.5",               "getOceanReflectorBias",    "-1.5", "0"),
+    ROW("setOceanDepthAttenuationFactor", "40",           "getOceanDepthAttenuationFactor", "32", "0"),
+    ROW("setOceanDepthAttenuationFactor", "-2",           "getOceanDepthAttenuationFactor", "0", "0"),
+    ROW("setOceanDepthAttenuationFactor", "0/0",          "getOceanDepthAttenuationFactor", "0", "0"),
+    ROW("setOceanReflectedObjectsMaxSurfaceDistance", "75", "getOceanReflectedObjectsMaxSurfaceDistance", "75", "9999"),
+    ROW("setOceanFoamMapScrollingSpeed", "1, -2",         "getOceanFoamMapScrollingSpeed", "1, -2", "0, 0"),
+    ROW("setOceanNormalMapScrollingSpeed", "0.5, 4",      "getOceanNormalMapScrollingSpeed", "0.5, 4", "0, 0"),
+    ROW("setOceanUseFramebufferAsRefractionMap", "true",  "getOceanUseFramebufferAsRefractionMap", "true", "false"),
+    // Without an ocean reflector or an ocean these read their neutral and store nothing
+    ROW("setOceanSurfaceColor",     "1, 1, 1",            "getOceanSurfaceColor",     "0, 0, 0", "0, 0, 0"),
+    ROW("setOceanSurfaceColorFactor", "0.5",              "getOceanSurfaceColorFactor", "0", "0"),
+    ROW("setOceanSurfaceColorMaxDistance", "30",          "getOceanSurfaceColorMaxDistance", "0", "0"),
 };
 #undef ROW
 
@@ -109,6 +133,28 @@ TEST(SceneLook, OpacityAndColourKeepEachOthersBytes)
     EXPECT_EQ(w.pScene->GetBackgroundTextureWrapU(), 1);
     EXPECT_EQ(w.pScene->GetBackgroundTextureWrapV(), 1);
     EXPECT_EQ(w.pScene->GetBackgroundTextureFilteringMode(), 255);
+}
+
+TEST(SceneOcean, CreationSamplingAndTheSurfaceColour)
+{
+    VelmoTest::ScriptWorld w;
+    EXPECT_EQ(w.Call("local S, h = scene, __handle(4) return S.getOceanHeight(h, 1, 2), S.getOceanNormal(h, 1, 2)"), "0, 0, 1, 0");
+    EXPECT_EQ(w.Call("local S, h = scene, __handle(4) return S.createOcean(h, 48, 1, 1), S.createOcean(nil, 64, 1, 1), "
+                     "S.createOcean(h, 0, 1, 1)"), "false, false, false");
+    EXPECT_FALSE(w.pScene->HasOcean());
+    const std::string s = w.Call("return scene.createOcean(__handle(4), 65600, 2, 1)");    // low 16 bits: 64
+    if (s != "true") GTEST_SKIP() << "the ocean needs a graphics device that makes meshes here: " << s;
+    EXPECT_EQ(w.pScene->GetOceanGridSize(), 64);
+    w.Frames(2);
+    EXPECT_EQ(w.Call("local S, h = scene, __handle(4) S.setOceanSurfaceColorMaxDistance(h, 30) local x, y, z = S.getOceanNormal(h, 1, 2) "
+                     "return S.getOceanSurfaceColorMaxDistance(h), x * x + y * y + z * z > 0.99"), "30, true");
+    ASSERT_NE(w.pScene->GetOceanReflector(), nullptr);
+    EXPECT_EQ(w.Call("local S, h = scene, __handle(4) S.setOceanSurfaceColorFactor(h, 2) S.setOceanSurfaceColor(h, 1, 0, 0.5) "
+                     "local f = S.getOceanSurfaceColorFactor(h) S.setOceanSurfaceColorFactor(h, -1) "
+                     "return f, S.getOceanSurfaceColorFactor(h), S.getOceanSurfaceColor(h)"), "1, 0, 1, 0, 0.498039216");
+    w.Call("scene.destroyOcean(__handle(4))");
+    EXPECT_FALSE(w.pScene->HasOcean());
+    EXPECT_EQ(w.Call("return scene.getOceanHeight(__handle(4), 0, 0)"), "0");
 }
 
 // Named maps ----------------------------------------------------------------------------------------
@@ -208,6 +254,20 @@ TEST_F(SceneMapTest, BackgroundMapsKeepTheirsForUnknownNames)
     EXPECT_EQ(w->pScene->GetBackgroundPixelMap(), nullptr);
     EXPECT_EQ(aTextures[0]->GetRefCount(), iA);
     EXPECT_EQ(pPixelMap->GetRefCount(), iP);
+}
+
+TEST_F(SceneMapTest, FoamMapGoesForEmptyAndUnknownNames)
+{
+    const uint32_t iA = aTextures[0]->GetRefCount();
+    w->Call("scene.setOceanFoamMap(__handle(4), 'Sky/A')");
+    EXPECT_EQ(w->pScene->GetOceanFoamMap(), aTextures[0]);
+    EXPECT_EQ(aTextures[0]->GetRefCount(), iA + 1);
+    w->Call("scene.setOceanFoamMap(__handle(4), 'NoSuchMap')");
+    EXPECT_EQ(w->pScene->GetOceanFoamMap(), nullptr);
+    EXPECT_EQ(aTextures[0]->GetRefCount(), iA);
+    w->Call("scene.setOceanFoamMap(__handle(4), 'Sky/A') scene.setOceanFoamMap(__handle(4), '')");
+    EXPECT_EQ(w->pScene->GetOceanFoamMap(), nullptr);
+    EXPECT_EQ(aTextures[0]->GetRefCount(), iA);
 }
 
 TEST_F(SceneMapTest, ColorGradingSequence)

@@ -133,9 +133,9 @@ const ScriptCase aCases[] = {
       "108, \"\", \"0\", \"nil\", \"nil\", \"nil\", \"\", \"false\", \"true\"", "" },
     // Records not built in this package yet give their neutral results
     { "PlaceholderNeutrals", "", 0,
-      S_ LIST "add(S.getOceanSurfaceColorFactor(h), S.getOceanReflectedObjectsMaxSurfaceDistance(h), S.getTerrainStatus(h), "
+      S_ LIST "add(S.getOceanSurfaceColorFactor(h), S.getOceanReflectedObjectsMaxSurfaceDistance(nil), S.getTerrainStatus(h), "
       "S.getTerrainHeight(h, 0, 0)) add(S.getTerrainNormal(h, 0, 0)) add(S.launchRay(h, 0, 0, 0, 0, 0, 1, 10)) "
-      "add(S.getFirstHitColliderEx(h, 0, 0, 0, 0, 0, 1, 10)) " JOIN "return s, S.setOceanFoamMap(h, 'x')",
+      "add(S.getFirstHitColliderEx(h, 0, 0, 0, 0, 0, 1, 10)) " JOIN "return s",
       "\"0 9999 -1 nil 0 1 0 false 0 0 0 0 0 0 0 nil 0 0 0 0 0 0 0 0 \"", "" },
 };
 
