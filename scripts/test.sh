@@ -44,6 +44,7 @@ threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest Mem
 threaded="$threaded SNDDeviceMovieThreadTest"
 threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
 threaded="$threaded SNDConverterThreadTest"
+threaded="$threaded AIScriptAPI_SceneLookTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
