@@ -54,6 +54,7 @@ threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
 threaded="$threaded SNDConverterThreadTest"
 threaded="$threaded SNDDeviceCaptureThreadTest SNDDeviceCaptureTest"
 threaded="$threaded VIDDeviceThreadTest VIDDeviceTest"
+threaded="$threaded AIScriptAPI_SceneLookTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
