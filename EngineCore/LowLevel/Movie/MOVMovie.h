@@ -3,8 +3,11 @@
 // The playback state lives in flags that the main thread sets and the movie player reads. Decoding
 // comes with the movie decoder; until then no stream opens, a load fails and there is no picture.
 
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -41,6 +44,29 @@ public:
     StreamKind      GetStreamKind       ( ) const                   { return eStreamKind; }
     float           GetPlaybackProgress ( ) const                   { return OGGStreamGetPlaybackProgress(); }
     float           OGGStreamGetPlaybackProgress( ) const;          // 0 to 1; 0 unless an Ogg stream
+
+    // Sound, for the audio back-end's stream: decoded signed 16-bit samples, channels interleaved,
+    // read and cleared under the sound lock
+    bool            HasVorbisAudioData  ( ) const                   { return bHasAudio; }
+    bool            IsDecodedAudioBufferReady( ) const              { return bAudioReady.load(); }
+    void            LockDecodedAudioBuffer  ( )                     { oAudioLock.Lock(); }
+    void            UnlockDecodedAudioBuffer( )                     { oAudioLock.Unlock(); }
+    const int16_t  *GetDecodedAudioBuffer( uint32_t &iSamples ) const  // under the sound lock
+    {
+        iSamples = oDecodedAudio.GetDataSize() / 2;
+        return reinterpret_cast<const int16_t *>(oDecodedAudio.GetData());
+    }
+    void            ClearDecodedAudioBuffer( )                      { oDecodedAudio.Empty(false); bAudioReady.store(false); }  // under the sound lock
+    uint32_t        GetAudioChannelCount( ) const                   { return iAudioChannels; }
+    uint32_t        GetAudioFrequency   ( ) const                   { return iAudioFrequency; }
+
+    // The sound's state, filled by the movie decoder
+    bool            bHasAudio           = false;
+    uint32_t        iAudioChannels      = 0;
+    uint32_t        iAudioFrequency     = 0;                        // Hz
+    Buffer          oDecodedAudio;                                  // under the sound lock
+    std::atomic<bool> bAudioReady       { false };                  // samples are waiting in the buffer
+    Thread::Mutex   oAudioLock;
 
     // File
     bool            Load                ( ) override;
