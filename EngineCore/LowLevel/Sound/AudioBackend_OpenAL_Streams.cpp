@@ -26,6 +26,16 @@ void SetUpStreamSource( ALuint s, float fGain )
     alSourcef(s, AL_PITCH, 1.0f);
 }
 
+// The record's 64 buffers; on failure the record is freed
+bool GenerateBuffers( AudioBackend_OpenAL::StreamRecord *p )
+{
+    alGetError();
+    alGenBuffers(ALsizei(AudioBackend_OpenAL::kStreamBuffers), p->aBuffers);
+    if (alGetError() == AL_NO_ERROR) return true;
+    Memory::Delete(p);
+    return false;
+}
+
 ALenum FormatOf( uint32_t iChannels )
 {
     return iChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
@@ -195,13 +205,7 @@ bool AudioBackend_OpenAL::StreamOpen( uint32_t &iHandle, const char *pData, uint
         Memory::Delete(p);
         return false;
     }
-    alGetError();
-    alGenBuffers(ALsizei(kStreamBuffers), p->aBuffers);
-    if (alGetError() != AL_NO_ERROR)
-    {
-        Memory::Delete(p);
-        return false;
-    }
+    if (!GenerateBuffers(p)) return false;
     p->iTotalSize   = p->oReader.IsSeekable() ? p->oReader.GetTotalDecodedSize() : -1;
     p->iSource      = -1;
     aStreams[i]     = p;
@@ -272,13 +276,7 @@ bool AudioBackend_OpenAL::RegisterStream( StreamRecord *p )
         Memory::Delete(p);
         return false;
     }
-    alGetError();
-    alGenBuffers(ALsizei(kStreamBuffers), p->aBuffers);
-    if (alGetError() != AL_NO_ERROR)
-    {
-        Memory::Delete(p);
-        return false;
-    }
+    if (!GenerateBuffers(p)) return false;
     p->iSource              = int32_t(i);
     aStreams[i]             = p;
     aSources[i].pStream     = p;
