@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Hud/HUDTemplate.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -20,6 +21,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/LowLevel/Sound/SNDMusic.h"
 #include "EngineCore/LowLevel/Sound/SNDSound.h"
 
@@ -105,14 +107,14 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<SNDMusic, &SNDMusic::Create>,                 // 13
     CreateWith<GFXParticleSystem, &GFXParticleSystem::Create>, // 14
     nullptr,                                                 // 15
-    nullptr,                                                 // 16
+    CreateWith<MOVMovie, &MOVMovie::Create>,                 // 16
     CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17
     CreateWith<SoundBank, &SoundBank::Create>,               // 18
     CreateWith<HUDTemplate, &HUDTemplate::Create>,           // 19
     CreateWith<GFXPolygonTrail, &GFXPolygonTrail::Create>,   // 20
     CreateWith<GFXTextureCube, &GFXTextureCube::Create>,     // 21
     CreateWith<GFXRenderMap, &GFXRenderMap::Create>,         // 22
-    nullptr,                                                 // 23
+    CreateWith<TerrainHeightMap, &TerrainHeightMap::Create>, // 23
     CreateWith<GFXPixelMap, &GFXPixelMap::Create>,           // 24
 };
 

@@ -134,8 +134,8 @@ bool AudioBackend_OpenAL::FillBuffer( StreamRecord &r, uint32_t iBuffer )
         MOVMovie &m = *r.pMovie;
         if (!m.IsDecodedAudioBufferReady()) return false;
         m.LockDecodedAudioBuffer();
-        uint32_t n = 0;
-        const int16_t *pSamples = m.GetDecodedAudioBuffer(n);
+        const Array<int16_t, 0> &aSamples = m.GetDecodedAudioBuffer();  // interleaved 16-bit samples
+        const uint32_t n = aSamples.GetCount();
         bool bFilled = false;
         if (n > 0)
         {
@@ -146,7 +146,7 @@ bool AudioBackend_OpenAL::FillBuffer( StreamRecord &r, uint32_t iBuffer )
             }
             else
             {
-                alBufferData(b, FormatOf(iChannels), pSamples, ALsizei(n * 2), ALsizei(m.GetAudioFrequency()));
+                alBufferData(b, FormatOf(iChannels), aSamples.GetData(), ALsizei(size_t(n) * 2), ALsizei(m.GetAudioFrequency()));
                 m.ClearDecodedAudioBuffer();
                 bFilled = true;
             }

@@ -8,10 +8,13 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
+#include "EngineCore/LowLevel/Movie/MOVPlayerThread.h"
 #include "EngineCore/LowLevel/Sound/SNDMusic.h"
 #include "EngineCore/LowLevel/Sound/SNDSound.h"
 #include "Platform/OpenAL/OpenALDevice_Loopback.h"
 #include "support/ByteWriter.h"
+#include "support/MovieFixtures.h"
+#include "support/MovieSandbox.h"
 #include "support/OggFixtures.h"
 
 #include <gtest/gtest.h>
@@ -689,32 +692,59 @@ TEST_F(AudioBackend_OpenALTest, APCMStreamStarvesThenPlaysAgain)
 
 TEST_F(AudioBackend_OpenALTest, APausedMoviePausesItsSource)
 {
-    MOVMovie *pSilent = nullptr, *p = nullptr;
-    ASSERT_TRUE(MOVMovie::Create(&pSilent));
-    ASSERT_TRUE(MOVMovie::Create(&p));
+    VelmoTest::MovieSandbox o;                                      // takes the warnings while it lives
+    Log::SetWarningCallback(OnWarning);
+    MOVPlayerThread oPlayer;                                        // never started: the test runs its passes
+    std::vector<MOVMovie *> aMovies;
+    auto Open = [&]( const std::string &sName, uint32_t iChannels ) {
+        VelmoTest::MovieFixture f;
+        f.iFrames       = 16;
+        f.iFpsNumerator = 16;
+        f.iChannels     = iChannels;
+        f.iRate         = 22050;
+        f.fToneHz       = 300.0f;
+        MOVMovie *m = o.Load(sName, VelmoTest::MakeMovie(f));
+        if (m != nullptr)
+        {
+            aMovies.push_back(m);
+            oPlayer.RegisterMovie(m);
+        }
+        return m;
+    };
+    // Passes of the player at 16 frames/s until the movie holds decoded sound
+    auto Decode = [&]( MOVMovie *m ) {
+        m->Play();
+        m->GetTexture();
+        for (int i = 0; i < 16 && !m->IsDecodedAudioBufferReady(); ++i)
+        {
+            oPlayer.RunOneFrame(i ? 1.0f / 16.0f : 0.0f);
+            m->GetTexture();
+        }
+        return m->IsDecodedAudioBufferReady();
+    };
+    MOVMovie *pSilent = Open("Silent", 0), *p = Open("Tone", 1), *pSix = Open("Six", 6);
+    ASSERT_NE(pSilent, nullptr);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(pSix, nullptr);
     EXPECT_FALSE(b.RegisterMovie(pSilent));                         // no sound
-    p->bHasAudio        = true;
-    p->iAudioChannels   = 1;
-    p->iAudioFrequency  = 22050;
     ASSERT_TRUE(b.RegisterMovie(p));
     EXPECT_EQ(b.GetMovieQueuedTime(pSilent), 0.0f);
+    EXPECT_EQ(b.GetMovieQueuedTime(p), 0.0f);                       // nothing queued yet
     const Vector3 v0(0.0f, 0.0f, 0.0f), vF(0.0f, 0.0f, -1.0f), vU(0.0f, 1.0f, 0.0f);
     const ALuint s = Source(0);
-    auto Feed = [&]( uint32_t n ) {
-        const std::vector<int16_t> a = Sine(n, 300.0f, 9000.0f, 22050);
-        p->LockDecodedAudioBuffer();
-        p->oDecodedAudio.AddData(uint32_t(2 * n), a.data());
-        p->bAudioReady.store(true);
-        p->UnlockDecodedAudioBuffer();
-    };
-    p->Play();
-    Feed(22050);
+
+    // The decoded samples go to one buffer, the source plays them: the tone is heard
+    ASSERT_TRUE(Decode(p));
+    ASSERT_FALSE(p->GetDecodedAudioBuffer().IsEmpty());
     b.UpdateListener(v0, vF, vU);
     EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), AL_PLAYING);
-    EXPECT_EQ(p->oDecodedAudio.GetDataSize(), 0u);
+    EXPECT_EQ(SourceInt(s, AL_BUFFERS_QUEUED), 1);
+    EXPECT_TRUE(p->GetDecodedAudioBuffer().IsEmpty());
     EXPECT_FALSE(p->IsDecodedAudioBufferReady());
-    EXPECT_NEAR(b.GetMovieQueuedTime(p), 16384.0f / 44100.0f, 1e-6f);
+    EXPECT_NEAR(b.GetMovieQueuedTime(p), 16384.0f / 44100.0f, 1e-6f);   // one buffer of 16384 bytes, mono at 22050 Hz
+    EXPECT_GT(Peak(Render(128)), 5000);
 
+    // Paused with its movie, played again with it
     p->Pause();
     b.UpdateListener(v0, vF, vU);
     EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), AL_PAUSED);
@@ -722,19 +752,26 @@ TEST_F(AudioBackend_OpenALTest, APausedMoviePausesItsSource)
     b.UpdateListener(v0, vF, vU);
     EXPECT_EQ(SourceInt(s, AL_SOURCE_STATE), AL_PLAYING);
 
-    // Frequency or channel count 0: no queued time; more than two channels: a warning each time
-    p->iAudioFrequency = 0;
-    EXPECT_EQ(b.GetMovieQueuedTime(p), 0.0f);
-    p->iAudioFrequency = 22050;
-    p->iAudioChannels = 6;
-    Feed(600);
+    // More than two channels: a warning for each refill of the frame, the samples stay with the movie
+    ASSERT_TRUE(b.RegisterMovie(pSix));
+    ASSERT_TRUE(Decode(pSix));
+    EXPECT_EQ(pSix->GetAudioChannelCount(), 6u);
+    const uint32_t iSix = pSix->GetDecodedAudioBuffer().GetCount();
+    ASSERT_GT(iSix, 0u);
     aLog.clear();
     b.UpdateListener(v0, vF, vU);
     EXPECT_EQ(aLog, (Lines{ "W0 Too many audio channels (1 or 2 supported)", "W0 Too many audio channels (1 or 2 supported)" }));
-    EXPECT_EQ(p->oDecodedAudio.GetDataSize(), 1200u);
+    EXPECT_EQ(pSix->GetDecodedAudioBuffer().GetCount(), iSix);
+    EXPECT_EQ(SourceInt(Source(1), AL_BUFFERS_QUEUED), 0);
+
     b.UnregisterMovie(p);
     EXPECT_EQ(b.GetStreamRecord(1), nullptr);
     b.UnregisterMovie(p);
-    p->Release();
-    pSilent->Release();
+    b.UnregisterMovie(pSix);
+    EXPECT_EQ(b.GetStreamRecord(2), nullptr);
+    for (MOVMovie *m : aMovies)
+    {
+        oPlayer.UnregisterMovie(m);
+        m->Release();
+    }
 }
