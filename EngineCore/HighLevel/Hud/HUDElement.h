@@ -175,8 +175,8 @@ public:
     // Geometry. Local space runs from -1 to 1 across the component (y up), in its parent's local
     // space; global space is the viewport's. x is the tree's inverse viewport aspect ratio. Rotation
     // is never applied; a component of zero width or height gives 0 on that axis.
-    Vector2     GetPositionOffsetDependingOfOrigin( ) const;        // from the position to the centre, in half extents
-    float       GetEffectiveWidth( float x, float fParentAspect ) const; // aspect invariant: scaled by x and the parent's factor
+    Vector2     GetPositionOffsetDependingOfOrigin( ) const         { return OriginOffset(); } // from the position to the centre, in half extents
+    float       GetEffectiveWidth( float x, float fParentAspect ) const { return IsAspectInvariant() ? vSize.x * x * fParentAspect : vSize.x; } // aspect invariant: scaled
     float       GetAspectFactor ( float x ) const;                  // height over effective width along the parent chain
     Vector2     LocalToGlobal   ( const Vector2 &p, float x ) const;
     Vector2     GlobalToLocal   ( const Vector2 &g, float x ) const { float s = 1.0f; return GlobalToLocal(g, x, s); }
@@ -623,6 +623,8 @@ private:
     void        ClampEditCursor ( )                                 { if (iEditCursor > sText.GetLength()) iEditCursor = uint16_t(sText.GetLength()); }
     uint8_t     EditCharBytesAt ( uint32_t i ) const;               // UTF-8: 0 for a byte that starts no character; ASCII: 1
     uint16_t    SelectionBound  ( uint16_t i ) const;
+    const Vector2 &OriginOffset ( ) const                           { return aOriginOffsets[iOrigin < 9 ? iOrigin : 9]; }
+    static const Vector2 aOriginOffsets[10];
     bool        CanMatch        ( const HUDElement *p ) const;
     void        MatchPoint      ( const HUDElement *p, const Vector2 &k );
     void        MatchExtent     ( const HUDElement *p, bool bWidth );

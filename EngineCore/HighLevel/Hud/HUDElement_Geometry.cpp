@@ -27,26 +27,11 @@ bool IsFinite( const Vector2 &v ) { return std::isfinite(v.x) && std::isfinite(v
 
 // Spaces
 
-Vector2 HUDElement::GetPositionOffsetDependingOfOrigin( ) const
-{
-    switch (iOrigin)
-    {
-    case kOriginLeft:           return Vector2(1.0f, 0.0f);
-    case kOriginRight:          return Vector2(-1.0f, 0.0f);
-    case kOriginTop:            return Vector2(0.0f, -1.0f);
-    case kOriginBottom:         return Vector2(0.0f, 1.0f);
-    case kOriginTopLeft:        return Vector2(1.0f, -1.0f);
-    case kOriginTopRight:       return Vector2(-1.0f, -1.0f);
-    case kOriginBottomLeft:     return Vector2(1.0f, 1.0f);
-    case kOriginBottomRight:    return Vector2(-1.0f, 1.0f);
-    default:                    return Vector2(0.0f, 0.0f);
-    }
-}
-
-float HUDElement::GetEffectiveWidth( float x, float fParentAspect ) const
-{
-    return IsAspectInvariant() ? vSize.x * x * fParentAspect : vSize.x;
-}
+// From the origin point to the centre, in half extents; any other origin value: (0, 0)
+const Vector2 HUDElement::aOriginOffsets[10] = {
+    Vector2(0.0f, 0.0f), Vector2(1.0f, 0.0f), Vector2(-1.0f, 0.0f), Vector2(0.0f, -1.0f), Vector2(0.0f, 1.0f),
+    Vector2(1.0f, -1.0f), Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f), Vector2(-1.0f, 1.0f), Vector2(0.0f, 0.0f),
+};
 
 float HUDElement::GetAspectFactor( float x ) const
 {
@@ -56,22 +41,34 @@ float HUDElement::GetAspectFactor( float x ) const
 
 Vector2 HUDElement::LocalToGlobal( const Vector2 &p, float x ) const
 {
-    // The parent's factor is only needed by an aspect-invariant component.
-    const float F = (IsAspectInvariant() && pParent) ? pParent->GetAspectFactor(x) : 1.0f;
-    const float W = GetEffectiveWidth(x, F), H = vSize.y;
-    const Vector2 o = GetPositionOffsetDependingOfOrigin();
-    Vector2 q(vPosition.x + o.x * W / 2.0f + p.x * W / 2.0f, vPosition.y + o.y * H / 2.0f + p.y * H / 2.0f);
-    if (pParent == nullptr) return q;
-    uint32_t r, c;
-    if (pParent->iType == kComponentTypeList && pParent->FindListCell(this, r, c)) q = pParent->ListItemToLocal(q, r, c);
-    return pParent->LocalToGlobal(q, x);
+    // Up the parent chain, one space at a time; the point stays in two locals (no address taken).
+    float qx = p.x, qy = p.y;
+    for (const HUDElement *k = this; ; )
+    {
+        // The parent's factor is only needed by an aspect-invariant component.
+        const float F = (k->IsAspectInvariant() && k->pParent) ? k->pParent->GetAspectFactor(x) : 1.0f;
+        const float W = k->GetEffectiveWidth(x, F), H = k->vSize.y;
+        const Vector2 &o = k->OriginOffset();
+        qx = k->vPosition.x + o.x * W / 2.0f + qx * W / 2.0f;
+        qy = k->vPosition.y + o.y * H / 2.0f + qy * H / 2.0f;
+        const HUDElement *pUp = k->pParent;
+        if (pUp == nullptr) return Vector2(qx, qy);
+        uint32_t r, c;
+        if (pUp->iType == kComponentTypeList && pUp->FindListCell(k, r, c))
+        {
+            const Vector2 v = pUp->ListItemToLocal(Vector2(qx, qy), r, c);
+            qx = v.x;
+            qy = v.y;
+        }
+        k = pUp;
+    }
 }
 
 Vector2 HUDElement::GlobalToLocal( const Vector2 &g, float x, float &s ) const
 {
     const Vector2 v = pParent ? pParent->GlobalToLocal(g, x, s) : g;
     const float W = IsAspectInvariant() ? vSize.x * x * s : vSize.x, H = vSize.y;
-    const Vector2 o = GetPositionOffsetDependingOfOrigin();
+    const Vector2 &o = OriginOffset();
     s = s * Ratio(H, W);
     return Vector2(Ratio(v.x - (vPosition.x + o.x * W / 2.0f), W) * 2.0f, Ratio(v.y - (vPosition.y + o.y * H / 2.0f), H) * 2.0f);
 }

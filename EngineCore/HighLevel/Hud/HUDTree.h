@@ -230,7 +230,6 @@ private:
     void        SortList        ( ElementList &a, bool bRecursive );
     struct Box { Vector2 vCentre; float w, h; };
     Box         GetBox          ( const HUDElement *p, float s ) const;
-    static bool IsInBox         ( const HUDElement *p, const Box &b, const Vector2 &v );
     static Vector2 IntoBox      ( const Box &b, const Vector2 &v, float &s );   // the point in the box's space; s becomes the children's
     HUDElement *PickAmong       ( const ElementList &a, const Vector2 &p, float s, bool bChildren ) const;
     void        SetSubElement   ( const Vector2 &p, HUDElement *e, float s, SubElement &eSub, int32_t &iParam ) const;

@@ -32,30 +32,32 @@ HUDTree::Box HUDTree::GetBox( const HUDElement *p, float s ) const
     return b;
 }
 
-bool HUDTree::IsInBox( const HUDElement *p, const Box &b, const Vector2 &v )
-{
-    const float hw = b.w * 0.5f, hh = b.h * 0.5f;
-    if (!(b.vCentre.x - hw <= v.x && v.x <= b.vCentre.x + hw && b.vCentre.y - hh <= v.y && v.y <= b.vCentre.y + hh)) return false;
-    return p->GetShapeType() != HUDElement::kShapeTypeEllipsoid || v.InInsideEllipsoid(b.vCentre, Vector2(hw, hh));
-}
-
 Vector2 HUDTree::IntoBox( const Box &b, const Vector2 &v, float &s )
 {
     s = Ratio(b.h, b.w) * s;
     return Vector2(Ratio(2.0f * (v.x - b.vCentre.x), b.w), Ratio(2.0f * (v.y - b.vCentre.y), b.h));
 }
 
-// A later candidate of equal or higher z-order wins: the one drawn last.
+// A later candidate of equal or higher z-order wins: the one drawn last. The box test is written
+// out here (it runs for every sibling of every level); the sibling lists hold live components only,
+// so the validity search (a bisection) is left for the few that the point hits.
 HUDElement *HUDTree::PickAmong( const ElementList &a, const Vector2 &p, float s, bool bChildren ) const
 {
     HUDElement *pBest = nullptr;
+    const float fScale = fViewportAspectRatioInv * s;
     for (HUDElement *e : a)
     {
-        if (!IsElementValid(e) || !e->IsVisible() || e->IsIgnoredByMouse() || e->GetOpacity() == 0) continue;
-        const Box b = GetBox(e, s);
-        if (bChildren && (b.w == 0.0f || b.h == 0.0f)) continue;
-        if (!IsInBox(e, b, p)) continue;
-        if (pBest == nullptr || e->GetZOrder() >= pBest->GetZOrder()) pBest = e;
+        const uint32_t f = e->iFlags;
+        if ((f & (HUDElement::kFlagVisible | HUDElement::kFlagIgnoredByMouse)) != HUDElement::kFlagVisible || e->iOpacity == 0) continue;
+        const float w = (f & HUDElement::kFlagAspectInvariant) ? e->vSize.x * fScale : e->vSize.x, h = e->vSize.y;
+        if (bChildren && (w == 0.0f || h == 0.0f)) continue;
+        const Vector2 &o = e->OriginOffset();
+        const float hw = w * 0.5f, hh = h * 0.5f;
+        const float cx = e->vPosition.x + o.x * w * 0.5f, cy = e->vPosition.y + o.y * h * 0.5f;
+        if (!(cx - hw <= p.x && p.x <= cx + hw && cy - hh <= p.y && p.y <= cy + hh)) continue;
+        if (e->iShapeType == HUDElement::kShapeTypeEllipsoid && !p.InInsideEllipsoid(Vector2(cx, cy), Vector2(hw, hh))) continue;
+        if (!IsElementValid(e)) continue;
+        if (pBest == nullptr || e->iZOrder >= pBest->iZOrder) pBest = e;
     }
     return pBest;
 }
