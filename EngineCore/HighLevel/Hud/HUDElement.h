@@ -195,6 +195,7 @@ public:
     Vector2     SliderGetThumbMin( float r ) const;                 // unit space; r: displayed height over width
     Vector2     SliderGetThumbMax( float r ) const;
     uint32_t    ComputeTextTotalLineCount( ) const;                 // lines the text takes in the component's box
+    static float SafeRatio      ( float a, float b );               // a / b, or 0 when b is 0 or the quotient is not finite
 
     // Wave modifiers: created zeroed on first set and owned; none is removed before destruction
     Wave       *GetWaveMod      ( uint8_t i ) const                 { return i < kWaveCount ? aWaves[i] : nullptr; }

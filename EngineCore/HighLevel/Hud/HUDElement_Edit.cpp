@@ -18,13 +18,6 @@ constexpr uint16_t kBreakMarker = 0xFFFF;
 
 uint16_t Clamp16( uint32_t i ) { return i < 0xFFFF ? uint16_t(i) : uint16_t(0xFFFF); }
 
-float Ratio( float a, float b )
-{
-    if (b == 0.0f) return 0.0f;
-    const float q = a / b;
-    return std::isfinite(q) ? q : 0.0f;
-}
-
 } // namespace
 
 uint8_t HUDElement::EditCharBytesAt( uint32_t i ) const
@@ -187,7 +180,7 @@ uint16_t HUDElement::EditFindNearestCursorPos( const Vector2 &g ) const
     if (!pFont->ConvertTextToGlyphList(aGlyphs.GetData(), aGlyphs.GetCount(), n, sText.GetBuffer(), L, iCursor, bUTF8)) return iResult;
     bool bTruncated = false;
     const uint32_t B = pFont->ComputeGlyphListBreaks(aGlyphs.GetData(), aGlyphs.GetCount(), n, iCase == 1, fLetterSpacing, fLineSpacing,
-                                                     fTextHeight, Ratio(Wg, Hg) * fAspect, false, bTruncated, iCursor,
+                                                     fTextHeight, SafeRatio(Wg, Hg) * fAspect, false, bTruncated, iCursor,
                                                      aPositions.GetData(), aWidths.GetData());
     if (n == 0) return iResult;
 

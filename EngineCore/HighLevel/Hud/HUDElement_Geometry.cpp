@@ -13,17 +13,17 @@ namespace Corvane { namespace EngineCore {
 
 namespace {
 
+bool IsFinite( const Vector2 &v ) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+} // namespace
+
 // A quotient through a zero (or vanishing) extent is 0 on that axis: never a NaN or an infinity.
-float Ratio( float a, float b )
+float HUDElement::SafeRatio( float a, float b )
 {
     if (b == 0.0f) return 0.0f;
     const float q = a / b;
     return std::isfinite(q) ? q : 0.0f;
 }
-
-bool IsFinite( const Vector2 &v ) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-} // namespace
 
 // Spaces
 
@@ -36,7 +36,7 @@ const Vector2 HUDElement::aOriginOffsets[10] = {
 float HUDElement::GetAspectFactor( float x ) const
 {
     const float F = pParent ? pParent->GetAspectFactor(x) : 1.0f;
-    return F * Ratio(vSize.y, GetEffectiveWidth(x, F));
+    return F * SafeRatio(vSize.y, GetEffectiveWidth(x, F));
 }
 
 Vector2 HUDElement::LocalToGlobal( const Vector2 &p, float x ) const
@@ -69,8 +69,8 @@ Vector2 HUDElement::GlobalToLocal( const Vector2 &g, float x, float &s ) const
     const Vector2 v = pParent ? pParent->GlobalToLocal(g, x, s) : g;
     const float W = IsAspectInvariant() ? vSize.x * x * s : vSize.x, H = vSize.y;
     const Vector2 &o = OriginOffset();
-    s = s * Ratio(H, W);
-    return Vector2(Ratio(v.x - (vPosition.x + o.x * W / 2.0f), W) * 2.0f, Ratio(v.y - (vPosition.y + o.y * H / 2.0f), H) * 2.0f);
+    s = s * SafeRatio(H, W);
+    return Vector2(SafeRatio(v.x - (vPosition.x + o.x * W / 2.0f), W) * 2.0f, SafeRatio(v.y - (vPosition.y + o.y * H / 2.0f), H) * 2.0f);
 }
 
 bool HUDElement::FindListCell( const HUDElement *p, uint32_t &iRow, uint32_t &iColumn ) const
@@ -123,7 +123,7 @@ void HUDElement::SliderGetThumb( float r, Vector2 &c, Vector2 &e ) const
 {
     // An empty range puts the thumb at its start, as it is drawn.
     const float t = iSliderMax == iSliderMin ? 0.0f : (float(iSliderValue) - float(iSliderMin)) / (float(iSliderMax) - float(iSliderMin));
-    const float k = Ratio(1.0f, 2.0f * r), m = 1.0f - Ratio(1.0f, r);
+    const float k = SafeRatio(1.0f, 2.0f * r), m = 1.0f - SafeRatio(1.0f, r);
     switch (iProgressType)
     {
     case 0:  e = Vector2(r / 2.0f, 0.5f); c = Vector2(r / 2.0f + t * (1.0f - r), 0.5f); break;
@@ -171,7 +171,7 @@ uint32_t HUDElement::ComputeTextTotalLineCount( ) const
     if (!pFont->ConvertTextToGlyphList(aGlyphs.GetData(), aGlyphs.GetCount(), iCount, sText.GetBuffer(), n, iCursor, bUTF8)) return 0;
     bool bTruncated = false;
     const uint32_t iBreaks = pFont->ComputeGlyphListBreaks(aGlyphs.GetData(), aGlyphs.GetCount(), iCount, iCase == 1, fLetterSpacing,
-                                                           fLineSpacing, fTextHeight, Ratio(Wg, Hg) * fAspect, false, bTruncated, iCursor);
+                                                           fLineSpacing, fTextHeight, SafeRatio(Wg, Hg) * fAspect, false, bTruncated, iCursor);
     return iBreaks + 1;
 }
 

@@ -8,17 +8,6 @@
 
 namespace Corvane { namespace EngineCore {
 
-namespace {
-
-float Ratio( float a, float b )
-{
-    if (b == 0.0f) return 0.0f;
-    const float q = a / b;
-    return std::isfinite(q) ? q : 0.0f;
-}
-
-} // namespace
-
 // Boxes
 
 HUDTree::Box HUDTree::GetBox( const HUDElement *p, float s ) const
@@ -34,8 +23,8 @@ HUDTree::Box HUDTree::GetBox( const HUDElement *p, float s ) const
 
 Vector2 HUDTree::IntoBox( const Box &b, const Vector2 &v, float &s )
 {
-    s = Ratio(b.h, b.w) * s;
-    return Vector2(Ratio(2.0f * (v.x - b.vCentre.x), b.w), Ratio(2.0f * (v.y - b.vCentre.y), b.h));
+    s = HUDElement::SafeRatio(b.h, b.w) * s;
+    return Vector2(HUDElement::SafeRatio(2.0f * (v.x - b.vCentre.x), b.w), HUDElement::SafeRatio(2.0f * (v.y - b.vCentre.y), b.h));
 }
 
 // A later candidate of equal or higher z-order wins: the one drawn last. The box test is written
@@ -112,7 +101,7 @@ HUDTree::SubElement HUDTree::FindUnderCursorSubElement( const Vector2 &p, HUDEle
 {
     if (e == nullptr || (e->GetType() != HUDElement::kComponentTypeList && e->GetType() != HUDElement::kComponentTypeSlider)) return kSubElementNone;
     const Box b = GetBox(e, s);
-    const float u = Ratio(p.x - b.vCentre.x, b.w) + 0.5f, v = Ratio(p.y - b.vCentre.y, b.h) + 0.5f;
+    const float u = HUDElement::SafeRatio(p.x - b.vCentre.x, b.w) + 0.5f, v = HUDElement::SafeRatio(p.y - b.vCentre.y, b.h) + 0.5f;
     if (e->GetType() == HUDElement::kComponentTypeList)
     {
         const float w = e->ListGetVScrollBarWidth(), a = e->ListGetVScrollBarArrowsHeight();
@@ -123,7 +112,7 @@ HUDTree::SubElement HUDTree::FindUnderCursorSubElement( const Vector2 &p, HUDEle
         if (v >= e->ListGetVScrollBarForegroundMin().y && v <= e->ListGetVScrollBarForegroundMax().y) return kSubElementListScrollThumb;
         return kSubElementNone;
     }
-    const float k = Ratio(b.h, b.w) * fViewportAspectRatioInv * s;
+    const float k = HUDElement::SafeRatio(b.h, b.w) * fViewportAspectRatioInv * s;
     const Vector2 vMin = e->SliderGetThumbMin(k), vMax = e->SliderGetThumbMax(k);
     return (u >= vMin.x && u <= vMax.x && v >= vMin.y && v <= vMax.y) ? kSubElementSliderThumb : kSubElementNone;
 }
@@ -133,7 +122,7 @@ int32_t HUDTree::FindUnderCursorListItem( const Vector2 &p, HUDElement *e, float
     if (e == nullptr || e->GetType() != HUDElement::kComponentTypeList) return -1;
     const Box b = GetBox(e, s);
     if (b.w == 0.0f && b.h == 0.0f) return -1;
-    const float v = Ratio(p.y - b.vCentre.y, b.h) + 0.5f;
+    const float v = HUDElement::SafeRatio(p.y - b.vCentre.y, b.h) + 0.5f;
     float f = 0.0f, g = 0.0f;
     const int32_t iFirst = e->ListGetFirstVisibleItem(&f), iLast = e->ListGetLastVisibleItem(&g);
     if (iFirst < 0 || iLast < iFirst) return -1;

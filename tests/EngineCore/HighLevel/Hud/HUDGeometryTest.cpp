@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "support/TextureBackend.h"
+#include "support/HUDTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@
 #include <vector>
 
 using namespace Corvane::EngineCore;
-
-namespace Corvane { namespace EngineCore {
-// Sets the viewport's aspect ratio without a render target.
-struct HUDTreeTestAccess
-{
-    static void SetAspect( HUDTree *t, float r ) { t->fViewportAspectRatio = r; t->fViewportAspectRatioInv = 1.0f / r; }
-};
-}} // namespace Corvane::EngineCore
 
 namespace {
 

@@ -1,20 +1,13 @@
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "support/HUDTreeTestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace Corvane::EngineCore;
-
-namespace Corvane { namespace EngineCore {
-// Sets the viewport's aspect ratio without a render target.
-struct HUDTreeTestAccess
-{
-    static void SetAspect( HUDTree *t, float r ) { t->fViewportAspectRatio = r; t->fViewportAspectRatioInv = 1.0f / r; }
-};
-}} // namespace Corvane::EngineCore
 
 namespace {
 
