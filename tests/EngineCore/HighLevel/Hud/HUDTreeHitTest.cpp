@@ -191,3 +191,25 @@ TEST_F(HUDTreeHitTest, NextFocusableComponentByDirection)
     t->GetElementFromTag("d")->SetVisible(false);
     EXPECT_EQ(Next(a, HUDTree::kDirectionLeft), "f");
 }
+
+TEST_F(HUDTreeHitTest, PicksConversionsAndMatchesAllocateNothing)
+{
+    HUDElement *c = Make("c", kContainer, Vector2(0, 0), Vector2(1, 1));
+    HUDElement *l = Make("l", HUDElement::kComponentTypeList, Vector2(0, 0), Vector2(1, 1), c);
+    HUDElement *x = Make("x", kLabel, Vector2(0, 0), Vector2(1, 1));
+    for (int i = 0; i < 4; ++i) l->ListAddItem("x");
+    l->ListSetItemChildAt(2, 0, x);
+    HUDElement *y = Make("y", kLabel, Vector2(0.5f, 0.5f), Vector2(0.2f, 0.2f));
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+    HUDTree::SubElement e = HUDTree::kSubElementNone;
+    int32_t i = -1;
+    float s = 1.0f;
+    EXPECT_EQ(t->FindUnderCursorElement(Vector2(0.1f, 0.1f), e, i), l);
+    t->FindElementSpaceMousePos(Vector2(0.1f, 0.1f), x, s);
+    t->FindNextFocusableElement(y, HUDTree::kDirectionLeft);
+    x->GlobalToLocal(x->LocalToGlobal(Vector2(0.5f, 0.5f), 1.0f), 1.0f);
+    y->MatchElementScreenSpaceCenter(x);
+    y->MatchElementScreenSpaceWidth(x);
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+}
