@@ -160,77 +160,38 @@ Vector3 AIScriptAPI_Dynamics::GetLinearDamping( const Object *p )         { cons
 void AIScriptAPI_Dynamics::SetAngularDamping( Object *p, const Vector3 &v ) { if (DYNController *c = GetController(p)) c->SetAngularDamping(v.x, v.y, v.z); }
 Vector3 AIScriptAPI_Dynamics::GetAngularDamping( const Object *p )        { const DYNController *c = GetController(p); return c ? c->GetAngularDamping() : Vector3(0.0f); }
 
-void AIScriptAPI_Dynamics::AddForce( Object *p, const Vector3 &v, uint32_t iSpace )
+namespace {
+
+// A vector given in a space, turned into global space (rule A), to a controller setter
+void SetGlobal( Object *p, const Vector3 &v, uint32_t iSpace, void (DYNController::*Set)( const Vector3 & ) )
 {
-    DYNController *c = GetController(p);
+    DYNController *c = P::GetController(p);
     if (c == nullptr) return;
     Vector3 g = v;
-    DirectionToGlobal(*p, g, iSpace);
-    c->AddConstantForce(g);
+    P::DirectionToGlobal(*p, g, iSpace);
+    (c->*Set)(g);
 }
 
-void AIScriptAPI_Dynamics::AddTorque( Object *p, const Vector3 &v, uint32_t iSpace )
+// A global vector of the controller, turned into a space (rule B); zeros without a controller
+Vector3 GetGlobal( const Object *p, uint32_t iSpace, const Vector3 &(DYNController::*Get)( ) const )
 {
-    DYNController *c = GetController(p);
-    if (c == nullptr) return;
-    Vector3 g = v;
-    DirectionToGlobal(*p, g, iSpace);
-    c->AddConstantTorque(g);
-}
-
-void AIScriptAPI_Dynamics::AddLinearImpulse( Object *p, const Vector3 &v, uint32_t iSpace )
-{
-    DYNController *c = GetController(p);
-    if (c == nullptr) return;
-    Vector3 g = v;
-    DirectionToGlobal(*p, g, iSpace);
-    c->AddPonctualForce(g);
-}
-
-void AIScriptAPI_Dynamics::AddAngularImpulse( Object *p, const Vector3 &v, uint32_t iSpace )
-{
-    DYNController *c = GetController(p);
-    if (c == nullptr) return;
-    Vector3 g = v;
-    DirectionToGlobal(*p, g, iSpace);
-    c->AddPonctualTorque(g);
-}
-
-Vector3 AIScriptAPI_Dynamics::GetAngularVelocity( const Object *p, uint32_t iSpace )
-{
-    const DYNController *c = GetController(p);
+    const DYNController *c = P::GetController(p);
     if (c == nullptr) return Vector3(0.0f);
-    Vector3 v = c->GetAngularVelocity();
-    DirectionFromGlobal(*p, v, iSpace);
+    Vector3 v = (c->*Get)();
+    P::DirectionFromGlobal(*p, v, iSpace);
     return v;
 }
 
-void AIScriptAPI_Dynamics::SetAngularVelocity( Object *p, const Vector3 &v, uint32_t iSpace )
-{
-    DYNController *c = GetController(p);
-    if (c == nullptr) return;
-    Vector3 g = v;
-    DirectionToGlobal(*p, g, iSpace);
-    c->SetAngularVelocity(g);
-}
+} // namespace
 
-Vector3 AIScriptAPI_Dynamics::GetLinearVelocity( const Object *p, uint32_t iSpace )
-{
-    const DYNController *c = GetController(p);
-    if (c == nullptr) return Vector3(0.0f);
-    Vector3 v = c->GetLinearVelocity();
-    DirectionFromGlobal(*p, v, iSpace);
-    return v;
-}
-
-void AIScriptAPI_Dynamics::SetLinearVelocity( Object *p, const Vector3 &v, uint32_t iSpace )
-{
-    DYNController *c = GetController(p);
-    if (c == nullptr) return;
-    Vector3 g = v;
-    DirectionToGlobal(*p, g, iSpace);
-    c->SetLinearVelocity(g);
-}
+void AIScriptAPI_Dynamics::AddForce( Object *p, const Vector3 &v, uint32_t s )            { SetGlobal(p, v, s, &DYNController::AddConstantForce); }
+void AIScriptAPI_Dynamics::AddTorque( Object *p, const Vector3 &v, uint32_t s )           { SetGlobal(p, v, s, &DYNController::AddConstantTorque); }
+void AIScriptAPI_Dynamics::AddLinearImpulse( Object *p, const Vector3 &v, uint32_t s )    { SetGlobal(p, v, s, &DYNController::AddPonctualForce); }
+void AIScriptAPI_Dynamics::AddAngularImpulse( Object *p, const Vector3 &v, uint32_t s )   { SetGlobal(p, v, s, &DYNController::AddPonctualTorque); }
+void AIScriptAPI_Dynamics::SetAngularVelocity( Object *p, const Vector3 &v, uint32_t s )  { SetGlobal(p, v, s, &DYNController::SetAngularVelocity); }
+void AIScriptAPI_Dynamics::SetLinearVelocity( Object *p, const Vector3 &v, uint32_t s )   { SetGlobal(p, v, s, &DYNController::SetLinearVelocity); }
+Vector3 AIScriptAPI_Dynamics::GetAngularVelocity( const Object *p, uint32_t s )           { return GetGlobal(p, s, &DYNController::GetAngularVelocity); }
+Vector3 AIScriptAPI_Dynamics::GetLinearVelocity( const Object *p, uint32_t s )            { return GetGlobal(p, s, &DYNController::GetLinearVelocity); }
 
 float AIScriptAPI_Dynamics::GetLinearSpeed( const Object *p )
 {
@@ -288,26 +249,33 @@ bool AIScriptAPI_Dynamics::IsIdle( const Object *p )                      { cons
 float AIScriptAPI_Dynamics::GetLastCollisionTime( const Object *p )       { const DYNController *c = GetController(p); return c ? c->GetLastCollisionTime() : 0.0f; }
 uint32_t AIScriptAPI_Dynamics::GetLastCollisionContactCount( const Object *p ) { const DYNController *c = GetController(p); return c ? c->GetLastCollisionContactCount() : 0u; }
 
+namespace {
+
+const DYNController::Contact *ContactAt( const Object *p, uint32_t i )     // null past the count
+{
+    const DYNController *c = P::GetController(p);
+    return c ? c->GetLastCollisionContactAt(i) : nullptr;
+}
+
+} // namespace
+
 bool AIScriptAPI_Dynamics::GetLastCollisionContactPositionAt( const Object *p, uint32_t i, Vector3 &v )
 {
-    const DYNController *c = GetController(p);
-    const DYNController::Contact *k = c ? c->GetLastCollisionContactAt(i) : nullptr;
+    const DYNController::Contact *k = ContactAt(p, i);
     if (k) v = k->vPosition;
     return k != nullptr;
 }
 
 bool AIScriptAPI_Dynamics::GetLastCollisionContactNormalAt( const Object *p, uint32_t i, Vector3 &v )
 {
-    const DYNController *c = GetController(p);
-    const DYNController::Contact *k = c ? c->GetLastCollisionContactAt(i) : nullptr;
+    const DYNController::Contact *k = ContactAt(p, i);
     if (k) v = k->vNormal;
     return k != nullptr;
 }
 
 Object *AIScriptAPI_Dynamics::GetLastCollisionContactObjectAt( const Object *p, uint32_t i )
 {
-    const DYNController *c = GetController(p);
-    const DYNController::Contact *k = c ? c->GetLastCollisionContactAt(i) : nullptr;
+    const DYNController::Contact *k = ContactAt(p, i);
     return k ? k->pOtherObject : nullptr;
 }
 
