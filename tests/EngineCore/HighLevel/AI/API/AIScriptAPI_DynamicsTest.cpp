@@ -175,6 +175,15 @@ const ScriptCase aCases[] = {
            "return n1, n2, n3, n4, n5, n6, n7",
       "0, 0, 0, 0, 3, 1, 1", "" },
 
+    // Wrong types and hostile values read as the kit reads them; non-finite values are refused
+    { "HostileArgumentsReadAsTheKitSays", "", 0,
+      BODY "D.createBoxBody(o, '2', 'x', true) local _, x, y, z = __body(o) D.createCapsuleBody(n, 1, 1, -1) local _, _, _, a = __body(n) "
+           "D.setFriction(b, {}) D.enableDynamics(b, 'no') D.setLinearVelocity(b, 1/0, 0, 0, 0) D.setLinearVelocity(b, 0/0, 1, 0, 0) "
+           "D.setGuardBox(b, 0/0, 0, 0, 1, 1, 1) D.addForce(b, 1, 0, 0, 2^40 + 2) D.setOffset(b, -1/0, 0, 0) D.createSphereBody(b, 0/0) "
+           "local _, s = __changes(b) local gx = D.getLinearVelocity(b, 0) local f = __sum(b, 0) "
+           "return x, y, z, a, D.getFriction(b), s % 4 >= 2, gx, f, D.getOffset(b), __body(b)",
+      "2, 0, 0, 255, 0, true, 0, 1, 0, 0, 0.5, 1, 1, 0, false", "" },
+
     // Bodies (body rule)
     { "CreateSphereBodyMakesTheController", "", 0,
       DYN "local ok = D.createSphereBody(o, 2) local t, m = D.getBodyType(o), D.getMass(o) local _, r = __body(o) "
@@ -675,6 +684,20 @@ TEST_F(DynamicsSimulationTest, TheGuardBoxHoldsTheBodyOnOneFace)
     EXPECT_FLOAT_EQ(C(0).GetLinearVelocity().y, 0.0f);
     EXPECT_NEAR(C(0).GetLinearVelocity().x, 1.0f, 0.01f);          // the other axes keep moving
     EXPECT_GT(At(0).x, 0.1f);
+}
+
+TEST_F(DynamicsSimulationTest, DestroyingTheOtherBodyLeavesTheJointInert)
+{
+    w->Call("local a, c = __object(0), __object(0) local D = dynamics D.createSphereBody(a, 0.5) D.enableDynamics(a, true) "
+            "object.setTranslation(c, 2, 0, 0, object.kGlobalSpace) D.createSphereBody(c, 0.5) D.createHingeJoint(a, c, 'j')");
+    Frames(2);
+    EXPECT_EQ(w->Call("return __jointinfo(__obj(1), 'j')"), "2, true, true");
+    w->Call("dynamics.destroyBody(__obj(2))");
+    Frames(3);
+    w->Call("dynamics.createSphereBody(__obj(2), 0.5) dynamics.setHingeJointAxisAngleLimitMax(__obj(1), 'j', 45)");
+    Frames(3);
+    EXPECT_EQ(w->Call("return __jointinfo(__obj(1), 'j')"), "2, true, true");
+    EXPECT_LT(At(0).y, 0.0f);                                       // it still falls
 }
 
 TEST_F(DynamicsSimulationTest, AJointWaitsForTheOtherBody)
