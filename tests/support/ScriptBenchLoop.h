@@ -2,6 +2,7 @@
 // The loop of the script package benchmarks: a Lua chunk calls a function 1,000,000 times with a
 // handle on an object, the function being a package's (by table and name) or a raw lua_CFunction
 // baseline that resolves the same handle entry (RawObjectAt) and makes the same engine calls.
+// iCalls sets another count of calls per run.
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "support/ScriptWorld.h"
@@ -25,11 +26,11 @@ inline Corvane::EngineCore::Object *RawObjectAt( ScriptWorld &w, lua_State *L, i
 
 // pCall uses f (the function) and h (the handle), e.g. "f(h, 0)"
 inline void RunScriptLoop( benchmark::State &s, ScriptWorld &w, const char *pPackage, const char *pFunction, lua_CFunction pRaw,
-                           Corvane::EngineCore::Object *pObject, const char *pCall )
+                           Corvane::EngineCore::Object *pObject, const char *pCall, int iCalls = 1000000 )
 {
     using Corvane::EngineCore::AIStack;
     lua_State *L = w.L();
-    const std::string sChunk = std::string("local f, h = ... for i = 1, 1000000 do ") + pCall + " end";
+    const std::string sChunk = "local f, h = ... for i = 1, " + std::to_string(iCalls) + " do " + pCall + " end";
     if (luaL_loadbuffer(L, sChunk.c_str(), sChunk.size(), "loop") != 0) { s.SkipWithError("chunk"); return; }
     const int iChunk = lua_gettop(L);
     if (pRaw) lua_pushcfunction(L, pRaw);

@@ -55,6 +55,7 @@ const PackageRow aPackageTable[] = {
 // has landed so far (possibly nothing), which must fit their row.
 const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table",
     "light", "projector", "navigation", "sensor", "sound", "collider", "group", "xml", "scene",
+    "dynamics",
 };
 
 bool IsPartial( const char *pName )
@@ -70,6 +71,12 @@ const AliasGroup aAliasGroups[] = {
     { "ai", "setget",       "setBaseVariable" },
     { "ai", "changeState",  "sendStateChange" },
     { "scene", "setObjectTag", "setRuntimeObjectTag" },
+    { "dynamics", "addLinearImpulse", "addPonctualForce" },
+    { "dynamics", "addForce", "addConstantForce" },
+    { "dynamics", "addAngularImpulse", "addPonctualTorque" },
+    { "dynamics", "addTorque", "addConstantTorque" },
+    { "dynamics", "setHinge2JointAxis1AngleLimitMin", "setHinge2JointAxis1AngleMin" },
+    { "dynamics", "setHinge2JointAxis1AngleLimitMax", "setHinge2JointAxis1AngleMax" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");
