@@ -302,8 +302,9 @@ void DYNController::UpdateBeforeODE( float fFrameTime )
         uint32_t &m = iPendingChanges;
         const auto Take = [&m]( uint32_t iBit ) { const bool b = (m & iBit) != 0; m &= ~iBit; return b; };
         if (Take(kPendingAutoIdle)) dBodySetAutoDisableFlag(pBody, UseAutoIdle() ? 1 : 0);
-        if (Take(kPendingAutoIdleLinearThreshold)) dBodySetAutoDisableLinearThreshold(pBody, dReal(fAutoIdleLinearThreshold) * fAutoIdleLinearThreshold);
-        if (Take(kPendingAutoIdleAngularThreshold)) dBodySetAutoDisableAngularThreshold(pBody, dReal(fAutoIdleAngularThreshold) * fAutoIdleAngularThreshold);
+        // The library squares the thresholds itself: squaring them here too would make them tiny
+        if (Take(kPendingAutoIdleLinearThreshold)) dBodySetAutoDisableLinearThreshold(pBody, fAutoIdleLinearThreshold);
+        if (Take(kPendingAutoIdleAngularThreshold)) dBodySetAutoDisableAngularThreshold(pBody, fAutoIdleAngularThreshold);
         Take(kPendingLinearVelocityLimit);                          // applied after each step
         if (Take(kPendingAngularVelocityLimit)) dBodySetMaxAngularSpeed(pBody, UseRotations() ? fAngularVelocityLimit : 0.0);
         if (Take(kPendingAutoIdleTime)) dBodySetAutoDisableTime(pBody, fAutoIdleTime);

@@ -163,8 +163,9 @@ void SceneDynamicsManager::Clear( )
     if (pWorld == nullptr) return;
     dWorldSetGravity(pWorld, 0.0, -9.81f, 0.0);
     dWorldSetContactSurfaceLayer(pWorld, 0.001f);
-    dWorldSetAutoDisableLinearThreshold(pWorld, 0.01f * 0.01f);
-    dWorldSetAutoDisableAngularThreshold(pWorld, 0.01f * 0.01f);
+    // The library squares the thresholds itself (it compares squared speeds)
+    dWorldSetAutoDisableLinearThreshold(pWorld, 0.01f);
+    dWorldSetAutoDisableAngularThreshold(pWorld, 0.01f);
     dWorldSetAutoDisableTime(pWorld, 0.1f);
     dWorldSetAutoDisableSteps(pWorld, 0);
     // The platform's library starts with another global CFM: both are set to the values stated

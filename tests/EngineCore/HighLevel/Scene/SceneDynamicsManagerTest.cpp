@@ -169,8 +169,9 @@ TEST_F(SceneDynamicsManagerTest, WorldHasItsParametersAndTheRayIsNeverPaired)
         EXPECT_NEAR(dWorldGetERP(w), 0.2, 1e-7);
         EXPECT_NEAR(dWorldGetCFM(w), 1e-5, 1e-12);
         EXPECT_NEAR(dWorldGetContactSurfaceLayer(w), 0.001, 1e-9);
-        EXPECT_NEAR(dWorldGetAutoDisableLinearThreshold(w), 0.0001, 1e-9);
-        EXPECT_NEAR(dWorldGetAutoDisableAngularThreshold(w), 0.0001, 1e-9);
+        // The getters give the thresholds back unsquared (the library keeps 0.0001)
+        EXPECT_NEAR(dWorldGetAutoDisableLinearThreshold(w), 0.01, 1e-9);
+        EXPECT_NEAR(dWorldGetAutoDisableAngularThreshold(w), 0.01, 1e-9);
         EXPECT_NEAR(dWorldGetAutoDisableTime(w), 0.1, 1e-7);
         EXPECT_EQ(dWorldGetAutoDisableSteps(w), 0);
         EXPECT_EQ(dWorldGetAutoDisableFlag(w), 0);

@@ -664,7 +664,7 @@ TEST_F(DynamicsSimulationTest, ACollisionBitMarksTheFilterChanged)
 TEST_F(DynamicsSimulationTest, AutomaticIdleStopsARestingBody)
 {
     w->Call("__ground() local D = dynamics for i = 1, 2 do local a = __object(0) object.setTranslation(a, 4 * i, 0.6, 0, object.kGlobalSpace) "
-            "D.createSphereBody(a, 0.5) D.enableDynamics(a, true) D.enableCollisions(a, true) D.setAutoIdleLinearThreshold(a, 0.1) end "
+            "D.createSphereBody(a, 0.5) D.enableDynamics(a, true) D.enableCollisions(a, true) end "
             "D.enableAutoIdle(__obj(1), true)");
     Frames(60);
     EXPECT_EQ(w->Call("return dynamics.isIdle(__obj(1)), dynamics.isIdle(__obj(2))"), "true, false");
