@@ -14,6 +14,7 @@ namespace {
 constexpr float    kFloatMax           = 3.4028235e38f;
 constexpr float    kMinPrecision       = 1e-6f;
 constexpr uint32_t kMaxSamplesPerPass  = 1u << 20;
+constexpr float    kMaxRefinedSteps    = 64.0f;
 
 // Both vertices take the mean height and the normalised sum of both normals
 void UnifyBorderPair( TerrainGeometryMap &a, uint8_t ca, uint8_t ra, TerrainGeometryMap &b, uint8_t cb, uint8_t rb )
@@ -38,6 +39,8 @@ bool Terrain::FindClosestRoad( const Vector3 &vPoint, uint32_t &iLayer, uint32_t
     if (aRoadLayers.IsEmpty()) return false;
     // A precision at or below zero (or NaN) would halve the step for ever
     if (!(fPrecision > kMinPrecision)) fPrecision = kMinPrecision;
+    // An infinite one would skip even the first pass: the largest float takes a single sample
+    if (fPrecision > kFloatMax) fPrecision = kFloatMax;
     float fBest = kFloatMax;
 
     for (uint32_t l = 0; l < aRoadLayers.GetCount(); ++l)
@@ -75,8 +78,11 @@ bool Terrain::FindClosestRoad( const Vector3 &vPoint, uint32_t &iLayer, uint32_t
             float fStep = std::max(1.0f / float(n - 1), fPrecision);
             // One pass takes at most a bounded number of samples: very long curves start coarser
             if ((fEnd - fStart) / fStep > float(kMaxSamplesPerPass)) fStep = (fEnd - fStart) / float(kMaxSamplesPerPass);
-            while (fPrecision * 0.5f < fStep)
+            for (bool bFirst = true; fPrecision * 0.5f < fStep; bFirst = false)
             {
+                // A refined range spans four steps; far more means the parameter's float
+                // spacing has outgrown the step, and finer passes would only repeat samples
+                if (!bFirst && fEnd - fStart > kMaxRefinedSteps * fStep) break;
                 for (uint32_t s = 0; s <= kMaxSamplesPerPass; ++s)
                 {
                     const float a = fStart + float(s) * fStep;
@@ -127,10 +133,9 @@ void Terrain::UnifyChunkBorders( uint32_t i )
         return bExists && aChunks[k].oGeometryMap.GetSize() == s ? &aChunks[k].oGeometryMap : nullptr;
     };
     uint32_t iN = 0, iS = 0, iE = 0, iW = 0;
-    TerrainGeometryMap *pN = Neighbour(GetChunkNAdjacentChunk(i, iN), iN);
-    TerrainGeometryMap *pS = Neighbour(GetChunkSAdjacentChunk(i, iS), iS);
-    TerrainGeometryMap *pE = Neighbour(GetChunkEAdjacentChunk(i, iE), iE);
-    TerrainGeometryMap *pW = Neighbour(GetChunkWAdjacentChunk(i, iW), iW);
+    const bool bN = GetChunkNAdjacentChunk(i, iN), bS = GetChunkSAdjacentChunk(i, iS);
+    const bool bE = GetChunkEAdjacentChunk(i, iE), bW = GetChunkWAdjacentChunk(i, iW);
+    TerrainGeometryMap *pN = Neighbour(bN, iN), *pS = Neighbour(bS, iS), *pE = Neighbour(bE, iE), *pW = Neighbour(bW, iW);
     const uint8_t e = uint8_t(s - 1);
     for (uint32_t a = 0; a < s; ++a)
         for (uint32_t b = 0; b < s; ++b)
