@@ -793,4 +793,36 @@ TEST_F(SceneDynamicsManagerTest, RayOnTerrain)
     EXPECT_FALSE(m->LaunchRayOnTerrainStaticGeom(Ray3(Vector3(0.5f, 10.0f, 0.5f), Vector3(0.5f, 10.0f, 0.5f)), iChunk, vPoint, vNormal, fDistance, iSurface));
 }
 
+// Removing a chunk moves the later chunks down one index: their geoms follow under the new keys
+TEST_F(SceneDynamicsManagerTest, TerrainGeomsFollowRemovedChunks)
+{
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain &t = *s->GetTerrain();
+    t.SetCollider(true);
+    const std::vector<float> aHeights(5 * 5, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(AddTestChunk(t, Box(Vector3(0.0f), Vector3(8.0f, 1.0f, 8.0f)), Vector3(10.0f * float(i), 0.0f, 0.0f), 5, aHeights.data()));
+    for (uint32_t i : { 0u, 1u, 3u }) m->CreateTerrainStaticGeom(i);  // chunk 2 without a geom
+    ASSERT_EQ(m->GetTerrainStaticGeomCount(), 3u);
+    t.RemoveChunkAt(1);
+    ASSERT_EQ(t.GetChunkCount(), 3u);
+    EXPECT_EQ(m->GetTerrainStaticGeomCount(), 2u);
+    ASSERT_NE(m->GetTerrainStaticGeom(0), nullptr);
+    EXPECT_EQ(m->GetTerrainStaticGeom(1), nullptr);
+    const SceneDynamicsManager::ODEStaticGeom *g = m->GetTerrainStaticGeom(2);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->iSourceIndex, 2u);
+    ExpectNear(V(dGeomGetPosition(g->pGeom)), Vector3(30.0f, 0.0f, 0.0f));
+    unsigned iChunk = 99;
+    Vector3 vPoint, vNormal;
+    float fDistance = 0.0f;
+    unsigned char iSurface = 5;
+    ASSERT_TRUE(m->LaunchRayOnTerrainStaticGeom(Ray3(Vector3(30.5f, 10.0f, 0.5f), Vector3(30.5f, -10.0f, 0.5f)), iChunk, vPoint, vNormal, fDistance, iSurface));
+    EXPECT_EQ(iChunk, 2u);
+    t.RemoveChunkAt(0);
+    EXPECT_EQ(m->GetTerrainStaticGeomCount(), 1u);
+    ASSERT_NE(m->GetTerrainStaticGeom(1), nullptr);
+    EXPECT_EQ(m->GetTerrainStaticGeom(1)->iSourceIndex, 1u);
+}
+
 } // namespace
