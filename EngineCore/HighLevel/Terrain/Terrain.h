@@ -379,6 +379,13 @@ private:
     TerrainRoadLayer       *RoadLayer      ( uint32_t i )           { return i < aRoadLayers.GetCount() ? &aRoadLayers[i] : nullptr; }
     GeometryModifier       *Modifier       ( uint32_t i )           { return i < aGeometryModifiers.GetCount() ? &aGeometryModifiers[i] : nullptr; }
     const TerrainChunkEntityAnchor *Anchor ( uint32_t iChunk, uint32_t iLayer, uint32_t k ) const;   // null when absent
+    template<class T> static bool AppendRecord( Array<T, kMemTerrain> &a, uint32_t &iIndex )   // a default record
+    {
+        const uint32_t i = a.AddEmpty(1, true);
+        if (i == Array<T, kMemTerrain>::kInvalidIndex) return false;
+        iIndex = i;
+        return true;
+    }
 
     Array<Chunk, kMemTerrain>                   aChunks;
     Array<GeometryModifier, kMemTerrain>        aGeometryModifiers;

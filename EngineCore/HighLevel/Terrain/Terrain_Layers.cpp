@@ -94,10 +94,7 @@ Vector3 Unpack( const int8_t a[3] )
 
 bool Terrain::AddMaterialLayer( uint32_t &iIndex )
 {
-    const uint32_t i = aMaterialLayers.AddEmpty(1, true);
-    if (i == Array<TerrainMaterialLayer, kMemTerrain>::kInvalidIndex) return false;
-    iIndex = i;
-    return true;
+    return AppendRecord(aMaterialLayers, iIndex);
 }
 
 void Terrain::RemoveMaterialLayerAt( uint32_t i )                   { RemoveLayerAt(aChunks, aMaterialLayers, &Chunk::oMaterialInfos, i); }
@@ -133,10 +130,7 @@ void Terrain::SetMaterialLayerSlopeRangeAt( uint32_t i, float fMin, float fMax, 
 
 bool Terrain::AddVegetationLayer( uint32_t &iIndex )
 {
-    const uint32_t i = aVegetationLayers.AddEmpty(1, true);
-    if (i == Array<TerrainVegetationLayer, kMemTerrain>::kInvalidIndex) return false;
-    iIndex = i;
-    return true;
+    return AppendRecord(aVegetationLayers, iIndex);
 }
 
 void Terrain::RemoveVegetationLayerAt( uint32_t i )                 { RemoveLayerAt(aChunks, aVegetationLayers, &Chunk::oVegetationInfos, i); }

@@ -12,10 +12,7 @@ namespace Corvane { namespace EngineCore {
 
 bool Terrain::AddRoadLayer( uint32_t &iIndex )
 {
-    const uint32_t i = aRoadLayers.AddEmpty(1, true);
-    if (i == Array<TerrainRoadLayer, kMemTerrain>::kInvalidIndex) return false;
-    iIndex = i;
-    return true;
+    return AppendRecord(aRoadLayers, iIndex);
 }
 
 void Terrain::RemoveRoadLayerAt( uint32_t i )
@@ -84,10 +81,7 @@ bool Terrain::RemoveRoadLayerCurvePointAt( uint32_t i, uint32_t iCurve, uint32_t
 
 bool Terrain::AddGeometryModifier( uint32_t &iIndex )
 {
-    const uint32_t i = aGeometryModifiers.AddEmpty(1, true);
-    if (i == Array<GeometryModifier, kMemTerrain>::kInvalidIndex) return false;
-    iIndex = i;
-    return true;
+    return AppendRecord(aGeometryModifiers, iIndex);
 }
 
 void Terrain::RemoveGeometryModifierAt( uint32_t i )
