@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Ray3.h"
@@ -107,14 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     {
         std::vector<float> aHeights(size_t(iChunkSize) * iChunkSize);
         for (float &f : aHeights) f = r.F32();
-        Object *pChunk = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
-        if (pChunk)
+        Terrain *pTerrain = pScene->GetTerrain();
+        uint32_t iChunk = 0;
+        if (pTerrain->AddChunk(iChunk))
         {
-            pChunk->GetTransform().SetTranslation(r.V(), Transform::kGlobalSpace);
-            pChunk->Update(true);
-            pScene->GetTerrain()->AddChunk(Box(Vector3(0.0f), Vector3(fTerrainWidth, 1.0f, fTerrainWidth)), pChunk, uint8_t(iChunkSize), aHeights.data());
-            pChunk->Release();
-            pScene->GetTerrain()->SetCollider(true);
+            pTerrain->SetChunkBoundingBoxAt(iChunk, Box(Vector3(0.0f), Vector3(fTerrainWidth, 1.0f, fTerrainWidth)));
+            pTerrain->SetChunkPositionAt(iChunk, r.V());
+            pTerrain->GetChunkObjectAt(iChunk)->Update(true);
+            pTerrain->GetChunkGeometryMapAt(iChunk)->SetHeights(uint8_t(iChunkSize), aHeights.data());
+            pTerrain->SetCollider(true);
             m.ODERebuildSceneStaticGeom();
         }
     }

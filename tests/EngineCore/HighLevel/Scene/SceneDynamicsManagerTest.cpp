@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
+#include "support/TerrainChunkFixture.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -335,11 +336,7 @@ TEST_F(SceneDynamicsManagerTest, BodiesFallOntoColliderMeshAndTerrain)
     Object *pFloor = NewCollider(NewMesh({ { Plate(0.0f, 10.0f), kPlateIndices } }), Vector3(0.0f, 1.0f, 0.0f));
     ASSERT_TRUE(s->CreateTerrain());
     const std::vector<float> aHeights(9 * 9, 0.0f);
-    Object *pChunk = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
-    pChunk->GetTransform().SetTranslation(Vector3(40.0f, -2.0f, 0.0f), Transform::kGlobalSpace);
-    pChunk->Update(true);
-    ASSERT_TRUE(s->GetTerrain()->AddChunk(Box(Vector3(36.0f, -2.0f, -4.0f), Vector3(44.0f, -2.0f, 4.0f)), pChunk, 9, aHeights.data()));
-    pChunk->Release();
+    ASSERT_TRUE(AddTestChunk(*s->GetTerrain(), Box(Vector3(36.0f, -2.0f, -4.0f), Vector3(44.0f, -2.0f, 4.0f)), Vector3(40.0f, -2.0f, 0.0f), 9, aHeights.data()));
     s->GetTerrain()->SetCollider(true);
     m->Reinit();                                                    // builds the terrain geoms
     EXPECT_EQ(m->GetTerrainStaticGeomCount(), 1u);
@@ -654,14 +651,11 @@ TEST_F(SceneDynamicsManagerTest, TerrainGrids)
     const struct { uint8_t N; float fWidth; float fStep; float fStart; } aCases[] = {
         { 33, 64.0f, 2.0f, -32.0f }, { 33, 70.0f, 2.0f, -32.0f }, { 5, 9.0f, 2.0f, -4.0f }, { 4, 7.5f, 2.0f, -2.0f }, { 2, 3.0f, 3.0f, 0.0f },
     };
-    Object *pChunk = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
-    pChunk->GetTransform().SetTranslation(Vector3(10.0f, 20.0f, 30.0f), Transform::kGlobalSpace);
-    pChunk->Update(true);
     for (const auto &c : aCases)
     {
         std::vector<float> aHeights(size_t(c.N) * c.N);
         for (size_t i = 0; i < aHeights.size(); ++i) aHeights[i] = float(i % 7);
-        ASSERT_TRUE(t.AddChunk(Box(Vector3(0.0f), Vector3(c.fWidth, 1.0f, c.fWidth)), pChunk, c.N, aHeights.data()));
+        ASSERT_TRUE(AddTestChunk(t, Box(Vector3(0.0f), Vector3(c.fWidth, 1.0f, c.fWidth)), Vector3(10.0f, 20.0f, 30.0f), c.N, aHeights.data()));
     }
     m->CreateTerrainStaticGeom(0);                                  // not a collider: nothing
     EXPECT_EQ(m->GetTerrainStaticGeomCount(), 0u);
@@ -699,7 +693,6 @@ TEST_F(SceneDynamicsManagerTest, TerrainGrids)
     EXPECT_EQ(m->GetTerrainStaticGeomCount(), 4u);
     m->Clear();
     EXPECT_EQ(m->GetTerrainStaticGeomCount(), 0u);
-    pChunk->Release();
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -783,12 +776,9 @@ TEST_F(SceneDynamicsManagerTest, RayOnTerrain)
 {
     ASSERT_TRUE(s->CreateTerrain());
     const std::vector<float> aHeights(5 * 5, 1.0f);
-    Object *pChunk = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
     for (int i = 0; i < 2; ++i)
     {
-        pChunk->GetTransform().SetTranslation(Vector3(10.0f * float(i), -2.0f * float(i), 0.0f), Transform::kGlobalSpace);
-        pChunk->Update(true);
-        ASSERT_TRUE(s->GetTerrain()->AddChunk(Box(Vector3(0.0f), Vector3(8.0f, 1.0f, 8.0f)), pChunk, 5, aHeights.data()));
+        ASSERT_TRUE(AddTestChunk(*s->GetTerrain(), Box(Vector3(0.0f), Vector3(8.0f, 1.0f, 8.0f)), Vector3(10.0f * float(i), -2.0f * float(i), 0.0f), 5, aHeights.data()));
         s->GetTerrain()->SetCollider(true);
         m->CreateTerrainStaticGeom(uint32_t(i));
     }
@@ -802,7 +792,38 @@ TEST_F(SceneDynamicsManagerTest, RayOnTerrain)
     EXPECT_NEAR(vPoint.y, -1.0f, 1e-4f);
     EXPECT_NEAR(fDistance, 11.0f, 1e-4f);
     EXPECT_FALSE(m->LaunchRayOnTerrainStaticGeom(Ray3(Vector3(0.5f, 10.0f, 0.5f), Vector3(0.5f, 10.0f, 0.5f)), iChunk, vPoint, vNormal, fDistance, iSurface));
-    pChunk->Release();
+}
+
+// Removing a chunk moves the later chunks down one index: their geoms follow under the new keys
+TEST_F(SceneDynamicsManagerTest, TerrainGeomsFollowRemovedChunks)
+{
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain &t = *s->GetTerrain();
+    t.SetCollider(true);
+    const std::vector<float> aHeights(5 * 5, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(AddTestChunk(t, Box(Vector3(0.0f), Vector3(8.0f, 1.0f, 8.0f)), Vector3(10.0f * float(i), 0.0f, 0.0f), 5, aHeights.data()));
+    for (uint32_t i : { 0u, 1u, 3u }) m->CreateTerrainStaticGeom(i);  // chunk 2 without a geom
+    ASSERT_EQ(m->GetTerrainStaticGeomCount(), 3u);
+    t.RemoveChunkAt(1);
+    ASSERT_EQ(t.GetChunkCount(), 3u);
+    EXPECT_EQ(m->GetTerrainStaticGeomCount(), 2u);
+    ASSERT_NE(m->GetTerrainStaticGeom(0), nullptr);
+    EXPECT_EQ(m->GetTerrainStaticGeom(1), nullptr);
+    const SceneDynamicsManager::ODEStaticGeom *g = m->GetTerrainStaticGeom(2);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->iSourceIndex, 2u);
+    ExpectNear(V(dGeomGetPosition(g->pGeom)), Vector3(30.0f, 0.0f, 0.0f));
+    unsigned iChunk = 99;
+    Vector3 vPoint, vNormal;
+    float fDistance = 0.0f;
+    unsigned char iSurface = 5;
+    ASSERT_TRUE(m->LaunchRayOnTerrainStaticGeom(Ray3(Vector3(30.5f, 10.0f, 0.5f), Vector3(30.5f, -10.0f, 0.5f)), iChunk, vPoint, vNormal, fDistance, iSurface));
+    EXPECT_EQ(iChunk, 2u);
+    t.RemoveChunkAt(0);
+    EXPECT_EQ(m->GetTerrainStaticGeomCount(), 1u);
+    ASSERT_NE(m->GetTerrainStaticGeom(1), nullptr);
+    EXPECT_EQ(m->GetTerrainStaticGeom(1)->iSourceIndex, 1u);
 }
 
 } // namespace

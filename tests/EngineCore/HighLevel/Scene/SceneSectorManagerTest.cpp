@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "support/TerrainChunkFixture.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
@@ -79,7 +80,7 @@ protected:
         const float h[4] = { 0, 0, 0, 0 };
         for (float x : { 0.0f, 32.0f })
             for (float z : { 0.0f, 32.0f })
-                ASSERT_TRUE(s->GetTerrain()->AddChunk(B(x, 0, z, x + 32, 8, z + 32), nullptr, 2, h));
+                ASSERT_TRUE(AddTestChunk(*s->GetTerrain(), B(x, 0, z, x + 32, 8, z + 32), Vector3(0.0f), 2, h));
     }
     std::string Bytes( const SceneSectorManager &o ) const
     {

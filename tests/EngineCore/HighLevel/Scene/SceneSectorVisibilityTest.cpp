@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "support/TerrainChunkFixture.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
@@ -169,7 +170,7 @@ TEST_F(SceneSectorVisibilityTest, LinesOfSightOverTheTerrain)
             for (uint32_t z = 0; z < N; ++z)
                 for (uint32_t x = 34; x <= 38; ++x) aHeights[z * N + x] = 8.0f;
         ASSERT_TRUE(s->CreateTerrain());
-        ASSERT_TRUE(s->GetTerrain()->AddChunk(B(0, 0, 0, 64, bRidge ? 8.0f : 0.0f, 8), nullptr, N, aHeights.data()));
+        ASSERT_TRUE(AddTestChunk(*s->GetTerrain(), B(0, 0, 0, 64, bRidge ? 8.0f : 0.0f, 8), Vector3(0.0f), N, aHeights.data()));
     };
     const auto Check = [&]( bool bWallCounts ) {
         for (uint32_t a : Leaves())

@@ -12,6 +12,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "support/TerrainChunkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -446,9 +447,8 @@ TEST_F(SceneTest, CopyTakesObjectsGroupsTagsCameraTerrainAndSettings)
     src->GetSectorManager()->SetMaxDepth(4);
     ASSERT_TRUE(src->CreateTerrain());
     const float aHeights[4] = { 1, 2, 3, 4 };
-    Object *chunk = o->CreateObject(Object::kTypeDummy, 0);
-    ASSERT_TRUE(src->GetTerrain()->AddChunk(Box(Vector3(0.0f), Vector3(8.0f)), chunk, 2, aHeights));
-    chunk->Release();
+    ASSERT_TRUE(AddTestChunk(*src->GetTerrain(), Box(Vector3(0.0f), Vector3(8.0f)), Vector3(1.0f, 2.0f, 3.0f), 2, aHeights));
+    const Object *chunk = src->GetTerrain()->GetChunkObjectAt(0);
 
     Scene *dst = f->CreateTemporaryScene(nullptr);
     ASSERT_NE(dst, nullptr);
@@ -471,10 +471,14 @@ TEST_F(SceneTest, CopyTakesObjectsGroupsTagsCameraTerrainAndSettings)
     ASSERT_NE(dst->GetTerrain(), nullptr);
     EXPECT_EQ(dst->GetTerrain()->GetScene(), dst);
     ASSERT_EQ(dst->GetTerrain()->GetChunkCount(), 1u);
-    EXPECT_EQ(dst->GetTerrain()->GetChunkObjectAt(0), chunk);
+    // The copy's chunk has an object of its own at the same place; its box spans the heights
+    ASSERT_NE(dst->GetTerrain()->GetChunkObjectAt(0), nullptr);
+    EXPECT_NE(dst->GetTerrain()->GetChunkObjectAt(0), chunk);
+    EXPECT_EQ(dst->GetTerrain()->GetChunkPositionAt(0), Vector3(1.0f, 2.0f, 3.0f));
     EXPECT_EQ(dst->GetTerrain()->GetChunkBoundingBoxAt(0).max.x, 8.0f);
     EXPECT_EQ(dst->GetTerrain()->GetChunkGeometryMapAt(0)->GetHeight(1, 1), 4.0f);
-    EXPECT_EQ(dst->GetTerrain()->GetBoundingBox().max.y, 8.0f);
+    EXPECT_EQ(dst->GetTerrain()->GetChunkBoundingBoxAt(0).min.y, 1.0f);
+    EXPECT_EQ(dst->GetTerrain()->GetBoundingBox().max.y, 4.0f);
     EXPECT_EQ(dst->GetID(), 0u);
     EXPECT_EQ(f->GetScenesCount(), 1u);                             // temporary scenes are not listed
 

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "support/TerrainChunkFixture.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -575,7 +576,7 @@ TEST_F(GFXParticleSystemSceneTest, TerrainCollisionsSlideOrDestroy)
 {
     ASSERT_TRUE(pScene->CreateTerrain());
     const float aHeights[4] = { 5.0f, 5.0f, 5.0f, 5.0f };
-    ASSERT_TRUE(pScene->GetTerrain()->AddChunk(Box(Vector3(-10.0f, 0.0f, -10.0f), Vector3(10.0f, 5.0f, 10.0f)), nullptr, 2, aHeights));
+    ASSERT_TRUE(AddTestChunk(*pScene->GetTerrain(), Box(Vector3(-10.0f, 0.0f, -10.0f), Vector3(10.0f, 5.0f, 10.0f)), Vector3(0.0f), 2, aHeights));
     float h = 0.0f;
     Vector3 n;
     EXPECT_FALSE(pScene->GetTerrain()->GetHeightAndNormal(11.0f, 0.0f, h, n));
