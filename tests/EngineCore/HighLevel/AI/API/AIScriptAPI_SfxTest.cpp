@@ -237,6 +237,12 @@ const ScriptCase aCases[] = {
           "local b = S.getParticleVortexFieldStrength(e, 1) S.removeAllParticleVortexFields(e) "
           "return a, b, S.getParticleVortexFieldStrength(e, 0)",
       "3, nil, nil", "" },
+    { "HostileArgumentsOnRealEmittersFieldsAndTrails", "sfx.addParticleVortexField(__obj(2)) sfx.addParticleAttractorField(__obj(2), 0)", 2,
+      SFX "local a = { 0/0, -1, 1e30, 2^32, -2^31, 'x', {}, 1, 0 } "
+          "for name, f in pairs(S) do if type(f) == 'function' then for k = 1, 9 do "
+          "  f(e, a[k], a[(k % 9) + 1], a[k], a[((k + 2) % 9) + 1], a[k], 0/0, -1, 1e30) end end end "
+          "return S.getParticleEmitterCount(e), S.getTrailCount(e)",
+      "2, 1", "" },
     { "TrailCount", "", 0,
       SFX "S.startTrailAt(e, 1) S.pauseTrailAt(e, -1) S.stopTrailAt(m, 0) S.setTrailAnchor0At(e, 5, 1, 1, 1, 0) "
           "return S.getTrailCount(e), S.getTrailCount(m), S.getTrailCount(n)",
