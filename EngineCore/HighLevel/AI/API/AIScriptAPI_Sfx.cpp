@@ -30,6 +30,13 @@ template <typename F> void EachTrail( Object *p, F f )
         for (uint32_t i = 0; i < a->GetPolygonTrailCount(); ++i) f(*a->GetPolygonTrailAt(i));
 }
 
+// An emitter factor; 1 when the index names no emitter
+float FactorOf( const Object *p, uint32_t i, float (GFXParticleSystemInstance::*fn)( ) const )
+{
+    const GFXParticleSystemInstance *e = P::GetEmitter(p, i);
+    return e ? (e->*fn)() : 1.0f;
+}
+
 ObjectSfxAttributes *WithAttractor( const Object *p, uint32_t i )
 {
     ObjectSfxAttributes *a = P::GetSfx(p);
@@ -125,29 +132,10 @@ void AIScriptAPI_Sfx::SetParticleEmitterGenerationRateAt( Object *p, uint32_t i,
 void AIScriptAPI_Sfx::SetParticleEmitterLifeTimeFactorAt( Object *p, uint32_t i, float f )     { if (GFXParticleSystemInstance *e = GetEmitter(p, i)) e->SetEmitterLifeTimeFactor(f); }
 void AIScriptAPI_Sfx::SetParticleEmitterInitialSpeedFactorAt( Object *p, uint32_t i, float f ) { if (GFXParticleSystemInstance *e = GetEmitter(p, i)) e->SetEmitterInitialSpeedFactor(f); }
 
-float AIScriptAPI_Sfx::GetParticleEmitterUniformScaleAt( const Object *p, uint32_t i )
-{
-    const GFXParticleSystemInstance *e = GetEmitter(p, i);
-    return e ? e->GetEmitterScaleFactor() : 1.0f;
-}
-
-float AIScriptAPI_Sfx::GetParticleEmitterGenerationRateAt( const Object *p, uint32_t i )
-{
-    const GFXParticleSystemInstance *e = GetEmitter(p, i);
-    return e ? e->GetEmitterGenerationRate() : 1.0f;
-}
-
-float AIScriptAPI_Sfx::GetParticleEmitterLifeTimeFactorAt( const Object *p, uint32_t i )
-{
-    const GFXParticleSystemInstance *e = GetEmitter(p, i);
-    return e ? e->GetEmitterLifeTimeFactor() : 1.0f;
-}
-
-float AIScriptAPI_Sfx::GetParticleEmitterInitialSpeedFactorAt( const Object *p, uint32_t i )
-{
-    const GFXParticleSystemInstance *e = GetEmitter(p, i);
-    return e ? e->GetEmitterInitialSpeedFactor() : 1.0f;
-}
+float AIScriptAPI_Sfx::GetParticleEmitterUniformScaleAt( const Object *p, uint32_t i )       { return FactorOf(p, i, &GFXParticleSystemInstance::GetEmitterScaleFactor); }
+float AIScriptAPI_Sfx::GetParticleEmitterGenerationRateAt( const Object *p, uint32_t i )     { return FactorOf(p, i, &GFXParticleSystemInstance::GetEmitterGenerationRate); }
+float AIScriptAPI_Sfx::GetParticleEmitterLifeTimeFactorAt( const Object *p, uint32_t i )     { return FactorOf(p, i, &GFXParticleSystemInstance::GetEmitterLifeTimeFactor); }
+float AIScriptAPI_Sfx::GetParticleEmitterInitialSpeedFactorAt( const Object *p, uint32_t i ) { return FactorOf(p, i, &GFXParticleSystemInstance::GetEmitterInitialSpeedFactor); }
 
 uint32_t AIScriptAPI_Sfx::GetParticleEmitterAliveParticleCountAt( const Object *p, uint32_t i )
 {
