@@ -9,7 +9,8 @@
 //   VELMO_SCRIPT_CASES(ScriptCaseTest, HashTable, aCases)
 //
 // A case file that needs more of the world (host callbacks, files) derives its fixture from
-// ScriptCaseTest and overrides Prepare, which runs before the setup.
+// ScriptCaseTest and overrides Prepare, which runs before the setup (and Frames, which runs the
+// case's frames).
 
 #include "support/ScriptWorld.h"
 
@@ -40,6 +41,7 @@ protected:
     void        TearDown        ( ) override                        { Finish(*w); w.reset(); }
     virtual void Prepare        ( ScriptWorld & )                   { }
     virtual void Finish         ( ScriptWorld & )                   { }
+    virtual void Frames         ( uint32_t n )                      { w->Frames(n); }    // between setup and call
 
     void        RunCase         ( const ScriptCase &c )
     {
@@ -48,7 +50,7 @@ protected:
             const std::string s = w->Call(c.pSetup);
             ASSERT_EQ(s.rfind("error:", 0), std::string::npos) << "setup: " << s;
         }
-        w->Frames(c.iFrames);
+        Frames(c.iFrames);
         w->TakeLog();
         EXPECT_EQ(w->Call(c.pCall), c.pResults) << c.pCall;
         if (c.pLog == nullptr) return;

@@ -129,6 +129,9 @@ void GFXParticleSystemInstance::Reinit( )
 
 void GFXParticleSystemInstance::Stop( )
 {
+    // A running step hands back a list that the next frame's Reinit throws away; waiting for it
+    // keeps the emptied front list and the step's counts in one state, as Reinit does.
+    WaitForStep();
     iState |= kStatePaused | kStateReinitPending;
     iAliveCount = 0;
 }

@@ -95,7 +95,7 @@ public:
     void                Reinit                      ( );                        // waits for a running step
     void                Play                        ( )                         { iState &= uint16_t(~kStatePaused); }
     void                Pause                       ( )                         { iState |= kStatePaused; }
-    void                Stop                        ( );                        // empty now, reinitialised on the next frame
+    void                Stop                        ( );                        // waits for a running step; empty now, reinitialised on the next frame
     bool                IsPaused                    ( ) const                   { return (iState & kStatePaused) != 0; }
     bool                IsUpdateRequested           ( ) const                   { return bStepRequested.load(std::memory_order_acquire); }
     bool                IsUpdateFinished            ( ) const                   { return bStepFinished.load(std::memory_order_acquire); }

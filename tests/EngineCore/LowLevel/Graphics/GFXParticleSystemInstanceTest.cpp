@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -35,6 +38,7 @@ struct GFXParticleSystemInstanceTestAccess
         o.bStepFinished.store(!bRunning);
     }
     static float StartTime( const GFXParticleSystemInstance &o ) { return o.fStartTime; }
+    static void FinishStep( GFXParticleSystemInstance &o )          { o.MarkUpdateFinished(); }
 };
 }} // namespace Corvane::EngineCore
 
@@ -487,6 +491,31 @@ TEST_F(GFXParticleSystemInstanceTest, FieldChangesDuringAWorkerStepWaitForTheNex
     EXPECT_EQ(b->GetRefCount(), 1u);
     a->Release();
     b->Release();
+}
+
+// Stop clears the alive count only once a step running on the worker has finished
+TEST_F(GFXParticleSystemInstanceTest, StopWaitsForARunningStep)
+{
+    GFXParticleSystem *s = System("s");
+    s->SetParticleInitialyAlive(1.0f);
+    s->SetParticleGenerationInitialDelay(0.0f);
+    GFXParticleSystemInstance o;
+    o.SetParticleSystem(s);
+    o.RunOneFrame(0.1f, nullptr);
+    ASSERT_TRUE(o.RunOneFrame(0.1f, nullptr));
+
+    Access::SetStepRunning(o, true);
+    std::atomic<bool> bFinished { false };
+    std::thread t([&] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); bFinished = true; Access::FinishStep(o); });
+    o.Stop();
+    EXPECT_TRUE(bFinished.load());
+    EXPECT_TRUE(o.IsUpdateFinished());
+    EXPECT_EQ(o.GetParticleAliveCount(), 0);
+    EXPECT_TRUE(o.IsPaused());
+    t.join();
+    // The finished step's list is thrown away by the reinitialisation of the next frame
+    EXPECT_FALSE(o.RunOneFrame(0.1f, nullptr));
+    EXPECT_EQ(o.GetParticleAliveCount(), 0);
 }
 
 TEST_F(GFXParticleSystemInstanceTest, RecordRoundTripAndReferences)

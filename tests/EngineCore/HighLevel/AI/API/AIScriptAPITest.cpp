@@ -56,6 +56,7 @@ const PackageRow aPackageTable[] = {
 const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table",
     "light", "projector", "navigation", "sensor", "sound", "collider", "group", "xml", "scene",
     "dynamics",
+    "sfx",
 };
 
 bool IsPartial( const char *pName )
@@ -77,6 +78,7 @@ const AliasGroup aAliasGroups[] = {
     { "dynamics", "addTorque", "addConstantTorque" },
     { "dynamics", "setHinge2JointAxis1AngleLimitMin", "setHinge2JointAxis1AngleMin" },
     { "dynamics", "setHinge2JointAxis1AngleLimitMax", "setHinge2JointAxis1AngleMax" },
+    { "sfx", "startParticleEmitterAt", "playParticleEmitterAt" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");

@@ -107,8 +107,12 @@ TEST_F(SoundPackageTest, PauseResumeStopAndSettings)
     EXPECT_EQ(Call("return S.isPaused(s, 0)"), "false");
     Call("S.stop(s, 0)");
     EXPECT_EQ(Call("return S.isPlaying(s, 0), S.isPaused(s, 0)"), "false, false");
+    // The device sees each operation once, in order, on the sound's channel
     const std::vector<std::string> a = Calls();
-    EXPECT_GE(a.size(), 5u);
+    ASSERT_EQ(a.size(), 6u);
+    EXPECT_EQ(a[0].rfind("play sound Shot 1 loop 1 ", 0), 0u) << a[0];
+    EXPECT_EQ(std::vector<std::string>(a.begin() + 1, a.end()),
+              (std::vector<std::string>{ "pause 0 on", "pause 0 off", "volume 0 0.25", "pitch 0 2", "stop 0" }));
 }
 
 TEST_F(SoundPackageTest, SpatializationNeedsNoBank)
