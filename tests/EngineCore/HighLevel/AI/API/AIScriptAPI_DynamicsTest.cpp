@@ -13,6 +13,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "support/ObjectScriptCase.h"
+#include "support/TerrainChunkFixture.h"
 
 #include <lua.hpp>
 
@@ -45,9 +46,7 @@ int Ground( lua_State * )
     Scene *s = pWorld->pScene;
     if (!s->CreateTerrain()) return 0;
     const std::vector<float> aHeights(9 * 9, 0.0f);
-    Object *pChunk = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
-    s->GetTerrain()->AddChunk(Box(Vector3(-20.0f, 0.0f, -20.0f), Vector3(20.0f, 0.0f, 20.0f)), pChunk, 9, aHeights.data());
-    pChunk->Release();
+    AddTestChunk(*s->GetTerrain(), Box(Vector3(-20.0f, 0.0f, -20.0f), Vector3(20.0f, 0.0f, 20.0f)), Vector3(0.0f), 9, aHeights.data());
     s->GetTerrain()->SetCollider(true);
     s->GetDynamicsManager()->Reinit();
     return 0;
