@@ -55,6 +55,7 @@ const PackageRow aPackageTable[] = {
 // has landed so far (possibly nothing), which must fit their row.
 const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table",
     "light", "projector", "navigation", "sensor", "sound", "collider", "group", "xml", "scene",
+    "animation",
 };
 
 bool IsPartial( const char *pName )
@@ -70,6 +71,7 @@ const AliasGroup aAliasGroups[] = {
     { "ai", "setget",       "setBaseVariable" },
     { "ai", "changeState",  "sendStateChange" },
     { "scene", "setObjectTag", "setRuntimeObjectTag" },
+    { "animation", "changeClip", "setCurrentClip" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");
