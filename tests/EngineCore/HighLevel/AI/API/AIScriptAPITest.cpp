@@ -55,7 +55,7 @@ const PackageRow aPackageTable[] = {
 // has landed so far (possibly nothing), which must fit their row.
 const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table",
     "light", "projector", "navigation", "sensor", "sound", "collider", "group", "xml", "scene",
-    "animation",
+    "animation", "camera",
 };
 
 bool IsPartial( const char *pName )
