@@ -5,6 +5,11 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/ScriptAPI.h"
+#include "EngineCore/HighLevel/Animation/AnimBank.h"
+#include "EngineCore/HighLevel/Animation/AnimClip.h"
+#include "EngineCore/HighLevel/Animation/AnimController.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "support/ScriptWorld.h"
 
@@ -110,10 +115,29 @@ int Fuzz( lua_State *L )
     return 0;
 }
 
+// The world's object also gets camera attributes and an animation controller whose bank holds
+// clip 1 (one named channel), so that the attribute packages reach their work
+void EquipObject( Object *p )
+{
+    if (p == nullptr || !p->CreateCameraAttributes() || !p->CreateAnimController()) return;
+    AnimBank *b = nullptr;
+    AnimClip *c = nullptr;
+    if (!AnimBank::Create(&b)) return;
+    if (AnimClip::Create(&c))
+    {
+        c->AddChannel(String("root"));
+        b->SetClip(1, c);
+        c->Release();
+    }
+    p->GetAnimController()->SetAnimBank(b);
+    b->Release();
+}
+
 void Start( )
 {
     static VelmoTest::ScriptWorld oWorld;
     pWorld = &oWorld;
+    EquipObject(oWorld.pObject);
     const ScriptAPI *pAPI = Kernel::GetInstance()->GetAIScriptAPI();
     for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
     {

@@ -3,9 +3,18 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Collider.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Group.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIFunction.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
+#include "support/MeshFixtures.h"
 #include "support/ObjectScriptCase.h"
 
+#include <lua.hpp>
+
 #include <cstring>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 using VelmoTest::ObjectScriptCaseTest;
@@ -90,5 +99,61 @@ const ScriptCase aCases[] = {
       "0, 0, nil, nil, nil", "" },
 };
 VELMO_SCRIPT_CASES(ObjectScriptCaseTest, ColliderGroup, aCases)
+
+// A shape showing a mesh of two plates: __plate(inScene) makes one and returns a handle,
+// __geoms() counts the static geometries of the world's scene
+class ColliderSceneCaseTest : public ObjectScriptCaseTest
+{
+protected:
+    void Prepare( VelmoTest::ScriptWorld &w ) override
+    {
+        ObjectScriptCaseTest::Prepare(w);
+        pCurrent = this;
+        pMesh = MeshFixtures::NewMesh();
+        const std::vector<uint32_t> aIndices = { 0, 2, 1, 0, 3, 2 };
+        for (float y : { 0.0f, 1.0f })
+        {
+            GFXMeshSubset *b = pMesh->CreateSubset();
+            MeshFixtures::Fill(*b, GFXVertexBuffer::kVertexFormatPC, { { -5, y, -5 }, { 5, y, -5 }, { 5, y, 5 }, { -5, y, 5 } }, &aIndices);
+            b->SetPrimitiveType(GFXMeshSubset::kPrimitiveTypeTriangleList);
+        }
+        pMesh->ComputeBoundingVolumes();
+        lua_register(w.L(), "__plate", Plate);
+        lua_register(w.L(), "__geoms", Geoms);
+    }
+    void Finish( VelmoTest::ScriptWorld &w ) override
+    {
+        ObjectScriptCaseTest::Finish(w);
+        pMesh.reset();
+        pCurrent = nullptr;
+    }
+    static int Plate( lua_State *L )
+    {
+        Object *p = pCurrent->oObjects.Make(Object::kTypeShape, lua_isnoneornil(L, 1) || lua_toboolean(L, 1));
+        if (p == nullptr) return 0;
+        p->GetShapeAttributes()->CreateMeshInstance(pCurrent->pMesh.get());
+        lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(pCurrent->w->pStack->CreateTemporaryHandle(AIStack::kHandleObject, p, false))));
+        return 1;
+    }
+    static int Geoms( lua_State *L )
+    {
+        const SceneDynamicsManager *m = pCurrent->w->pScene ? pCurrent->w->pScene->GetDynamicsManager() : nullptr;
+        lua_pushnumber(L, m ? m->GetObjectStaticGeomCount() : -1);
+        return 1;
+    }
+    static ColliderSceneCaseTest *pCurrent;
+    MeshFixtures::MeshPtr pMesh;
+};
+ColliderSceneCaseTest *ColliderSceneCaseTest::pCurrent = nullptr;
+
+// The plate's two subsets enter the dynamics world with the collider and leave with it
+const ScriptCase aSceneCases[] = {
+    { "StaticGeometryFollowsTheCollider", "", 0,
+      "local C, p, q = collider, __plate(), __plate(false) local r = { __geoms() } local function P(v) r[#r + 1] = v end "
+      "P(C.create(p)) P(__geoms()) P(C.create(p)) P(__geoms()) C.setAlwaysDisabled(p, true) P(__geoms()) C.destroy(p) P(__geoms()) "
+      "P(C.create(q)) P(__geoms()) P(C.create(p)) P(__geoms()) C.destroy(p) C.destroy(q) P(__geoms()) return unpack(r)",
+      "0, true, 2, false, 2, 2, 0, true, 0, true, 2, 0", "" },
+};
+VELMO_SCRIPT_CASES(ColliderSceneCaseTest, ColliderScene, aSceneCases)
 
 } // namespace
