@@ -82,6 +82,33 @@ static BIO_METHOD *GetSocketBIOMethod( )
     return pMethod;
 }
 
+// The trust store: the system's authorities and the owner's trust file, read once for every
+// connection (reading the system's bundle costs far more than a handshake) and shared by the
+// sessions' contexts, which only read it. Read again when the trust file changes.
+static X509_STORE *GetTrustStore( const String &sTrustFile )
+{
+    static std::mutex oLock;
+    static X509_STORE *pStore = nullptr;
+    static String sStoreTrustFile;
+    std::lock_guard<std::mutex> oGuard(oLock);
+    if (pStore && sStoreTrustFile == sTrustFile)
+    {
+        X509_STORE_up_ref(pStore);
+        return pStore;
+    }
+    X509_STORE *pNew = X509_STORE_new();
+    if (pNew == nullptr) return nullptr;
+    X509_STORE_set_default_paths(pNew);
+    if (!sTrustFile.IsEmpty() && X509_STORE_load_file(pNew, sTrustFile.GetBuffer()) != 1)
+        Log::MessageF(kNetworkCategory, "SSL connection : trust file %s can't be read", sTrustFile.GetBuffer());
+    ERR_clear_error();
+    if (pStore) X509_STORE_free(pStore);
+    pStore = pNew;
+    sStoreTrustFile = sTrustFile;
+    X509_STORE_up_ref(pStore);
+    return pStore;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Target
 
@@ -214,12 +241,8 @@ bool HTTPRequest::StartTLS( )
     {
         SSL_CTX_set_min_proto_version(pTLSContext, TLS1_2_VERSION);
         SSL_CTX_set_verify(pTLSContext, SSL_VERIFY_PEER, nullptr);
-        SSL_CTX_set_default_verify_paths(pTLSContext);
-        if (pOwner && !pOwner->GetTrustFile().IsEmpty())
-        {
-            if (SSL_CTX_load_verify_locations(pTLSContext, pOwner->GetTrustFile().GetBuffer(), nullptr) != 1)
-                Log::MessageF(kNetworkCategory, "SSL connection : trust file %s can't be read", pOwner->GetTrustFile().GetBuffer());
-        }
+        X509_STORE *pStore = GetTrustStore(pOwner ? pOwner->GetTrustFile() : String());
+        if (pStore) SSL_CTX_set_cert_store(pTLSContext, pStore);    // takes the reference
         // A write that would block is tried again later with the buffer moved on
         SSL_CTX_set_mode(pTLSContext, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         pTLSSession = SSL_new(pTLSContext);
