@@ -1,6 +1,7 @@
 #include "EngineCore/Network/Http/HTTPRequest.h"
 
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/Socks4Exchange.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "Platform/Posix/Socket_Posix.h"
@@ -19,15 +20,25 @@ namespace Corvane { namespace ClientCore {
 using namespace EngineCore;
 
 static constexpr int kNetworkCategory = 116;
+static constexpr size_t kTLSReadAhead = 256 * 1024;          // bytes OpenSSL reads from the socket at once
 
 // ---------------------------------------------------------------------------------------------
 // TLS over the request's socket. OpenSSL's own socket BIO writes with a plain send, which raises
 // SIGPIPE on a reset peer; this one goes through the platform layer, whose writes never do.
 
+// The BIO's link to its socket; reads wait (the socket's own time-out) unless told not to.
+struct SocketLink
+{
+    int         iSocket     = -1;
+    bool        bNoWait     = false;
+};
+
 static int SocketBIOWrite( BIO *pBIO, const char *p, int n )
 {
     BIO_clear_retry_flags(pBIO);
-    const ssize_t iSent = Socket_Posix::Send(int(intptr_t(BIO_get_data(pBIO))), p, size_t(n > 0 ? n : 0));
+    const SocketLink *pLink = static_cast<const SocketLink *>(BIO_get_data(pBIO));
+    if (pLink == nullptr) return -1;
+    const ssize_t iSent = Socket_Posix::Send(pLink->iSocket, p, size_t(n > 0 ? n : 0));
     if (iSent < 0 && Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) BIO_set_retry_write(pBIO);
     return int(iSent);
 }
@@ -35,9 +46,18 @@ static int SocketBIOWrite( BIO *pBIO, const char *p, int n )
 static int SocketBIORead( BIO *pBIO, char *p, int n )
 {
     BIO_clear_retry_flags(pBIO);
-    const ssize_t iRead = Socket_Posix::Receive(int(intptr_t(BIO_get_data(pBIO))), p, size_t(n > 0 ? n : 0));
+    const SocketLink *pLink = static_cast<const SocketLink *>(BIO_get_data(pBIO));
+    if (pLink == nullptr) return -1;
+    const size_t iCount = size_t(n > 0 ? n : 0);
+    const ssize_t iRead = pLink->bNoWait ? Socket_Posix::ReceiveNow(pLink->iSocket, p, iCount) : Socket_Posix::Receive(pLink->iSocket, p, iCount);
     if (iRead < 0 && Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) BIO_set_retry_read(pBIO);
     return int(iRead);
+}
+
+static void SetReadWait( ssl_st *pSession, bool bWait )
+{
+    SocketLink *pLink = static_cast<SocketLink *>(BIO_get_data(SSL_get_rbio(pSession)));
+    if (pLink) pLink->bNoWait = !bWait;
 }
 
 static int SocketBIOPuts( BIO *pBIO, const char *p )
@@ -59,8 +79,11 @@ static int SocketBIOCreate( BIO *pBIO )
 }
 
 // The socket belongs to the request: freeing the BIO leaves it open.
-static int SocketBIODestroy( BIO * )
+static int SocketBIODestroy( BIO *pBIO )
 {
+    SocketLink *pLink = static_cast<SocketLink *>(BIO_get_data(pBIO));
+    Memory::Delete(pLink);
+    BIO_set_data(pBIO, nullptr);
     return 1;
 }
 
@@ -245,14 +268,19 @@ bool HTTPRequest::StartTLS( )
         if (pStore) SSL_CTX_set_cert_store(pTLSContext, pStore);    // takes the reference
         // A write that would block is tried again later with the buffer moved on
         SSL_CTX_set_mode(pTLSContext, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        // Reads take whole runs of records from the socket, not one record header at a time
+        SSL_CTX_set_read_ahead(pTLSContext, 1);
+        SSL_CTX_set_default_read_buffer_len(pTLSContext, kTLSReadAhead);
         pTLSSession = SSL_new(pTLSContext);
         bReady = pTLSSession != nullptr;
     }
     BIO *pBIO = bReady ? BIO_new(pMethod) : nullptr;
-    if (bReady && pBIO == nullptr) bReady = false;
+    SocketLink *pLink = pBIO ? Memory::New<SocketLink>() : nullptr;
+    if (pBIO) BIO_set_data(pBIO, pLink);
+    if (bReady && pLink == nullptr) bReady = false;
     if (bReady)
     {
-        BIO_set_data(pBIO, reinterpret_cast<void *>(intptr_t(iSocket)));
+        pLink->iSocket = iSocket;
         SSL_set_bio(pTLSSession, pBIO, pBIO);
         // The peer must prove the name asked for: a dotted host by its address, a name by its name
         uint32_t iDotted = 0;
@@ -293,6 +321,7 @@ bool HTTPRequest::StartTLS( )
 
 void HTTPRequest::CloseTLS( )
 {
+    bTLSPartialRecord = false;
     if (pTLSSession)
     {
         // A close notification only on a session that completed its handshake
@@ -376,18 +405,40 @@ ssize_t HTTPRequest::ReceiveData( Buffer &oBuffer, uint32_t iMaxCapacity )
     else
     {
         ERR_clear_error();
+        // With nothing in the socket only what OpenSSL holds is read, without waiting for more
+        SetReadWait(pTLSSession, iWaiting > 0);
+        if (iWaiting > 0) bTLSPartialRecord = false;
         const int iResult = SSL_read(pTLSSession, pTarget, iFree > uint32_t(INT_MAX) ? INT_MAX : int(iFree));
         if (iResult <= 0)
         {
             const int iCode = SSL_get_error(pTLSSession, iResult);
             ERR_clear_error();
+            SetReadWait(pTLSSession, true);
             // Want-read or want-write (a socket time-out mid-record): nothing yet. A clean close
             // notification ends a body like a closed socket does.
+            if (iCode == SSL_ERROR_WANT_READ && iWaiting == 0) bTLSPartialRecord = true;
             if (iCode == SSL_ERROR_WANT_READ || iCode == SSL_ERROR_WANT_WRITE || iCode == SSL_ERROR_ZERO_RETURN) return 0;
             bError = true;
             return -1;
         }
         iRead = iResult;
+        // Records already read ahead are decrypted in the same call, as far as the buffer goes,
+        // never waiting for the rest of one cut short
+        SetReadWait(pTLSSession, false);
+        while (uint32_t(iRead) < iFree && HasBufferedData())
+        {
+            const uint32_t iLeft = iFree - uint32_t(iRead);
+            const int iMore = SSL_read(pTLSSession, pTarget + iRead, iLeft > uint32_t(INT_MAX) ? INT_MAX : int(iLeft));
+            if (iMore <= 0)
+            {
+                // What is left is the start of a record whose rest has not come yet
+                if (SSL_get_error(pTLSSession, iMore) == SSL_ERROR_WANT_READ) bTLSPartialRecord = true;
+                ERR_clear_error();
+                break;
+            }
+            iRead += iMore;
+        }
+        SetReadWait(pTLSSession, true);
     }
     if (iRead == 0) return 0;
     oBuffer.SetDataSize(oBuffer.GetDataSize() + uint32_t(iRead));
@@ -402,7 +453,8 @@ ssize_t HTTPRequest::ReceiveData( Buffer &oBuffer, uint32_t iMaxCapacity )
 
 bool HTTPRequest::HasBufferedData( ) const
 {
-    return pTLSSession != nullptr && SSL_pending(pTLSSession) > 0;
+    if (pTLSSession == nullptr) return false;
+    return SSL_pending(pTLSSession) > 0 || (SSL_has_pending(pTLSSession) && !bTLSPartialRecord);
 }
 
 }} // namespace Corvane::ClientCore

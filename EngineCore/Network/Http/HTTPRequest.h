@@ -52,7 +52,7 @@ public:
     ssize_t     ReceiveData         ( Buffer &oBuffer, uint32_t iMaxCapacity ); // count, 0 nothing yet, -1 failed; doubles a full buffer up to the limit
     bool        ResolveAddress      ( bool bThroughProxy, Address &oOut ) const;
     bool        ProxyConnect        ( );                        // SOCKS 4 CONNECT on the socket connected to the proxy
-    bool        HasBufferedData     ( ) const;                  // TLS bytes already decrypted: readable without the socket
+    bool        HasBufferedData     ( ) const;                  // TLS records OpenSSL holds whole: readable while the socket is quiet
 
     // State
     NetworkManager *GetOwner        ( ) const                   { return pOwner; }
@@ -82,6 +82,7 @@ private:
     bool        bFailed             = false;                    // the connection cannot be made
     ssl_st     *pTLSSession         = nullptr;
     ssl_ctx_st *pTLSContext         = nullptr;
+    bool        bTLSPartialRecord   = false;                    // OpenSSL holds only the start of a record
 };
 
 }} // namespace Corvane::ClientCore

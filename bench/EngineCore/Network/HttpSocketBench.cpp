@@ -61,12 +61,15 @@ void ReadThroughRequest( benchmark::State &s, LoopbackHttpServer::TLSMode eMode 
         }
         Buffer o;
         o.Reserve(kBufferSize);
+        // Records OpenSSL holds whole are read without the socket; a readable socket that gives
+        // nothing has closed
         for (;;)
         {
+            const bool bHeld = r.HasBufferedData();
             pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
-            if (!r.HasBufferedData() && poll(&oPoll, 1, 5000) <= 0) break;
+            if (!bHeld && poll(&oPoll, 1, 5000) <= 0) break;
             const ssize_t iRead = r.ReceiveData(o, kBufferSize);
-            if (iRead <= 0) break;
+            if (iRead < 0 || (iRead == 0 && !bHeld)) break;
             iTotal += uint64_t(iRead);
             o.SetDataSize(0);
         }

@@ -277,12 +277,14 @@ void LoopbackHttpServer::Answer( Connection &c, const std::string &sRequest, Rec
         if (iLast > iFirst) Write(c, o.sBody.data() + iFirst, size_t(iLast - iFirst), f, iSent, oRecord);
         return;
     }
-    std::vector<char> aChunk(65536);
+    // One period and a chunk more: every chunk is a slice of it, so large bodies cost the server a send only
+    constexpr size_t kChunk = 65536;
+    std::vector<char> aPattern(kGeneratedPeriod + kChunk);
+    for (size_t j = 0; j < aPattern.size(); ++j) aPattern[j] = char(GeneratedByte(j));
     for (uint64_t i = iFirst; i < iLast; )
     {
-        const size_t n = size_t(std::min<uint64_t>(aChunk.size(), iLast - i));
-        for (size_t j = 0; j < n; ++j) aChunk[j] = char(GeneratedByte(i + j));
-        if (!Write(c, aChunk.data(), n, f, iSent, oRecord)) return;
+        const size_t n = size_t(std::min<uint64_t>(kChunk, iLast - i));
+        if (!Write(c, aPattern.data() + i % kGeneratedPeriod, n, f, iSent, oRecord)) return;
         i += n;
     }
 }

@@ -71,7 +71,8 @@ public:
     void        SetRangesEnabled    ( bool b );                                    // on by default
     std::vector<Record> GetRecords  ( ) const;
     std::string GetURL              ( const std::string &sPath ) const;            // "http://127.0.0.1:<port>" + path
-    static uint8_t GeneratedByte    ( uint64_t i )              { return uint8_t((i * 131 + (i >> 9)) & 0xFF); }
+    static constexpr uint32_t kGeneratedPeriod = 65521;                           // generated bodies repeat after this many bytes
+    static uint8_t GeneratedByte    ( uint64_t i )              { const uint32_t k = uint32_t(i % kGeneratedPeriod); return uint8_t((k * 131 + (k >> 9)) & 0xFF); }
 
 protected:
     void        Serve               ( int iSocket ) override;

@@ -75,18 +75,20 @@ protected:
     NetworkManager n;
 };
 
-// Everything the peer sends until it closes (bounded to 5 s).
-std::string ReadAll( HTTPRequest &r )
+// Everything the peer sends until it closes (bounded to 5 s): records OpenSSL holds whole are
+// read without the socket; a readable socket that gives nothing has closed.
+std::string ReadAll( HTTPRequest &r, uint32_t iLimit = 1u << 24, uint32_t iReserve = 4096 )
 {
     Buffer o;
-    o.Reserve(4096);
+    o.Reserve(iReserve);
     const Clock::time_point oStart = Clock::now();
     while (SecondsSince(oStart) < 5.0)
     {
+        const bool bHeld = r.HasBufferedData();
         pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
-        if (!r.HasBufferedData() && poll(&oPoll, 1, 50) <= 0) continue;
-        const ssize_t n = r.ReceiveData(o, 1u << 24);
-        if (n <= 0) break;                                      // readable with nothing: closed
+        if (!bHeld && poll(&oPoll, 1, 50) <= 0) continue;
+        const ssize_t n = r.ReceiveData(o, iLimit);
+        if (n < 0 || (n == 0 && !bHeld)) break;
     }
     return std::string(reinterpret_cast<const char *>(o.GetData()), o.GetDataSize());
 }
@@ -332,6 +334,51 @@ TEST_F(HTTPRequestTest, TLSWithTheTestAuthorityCarriesData)
     }
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(s.GetRecords().size(), 2u);
+}
+
+// A body far larger than the caller's buffer, emptied after each read as a transfer does: what
+// OpenSSL read ahead beyond a full buffer is delivered by the next calls, none lost or repeated.
+TEST_F(HTTPRequestTest, TLSBodyThroughASmallBuffer)
+{
+    for (LoopbackHttpServer::TLSMode eMode : { LoopbackHttpServer::kPlain, LoopbackHttpServer::kTLS })
+    {
+        LoopbackHttpServer s(eMode);
+        LoopbackHttpServer::Route oBig;
+        oBig.iGeneratedSize = 3 << 20;
+        oBig.bValidators = false;
+        s.SetRoute("/big", oBig);
+        ASSERT_TRUE(s.Start());
+        HTTPRequest r(&n);
+        r.SetHost(String("localhost"), s.GetPort(), eMode == LoopbackHttpServer::kTLS);
+        ASSERT_TRUE(r.Connect());
+        ASSERT_TRUE(SendAll(r, Request("/big")));
+        Buffer o;
+        o.Reserve(5000);
+        std::string sHead;
+        uint64_t iBody = 0;
+        bool bInOrder = true;
+        const Clock::time_point oStart = Clock::now();
+        while (SecondsSince(oStart) < 10.0)
+        {
+            const bool bHeld = r.HasBufferedData();
+            pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
+            if (!bHeld && poll(&oPoll, 1, 50) <= 0) continue;
+            const ssize_t iRead = r.ReceiveData(o, 20000);
+            if (iRead < 0 || (iRead == 0 && !bHeld)) break;
+            ASSERT_LE(o.GetCapacity(), 20000u);
+            for (uint32_t i = 0; i < o.GetDataSize(); ++i)
+            {
+                const char c = char(o.GetData()[i]);
+                if (sHead.size() < 4 || sHead.compare(sHead.size() - 4, 4, "\r\n\r\n") != 0) sHead += c;
+                else bInOrder = bInOrder && uint8_t(c) == LoopbackHttpServer::GeneratedByte(iBody++);
+            }
+            o.SetDataSize(0);
+        }
+        EXPECT_EQ(sHead.substr(0, 15), "HTTP/1.0 200 OK") << eMode;
+        EXPECT_EQ(iBody, uint64_t(3 << 20)) << eMode;
+        EXPECT_TRUE(bInOrder) << eMode;
+        EXPECT_FALSE(r.HasError()) << eMode;
+    }
 }
 
 TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
