@@ -215,10 +215,12 @@ bool NormalizeProxyVariable( const char *pValue, String &sOut )
     return true;
 }
 
+// The proxy is spoken to in SOCKS 4: only the SOCKS variables name one (an HTTP proxy would refuse
+// the exchange).
 bool ReadSystemProxySettings( String &sHost, int32_t &iPort )
 {
-    const char *pValue = std::getenv("http_proxy");
-    if (pValue == nullptr || pValue[0] == 0) pValue = std::getenv("HTTP_PROXY");
+    const char *pValue = std::getenv("socks_proxy");
+    if (pValue == nullptr || pValue[0] == 0) pValue = std::getenv("SOCKS_PROXY");
     String sServer;
     if (!NormalizeProxyVariable(pValue, sServer)) return false;
     return ParseProxyServerText(sServer.GetBuffer(), sHost, iPort);

@@ -50,10 +50,18 @@ void NetworkManager::Update( )
 {
     if (pHTTP) pHTTP->Update();
     if (pKernel && pKernel->bInitialized) BuildHostName();
-    if (!sPendingWarning.IsEmpty())
+    String sWarning;
     {
-        Log::Warning(116, sPendingWarning.GetBuffer());
-        sPendingWarning = String();
+        std::lock_guard<std::mutex> oLock(oPendingWarningLock);
+        if (!sPendingWarning.IsEmpty())
+        {
+            sWarning = sPendingWarning;
+            sPendingWarning = String();
+        }
+    }
+    if (!sWarning.IsEmpty())
+    {
+        Log::Warning(116, sWarning.GetBuffer());
         iServerStatus = 0;
         iSessionStatus = 0;
     }
@@ -144,6 +152,12 @@ String NetworkManager::MakeAbsoluteURL( const String &sURL, const String &sBase 
 void NetworkManager::SetMaxRequests( int32_t n )
 {
     if (pHTTP) pHTTP->SetMaxRequests(n);
+}
+
+void NetworkManager::SetPendingWarning( const String &s )
+{
+    std::lock_guard<std::mutex> oLock(oPendingWarningLock);
+    sPendingWarning = s;
 }
 
 bool NetworkManager::WakeUpConnection( ) const

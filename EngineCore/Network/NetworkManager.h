@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
+#include <mutex>
 
 namespace Corvane { namespace EngineCore { class Kernel; } }
 
@@ -54,7 +55,10 @@ public:
     const String &GetProxyHost          ( ) const                   { return sProxyHost; }
     int32_t     GetProxyPort            ( ) const                   { return iProxyPort; }
     bool        IsStopped               ( ) const                   { return bStopped; }
-    void        SetPendingWarning       ( const String &s )         { sPendingWarning = s; }
+    void        SetPendingWarning       ( const String &s );        // any thread; logged by the next Update
+    // One more trust file of TLS peers beside the system's store (tests: their own authority)
+    void        SetTrustFile            ( const String &s )         { sTrustFile = s; }
+    const String &GetTrustFile          ( ) const                   { return sTrustFile; }
 
     // Links
     HTTPConnectionManager *GetHTTPConnectionManager( ) const        { return pHTTP; }
@@ -74,7 +78,9 @@ private:
     int32_t                 iProxyPort              = 1080;
     uint32_t                iSocketTimeout          = 5;            // seconds
     bool                    bStopped                = false;
-    String                  sPendingWarning;
+    String                  sPendingWarning;                        // written by worker threads, under the lock
+    std::mutex              oPendingWarningLock;
+    String                  sTrustFile;
 
     // Server and session state mirrored into the Kernel's network record
     uint32_t                iNetworkStatus          = 0;

@@ -94,8 +94,8 @@ protected:
     ScopedEnv oConfig {"XDG_CONFIG_HOME", t.AddFolder("config").c_str()};
     ScopedEnv oNull {"VLM_GFX_NULL", "1"};
     ScopedEnv oVideo {"SDL_VIDEODRIVER", "offscreen"};
-    ScopedEnv oProxy {"http_proxy", nullptr};
-    ScopedEnv oProxy2 {"HTTP_PROXY", nullptr};
+    ScopedEnv oProxy {"socks_proxy", nullptr};
+    ScopedEnv oProxy2 {"SOCKS_PROXY", nullptr};
     Kernel &k = *Kernel::GetInstance();
 
     void SetUp( ) override

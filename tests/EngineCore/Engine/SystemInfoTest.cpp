@@ -159,14 +159,16 @@ TEST(SystemInfo, ProxyFromTheEnvironment)
     struct Case { const char *pLower, *pUpper; bool bEnabled; const char *pHost; int32_t iPort; } aCases[] = {
         { nullptr, nullptr, false, "untouched", -1 },
         { "", nullptr, false, "untouched", -1 },
-        { "http://proxy.local:8080/", nullptr, true, "proxy.local", 8080 },
-        { nullptr, "http://user:secret@cache.lan:3129", true, "cache.lan", 3129 },
-        { "proxy.local", "http://other:1", true, "proxy.local", 3128 },
-        { "http:///", nullptr, false, "untouched", -1 },
+        { "socks4://proxy.local:8080/", nullptr, true, "proxy.local", 8080 },
+        { nullptr, "socks://user:secret@cache.lan:3129", true, "cache.lan", 3129 },
+        { "proxy.local", "socks://other:1", true, "proxy.local", 3128 },
+        { "socks:///", nullptr, false, "untouched", -1 },
     };
+    // An HTTP proxy cannot speak SOCKS 4: its variables are never read
+    ScopedEnv h("http_proxy", "http://web.proxy:3128/"), H("HTTP_PROXY", "http://web.proxy:3128/");
     for (const Case &c : aCases)
     {
-        ScopedEnv l("http_proxy", c.pLower), u("HTTP_PROXY", c.pUpper);
+        ScopedEnv l("socks_proxy", c.pLower), u("SOCKS_PROXY", c.pUpper);
         String sHost("untouched");
         int32_t iPort = -1;
         EXPECT_EQ(ClientCore::ReadSystemProxySettings(sHost, iPort), c.bEnabled);

@@ -24,14 +24,14 @@ void OnLine( int iCategory, const char *p ) { aLines.push_back(std::to_string(iC
 
 TEST(NetworkManagerTest, SourcePageAndAbsoluteAddresses)
 {
-    ScopedEnv oProxy("http_proxy", nullptr), oProxy2("HTTP_PROXY", nullptr);
+    ScopedEnv oProxy("socks_proxy", nullptr), oProxy2("SOCKS_PROXY", nullptr);
     NetworkManager n;
     EXPECT_EQ(std::string(n.MakeAbsoluteURL(String("a.zvk"), String()).GetSafeBuffer()), "a.zvk");   // no base at all
     n.Init(nullptr, nullptr);
     EXPECT_EQ(n.GetProxyPort(), 1080);                              // no system proxy: the defaults
     EXPECT_TRUE(n.GetProxyHost().IsEmpty());
     {
-        ScopedEnv oSet("http_proxy", "http://user:secret@proxy.example:3128/");
+        ScopedEnv oSet("socks_proxy", "socks4://user:secret@proxy.example:3128/");
         NetworkManager m;
         m.Init(nullptr, nullptr);
         EXPECT_EQ(std::string(m.GetProxyHost().GetSafeBuffer()), "proxy.example");

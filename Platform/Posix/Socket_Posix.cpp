@@ -1,0 +1,174 @@
+#include "Platform/Posix/Socket_Posix.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace Corvane { namespace EngineCore {
+
+int Socket_Posix::CreateTCPSocket( uint32_t iTimeoutSeconds )
+{
+    const int iSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (iSocket < 0) return -1;
+    const int iOn = 1;
+    ::setsockopt(iSocket, IPPROTO_TCP, TCP_NODELAY, &iOn, sizeof(iOn));
+    // Linux applies the send time-out to a blocking connect as well, which bounds it.
+    timeval oTime = { };
+    oTime.tv_sec = time_t(iTimeoutSeconds);
+    ::setsockopt(iSocket, SOL_SOCKET, SO_SNDTIMEO, &oTime, sizeof(oTime));
+    ::setsockopt(iSocket, SOL_SOCKET, SO_RCVTIMEO, &oTime, sizeof(oTime));
+    return iSocket;
+}
+
+bool Socket_Posix::Connect( int iSocket, uint32_t iAddress, uint16_t iPort )
+{
+    if (iSocket < 0) return false;
+    sockaddr_in oAddress = { };
+    oAddress.sin_family = AF_INET;
+    oAddress.sin_port = htons(iPort);
+    oAddress.sin_addr.s_addr = iAddress;
+    int iResult;
+    do iResult = ::connect(iSocket, reinterpret_cast<const sockaddr *>(&oAddress), sizeof(oAddress));
+    while (iResult < 0 && errno == EINTR);
+    return iResult == 0;
+}
+
+void Socket_Posix::Close( int iSocket )
+{
+    if (iSocket < 0) return;
+    ::shutdown(iSocket, SHUT_RDWR);
+    ::close(iSocket);
+}
+
+ssize_t Socket_Posix::Send( int iSocket, const void *p, size_t n )
+{
+    ssize_t iResult;
+    do iResult = ::send(iSocket, p, n, MSG_NOSIGNAL);
+    while (iResult < 0 && errno == EINTR);
+    return iResult;
+}
+
+ssize_t Socket_Posix::Receive( int iSocket, void *p, size_t n )
+{
+    ssize_t iResult;
+    do iResult = ::recv(iSocket, p, n, 0);
+    while (iResult < 0 && errno == EINTR);
+    return iResult;
+}
+
+ssize_t Socket_Posix::ReceiveNow( int iSocket, void *p, size_t n )
+{
+    ssize_t iResult;
+    do iResult = ::recv(iSocket, p, n, MSG_DONTWAIT);
+    while (iResult < 0 && errno == EINTR);
+    return iResult;
+}
+
+int Socket_Posix::GetPendingByteCount( int iSocket )
+{
+    int iCount = 0;
+    if (::ioctl(iSocket, FIONREAD, &iCount) != 0) return -1;
+    return iCount < 0 ? 0 : iCount;
+}
+
+int Socket_Posix::WaitReadable( int iSocket, uint32_t iMilliseconds )
+{
+    pollfd oPoll = { };
+    oPoll.fd = iSocket;
+    oPoll.events = POLLIN;
+    const int iResult = ::poll(&oPoll, 1, int(iMilliseconds > 0x7FFFFFFFu ? 0x7FFFFFFFu : iMilliseconds));
+    if (iResult < 0) return errno == EINTR ? 0 : -1;
+    if (iResult == 0) return 0;
+    if (oPoll.revents & POLLNVAL) return -1;
+    return 1;
+}
+
+bool Socket_Posix::CreatePair( int aSockets[2] )
+{
+    return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, aSockets) == 0;
+}
+
+int Socket_Posix::GetLastError( )
+{
+    return errno;
+}
+
+bool Socket_Posix::IsWouldBlock( int iError )
+{
+    return iError == EAGAIN || iError == EWOULDBLOCK || iError == EINPROGRESS;
+}
+
+bool Socket_Posix::ParseDottedAddress( const char *pText, uint32_t &iAddress )
+{
+    if (pText == nullptr) return false;
+    in_addr oAddress = { };
+    if (::inet_pton(AF_INET, pText, &oAddress) != 1) return false;
+    iAddress = oAddress.s_addr;
+    return true;
+}
+
+// getaddrinfo, not gethostbyname: two threads resolve at once (HTTP and relay).
+bool Socket_Posix::LookUpAddress( const char *pHost, uint32_t &iAddress )
+{
+    if (pHost == nullptr || pHost[0] == 0) return false;
+    addrinfo oHints = { };
+    oHints.ai_family = AF_INET;
+    oHints.ai_socktype = SOCK_STREAM;
+    addrinfo *pList = nullptr;
+    if (::getaddrinfo(pHost, nullptr, &oHints, &pList) != 0 || pList == nullptr) return false;
+    bool bFound = false;
+    for (const addrinfo *p = pList; p && !bFound; p = p->ai_next)
+    {
+        if (p->ai_family != AF_INET || p->ai_addr == nullptr || p->ai_addrlen < sizeof(sockaddr_in)) continue;
+        sockaddr_in oAddress;
+        std::memcpy(&oAddress, p->ai_addr, sizeof(oAddress));
+        iAddress = oAddress.sin_addr.s_addr;
+        bFound = true;
+    }
+    ::freeaddrinfo(pList);
+    return bFound;
+}
+
+String Socket_Posix::FormatAddress( uint32_t iAddress )
+{
+    in_addr oAddress = { };
+    oAddress.s_addr = iAddress;
+    char aText[INET_ADDRSTRLEN] = { };
+    if (::inet_ntop(AF_INET, &oAddress, aText, sizeof(aText)) == nullptr) return String();
+    return String(aText);
+}
+
+bool Socket_Posix::GetHostName( String &sOut )
+{
+    char aName[256] = { };
+    if (::gethostname(aName, sizeof(aName) - 1) != 0) return false;
+    sOut = aName;
+    return true;
+}
+
+uint32_t Socket_Posix::GetInterfaceAddresses( uint32_t *pOut, uint32_t iCapacity )
+{
+    ifaddrs *pList = nullptr;
+    if (::getifaddrs(&pList) != 0) return 0;
+    uint32_t n = 0;
+    for (const ifaddrs *p = pList; p && n < iCapacity; p = p->ifa_next)
+    {
+        if (p->ifa_addr == nullptr || p->ifa_addr->sa_family != AF_INET) continue;
+        sockaddr_in oAddress;
+        std::memcpy(&oAddress, p->ifa_addr, sizeof(oAddress));
+        pOut[n++] = oAddress.sin_addr.s_addr;
+    }
+    ::freeifaddrs(pList);
+    return n;
+}
+
+}} // namespace Corvane::EngineCore

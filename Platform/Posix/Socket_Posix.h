@@ -1,0 +1,43 @@
+#pragma once
+// POSIX side of the network calls: blocking IPv4 TCP sockets with send and receive time-outs,
+// writes that never raise SIGPIPE, name look-ups that are safe on several threads, and the
+// machine's interface addresses. Addresses travel as 32-bit values in network byte order and
+// ports in host order; a socket is a descriptor, -1 for none.
+
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+namespace Corvane { namespace EngineCore {
+
+class Socket_Posix
+{
+public:
+    static constexpr uint32_t kAddressNone = 0xFFFFFFFFu;      // "255.255.255.255", never a usable target
+
+    // Sockets
+    static int          CreateTCPSocket         ( uint32_t iTimeoutSeconds ); // TCP_NODELAY, send/receive time-outs; -1 on failure
+    static bool         Connect                 ( int iSocket, uint32_t iAddress, uint16_t iPort ); // blocks at most the send time-out
+    static void         Close                   ( int iSocket );    // shutdown both ways, then close; no lingering
+    static ssize_t      Send                    ( int iSocket, const void *p, size_t n ); // MSG_NOSIGNAL; -1 on failure
+    static ssize_t      Receive                 ( int iSocket, void *p, size_t n );       // 0 when the peer closed; -1 on failure
+    static ssize_t      ReceiveNow              ( int iSocket, void *p, size_t n );       // never waits: -1 and would-block when nothing came
+    static int          GetPendingByteCount     ( int iSocket );    // FIONREAD; -1 on failure
+    static int          WaitReadable            ( int iSocket, uint32_t iMilliseconds ); // 1 readable or closed, 0 time-out, -1 failure
+    static bool         CreatePair              ( int aSockets[2] );// a connected local stream pair (tests, fuzzing)
+
+    // Errors of the calling thread's last call
+    static int          GetLastError            ( );                // errno
+    static bool         IsWouldBlock            ( int iError );     // EAGAIN, EWOULDBLOCK, EINPROGRESS
+
+    // Addresses
+    static bool         ParseDottedAddress      ( const char *pText, uint32_t &iAddress ); // exactly four decimal parts
+    static bool         LookUpAddress           ( const char *pHost, uint32_t &iAddress ); // first IPv4 address
+    static String       FormatAddress           ( uint32_t iAddress ); // dotted text
+    static bool         GetHostName             ( String &sOut );
+    static uint32_t     GetInterfaceAddresses   ( uint32_t *pOut, uint32_t iCapacity ); // IPv4 of every interface, in order; the count
+};
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,113 @@
+// 64 MiB from the loopback test server read through HTTPRequest::ReceiveData into a 1 MiB buffer
+// emptied after each read (as a transfer's receive step does), over plain TCP and over TLS, beside
+// the baseline of a bare blocking recv loop from the same server. Targets: TLS at most 2 times the
+// plain read, the plain read at most 1.2 times the baseline. One run each.
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/Network/Http/HTTPRequest.h"
+#include "EngineCore/Network/NetworkManager.h"
+
+#include "support/net/LoopbackHttpServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using VelmoTest::LoopbackHttpServer;
+using VelmoTest::LoopbackListener;
+using VelmoTest::TestCertificates;
+
+namespace {
+
+constexpr uint64_t kBodySize = 64ull << 20;
+constexpr uint32_t kBufferSize = 1u << 20;
+const std::string kRequest = "GET /big HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+
+LoopbackHttpServer &Server( LoopbackHttpServer::TLSMode eMode )
+{
+    static LoopbackHttpServer *aServers[2] = { };
+    LoopbackHttpServer *&p = aServers[eMode == LoopbackHttpServer::kPlain ? 0 : 1];
+    if (p == nullptr)
+    {
+        p = new LoopbackHttpServer(eMode);
+        LoopbackHttpServer::Route o;
+        o.iGeneratedSize = kBodySize;
+        o.bValidators = false;
+        p->SetRoute("/big", o);
+        p->Start();
+    }
+    return *p;
+}
+
+void ReadThroughRequest( benchmark::State &s, LoopbackHttpServer::TLSMode eMode )
+{
+    LoopbackHttpServer &oServer = Server(eMode);
+    NetworkManager n;
+    n.SetTrustFile(String(TestCertificates::Get().GetAuthorityFile().c_str()));
+    uint64_t iTotal = 0;
+    for (auto _ : s)
+    {
+        HTTPRequest r(&n);
+        r.SetHost(String("127.0.0.1"), oServer.GetPort(), eMode != LoopbackHttpServer::kPlain);
+        if (!r.Connect() || r.SendData(kRequest.data(), kRequest.size()) != ssize_t(kRequest.size()))
+        {
+            s.SkipWithError("no connection");
+            break;
+        }
+        Buffer o;
+        o.Reserve(kBufferSize);
+        // Records OpenSSL holds whole are read without the socket; a readable socket that gives
+        // nothing has closed
+        for (;;)
+        {
+            const bool bHeld = r.HasBufferedData();
+            pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
+            if (!bHeld && poll(&oPoll, 1, 5000) <= 0) break;
+            const ssize_t iRead = r.ReceiveData(o, kBufferSize);
+            if (iRead < 0 || (iRead == 0 && !bHeld)) break;
+            iTotal += uint64_t(iRead);
+            o.SetDataSize(0);
+        }
+    }
+    if (iTotal < kBodySize) s.SkipWithError("short read");
+    s.SetBytesProcessed(int64_t(iTotal));
+}
+
+void BM_HttpSocket_Plain( benchmark::State &s ) { ReadThroughRequest(s, LoopbackHttpServer::kPlain); }
+void BM_HttpSocket_TLS( benchmark::State &s ) { ReadThroughRequest(s, LoopbackHttpServer::kTLS); }
+
+void BM_HttpSocket_Baseline_Recv( benchmark::State &s )
+{
+    LoopbackHttpServer &oServer = Server(LoopbackHttpServer::kPlain);
+    std::vector<char> aBuffer(kBufferSize);
+    uint64_t iTotal = 0;
+    for (auto _ : s)
+    {
+        const int iSocket = LoopbackListener::ConnectTo(oServer.GetPort(), 5000);
+        if (iSocket < 0 || send(iSocket, kRequest.data(), kRequest.size(), MSG_NOSIGNAL) != ssize_t(kRequest.size()))
+        {
+            s.SkipWithError("no connection");
+            break;
+        }
+        for (;;)
+        {
+            const ssize_t iRead = recv(iSocket, aBuffer.data(), aBuffer.size(), 0);
+            if (iRead <= 0) break;
+            iTotal += uint64_t(iRead);
+        }
+        close(iSocket);
+    }
+    if (iTotal < kBodySize) s.SkipWithError("short read");
+    s.SetBytesProcessed(int64_t(iTotal));
+}
+
+} // namespace
+
+BENCHMARK(BM_HttpSocket_Baseline_Recv)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HttpSocket_Plain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HttpSocket_TLS)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,153 @@
+#include "support/net/LoopbackListener.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace VelmoTest {
+
+namespace {
+
+sockaddr_in Loopback( uint16_t iPort )
+{
+    sockaddr_in o = { };
+    o.sin_family = AF_INET;
+    o.sin_port = htons(iPort);
+    o.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return o;
+}
+
+} // namespace
+
+LoopbackListener::~LoopbackListener( )
+{
+    Stop();
+}
+
+bool LoopbackListener::Start( int iBacklog )
+{
+    iListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (iListener < 0) return false;
+    const int iOn = 1;
+    setsockopt(iListener, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof(iOn));
+    sockaddr_in o = Loopback(0);
+    socklen_t n = sizeof(o);
+    if (bind(iListener, reinterpret_cast<sockaddr *>(&o), sizeof(o)) != 0 || listen(iListener, iBacklog) != 0
+        || getsockname(iListener, reinterpret_cast<sockaddr *>(&o), &n) != 0)
+    {
+        close(iListener);
+        iListener = -1;
+        return false;
+    }
+    iPort = ntohs(o.sin_port);
+    oAcceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void LoopbackListener::Stop( )
+{
+    bStop = true;
+    if (oAcceptThread.joinable()) oAcceptThread.join();
+    std::vector<std::thread> aJoin;
+    {
+        std::lock_guard<std::mutex> oLock(oThreadsLock);
+        aJoin.swap(aThreads);
+    }
+    for (std::thread &t : aJoin) t.join();
+    if (iListener >= 0) close(iListener);
+    iListener = -1;
+}
+
+void LoopbackListener::AcceptLoop( )
+{
+    while (!bStop)
+    {
+        pollfd oPoll = { iListener, POLLIN, 0 };
+        if (poll(&oPoll, 1, kPollMilliseconds) <= 0) continue;
+        const int iSocket = accept4(iListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (iSocket < 0) continue;
+        const int iOn = 1;
+        setsockopt(iSocket, IPPROTO_TCP, TCP_NODELAY, &iOn, sizeof(iOn));
+        // Blocking calls wake up often enough to see a stop
+        timeval oTime = { 0, kPollMilliseconds * 1000 };
+        setsockopt(iSocket, SOL_SOCKET, SO_SNDTIMEO, &oTime, sizeof(oTime));
+        setsockopt(iSocket, SOL_SOCKET, SO_RCVTIMEO, &oTime, sizeof(oTime));
+        ++iConnections;
+        std::lock_guard<std::mutex> oLock(oThreadsLock);
+        aThreads.emplace_back([this, iSocket] { Serve(iSocket); });
+    }
+}
+
+int LoopbackListener::ConnectTo( uint16_t iPort, int iTimeoutMilliseconds )
+{
+    const int iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (iSocket < 0) return -1;
+    timeval oTime = { iTimeoutMilliseconds / 1000, (iTimeoutMilliseconds % 1000) * 1000 };
+    setsockopt(iSocket, SOL_SOCKET, SO_SNDTIMEO, &oTime, sizeof(oTime));
+    setsockopt(iSocket, SOL_SOCKET, SO_RCVTIMEO, &oTime, sizeof(oTime));
+    sockaddr_in o = Loopback(iPort);
+    if (connect(iSocket, reinterpret_cast<sockaddr *>(&o), sizeof(o)) != 0)
+    {
+        close(iSocket);
+        return -1;
+    }
+    return iSocket;
+}
+
+uint16_t LoopbackListener::FindRefusedPort( )
+{
+    const int iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in o = Loopback(0);
+    socklen_t n = sizeof(o);
+    uint16_t iFound = 0;
+    if (iSocket >= 0 && bind(iSocket, reinterpret_cast<sockaddr *>(&o), sizeof(o)) == 0
+        && getsockname(iSocket, reinterpret_cast<sockaddr *>(&o), &n) == 0)
+        iFound = ntohs(o.sin_port);
+    if (iSocket >= 0) close(iSocket);
+    return iFound;
+}
+
+void LoopbackListener::Reset( int iSocket )
+{
+    linger o = { 1, 0 };
+    setsockopt(iSocket, SOL_SOCKET, SO_LINGER, &o, sizeof(o));
+    close(iSocket);
+}
+
+int LoopbackListener::WaitReadable( int iSocket, int iMilliseconds ) const
+{
+    for (int iWaited = 0; ; iWaited += kPollMilliseconds)
+    {
+        if (bStop) return -1;
+        pollfd oPoll = { iSocket, POLLIN, 0 };
+        const int r = poll(&oPoll, 1, kPollMilliseconds);
+        if (r < 0 && errno != EINTR) return -1;
+        if (r > 0) return 1;
+        if (iWaited >= iMilliseconds) return 0;
+    }
+}
+
+bool LoopbackListener::SendAll( int iSocket, const void *p, size_t n ) const
+{
+    const char *pBytes = static_cast<const char *>(p);
+    while (n > 0)
+    {
+        if (bStop) return false;
+        const ssize_t iSent = send(iSocket, pBytes, n, MSG_NOSIGNAL);
+        if (iSent < 0)
+        {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+            return false;
+        }
+        pBytes += iSent;
+        n -= size_t(iSent);
+    }
+    return true;
+}
+
+} // namespace VelmoTest
