@@ -141,21 +141,79 @@ void PutText( Buffer &o, const String &s, uint32_t n )
     if (n != 0) o.AddData(n, s.GetBuffer());
 }
 
+FileManager *GetFileManager( )
+{
+    Kernel *pKernel = Kernel::GetInstance();
+    return pKernel ? pKernel->pFileManager : nullptr;
+}
+
 } // namespace
 
+// The disk write goes back from the file manager's queue (a write in progress is finished under the
+// same lock) before it is freed.
 CacheFileEntry::~CacheFileEntry( )
 {
+    if (pDiskWrite != nullptr)
+    {
+        if (FileManager *pFiles = GetFileManager()) pFiles->RemoveWriteFile(pDiskWrite->sName);
+        Memory::Delete(pDiskWrite);
+    }
     FreeChunks();
 }
 
 void CacheFileEntry::FreeChunks( )
 {
+    oLock.Lock();
     for (uint32_t i = aChunks.GetCount(); i-- > 0; )
     {
         Buffer *p = aChunks[i];
         Memory::Delete(p);
     }
     aChunks.RemoveAll();
+    oLock.Unlock();
+}
+
+// Chunks reach the disk one at a time through one write entry, touched only while the file manager
+// has it idle; the write appends at the received count (zero creates the file).
+bool CacheFileEntry::FlushToDisk( )
+{
+    FileManager *pFiles = GetFileManager();
+    if (HasFlag(kFlagWritePending) && !(pFiles && pFiles->IsFileWriting(sLocalPath))) ClearFlag(kFlagWritePending);
+    if (iKind == kKindTemporary || iKind == kKindStream || aChunks.GetCount() == 0) return HasFlag(kFlagWritePending);
+
+    oLock.Lock();
+    while (aChunks.GetCount() != 0 && aChunks[0]->GetDataSize() == 0)
+    {
+        Buffer *p = aChunks[0];
+        aChunks.RemoveAt(0);
+        Memory::Delete(p);
+    }
+    Buffer *pFirst = aChunks.GetCount() != 0 ? aChunks[0] : nullptr;
+    oLock.Unlock();
+    if (HasFlag(kFlagWritePending)) return true;
+    if (pFirst == nullptr || pFiles == nullptr) return HasFlag(kFlagWritePending);
+
+    if (pDiskWrite == nullptr)
+    {
+        pDiskWrite = Memory::New<FileManager::FileEntry>();
+        if (pDiskWrite == nullptr) return false;
+        pDiskWrite->sName = sLocalPath;
+        pDiskWrite->Set(FileManager::FileEntry::kFlagShared | FileManager::FileEntry::kFlagDone);
+    }
+    if (pDiskWrite->Has(FileManager::FileEntry::kFlagDone))
+    {
+        pDiskWrite->oData.Empty(false);
+        pDiskWrite->oData.AddData(pFirst->GetDataSize(), pFirst->GetData());
+        pDiskWrite->iParameter = iReceived > 0 ? uint32_t(iReceived) : 0;
+        if (pFiles->WriteFile(pDiskWrite))
+        {
+            oLock.Lock();
+            pFirst->Empty(true);
+            oLock.Unlock();
+            SetFlag(kFlagWritePending);
+        }
+    }
+    return HasFlag(kFlagWritePending);
 }
 
 void CacheFileEntry::SetName( const String &sNewName )
@@ -303,21 +361,23 @@ bool CacheFileEntry::WriteCacheHeader( uint32_t iDay )
     const uint16_t iOldOffset = iDataOffset;
     iDataOffset = uint16_t(H);
 
-    Kernel *pKernel = Kernel::GetInstance();
-    FileManager *pFiles = pKernel ? pKernel->pFileManager : nullptr;
+    FileManager *pFiles = GetFileManager();
     if (pFiles == nullptr || !pFiles->WriteFile(sLocalPath)) return false;
     SetFlag(kFlagWritePending);
     FileManager::FileEntry *w = pFiles->GetPendingWrite(sLocalPath);
     if (w == nullptr) return true;
     w->Clear(FileManager::FileEntry::kFlagReady);
     w->oData = oHeader;
+    oLock.Lock();
     Buffer *pFirst = aChunks.GetCount() != 0 ? aChunks[0] : nullptr;
-    if (pFirst != nullptr && pFirst->GetDataSize() != 0)
+    const bool bChunk = pFirst != nullptr && pFirst->GetDataSize() != 0;
+    if (bChunk)
     {
         w->oData.AddData(pFirst->GetDataSize(), pFirst->GetData());
         pFirst->Empty(true);
     }
-    else
+    oLock.Unlock();
+    if (!bChunk)
     {
         Buffer oOld;
         if (oOld.LoadFromFile(ReadablePath(sLocalPath).c_str(), iOldOffset, 0)) w->oData.AddData(oOld.GetDataSize(), oOld.GetData());

@@ -5,8 +5,10 @@
 // cache root.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
 
 #include <cstdint>
 
@@ -44,7 +46,7 @@ public:
     };
 
                 CacheFileEntry      ( )                             { }
-               ~CacheFileEntry      ( );
+               ~CacheFileEntry      ( );                            // its disk write taken off the queue first
                 CacheFileEntry      ( const CacheFileEntry & ) = delete;
     CacheFileEntry &operator=       ( const CacheFileEntry & ) = delete;
 
@@ -55,7 +57,7 @@ public:
     bool        CheckCacheHeader    ( const String &sHeader );      // a response header against the cached copy; stores its validators
     float       GetReceiveProgress  ( bool bLoadPack );             // -1 unknown, -2 failed, 1 complete
     float       GetSendProgress     ( ) const;                      // -1 unknown, -2 failed, 1 finished
-    bool        FlushToDisk         ( ) const                       { return (iFlags & kFlagWritePending) != 0; }
+    bool        FlushToDisk         ( );                            // the first chunk queued for the disk; true while a write is pending
     bool        LoadPackFromCache   ( );                            // a complete pack into the file manager, a file preloaded
     void        SetTransferState    ( int64_t iNewExpected, int64_t iNewReceived, bool bLastBlock );    // past 32 bits: failed
 
@@ -79,6 +81,8 @@ public:
     String                  sETag;
     String                  sContentLength;
     EngineCore::Array<EngineCore::Buffer *, 0> aChunks;             // owned, oldest first
+    EngineCore::FileManager::FileEntry *pDiskWrite  = nullptr;      // owned; made on the first flush
+    EngineCore::Thread::Mutex oLock;                                // guards the chunk queue
     int32_t                 iReceived           = -1;
     int32_t                 iExpected           = 0;
     int32_t                 iSent               = -1;

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -396,4 +397,63 @@ TEST_F(CacheFileEntryWriteTest, TheHeaderGoesOutWithTheFirstChunkOrTheOldData)
     l.SetFlag(CacheFileEntry::kFlagLocalFile);
     EXPECT_TRUE(l.WriteCacheHeader(1));
     EXPECT_TRUE(l.HasFlag(CacheFileEntry::kFlagHeaderNeeded));
+}
+
+// Chunks follow the header one at a time, each appended where the received count says; the chunk
+// the header took is dropped, and nothing is touched while a write is pending.
+TEST_F(CacheFileEntryWriteTest, ChunksAreWrittenThroughAfterTheHeader)
+{
+    CacheFileEntry e;
+    e.SetName(String("q.bin"));
+    e.sLocalPath = String(t.Path("q.cache").c_str());
+    e.sContentLength = String("6");
+    for (const char *p : { "abc", "", "def" })
+    {
+        Buffer *b = Memory::New<Buffer>();
+        b->AddData(uint32_t(std::strlen(p)), p);
+        e.aChunks.Add(b);
+    }
+    e.SetTransferState(6, 3, false);
+    ASSERT_TRUE(e.WriteCacheHeader(5));                                 // header + "abc"
+    EXPECT_TRUE(e.FlushToDisk());                                       // pending: the emptied chunks go, nothing is queued
+    EXPECT_EQ(e.aChunks.GetCount(), 1u);
+    ASSERT_TRUE(Written(e.sLocalPath));
+    e.SetTransferState(6, 6, true);
+    EXPECT_TRUE(e.FlushToDisk());                                       // "def" queued to append
+    ASSERT_TRUE(Written(e.sLocalPath));
+    EXPECT_FALSE(e.FlushToDisk());                                      // written: the flag goes
+    EXPECT_EQ(e.aChunks.GetCount(), 0u);
+    CacheFileEntry r;
+    ASSERT_TRUE(r.LoadCacheHeader(e.sLocalPath));
+    EXPECT_EQ(t.Read("q.cache").substr(r.iDataOffset), "abcdef");
+
+    // Temporary and streamed entries stay in memory.
+    CacheFileEntry m;
+    m.SetName(String("Corvane@@Cache@@Temp1"));
+    m.sLocalPath = String(t.Path("m.cache").c_str());
+    Buffer *b = Memory::New<Buffer>();
+    b->AddData(3, "xyz");
+    m.aChunks.Add(b);
+    EXPECT_FALSE(m.FlushToDisk());
+    EXPECT_EQ(m.aChunks[0]->GetDataSize(), 3u);
+    EXPECT_FALSE(t.Exists("m.cache"));
+}
+
+// An entry destroyed while its chunk waits in the write queue takes the write back first.
+TEST_F(CacheFileEntryWriteTest, DestroyingAnEntryTakesItsWriteOffTheQueue)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        CacheFileEntry *e = Memory::New<CacheFileEntry>();
+        e->SetName(String("d.bin"));
+        e->sLocalPath = String(t.Path("d.cache").c_str());
+        e->iReceived = 0;
+        Buffer *b = Memory::New<Buffer>();
+        b->AddData(4, "data");
+        e->aChunks.Add(b);
+        EXPECT_TRUE(e->FlushToDisk());
+        Memory::Delete(e);
+        k.pFileManager->Update();
+    }
+    EXPECT_TRUE(Written(String(t.Path("d.cache").c_str())));
 }
