@@ -35,10 +35,7 @@ std::string ReadablePath( const String &sPath )
 uint32_t ReadHead( const String &sPath, uint8_t *pOut, uint32_t n )
 {
     if (sPath.IsEmpty()) return 0;
-    String sNative(sPath);
-    char *p = sNative.GetBuffer();
-    for (uint32_t i = 0; i < sNative.GetLength(); ++i) if (p[i] == '\\') p[i] = '/';
-    FILE *f = std::fopen(sNative.GetBuffer(), "rb");
+    FILE *f = std::fopen(ReadablePath(sPath).c_str(), "rb");
     if (f == nullptr) return 0;
     const size_t r = std::fread(pOut, 1, n, f);
     std::fclose(f);
