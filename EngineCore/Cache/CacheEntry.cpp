@@ -1,5 +1,6 @@
 #include "EngineCore/Cache/CacheEntry.h"
 
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
@@ -199,13 +200,24 @@ bool CacheFileEntry::FlushToDisk( )
     }
     if (pDiskWrite->Has(FileManager::FileEntry::kFlagDone))
     {
+        // Every chunk that has arrived goes out in the one append, in order: each write costs a
+        // round trip through the file manager's worker and frame, so a download that outruns the
+        // disk would otherwise fall further behind with every chunk.
+        oLock.Lock();
+        uint32_t iTaken = 0, iBytes = 0;
+        while (iTaken < aChunks.GetCount() && aChunks[iTaken]->GetDataSize() <= kMaxMergedWrite - iBytes)
+            iBytes += aChunks[iTaken++]->GetDataSize();
+        if (iTaken == 0) iTaken = 1;                            // a chunk larger than the limit goes alone
         pDiskWrite->oData.Empty(false);
-        pDiskWrite->oData.AddData(pFirst->GetDataSize(), pFirst->GetData());
+        bool bCopied = pDiskWrite->oData.Reserve(iTaken == 1 ? aChunks[0]->GetDataSize() : iBytes);
+        for (uint32_t i = 0; i < iTaken && bCopied; ++i)
+            bCopied = aChunks[i]->GetDataSize() == 0 || pDiskWrite->oData.AddData(aChunks[i]->GetDataSize(), aChunks[i]->GetData());
+        oLock.Unlock();
         pDiskWrite->iParameter = iReceived > 0 ? uint32_t(iReceived) : 0;
-        if (pFiles->WriteFile(pDiskWrite))
+        if (bCopied && pFiles->WriteFile(pDiskWrite))
         {
             oLock.Lock();
-            pFirst->Empty(true);
+            for (uint32_t i = 0; i < iTaken; ++i) aChunks[i]->Empty(true);
             oLock.Unlock();
             SetFlag(kFlagWritePending);
         }
@@ -443,6 +455,14 @@ bool CacheFileEntry::CheckCacheHeader( const String &sHeader )
     return bResult && !sContentLength.IsEmpty();
 }
 
+// The running game (the factory's first) asks for packs from the cache to be checked before use.
+bool CacheFileEntry::RequiresValidatedPacks( )
+{
+    const GameFactory *pFactory = Game::GetFactory();
+    if (pFactory == nullptr || pFactory->GetGameCount() == 0 || pFactory->GetGameAt(0) == nullptr) return false;
+    return pFactory->GetGameAt(0)->GetOption(Game::kOptionCheckCachedPackFilesIntegrity) != 0;
+}
+
 bool CacheFileEntry::LoadPackFromCache( )
 {
     if (!HasFlag(kFlagComplete) || FlushToDisk()) return false;
@@ -451,6 +471,21 @@ bool CacheFileEntry::LoadPackFromCache( )
     {
         PakFile *pPak = Memory::New<PakFile>();
         if (pPak == nullptr) return true;
+        FileManager *pFiles = pKernel->pFileManager;
+        if (pFiles && RequiresValidatedPacks() && !pFiles->IsFileValidated(sLocalPath) && !pFiles->IsFileRejected(sLocalPath))
+        {
+            // Asked again on a later frame, once the worker has checked the file.
+            if (!pFiles->IsFileValidating(sLocalPath)) pFiles->ValidateFile(sLocalPath, iDataOffset);
+            Memory::Delete(pPak);
+            return false;
+        }
+        if (pFiles && pFiles->IsFileRejected(sLocalPath))
+        {
+            iReceived = -2;
+            Log::MessageF(102, "Packfile : %s failed to load from cache", sName.GetBuffer() ? sName.GetBuffer() : "");
+            Memory::Delete(pPak);
+            return false;
+        }
         String sPath(sLocalPath), sGameName, sNoFolder;
         if (!pPak->LoadPakFile(sPath, false, &sGameName, String("gam"), iDataOffset, nullptr, false))
         {

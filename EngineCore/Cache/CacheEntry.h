@@ -27,6 +27,7 @@ public:
     static constexpr uint32_t kMinHeaderSize    = 15;           // tag, day, size, four length bytes, 0x0A
     static constexpr uint32_t kMaxHeaderDay     = 365;          // days of the year from 0
     static constexpr uint32_t kCreatedDataOffset= 4;            // "ZEC2" files
+    static constexpr uint32_t kMaxMergedWrite   = 0x400000;     // chunks written through together, bytes
     static constexpr int64_t  kMaxTransferSize  = 0x7FFFFFFE;   // counters stay signed 32-bit, -1 and -2 being codes
 
     enum Flag : uint32_t
@@ -65,6 +66,8 @@ public:
     // validators that still do not fit are left out. Appended to oOut; returns its size.
     static uint32_t BuildCacheHeader( uint32_t iDay, const String &sName, const String &sLastModified,
                                       const String &sETag, const String &sContentLength, EngineCore::Buffer &oOut );
+
+    static bool RequiresValidatedPacks( );                          // the running game's switch: cached packs checked before use
 
     bool        HasFlag             ( uint32_t f ) const            { return (iFlags & f) != 0; }
     void        SetFlag             ( uint32_t f )                  { iFlags |= f; }

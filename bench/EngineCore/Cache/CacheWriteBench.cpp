@@ -1,6 +1,7 @@
 // A 64 MiB download reaching its cache file: 256 KiB chunks through the entry's header write and
-// write-through (the file manager's worker appends each one), beside write() of the same blocks to a
-// file in the same folder. One run each.
+// write-through (the file manager's worker appends them), beside write() of the same blocks to a
+// file in the same folder. One run each: one chunk at a time (each waits for the disk), and as they
+// arrive.
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
@@ -48,10 +49,14 @@ static void BM_CacheEntry_WriteThrough64MiB( benchmark::State &oState )
             e.sLocalPath = String(sPath.c_str());
             e.sContentLength.Format("%u", kChunkSize * kChunks);
             auto Wait = [&] { while (e.FlushToDisk()) { oManager.Update(); std::this_thread::yield(); } };
+            // The received chunks exist before the clock runs: write() gets its block ready-made too.
+            oState.PauseTiming();
+            std::vector<Buffer *> aReceived(kChunks);
+            for (Buffer *&b : aReceived) { b = Memory::New<Buffer>(); b->AddData(kChunkSize, aBlock.data()); }
+            oState.ResumeTiming();
             for (uint32_t i = 0; i < kChunks; ++i)
             {
-                Buffer *b = Memory::New<Buffer>();
-                b->AddData(kChunkSize, aBlock.data());
+                Buffer *b = aReceived[i];
                 e.oLock.Lock();
                 e.aChunks.Add(b);
                 e.oLock.Unlock();
@@ -67,6 +72,46 @@ static void BM_CacheEntry_WriteThrough64MiB( benchmark::State &oState )
     oState.SetBytesProcessed(oState.iterations() * int64_t(kChunkSize) * kChunks);
 }
 BENCHMARK(BM_CacheEntry_WriteThrough64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same download as it arrives: each chunk is added and flushed, the file manager's frame runs,
+// and nobody waits for the disk until the last chunk is in (chunks that pile up go out together).
+static void BM_CacheEntry_WriteThroughArriving64MiB( benchmark::State &oState )
+{
+    const std::string sPath = Folder() + "/arriving.cache";
+    const std::vector<char> aBlock(kChunkSize, 'c');
+    for (auto _ : oState)
+    {
+        FileManager oManager;
+        Kernel::GetInstance()->pFileManager = &oManager;
+        {
+            CacheFileEntry e;
+            e.SetName(String("bench.zvk"));
+            e.sLocalPath = String(sPath.c_str());
+            e.sContentLength.Format("%u", kChunkSize * kChunks);
+            // The received chunks exist before the clock runs: write() gets its block ready-made too.
+            oState.PauseTiming();
+            std::vector<Buffer *> aReceived(kChunks);
+            for (Buffer *&b : aReceived) { b = Memory::New<Buffer>(); b->AddData(kChunkSize, aBlock.data()); }
+            oState.ResumeTiming();
+            for (uint32_t i = 0; i < kChunks; ++i)
+            {
+                Buffer *b = aReceived[i];
+                e.oLock.Lock();
+                e.aChunks.Add(b);
+                e.oLock.Unlock();
+                e.SetTransferState(int64_t(kChunkSize) * kChunks, int64_t(kChunkSize) * (i + 1), i + 1 == kChunks);
+                if (i == 0) e.WriteCacheHeader(1);
+                else        e.FlushToDisk();
+                oManager.Update();
+            }
+            while (e.FlushToDisk() || e.aChunks.GetCount() != 0) { oManager.Update(); std::this_thread::yield(); }
+            if (std::filesystem::file_size(sPath) != uint64_t(kChunkSize) * kChunks + e.iDataOffset) oState.SkipWithError("size");
+        }
+        Kernel::GetInstance()->pFileManager = nullptr;
+    }
+    oState.SetBytesProcessed(oState.iterations() * int64_t(kChunkSize) * kChunks);
+}
+BENCHMARK(BM_CacheEntry_WriteThroughArriving64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Baseline: the same blocks with write() on one open descriptor.
 static void BM_Baseline_Write64MiB( benchmark::State &oState )

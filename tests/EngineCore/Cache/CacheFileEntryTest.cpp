@@ -2,14 +2,19 @@
 // tag, response headers against the cached copy, progress and the 32-bit counters, and the header
 // handed to the file manager's write queue.
 #include "EngineCore/Cache/CacheEntry.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/PakFile.h"
 
+#include "support/GamePackFixture.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "tools/lib/PakWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -456,4 +461,182 @@ TEST_F(CacheFileEntryWriteTest, DestroyingAnEntryTakesItsWriteOffTheQueue)
         k.pFileManager->Update();
     }
     EXPECT_TRUE(Written(String(t.Path("d.cache").c_str())));
+}
+
+// Chunks that arrive while a write is pending go out together in the next append, in order.
+TEST_F(CacheFileEntryWriteTest, ChunksThatPiledUpGoOutInOneAppend)
+{
+    CacheFileEntry e;
+    e.SetName(String("r.bin"));
+    e.sLocalPath = String(t.Path("r.cache").c_str());
+    e.sContentLength = String("10");
+    auto Add = [&]( const char *p )
+    {
+        Buffer *b = Memory::New<Buffer>();
+        b->AddData(uint32_t(std::strlen(p)), p);
+        e.oLock.Lock();
+        e.aChunks.Add(b);
+        e.oLock.Unlock();
+    };
+    Add("ab");
+    e.SetTransferState(10, 2, false);
+    ASSERT_TRUE(e.WriteCacheHeader(5));
+    for (const char *p : { "cd", "", "efg", "hij" }) Add(p);
+    EXPECT_TRUE(e.FlushToDisk());                                       // the header is still pending
+    ASSERT_TRUE(Written(e.sLocalPath));
+    e.SetTransferState(10, 10, true);
+    EXPECT_TRUE(e.FlushToDisk());                                       // "cd", "efg" and "hij" in one write
+    EXPECT_TRUE(k.pFileManager->IsFileWriting(e.sLocalPath));
+    ASSERT_TRUE(Written(e.sLocalPath));
+    EXPECT_FALSE(e.FlushToDisk());                                      // nothing left behind for a second write
+    EXPECT_EQ(e.aChunks.GetCount(), 0u);
+    CacheFileEntry r;
+    ASSERT_TRUE(r.LoadCacheHeader(e.sLocalPath));
+    EXPECT_EQ(t.Read("r.cache").substr(r.iDataOffset), "abcdefghij");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Complete packs into the file manager
+
+class CacheFileEntryPackTest : public CacheFileEntryWriteTest
+{
+protected:
+    Game *g = nullptr;
+
+    void SetUp( ) override
+    {
+        CacheFileEntryWriteTest::SetUp();
+        g = k.pGameFactory->CreateEmptyGame();
+        ASSERT_NE(g, nullptr);
+    }
+    void TearDown( ) override
+    {
+        if (g) g->Release();
+        CacheFileEntryWriteTest::TearDown();
+    }
+
+    // A complete entry whose cache file holds the pack behind a "ZVC2" header.
+    void Cached( CacheFileEntry &e, const std::string &sName, const std::string &sPack )
+    {
+        Buffer h;
+        const uint32_t H = CacheFileEntry::BuildCacheHeader(1, String(sName.c_str()), String(), String(),
+                                                            String(std::to_string(sPack.size()).c_str()), h);
+        e.SetName(String(sName.c_str()));
+        e.sLocalPath = File(sName + ".cache", Bytes(h) + sPack);
+        e.iDataOffset = uint16_t(H);
+        e.iReceived = 1;
+        e.SetFlag(CacheFileEntry::kFlagComplete);
+    }
+    std::string Pack( const std::string &sGame, bool bSound = true )
+    {
+        const std::string sPath = t.Path("pack.tmp");
+        if (bSound) { EXPECT_TRUE(VelmoTest::WriteEmptyGamePack(sPath, sGame, 7)); }
+        else
+        {
+            Corvane::Tools::PakWriter w;
+            w.Add("Data/readme.txt", "hello");
+            Corvane::Tools::PakWriter::Options o;
+            o.bWrongCheckValue = true;
+            EXPECT_TRUE(w.Write(sPath, o));
+        }
+        return t.Read("pack.tmp");
+    }
+    bool Checked( const String &sPath )
+    {
+        for (int i = 0; i < 5000 && k.pFileManager->IsFileValidating(sPath); ++i)
+        {
+            k.pFileManager->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !k.pFileManager->IsFileValidating(sPath);
+    }
+    bool Logged( const std::string &s ) { for (const std::string &l : aLog) if (l == s) return true; return false; }
+};
+
+TEST_F(CacheFileEntryPackTest, PacksLoadUnlessAnAddOnHoldsAGame)
+{
+    struct Case { const char *pName; const char *pGame; bool bLoaded; const char *pLine; };
+    const Case aCases[] =
+    {
+        { "lib.zvk",  "",     true,  "102:Packfile : lib.zvk loaded from cache" },
+        { "add.zvk",  "Demo", false, "102:Packfile failed : add.zvk contains a Game." },
+        { "main.s01", "Demo", true,  "102:Packfile : main.s01 loaded from cache" },
+    };
+    for (const Case &c : aCases)
+    {
+        aLog.clear();
+        const uint32_t iPacks = k.pFileManager->GetPakFileCount();
+        CacheFileEntry e;
+        Cached(e, c.pName, Pack(c.pGame));
+        EXPECT_EQ(e.LoadPackFromCache(), c.bLoaded) << c.pName;
+        EXPECT_TRUE(Logged(c.pLine)) << c.pName;
+        EXPECT_EQ(k.pFileManager->GetPakFileCount(), iPacks + (c.bLoaded ? 1u : 0u)) << c.pName;
+        EXPECT_EQ(e.iReceived, c.bLoaded ? 1 : -2) << c.pName;
+        if (!c.bLoaded) continue;
+        const PakFile *p = k.pFileManager->GetPakFileAt(k.pFileManager->GetPakFileCount() - 1);
+        EXPECT_TRUE(p->IsUsingPakSystem());
+        EXPECT_EQ(S(p->GetFriendlyName()), std::string(c.pName).substr(0, std::strlen(c.pName) - 4));
+    }
+
+    // Not a pack at all
+    aLog.clear();
+    CacheFileEntry e;
+    Cached(e, "bad.zvk", std::string(64, 'x'));
+    EXPECT_FALSE(e.LoadPackFromCache());
+    EXPECT_EQ(e.iReceived, -2);
+    EXPECT_TRUE(Logged("102:Packfile : bad.zvk failed to load from cache"));
+
+    // Incomplete, or still being written: nothing is tried.
+    CacheFileEntry n;
+    Cached(n, "late.zvk", Pack(""));
+    n.ClearFlag(CacheFileEntry::kFlagComplete);
+    EXPECT_FALSE(n.LoadPackFromCache());
+    EXPECT_EQ(n.iReceived, 1);
+}
+
+// With the game's switch on, a pack is loaded only once the file manager has checked it; a pack it
+// rejects fails; with the switch off nothing is checked.
+TEST_F(CacheFileEntryPackTest, TheGameCanAskForCheckedPacks)
+{
+    CacheFileEntry e;
+    Cached(e, "lib.zvk", Pack(""));
+    EXPECT_FALSE(CacheFileEntry::RequiresValidatedPacks());
+    ASSERT_TRUE(e.LoadPackFromCache());                                 // switch off: loaded at once
+    EXPECT_FALSE(k.pFileManager->IsFileValidating(e.sLocalPath));
+    EXPECT_FALSE(k.pFileManager->IsFileValidated(e.sLocalPath));
+
+    g->SetOption(Game::kOptionCheckCachedPackFilesIntegrity, 1, false);
+    EXPECT_TRUE(CacheFileEntry::RequiresValidatedPacks());
+    const uint32_t iPacks = k.pFileManager->GetPakFileCount();
+    CacheFileEntry s;
+    Cached(s, "sound.zvk", Pack(""));
+    EXPECT_FALSE(s.LoadPackFromCache());                                // checking starts
+    EXPECT_TRUE(k.pFileManager->IsFileValidating(s.sLocalPath));
+    EXPECT_FALSE(s.LoadPackFromCache());                                // still running: asked again later
+    EXPECT_EQ(s.iReceived, 1);
+    EXPECT_EQ(k.pFileManager->GetPakFileCount(), iPacks);
+    ASSERT_TRUE(Checked(s.sLocalPath));
+    EXPECT_TRUE(k.pFileManager->IsFileValidated(s.sLocalPath));
+    EXPECT_TRUE(s.LoadPackFromCache());
+    EXPECT_EQ(k.pFileManager->GetPakFileCount(), iPacks + 1);
+
+    aLog.clear();
+    CacheFileEntry r;
+    Cached(r, "rejected.zvk", Pack("", false));
+    EXPECT_FALSE(r.LoadPackFromCache());
+    EXPECT_EQ(r.iReceived, 1);
+    ASSERT_TRUE(Checked(r.sLocalPath));
+    EXPECT_TRUE(k.pFileManager->IsFileRejected(r.sLocalPath));
+    EXPECT_FALSE(r.LoadPackFromCache());
+    EXPECT_EQ(r.iReceived, -2);
+    EXPECT_TRUE(Logged("102:Packfile : rejected.zvk failed to load from cache"));
+    EXPECT_EQ(k.pFileManager->GetPakFileCount(), iPacks + 1);
+
+    // Progress reads 0.99 while the check runs, then 1.
+    CacheFileEntry p;
+    Cached(p, "progress.zvk", Pack(""));
+    EXPECT_FLOAT_EQ(p.GetReceiveProgress(true), 0.99f);
+    ASSERT_TRUE(Checked(p.sLocalPath));
+    EXPECT_FLOAT_EQ(p.GetReceiveProgress(true), 1.0f);
+    EXPECT_TRUE(p.HasFlag(CacheFileEntry::kFlagPackLoaded));
 }
