@@ -113,7 +113,8 @@ void Start( )
     for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
     {
         const ScriptAPIPackage *p = pAPI->GetPackageAt(i);
-        for (uint32_t k = 0; k < p->GetFunctionCount(); ++k) aFunctions.emplace_back(p->GetName(), p->GetFunctionAt(k)->pName);
+        for (uint32_t k = 0; k < p->GetFunctionCount(); ++k)
+            if (!p->GetFunctionAt(k)->bHidden) aFunctions.emplace_back(p->GetName(), p->GetFunctionAt(k)->pName);   // Lua's own raise errors
     }
     lua_register(oWorld.L(), "__fuzz", Fuzz);
 }

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev openssl
   libjpeg-dev
-  libogg-dev libvorbis-dev
+  libogg-dev libvorbis-dev libtheora-dev
   libode-dev
   libsdl2-dev libgl-dev libegl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libgbm1
   libpng-dev
@@ -15,6 +15,7 @@ packages=(
   liblua5.1-0-dev
   libfreetype-dev fonts-dejavu-core
   glslang-tools
+  libhidapi-dev
 )
 
 missing=()

@@ -41,9 +41,12 @@ stage_done fuzz
 
 # The threaded components under ThreadSanitizer.
 threaded="ThreadTest ImageUtilsJPGDecompressorTest GFXTextureFileLoadersTest MemoryTest StringManagerTest LogTest StringTest MathTest FileTest FileManagerTest ProgressDataTest ResourceTest GFXParticleSystemUpdaterTest SceneSectorVisibilityTest SceneOceanTest"
+threaded="$threaded MOVPlayerThreadTest"
 threaded="$threaded SNDDeviceMovieThreadTest"
+threaded="$threaded WiimoteThreadTest WiimoteReaderTest"
 threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
 threaded="$threaded SNDConverterThreadTest"
+threaded="$threaded SNDDeviceCaptureThreadTest SNDDeviceCaptureTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

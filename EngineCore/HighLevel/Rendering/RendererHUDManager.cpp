@@ -486,7 +486,7 @@ void RendererHUDManager::DrawContent( HUDElement *p, const Frame &f )
     case HUDElement::kComponentTypeMovie:
     {
         // The movie class keeps no picture size: its texture shows whole
-        const MOVMovie *pMovie = p->MovieGetClip();
+        MOVMovie *pMovie = p->MovieGetClip();
         DrawShape(p, f.vMin, f.vMax, true, f.oForeground.GetR8G8B8A8(), pMovie ? pMovie->GetTexture() : nullptr, f.aFractions, vZero, vOne, 1, 1, 4);
         break;
     }
@@ -617,7 +617,7 @@ void RendererHUDManager::DrawList( HUDElement *p, const Frame &fr )
             const float cw = (x1 - x0) * p->ListGetColumnWidth(c), cx1 = cx0 + cw;
             HUDElement *pChild = p->ListGetItemChildAt(uint32_t(i), c);
             GFXTexture *pIcon = p->ListGetItemIconAt(uint32_t(i), c);
-            const String *pText = p->ListGetItemTextAt(uint32_t(i), c);
+            const String &sCellText = p->ListGetItemTextAt(uint32_t(i), c);
             const uint8_t iHAlign = p->ListGetColumnTextHorizontalAlignmentAt(c);
             if (pChild)
             {
@@ -634,10 +634,10 @@ void RendererHUDManager::DrawList( HUDElement *p, const Frame &fr )
                 const float ix = iHAlign == 1 ? cx0 : iHAlign == 2 ? cx1 - iw : (cx0 + cx1 - iw) * 0.5f;
                 Rect(ix, bottom, ix + iw, top, oIcon, pIcon, ft, fb);
             }
-            else if (pText && !pText->IsEmpty())
+            else if (!sCellText.IsEmpty())
             {
                 pDevice->Draw2DText(Vector2(cx0 + cw * p->ListGetTextLeftMargin(), bottom), Vector2(cx1 - cw * p->ListGetTextRightMargin(), top),
-                                    rot, pText->GetSafeBuffer(), p->ListGetTextEncoding() != 0, p->ListGetTextDirection() != 0, pFont,
+                                    rot, sCellText.GetSafeBuffer(), p->ListGetTextEncoding() != 0, p->ListGetTextDirection() != 0, pFont,
                                     oRowText, iBlend, p->ListGetTextHeight(), iHAlign, p->ListGetColumnTextVerticalAlignmentAt(c),
                                     p->ListGetTextCase() == 1, p->ListGetTextLetterSpacing(), p->ListGetTextLineSpacing(),
                                     0xFFFF, Packed(0xFFFFFFFF), 0, 0xFFFF, 0xFFFF, 0xFFFF, 0.0f, 0.0f, ft, fb,

@@ -80,11 +80,13 @@ float Math::Round( float x, int iDigits )
     return GetNearestInteger(y) / k;
 }
 
-float Math::Trunc( float x, int iDigits )
+float Math::Trunc( float x, uint32_t iDigits )
 {
     if (iDigits == 0) return (x >= 0.0f) ? Floor(x) : Ceil(x);
-    float k = Power(10.0f, float(iDigits));
-    float d = x * k;
+    const float k = Power(10.0f, float(iDigits));
+    const float d = x * k;
+    // Past the float range the cut would be inf / inf or 0 * inf: the value has no more digits to cut
+    if (!std::isfinite(k) || !std::isfinite(d)) return x;
     return ((x >= 0.0f) ? Floor(d) : Ceil(d)) / k;
 }
 
@@ -182,6 +184,15 @@ static int32_t ParkMillerStep( int32_t s )
     return int32_t(r);
 }
 
+// The generator's step needs a state in 1 .. 2^31 - 2: any other seed is reduced modulo 2^31 - 1,
+// a remainder of 0 becoming 1, so seeds already in range are kept as they are.
+void Math::SetRandomSeed( int iSeed )
+{
+    int64_t r = int64_t(iSeed) % 2147483647;
+    if (r < 0) r += 2147483647;
+    iRandomSeed.store(r ? int32_t(r) : 1, std::memory_order_relaxed);
+}
+
 // The seed is shared by the main thread and the workers: a compare-and-swap keeps each step whole,
 // so a single thread sees exactly the plain sequence.
 int Math::NextRandom( )
@@ -224,11 +235,10 @@ float Math::GaussianRand( float fMean, float fDeviation )
         s3 = XorShift(s2);
     }
     while (!iGaussianSeed.compare_exchange_weak(iSeed, int32_t(s3), std::memory_order_relaxed));
-    const double k  = 1.0 / 2147483647.0;
-    const double u1 = double(int32_t(s0 + s1)) * k;
-    const double u2 = double(int32_t(s1 + s2)) * k;
-    const double u3 = double(int32_t(s2 + s3)) * k;
-    const float  g  = float(u1 + u2 + u3);
+    // Each pairwise sum wraps in 32 bits and reads signed; their total is taken in 64 bits, so
+    // |g| stays at most 3 and the result within the mean +- the deviation
+    const int64_t iTotal = int64_t(int32_t(s0 + s1)) + int64_t(int32_t(s1 + s2)) + int64_t(int32_t(s2 + s3));
+    const float   g      = float(double(iTotal) / 2147483647.0);
     return fMean + fDeviation * g / 3.0f;
 }
 

@@ -61,7 +61,7 @@ public:
     // Rounding
     static float        GetNearestInteger       ( float x );                // halves go down: 2.5 -> 2, -2.5 -> -3
     static float        Round                   ( float x, int iDigits );
-    static float        Trunc                   ( float x, int iDigits );
+    static float        Trunc                   ( float x, uint32_t iDigits ); // x itself where 10^n or x * 10^n overflows
     static float        WrapBetweenMinusPiAndPi ( float x );
 
     // Parabolic approximations, valid for x in [-pi, pi]
@@ -84,7 +84,7 @@ public:
     static float        EvaluateCatmullRom      ( const float *, uint32_t, float ) { return 0.0f; }
 
     // Uniform generator (Park-Miller) and Gaussian-like generator (xorshift); shared by all threads
-    static void         SetRandomSeed           ( int iSeed )               { iRandomSeed.store(iSeed ? iSeed : 1, std::memory_order_relaxed); }
+    static void         SetRandomSeed           ( int iSeed );              // reduced into 1 .. 2^31 - 2 (0 becomes 1)
     static int          GetRandomSeed           ( )                         { return iRandomSeed.load(std::memory_order_relaxed); }
     static int          NextRandom              ( );                        // advances the uniform seed, returns it
     static float        Rand                    ( );                        // in (0, 1]

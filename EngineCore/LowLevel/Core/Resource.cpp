@@ -88,9 +88,10 @@ bool Resource::OpenForLoad( File &oFile, bool bBinary, const char *pExtension, b
         Log::WarningF(3, "Cannot open resource file '%s' for load", sPath.GetSafeBuffer());
         return false;
     }
-    // A file that holds nothing fails without a message.
+    // A file that holds nothing fails without a message, unless it is streamed and its bytes are
+    // on their way (a size is known): the movie that reads it tries again later.
     oFile.LockStream(true);
-    const bool bEmpty = oFile.GetStream().GetDataSize() == 0;
+    const bool bEmpty = oFile.GetStream().GetDataSize() == 0 && !(oFile.IsStreaming() && oFile.GetFileSize() > 0);
     oFile.LockStream(false);
     if (bEmpty)
     {

@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
 #include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/LowLevel/Sound/SNDMusic.h"
 #include "EngineCore/LowLevel/Sound/SNDSound.h"
 
@@ -105,7 +106,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<SNDMusic, &SNDMusic::Create>,                 // 13
     CreateWith<GFXParticleSystem, &GFXParticleSystem::Create>, // 14
     nullptr,                                                 // 15
-    nullptr,                                                 // 16
+    CreateWith<MOVMovie, &MOVMovie::Create>,                 // 16
     CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17
     CreateWith<SoundBank, &SoundBank::Create>,               // 18
     CreateWith<HUDTemplate, &HUDTemplate::Create>,           // 19

@@ -98,6 +98,8 @@ public:
         virtual bool        IsConnected     ( ) const               { return false; }
         virtual void        CopyInto        ( Joypad & )            { }                 // slot 0's values, every frame while connected
         virtual void        SetRumble       ( float )               { }                 // slot 0's force-feedback magnitude, when it changed
+        virtual void        EnableMotionSensors( bool )             { }                 // accelerations read or at rest
+        virtual void        EnableIRSensors ( bool )                { }                 // IR points read or absent
     };
 
                 INPDevice       ( );                                // state zeroed, queues allocated, then Init
@@ -177,6 +179,8 @@ public:
     Vector3     GetJoypadIRPoint        ( uint8_t j, uint8_t iSensor, uint8_t p ) const;
     Vector2     GetJoypadIRPointerPos   ( uint8_t j, uint8_t iSensor ) const;
     bool        SetForceFeedbackMagnitude( uint8_t j, float fMagnitude );   // false without force feedback in that slot
+    void        EnableJoypadMotionSensors( uint8_t j, bool b );     // slot 0 with joypad handling on: the Wii remote's
+    void        EnableJoypadIRMotionSensors( uint8_t j, bool b );
 
     // Host input
     void        ExternalSetMousePos             ( const Vector2 &v );
@@ -200,7 +204,7 @@ public:
     bool        IsHomeButtonCallbackEnabled( ) const                { return bHomeButtonCallbackEnabled; }
     void        SetMaxAllowedJoypads( uint8_t n )                   { iMaxAllowedJoypads = n < kJoypadCount ? n : kJoypadCount; }
     uint8_t     GetMaxAllowedJoypads( ) const                       { return iMaxAllowedJoypads; }
-    static void SetWiimoteHook  ( WiimoteHook *p );                 // not owned; null: no reader, no remote
+    static void SetWiimoteHook  ( WiimoteHook *p );                 // not owned; null: no reader, no remote (the HID reader by default)
 
 protected:
     // Per scancode: the key and character its press made, repeated by its release
@@ -313,7 +317,9 @@ protected:
     std::vector<JoypadSource::DeviceID> aIgnoredPads;               // game controllers logged as left without a slot
 
     static void *pInputWindow;
+    static WiimoteHook *GetWiimoteHook( );                          // the one set, else the HID reader
     static WiimoteHook *pWiimoteHook;
+    static bool bWiimoteHookSet;
 };
 
 static_assert(sizeof(INPDevice::KeyboardEvent) == 4);

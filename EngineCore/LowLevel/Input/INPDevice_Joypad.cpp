@@ -3,6 +3,7 @@
 // placed only by the scan; game controllers take the free slots after the scanned ones as they
 // arrive, and read like the usual console pad (type 6).
 #include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "EngineCore/LowLevel/Input/WiimoteReader.h"
 
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
@@ -65,12 +66,30 @@ float Trigger( uint8_t v )          { return v > kTriggerThreshold ? float(v) / 
 
 } // namespace
 
-// Null: no reader, no remote. (A default object could be destroyed before a device at exit.)
+// Until one is set, the HID reader, which is never destroyed (a device may let go of it during
+// static destruction).
 INPDevice::WiimoteHook *INPDevice::pWiimoteHook = nullptr;
+bool INPDevice::bWiimoteHookSet = false;
 
 void INPDevice::SetWiimoteHook( WiimoteHook *p )
 {
     pWiimoteHook = p;
+    bWiimoteHookSet = true;
+}
+
+INPDevice::WiimoteHook *INPDevice::GetWiimoteHook( )
+{
+    return bWiimoteHookSet ? pWiimoteHook : &WiimoteReader::GetDefault();
+}
+
+void INPDevice::EnableJoypadMotionSensors( uint8_t j, bool b )
+{
+    if (WiimoteHook *p = GetWiimoteHook(); j == 0 && bJoypadHandled && p != nullptr) p->EnableMotionSensors(b);
+}
+
+void INPDevice::EnableJoypadIRMotionSensors( uint8_t j, bool b )
+{
+    if (WiimoteHook *p = GetWiimoteHook(); j == 0 && bJoypadHandled && p != nullptr) p->EnableIRSensors(b);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -95,7 +114,7 @@ bool INPDevice::EnableJoypadHandling( )
     iScannedJoypads = 0;
     iJoypadCursor   = 0;
 
-    if (pWiimoteHook != nullptr && pWiimoteHook->Connect())
+    if (WiimoteHook *p = GetWiimoteHook(); p != nullptr && p->Connect())
     {
         aJoypads[0].iType = Joypad::kTypeWiimote;
         iJoypadCursor = 1;
@@ -210,7 +229,7 @@ std::vector<JoypadSource::Device> INPDevice::ListJoypadDevices( ) const
 
 void INPDevice::DisableJoypadHandling( )
 {
-    if (pWiimoteHook != nullptr) pWiimoteHook->Disconnect();
+    if (WiimoteHook *p = GetWiimoteHook()) p->Disconnect();
     for (uint8_t j = 0; j < kJoypadCount; ++j) EmptyJoypadSlot(j);
     bJoypadHandled = false;
     aIgnoredPads.clear();
@@ -252,12 +271,13 @@ void INPDevice::ReadJoypads( )
     bool bPadLeft = false;
     for (uint8_t j = 0; j < kJoypadCount; ++j)
     {
-        if (j == 0 && bWiimoteFound && pWiimoteHook != nullptr && pWiimoteHook->IsConnected())
+        WiimoteHook *pWiimote = j == 0 && bWiimoteFound ? GetWiimoteHook() : nullptr;
+        if (pWiimote != nullptr && pWiimote->IsConnected())
         {
-            pWiimoteHook->CopyInto(aJoypads[0]);
+            pWiimote->CopyInto(aJoypads[0]);
             if (aForceFeedbackChanged[0])
             {
-                pWiimoteHook->SetRumble(aForceFeedbackMagnitude[0]);
+                pWiimote->SetRumble(aForceFeedbackMagnitude[0]);
                 aForceFeedbackChanged[0] = false;
             }
             continue;

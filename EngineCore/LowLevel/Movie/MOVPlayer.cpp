@@ -1,16 +1,40 @@
 #include "EngineCore/LowLevel/Movie/MOVPlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 
 namespace Corvane { namespace EngineCore {
 
-MOVMovie *MOVPlayer::OpenMovie( const String & )
+void MOVPlayer::RegisterMovie( MOVMovie *p )
 {
-    // Movie resources come with the movie decoder: until then no movie can be opened.
-    return nullptr;
+    if (p == nullptr) return;
+    oThread.RegisterMovie(p);
+    oThread.StartIfIdle();
 }
 
-MOVMovie *MOVPlayer::OpenExternalMovie( const String & )
+void MOVPlayer::UnregisterMovie( MOVMovie *p )
 {
-    return nullptr;
+    oThread.UnregisterMovie(p);
+}
+
+MOVMovie *MOVPlayer::OpenMovie( const String &sName )
+{
+    Kernel *k = Kernel::GetInstance();
+    if (k->pResourceFactory == nullptr) return nullptr;
+    return static_cast<MOVMovie *>(k->pResourceFactory->GetResource(Resource::kTypeMovie, k->GetPackName() + sName));
+}
+
+MOVMovie *MOVPlayer::OpenExternalMovie( const String &sPath )
+{
+    Kernel *k = Kernel::GetInstance();
+    if (k->pResourceFactory == nullptr) return nullptr;
+    MOVMovie *p = static_cast<MOVMovie *>(k->pResourceFactory->CreateTemporaryResource(Resource::kTypeMovie));
+    if (p != nullptr && !p->LoadExternal(sPath))
+    {
+        p->Release();
+        p = nullptr;
+    }
+    return p;
 }
 
 }} // namespace Corvane::EngineCore

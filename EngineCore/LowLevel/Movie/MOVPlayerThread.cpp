@@ -1,10 +1,28 @@
 #include "EngineCore/LowLevel/Movie/MOVPlayerThread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 
 #include <chrono>
 #include <thread>
 
 namespace Corvane { namespace EngineCore {
+
+namespace {
+
+void SleepOneMillisecond( ) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+// The movie lock taken with a try-lock, released at the end of the scope whatever happens.
+struct TryLockGuard
+{
+    explicit TryLockGuard( MOVMovie *p ) : pMovie(p), bLocked(p->TryLock()) { }
+    ~TryLockGuard( ) { if (bLocked) pMovie->Unlock(); }
+    TryLockGuard( const TryLockGuard & ) = delete;
+    TryLockGuard &operator=( const TryLockGuard & ) = delete;
+    MOVMovie   *pMovie;
+    bool        bLocked;
+};
+
+} // namespace
 
 MOVPlayerThread::MOVPlayerThread( )
 {
@@ -17,13 +35,13 @@ MOVPlayerThread::MOVPlayerThread( )
 MOVPlayerThread::~MOVPlayerThread( )
 {
     bStop.store(true, std::memory_order_release);
-    while (IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (IsRunning()) SleepOneMillisecond();
 }
 
 void MOVPlayerThread::RegisterMovie( MOVMovie *p )
 {
     oListLock.Lock();
-    if (!aMovies.Contains(p)) aMovies.Add(p);
+    if (p != nullptr && !aMovies.Contains(p)) aMovies.Add(p);
     oListLock.Unlock();
 }
 
@@ -42,9 +60,29 @@ uint32_t MOVPlayerThread::GetMovieCount( )
     return n;
 }
 
+void MOVPlayerThread::StartIfIdle( )
+{
+    oListLock.Lock();
+    // A thread whose last pass found the list empty is still running for a moment on its way out: a
+    // movie registered meanwhile would be left unserved, so a new one is started once it has left.
+    // The stop flag is cleared here rather than by the thread, so that a stop asked for before the
+    // new thread runs is not lost.
+    if (bEnding)
+    {
+        while (IsRunning()) SleepOneMillisecond();
+        bEnding = false;
+    }
+    if (!IsRunning())
+    {
+        bStop.store(false, std::memory_order_release);
+        Start();
+    }
+    oListLock.Unlock();
+}
+
 uint32_t MOVPlayerThread::Run( )
 {
-    bStop.store(false, std::memory_order_release);
+    // The timer calibrates the clock once per process.
     Timer oTimer;
     oTimer.Reset();
     while (!bStop.load(std::memory_order_acquire))
@@ -52,19 +90,48 @@ uint32_t MOVPlayerThread::Run( )
         const float fElapsed = oTimer.UpdateAndGetDt();
         oTimer.Reset();
         if (!RunOneFrame(fElapsed)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SleepOneMillisecond();
     }
     return 0;
 }
 
-bool MOVPlayerThread::RunOneFrame( float )
+bool MOVPlayerThread::RunOneFrame( float fElapsed )
 {
-    // An empty list ends the thread; registering a movie starts it again. Serving the movies'
-    // clocks, sound and frames comes with the movie resource.
     oListLock.Lock();
-    const bool bAny = !aMovies.IsEmpty();
+    bool bGoOn = !aMovies.IsEmpty();
+    try
+    {
+        for (uint32_t i = 0; bGoOn && i < aMovies.GetCount(); ++i)
+        {
+            MOVMovie *p = aMovies[i];
+            if (!(p->GetFrameRate() > 0.0f)) continue;
+            TryLockGuard oLock(p);
+            const uint32_t f = p->GetStateFlags();
+            if (!oLock.bLocked || (f & (MOVMovie::kStatePaused | MOVMovie::kStateWantStop | MOVMovie::kStateWaiting)))
+            {
+                // Only a movie waiting for data is served, and its clock does not move: it goes on
+                // once enough is buffered and the clock has reached the frame it waits for.
+                if (oLock.bLocked && (f & MOVMovie::kStateWaiting))
+                {
+                    p->BufferFrame();
+                    p->BufferAndDecodeAudio();
+                    if (double(p->GetClock()) <= p->GetFrameTime() && p->GetBufferringProgress() > 0.5f) p->ResumeAfterWaiting();
+                }
+                continue;
+            }
+            p->AdvanceClock(fElapsed);
+            p->BufferAndDecodeAudio();
+            p->BufferFrame();
+            p->DecodeFrame();
+        }
+    }
+    catch (...)
+    {
+        bGoOn = false;
+    }
+    if (!bGoOn) bEnding = true;
     oListLock.Unlock();
-    return bAny;
+    return bGoOn;
 }
 
 }} // namespace Corvane::EngineCore

@@ -43,6 +43,8 @@ SNDDevice::SNDDevice( )
 SNDDevice::~SNDDevice( )
 {
     if (bInitialized) Shutdown();
+    EnableAudioCaptureSpectrumAnalyzer(false);                      // it has no guard: it may be on without Init
+    DeleteRecordingStream();
 }
 
 SNDDevice::AudioBackend *SNDDevice::GetBackendOfDriver( Driver e ) const
@@ -71,6 +73,7 @@ bool SNDDevice::Shutdown( )
 {
     DeviceLock oLock(oDeviceLock);
     if (!bInitialized) return true;
+    EnableAudioCaptureSpectrumAnalyzer(false);
     if (!bSuspended)
     {
         StopRecording();
@@ -78,6 +81,10 @@ bool SNDDevice::Shutdown( )
         pCurrentBackend->EnableAudioCapture(false, iFrequency);
     }
     pCurrentBackend->Shutdown();
+    DeleteRecordingStream();
+    // A recording that could not be stopped while suspended is dropped: a flag left set would refuse
+    // every later recording.
+    if (bRecording) EndRecording();
     bInitialized = false;
     return true;
 }
@@ -130,8 +137,11 @@ void SNDDevice::Update( const Vector3 &vPosition, const Vector3 &vForward, const
     pCurrentBackend->UpdateListener(vPosition, vForward, vUp);
     uint32_t iSize = 0;
     const char *pData = nullptr;
-    // Captured samples feed the recording and the level analysis once capture is built.
-    if (pCurrentBackend->GetCapturedData(iSize, pData)) pCurrentBackend->ReleaseCapturedData();
+    if (pCurrentBackend->GetCapturedData(iSize, pData))
+    {
+        HandleCapturedBlock(pData, iSize);
+        pCurrentBackend->ReleaseCapturedData();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

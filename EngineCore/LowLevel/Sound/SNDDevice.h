@@ -5,17 +5,20 @@
 // back-ends, of which the device only starts and stops the current one.
 
 #include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Sound/SNDConverterThread.h"
 #include "EngineCore/LowLevel/Sound/SNDStream.h"
 
 #include <cstdint>
 
+class FFTSampleIter;
 namespace VLMX { class AudioBackend; class Plugin; }
 
 namespace Corvane { namespace EngineCore {
 
 class AudioBackend_External;
+class FFTransform;
 class MOVMovie;
 class SNDMusic;
 class SNDSound;
@@ -236,13 +239,38 @@ public:
     void        SetExternalMusicStopCallback            ( ExternalHandleCallback pfn, void *pUser );
     void        SetExternalMusicSetVolumeCallback       ( ExternalHandleFloatCallback pfn, void *pUser );
 
-    // Capture and recording
+    // Capture and its levels. Captured sound is signed 16-bit little-endian mono; Update hands each
+    // block to the recording and to the levels.
+    static constexpr uint32_t kMaxSpectrumLevels = 256;
+    void        SetAudioCaptureFrequency( uint32_t f );             // 44100, 22050, 11025, 8000 or 5000, the largest not above f
+    uint8_t     GetAudioCaptureChannels ( ) const                   { return 1; }
     uint32_t    GetAudioCaptureFrequency( ) const                   { return iCaptureFrequency; }
-    bool        IsRecordingForStream( ) const                       { return false; }
-    void        LockRecordingBuffer ( )                             { oRecordingLock.Lock(); }
-    void        UnlockRecordingBuffer( )                            { oRecordingLock.Unlock(); }
-    Buffer     &GetRecordingBuffer  ( )                             { return oRecordingBuffer; }
-    void        ClearRecordingBuffer( )                             { oRecordingBuffer.Empty(false); }
+    bool        EnableAudioCapture      ( bool bOn );               // off stops a recording first; the back-end may change the frequency
+    float       GetAudioCaptureActivityLevel( ) const               { return fCaptureActivityLevel; }   // peak of the last block, 0 .. 1
+    void        SetAudioCaptureSpectrumLevelCount( uint32_t n )     { iSpectrumLevelCount = n < kMaxSpectrumLevels ? n : kMaxSpectrumLevels; }
+    uint32_t    GetAudioCaptureSpectrumLevelCount( ) const          { return iSpectrumLevelCount; }
+    float       GetAudioCaptureSpectrumLevelAt( uint32_t i ) const  { return i < kMaxSpectrumLevels ? aSpectrumLevels[i] : 0.0f; }
+    bool        EnableAudioCaptureSpectrumAnalyzer( bool bOn );     // no guard; on needs capture support
+    bool        IsAudioCaptureSpectrumAnalyzerEnabled( ) const      { return pSpectrumTransform != nullptr; }
+    void        ComputeActivityAndSpectrumLevels( const char *pSamples, uint32_t iSize );  // iSize in bytes
+    // Test seam: where the levels read the transform's magnitudes (null restores fftGetMagArray)
+    typedef const float *(*SpectrumMagnitudesFunction)( FFTransform &oTransform );
+    static void SetSpectrumMagnitudesForTests( SpectrumMagnitudesFunction p ) { pSpectrumMagnitudes = p; }
+
+    // Recording: as music (normalised, encoded as Ogg Vorbis and written to the cache at the stop) or
+    // as a stream (ADPCM voice encoded by the converter thread for the network)
+    void        SetRecordingQuality     ( float q );                // 0 .. 1, NaN 0; for the next recording
+    bool        StartRecordingAsMusic   ( const String &sName );    // a plain file name: the cache file is "<name>.mus"
+    bool        StartRecordingAsStream  ( );
+    void        StopRecording           ( );
+    bool        IsRecording             ( ) const                   { return bRecording; }
+    bool        IsRecordingForStream    ( ) const                   { return bRecording && pRecordingStream != nullptr; }
+    // The recording stream's output while one exists (also after its stop), else the recording
+    // buffer; Get and Clear only between Lock and Unlock
+    void        LockRecordingBuffer     ( );
+    void        UnlockRecordingBuffer   ( );
+    Buffer     &GetRecordingBuffer      ( );
+    void        ClearRecordingBuffer    ( );
 
     Caps        oCaps;                                              // written by the back-end's Init
 
@@ -253,8 +281,13 @@ protected:
     AudioBackend *GetBackendOfDriver( Driver e ) const;
     bool        StartPluginBackendNamed( const char *pName );      // first slot of that name that starts
     void        StopCurrentPluginBackend( );
-    void        StopRecording   ( )                                 { bRecording = false; }
     bool        VorbisEncodeCapturedData( );                        // recording buffer to encoded recording: mono Ogg Vorbis
+    void        HandleCapturedBlock     ( const char *pData, uint32_t iSize );  // Update, device lock held
+    void        StoreSpectrumLevels     ( const float *pMagnitudes, uint32_t iBins );   // grouped into the levels
+    void        NormalizeRecording      ( );                        // recording lock held
+    void        EndRecording            ( );                        // the flag, the name and both buffers dropped
+    void        DeleteRecordingStream   ( );
+    static bool IsPlainRecordingName    ( const String &sName );
 
     Driver      eDriver             = kDriverOpenAL;
     bool        bInitialized        = false;
@@ -266,9 +299,17 @@ protected:
     float       fMusicsVolume       = 1.0f;
     float       fSoundsVolume       = 1.0f;
     uint32_t    iCaptureFrequency   = 11025;
+    float       fCaptureActivityLevel = 0.0f;
+    uint32_t    iSpectrumLevelCount = kMaxSpectrumLevels;
+    float       aSpectrumLevels[kMaxSpectrumLevels] = { };
+    String      sRecordingName;                                     // cache file of a recording as music
+    SNDStream  *pRecordingStream    = nullptr;                      // owned; changed under the recording lock
     Buffer      oRecordingBuffer;                                   // captured samples of a recording
-    Thread::Mutex oRecordingLock;
+    Thread::Mutex oRecordingLock;                                   // the recording buffer, and which buffer is the recording's
     Buffer      oEncodedRecording;                                  // Ogg Vorbis bytes made from a finished recording
+    FFTransform *pSpectrumTransform = nullptr;                      // owned, with the input: exactly while the analyser is on
+    FFTSampleIter *pSpectrumInput   = nullptr;
+    static inline SpectrumMagnitudesFunction pSpectrumMagnitudes = nullptr;
     float       fRecordingQuality   = 0.1f;                         // 0 .. 1
     Thread::Mutex oDeviceLock;                                      // Update, movie registration, the state they read
     AudioBackend *pCurrentBackend   = nullptr;

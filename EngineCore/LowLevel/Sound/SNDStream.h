@@ -56,6 +56,7 @@ public:
     bool        Play            ( );                                // clears paused; true
     void        Pause           ( );
     void        Stop            ( );                                // paused and stop wanted
+    void        Close           ( )                                 { iFlags.fetch_or(kFlagClosed); }  // the codec does nothing more; a later stop keeps the output
     bool        IsPaused        ( ) const                           { return (iFlags.load() & kFlagPaused) != 0; }
     bool        WantStop        ( ) const                           { return (iFlags.load() & kFlagStopWanted) != 0; }
     bool        IsWaiting       ( ) const                           { return (iFlags.load() & kFlagWaiting) != 0; }
@@ -111,6 +112,7 @@ public:
         Thread::Mutex &r;
     };
     static int32_t  ToInt32     ( double f );                       // truncated toward zero, saturated; NaN gives 0
+    static bool     GrowOutput  ( Buffer &o, uint64_t iSize );      // capacity for iSize bytes, grown geometrically
     static void     FFT         ( float *pData, uint32_t n, int iSign );    // in place, n complex points (a power of two)
 
 protected:
@@ -122,7 +124,6 @@ protected:
     void        ResetCodecState ( );                                // the format's initial ADPCM state
     void        CloseCodec      ( );
     void        ReallyStop      ( );                                // after unregistration: back to rest, output emptied
-    static bool GrowOutput      ( Buffer &o, uint64_t iSize );      // capacity for iSize bytes, grown geometrically
 
     std::atomic<uint32_t> iFlags    { 0 };
     std::atomic<uint32_t> iTaskBits { 0 };

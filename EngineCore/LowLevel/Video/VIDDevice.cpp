@@ -30,4 +30,22 @@ void VIDDevice::CaptureToPixelMapStop( )
     if (iTextureUsers == 0) CaptureStop();
 }
 
+bool VIDDevice::CaptureToTextureAddRef( )
+{
+    // Capture cannot start without a camera, and none can be reached yet.
+    if (!bInitialized || !bCapturing) return false;
+    ++iTextureUsers;
+    return true;
+}
+
+void VIDDevice::CaptureToTextureRelease( )
+{
+    if (iTextureUsers < 2)
+    {
+        iTextureUsers = 0;
+        CaptureStop();                                              // no pixel-map target is ever held yet
+    }
+    else --iTextureUsers;
+}
+
 }} // namespace Corvane::EngineCore

@@ -32,6 +32,9 @@ public:
     // Capture
     void        CaptureStop     ( );
     void        CaptureToPixelMapStop( );
+    bool        CaptureToTextureAddRef( );                          // one more texture user when capture runs or can start
+    void        CaptureToTextureRelease( );                         // the last user stops the capture
+    uint32_t    GetTextureUserCount( ) const                        { return iTextureUsers; }
     void        CaptureSetDesiredDevice( uint8_t i )                { if (!bCapturing) iDesiredDevice = i; }
     void        CaptureSetDesiredWidth ( uint16_t i )               { iDesiredWidth = i; }
     void        CaptureSetDesiredHeight( uint16_t i )               { iDesiredHeight = i; }

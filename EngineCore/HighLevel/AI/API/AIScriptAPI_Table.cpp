@@ -1,4 +1,272 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Table.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/LowLevel/Core/Math.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/String.h"
+
+#include <lua.hpp>
+
+#include <cstring>
+#include <vector>
+
+namespace Corvane { namespace EngineCore {
+
+// Operations ------------------------------------------------------------------------------------
+
+const AIVariable *AIScriptAPI_Table::GetAt( const Table *p, uint32_t i )
+{
+    return (p && i < p->GetCount()) ? &(*p)[i] : nullptr;
+}
+
+const AIVariable *AIScriptAPI_Table::GetLast( const Table *p )
+{
+    return (p && p->GetCount()) ? &(*p)[p->GetCount() - 1] : nullptr;
+}
+
+bool AIScriptAPI_Table::Contains( const Table *p, const Probe &o )
+{
+    if (p == nullptr || o.eKind == Probe::kOther) return false;
+    const uint32_t iTextSize = o.pText ? uint32_t(std::strlen(o.pText)) + 1 : 0;
+    for (uint32_t k = 0; k < p->GetCount(); ++k)
+    {
+        const AIVariable &v = (*p)[k];
+        switch (o.eKind)
+        {
+            case Probe::kNil:       if (v.IsObject() && v.GetObjectValue() == nullptr) return true; break;
+            case Probe::kObject:    if (v.IsObject() && v.GetObjectValue() == o.pObject) return true; break;
+            case Probe::kBoolean:   if (v.IsBoolean() && v.GetBooleanValue() == o.bBoolean) return true; break;
+            case Probe::kNumber:    if (v.IsNumber() && v.GetNumberValue() == o.fNumber) return true; break;
+            case Probe::kString:
+            {
+                // The argument's size counts its terminator; a stored empty text has size 0
+                const String &s = v.GetStringValue();
+                if (v.IsString() && s.GetSize() == iTextSize && std::memcmp(s.GetSafeBuffer(), o.pText, iTextSize - 1) == 0)
+                    return true;
+                break;
+            }
+            default: break;
+        }
+    }
+    return false;
+}
+
+uint32_t AIScriptAPI_Table::GetRange( const Table *p, uint32_t i, uint32_t n )
+{
+    if (p == nullptr || n == 0 || i >= p->GetCount()) return 0;
+    const uint32_t iSum = uint32_t(i + n);                          // 32-bit sum: may wrap below i
+    const uint32_t iEnd = iSum < p->GetCount() ? iSum : p->GetCount();
+    return iEnd > i ? iEnd - i : 0;
+}
+
+void AIScriptAPI_Table::SetAt( Table *p, uint32_t i, AIVariable *pValue )
+{
+    if (p && i < p->GetCount() && pValue) (*p)[i].TakeValue(*pValue);
+}
+
+uint32_t AIScriptAPI_Table::GetSetRangeCount( const Table *p, uint32_t i, uint32_t n )
+{
+    if (p == nullptr || i >= p->GetCount()) return 0;
+    const uint32_t iRoom = p->GetCount() - i;
+    return n < iRoom ? n : iRoom;
+}
+
+void AIScriptAPI_Table::SetRangeAt( Table *p, uint32_t i, AIVariable *const *apValues, uint32_t n )
+{
+    const uint32_t k = GetSetRangeCount(p, i, n);
+    for (uint32_t j = 0; j < k; ++j) SetAt(p, i + j, apValues[j]);
+}
+
+void AIScriptAPI_Table::Add( Table *p, AIVariable *pValue )
+{
+    if (p == nullptr) return;
+    const uint32_t i = p->AddEmpty(1, true);
+    if (i != Table::kInvalidIndex && pValue) (*p)[i].TakeValue(*pValue);
+}
+
+void AIScriptAPI_Table::InsertAt( Table *p, uint32_t i, AIVariable *pValue )
+{
+    if (p == nullptr || i > p->GetCount() || !p->InsertEmptyAt(i)) return;
+    if (pValue) (*p)[i].TakeValue(*pValue);
+}
+
+void AIScriptAPI_Table::RemoveAt( Table *p, uint32_t i )
+{
+    if (p && i < p->GetCount()) p->RemoveAt(i, 1);
+}
+
+// j as (n - 1e-6) times the generator's value in floats can reach n when that value rounds to 1:
+// it is kept below n
+void AIScriptAPI_Table::Shuffle( Table *p )
+{
+    if (p == nullptr) return;
+    const uint32_t n = p->GetCount();
+    const float fScale = float(n) - 0.000001f;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        uint32_t j = uint32_t(fScale * Math::Rand());
+        if (j >= n) j = n - 1;
+        if (j != i) p->Swap(i, j);
+    }
+}
+
+void AIScriptAPI_Table::Reverse( Table *p )
+{
+    if (p == nullptr) return;
+    const uint32_t n = p->GetCount();
+    for (uint32_t i = 0; i < n / 2; ++i) p->Swap(i, n - 1 - i);
+}
+
+void AIScriptAPI_Table::Swap( Table *p, uint32_t i, uint32_t j )
+{
+    if (p && i < p->GetCount() && j < p->GetCount()) p->Swap(i, j);
+}
+
+bool AIScriptAPI_Table::Reserve( Table *p, uint32_t n )
+{
+    if (p == nullptr) return false;
+    const uint32_t iWanted = uint32_t(p->GetCount() + n);          // 32-bit sum
+    if (iWanted <= p->GetCapacity()) return true;
+    return p->Reserve(iWanted - p->GetCount());                    // grows by wanted - capacity
+}
+
+// Through a snapshot: the source may be an element of the destination, freed as it empties
+void AIScriptAPI_Table::Copy( Table *p, const Table *pFrom )
+{
+    if (p == nullptr || pFrom == nullptr || p == pFrom) return;
+    const Table oSnapshot(*pFrom);
+    p->Copy(oSnapshot);
+}
+
+AIScriptAPI_Table::Table *AIScriptAPI_Table::NewInstance( )
+{
+    return Memory::New<Table>();
+}
+
+void AIScriptAPI_Table::DeleteInstance( Table *p )
+{
+    if (p) Memory::Delete(p);
+}
+
+// Lua binding -------------------------------------------------------------------------------------
+
+namespace {
+
+using namespace ScriptAPICall;
+typedef AIScriptAPI_Table T;
+
+T::Table *Table( lua_State *L, int i = 1 )
+{
+    return static_cast<T::Table *>(ReadHandle(L, i, AIStack::kHandleTable));
+}
+
+int PushElement( lua_State *L, const AIVariable *v )
+{
+    if (v) PushVariable(L, *v);
+    else   PushNil(L);
+    return 1;
+}
+
+int IsEmpty( lua_State *L )         { PushBoolean(L, T::IsEmpty(Table(L))); return 1; }
+int GetSize( lua_State *L )         { PushUnsigned(L, T::GetSize(Table(L))); return 1; }
+int GetAt( lua_State *L )           { const T::Table *p = Table(L); return PushElement(L, T::GetAt(p, ReadIndex(L, 2))); }
+int GetLast( lua_State *L )         { return PushElement(L, T::GetLast(Table(L))); }
+int GetFirst( lua_State *L )        { return PushElement(L, T::GetFirst(Table(L))); }
+int Empty( lua_State *L )           { T::Empty(Table(L)); return 0; }
+int RemoveAt( lua_State *L )        { T::Table *p = Table(L); T::RemoveAt(p, ReadIndex(L, 2)); return 0; }
+int RemoveLast( lua_State *L )      { T::RemoveLast(Table(L)); return 0; }
+int RemoveFirst( lua_State *L )     { T::RemoveFirst(Table(L)); return 0; }
+int Shuffle( lua_State *L )         { T::Shuffle(Table(L)); return 0; }
+int Reverse( lua_State *L )         { T::Reverse(Table(L)); return 0; }
+int Reserve( lua_State *L )         { T::Table *p = Table(L); PushBoolean(L, T::Reserve(p, ReadInteger(L, 2))); return 1; }
+int Copy( lua_State *L )            { T::Copy(Table(L), Table(L, 2)); return 0; }
+
+int Swap( lua_State *L )
+{
+    T::Table *p = Table(L);
+    const uint32_t i = ReadIndex(L, 2);
+    T::Swap(p, i, ReadIndex(L, 3));
+    return 0;
+}
+
+// setAt, add and insertAt: the value is built first (the store rule), then moved in
+template<void (*Operation)( T::Table *, uint32_t, AIVariable * )> int StoreAt( lua_State *L )
+{
+    T::Table *p = Table(L);
+    const uint32_t i = ReadIndex(L, 2);
+    if (p == nullptr) return 0;
+    AIVariable v;
+    Operation(p, i, ReadStoredValue(L, 3, v) ? &v : nullptr);
+    return 0;
+}
+
+int SetAt( lua_State *L )           { return StoreAt<T::SetAt>(L); }
+int InsertAt( lua_State *L )        { return StoreAt<T::InsertAt>(L); }
+
+int Add( lua_State *L )
+{
+    T::Table *p = Table(L);
+    if (p == nullptr) return 0;
+    AIVariable v;
+    T::Add(p, ReadStoredValue(L, 2, v) ? &v : nullptr);
+    return 0;
+}
+
+int Contains( lua_State *L )
+{
+    const T::Table *p = Table(L);
+    T::Probe o;
+    switch (lua_type(L, 2))
+    {
+        case LUA_TNONE:
+        case LUA_TNIL:          o.eKind = T::Probe::kNil; break;
+        case LUA_TBOOLEAN:      o.eKind = T::Probe::kBoolean; o.bBoolean = ReadBoolean(L, 2); break;
+        case LUA_TNUMBER:       o.eKind = T::Probe::kNumber; o.fNumber = ReadNumber(L, 2); break;
+        case LUA_TSTRING:       o.eKind = T::Probe::kString; o.pText = lua_tostring(L, 2); break;
+        case LUA_TLIGHTUSERDATA:o.eKind = T::Probe::kObject; o.pObject = static_cast<const Object *>(ReadHandle(L, 2, AIStack::kHandleObject)); break;
+        default:                break;
+    }
+    PushBoolean(L, T::Contains(p, o));
+    return 1;
+}
+
+// A range that the Lua stack cannot hold pushes nothing
+int GetRangeAt( lua_State *L )
+{
+    const T::Table *p = Table(L);
+    const uint32_t i = ReadIndex(L, 2);
+    const uint32_t n = T::GetRange(p, i, ReadInteger(L, 3));
+    if (n == 0 || n > uint32_t(INT32_MAX) || !lua_checkstack(L, int(n))) return 0;
+    for (uint32_t k = 0; k < n; ++k) PushVariable(L, *T::GetAt(p, i + k));
+    return int(n);
+}
+
+// Every value is built before the first element changes
+int SetRangeAt( lua_State *L )
+{
+    T::Table *p = Table(L);
+    const uint32_t i = ReadIndex(L, 2);
+    const int iTop = lua_gettop(L);
+    if (iTop < 3) return 0;
+    const uint32_t n = T::GetSetRangeCount(p, i, uint32_t(iTop - 2));
+    if (n == 0) return 0;
+    std::vector<AIVariable> aValues(n);
+    std::vector<AIVariable *> apValues(n, nullptr);
+    for (uint32_t k = 0; k < n; ++k) if (ReadStoredValue(L, 3 + int(k), aValues[k])) apValues[k] = &aValues[k];
+    T::SetRangeAt(p, i, apValues.data(), n);
+    return 0;
+}
+
+int NewInstance( lua_State *L )
+{
+    T::Table *p = GetCurrentAIStack() ? T::NewInstance() : nullptr;
+    if (!PushOwnedHandle(L, AIStack::kHandleTable, p)) T::DeleteInstance(p);
+    return 1;
+}
+
+} // namespace
+
+}} // namespace Corvane::EngineCore
 
 #define VELMO_SCRIPT_RECORDS "EngineCore/HighLevel/AI/API/AIScriptAPI_Table.inc"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecordTables.h"

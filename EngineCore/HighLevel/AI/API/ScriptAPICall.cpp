@@ -177,6 +177,15 @@ void PushHandle( lua_State *L, uint8_t iKind, void *pPointer )
     lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
 }
 
+// An entry that may name nothing: the functions that take its kind treat it as unresolved
+void PushHandleEntry( lua_State *L, uint8_t iKind, void *pPointer )
+{
+    AIStack *pStack = GetCurrentAIStack();
+    if (pStack == nullptr) { lua_pushnil(L); return; }
+    const uint32_t h = pStack->CreateTemporaryHandle(iKind, pPointer, false);
+    lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+}
+
 bool PushOwnedHandle( lua_State *L, uint8_t iKind, void *pPointer )
 {
     AIStack *pStack = GetCurrentAIStack();

@@ -50,6 +50,7 @@ void            PushText            ( lua_State *L, const char *p );            
 void            PushString          ( lua_State *L, const String &s );                // its characters; "" when empty
 void            PushHandle          ( lua_State *L, uint8_t iKind, void *pPointer );   // a new entry; nil without a game
 bool            PushOwnedHandle     ( lua_State *L, uint8_t iKind, void *pPointer );   // the entry owns it; false: not taken (nil or no entry)
+void            PushHandleEntry     ( lua_State *L, uint8_t iKind, void *pPointer );   // a new entry even for null; nil without a game
 
 // Engine values and Lua values
 void            PushVariable        ( lua_State *L, const AIVariable &v );            // the read rule

@@ -70,7 +70,7 @@ GFXTexture *GFXDevice::GetMapSourceTexture( Resource *pSource, uint32_t iKind, b
         return pClip->GetTextureCount() > 0 ? pClip->GetTextureAtTime(fAnimTime) : nullptr;
     }
     case GFXMaterial::kTextureMapTypeRenderMap: p = static_cast<const GFXRenderMap *>(pSource)->GetColorTexture(); break;
-    case GFXMaterial::kTextureMapTypeMovie:     p = static_cast<const MOVMovie *>(pSource)->GetTexture(); break;
+    case GFXMaterial::kTextureMapTypeMovie:     p = static_cast<MOVMovie *>(pSource)->GetTexture(); break;
     case GFXMaterial::kTextureMapTypePixelMap:  p = static_cast<const GFXPixelMap *>(pSource)->GetTexture(); break;
     default:                                    return nullptr;
     }

@@ -53,7 +53,7 @@ TEST_F(HUDTreeTest, ComponentsAreCreatedByTagAndDestroyedWithTheirChildren)
 
 TEST_F(HUDTreeTest, FocusNeedsAVisibleActiveFocusableComponent)
 {
-    HUDElement *e = t->CreateElement(HUDElement::kComponentTypeEdit, nullptr);
+    HUDElement *e = t->CreateElement(HUDElement::kComponentTypeLabel, nullptr);
     EXPECT_FALSE(t->SetFocusedElement(e));
     e->SetActive(true);
     e->SetFocusable(true);

@@ -452,6 +452,20 @@ TEST_F(RendererHUDListTest, CellsShowAChildBeforeAnIconBeforeAText)
     EXPECT_NEAR(v[7].N(2) - v[7].N(0), 0.25 * m->GetAspectInv(), 1e-6);
 }
 
+TEST_F(RendererHUDListTest, ACellChildMovedAwayAndDestroyedIsNotDrawn)
+{
+    HUDElement *e = List(2);
+    HUDElement *c = Add(HUDElement::kComponentTypePicture, { 0, 0 }, { 2, 2 });
+    HUDElement *o = Add(HUDElement::kComponentTypeContainer, { 0, 0 }, { 1, 1 });
+    c->SetBackgroundColor(C(0xABCDEFFF));
+    ASSERT_TRUE(e->ListSetItemChildAt(0, 0, c));
+    ASSERT_TRUE(o->ContainerAddChild(c));                           // leaves the list and its cell
+    t->DestroyElement(c);
+    DrawOne(e);                                                     // reads no freed component
+    for (const Call &v : Calls({ "Draw2DRectangle" })) EXPECT_NE(v.U(kColor), 0xABCDEFFFu);
+    EXPECT_EQ(Calls({ "Draw2DText" }).size(), 2u);                  // both rows show their texts again
+}
+
 TEST_F(RendererHUDListTest, HalfOpacityHalvesEveryListAlphaOnce)
 {
     HUDElement *e = List(1);

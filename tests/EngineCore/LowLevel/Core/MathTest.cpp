@@ -29,6 +29,17 @@ TEST(Math, RoundingRules)
     }
 }
 
+TEST(Math, TruncKeepsTheValueWhenTheScaleOverflows)
+{
+    EXPECT_EQ(Math::Trunc(3.14159f, 2u), float(314.0f / 100.0f));
+    EXPECT_EQ(Math::Trunc(-3.14159f, 2u), float(-314.0f / 100.0f));
+    EXPECT_EQ(Math::Trunc(1.5f, 4294967295u), 1.5f);            // 10^n is infinite
+    EXPECT_EQ(Math::Trunc(0.0f, 4294967295u), 0.0f);            // not 0 * inf
+    EXPECT_EQ(Math::Trunc(3e30f, 10u), 3e30f);                  // x * 10^n is infinite
+    EXPECT_EQ(Math::Trunc(2.5f, 38u), 2.5f);
+    EXPECT_TRUE(std::isnan(Math::Trunc(std::numeric_limits<float>::quiet_NaN(), 2u)));
+}
+
 TEST(Math, IsIntegerToleranceIsOneSided)
 {
     EXPECT_TRUE(Math::IsInteger(3.0000002f));
@@ -163,6 +174,22 @@ TEST(Math, ParkMillerSequenceFromSeedOne)
     // The largest seed and its successor stay inside 1 .. 2^31 - 2
     Math::SetRandomSeed(2147483646);
     EXPECT_EQ(Math::NextRandom(), 2147483647 - 16807);
+}
+
+TEST(Math, SeedsOutsideTheGeneratorsRangeAreReduced)
+{
+    struct Case { int iSeed, iStored; } aCases[] = {
+        { 0, 1 }, { 1, 1 }, { 2147483646, 2147483646 }, { 2147483647, 1 }, { -1, 2147483646 },
+        { -2147483647 - 1, 2147483646 }, { -16807, 2147483647 - 16807 }, { -2147483647, 1 },
+    };
+    for (const Case &c : aCases)
+    {
+        Math::SetRandomSeed(c.iSeed);
+        EXPECT_EQ(Math::GetRandomSeed(), c.iStored) << c.iSeed;
+        const int n = Math::NextRandom();
+        EXPECT_GE(n, 1) << c.iSeed;
+        EXPECT_LE(n, 2147483646) << c.iSeed;
+    }
 }
 
 TEST(Math, GaussianSequenceIsBoundedAndFixed)

@@ -60,6 +60,7 @@ protected:
         h = CreateWindowExA(0, "INPDeviceJoypadSdlTest", "", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(h, nullptr);
         INPDevice::SetWindow(h);
+        INPDevice::SetWiimoteHook(nullptr);                 // no Wii remote unless a test puts one in
         aWarnings.clear();
         iScans = 0;
         Log::SetWarningCallback(OnWarning);

@@ -47,6 +47,7 @@ protected:
     void SetUp( ) override
     {
         INPDevice::SetWindow(&iWindow);
+        INPDevice::SetWiimoteHook(nullptr);                 // no Wii remote unless a test puts one in
         aLog.clear();
         Log::SetMessageCallback(OnMessage);
         Log::SetWarningCallback(OnWarning);

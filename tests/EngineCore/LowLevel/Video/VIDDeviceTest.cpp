@@ -27,3 +27,14 @@ TEST(VIDDevice, KeepsTheWantedCaptureSettings)
     EXPECT_EQ(d.GetDesiredRate(), 15);
     EXPECT_EQ(d.GetDesiredDevice(), 0);
 }
+
+TEST(VIDDevice, TextureUsersNeedARunningCapture)
+{
+    VIDDevice d;
+    EXPECT_FALSE(d.CaptureToTextureAddRef());       // no camera: capture cannot start
+    EXPECT_EQ(d.GetTextureUserCount(), 0u);
+    d.CaptureToTextureRelease();                    // fewer than two users: none, capture stopped
+    d.CaptureToTextureRelease();
+    EXPECT_EQ(d.GetTextureUserCount(), 0u);
+    EXPECT_FALSE(d.IsCapturing());
+}

@@ -53,7 +53,7 @@ const PackageRow aPackageTable[] = {
 
 // Packages whose records are all in: they must match their row exactly. The others list what
 // has landed so far (possibly nothing), which must fit their row.
-const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable" };
+const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table" };
 
 bool IsPartial( const char *pName )
 {

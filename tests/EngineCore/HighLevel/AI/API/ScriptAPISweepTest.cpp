@@ -26,6 +26,8 @@ struct SweptFunction
 const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "ai.callNativePluginFunction",    0 },    // no plug-in function at any index here
     { "cache.getFileProperty",          1 },    // the value or nil
+    { "object.sendEventImmediate",      0 },    // the handler's results are not passed back
+    { "table.getRangeAt",               0 },    // no element at any index here
 };
 
 int CountNames( const char *p )
@@ -46,6 +48,7 @@ std::vector<SweptFunction> AllFunctions( )
         for (uint32_t k = 0; k < p->GetFunctionCount(); ++k)
         {
             const ScriptAPIFunction *f = p->GetFunctionAt(k);
+            if (f->bHidden) continue;                   // Lua's own functions raise Lua's errors
             SweptFunction o { p->GetName(), f->pName, CountNames(f->pResultNames), CountNames(f->pParameterNames) };
             if (std::strcmp(f->pResultNames, "...") == 0)
             {
