@@ -31,7 +31,7 @@ struct Input
 
 Input oInput;
 VelmoTest::ScriptWorld *pWorld = nullptr;
-std::vector<std::pair<std::string, std::string>> aFunctions;
+std::vector<std::vector<std::pair<std::string, std::string>>> aPackages;   // in table order, stable across builds
 
 constexpr int kMaxCalls = 48;
 constexpr int kMaxKept = 32;
@@ -85,7 +85,12 @@ int Fuzz( lua_State *L )
     int nKept = 0;
     for (int iCall = 0; iCall < kMaxCalls && !oInput.End(); ++iCall)
     {
-        const auto &f = aFunctions[oInput.Byte() % aFunctions.size()];
+        // A package, then one of its functions: seeds keep their meaning as packages fill up
+        const auto &aFunctions = aPackages[oInput.Byte() % aPackages.size()];
+        if (aFunctions.empty()) continue;
+        uint32_t iFunction = oInput.Byte();
+        if (aFunctions.size() > 256) iFunction |= uint32_t(oInput.Byte()) << 8;
+        const auto &f = aFunctions[iFunction % aFunctions.size()];
         lua_getglobal(L, f.first.c_str());
         if (!lua_istable(L, -1)) { lua_pop(L, 1); continue; }
         lua_getfield(L, -1, f.second.c_str());
@@ -113,8 +118,9 @@ void Start( )
     for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
     {
         const ScriptAPIPackage *p = pAPI->GetPackageAt(i);
+        aPackages.emplace_back();
         for (uint32_t k = 0; k < p->GetFunctionCount(); ++k)
-            if (!p->GetFunctionAt(k)->bHidden) aFunctions.emplace_back(p->GetName(), p->GetFunctionAt(k)->pName);   // Lua's own raise errors
+            if (!p->GetFunctionAt(k)->bHidden) aPackages.back().emplace_back(p->GetName(), p->GetFunctionAt(k)->pName);   // Lua's own raise errors
     }
     lua_register(oWorld.L(), "__fuzz", Fuzz);
 }
@@ -124,7 +130,7 @@ void Start( )
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     if (pWorld == nullptr) Start();
-    if (aFunctions.empty() || iSize > 4096) return 0;
+    if (aPackages.empty() || iSize > 4096) return 0;
     oInput.p = pData;
     oInput.n = iSize;
     const std::string s = pWorld->Call("__fuzz()");

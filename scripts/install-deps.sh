@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libssl-dev openssl
   libjpeg-dev
   libogg-dev libvorbis-dev libtheora-dev
+  libopenal-dev libalut-dev
   libode-dev
   libsdl2-dev libgl-dev libegl-dev libegl1 libegl-mesa0 libglx-mesa0 libgl1-mesa-dri libgbm1
   libpng-dev
@@ -16,6 +17,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   glslang-tools
   libhidapi-dev
+  libv4l-dev
 )
 
 missing=()

@@ -12,6 +12,12 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # How long each stage took, so that the CI budget can be watched
 stage_start=$SECONDS
 stage_done() { echo "stage $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
+# Test cases that skipped themselves in a stage's last ctest run (a missing driver, window system or
+# tool); CI sets every VELMO_REQUIRE_* variable, so it expects 0
+skipped() {
+  echo "stage $1: $(grep -ho '^\[  SKIPPED \] [0-9]* test' "build/$1/Testing/Temporary/LastTest.log" 2>/dev/null |
+    awk '{ n += $4 } END { print n + 0 }') skipped tests"
+}
 
 # Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
 # side, one per core, each for at most FUZZ_SECONDS (default 10).
@@ -47,9 +53,12 @@ threaded="$threaded WiimoteThreadTest WiimoteReaderTest"
 threaded="$threaded SNDSoundThreadTest SNDSoundTest SNDDeviceOggTest"
 threaded="$threaded SNDConverterThreadTest"
 threaded="$threaded SNDDeviceCaptureThreadTest SNDDeviceCaptureTest"
+threaded="$threaded VIDDeviceThreadTest VIDDeviceTest"
+threaded="$threaded AIScriptAPI_SceneLookTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
+skipped tsan
 stage_done tsan
 
 # The fuzz build above already compiles every engine source with clang. The whole suite built with
@@ -58,10 +67,12 @@ if [ "${VELMO_CLANG_SUITE:-0}" = 1 ]; then
   cmake --preset clang
   cmake --build --preset clang -j "$jobs"
   ctest --preset clang -j "$jobs"
+  skipped clang
 fi
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (benchmarks built, not run).
 cmake --preset test
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+skipped test
 stage_done test

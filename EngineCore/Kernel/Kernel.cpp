@@ -15,6 +15,7 @@
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Localization.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
@@ -29,6 +30,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
@@ -414,8 +416,29 @@ bool Kernel::GetCacheFileProperty( const String &sName, FileProperty eProperty, 
     {
     case kPropertyWidth:
     case kPropertyHeight:
-        // Image headers are read once the image codecs are built: until then no size is known.
-        return false;
+    {
+        // The header of the local texture file (work path + "Resources/" + texture folder + name).
+        // The name comes from scripts: one that would leave that folder gives no property.
+        if (pResourceFactory == nullptr) return false;
+        const String sFolder = sWorkPath + "Resources/" + pResourceFactory->GetDirectory(Resource::kTypeTexture);
+        String sPath;
+        if (!FileUtils::JoinConfined(sFolder, sName, sPath))
+        {
+            Log::WarningF(1, "Cache : file name outside the texture folder ( '%s' )", sName.GetSafeBuffer());
+            return false;
+        }
+        const String sExtension = LowerExtension(sName);
+        const char *pPath = sPath.GetSafeBuffer();
+        uint32_t w = 0, h = 0, iBytesPerPixel = 0;
+        bool bRead = false;
+        if      (sExtension == "tga") bRead = ImageUtils::ReadHeaderInfosTGA(pPath, w, h, iBytesPerPixel);
+        else if (sExtension == "jpg") bRead = ImageUtils::ReadHeaderInfosJPG(pPath, w, h);
+        else if (sExtension == "dds") bRead = ImageUtils::ReadHeaderInfosDDS(pPath, w, h, iBytesPerPixel);
+        else if (sExtension == "ddz") bRead = ImageUtils::ReadHeaderInfosDDZ(pPath, w, h, iBytesPerPixel);
+        if (!bRead) return false;
+        fValue = float(eProperty == kPropertyWidth ? w : h);
+        return true;
+    }
     case kPropertySize:
     {
         const String sCacheName = BuildCompleteFileNameForCaching(sName);

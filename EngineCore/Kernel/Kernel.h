@@ -191,7 +191,7 @@ public:
     void        CancelCacheFileReceive  ( const String &sName );
     float       GetCacheFileStatus      ( const String &sName );    // -1: unknown
     float       GetCacheFileSendStatus  ( const String &sName );    // -1: unknown
-    bool        GetCacheFileProperty    ( const String &sName, FileProperty eProperty, float &fValue );
+    bool        GetCacheFileProperty    ( const String &sName, FileProperty eProperty, float &fValue ); // sizes from the texture folder's image headers
     bool        CreateCacheFile         ( const String &sName, const Buffer &oContents );
     bool        DeleteCacheFile         ( const String &sName );
     bool        SendCacheFile           ( const String &sName, const String &sURI );

@@ -1,10 +1,12 @@
 // The player program in a real X server: the focus moves to another window and back (xdotool), and
-// the full-screen client is minimised and restored. Skips without a display or without xdotool.
+// the full-screen client is minimised and restored. Skips without a display or without xdotool
+// (fails when VELMO_REQUIRE_WINDOW is set).
 #include "Platform/VideoSubsystem.h"
 #include "Platform/Window.h"
 #include "support/ChildProgram.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +31,11 @@ bool FocusWindow( const std::string &sTitle )
 
 TEST(VLMEngineX11Test, FocusLeavingAndComingBackMinimisesAndRestoresTheFullScreenClient)
 {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    if (std::getenv("DISPLAY") == nullptr) VELMO_NEEDS(kWindow, "no X display (run under xvfb-run)");
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) VELMO_NEEDS(kWindow, "no xdotool");
     ScopedEnv oDriver("SDL_VIDEODRIVER", "x11");
     VideoSubsystem::Scope oVideo;
-    if (!oVideo.IsUp()) GTEST_SKIP() << "the window system does not start";
+    if (!oVideo.IsUp()) VELMO_NEEDS(kWindow, "the window system does not start");
     Window *pOther = Window::Create("VelmoFocusThief", 0, 0, 120, 80, 0, 0);
     ASSERT_NE(pOther, nullptr);
 

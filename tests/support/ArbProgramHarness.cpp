@@ -1,31 +1,19 @@
 #include "support/ArbProgramHarness.h"
+#include "support/GLDriverLeaks.h"
+#include "support/ScopedEnv.h"
+
+#include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLDriver.h"
+#include "Platform/GLPlatform.h"
 
 #define GL_GLEXT_PROTOTYPES 0
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+
+using Corvane::EngineCore::GLPlatform;
 
 namespace {
-
-// EGL entry points, from the library loaded at run time
-struct Egl
-{
-    PFNEGLGETPROCADDRESSPROC    GetProcAddress  = nullptr;
-    PFNEGLGETPLATFORMDISPLAYEXTPROC GetPlatformDisplay = nullptr;
-    EGLBoolean (*Initialize)( EGLDisplay, EGLint *, EGLint * ) = nullptr;
-    EGLBoolean (*BindAPI)( EGLenum ) = nullptr;
-    EGLBoolean (*ChooseConfig)( EGLDisplay, const EGLint *, EGLConfig *, EGLint, EGLint * ) = nullptr;
-    EGLContext (*CreateContext)( EGLDisplay, EGLConfig, EGLContext, const EGLint * ) = nullptr;
-    EGLBoolean (*MakeCurrent)( EGLDisplay, EGLSurface, EGLSurface, EGLContext ) = nullptr;
-    const char *(*QueryString)( EGLDisplay, EGLint ) = nullptr;
-};
 
 // The GL functions the harness calls, all looked up by name
 struct Gl
@@ -71,12 +59,11 @@ struct Gl
     PFNGLPROGRAMLOCALPARAMETER4FVARBPROC ProgramLocalParameter4fvARB = nullptr;
 };
 
-Egl egl;
 Gl gl;
 
 template<class F> bool LoadProc( F &f, const char *pName )
 {
-    f = reinterpret_cast<F>(egl.GetProcAddress(pName));
+    f = reinterpret_cast<F>(GLPlatform::GetInstance()->GetProcAddress(pName));
     return f != nullptr;
 }
 
@@ -90,15 +77,9 @@ bool HasExtension( const char *pList, const char *pName )
 
 } // namespace
 
-bool ArbProgramHarness::IsRequired( )
-{
-    const char *p = std::getenv("VELMO_REQUIRE_MESA");
-    return p && *p && std::strcmp(p, "0") != 0;
-}
-
 void *ArbProgramHarness::GetProcAddress( const char *pName )
 {
-    return egl.GetProcAddress ? reinterpret_cast<void *>(egl.GetProcAddress(pName)) : nullptr;
+    return Get() ? GLPlatform::GetInstance()->GetProcAddress(pName) : nullptr;
 }
 
 ArbProgramHarness *ArbProgramHarness::Get( )
@@ -115,34 +96,21 @@ ArbProgramHarness *ArbProgramHarness::Get( )
 
 bool ArbProgramHarness::Init( )
 {
-    void *pLibrary = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!pLibrary) return false;
-    egl.GetProcAddress = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(dlsym(pLibrary, "eglGetProcAddress"));
-    if (!egl.GetProcAddress) return false;
-    egl.Initialize    = reinterpret_cast<decltype(egl.Initialize)>(dlsym(pLibrary, "eglInitialize"));
-    egl.BindAPI       = reinterpret_cast<decltype(egl.BindAPI)>(dlsym(pLibrary, "eglBindAPI"));
-    egl.ChooseConfig  = reinterpret_cast<decltype(egl.ChooseConfig)>(dlsym(pLibrary, "eglChooseConfig"));
-    egl.CreateContext = reinterpret_cast<decltype(egl.CreateContext)>(dlsym(pLibrary, "eglCreateContext"));
-    egl.MakeCurrent   = reinterpret_cast<decltype(egl.MakeCurrent)>(dlsym(pLibrary, "eglMakeCurrent"));
-    egl.QueryString   = reinterpret_cast<decltype(egl.QueryString)>(dlsym(pLibrary, "eglQueryString"));
-    if (!egl.Initialize || !egl.BindAPI || !egl.ChooseConfig || !egl.CreateContext || !egl.MakeCurrent || !egl.QueryString) return false;
-
-    // Surfaceless platform: no window system at all
-    const char *pClientExtensions = egl.QueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!pClientExtensions || !HasExtension(pClientExtensions, "EGL_MESA_platform_surfaceless")) return false;
-    egl.GetPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(egl.GetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!egl.GetPlatformDisplay) return false;
-    EGLDisplay hDisplay = egl.GetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint iMajor = 0, iMinor = 0;
-    if (hDisplay == EGL_NO_DISPLAY || !egl.Initialize(hDisplay, &iMajor, &iMinor)) return false;
-    if (!egl.BindAPI(EGL_OPENGL_API)) return false;
-    const EGLint aConfig[] = { EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE };
-    EGLConfig hConfig = nullptr;
-    EGLint iConfigs = 0;
-    if (!egl.ChooseConfig(hDisplay, aConfig, &hConfig, 1, &iConfigs) || iConfigs < 1) return false;
-    // A compatibility context (the default profile of a desktop GL context below 3.2)
-    EGLContext hContext = egl.CreateContext(hDisplay, hConfig, EGL_NO_CONTEXT, nullptr);
-    if (hContext == EGL_NO_CONTEXT || !egl.MakeCurrent(hDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, hContext)) return false;
+    // The player's bring-up through the engine's GL platform layer: a hidden window of the standard
+    // pixel format and a compatibility context on it, made current (headless: SDL's offscreen
+    // video driver, Mesa's EGL underneath). Both live as long as the process.
+    KeepGLDriverLoaded();
+    Corvane::EngineCore::GLDetectionContext o;
+    {
+        ScopedEnv oDriver("SDL_VIDEODRIVER", "offscreen");
+        if (!Corvane::EngineCore::CreateDetectionContext(o))
+        {
+            Corvane::EngineCore::DestroyDetectionContext(o);
+            return false;
+        }
+    }
+    pWindow = o.pWindow;
+    pContext = o.pContext;
 
     if (!LoadProc(gl.GetString, "glGetString") || !LoadProc(gl.GetIntegerv, "glGetIntegerv") || !LoadProc(gl.GetError, "glGetError")
         || !LoadProc(gl.Enable, "glEnable") || !LoadProc(gl.Disable, "glDisable") || !LoadProc(gl.Viewport, "glViewport")
@@ -180,8 +148,15 @@ bool ArbProgramHarness::Init( )
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
+void ArbProgramHarness::MakeCurrent( )
+{
+    GLPlatform *p = GLPlatform::GetInstance();
+    if (p->GetCurrentContext() != pContext) p->MakeCurrent(pWindow, pContext);
+}
+
 ArbProgramHarness::LoadResult ArbProgramHarness::Load( Stage e, const char *pText )
 {
+    MakeCurrent();
     LoadResult r;
     const GLenum eTarget = e == kVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
     while (gl.GetError() != GL_NO_ERROR) { }
@@ -205,6 +180,7 @@ ArbProgramHarness::LoadResult ArbProgramHarness::Load( Stage e, const char *pTex
 
 int ArbProgramHarness::GetLimit( Stage e, uint32_t eName )
 {
+    MakeCurrent();
     GLint v = 0;
     gl.GetProgramivARB(e == kVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB, eName, &v);
     return v;
@@ -212,6 +188,7 @@ int ArbProgramHarness::GetLimit( Stage e, uint32_t eName )
 
 std::vector<uint8_t> ArbProgramHarness::Draw( const DrawInput &o )
 {
+    MakeCurrent();
     std::vector<uint8_t> aPixels;
     const struct { const char *pText; const std::vector<Local> *pLocals; GLenum eTarget; Stage e; } aStages[2] = {
         { o.pVertexProgram, &o.aVertexLocals, GL_VERTEX_PROGRAM_ARB, kVertex },

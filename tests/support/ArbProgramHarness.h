@@ -1,17 +1,19 @@
 #pragma once
 // ARB assembly programs compiled and run on Mesa (llvmpipe) for tests: one headless compatibility
-// context per process (EGL surfaceless platform, loaded at run time, no X server), with the ARB
-// program entry points taken only when the extension string advertises them.
+// context per process, brought up as the player does through the engine's GL platform layer (a
+// hidden window of the standard pixel format on SDL's offscreen video driver, no X server), with
+// the ARB program entry points taken only when the extension string advertises them. Each call
+// makes that context current again; Get leaves it current.
 //
-//   ArbProgramHarness *h = ArbProgramHarness::Get();   // null: no context here
-//   if (!h) { VELMO_MESA_SKIP(); }                      // fails instead when VELMO_REQUIRE_MESA is set
+//   VELMO_MESA_HARNESS(h)                               // skips, or fails when VELMO_REQUIRE_MESA is set
 //   ArbProgramHarness::LoadResult r = h->Load(ArbProgramHarness::kVertex, pText);
 //   EXPECT_EQ(r.iErrorPosition, -1) << r.sError;
 //
 // Draw renders a full-screen quad (corners (-1,-1)..(1,1), z 0) into a 4 x 4 RGBA8 framebuffer
 // object with the given programs, local parameters and 2D textures, and reads the 16 pixels back
 // (row 0 at the bottom). The quad's vertices carry the colour and texture coordinates given.
-// Tests that use the harness are named "*MesaTest.cpp" and carry the CTest label "mesa".
+// Tests that use the harness are named "*MesaTest.cpp", carry the CTest label "mesa" and include
+// support/TestNeeds.h for the macro below.
 
 #include <array>
 #include <cstdint>
@@ -58,8 +60,7 @@ public:
     };
 
     static ArbProgramHarness   *Get         ( );                // made on first use; null when it cannot be
-    static bool                 IsRequired  ( );                // VELMO_REQUIRE_MESA set: no context is a failure
-    static void                *GetProcAddress( const char *pName );   // of the harness's context (after Get)
+    static void                *GetProcAddress( const char *pName );   // of the harness's context; null without one
     const std::string          &GetRenderer ( ) const           { return sRenderer; }
 
     LoadResult                  Load        ( Stage e, const char *pText );
@@ -70,12 +71,14 @@ public:
 private:
                                 ArbProgramHarness( ) { }
     bool                        Init        ( );
+    void                        MakeCurrent ( );
+    void                       *pWindow = nullptr, *pContext = nullptr;    // of the GL platform layer
     std::string                 sRenderer;
     uint32_t                    iFramebuffer = 0, iColorBuffer = 0;
     uint32_t                    aPrograms[2] = { };
 };
 
-// In a test body: skip (or fail when the harness is required) when there is no Mesa context.
+// In a test body: skip (or fail when VELMO_REQUIRE_MESA is set) when there is no Mesa context.
 #define VELMO_MESA_HARNESS(h) \
     ArbProgramHarness *h = ArbProgramHarness::Get(); \
-    if (!h) { if (ArbProgramHarness::IsRequired()) { FAIL() << "no Mesa context (VELMO_REQUIRE_MESA is set)"; } else { GTEST_SKIP() << "no Mesa context"; } }
+    if (!h) { VELMO_NEEDS(kMesa, "no Mesa context with ARB programs and framebuffer objects"); }

@@ -46,6 +46,11 @@ public:
         SetActiveDriver(ePreviousActive);
     }
 
+    // Initialised at w x h on the machine's OpenGL driver (a hidden window); false when there is none
+    bool        InitOpenGL          ( uint16_t w, uint16_t h )
+    {
+        return Init(0, 0, w, h, false, false, 0, false, nullptr, false, false, false) && GetDriver() == kDriverOpenGL;
+    }
     void        SetDriver           ( Driver e )                { eDriver = e; }
     Caps       &MutableCaps         ( )                         { return oCaps; }
     void        BackdateFrameTimer  ( double fSeconds )         { oFrameTimer.Backdate(fSeconds); }

@@ -26,6 +26,7 @@ struct GFXRenderTargetTestAccess
     {
         return t.CopyToPixelBuffer_GL(p, x, y, w, h);
     }
+    static void      *&Window         ( GFXRenderTarget &t )                     { return t.pWindow; }
     // Effect resources and state
     static GFXTexture *&ColorCopy     ( GFXRenderTarget &t, uint32_t i )         { return t.aColorCopy[i]; }
     static GFXTexture *&DepthCopy     ( GFXRenderTarget &t, uint32_t i )         { return t.aDepthCopy[i]; }

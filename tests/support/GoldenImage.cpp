@@ -161,6 +161,19 @@ static bool UpdateRequested( )
                                          << s.iMax << ", mean " << s.fMean << "; artefacts in " << ArtefactPath(sName, "*", "{ppm,png}");
 }
 
+::testing::AssertionResult Identical( const Image &a, const Image &b )
+{
+    if (a.iWidth != b.iWidth || a.iHeight != b.iHeight)
+        return ::testing::AssertionFailure() << a.iWidth << " x " << a.iHeight << " against " << b.iWidth << " x " << b.iHeight;
+    if (a.iWidth == 0 || a.iHeight == 0) return ::testing::AssertionFailure() << "no pixels";
+    size_t n = 0, iFirst = 0;
+    for (size_t i = 0; i < size_t(a.iWidth) * size_t(a.iHeight); ++i)
+        if (PixelDifference(&a.aRGB[3 * i], &b.aRGB[3 * i]) != 0 && n++ == 0) iFirst = i;
+    if (n == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << n << " pixels differ, the first at (" << iFirst % size_t(a.iWidth) << ", "
+                                         << iFirst / size_t(a.iWidth) << ")";
+}
+
 size_t CountColor( const Image &a, uint32_t iRGB )
 {
     size_t n = 0;

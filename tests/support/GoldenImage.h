@@ -43,6 +43,8 @@ Stats       Compare         ( const Image &a, const Image &b );      // same siz
 bool        Passes          ( const Stats &s );
 // Compares against tests/data/golden/<name>.ppm and writes the artefacts on failure
 ::testing::AssertionResult MatchesGolden( const Image &a, const std::string &sName );
+// Two draws of one scene give exactly the same pixels (on failure: how many differ, and the first)
+::testing::AssertionResult Identical( const Image &a, const Image &b );
 // Exact-pixel helpers
 size_t      CountColor      ( const Image &a, uint32_t iRGB );
 bool        RowIsColor      ( const Image &a, int y, uint32_t iRGB );

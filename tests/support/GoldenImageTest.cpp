@@ -97,3 +97,23 @@ TEST(GoldenImage, RowsComeTopFirstAndExactHelpersCount)
 }
 
 } // namespace
+
+namespace {
+
+// Identical takes no difference at all, says how many pixels differ and where the first is, and
+// refuses images of other sizes or without pixels
+TEST(GoldenImage, IdenticalAllowsNoDifference)
+{
+    const Image a = Flat(8, 4, 50);
+    EXPECT_TRUE(GoldenImage::Identical(a, a));
+    Image b = a;
+    b.aRGB[3 * (2 * 8 + 5) + 2] = 51;                               // pixel (5, 2), blue one level off
+    b.aRGB[3 * (3 * 8 + 1)] = 49;
+    const ::testing::AssertionResult r = GoldenImage::Identical(a, b);
+    EXPECT_FALSE(r);
+    EXPECT_STREQ(r.message(), "2 pixels differ, the first at (5, 2)");
+    EXPECT_FALSE(GoldenImage::Identical(a, Flat(4, 8, 50)));
+    EXPECT_FALSE(GoldenImage::Identical(Image(), Image()));
+}
+
+} // namespace

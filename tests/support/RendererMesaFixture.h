@@ -2,14 +2,18 @@
 // The kernel's device on the machine's own OpenGL driver (Mesa llvmpipe through SDL's offscreen video
 // driver, one rasteriser thread), for pixel tests of whole frames: log output muted, the kernel
 // initialised as a client, its device at a fixed size with the window target current, and the frame
-// read back through the render target's own pixel-buffer copy.
+// read back through the render target's own pixel-buffer copy. Frames are deterministic: time stands
+// still and the random seeds are fixed (DeterministicFrames) from each start.
 //
 //   class MyMesa : public RendererMesaFixture
 //   {
 //       void SetUp( ) override { StartRenderer(kWidth, kHeight); }
-//       void ReleaseResources( ) override { if (s) s->Release(); }   // before the kernel shuts down
+//       void ReleaseResources( ) override { if (s) s->Release(); s = nullptr; }   // before the kernel shuts down
 //   };
 //   TEST_F(MyMesa, X) { ASSERT_TRUE(r->Draw(s, true)); const GoldenImage::Image a = Read(); }
+//
+// Stop ends what a start began (TearDown calls it); a test may start again after it to draw a scene
+// a second time from scratch.
 
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -20,11 +24,13 @@
 #include "EngineCore/LowLevel/Graphics/GFXPixelBuffer.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "support/DeterministicFrames.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +64,12 @@ protected:
     using GFXDevice = Corvane::EngineCore::GFXDevice;
     using GFXRenderTarget = Corvane::EngineCore::GFXRenderTarget;
 
-    // What a driver other than OpenGL does to the test
-    enum class OtherDriver { kSkip, kFail };
-
     // The kernel and its device at w x h with the window target current; pCapsHook (if any) edits the
-    // device's capabilities as it initialises. Callers check IsSkipped() and HasFatalFailure() after.
-    void StartKernel( uint16_t w, uint16_t h, OtherDriver eOther = OtherDriver::kSkip, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
+    // device's capabilities as it initialises. Without OpenGL the test skips (fails when
+    // VELMO_REQUIRE_MESA is set). Callers check IsSkipped() and HasFatalFailure() after.
+    void StartKernel( uint16_t w, uint16_t h, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
     {
+        oFixed.Restart();
         iWidth = w;
         iHeight = h;
         KeepGLDriverLoaded();
@@ -78,35 +83,41 @@ protected:
             bCapsHooked = true;
         }
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        ASSERT_TRUE(k.pGFXDevice->Init(0, 0, w, h, false, false, 0, false, nullptr, false, false, false));
-        if (eOther == OtherDriver::kFail) ASSERT_EQ(k.pGFXDevice->GetDriver(), GFXDevice::kDriverOpenGL);
-        else if (k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
+        if (!k.pGFXDevice->Init(0, 0, w, h, false, false, 0, false, nullptr, false, false, false) ||
+            k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL)
+            VELMO_NEEDS(kMesa, "no OpenGL");
         pWindow = k.pGFXDevice->GetDefaultRenderTarget();
         ASSERT_NE(pWindow, nullptr);
         if (k.pGFXDevice->GetCurrentRenderTarget() != pWindow) k.pGFXDevice->SetRenderTarget(pWindow);
     }
     // StartKernel, then a renderer on the kernel's device
-    void StartRenderer( uint16_t w, uint16_t h, OtherDriver eOther = OtherDriver::kSkip, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
+    void StartRenderer( uint16_t w, uint16_t h, void (*pCapsHook)( GFXDevice::Caps & ) = nullptr )
     {
-        StartKernel(w, h, eOther, pCapsHook);
+        StartKernel(w, h, pCapsHook);
         if (IsSkipped() || HasFatalFailure()) return;
         r = std::make_unique<Renderer>(k.pGFXDevice);
     }
     bool Started( )                                                 { return !IsSkipped() && !HasFatalFailure(); }
 
-    // The test's own resources, released after the renderer and before the kernel shuts down
+    // The test's own resources, released after the renderer and before the kernel shuts down (and
+    // forgotten: a test that starts again releases them again)
     virtual void ReleaseResources( )                                { }
 
-    void TearDown( ) override
+    void Stop( )
     {
         r.reset();
         for (Corvane::EngineCore::GFXTexture *t : aSolids) t->Release();
+        aSolids.clear();
         ReleaseResources();
         k.Shutdown();
         if (bCapsHooked) GFXDeviceTestAccess::SetCapsHook(nullptr);
+        bCapsHooked = false;
         Corvane::EngineCore::GFXDeviceContext::ResetCurrentForTests();
         if (bLogMuted) Corvane::EngineCore::Log::SetOutputFile(pSavedOutput);
+        bLogMuted = false;
+        pWindow = nullptr;
     }
+    void TearDown( ) override                                       { Stop(); }
 
     // A 16 x 16 texture of one colour (0xRRGGBBAA), released after the renderer
     Corvane::EngineCore::GFXTexture *Solid( uint32_t iRGBA )
@@ -131,6 +142,7 @@ protected:
 
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
     ScopedEnv oThreads { "LP_NUM_THREADS", "1" };
+    DeterministicFrames oFixed;
     Kernel &k = *Kernel::GetInstance();
     GFXRenderTarget *pWindow = nullptr;
     std::unique_ptr<Renderer> r;

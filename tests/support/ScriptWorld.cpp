@@ -212,6 +212,14 @@ std::vector<std::string> ScriptWorld::TakeLog( )
 
 void *ScriptWorld::LiveObject( uint8_t iKind ) const
 {
+    // Looked up in the live document each time: xml functions may have destroyed the last ones
+    if (iKind == AIStack::kHandleXMLElement || iKind == AIStack::kHandleXMLAttribute)
+    {
+        const XMLObject *x = static_cast<const XMLObject *>(aLive[AIStack::kHandleXMLObject]);
+        XMLNode *pRoot = x ? x->GetDocument().GetChild(0u) : nullptr;
+        if (iKind == AIStack::kHandleXMLElement) return pRoot;
+        return pRoot ? pRoot->GetAttr(0u) : nullptr;
+    }
     return iKind < 17 ? aLive[iKind] : nullptr;
 }
 

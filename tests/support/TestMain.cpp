@@ -15,6 +15,9 @@ int main(int argc, char **argv)
     setenv("VELMO_TEST_DATA", VELMO_DEFAULT_TEST_DATA, 0);
     setenv("VELMO_TEST_FIXTURES", VELMO_DEFAULT_TEST_FIXTURES, 0);
     setenv("VELMO_TEST_ARTEFACTS", VELMO_DEFAULT_TEST_ARTEFACTS, 0);
+    // Sound goes to OpenAL Soft's null output: what the tests see does not depend on the machine's
+    // sound card (one is rarely there). A test may ask for another driver before its first OpenAL call.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

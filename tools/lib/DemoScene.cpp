@@ -136,6 +136,9 @@ public:
         aMaterials[pName] = m;
         m->SetUseDepthTest(true);
         m->SetUseFog(false);
+        // Textures blend between their mip levels: the checkered ground seen at a grazing angle
+        // stays smooth toward the horizon instead of breaking into stripes
+        m->SetTextureFilteringMode(GFXMaterial::kTextureFilteringModeTrilinear);
         return m;
     }
 

@@ -6,6 +6,8 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 
+#include <cstring>
+
 namespace Corvane { namespace EngineCore {
 
 AIController::AIController( Object *pObject, GamePlayer *pPlayer )
@@ -70,8 +72,19 @@ AIInstance *AIController::GetAIInstance( const AIModel *pModel ) const
 
 AIInstance *AIController::GetAIInstance( const String &sLuaName ) const
 {
+    return GetAIInstanceByLuaName(sLuaName);
+}
+
+// Sizes, then bytes; an empty name matches a model whose Lua name is empty
+AIInstance *AIController::GetAIInstanceByLuaName( const ConstString &sLuaName ) const
+{
+    const uint32_t n = sLuaName.GetLength();
     for (AIInstance *p : aInstances)
-        if (p->GetModel() && p->GetModel()->GetLuaName() == sLuaName) return p;
+    {
+        const AIModel *pModel = p->GetModel();
+        if (pModel == nullptr || pModel->GetLuaName().GetLength() != n) continue;
+        if (n == 0 || std::memcmp(pModel->GetLuaName().GetBuffer(), sLuaName.GetBuffer(), n) == 0) return p;
+    }
     return nullptr;
 }
 

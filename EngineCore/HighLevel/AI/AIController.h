@@ -4,6 +4,7 @@
 // message delivery and stores the instances in the object record.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/ConstString.h"
 #include "EngineCore/LowLevel/Core/ResourceRef.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
@@ -34,6 +35,7 @@ public:
     void        RemoveAllAIInstances    ( );
     AIInstance *GetAIInstance           ( const AIModel *pModel ) const;
     AIInstance *GetAIInstance           ( const String &sLuaName ) const;   // by the model's Lua name
+    AIInstance *GetAIInstanceByLuaName  ( const ConstString &sLuaName ) const;
     AIInstance *GetAIInstanceAt         ( uint32_t i ) const        { return i < aInstances.GetCount() ? aInstances[i] : nullptr; }
     uint32_t    GetAIInstanceCount      ( ) const                   { return aInstances.GetCount(); }
     Object     *GetObject               ( ) const                   { return pObject; }

@@ -2,6 +2,7 @@
 // One event handler of an AI model: its script, an optional native procedure (native models) and
 // its flags (protected, custom event, empty body).
 
+#include "EngineCore/HighLevel/AI/AILuaKey.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/LowLevel/Core/Relocatable.h"
 #include "EngineCore/Vlmx/AIModel.h"
@@ -34,6 +35,8 @@ public:
     void        SetAsCustom         ( bool b )                      { SetFlag(kFlagCustom, b); }
     bool        IsEmpty             ( ) const                       { return (iFlags & kFlagEmpty) != 0; }
     void        SetAsEmpty          ( bool b )                      { SetFlag(kFlagEmpty, b); }
+    AILuaKey   &GetLuaKey           ( )                             { return oLuaKey; }         // the name interned by the AI stack
+    const AILuaKey &GetLuaKey       ( ) const                       { return oLuaKey; }
 
 private:
     void        SetFlag             ( uint8_t f, bool b )           { iFlags = uint8_t(b ? iFlags | f : iFlags & ~f); }
@@ -41,6 +44,7 @@ private:
     Script     *pScript             = nullptr;
     NativeProc  pNativeProc         = nullptr;
     uint8_t     iFlags              = 0;
+    AILuaKey    oLuaKey;
 };
 
 }} // namespace Corvane::EngineCore

@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AILuaKey.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIState.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -30,6 +32,7 @@ const String &HandlerName( int i )
     return aNames[i];
 }
 enum { kOnInit, kOnActivate, kOnDeactivate, kOnEnterFrame };
+constexpr uint32_t kNoHandler = 0xFFFFFFFF;
 
 AIStack *CurrentStack( )
 {
@@ -151,14 +154,14 @@ const char *AIInstance::GetCurrentStateName( ) const
 
 // Calls into Lua -----------------------------------------------------------------------------------
 
-bool AIInstance::CallBegin( )
+// Steps before the call but the last: `this` is set by the stack together with the function's
+// look-up (AIStack::CallModelFunction), or by SetupAIInstance on the path by name.
+bool AIInstance::CallBegin( AIStack *pStack )
 {
-    AIStack *pStack = CurrentStack();
     if (pStack == nullptr) return false;
     if (Running().IsEmpty() && !pStack->ResetNativeStringPool()) return false;
     if (!PushRunningInstance(this)) return false;
     if (pModel && !pStack->IsAIModelRegistered(pModel)) pStack->RegisterAIModel(pModel);
-    pStack->SetupAIInstance(this);
     return true;
 }
 
@@ -171,27 +174,56 @@ void AIInstance::CallEnd( )
     else                                 pStack->SetupAIInstance(Running().GetLast());
 }
 
-bool AIInstance::HasRunnableHandler( const String &sName ) const
+bool AIInstance::FindRunnableHandler( const String &sName, uint32_t &iHandler ) const
 {
-    const AIHandler *p = pModel ? pModel->GetHandler(sName) : nullptr;
-    return p != nullptr && !p->IsCustom() && !p->IsEmpty();
+    if (pModel == nullptr || !pModel->FindHandlerIndex(sName, iHandler)) return false;
+    const AIHandler *p = pModel->GetHandlerAt(iHandler);
+    return !p->IsCustom() && !p->IsEmpty();
 }
 
 bool AIInstance::CallHandler( const char *pName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
     if (pName == nullptr) return false;
-    return CallHandler(String(pName), iArgumentCount, pArguments);
+    return CallHandler(ConstString(pName), iArgumentCount, pArguments);
 }
 
 bool AIInstance::CallHandler( const String &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    if (sName.GetBuffer() == nullptr || pModel == nullptr || !pModel->HasHandler(sName)) return false;
-    if (!IsInitialized()) Initialize();
-    if (!CallBegin()) return false;
-    const bool bResult = CurrentStack()->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), sName,
-                                                      iArgumentCount, pArguments);
+    return CallHandler(ConstString(sName), iArgumentCount, pArguments);
+}
+
+bool AIInstance::CallHandler( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    uint32_t iHandler;
+    if (sName.GetBuffer() == nullptr || sName.IsEmpty() || pModel == nullptr
+        || !pModel->FindHandlerIndex(sName, iHandler)) return false;
+    if (!IsInitialized())
+    {
+        Initialize();
+        // The scripts run by the initialisation may have changed the model under the call
+        if (pModel == nullptr || !pModel->FindHandlerIndex(sName, iHandler)) return CallHandlerAt(kNoHandler, sName, iArgumentCount, pArguments);
+    }
+    return CallHandlerAt(iHandler, sName, iArgumentCount, pArguments);
+}
+
+// The call of a handler found at that index (kNoHandler: a model that lost it, called by name)
+bool AIInstance::CallHandlerAt( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    AIStack *pStack = CurrentStack();
+    if (!CallBegin(pStack)) return false;
+    int r = -1;
+    if (pModel)
+    {
+        if (iHandler < pModel->GetHandlersCount())
+            r = pStack->CallModelFunction(this, pModel->GetHandlerAt(iHandler)->GetLuaKey(), iArgumentCount, pArguments);
+        if (r < 0)
+        {
+            pStack->SetupAIInstance(this);
+            r = pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), String(sName), iArgumentCount, pArguments) ? 1 : 0;
+        }
+    }
     CallEnd();
-    return bResult;
+    return r > 0;
 }
 
 bool AIInstance::CallState( const char *pName )
@@ -205,30 +237,52 @@ bool AIInstance::CallState( const String &sName )
     uint32_t iState;
     if (sName.GetBuffer() == nullptr || pModel == nullptr || !pModel->GetStateIndex(sName, iState)) return false;
     if (!IsInitialized()) Initialize();
+    // The model may have changed under the initialisation: look the state up again.
+    if (pModel == nullptr || !pModel->GetStateIndex(sName, iState)) return false;
     if (iCurrentState == int32_t(iState)) return true;              // never re-entered
     if (const AIState *pCurrent = GetCurrentState())
     {
-        if (!pCurrent->IsOnLeaveScriptEmpty()
-            && !CallStateOnLeave(pModel->GetStateNameAt(uint32_t(iCurrentState)))) return false;
+        if (!pCurrent->IsOnLeaveScriptEmpty() && !CallStateOnLeave(uint32_t(iCurrentState))) return false;
     }
     // The model may have changed under a handler run by onLeave: look the state up again.
     if (pModel == nullptr || !pModel->GetStateIndex(sName, iState)) return false;
     iCurrentState = int32_t(iState);
     const AIState *pNew = pModel->GetStateAt(iState);
-    if (!pNew->IsOnEnterScriptEmpty()) return CallStateOnEnter(sName);
+    if (!pNew->IsOnEnterScriptEmpty()) return CallStateOnEnter(iState);
     return true;
 }
 
-bool AIInstance::CallStateFunction( const String &sState, const char *pSuffix )
+String AIInstance::GetStateFunctionName( const String &sState, uint8_t iCallback )
 {
-    if (sState.GetBuffer() == nullptr || pModel == nullptr) return false;
+    static const char *const aSuffixes[AIState::kCallbackCount] = { "_onEnter", "_onLoop", "_onLeave" };
     String sFunction = sState;
-    sFunction += pSuffix;
+    sFunction += aSuffixes[iCallback < AIState::kCallbackCount ? iCallback : 0];
     if (sFunction.GetLength() > kMaxFunctionNameLength) sFunction = sFunction.Left(kMaxFunctionNameLength);
-    if (!CallBegin()) return false;
-    const bool bResult = CurrentStack()->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), sFunction, 0, nullptr);
+    return sFunction;
+}
+
+bool AIInstance::CallStateOnEnter( uint32_t iState )   { return CallStateFunction(iState, AIState::kOnEnter); }
+bool AIInstance::CallStateOnLoop( uint32_t iState )    { return CallStateFunction(iState, AIState::kOnLoop); }
+bool AIInstance::CallStateOnLeave( uint32_t iState )   { return CallStateFunction(iState, AIState::kOnLeave); }
+
+bool AIInstance::CallStateFunction( uint32_t iState, uint8_t iCallback )
+{
+    if (pModel == nullptr || iState >= pModel->GetStatesCount()) return false;
+    AIStack *pStack = CurrentStack();
+    if (!CallBegin(pStack)) return false;
+    int r = -1;
+    if (pModel && iState < pModel->GetStatesCount())
+    {
+        r = pStack->CallModelFunction(this, pModel->GetStateAt(iState)->GetLuaKey(iCallback), 0, nullptr);
+        if (r < 0)
+        {
+            const String sFunction = GetStateFunctionName(pModel->GetStateNameAt(iState), iCallback);
+            pStack->SetupAIInstance(this);
+            r = pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), sFunction, 0, nullptr) ? 1 : 0;
+        }
+    }
     CallEnd();
-    return bResult;
+    return r > 0;
 }
 
 bool AIInstance::Initialize( )
@@ -240,11 +294,12 @@ bool AIInstance::Initialize( )
     if (const AIState *pCurrent = GetCurrentState())
     {
         if (!pModel->GetInitialStateName().IsEmpty() && !pCurrent->IsOnLeaveScriptEmpty())
-            CallStateOnLeave(pModel->GetStateNameAt(uint32_t(iCurrentState)));
+            CallStateOnLeave(uint32_t(iCurrentState));
     }
     iCurrentState = -1;
-    if (HasRunnableHandler(HandlerName(kOnInit))) CallHandler(HandlerName(kOnInit), 0, nullptr);
-    if (pObject && HasRunnableHandler(HandlerName(kOnActivate))) CallHandler(HandlerName(kOnActivate), 0, nullptr);
+    uint32_t iHandler;
+    if (FindRunnableHandler(HandlerName(kOnInit), iHandler)) CallHandlerAt(iHandler, HandlerName(kOnInit), 0, nullptr);
+    if (pObject && FindRunnableHandler(HandlerName(kOnActivate), iHandler)) CallHandlerAt(iHandler, HandlerName(kOnActivate), 0, nullptr);
     if (pModel && !pModel->GetInitialStateName().IsEmpty())
     {
         const String sInitial = pModel->GetInitialStateName();  // a copy: the model may change under the call
@@ -260,14 +315,11 @@ bool AIInstance::RunOneFrame( )
         Initialize();
         return true;
     }
-    if (HasRunnableHandler(HandlerName(kOnEnterFrame))) CallHandler(HandlerName(kOnEnterFrame), 0, nullptr);
+    uint32_t iHandler;
+    if (FindRunnableHandler(HandlerName(kOnEnterFrame), iHandler)) CallHandlerAt(iHandler, HandlerName(kOnEnterFrame), 0, nullptr);
     if (const AIState *pState = GetCurrentState())
     {
-        if (!pState->IsOnLoopScriptEmpty())
-        {
-            const String sState = pModel->GetStateNameAt(uint32_t(iCurrentState));
-            CallStateOnLoop(sState);
-        }
+        if (!pState->IsOnLoopScriptEmpty()) CallStateOnLoop(uint32_t(iCurrentState));
     }
     return true;
 }
@@ -281,13 +333,16 @@ bool AIInstance::Reinit( )
 
 void AIInstance::OnObjectActivate( )
 {
+    uint32_t iHandler;
     if (!IsInitialized()) Initialize();
-    else if (HasRunnableHandler(HandlerName(kOnActivate))) CallHandler(HandlerName(kOnActivate), 0, nullptr);
+    else if (FindRunnableHandler(HandlerName(kOnActivate), iHandler)) CallHandlerAt(iHandler, HandlerName(kOnActivate), 0, nullptr);
 }
 
 void AIInstance::OnObjectDeactivate( )
 {
-    if (IsInitialized() && HasRunnableHandler(HandlerName(kOnDeactivate))) CallHandler(HandlerName(kOnDeactivate), 0, nullptr);
+    uint32_t iHandler;
+    if (IsInitialized() && FindRunnableHandler(HandlerName(kOnDeactivate), iHandler))
+        CallHandlerAt(iHandler, HandlerName(kOnDeactivate), 0, nullptr);
 }
 
 void AIInstance::InvalidateObjectReferences( const Object *p )

@@ -9,6 +9,7 @@
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/ConstString.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
 
@@ -20,6 +21,7 @@ namespace Corvane { namespace EngineCore {
 
 class AIController;
 class AIModel;
+class AIStack;
 class AIState;
 class File;
 class GamePlayer;
@@ -67,6 +69,7 @@ public:
     // Running
     bool        CallHandler             ( const String &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
     bool        CallHandler             ( const char *pName, uint8_t iArgumentCount, const AIVariable *pArguments );
+    bool        CallHandler             ( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
     bool        CallState               ( const String &sName );
     bool        CallState               ( const char *pName );
     bool        RunOneFrame             ( );                        // the first frame only initialises
@@ -74,6 +77,9 @@ public:
     void        OnObjectActivate        ( );
     void        OnObjectDeactivate      ( );
     void        InvalidateObjectReferences( const Object *p );
+
+    // "<state>_onEnter", "<state>_onLoop" or "<state>_onLeave" (by AIState callback), cut to 255 characters
+    static String GetStateFunctionName  ( const String &sState, uint8_t iCallback );
 
     // Persistence (the AI controller record)
     bool        Load                    ( File &oFile, uint8_t iVersion );
@@ -94,13 +100,14 @@ private:
     static void PopRunningInstance      ( );
 
     bool        Initialize              ( );
-    bool        CallBegin               ( );
+    bool        CallBegin               ( AIStack *pStack );        // `this` is set with the function's look-up
     void        CallEnd                 ( );
-    bool        HasRunnableHandler      ( const String &sName ) const;
-    bool        CallStateFunction       ( const String &sState, const char *pSuffix );
-    bool        CallStateOnEnter        ( const String &sState )    { return CallStateFunction(sState, "_onEnter"); }
-    bool        CallStateOnLoop         ( const String &sState )    { return CallStateFunction(sState, "_onLoop"); }
-    bool        CallStateOnLeave        ( const String &sState )    { return CallStateFunction(sState, "_onLeave"); }
+    bool        FindRunnableHandler     ( const String &sName, uint32_t &iHandler ) const;
+    bool        CallHandlerAt           ( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
+    bool        CallStateFunction       ( uint32_t iState, uint8_t iCallback ); // by state index and AIState callback
+    bool        CallStateOnEnter        ( uint32_t iState );
+    bool        CallStateOnLoop         ( uint32_t iState );
+    bool        CallStateOnLeave        ( uint32_t iState );
     bool        RebuildVariablesMapping ( );
     bool        LoadOverrides           ( File &oFile );
     // Native models run through their plug-in's procedures; the engine calls none of them yet.

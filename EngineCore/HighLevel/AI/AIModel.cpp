@@ -92,6 +92,8 @@ void AIModel::SetName( const String &s )
 // "A/B/Hero": the Lua name "Hero" and the one namespace "A/B".
 void AIModel::ComputeLuaNameAndNamespaces( )
 {
+    oLuaNameKey = AILuaKey();                       // keys of the old names no longer apply
+    oLuaNamespaceKey = AILuaKey();
     aLuaNamespaces.RemoveAll();
     const int iSlash = sName.FindLast('/');
     if (iSlash < 0)

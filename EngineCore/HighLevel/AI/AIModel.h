@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/AI/AIFunction.h"
 #include "EngineCore/HighLevel/AI/AIHandler.h"
+#include "EngineCore/HighLevel/AI/AILuaKey.h"
 #include "EngineCore/HighLevel/AI/AIState.h"
 #include "EngineCore/HighLevel/AI/AIVariableTemplate.h"
 #include "EngineCore/LowLevel/Core/Array.h"
@@ -52,6 +53,10 @@ public:
     uint32_t        GetLuaNamespaceCount    ( ) const                       { return aLuaNamespaces.GetCount(); }
     const String   &GetLuaNamespaceAt       ( uint32_t i ) const            { return aLuaNamespaces[i]; }
     const Array<String, 0> &GetLuaNamespaceList( ) const                    { return aLuaNamespaces; }
+    AILuaKey       &GetLuaNameKey           ( )                             { return oLuaNameKey; }        // made by the AI stack
+    const AILuaKey &GetLuaNameKey           ( ) const                       { return oLuaNameKey; }
+    AILuaKey       &GetLuaNamespaceKey      ( )                             { return oLuaNamespaceKey; }
+    const AILuaKey &GetLuaNamespaceKey      ( ) const                       { return oLuaNamespaceKey; }
     uint32_t        GetModelFlags           ( ) const                       { return iModelFlags; }
     void            SetModelFlags           ( uint32_t i )                  { iModelFlags = i; }
     uint32_t        GetRuntimeFlags         ( ) const                       { return iRuntimeFlags; }
@@ -89,6 +94,7 @@ public:
     bool            GetFunctionIndex        ( const String &s, uint32_t &i ) const { return oFunctions.GetIndex(s, i); }
     bool            GetStateIndex           ( const String &s, uint32_t &i ) const { return oStates.GetIndex(s, i); }
     bool            GetHandlerIndex         ( const String &s, uint32_t &i ) const { return oHandlers.GetIndex(s, i); }
+    bool            FindHandlerIndex        ( const ConstString &s, uint32_t &i ) const { return oHandlers.GetIndexOfText(s, i); }
     bool            HasState                ( const String &s ) const       { return oStates.Contains(s); }
     bool            HasFunction             ( const String &s ) const       { return oFunctions.Contains(s); }
     bool            HasHandler              ( const String &s ) const       { return oHandlers.Contains(s); }
@@ -208,6 +214,8 @@ private:
     uint32_t        iRuntimeFlags           = 0;
     String          sLuaName;
     Array<String, 0> aLuaNamespaces;
+    AILuaKey        oLuaNameKey;                                            // the Lua name and namespace, interned
+    AILuaKey        oLuaNamespaceKey;
     StringHashTable<AIVariableTemplate, 11> oVariables;
     StringHashTable<AIFunction, 11>         oFunctions;
     StringHashTable<AIState, 11>            oStates;

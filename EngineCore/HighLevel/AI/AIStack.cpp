@@ -2,7 +2,10 @@
 // Lua functions with script values, garbage collection and the location text of run-time errors.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AILuaKey.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIState.h"
+#include "EngineCore/HighLevel/AI/LuaProtect.h"
 
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -17,9 +20,11 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace Corvane { namespace EngineCore {
 
@@ -28,9 +33,19 @@ namespace {
 constexpr int kLogCore      = 1;
 constexpr int kLogScripting = 5;
 
-// Registry slots of the closures that the stack pushes without allocating
+// Registry slots of what the stack pushes without allocating: two closures and the name "this"
 constexpr int kRegistryErrorHandler = 1;
 constexpr int kRegistryCaller       = 2;
+constexpr int kRegistryThisKey      = 3;
+
+// Each Lua state made gets a serial of its own: keys made in one state never match another
+uint32_t NextLuaSerial( )
+{
+    static std::atomic<uint32_t> iLast{0};
+    uint32_t i = iLast.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (i == 0) i = iLast.fetch_add(1, std::memory_order_relaxed) + 1;
+    return i;
+}
 
 // Returning would let Lua end the process anyway: log first.
 int Panic( lua_State * )
@@ -237,6 +252,7 @@ int OpenLibrary( lua_State *L )
     lua_pushliteral(L, "loadstring"); lua_pushcfunction(L, LoadStringText); lua_rawset(L, LUA_GLOBALSINDEX);
     lua_pushcfunction(L, ErrorHandler); lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);
     lua_pushcfunction(L, Caller);       lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryCaller);
+    lua_pushliteral(L, "this");         lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryThisKey);
     return 0;
 }
 
@@ -323,6 +339,7 @@ AIStack &AIStack::operator=( const AIStack &o )
     oRegisteredConstants    = o.oRegisteredConstants;
     if (bOwnsLuaState) CloseLua();
     pLuaState               = o.pLuaState;
+    iLuaSerial              = o.iLuaSerial;
     bOwnsLuaState           = false;        // the original closes the state it opened
     return *this;
 }
@@ -351,12 +368,14 @@ void AIStack::CloseLua( )
     lua_gc(pLuaState, LUA_GCCOLLECT, 0);
     lua_close(pLuaState);
     pLuaState = nullptr;
+    iLuaSerial = 0;
 }
 
 bool AIStack::Reinit_Lua( )
 {
     if (bOwnsLuaState) CloseLua();
     pLuaState = nullptr;
+    iLuaSerial = 0;
     bOwnsLuaState = true;
     lua_State *L = lua_newstate(LuaAllocate, StringManager::GetInstance());
     if (L == nullptr) return false;
@@ -367,6 +386,7 @@ bool AIStack::Reinit_Lua( )
         return false;
     }
     pLuaState = L;
+    iLuaSerial = NextLuaSerial();
     Log::Message(kLogCore, "Reinitialized Lua");
     return true;
 }
@@ -410,8 +430,16 @@ void AIStack::SetupAIInstance( AIInstance *pInstance )
     pCurrentInstance = pInstance;
     lua_State *L = pLuaState;
     const AIModel *pModel = pInstance ? pInstance->GetModel() : nullptr;
-    if (L == nullptr || pModel == nullptr || !lua_checkstack(L, 3)) return;
+    if (L == nullptr || pModel == nullptr || !lua_checkstack(L, 4)) return;
     const int iTop = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryThisKey);
+    if (PushModelTable(*pModel))
+    {
+        lua_rawset(L, LUA_GLOBALSINDEX);
+        lua_settop(L, iTop);
+        return;
+    }
+    lua_settop(L, iTop);
     if (pModel->GetLuaNamespaceCount() > 0)
     {
         PushText(L, pModel->GetLuaNamespaceAt(0));
@@ -446,7 +474,8 @@ namespace {
 bool IsValueKind( uint32_t iKind )
 {
     const uint32_t k = iKind & 0xFFu;
-    return k == AIStack::kHandleTable || k == AIStack::kHandleHashTable || k == AIStack::kHandleXMLObject;
+    return k == AIStack::kHandleTable || k == AIStack::kHandleHashTable || k == AIStack::kHandleXMLObject
+        || k == AIStack::kHandleXMLElement || k == AIStack::kHandleXMLAttribute;
 }
 
 // Pixel maps and meshes are kept alive by their entries: one reference each
@@ -493,6 +522,22 @@ void AIStack::ForgetTemporaryHandles( const void *pPointer )
         o.iKind = 0;
         o.pPointer = nullptr;
         if (r) r->Release();
+    }
+}
+
+// Nodes and attributes about to be destroyed: only scanned while value entries exist. The walk
+// keeps its own stack, so deep branches cannot overflow the call stack.
+void AIStack::ForgetXMLBranchHandles( const XMLNode *pNode )
+{
+    if (pNode == nullptr || iValueHandleCount == 0) return;
+    std::vector<const XMLNode *> aPending(1, pNode);
+    while (!aPending.empty() && iValueHandleCount)
+    {
+        const XMLNode *p = aPending.back();
+        aPending.pop_back();
+        ForgetTemporaryHandles(p);
+        for (uint32_t i = 0; i < p->GetAttrCount(); ++i) ForgetTemporaryHandles(p->GetAttr(i));
+        for (uint32_t i = 0; i < p->GetChildCount(); ++i) aPending.push_back(p->GetChild(i));
     }
 }
 
@@ -673,6 +718,15 @@ bool AIStack::CallFunctionDirect( const Array<String, 0> &aNamespaces, const Str
     if (!lua_isfunction(L, -1)) { lua_settop(L, iTop); return false; }
     lua_replace(L, iTop + 1);
     lua_settop(L, iTop + 1);
+    PushPlainArguments(iArgumentCount, pArguments);
+    return true;
+}
+
+// Arguments whose pushes cannot raise: numbers, booleans, objects as temporary handles, nil for
+// the rest (never text); the caller has made room on the stack.
+void AIStack::PushPlainArguments( uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    lua_State *L = pLuaState;
     for (uint32_t i = 0; i < iArgumentCount; ++i)
     {
         const AIVariable &v = pArguments[i];
@@ -691,7 +745,113 @@ bool AIStack::CallFunctionDirect( const Array<String, 0> &aNamespaces, const Str
             default:                        lua_pushnil(L); break;
         }
     }
+}
+
+// Model tables by their keys ----------------------------------------------------------------------
+
+// The model's table as SetupAIInstance and CallFunction reach it by raw gets: with no namespace
+// the global of its Lua name (nil when absent), with one the field of the namespace's table. False,
+// and nothing pushed, when the keys are not of this state or the namespace is not a table.
+bool AIStack::PushModelTable( const AIModel &oModel )
+{
+    lua_State *L = pLuaState;
+    const AILuaKey &oName = oModel.GetLuaNameKey();
+    if (oName.iState != iLuaSerial || iLuaSerial == 0) return false;
+    const uint32_t iNamespaces = oModel.GetLuaNamespaceCount();
+    if (iNamespaces == 0)
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, oName.iReference);
+        lua_rawget(L, LUA_GLOBALSINDEX);
+        return true;
+    }
+    const AILuaKey &oNamespace = oModel.GetLuaNamespaceKey();
+    if (iNamespaces > 1 || oNamespace.iState != iLuaSerial) return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, oNamespace.iReference);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (!lua_istable(L, -1)) { lua_pop(L, 1); return false; }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, oName.iReference);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
     return true;
+}
+
+// The same steps as SetupAIInstance and CallFunction's direct path, with the names pushed by their
+// keys and the model's table fetched once for both. Whatever the direct path leaves to the
+// protected one (no table, no function, text arguments) goes back to the caller.
+int AIStack::CallModelFunction( AIInstance *pInstance, const AILuaKey &oFunction, uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    lua_State *L = pLuaState;
+    const AIModel *pModel = pInstance ? pInstance->GetModel() : nullptr;
+    if (L == nullptr || pModel == nullptr || oFunction.iState != iLuaSerial || iLuaSerial == 0) return -1;
+    if (pArguments == nullptr) iArgumentCount = 0;
+    for (uint32_t i = 0; i < iArgumentCount; ++i) if (pArguments[i].GetType() == AIVariable::eTypeString) return -1;
+    if (!lua_checkstack(L, int(iArgumentCount) + 6)) return -1;
+    const int iBase = lua_gettop(L) + 1;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);      // iBase: the error function
+    if (!PushModelTable(*pModel))                                   // iBase + 1: the table
+    {
+        lua_settop(L, iBase - 1);
+        return -1;
+    }
+    pCurrentInstance = pInstance;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryThisKey);
+    lua_pushvalue(L, iBase + 1);
+    lua_rawset(L, LUA_GLOBALSINDEX);
+    if (lua_istable(L, iBase + 1))
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, oFunction.iReference);
+        lua_rawget(L, iBase + 1);
+        if (lua_isfunction(L, -1))
+        {
+            lua_replace(L, iBase + 1);
+            PushPlainArguments(iArgumentCount, pArguments);
+            const bool bResult = lua_pcall(L, iArgumentCount, 0, iBase) == 0;
+            lua_remove(L, iBase);                                   // an error leaves its message
+            return bResult ? 1 : 0;
+        }
+    }
+    lua_settop(L, iBase - 1);
+    return -1;
+}
+
+// Keys of a registered model: its names, its handlers' names and its state functions' names
+void AIStack::MakeModelKeys( AIModel *pModel )
+{
+    const uint32_t iSerial = iLuaSerial;
+    if (pLuaState == nullptr || iSerial == 0) return;
+    LuaProtect(pLuaState, [&](lua_State *L)
+    {
+        const auto Make = [&]( AILuaKey &k, const String &s )
+        {
+            if (k.iState == iSerial) return;
+            lua_pushlstring(L, s.GetBuffer() ? s.GetBuffer() : "", s.GetLength());
+            k.iReference = luaL_ref(L, LUA_REGISTRYINDEX);
+            k.iState = iSerial;
+        };
+        Make(pModel->GetLuaNameKey(), pModel->GetLuaName());
+        if (pModel->GetLuaNamespaceCount() == 1) Make(pModel->GetLuaNamespaceKey(), pModel->GetLuaNamespaceAt(0));
+        for (uint32_t i = 0; i < pModel->GetHandlersCount(); ++i)
+            Make(pModel->GetHandlerAt(i)->GetLuaKey(), pModel->GetHandlerNameAt(i));
+        for (uint32_t i = 0; i < pModel->GetStatesCount(); ++i)
+            for (uint8_t c = 0; c < AIState::kCallbackCount; ++c)
+                Make(pModel->GetStateAt(i)->GetLuaKey(c), AIInstance::GetStateFunctionName(pModel->GetStateNameAt(i), c));
+    });
+}
+
+void AIStack::ReleaseKey( AILuaKey &oKey )
+{
+    if (oKey.iState == 0 || oKey.iState != iLuaSerial) return;     // another state's, or none
+    if (pLuaState) luaL_unref(pLuaState, LUA_REGISTRYINDEX, oKey.iReference);
+    oKey = AILuaKey();
+}
+
+void AIStack::ReleaseModelKeys( AIModel *pModel )
+{
+    ReleaseKey(pModel->GetLuaNameKey());
+    ReleaseKey(pModel->GetLuaNamespaceKey());
+    for (uint32_t i = 0; i < pModel->GetHandlersCount(); ++i) ReleaseKey(pModel->GetHandlerAt(i)->GetLuaKey());
+    for (uint32_t i = 0; i < pModel->GetStatesCount(); ++i)
+        for (uint8_t c = 0; c < AIState::kCallbackCount; ++c) ReleaseKey(pModel->GetStateAt(i)->GetLuaKey(c));
 }
 
 bool AIStack::CallDirect( uint8_t iArgumentCount )

@@ -29,7 +29,9 @@ namespace Corvane { namespace EngineCore {
 
 class AIInstance;
 class AIModel;
+struct AILuaKey;
 class AIVariable;
+class XMLNode;
 class Script;
 class ScriptAPI;
 class ScriptAPIPackage;
@@ -85,12 +87,18 @@ public:
     Handle     *GetTemporaryHandle      ( uint32_t iHandle );                            // null for 0 or past the count
     uint32_t    GetTemporaryHandleCount ( ) const                   { return aTemporaryHandles.GetCount(); }
     void        ForgetTemporaryHandles  ( const void *pPointer );   // entries naming it become dead (kind 0)
-    bool        HasValueHandles         ( ) const                   { return iValueHandleCount != 0; }  // live kinds 8, 11, 12
+    bool        HasValueHandles         ( ) const                   { return iValueHandleCount != 0; }  // live kinds 8, 11 to 14
+    void        ForgetXMLBranchHandles  ( const XMLNode *pNode );   // the node, its attributes and all below
 
     // Calls into Lua; a Lua error leaves its message (with the rewritten location) on the stack
     bool        CallFunction            ( const Array<String, 0> &aNamespaces, const String &sTableName,
                                           const String &sFunctionName, uint8_t iArgumentCount,
                                           const AIVariable *pArguments );
+    // SetupAIInstance then CallFunction for a function of the instance's model named by its key,
+    // with one look-up of the model's table: 1 or 0 as CallFunction's result, or -1 when the key is
+    // not of this state or the call needs the path by name (then only `this` may have been set)
+    int         CallModelFunction       ( AIInstance *pInstance, const AILuaKey &oFunction,
+                                          uint8_t iArgumentCount, const AIVariable *pArguments );
 
     // Garbage collection. The counts are in kilobytes; Lua 5.1 has no threshold to ask for, so
     // GetGCThreshold estimates it as twice the memory in use, the mark the collector aims at
@@ -136,6 +144,11 @@ private:
     bool        CallFunctionDirect      ( const Array<String, 0> &aNamespaces, const String &sTableName,
                                           const String &sFunctionName, uint8_t iArgumentCount, const AIVariable *pArguments );
     bool        CallDirect              ( uint8_t iArgumentCount );
+    void        PushPlainArguments      ( uint8_t iArgumentCount, const AIVariable *pArguments );  // no text among them
+    bool        PushModelTable          ( const AIModel &oModel );  // by its keys; false: nothing pushed
+    void        MakeModelKeys           ( AIModel *pModel );
+    void        ReleaseModelKeys        ( AIModel *pModel );
+    void        ReleaseKey              ( AILuaKey &oKey );
     bool        RunCommand              ( const char *pText );
     bool        RegisterScriptAPIPackage( const ScriptAPIPackage *pPackage );
     bool        RegisterAIModelAPIDependencies( AIModel *pModel );
@@ -159,6 +172,7 @@ private:
     PointerHashTable<const ScriptAPIFunction *, kMemAI> oRegisteredFunctions;
     PointerHashTable<const ScriptAPIConstant *, kMemAI> oRegisteredConstants;
     lua_State                                  *pLuaState               = nullptr;
+    uint32_t                                    iLuaSerial              = 0;        // unique per Lua state made, for its keys
     bool                                        bOwnsLuaState           = true;
 };
 

@@ -176,6 +176,7 @@ bool AIStack::RegisterAIModel( AIModel *pModel )
         return false;
     }
     pModel->AddRef();
+    MakeModelKeys(pModel);
     pModel->UnloadAllScripts();
     Log::MessageF(kLogCore, "Registered AIModel '%s'", sPath.GetSafeBuffer());
     return true;
@@ -184,6 +185,7 @@ bool AIStack::RegisterAIModel( AIModel *pModel )
 void AIStack::UnregisterAIModel( AIModel *pModel )
 {
     if (pModel == nullptr || !oRegisteredAIModels.Remove(pModel)) return;
+    ReleaseModelKeys(pModel);
     Log::MessageF(kLogCore, "Unregistered AIModel '%s'", pModel->GetName().GetSafeBuffer());
     pModel->Release();
 }

@@ -2,6 +2,7 @@
 // One state of an AI model: its onEnter, onLoop and onLeave scripts, optional native procedures
 // (native models) and a flag per callback whose body does nothing.
 
+#include "EngineCore/HighLevel/AI/AILuaKey.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/LowLevel/Core/Relocatable.h"
 #include "EngineCore/Vlmx/AIModel.h"
@@ -30,6 +31,8 @@ public:
     void        SetScriptAsEmpty    ( uint8_t i, bool b )           { iFlags = uint8_t(b ? iFlags | (1u << i) : iFlags & ~(1u << i)); }
     uint8_t     GetFlags            ( ) const                       { return iFlags; }
     void        SetFlags            ( uint8_t i )                   { iFlags = i; }
+    AILuaKey   &GetLuaKey           ( uint8_t i )                   { return aLuaKeys[i]; }     // the function name, interned by the AI stack
+    const AILuaKey &GetLuaKey       ( uint8_t i ) const             { return aLuaKeys[i]; }
 
     Script     *GetOnEnterScript    ( ) const                       { return aScripts[kOnEnter]; }
     Script     *GetOnLoopScript     ( ) const                       { return aScripts[kOnLoop]; }
@@ -54,6 +57,7 @@ private:
     Script     *aScripts[kCallbackCount]     = { };
     NativeProc  aNativeProcs[kCallbackCount] = { };
     uint8_t     iFlags              = 0;
+    AILuaKey    aLuaKeys[kCallbackCount];
 };
 
 }} // namespace Corvane::EngineCore

@@ -59,6 +59,14 @@ void AIVariable::ForgetHandles( const void *pPayload )
     if (pStack && pStack->HasValueHandles()) pStack->ForgetTemporaryHandles(pPayload);
 }
 
+// The elements and attributes of a document whose content goes away
+void AIVariable::ForgetNodeHandles( const XMLObject *pDocument )
+{
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    AIStack *pStack = pGame ? pGame->GetAIStack() : nullptr;
+    if (pStack && pDocument) pStack->ForgetXMLBranchHandles(&pDocument->GetDocument());
+}
+
 void AIVariable::SetType( uint8_t iNewType )
 {
     if (iNewType == iType) return;
@@ -87,6 +95,7 @@ void AIVariable::SetType( uint8_t iNewType )
             if (u.pXMLObject)
             {
                 ForgetHandles(u.pXMLObject);
+                ForgetNodeHandles(u.pXMLObject);
                 Memory::Delete(u.pXMLObject);
             }
             break;
@@ -195,6 +204,7 @@ void AIVariable::SetXMLObjectValue( const XMLObject &x )
 {
     SetType(eTypeXMLObject);
     if (u.pXMLObject == nullptr || u.pXMLObject == &x) return;
+    ForgetNodeHandles(u.pXMLObject);
     if (x.GetXMLTemplate()) u.pXMLObject->CreateFromResource(x.GetXMLTemplate());
     else *u.pXMLObject = x;
 }

@@ -97,6 +97,7 @@ public:
 private:
     bool        LoadBounded         ( File &oFile, uint32_t iEnd, uint32_t iDepth );   // false: this value failed
     static void ForgetHandles       ( const void *pPayload );       // the running game's entries naming it die
+    static void ForgetNodeHandles   ( const XMLObject *pDocument ); // and those naming its nodes and attributes
     void        InvalidateObjectIDs ( uint32_t iObjectID, uint32_t iSceneID, bool bRuntime );
     void        CopyObjectReference ( const AIVariable &o );
     String     &StringPayload       ( )                             { return *std::launder(reinterpret_cast<String *>(u.aString)); }

@@ -40,7 +40,7 @@ struct Reader
         if (bBad || k > n - i) { bBad = true; i = n; return false; }
         return true;
     }
-    uint32_t Raw( uint32_t k )
+    template<uint32_t k> uint32_t Raw( )
     {
         if (!Need(k)) return 0;
         uint32_t v = 0;
@@ -48,10 +48,10 @@ struct Reader
         i += k;
         return v;
     }
-    uint8_t  U8 ( ) { return uint8_t(Raw(1)); }
-    uint16_t U16( ) { return uint16_t(Raw(2)); }
-    uint32_t U32( ) { return Raw(4); }
-    float    F32( ) { const uint32_t v = Raw(4); float f; std::memcpy(&f, &v, 4); return f; }
+    uint8_t  U8 ( ) { return uint8_t(Raw<1>()); }
+    uint16_t U16( ) { return uint16_t(Raw<2>()); }
+    uint32_t U32( ) { return Raw<4>(); }
+    float    F32( ) { const uint32_t v = Raw<4>(); float f; std::memcpy(&f, &v, 4); return f; }
     // A text of the record form: its pointer inside the record (null for length 0), the length
     // without the terminator in iLength; the last byte must be the terminator
     const char *Text( uint32_t &iLength )
@@ -137,6 +137,13 @@ void EnsureRoom( CommandBuffer &o, uint32_t n )
     o.Reserve(uint32_t(iDouble > iNeed && iDouble <= 0xFFFFFFFFull ? iDouble : iNeed));
 }
 
+// Little-endian store of the low n bytes of a value
+inline uint8_t *Store( uint8_t *p, uint32_t v, uint32_t n )
+{
+    for (uint32_t b = 0; b < n; ++b) p[b] = uint8_t(v >> (8 * b));
+    return p + n;
+}
+
 } // namespace
 
 // Lifetime -----------------------------------------------------------------------------------------------
@@ -206,41 +213,62 @@ void MessageManager::ClearArguments( )
     }                                                                                   \
     ++iArgumentCount
 
+// Each argument is appended whole: its tag and value in one write
 void MessageManager::PushMessageArgument( bool b )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    oArguments.Write_uint8(kTagBoolean);
-    oArguments.Write_uint8(b ? 1 : 0);
+    const uint8_t a[2] = { kTagBoolean, uint8_t(b ? 1 : 0) };
+    oArguments.AddData(2, a);
 }
 
 void MessageManager::PushMessageArgument( float f )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    oArguments.Write_uint8(kTagFloat);
-    oArguments.Write_float(f);
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    uint8_t a[5] = { kTagFloat };
+    Store(a + 1, v, 4);
+    oArguments.AddData(5, a);
 }
 
 void MessageManager::PushMessageArgument( const char *pText )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    oArguments.Write_uint8(kTagString);
-    oArguments.Write_string(pText);
+    PushText(pText, pText ? uint32_t(std::strlen(pText)) : 0);
 }
 
 void MessageManager::PushMessageArgument( const String &s )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    oArguments.Write_uint8(kTagString);
-    const uint32_t n = s.GetBuffer() ? s.GetLength() + 1 : 0;
-    oArguments.Write_uint32(n);
-    if (n) { oArguments.AddData(n - 1, s.GetBuffer()); oArguments.Write_uint8(0); }
+    PushText(s.GetBuffer(), s.GetLength());
+}
+
+// Tag 9: the length with the terminator (0 for no text), the text and its terminator. A text that
+// lies in the argument buffer itself is copied first, since the buffer may move as it grows.
+void MessageManager::PushText( const char *pText, uint32_t iLength )
+{
+    if (pText && iLength + 6ull > 0xFFFFFFFFull - oArguments.GetSize()) return;
+    const uint32_t n = pText ? iLength + 1 : 0;
+    if (pText && oArguments.IsOwnStorage(pText))
+    {
+        const String sCopy(ConstString(pText, n));
+        PushText(sCopy.GetBuffer(), sCopy.GetLength());
+        return;
+    }
+    const uint32_t iAt = oArguments.GetSize();
+    if (!oArguments.AddData(5 + n, nullptr)) return;
+    uint8_t *p = oArguments.GetData() + iAt;
+    *p++ = kTagString;
+    p = Store(p, n, 4);
+    if (n) { std::memcpy(p, pText, iLength); p[iLength] = 0; }
 }
 
 void MessageManager::PushMessageArgument( const Object *p )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    oArguments.Write_uint8(kTagObject);
-    oArguments.Write_uint32(p ? p->GetKey() : 0);
+    uint8_t a[5] = { kTagObject };
+    Store(a + 1, p ? p->GetKey() : 0, 4);
+    oArguments.AddData(5, a);
 }
 
 void MessageManager::PushMessageArgument( )
@@ -290,14 +318,18 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
                       static_cast<unsigned long long>(iSize), kMaxRecordSize);
         return false;
     }
+    // Written in place: the fixed fields, the name and its terminator, the argument count
+    const uint32_t iHeader = 2 + uint32_t(iSize) - oArguments.GetSize();
     oHeader.Empty(false);
-    oHeader.Write_uint16(uint32_t(iSize));
-    oHeader.Write_uint8(iType);
-    oHeader.Write_uint32(oTarget.iFirst);
-    if (IsObjectType(iType)) oHeader.Write_uint32(oTarget.iSecond);
-    oHeader.Write_uint32(iName);
-    if (iName) oHeader.AddData(iName, pModel);
-    oHeader.Write_uint8(iArgumentCount);
+    if (!oHeader.AddData(iHeader, nullptr)) return false;
+    uint8_t *p = oHeader.GetData();
+    p = Store(p, uint32_t(iSize), 2);
+    *p++ = iType;
+    p = Store(p, oTarget.iFirst, 4);
+    if (IsObjectType(iType)) p = Store(p, oTarget.iSecond, 4);
+    p = Store(p, iName, 4);
+    if (iName) { std::memcpy(p, pModel, iName - 1); p[iName - 1] = 0; p += iName; }
+    *p = iArgumentCount;
     return true;
 }
 
@@ -460,13 +492,14 @@ bool MessageManager::SendAIMessageBuffer( const CommandBuffer &oRecords )
 
 // Delivery -----------------------------------------------------------------------------------------------
 
-AIInstance *MessageManager::FindInstance( const uint8_t *pRecord, uint32_t iSize ) const
+AIInstance *MessageManager::FindInstance( const uint8_t *pRecord, uint32_t iSize, uint32_t &iArguments ) const
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
     if (pGame == nullptr) return nullptr;
     Reader r { pRecord + 2, iSize };
     Header h;
     if (!ReadHeader(r, h)) return nullptr;
+    iArguments = r.i;
     AIController *pController = nullptr;
     if (IsObjectType(h.iType))
     {
@@ -482,17 +515,18 @@ AIInstance *MessageManager::FindInstance( const uint8_t *pRecord, uint32_t iSize
         pController = pPlayer ? pPlayer->GetAIController() : nullptr;
     }
     if (pController == nullptr) return nullptr;
-    String sName;
-    if (h.pName) sName.AddData(h.iNameLength, h.pName);
-    AIInstance *p = pController->GetAIInstance(sName);
+    AIInstance *p = pController->GetAIInstanceByLuaName(ConstString(h.pName, h.pName ? h.iNameLength + 1 : 0));
     return (p && p->IsEnabled()) ? p : nullptr;
 }
 
-void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize )
+void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize, uint32_t iArguments )
 {
-    Reader r { pRecord + 2, iSize };
+    // The header was read whole by FindInstance: the type leads it, the count ends it
+    Reader r { pRecord + 2, iSize, iArguments };
     Header h;
-    if (!ReadHeader(r, h) || h.iArgumentCount == 0) return;
+    h.iType = pRecord[2];
+    h.iArgumentCount = pRecord[2 + iArguments - 1];
+    if (h.iArgumentCount == 0) return;
     const uint8_t iKind = h.iType & 0x0F;
     char *pName = aNameSlots[iFlushDepth];
     pName[0] = 0;
@@ -507,7 +541,6 @@ void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uin
     else return;                                            // a handler, state or variable is named by text
     if (r.bBad) return;
 
-    const String sName(pName);
     if (iKind == 1)
     {
         Array<AIVariable, kMemAI> &aSlots = aArgumentSlots[iFlushDepth];
@@ -515,9 +548,12 @@ void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uin
         const uint32_t n = h.iArgumentCount - 1u;
         for (uint32_t i = 0; i < n && !r.bBad; ++i) DecodeArgument(r, aSlots[i]);
         if (r.bBad) return;
-        pInstance->CallHandler(sName, uint8_t(n), aSlots.GetData());
+        // The name slot is handed as it is: no text is made per message
+        pInstance->CallHandler(ConstString(pName, uint32_t(std::strlen(pName)) + 1), uint8_t(n), aSlots.GetData());
+        return;
     }
-    else if (iKind == 2)
+    const String sName(pName);
+    if (iKind == 2)
     {
         pInstance->CallState(sName);
     }
@@ -578,11 +614,12 @@ bool MessageManager::FlushAIMessages( )
             break;
         }
         const uint32_t iEnd = iPos + 2 + iSize;
-        AIInstance *pInstance = FindInstance(p, iSize);
+        uint32_t iArguments = 0;
+        AIInstance *pInstance = FindInstance(p, iSize, iArguments);
         iPos = iEnd;
         oMessages.SetReadCursorPosition(iPos);
         // Delivery decodes the whole record before it runs any script (which may move the buffer)
-        if (pInstance) Deliver(pInstance, p, iSize);
+        if (pInstance) Deliver(pInstance, p, iSize, iArguments);
     }
 
     if (!bLimit) oMessages.SetDataSize(iStart < oMessages.GetSize() ? iStart : oMessages.GetSize());

@@ -115,9 +115,11 @@ private:
     bool        Post            ( const Target &oTarget, const char *pModel, uint8_t iType, float fDelay );
     static Target ObjectTarget  ( const Object *p, uint8_t iType );
     void        ClearArguments  ( );
+    void        PushText        ( const char *pText, uint32_t iLength );  // a tag 9 argument; null: no text
     uint32_t    PendingInsertionPoint( float fDelay );
-    AIInstance *FindInstance    ( const uint8_t *pRecord, uint32_t iSize ) const;
-    void        Deliver         ( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize );
+    // The receiver of a record, and where its arguments begin (the header is read once)
+    AIInstance *FindInstance    ( const uint8_t *pRecord, uint32_t iSize, uint32_t &iArguments ) const;
+    void        Deliver         ( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize, uint32_t iArguments );
     void        InvalidateIn    ( CommandBuffer &o, uint32_t iFrom, bool bPending, uint32_t iSceneID, uint32_t iObjectID, uint32_t iKey );
 
     CommandBuffer   oMessages;

@@ -318,16 +318,4 @@ void HUDElement::RemoveElementFromListItems( HUDElement *p )
             if (c.pChild == p) c.pChild = nullptr;
 }
 
-// Edit
-
-uint16_t HUDElement::EditGetCursorPos( bool bCharacters ) const
-{
-    if (!bCharacters || iEncoding == 0) return iEditCursor;
-    uint16_t n = 0;
-    const char *p = sText.GetSafeBuffer();
-    for (uint16_t i = 0; i < iEditCursor && p[i]; ++i)
-        if ((uint8_t(p[i]) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }} // namespace Corvane::EngineCore

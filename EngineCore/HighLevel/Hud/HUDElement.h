@@ -172,6 +172,31 @@ public:
     uint8_t     GetBackgroundImageFilter( ) const                   { return iBackgroundImageFilter; }
     void        SetBackgroundImageFilter( uint8_t i )               { iBackgroundImageFilter = i; }
 
+    // Geometry. Local space runs from -1 to 1 across the component (y up), in its parent's local
+    // space; global space is the viewport's. x is the tree's inverse viewport aspect ratio. Rotation
+    // is never applied; a component of zero width or height gives 0 on that axis.
+    Vector2     GetPositionOffsetDependingOfOrigin( ) const         { return OriginOffset(); } // from the position to the centre, in half extents
+    float       GetEffectiveWidth( float x, float fParentAspect ) const { return IsAspectInvariant() ? vSize.x * x * fParentAspect : vSize.x; } // aspect invariant: scaled
+    float       GetAspectFactor ( float x ) const;                  // height over effective width along the parent chain
+    Vector2     LocalToGlobal   ( const Vector2 &p, float x ) const;
+    Vector2     GlobalToLocal   ( const Vector2 &g, float x ) const { float s = 1.0f; return GlobalToLocal(g, x, s); }
+    Vector2     GlobalToLocal   ( const Vector2 &g, float x, float &fAspect ) const; // fAspect: in the space above, out this one's
+    Vector2     LocalToListItem ( const Vector2 &p, uint32_t, uint32_t ) const { return p; }
+    Vector2     ListItemToLocal ( const Vector2 &p, uint32_t iRow, uint32_t iColumn ) const;
+    // Moves this component's position onto the other's centre or corner, or gives it the other's
+    // width or height; nothing without a tree, for null or another tree's component
+    void        MatchElementScreenSpaceCenter( const HUDElement *p )            { MatchPoint(p, Vector2(0.0f, 0.0f)); }
+    void        MatchElementScreenSpaceBottomLeftCorner( const HUDElement *p )  { MatchPoint(p, Vector2(-1.0f, -1.0f)); }
+    void        MatchElementScreenSpaceTopLeftCorner( const HUDElement *p )     { MatchPoint(p, Vector2(-1.0f, 1.0f)); }
+    void        MatchElementScreenSpaceBottomRightCorner( const HUDElement *p ) { MatchPoint(p, Vector2(1.0f, -1.0f)); }
+    void        MatchElementScreenSpaceTopRightCorner( const HUDElement *p )    { MatchPoint(p, Vector2(1.0f, 1.0f)); }
+    void        MatchElementScreenSpaceWidth( const HUDElement *p )             { MatchExtent(p, true); }
+    void        MatchElementScreenSpaceHeight( const HUDElement *p )            { MatchExtent(p, false); }
+    Vector2     SliderGetThumbMin( float r ) const;                 // unit space; r: displayed height over width
+    Vector2     SliderGetThumbMax( float r ) const;
+    uint32_t    ComputeTextTotalLineCount( ) const;                 // lines the text takes in the component's box
+    static float SafeRatio      ( float a, float b );               // a / b, or 0 when b is 0 or the quotient is not finite
+
     // Wave modifiers: created zeroed on first set and owned; none is removed before destruction
     Wave       *GetWaveMod      ( uint8_t i ) const                 { return i < kWaveCount ? aWaves[i] : nullptr; }
     bool        SetWaveMod      ( uint8_t i, uint8_t iShape, float fBase, float fAmplitude, float fPhase, float fFrequency ); // false: no memory
@@ -374,21 +399,41 @@ public:
     GFXTexture *SliderGetThumbImage( ) const                        { return pIcon; }
     void        SliderSetThumbImage( GFXTexture *p )                { SetIcon(p); }
 
-    // Edit
-    void        EditSetText     ( const String &s )                 { if (IsEdit()) SetText(s); }
+    // Edit: the text is the shared text field; the cursor is a byte offset. Every operation first
+    // brings the cursor back within the text, which the other families may have shortened.
+    void        EditSetText     ( const String &s );                // cut at the maximum; cursor at the end
     const String &EditGetText   ( ) const                           { return sText; }
+    GFXFont    *EditGetFont     ( ) const                           { return pFont; }
+    void        EditSetFont     ( GFXFont *p )                      { SetTextFont(p); }
+    uint8_t     EditGetTextEncoding( ) const                        { return iEncoding; }
+    void        EditSetTextEncoding( uint8_t i )                    { SetTextEncoding(i); }
     bool        EditIsSecure    ( ) const                           { return (iKindFlags & kKindFlagBit1) != 0; }
-    void        EditSetSecure   ( bool b )                          { SetKindFlag(kKindFlagBit1, b); InvalidateTextVBCache(); }
-    uint16_t    EditGetCursorPos( bool bCharacters ) const;         // byte offset, or characters of a UTF-8 text
-    void        EditSetCursorPos( uint16_t i )                      { iEditCursor = i <= sText.GetLength() ? i : uint16_t(sText.GetLength()); }
+    void        EditSetSecure   ( bool b )                          { if (b != EditIsSecure()) { SetKindFlag(kKindFlagBit1, b); InvalidateTextVBCache(); } }
+    uint16_t    EditGetCursorPos( bool bCharacters ) const;         // bytes, or characters of a UTF-8 text
+    void        EditSetCursorPos( uint16_t i, bool bCharacters = false );
+    void        EditIncreaseCursorPos( );                           // one character right
+    void        EditDecreaseCursorPos( );                           // one character left
+    void        EditAddCharAfterCursor( char c );                   // one byte
+    void        EditAddCharAfterCursor( const char *p, uint32_t n ); // the bytes of one character
+    void        EditRemoveCharAfterCursor( );
+    void        EditRemoveCharBeforeCursor( );
+    String      EditGetTextBeforeCursor( ) const;
+    String      EditGetTextAfterCursor( ) const;
+    uint16_t    EditFindNearestCursorPos( const Vector2 &g ) const; // glyph position nearest to a global point
     uint16_t    EditGetTextDisplayRangeMin( ) const                 { return iDisplayRangeMin; }
     uint16_t    EditGetTextDisplayRangeMax( ) const                 { return iDisplayRangeMax; }
+    void        EditSetTextDisplayRangeMin( uint16_t i )            { LabelSetTextDisplayRangeMin(i); }
+    void        EditSetTextDisplayRangeMax( uint16_t i )            { LabelSetTextDisplayRangeMax(i); }
     void        EditSetTextDisplayRange( uint16_t a, uint16_t b )   { LabelSetTextDisplayRange(a, b); }
     uint16_t    EditGetSelectionStart( ) const                      { return iSelectionStart; }
     uint16_t    EditGetSelectionEnd( ) const                        { return iSelectionEnd; }
+    void        EditSetSelectionStart( uint16_t i )                 { iSelectionStart = SelectionBound(i); }   // at most the length + 1
+    void        EditSetSelectionEnd( uint16_t i )                   { iSelectionEnd = SelectionBound(i); }
     void        EditSetSelection( uint16_t a, uint16_t b )          { iSelectionStart = a; iSelectionEnd = b; }
     uint16_t    EditGetMaxLength( ) const                           { return iEditMaxLength; }
     void        EditSetMaxLength( uint16_t i )                      { iEditMaxLength = i; }
+    uint16_t    EditGetTextMaxChars( ) const                        { return iEditMaxLength; }
+    void        EditSetTextMaxChars( uint16_t i )                   { if (i != iEditMaxLength) { iEditMaxLength = i; InvalidateTextVBCache(); } }
     float       EditGetTextHeight( ) const                          { return fTextHeight; }
     void        EditSetTextHeight( float f )                        { SetTextHeight(f); }
     float       EditGetTextLetterSpacing( ) const                   { return fLetterSpacing; }
@@ -576,6 +621,16 @@ private:
     ListCell   *MakeCell        ( uint32_t i, uint32_t c );         // extends the row up to the column
     bool        DetachChild     ( HUDElement *p );                  // out of the children and list cells; the tree not told
     void        ClearListScroll ( )                                 { fScrollTarget = fScrollPos = fScrollVelocity = 0.0f; }
+    void        ClampEditCursor ( )                                 { if (iEditCursor > sText.GetLength()) iEditCursor = uint16_t(sText.GetLength()); }
+    uint8_t     EditCharBytesAt ( uint32_t i ) const;               // UTF-8: 0 for a byte that starts no character; ASCII: 1
+    uint16_t    SelectionBound  ( uint16_t i ) const;
+    const Vector2 &OriginOffset ( ) const                           { return aOriginOffsets[iOrigin < 9 ? iOrigin : 9]; }
+    static const Vector2 aOriginOffsets[10];
+    bool        CanMatch        ( const HUDElement *p ) const;
+    void        MatchPoint      ( const HUDElement *p, const Vector2 &k );
+    void        MatchExtent     ( const HUDElement *p, bool bWidth );
+    void        SliderGetThumb  ( float r, Vector2 &vCentre, Vector2 &vHalf ) const;
+    bool        FindListCell    ( const HUDElement *p, uint32_t &iRow, uint32_t &iColumn ) const; // the last in row-major order
 
     uint32_t    iSortIndex      = 0;                                // place among its siblings before the last sort
     uint32_t    iFlags          = kFlagVisible;

@@ -189,6 +189,18 @@ public:
     HUDOutput  *GetOffscreenOutputAt( uint32_t i ) const            { return i < oOutputs.GetCount() ? *oOutputs.GetAt(i) : nullptr; }
     HUDOutput  *GetOffscreenOutput( const String &sName ) const     { HUDOutput *const *pp = oOutputs.Get(sName); return pp ? *pp : nullptr; }
 
+    // Hit testing, in HUD coordinates (-1 to 1 across the viewport). The aspect scale s is 1 for a
+    // top-level component and multiplied by each container's height over width on the way down.
+    enum Direction : uint8_t { kDirectionUp = 0, kDirectionDown = 1, kDirectionRight = 2, kDirectionLeft = 3 };
+    HUDElement *FindUnderCursorElement( const Vector2 &p, SubElement &eSub, int32_t &iParam ) const; // sub and param set for a non-container
+    HUDElement *FindUnderCoordElement( const Vector2 &p ) const;
+    HUDElement *FindUnderCursorChild( const Vector2 &p, HUDElement *pContainer, float s, SubElement &eSub, int32_t &iParam ) const;
+    SubElement  FindUnderCursorSubElement( const Vector2 &p, HUDElement *pElement, float s ) const;
+    int32_t     FindUnderCursorListItem( const Vector2 &p, HUDElement *pElement, float s ) const;      // -1: none
+    bool        FindUnderCursorNavPoint( const Vector2 &, uint32_t &, uint32_t & ) const { return false; }
+    Vector2     FindElementSpaceMousePos( const Vector2 &p, HUDElement *pElement, float &s ) const;   // -1 to 1 across its box
+    HUDElement *FindNextFocusableElement( HUDElement *pCurrent, uint8_t eDirection ) const;            // nearest top-level one that way
+
     // Ordering of sibling lists by z-order (ascending: the last is drawn on top)
     void        EnableSortingByZOrder( bool b )                     { iFlags = b ? (iFlags & ~kFlagSortingByZOrderDisabled) : (iFlags | kFlagSortingByZOrderDisabled); }
     bool        IsSortingByZOrderEnabled( ) const                   { return (iFlags & kFlagSortingByZOrderDisabled) == 0; }
@@ -201,6 +213,7 @@ protected:
     friend class Memory;
     friend class HUDAction;
     friend class HUDElement;
+    friend struct HUDTreeTestAccess;
 
                ~HUDTree         ( ) override;
                 HUDTree         ( const HUDTree & )                 = delete;
@@ -215,6 +228,11 @@ private:
     void        RemoveFromOutputs( HUDElement *p );                 // from every output; emptied outputs go
     void        ForgetElement   ( HUDElement *p );                  // clears every field naming it
     void        SortList        ( ElementList &a, bool bRecursive );
+    struct Box { Vector2 vCentre; float w, h; };
+    Box         GetBox          ( const HUDElement *p, float s ) const;
+    static Vector2 IntoBox      ( const Box &b, const Vector2 &v, float &s );   // the point in the box's space; s becomes the children's
+    HUDElement *PickAmong       ( const ElementList &a, const Vector2 &p, float s, bool bChildren ) const;
+    void        SetSubElement   ( const Vector2 &p, HUDElement *e, float s, SubElement &eSub, int32_t &iParam ) const;
     void        SetAllActionsPaused( bool b );
     bool        AddRunning      ( HUDAction *p );                   // the running list changes only through these three
     void        RemoveRunningAt ( uint32_t i );

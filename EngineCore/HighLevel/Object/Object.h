@@ -345,14 +345,16 @@ private:
     void        UpdateSceneCache( );
     bool        ChainHasStatus  ( uint32_t iFlag ) const;           // this or an ancestor has the flag
 
+    // What the scene's activation walk reads of every object, every frame, shares the first line
     uint32_t    iType           = kTypeDummy;
     uint32_t    iStatusFlags    = 0;
     uint32_t    iState          = kStateActive;
     uint32_t    iRefCount       = 1;
-    uint32_t    iID             = 0;
-    uint32_t    iSector         = kNoSector;
     float       fActivationDistanceIn   = 100.0f;
     float       fActivationDistanceOut  = 100.0f;
+    Sphere      oBoundingSphere;
+    uint32_t    iID             = 0;
+    uint32_t    iSector         = kNoSector;
     float       fClippingDistanceIn     = 100.0f;
     float       fClippingDistanceOut    = 125.0f;
     float       fClippingFadeTime       = 0.5f;
@@ -363,7 +365,6 @@ private:
     Scene      *pScene          = nullptr;
     Transform   oTransform;
     Box         oBoundingBox    = Box(Vector3(0.0f), Vector3(0.0f)); // computed when the factory creates the object
-    Sphere      oBoundingSphere;
     float       fSphereCenterDistance   = 0.0f;
     uint32_t    iLinkedSkeletonJoint    = kNoSkeletonJoint;
     ObjectAttributes *apAttributes[kAttributeKindCount] = { };      // in type order

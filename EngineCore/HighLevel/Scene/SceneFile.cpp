@@ -31,6 +31,8 @@ constexpr uint32_t kSaveSizeHint        = 0x4000000;
 constexpr uint32_t kNoCamera            = 0xFFFFFFFFu;
 constexpr uint32_t kAnyResourceType     = 0x7FFFFFFF;
 constexpr uint32_t kMaxGroupDepth       = 64;
+constexpr uint32_t kMinObjectRecordSize = 12;       // size field and the record header an object needs
+constexpr uint32_t kObjectRoomMargin    = 1024;     // free slots kept ahead of a record and its sub-objects
 
 bool IsSceneTag( const String &s )
 {
@@ -585,12 +587,24 @@ bool Scene::LoadObjects( File &oFile, uint8_t v )
         if (!Get(oFile, n)) { bOk = false; break; }
         // Every record is a section of at least its size field.
         if (n > oFile.GetReadBytesLeft() / 4) { bOk = false; break; }
+        // The object table takes the listed objects at once rather than growing 1,024 slots at a
+        // time, each step a copy of the whole table; a count the bytes left cannot carry reserves
+        // no more than they can. Sub-objects come inside their groups' records, beyond the count:
+        // the room then doubles ahead of them.
+        const uint32_t iFit = oFile.GetReadBytesLeft() / kMinObjectRecordSize;
+        aObjects.Reserve(n < iFit ? n : iFit);
+        uint32_t iRoom = aObjects.GetCount() + (n < iFit ? n : iFit);
         for (uint32_t i = 0; i < n; ++i)
         {
             if (oFile.GetReadBytesLeft() < 4) { bOk = false; break; }
             Object *p = nullptr;
             if (!LoadObjectRecord(oFile, p)) { bOk = false; break; }
             if (p == nullptr) continue;
+            if (aObjects.GetCount() + kObjectRoomMargin > iRoom)
+            {
+                const uint32_t k = aObjects.GetCount() > kObjectRoomMargin ? aObjects.GetCount() : kObjectRoomMargin;
+                if (aObjects.Reserve(k)) iRoom = aObjects.GetCount() + k;
+            }
             const uint32_t iID = p->GetID();
             bool bInScene = false;
             // AddObject refuses an ID already taken before it changes anything.

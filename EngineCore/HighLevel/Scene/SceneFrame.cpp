@@ -33,6 +33,13 @@ constexpr signed char kPairBegan    = 3;
 constexpr signed char kPairGoesOn   = 2;
 constexpr signed char kPairSeen     = 1;
 
+constexpr uint32_t kPrefetchAhead   = 24;                            // objects
+
+void PrefetchForActivation( const Object *p )
+{
+    __builtin_prefetch(&p->GetBoundingSphere());
+}
+
 MessageManager *CurrentMessageManager( )
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
@@ -197,6 +204,9 @@ void Scene::RunObjectsSeenFrom( Object *pCamera, float dt )
     // The count is read at every step: objects created while objects run join the walk.
     for (uint32_t i = 0; i < aObjects.GetCount(); ++i)
     {
+        // The walk reads the first line of each object (state, flags, bounding sphere): fetch it a
+        // few objects ahead, so that the loads overlap instead of following one another.
+        if (i + kPrefetchAhead < aObjects.GetCount()) PrefetchForActivation(*aObjects.GetAt(i + kPrefetchAhead));
         Object *p = *aObjects.GetAt(i);
         if (p->IsToBeDeleted()) continue;
         if (p == pCamera)
@@ -220,11 +230,18 @@ void Scene::RunObjectsSeenFrom( Object *pCamera, float dt )
             if (iStatus & Object::kStatusDistanceAutoActivation)
                 bActive = bVisible && d < (bWasActive ? p->GetDistanceAutoActivationThresholdOut() : p->GetDistanceAutoActivationThresholdIn());
             else bActive = bVisible;
-            p->SetActive(bActive);
+            if (bActive != bWasActive) p->SetActive(bActive);      // an unchanged line stays clean
             if (iStatus & Object::kStatusDistanceClipping) p->UpdateDistanceClipping(d, dt);
         }
         else p->SetActive(true);
 
+        // The reference only guards the calls that may run scripts; an object that changes state
+        // or runs nothing needs none.
+        if (bActive == bWasActive && !(bActive && p->IsRunnable()))
+        {
+            if (p->GetType() & Object::kTypeSensor) CollectActiveSensor(p);
+            continue;
+        }
         p->AddRef();
         if (bActive && !bWasActive) p->OnActivate();
         else if (!bActive && bWasActive) p->OnDeactivate();

@@ -22,6 +22,7 @@ public:
     // Queries
     uint32_t    GetCount        ( ) const                           { return aKeys.GetCount(); }
     bool        IsEmpty         ( ) const                           { return aKeys.GetCount() == 0; }
+    uint32_t    GetCapacity     ( ) const                           { return aKeys.GetCapacity(); }   // entries the storage holds
     bool        Contains        ( const K &k ) const                { uint32_t i; return SearchIndex(k, i); }
     bool        GetIndex        ( const K &k, uint32_t &i ) const   { return SearchIndex(k, i); } // i untouched when absent
     V          *Get             ( const K &k );                     // null when absent

@@ -7,93 +7,71 @@ namespace Corvane { namespace EngineCore {
 
 Memory::DeviceCounters Memory::oDevice;
 
-// The general counters live in one shard per thread, on a cache line of its own and written only by
-// that thread (a plain load and store, no locked instruction). A reader sums the retired totals and
-// every live shard under the registry lock; a thread that ends folds its shard into the retired
-// totals. Counts are kept modulo 2^64: a thread that frees more than it allocated holds a negative
-// share, and the sum stays exact.
-namespace {
+// A reader sums the retired totals and every live shard under the registry lock; a thread that
+// ends folds its shard into the retired totals.
+constinit thread_local Memory::Shard Memory::tShard;
 
-struct alignas(64) Shard
+struct Memory::ShardRetirer
 {
-    std::atomic<uint64_t>   iCount{0};
-    std::atomic<uint64_t>   iSize{0};
-    Shard                  *pNext   = nullptr;      // registry links, under oRegistryLock
-    Shard                  *pPrev   = nullptr;
-    uint8_t                 iState  = 0;            // kNew, kActive or kRetired
-};
+    static std::mutex               oLock;
+    static Shard                   *pRegistry;
+    static std::atomic<uint64_t>    iRetiredCount;      // folded shards, and threads past their end
+    static std::atomic<uint64_t>    iRetiredSize;
 
-[[maybe_unused]] constexpr uint8_t kNew = 0;
-constexpr uint8_t kActive = 1, kRetired = 2;
-
-constinit thread_local Shard tShard;
-
-std::mutex              oRegistryLock;
-Shard                  *pRegistry = nullptr;
-std::atomic<uint64_t>   iRetiredCount{0};           // folded shards, and threads past their end
-std::atomic<uint64_t>   iRetiredSize{0};
-
-// Folds the thread's shard away when the thread ends (built on the thread's first counted call).
-struct ShardRetirer
-{
+    // Folds the thread's shard away when the thread ends (built on the thread's first counted call)
     ~ShardRetirer( )
     {
-        std::lock_guard<std::mutex> oGuard(oRegistryLock);
+        std::lock_guard<std::mutex> oGuard(oLock);
         iRetiredCount.fetch_add(tShard.iCount.load(std::memory_order_relaxed), std::memory_order_relaxed);
         iRetiredSize.fetch_add(tShard.iSize.load(std::memory_order_relaxed), std::memory_order_relaxed);
         if (tShard.pPrev) tShard.pPrev->pNext = tShard.pNext; else pRegistry = tShard.pNext;
         if (tShard.pNext) tShard.pNext->pPrev = tShard.pPrev;
-        tShard.iState = kRetired;
+        tShard.iState = kShardRetired;
     }
 };
 
-[[gnu::noinline]] void CountSlow( uint64_t iCount, uint64_t iSize )
+std::mutex              Memory::ShardRetirer::oLock;
+Memory::Shard          *Memory::ShardRetirer::pRegistry = nullptr;
+std::atomic<uint64_t>   Memory::ShardRetirer::iRetiredCount{0};
+std::atomic<uint64_t>   Memory::ShardRetirer::iRetiredSize{0};
+
+void Memory::CountSlow( uint64_t iCount, uint64_t iSize )
 {
-    if (tShard.iState == kRetired)
+    using R = ShardRetirer;
+    if (tShard.iState == kShardRetired)
     {
         // Late releases of a thread past its end (its remaining thread-local destructors).
-        iRetiredCount.fetch_add(iCount, std::memory_order_relaxed);
-        iRetiredSize.fetch_add(iSize, std::memory_order_relaxed);
+        R::iRetiredCount.fetch_add(iCount, std::memory_order_relaxed);
+        R::iRetiredSize.fetch_add(iSize, std::memory_order_relaxed);
         return;
     }
     static thread_local ShardRetirer oRetirer;
     {
-        std::lock_guard<std::mutex> oGuard(oRegistryLock);
-        tShard.pNext = pRegistry;
-        if (pRegistry) pRegistry->pPrev = &tShard;
-        pRegistry = &tShard;
-        tShard.iState = kActive;
+        std::lock_guard<std::mutex> oGuard(R::oLock);
+        tShard.pNext = R::pRegistry;
+        if (R::pRegistry) R::pRegistry->pPrev = &tShard;
+        R::pRegistry = &tShard;
+        tShard.iState = kShardActive;
     }
     tShard.iCount.store(iCount, std::memory_order_relaxed);
     tShard.iSize.store(iSize, std::memory_order_relaxed);
 }
 
-inline void Count( uint64_t iCount, uint64_t iSize )
-{
-    Shard &oShard = tShard;
-    if (oShard.iState != kActive) [[unlikely]] { CountSlow(iCount, iSize); return; }
-    oShard.iCount.store(oShard.iCount.load(std::memory_order_relaxed) + iCount, std::memory_order_relaxed);
-    oShard.iSize.store(oShard.iSize.load(std::memory_order_relaxed) + iSize, std::memory_order_relaxed);
-}
-
-inline void CountAlloc( uint32_t iSize )    { Count(1, iSize); }
-inline void CountFree( uint32_t iSize )     { Count(~uint64_t(0), uint64_t(0) - iSize); }
-
-} // namespace
-
 uint32_t Memory::GetAllocCount( )
 {
-    std::lock_guard<std::mutex> oGuard(oRegistryLock);
-    uint64_t n = iRetiredCount.load(std::memory_order_relaxed);
-    for (const Shard *p = pRegistry; p; p = p->pNext) n += p->iCount.load(std::memory_order_relaxed);
+    using R = ShardRetirer;
+    std::lock_guard<std::mutex> oGuard(R::oLock);
+    uint64_t n = R::iRetiredCount.load(std::memory_order_relaxed);
+    for (const Shard *p = R::pRegistry; p; p = p->pNext) n += p->iCount.load(std::memory_order_relaxed);
     return uint32_t(n);
 }
 
 uint32_t Memory::GetAllocSize( bool )
 {
-    std::lock_guard<std::mutex> oGuard(oRegistryLock);
-    uint64_t n = iRetiredSize.load(std::memory_order_relaxed);
-    for (const Shard *p = pRegistry; p; p = p->pNext) n += p->iSize.load(std::memory_order_relaxed);
+    using R = ShardRetirer;
+    std::lock_guard<std::mutex> oGuard(R::oLock);
+    uint64_t n = R::iRetiredSize.load(std::memory_order_relaxed);
+    for (const Shard *p = R::pRegistry; p; p = p->pNext) n += p->iSize.load(std::memory_order_relaxed);
     return uint32_t(n);
 }
 
@@ -115,26 +93,6 @@ void Memory::RemoveDeviceAlloc( uint8_t, uint32_t iSize )
 {
     oDevice.iSize.fetch_sub(iSize, std::memory_order_relaxed);
     oDevice.iCount.fetch_sub(1, std::memory_order_relaxed);
-}
-
-void *Memory::AllocSized( uint32_t n, uint32_t iElementSize )
-{
-    const uint64_t iBytes = uint64_t(n) * iElementSize;
-    // The counted size must fit the 32-bit counters and header word.
-    if (iBytes + kCountedHeaderSize > 0xFFFFFFFFull) return nullptr;
-    uint8_t *pBlock = static_cast<uint8_t *>(std::malloc(size_t(iBytes) + kHeaderSize));
-    if (pBlock == nullptr) return nullptr;
-    CountAlloc(uint32_t(iBytes) + kCountedHeaderSize);
-    std::memcpy(pBlock + kHeaderSize - 4, &n, 4);
-    return pBlock + kHeaderSize;
-}
-
-void Memory::FreeSized( void *p, uint32_t iElementSize )
-{
-    uint8_t *pBlock = static_cast<uint8_t *>(p) - kHeaderSize;
-    const uint32_t n = GetSizedCount(p);
-    CountFree(n * iElementSize + kCountedHeaderSize);
-    std::free(pBlock);
 }
 
 void *Memory::ReallocSized( void *p, uint32_t n, uint32_t iElementSize )
@@ -167,14 +125,14 @@ void *CountedBlockAlloc( size_t n )
 {
     if (n == 0 || n > 0xFFFFFFF0u) return nullptr;
     void *p = std::malloc(n);
-    if (p != nullptr) CountAlloc(uint32_t(n));
+    if (p != nullptr) Memory::CountAlloc(uint32_t(n));
     return p;
 }
 
 void CountedBlockFree( void *p, size_t n )
 {
     if (p == nullptr) return;
-    CountFree(uint32_t(n));
+    Memory::CountFree(uint32_t(n));
     std::free(p);
 }
 

@@ -78,6 +78,27 @@ private:
     static void        *OptimizedMalloc         ( uint32_t iSize, uint8_t iCategory, const char *pFile, uint32_t iLine );
     static void         OptimizedFree           ( void *p, uint32_t iSize );
 
+    // The general counters: one shard per thread, on a line of its own and written only by its
+    // thread (a plain load and store, no locked instruction); Memory.cpp sums and retires them.
+    // Sized storage counts inline: a call around every malloc and free cost as much as the count.
+    struct alignas(64) Shard
+    {
+        std::atomic<uint64_t>   iCount{0};
+        std::atomic<uint64_t>   iSize{0};
+        Shard                  *pNext   = nullptr;      // registry links, under the registry lock
+        Shard                  *pPrev   = nullptr;
+        uint8_t                 iState  = 0;            // kShardNew, kShardActive or kShardRetired
+    };
+    struct ShardRetirer;
+    static constexpr uint8_t    kShardNew = 0, kShardActive = 1, kShardRetired = 2;
+    static constinit thread_local Shard tShard;
+    static void         CountSlow               ( uint64_t iCount, uint64_t iSize );   // a thread's first count, or one past its end
+    static void         Count                   ( uint64_t iCount, uint64_t iSize );
+    static void         CountAlloc              ( uint32_t iSize )  { Count(1, iSize); }
+    static void         CountFree               ( uint32_t iSize )  { Count(~uint64_t(0), uint64_t(0) - iSize); }
+    friend void        *CountedBlockAlloc       ( size_t n );
+    friend void         CountedBlockFree        ( void *p, size_t n );
+
     // Graphics-device counters: rare calls, one shared line of their own.
     struct alignas(64) DeviceCounters
     {
@@ -94,6 +115,35 @@ void   *AudioLibMalloc      ( size_t n );
 void   *AudioLibCalloc      ( size_t iCount, size_t iSize );
 void   *AudioLibRealloc     ( void *pOld, size_t n );
 void    AudioLibFree        ( void *p );
+
+// Counts are kept modulo 2^64: a thread that frees more than it allocated holds a negative share,
+// and the sum stays exact.
+inline void Memory::Count( uint64_t iCount, uint64_t iSize )
+{
+    Shard &oShard = tShard;
+    if (oShard.iState != kShardActive) [[unlikely]] { CountSlow(iCount, iSize); return; }
+    oShard.iCount.store(oShard.iCount.load(std::memory_order_relaxed) + iCount, std::memory_order_relaxed);
+    oShard.iSize.store(oShard.iSize.load(std::memory_order_relaxed) + iSize, std::memory_order_relaxed);
+}
+
+inline void *Memory::AllocSized( uint32_t n, uint32_t iElementSize )
+{
+    const uint64_t iBytes = uint64_t(n) * iElementSize;
+    // The counted size must fit the 32-bit counters and header word.
+    if (iBytes + kCountedHeaderSize > 0xFFFFFFFFull) return nullptr;
+    uint8_t *pBlock = static_cast<uint8_t *>(std::malloc(size_t(iBytes) + kHeaderSize));
+    if (pBlock == nullptr) return nullptr;
+    CountAlloc(uint32_t(iBytes) + kCountedHeaderSize);
+    std::memcpy(pBlock + kHeaderSize - 4, &n, 4);
+    return pBlock + kHeaderSize;
+}
+
+inline void Memory::FreeSized( void *p, uint32_t iElementSize )
+{
+    uint8_t *pBlock = static_cast<uint8_t *>(p) - kHeaderSize;
+    CountFree(GetSizedCount(p) * iElementSize + kCountedHeaderSize);
+    std::free(pBlock);
+}
 
 template<class T> bool Memory::AllocArray( uint32_t n, T *&pOut )
 {

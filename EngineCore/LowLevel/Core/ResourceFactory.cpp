@@ -5,6 +5,7 @@
 #include "EngineCore/HighLevel/Hud/HUDTemplate.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -113,7 +114,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<GFXPolygonTrail, &GFXPolygonTrail::Create>,   // 20
     CreateWith<GFXTextureCube, &GFXTextureCube::Create>,     // 21
     CreateWith<GFXRenderMap, &GFXRenderMap::Create>,         // 22
-    nullptr,                                                 // 23
+    CreateWith<TerrainHeightMap, &TerrainHeightMap::Create>, // 23
     CreateWith<GFXPixelMap, &GFXPixelMap::Create>,           // 24
 };
 

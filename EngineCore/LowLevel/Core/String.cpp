@@ -1056,8 +1056,9 @@ bool String::FindFirstMatching( const char *pPattern, int &iMatchStart, int &iMa
 }
 
 // ---------------------------------------------------------------------------------------------
-// Encodings. Each rewrites the text in one pass into a work block that grows geometrically; the
-// result is then cut to its exact size once.
+// Encodings. Each rewrites the text in one pass into a work block, then cuts the result to its
+// exact size once. The encoders measure their output first, so that the block is made once at its
+// size; the decoders never lengthen the text and write into a block a quarter larger than it.
 
 struct String::Sink
 {
@@ -1104,13 +1105,56 @@ struct String::Sink
     }
 };
 
-String &String::Rewrite( Rewriter pfRewrite )
+// The same writes as a Sink, counted only
+struct String::Tally
+{
+    uint32_t    iLength = 0;
+    bool        bFailed = false;        // past what a Sink can hold
+    char        cLast   = 0;
+
+    void Put( char c )
+    {
+        if (iLength >= kMaxLength) { bFailed = true; return; }
+        ++iLength;
+        cLast = c;
+    }
+    void Put( const char *p, uint32_t n )
+    {
+        if (!n) return;
+        if (n > kMaxLength - iLength) { bFailed = true; return; }
+        iLength += n;
+        cLast = p[n - 1];
+    }
+    void PutDecimal( uint32_t v )
+    {
+        cLast = char('0' + v % 10);
+        uint32_t n = 1;
+        while (v >= 10) { v /= 10; ++n; }
+        if (n > kMaxLength - iLength) { bFailed = true; return; }
+        iLength += n;
+    }
+    static constexpr uint32_t kMaxLength = 0xFFFFFFF0u - 1;     // a Sink's room, with the terminator
+};
+
+template<bool bMeasureFirst, class F> String &String::Rewrite( F fRewrite )
 {
     if (iSize < 2) return *this;
     const uint32_t iLength = iSize - 1;
     Sink oOut;
-    oOut.Grow(uint64_t(iLength) + iLength / 4 + 16);
-    pfRewrite(pBuffer, iLength, oOut);
+    if constexpr (bMeasureFirst)
+    {
+        // Growing by steps would copy the text and let the heap hand pages back and forth between
+        // calls: the pass is measured, and the block made once at its size with the terminator.
+        Tally oTally;
+        fRewrite(pBuffer, iLength, oTally);
+        if (oTally.bFailed || !oOut.Grow(uint64_t(oTally.iLength) + 1))
+        {
+            if (oOut.pOut) Memory::FreeSized(oOut.pOut, 1);
+            return *this;
+        }
+    }
+    else oOut.Grow(uint64_t(iLength) + iLength / 4 + 16);
+    fRewrite(pBuffer, iLength, oOut);
     char *pWork = oOut.pOut;
     if (oOut.bFailed)
     {
@@ -1188,7 +1232,7 @@ static uint32_t ReadUnsigned32( const char *p, uint32_t iBase )
 
 String &String::HTMLEncode( )
 {
-    return Rewrite([]( const char *pText, uint32_t iLength, Sink &oOut )
+    return Rewrite<true>([]( const char *pText, uint32_t iLength, auto &oOut )
     {
         for (uint32_t i = 0; i < iLength; )
         {
@@ -1235,7 +1279,7 @@ const NamedReference kNamedReferences[] = {
 
 String &String::HTMLDecode( )
 {
-    return Rewrite([]( const char *pText, uint32_t iLength, Sink &oOut )
+    return Rewrite<false>([]( const char *pText, uint32_t iLength, Sink &oOut )
     {
         uint32_t iCopied = 0;               // bytes of the text before this are handled
         uint32_t iSearch = 0;               // where the next "&" is looked for
@@ -1293,28 +1337,46 @@ String &String::HTMLDecode( )
     });
 }
 
+// Letters and digits stay, a space becomes "+", any other byte "%XX". The output is measured by a
+// table in a pass without branches, made once at its size and written in a second pass.
 String &String::URLEncode( )
 {
-    return Rewrite([]( const char *pText, uint32_t iLength, Sink &oOut )
+    if (iSize < 2) return *this;
+    static constexpr struct Classes
     {
-        static const char kHex[] = "0123456789ABCDEF";
-        for (uint32_t i = 0; i < iLength; ++i)
+        uint8_t a[256] = { };                   // 0: kept, 1: "+", 2: escaped (two more bytes)
+        constexpr Classes( )
         {
-            const unsigned char c = Byte(pText[i]);
-            if (c == ' ') oOut.Put('+');
-            else if (IsAsciiAlnum(c)) oOut.Put(char(c));
-            else
-            {
-                const char aEscape[3] = { '%', kHex[c >> 4], kHex[c & 15] };
-                oOut.Put(aEscape, 3);
-            }
+            for (int c = 0; c < 256; ++c)
+                a[c] = ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? 0 : (c == ' ' ? 1 : 2);
         }
-    });
+    } kClasses;
+    const uint32_t iLength = iSize - 1;
+    const unsigned char *pText = reinterpret_cast<const unsigned char *>(pBuffer);
+    uint64_t iOut = iLength;
+    for (uint32_t i = 0; i < iLength; ++i) iOut += kClasses.a[pText[i]] & 2u;
+    if (iOut > 0xFFFFFFEEull) return *this;                 // past what a String can hold
+    char *pWork = static_cast<char *>(Memory::AllocSized(uint32_t(iOut) + 1, 1));
+    if (pWork == nullptr) return *this;
+    static const char kHex[] = "0123456789ABCDEF";
+    char *q = pWork;
+    for (uint32_t i = 0; i < iLength; ++i)
+    {
+        const unsigned char c = pText[i];
+        switch (kClasses.a[c])
+        {
+            case 0:  *q++ = char(c); break;
+            case 1:  *q++ = '+'; break;
+            default: q[0] = '%'; q[1] = kHex[c >> 4]; q[2] = kHex[c & 15]; q += 3; break;
+        }
+    }
+    AdoptWorkBlock(pWork, uint32_t(iOut));
+    return *this;
 }
 
 String &String::URLDecode( )
 {
-    return Rewrite([]( const char *pText, uint32_t iLength, Sink &oOut )
+    return Rewrite<false>([]( const char *pText, uint32_t iLength, Sink &oOut )
     {
         for (uint32_t i = 0; i < iLength; )
         {

@@ -111,14 +111,16 @@ public:
 
 private:
     struct Sink;                                                    // output of a rewriting pass, grows as it is written
-    typedef void (*Rewriter)    ( const char *pText, uint32_t iLength, Sink &oOut );
+    struct Tally;                                                   // the length a rewriting pass would write
 
     String     &Append          ( const char *p, uint32_t iOtherSize );
     String     &AppendBytes     ( const char *p, uint32_t n );      // exactly n bytes, then a terminator
     bool        Reallocate      ( uint32_t iNewSize );              // fresh buffer of iNewSize, old text lost
     void        AssignBytes     ( const char *p, uint32_t iNewSize );
     void        TakeBuffer      ( char *pNew, uint32_t iNewSize );  // releases the own buffer, keeps pNew
-    String     &Rewrite         ( Rewriter pfRewrite );             // one pass, then cut to the exact size
+    // A rewriting pass (a function of the text, its length and a Sink or a Tally), then the result
+    // cut to its exact size. Measured first: the output block is allocated once, at its size.
+    template<bool bMeasureFirst, class F> String &Rewrite( F fRewrite );
 
     uint32_t    iSize           = 0;
     char       *pBuffer         = nullptr;

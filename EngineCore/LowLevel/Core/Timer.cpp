@@ -9,6 +9,7 @@ namespace Corvane { namespace EngineCore {
 int64_t Timer::iProcessorFrequency          = 0;
 bool    Timer::bProcessorCalibrated         = false;
 bool    Timer::bProcessorHRTimerAvailable   = false;
+std::atomic<int64_t> Timer::iPinnedClock { 0 };
 
 Timer::Timer( )
 {
@@ -28,7 +29,15 @@ void Timer::Calibrate( )
 
 int64_t Timer::ReadClock( )
 {
-    return int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    const int64_t iPinned = iPinnedClock.load(std::memory_order_relaxed);
+    return iPinned != 0 ? iPinned : int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void Timer::PinClock( bool bPin )
+{
+    // The instant of pinning (never 0, which means not pinned)
+    const int64_t iNow = int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    iPinnedClock.store(bPin ? (iNow != 0 ? iNow : 1) : 0, std::memory_order_relaxed);
 }
 
 void Timer::Reset( )

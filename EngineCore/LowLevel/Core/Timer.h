@@ -2,6 +2,7 @@
 // Seconds elapsed since the last Reset, read from the monotonic clock. A frame delta is Update
 // followed by Reset.
 
+#include <atomic>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -20,13 +21,19 @@ public:
     float       GetElapsed      ( ) const                   { return fElapsed; }
     void        SetElapsed      ( float f )                 { fElapsed = f; }   // drives the timer without the clock (tests)
 
+    // Every timer of the process reads one fixed instant while the clock is pinned (tests that must
+    // draw the same frame on every run): timers reset meanwhile stand at 0
+    static void     PinClock    ( bool bPin );
+    static bool     IsClockPinned( )                        { return iPinnedClock.load(std::memory_order_relaxed) != 0; }
+
     static int64_t  iProcessorFrequency;                    // clock ticks per second
     static bool     bProcessorCalibrated;
     static bool     bProcessorHRTimerAvailable;
 
 private:
     static void     Calibrate   ( );
-    static int64_t  ReadClock   ( );                        // ticks of the monotonic clock
+    static int64_t  ReadClock   ( );                        // ticks of the monotonic clock, or the pinned instant
+    static std::atomic<int64_t> iPinnedClock;               // 0: not pinned
 
     float       fElapsed        = 0.0f;
     int64_t     iReference      = 0;

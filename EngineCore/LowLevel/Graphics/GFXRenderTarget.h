@@ -103,6 +103,7 @@ public:
     bool                SetWindow               ( void *pNewWindow );   // false when the window has no drawing context
     void               *GetWindowDisplay        ( ) const           { return pWindowDisplay; }
     void               *GetWindowParentWindow   ( ) const           { return pParentWindow; }
+    void               *GetWindow               ( ) const           { return pWindow; }     // the platform window; null without one
     void               *GetWindowScreenContext  ( ) const           { return nullptr; }
     GFXDeviceContext   *GetDeviceContext        ( ) const           { return pDeviceContext; }
 

@@ -3,6 +3,7 @@
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Sound/AudioBackend_External.h"
 #include "EngineCore/LowLevel/Sound/AudioBackend_NULL.h"
+#include "EngineCore/LowLevel/Sound/AudioBackend_OpenAL.h"
 #include "EngineCore/LowLevel/Sound/SNDSound.h"
 
 #include <chrono>
@@ -36,7 +37,7 @@ SNDDevice::SNDDevice( )
 {
     pNULLBackend        = AudioBackend_NULL::GetInstance();
     pExternalBackend    = AudioBackend_External::GetInstance();
-    pOpenALBackend      = pNULLBackend;                             // no OpenAL output yet: driver 1 is silent
+    pOpenALBackend      = AudioBackend_OpenAL::GetInstance();
     pCurrentBackend     = GetBackendOfDriver(eDriver);
 }
 
@@ -161,6 +162,7 @@ int SNDDevice::Play( SNDSound *pSound, float fVolume, bool bLoop, float fPriorit
 int SNDDevice::Play( SNDMusic *pMusic, float fVolume, bool bLoop, float fPriority, float fStartProgress )
 {
     if (!Guards() || pMusic == nullptr) return -1;
+    DeviceLock oLock(oDeviceLock);                                  // stream records: see StreamOpen
     return pCurrentBackend->PlayMusic(pMusic, fMusicsVolume * fVolume, bLoop, fPriority, fStartProgress);
 }
 
@@ -196,11 +198,13 @@ bool SNDDevice::PauseChannel( int iChannel, bool bPause )
 
 bool SNDDevice::StopAllChannels( )
 {
+    DeviceLock oLock(oDeviceLock);
     return Guards() && pCurrentBackend->StopAllChannels();
 }
 
 bool SNDDevice::StopChannel( int iChannel )
 {
+    DeviceLock oLock(oDeviceLock);                                  // a stream's source detaches its record
     return ChannelGuards(iChannel) && pCurrentBackend->StopChannel(iChannel);
 }
 
@@ -345,13 +349,17 @@ float SNDDevice::SampleGetLength( uint32_t iHandle )
     return Guards() ? pCurrentBackend->SampleGetLength(iHandle) : 0.0f;
 }
 
+// The back-end's stream slots are also taken by movie and PCM stream registrations, which come from
+// other threads under the device lock: the main thread's stream calls take it too.
 bool SNDDevice::StreamOpen( uint32_t &iHandle, const char *, const char *pData, uint32_t iSize )
 {
+    DeviceLock oLock(oDeviceLock);
     return Guards() && pCurrentBackend->StreamOpen(iHandle, pData, iSize);
 }
 
 void SNDDevice::StreamClose( uint32_t iHandle )
 {
+    DeviceLock oLock(oDeviceLock);
     if (Guards()) pCurrentBackend->StreamClose(iHandle);
 }
 

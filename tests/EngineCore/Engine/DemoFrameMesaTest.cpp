@@ -10,13 +10,18 @@
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "tools/lib/DemoPack.h"
 
+#include "support/DeterministicFrames.h"
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +69,45 @@ GoldenImage::Image Screenshot( )
     return GoldenImage::FromRGBA(aRGBA.data(), int(w), int(h), true);
 }
 
+// One run of the client on the pack: six frames, then the screenshot and what the ground is drawn with
+struct DemoRun
+{
+    std::string         sFrames;
+    bool                bOpenGL             = false;
+    GoldenImage::Image  oFrame;
+    int                 iGroundFiltering    = -1;
+    int                 iCheckerMips        = -1;
+};
+
+DemoRun RunDemo( const std::string &sPack, const std::string &sWork )
+{
+    DemoRun o;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(VLMClient_Init(sWork.c_str()));
+    VLMClient_SetClientType(1);
+    VLMClient_SetOption(4, kWidth);                                 // a fixed target size, no anti-aliasing
+    VLMClient_SetOption(8, kHeight);
+    VLMClient_SetOption(256, 0);
+    VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
+    for (int i = 0; i < 6; ++i) o.sFrames += VLMClient_RunOneFrame() ? "1" : "0";
+    const GFXDevice *d = Kernel::GetInstance()->pGFXDevice;
+    o.bOpenGL = d && d->IsInitialized() && d->GetDriver() == GFXDevice::kDriverOpenGL;
+    if (o.bOpenGL) o.oFrame = Screenshot();
+    // The ground's checker is drawn with its whole mip chain, blended between levels
+    GFXMaterial *pGround = static_cast<GFXMaterial *>(Kernel::GetInstance()->pResourceFactory->GetResource(Resource::kTypeMaterial, String("DemoGround")));
+    const GFXTexture *pChecker = pGround ? pGround->GetEffectMap0Texture(0.0f) : nullptr;
+    o.iGroundFiltering = pGround ? pGround->GetTextureFilteringMode() : -1;
+    o.iCheckerMips = pChecker ? pChecker->GetMipCount() : -1;
+    if (pGround) pGround->Release();
+    VLMClient_Shutdown();
+    ::testing::internal::GetCapturedStdout();
+    return o;
+}
+
 } // namespace
 
+// Time stands still and the random seeds are fixed (DeterministicFrames): two runs from scratch
+// give the same pixels
 TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
 {
     KeepGLDriverLoaded();
@@ -88,26 +130,25 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
 
     aWarnings.clear();
     Log::SetWarningCallback(OnWarning);
-    ::testing::internal::CaptureStdout();
-    ASSERT_TRUE(VLMClient_Init(t.AddFolder("work").c_str()));
-    VLMClient_SetClientType(1);
-    VLMClient_SetOption(4, kWidth);                                 // a fixed target size, no anti-aliasing
-    VLMClient_SetOption(8, kHeight);
-    VLMClient_SetOption(256, 0);
-    VLMClient_LoadPack(nullptr, o.sOutput.c_str(), nullptr);
-    std::string sFrames;
-    for (int i = 0; i < 6; ++i) sFrames += VLMClient_RunOneFrame() ? "1" : "0";
-    const GFXDevice *d = Kernel::GetInstance()->pGFXDevice;
-    const bool bOpenGL = d && d->IsInitialized() && d->GetDriver() == GFXDevice::kDriverOpenGL;
-    const GoldenImage::Image a = bOpenGL ? Screenshot() : GoldenImage::Image();
-    VLMClient_Shutdown();
-    ::testing::internal::GetCapturedStdout();
+    DeterministicFrames oFixed;
+    DemoRun aRuns[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        oFixed.Restart();
+        aRuns[i] = RunDemo(o.sOutput, t.AddFolder("work" + std::to_string(i)));
+        if (!aRuns[i].bOpenGL) break;
+    }
     Log::SetWarningCallback(nullptr);
+    if (!aRuns[0].bOpenGL) VELMO_NEEDS(kMesa, "no OpenGL");
 
-    EXPECT_EQ(sFrames, "011111");
-    ASSERT_TRUE(bOpenGL);
-    ASSERT_EQ(a.iWidth, kWidth) << aSaved.size() << " bytes saved";
-    EXPECT_TRUE(GoldenImage::MatchesGolden(a, "demo_frame"));
+    const DemoRun &r = aRuns[0];
+    EXPECT_EQ(r.sFrames, "011111");
+    EXPECT_EQ(r.iGroundFiltering, GFXMaterial::kTextureFilteringModeTrilinear);
+    EXPECT_EQ(r.iCheckerMips, 7);                                   // 64 x 64 down to 1 x 1
+    ASSERT_EQ(r.oFrame.iWidth, kWidth) << aSaved.size() << " bytes saved";
+    EXPECT_TRUE(GoldenImage::MatchesGolden(r.oFrame, "demo_frame"));
+    EXPECT_EQ(aRuns[1].sFrames, r.sFrames);
+    EXPECT_TRUE(GoldenImage::Identical(r.oFrame, aRuns[1].oFrame));
     for (const std::string &s : aWarnings)
         if (s.find("Extension Not Found") == std::string::npos && s.find("DirectX 9") == std::string::npos
             && s != "1:Unable to handle Joypad : window must be attached first") ADD_FAILURE() << s;     // no input window here

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "support/TestNeeds.h"
 
 #include <cstdio>
 #include <string>
@@ -99,7 +100,7 @@ TEST(SystemInfo, DisplayModeText)
     }
     ScopedEnv oDriver("SDL_VIDEODRIVER", "offscreen");
     EngineCore::Display::Mode m;
-    if (!EngineCore::Display::EnumSettings(EngineCore::Display::kCurrentSettings, m)) GTEST_SKIP() << "no offscreen video driver";
+    if (!EngineCore::Display::EnumSettings(EngineCore::Display::kCurrentSettings, m)) VELMO_NEEDS(kWindow, "no offscreen video driver");
     EXPECT_EQ(Text(ClientCore::GetDisplayModeDescription()),
               Text(ClientCore::FormatDisplayModeDescription(m.iWidth, m.iHeight, m.iBitsPerPixel, m.iFrequency)));
 }

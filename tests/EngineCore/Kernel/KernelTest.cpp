@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "support/ImageFixtures.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -534,6 +535,54 @@ TEST_F(KernelTest, CacheFileSizeProperty)
     EXPECT_FALSE(k.GetCacheFileProperty(String("notes.abc"), Kernel::FileProperty(3), f));
     LogCapture oLog;
     EXPECT_FALSE(k.GetCacheFileProperty(String("ab"), Kernel::kPropertySize, f));
+    EXPECT_EQ(aWarnings.size(), 1u);
+    k.SetWorkPath(String());
+}
+
+// Width and height come from the header of the file of that name in the texture folder; a damaged
+// header, an extension other than the four image ones, or a name leaving the folder give none
+TEST_F(KernelTest, CacheFileImageSizeProperties)
+{
+    using namespace VelmoTest;
+    TempTree t;
+    const std::string sTextures = std::string("w/Resources/") + k.pResourceFactory->GetDirectory(Resource::kTypeTexture).GetSafeBuffer();
+    const ImageBytes aTGA = MakeTGA(5, 3, 24, MakePattern(5, 3, 3), false, false);
+    const ImageBytes aJPG = MakeJPEG(7, 9, MakePattern(7, 9, 3));
+    const ImageBytes aDDS = MakeDDS(DDSOfDXT(8, 4, "DXT1"), ImageBytes(16, 0));
+    const ImageBytes aDDZ = MakeDDS(DDSOfDXT(4, 12, "DXT1"), ImageBytes(24, 0), true);
+    const auto Cut = []( const ImageBytes &a, size_t n ) { return ImageBytes(a.begin(), a.begin() + long(n)); };
+    struct Case { const char *pName; ImageBytes aBytes; bool bRead; float fWidth, fHeight; };
+    const Case kCases[] =
+    {
+        { "a.tga", aTGA, true, 5, 3 },
+        { "B.TGA", aTGA, true, 5, 3 },                  // the extension in any case
+        { "c.jpg", aJPG, true, 7, 9 },
+        { "d.dds", aDDS, true, 8, 4 },
+        { "e.ddz", aDDZ, true, 4, 12 },
+        { "f.tga", Cut(aTGA, 12), false, 0, 0 },        // headers cut short
+        { "g.jpg", Cut(aJPG, 20), false, 0, 0 },
+        { "h.dds", Cut(aDDS, 60), false, 0, 0 },
+        { "i.ddz", Cut(aDDZ, 14), false, 0, 0 },
+        { "j.dds", ImageBytes(128, 0x41), false, 0, 0 }, // no DDS magic
+        { "k.pvr", MakePVR3(4, 4, 0, 1, 0, ImageBytes(8, 0)), false, 0, 0 },   // a texture, not one of the four
+        { "l.png", aTGA, false, 0, 0 },
+    };
+    for (const Case &c : kCases) ASSERT_TRUE(WriteBytes(t.AddFile(sTextures + c.pName, ""), c.aBytes)) << c.pName;
+    t.AddFile("w/Resources/outside.tga", std::string(aTGA.begin(), aTGA.end()));
+    k.SetWorkPath(String((t.Root() + "/w").c_str()));
+    LogCapture oLog;
+    for (const Case &c : kCases)
+    {
+        float w = -1.0f, h = -1.0f;
+        EXPECT_EQ(k.GetCacheFileProperty(String(c.pName), Kernel::kPropertyWidth, w), c.bRead) << c.pName;
+        EXPECT_EQ(k.GetCacheFileProperty(String(c.pName), Kernel::kPropertyHeight, h), c.bRead) << c.pName;
+        if (c.bRead) { EXPECT_EQ(w, c.fWidth) << c.pName; EXPECT_EQ(h, c.fHeight) << c.pName; }
+        else         { EXPECT_EQ(w, -1.0f) << c.pName; EXPECT_EQ(h, -1.0f) << c.pName; }
+    }
+    float f = 0.0f;
+    EXPECT_FALSE(k.GetCacheFileProperty(String("absent.tga"), Kernel::kPropertyWidth, f));
+    aWarnings.clear();
+    EXPECT_FALSE(k.GetCacheFileProperty(String("../outside.tga"), Kernel::kPropertyWidth, f));
     EXPECT_EQ(aWarnings.size(), 1u);
     k.SetWorkPath(String());
 }

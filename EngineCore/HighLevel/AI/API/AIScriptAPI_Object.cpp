@@ -316,17 +316,6 @@ MessageManager *CurrentMessageManager( )
     return pGame ? pGame->GetMessageManager() : nullptr;
 }
 
-// The name completed against the running model's namespaces, when it has some
-String ResolvedName( const String &sName )
-{
-    const AIInstance *pRunning = AIInstance::GetRunningInstance();
-    const AIModel *pModel = pRunning ? pRunning->GetModel() : nullptr;
-    if (pModel == nullptr || pModel->GetLuaNamespaceCount() == 0) return sName;
-    String s;
-    ScriptAPICall::ResolveAIModelResourceName(s, sName, pModel);
-    return s;
-}
-
 AIInstance *FindInstance( const Object *p, const String &sLuaName )
 {
     const AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
@@ -376,7 +365,7 @@ bool AIScriptAPI_Object::AddAIModel( Object *p, const String &sModel )
     if (p == nullptr) return false;
     if (!p->HasAIController() && !p->CreateAIController()) return false;
     ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
-    Resource *r = f ? f->GetResource(Resource::kTypeAIModel, ResolvedName(sModel)) : nullptr;
+    Resource *r = f ? f->GetResource(Resource::kTypeAIModel, ScriptAPICall::ResolveRunningAIModelResourceName(sModel)) : nullptr;
     if (r == nullptr) return false;
     if (AIController *c = p->GetAIController()) c->AddAIInstance(static_cast<AIModel *>(r));
     r->Release();
@@ -452,7 +441,7 @@ bool AIScriptAPI_Object::SetSoundBank( Object *p, const String &sBank )
     if (sBank.IsEmpty()) { p->DestroySoundController(); return true; }
     if (!p->HasSoundController() && !p->CreateSoundController()) return false;
     ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
-    Resource *r = f ? f->GetResource(Resource::kTypeSoundBank, ResolvedName(sBank)) : nullptr;
+    Resource *r = f ? f->GetResource(Resource::kTypeSoundBank, ScriptAPICall::ResolveRunningAIModelResourceName(sBank)) : nullptr;
     SoundController *c = p->GetSoundController();
     if (r == nullptr || c == nullptr)
     {
@@ -471,7 +460,7 @@ bool AIScriptAPI_Object::SetAnimBank( Object *p, const String &sBank )
     if (sBank.IsEmpty()) { p->DestroyAnimController(); return true; }
     if (!p->HasAnimController() && !p->CreateAnimController()) return false;
     ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
-    Resource *r = f ? f->GetResource(Resource::kTypeAnimBank, ResolvedName(sBank)) : nullptr;
+    Resource *r = f ? f->GetResource(Resource::kTypeAnimBank, ScriptAPICall::ResolveRunningAIModelResourceName(sBank)) : nullptr;
     AnimController *c = p->GetAnimController();
     if (r == nullptr || c == nullptr)
     {

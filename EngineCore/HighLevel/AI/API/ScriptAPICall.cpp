@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
@@ -306,6 +307,14 @@ void ResolveAIModelResourceName( String &sOut, const String &sName, const AIMode
     }
     s += sName;
     sOut = s;
+}
+
+String ResolveRunningAIModelResourceName( const String &sName )
+{
+    const AIInstance *pRunning = AIInstance::GetRunningInstance();
+    String s;
+    ResolveAIModelResourceName(s, sName, pRunning ? pRunning->GetModel() : nullptr);
+    return s;
 }
 
 void PushMessageArguments( lua_State *L, int iFirst, MessageManager &m )

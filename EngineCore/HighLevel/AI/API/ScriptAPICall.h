@@ -62,6 +62,7 @@ void            PushMessageArguments( lua_State *L, int iFirst, MessageManager &
 // A resource name given by a script, completed for a model: a name with "/" is kept; otherwise the
 // model's namespaces, each followed by "/", go in front
 void            ResolveAIModelResourceName( String &sOut, const String &sName, const AIModel *pModel );
+String          ResolveRunningAIModelResourceName( const String &sName );   // for the running instance's model
 
 } // namespace ScriptAPICall
 

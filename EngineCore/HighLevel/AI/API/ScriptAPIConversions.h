@@ -39,6 +39,11 @@ inline float ClampFactor            ( float f )                     { return f >
 // Colours: components 0 to 1 (x 255, truncated, clamped), read back as byte / 255
 inline GFXColor ColorFromComponents ( float r, float g, float b, float a ) { return GFXColor(r, g, b, a); }
 inline float ComponentFromByte      ( uint8_t i )                   { return GFXColor::ByteToFloat(i); }
+inline void  ComponentsFromColor    ( GFXColor c, float (&aRGB)[3] ) { aRGB[0] = c.GetRF(); aRGB[1] = c.GetGF(); aRGB[2] = c.GetBF(); }
+
+// A bit number of a 16-bit clip mask: truncated toward zero; numbers outside 0 to 15 (NaN, 2^32
+// included) give 16, which names no bit
+inline uint32_t ClipMaskBitFromNumber( float f )                    { return (f > -1.0f && f < 16.0f) ? uint32_t(int(f)) : 16u; }
 
 } // namespace ScriptAPIConversions
 

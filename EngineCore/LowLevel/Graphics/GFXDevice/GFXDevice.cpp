@@ -303,15 +303,20 @@ bool GFXDevice::SetSwapInterval( int iInterval )
 bool GFXDevice::SetupViewport( float fAspectScale )
 {
     VELMO_GFX_JOURNAL_BOOL("SetupViewport", fAspectScale)
-    // Surface: the bound off-screen object (render-to-texture, else framebuffer object: its first
-    // texture), else the current render target's context, else nothing.
+    // Surface: the bound render-to-texture object (its colour texture, or the depth texture of a
+    // depth-only one), else the bound framebuffer object when both parts of its colour and depth
+    // pair are set (the colour texture: a shared depth part may be larger), else the current render
+    // target's context, else nothing.
     GFXRenderTarget *pTarget = pCurrentRenderTarget;
     GFXDeviceContext *pTargetContext = pTarget ? pTarget->GetDeviceContext() : nullptr;
     iSurfaceWidth  = pTargetContext ? pTargetContext->iWidth : 0;
     iSurfaceHeight = pTargetContext ? pTargetContext->iHeight : 0;
-    GFXTexture *const *pOffscreen = hCurrentRenderToTexture != 0 ? aRenderToTextureTextures
-                                  : hCurrentFramebufferObject != 0 ? aFramebufferTextures : nullptr;
-    if (const GFXTexture *pSurface = pOffscreen ? (pOffscreen[0] ? pOffscreen[0] : pOffscreen[1]) : nullptr)
+    const GFXTexture *pSurface = nullptr;
+    if (hCurrentRenderToTexture != 0)
+        pSurface = aRenderToTextureTextures[0] ? aRenderToTextureTextures[0] : aRenderToTextureTextures[1];
+    else if (hCurrentFramebufferObject != 0 && aFramebufferTextures[0] != nullptr && aFramebufferTextures[1] != nullptr)
+        pSurface = aFramebufferTextures[0];
+    if (pSurface != nullptr)
     {
         iSurfaceWidth  = pSurface->GetWidth();
         iSurfaceHeight = pSurface->GetHeight();

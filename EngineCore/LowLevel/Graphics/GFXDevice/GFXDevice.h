@@ -211,8 +211,8 @@ public:
         bool        bDirect3DImageConvention            = false;
         bool        bShuffleOcclusionQueries            = false;
         bool        bReversedVertexLayouts              = false;    // loaded formats 1 and 6 become 17 and 16
-        bool        bMaterialFirstSort                  = false;    // opaque shapes sorted by material before distance
-        bool        bZShellPass                         = false;    // transparent shapes may lay their depth first (with bMultitexture)
+        bool        bMaterialFirstSort                  = false;    // opaque shapes sorted by material before distance (every query)
+        bool        bZShellPass                         = false;    // transparent shapes may lay their depth first (every query; with bMultitexture)
         uint8_t     iSurfaceRedBits                     = 0;
         uint8_t     iSurfaceGreenBits                   = 0;
         uint8_t     iSurfaceBlueBits                    = 0;

@@ -1,8 +1,8 @@
 // AI at run time, each beside the raw Lua 5.1 C API on the same state:
 // - AIInstance::CallHandler of an empty handler with 0, 2 and 8 number arguments, against fetching
-//   the function from the model's table (kept in the registry) and lua_pcall (target: at most 2x);
+//   the function from the model's table (kept in the registry) and lua_pcall (target: at most 1.5x);
 // - SendAIMessage + FlushAIMessages of 100,000 messages with 1 and 4 arguments to a handler that
-//   does nothing, against 100,000 raw lua_pcall calls with the same arguments.
+//   does nothing, against 100,000 raw lua_pcall calls with the same arguments (target: at most 2x).
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIHandler.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"

@@ -4,7 +4,7 @@
 // directional light, or none) and one glDrawElements per object:
 //   BM_Engine_LitBoxes400       / BM_RawGL_LitBoxes400        400 lit boxes, four materials (target 1.5x)
 //   BM_Engine_UnlitBoxes400     / BM_RawGL_UnlitBoxes400      400 unlit boxes, four materials, batching on (target 1x)
-//   BM_Engine_HeavyMeshes4      / BM_RawGL_HeavyMeshes4       four lit meshes of about 50,000 triangles (target 1.1x)
+//   BM_Engine_HeavyMeshes4      / BM_RawGL_HeavyMeshes4       four lit meshes of about 50,000 triangles (target 1.03x)
 // Each engine benchmark reports "allocs_per_frame": the growth of the live allocation count per
 // frame (general and device counters; target 0). Both sides report "covered_pixels", the pixels of
 // their last frame that differ from the clear colour, to show that they draw the same.

@@ -1,8 +1,8 @@
 // Loading a scene file beside its named baseline:
 // - Scene::Load of a saved scene of N objects (a fifth groups, each holding four dummies, the rest
 //   dummies), sectors included, against creating the same objects through ObjectFactory and
-//   Scene::AddObject directly (target: 1.5x at 10,000 objects; 100,000 objects at most 12x the
-//   10,000 case). The scene's destruction is outside the timed part of both.
+//   Scene::AddObject directly (target: 1.5x at 10,000 objects; 100,000 objects at most 11x the
+//   10,000 case, linear). The scene's destruction is outside the timed part of both.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"

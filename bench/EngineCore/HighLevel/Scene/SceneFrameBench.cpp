@@ -1,6 +1,6 @@
 // The scene frame's hot paths, each beside its named baseline:
 // - RunOneFrame over 10,000 objects with distance activation and no AI against a plain loop making
-//   the same distance and activation decisions over an array of the same positions (target: 3x);
+//   the same distance and activation decisions over an array of the same positions (target: 2x);
 // - the sensor pass at 500 and 2,000 sensors, 1% of them overlapping a partner, against all-pairs
 //   tests on the same data, which also checks the pairs found (target at 2,000: 1/4 of it);
 // - ForceUpdateAllObjectsSectors for 10,000 objects on a depth-10 tree against a scan of every

@@ -1,6 +1,6 @@
 // The counted heap beside the plain C heap: one alloc + free of 64 bytes per iteration, from one
-// thread and from four at once (the cost per call must not grow with the thread count), and a
-// batch of live blocks freed on another thread than the one that allocated them.
+// thread (target: 1.3x) and from four at once (the cost per call must not grow with the thread
+// count), and a batch of live blocks freed on another thread than the one that allocated them.
 #include "EngineCore/LowLevel/Core/Memory.h"
 
 #include <benchmark/benchmark.h>

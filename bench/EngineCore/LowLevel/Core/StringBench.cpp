@@ -1,6 +1,6 @@
 // String beside plain baselines: short-string churn against malloc/free and std::string, formatting
 // against snprintf, search against std::string::find and memmem, and the encoders against a
-// single-pass loop (all must stay linear).
+// single-pass loop (all must stay linear; the encoders at most 1.3x at every size).
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <benchmark/benchmark.h>

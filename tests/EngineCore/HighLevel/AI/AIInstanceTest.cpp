@@ -149,6 +149,55 @@ TEST_F(AIInstanceTest, HandlersReceiveEveryArgumentTypeAndSeeTheirOwnThis)
     EXPECT_TRUE(i->IsInitialized());
 }
 
+// The stack keeps the names it calls by, not the functions: a function replaced or removed from
+// the model's table is what the next call finds.
+TEST_F(AIInstanceTest, HandlerAndStateFunctionsAreLookedUpByNameAtEveryCall)
+{
+    AIModel *p = g.Model("Hero");
+    g.Handler(p, "onGo", "n", "T(n)");
+    g.State(p, "idle", "T'enter'", "T'loop'", "");
+    AIInstance *i = UserController()->AddAIInstance(p);
+    AIVariable a;
+    a.Set(1.0f);
+    EXPECT_TRUE(i->CallHandler("onGo", 1, &a));
+    luaL_dostring(g.L(), "Hero.onGo = function(n) T('new ' .. n) end Hero.idle_onLoop = function() T'new loop' end");
+    EXPECT_TRUE(i->CallHandler("onGo", 1, &a));
+    EXPECT_TRUE(i->CallState("idle"));
+    i->RunOneFrame();
+    EXPECT_EQ(g.Trace(), "1 new 1 enter new loop");
+    luaL_dostring(g.L(), "Hero.onGo = nil");
+    EXPECT_FALSE(i->CallHandler("onGo", 1, &a));
+    EXPECT_EQ(AIInstance::GetRunningInstanceCount(), 0u);
+    EXPECT_EQ(lua_gettop(g.L()), 0);
+}
+
+// What a registered model keeps in the Lua state goes with its registration: a model that leaves
+// the stack and returns with other handlers (as a reload does), or a stack on a new Lua state,
+// calls what the model holds now.
+TEST_F(AIInstanceTest, HandlersRunTheirCurrentCodeAfterTheModelReturnsOrTheStackRestarts)
+{
+    AIModel *p = g.Model("Hero");
+    g.Handler(p, "onA", "", "hits = 'a'");
+    g.Handler(p, "onB", "", "hits = 'b'");
+    AIInstance *i = UserController()->AddAIInstance(p);
+    EXPECT_TRUE(i->CallHandler("onB", 0, nullptr));
+    EXPECT_EQ(g.Eval("hits"), "b");
+    g.pStack->UnregisterAIModel(p);
+    p->RemoveAllHandlers();
+    g.Handler(p, "onAA", "", "hits = 'aa'");            // sorts before onB: the indexes move
+    g.Handler(p, "onB", "", "hits = 'b2'");
+    EXPECT_TRUE(i->CallHandler("onB", 0, nullptr));
+    EXPECT_EQ(g.Eval("hits"), "b2");
+    EXPECT_TRUE(i->CallHandler("onAA", 0, nullptr));
+    EXPECT_EQ(g.Eval("hits"), "aa");
+    EXPECT_FALSE(i->CallHandler("onA", 0, nullptr));    // still in the Lua table, gone from the model
+    ASSERT_TRUE(g.pStack->Reinit());                     // a new Lua state: the model registers again
+    EXPECT_TRUE(i->CallHandler("onAA", 0, nullptr));
+    EXPECT_EQ(g.Eval("hits"), "aa");
+    EXPECT_TRUE(i->CallHandler("onB", 0, nullptr));
+    EXPECT_EQ(g.Eval("hits"), "b2");
+}
+
 TEST_F(AIInstanceTest, AMissingHandlerFailsWithoutInitialising)
 {
     AIModel *p = Hero(true);

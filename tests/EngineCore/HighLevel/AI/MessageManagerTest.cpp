@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "support/AIGame.h"
 #include "support/ByteWriter.h"
 
@@ -75,6 +76,7 @@ protected:
         pHero = g.Model("Hero");
         g.Handler(pHero, "onMsg", "a, b, c, d", "T(a) T(b) T(c) T(d)");
         g.Handler(pHero, "onNumber", "n", "T(n)");
+        g.Handler(pHero, "onQuiet", "n", "local x = n");
         g.Handler(pHero, "onBounce", "", "T'b' sendSelf('onBounce')");
         g.Handler(pHero, "onPrio", "", "T'A' sendSelf('onNumber', 1) sendSelf('onNumber', 2)");
         g.Handler(pHero, "onNest", "", "T'A' flush()");
@@ -168,6 +170,35 @@ TEST_F(MessageManagerTest, RecordsAreByteExactForEveryTagAndTarget)
         EXPECT_EQ(Bytes(m->GetAIMessageBuffer()), Record(e)) << c.iKind;
         m->GetAIMessageBuffer().Empty(false);
     }
+}
+
+// Arguments and headers are written in place: after a reset drops a half-built message, the next
+// record holds only its own bytes, and flushing the same traffic again allocates nothing.
+TEST_F(MessageManagerTest, AfterAResetRecordsAreExactAndSteadyFlushesAllocateNothing)
+{
+    m->PushMessageArgument("onMsg");
+    m->PushMessageArgument(String("dropped"));
+    m->Reset();
+    EXPECT_EQ(m->GetPushedArgumentCount(), 0u);
+    m->PushMessageArgument(String("onNumber"));
+    m->PushMessageArgument(2.0f);
+    m->SendAIMessage(pUser, "Hero", MessageManager::kTypeUserHandler);
+    ByteWriter w;
+    w.U8(17).U32(1).U32(5).Chars("Hero").U8(0).U8(2).U8(9).U32(9).Chars("onNumber").U8(0).U8(8).F32(2.0f);
+    EXPECT_EQ(Bytes(m->GetAIMessageBuffer()), Record(w));
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "2");
+
+    const auto Frame = [&]
+    {
+        for (int i = 0; i < 50; ++i) SendNumber(float(i), "onQuiet");
+        m->FlushAIMessages();
+    };
+    Frame();
+    const uint32_t iAllocations = Memory::GetAllocCount();
+    Frame();
+    EXPECT_EQ(Memory::GetAllocCount(), iAllocations);
+    EXPECT_EQ(m->GetAIMessageBufferSize(), 0u);
 }
 
 TEST_F(MessageManagerTest, HandlersStatesAndVariablesAreDeliveredWithDecodedArguments)

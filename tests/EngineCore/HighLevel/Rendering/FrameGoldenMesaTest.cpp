@@ -1,6 +1,8 @@
 // Reference frames of the renderer on Mesa llvmpipe (SDL's offscreen driver), compared with the
-// golden images in tests/data/golden: the cleared frame and a queued HUD text in a dynamic font
-// (DejaVu Sans). Deterministic: one rasteriser thread, a fixed 256 x 192 target, no anti-aliasing.
+// golden images in tests/data/golden: the cleared frame, a queued HUD text in a dynamic font (DejaVu
+// Sans), lit, transparent and shadowed meshes. Deterministic: one rasteriser thread, a fixed 256 x
+// 192 target, no anti-aliasing, time standing still and fixed random seeds; each scene drawn twice
+// from scratch gives the same pixels.
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
@@ -32,9 +34,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -57,13 +61,16 @@ class FrameGoldenMesa : public RendererMesaFixture
 protected:
     void SetUp( ) override
     {
-        StartRenderer(kWidth, kHeight, OtherDriver::kFail, bForceShadows ? &ForceShadowCapabilities : nullptr);
+        StartRenderer(kWidth, kHeight, bForceShadows ? &ForceShadowCapabilities : nullptr);
     }
     void ReleaseResources( ) override
     {
         if (pFont) pFont->Release();
         if (s) s->Release();
         for (Resource *p : aResources) p->Release();
+        pFont = nullptr;
+        s = nullptr;
+        aResources.clear();
     }
     // After 20 frames of warm-up, each with the text queued in font f, 1,000 more frames leave the
     // general and the device allocation counters where they were
@@ -167,6 +174,74 @@ protected:
         return o;
     }
 
+public:
+    // The golden scenes, each built on the started renderer and drawn; the frame as read back
+    GoldenImage::Image ClearedFrame( )
+    {
+        r->SetDefaultClearColor(Color(0x336699FF));
+        EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+        return Read();
+    }
+    GoldenImage::Image QueuedText( )
+    {
+        GFXFont *f = DejaVu();
+        EXPECT_NE(f, nullptr) << kDejaVu << " (fonts-dejavu-core)";
+        if (f == nullptr) return GoldenImage::Image();
+        r->SetDefaultClearColor(Color(0x404040FF));
+        // Queued texts are not UTF-8: each byte is its own character (here Latin-1 letters)
+        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.2f), Vector2(0.9f, 0.8f), "Velmo 42", f, 1);
+        r->GetHUDManager()->DrawTextA(Vector2(-0.9f, -0.6f), Vector2(0.9f, 0.0f), "\xC5\xE9 gjq?", f, 1);
+        EXPECT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
+        return Read();
+    }
+    GoldenImage::Image LitOpaque( )
+    {
+        NewScene(Vector3(0.0f, 1.5f, 6.0f), Vector3(0.25f, 0.0f, 0.0f));
+        s->SetBackgroundColor(Color(0x102030FF));
+        s->SetAmbientColor(Color(0x303030FF));
+        r->SetDefaultClearColor(Color(0x102030FF));
+        GFXMesh *pBox = Box(Vector3(1.0f));
+        Shape(pBox, Material(0xE04030FF), Vector3(-1.2f, 0.0f, 0.0f), Vector3(0.3f, 0.6f, 0.0f));
+        Shape(pBox, Material(0x40C060FF), Vector3(1.2f, 0.0f, 0.0f), Vector3(0.0f, -0.5f, 0.2f));
+        Shape(Box(Vector3(6.0f, 0.2f, 6.0f)), Material(0xC0C0C0FF), Vector3(0.0f, -0.8f, 0.0f));
+        Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 5.0f, 0.0f), Vector3(1.0f, 0.5f, 0.0f));
+        EXPECT_TRUE(r->Draw(s, true));
+        return Read();
+    }
+    // Three half-transparent panes, added nearest first, overlapping in the middle
+    GoldenImage::Image TransparentPanes( )
+    {
+        NewScene(Vector3(0.0f, 0.0f, 6.0f), Vector3(0.0f));
+        r->SetDefaultClearColor(Color(0x000000FF));
+        s->SetBackgroundColor(Color(0x000000FF));
+        GFXMesh *pPane = Pane(2.0f);
+        auto Glass = [&]( uint32_t iColor ) { GFXMaterial *m = Material(iColor, 0.5f); m->SetDynLightingReceiver(false); m->SetDoubleSided(true); return m; };
+        Shape(pPane, Glass(0x0000FFFF), Vector3(0.6f, -0.4f, 1.0f));   // nearest: blue
+        Shape(pPane, Glass(0x00FF00FF), Vector3(0.0f, 0.0f, 0.0f));    // green
+        Shape(pPane, Glass(0xFF0000FF), Vector3(-0.6f, 0.4f, -1.0f));  // farthest: red
+        EXPECT_TRUE(r->Draw(s, true));
+        return Read();
+    }
+
+    // Each scene, built and drawn from scratch twice on kernels started afresh: the same pixels
+    // both times
+    void ExpectSamePixelsTwice( std::initializer_list<std::pair<const char *, GoldenImage::Image (FrameGoldenMesa::*)( )>> aScenes )
+    {
+        for (const auto &e : aScenes)
+        {
+            GoldenImage::Image a[2];
+            for (GoldenImage::Image &o : a)
+            {
+                Stop();
+                SetUp();
+                ASSERT_TRUE(Started()) << e.first;
+                o = (this->*e.second)();
+            }
+            EXPECT_TRUE(GoldenImage::Identical(a[0], a[1])) << e.first;
+        }
+    }
+
+protected:
     bool bForceShadows = false;                                     // set by the shadow fixture before SetUp
     GFXFont *pFont = nullptr;
     Scene *s = nullptr;
@@ -175,23 +250,15 @@ protected:
 
 TEST_F(FrameGoldenMesa, ClearedFrame)
 {
-    r->SetDefaultClearColor(Color(0x336699FF));
-    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
-    const GoldenImage::Image a = Read();
+    const GoldenImage::Image a = ClearedFrame();
     EXPECT_EQ(GoldenImage::CountColor(a, 0x336699), size_t(kWidth) * kHeight);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "frame_clear"));
 }
 
 TEST_F(FrameGoldenMesa, QueuedTextInADynamicFont)
 {
-    GFXFont *f = DejaVu();
-    ASSERT_NE(f, nullptr) << kDejaVu << " (fonts-dejavu-core)";
-    r->SetDefaultClearColor(Color(0x404040FF));
-    // Queued texts are not UTF-8: each byte is its own character (here Latin-1 letters)
-    r->GetHUDManager()->DrawTextA(Vector2(-0.9f, 0.2f), Vector2(0.9f, 0.8f), "Velmo 42", f, 1);
-    r->GetHUDManager()->DrawTextA(Vector2(-0.9f, -0.6f), Vector2(0.9f, 0.0f), "\xC5\xE9 gjq?", f, 1);
-    ASSERT_TRUE(r->Draw(static_cast<Scene *>(nullptr), true));
-    const GoldenImage::Image a = Read();
+    const GoldenImage::Image a = QueuedText();
+    ASSERT_EQ(a.iWidth, kWidth);
     // White glyphs and their dark shadows over the grey frame
     EXPECT_GT(GoldenImage::CountColor(a, 0xFFFFFF), 200u);
     EXPECT_LT(GoldenImage::CountColor(a, 0x404040), size_t(kWidth) * kHeight);
@@ -204,17 +271,7 @@ namespace {
 
 TEST_F(FrameGoldenMesa, LitOpaqueMeshes)
 {
-    NewScene(Vector3(0.0f, 1.5f, 6.0f), Vector3(0.25f, 0.0f, 0.0f));
-    s->SetBackgroundColor(Color(0x102030FF));
-    s->SetAmbientColor(Color(0x303030FF));
-    r->SetDefaultClearColor(Color(0x102030FF));
-    GFXMesh *pBox = Box(Vector3(1.0f));
-    Shape(pBox, Material(0xE04030FF), Vector3(-1.2f, 0.0f, 0.0f), Vector3(0.3f, 0.6f, 0.0f));
-    Shape(pBox, Material(0x40C060FF), Vector3(1.2f, 0.0f, 0.0f), Vector3(0.0f, -0.5f, 0.2f));
-    Shape(Box(Vector3(6.0f, 0.2f, 6.0f)), Material(0xC0C0C0FF), Vector3(0.0f, -0.8f, 0.0f));
-    Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 5.0f, 0.0f), Vector3(1.0f, 0.5f, 0.0f));
-    ASSERT_TRUE(r->Draw(s, true));
-    const GoldenImage::Image a = Read();
+    const GoldenImage::Image a = LitOpaque();
     EXPECT_LT(GoldenImage::CountColor(a, 0x102030), size_t(kWidth) * kHeight / 2);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "lit_opaque"));
 }
@@ -223,29 +280,24 @@ TEST_F(FrameGoldenMesa, LitOpaqueMeshes)
 
 namespace {
 
-// Three half-transparent panes, added nearest first, overlapping in the middle: drawn back to front,
-// each overlap shows the nearer pane over the farther one
+// Three half-transparent panes drawn back to front: each overlap shows the nearer pane over the
+// farther one
 TEST_F(FrameGoldenMesa, TransparentPanesBlendBackToFront)
 {
-    NewScene(Vector3(0.0f, 0.0f, 6.0f), Vector3(0.0f));
-    r->SetDefaultClearColor(Color(0x000000FF));
-    s->SetBackgroundColor(Color(0x000000FF));
-    GFXMesh *pPane = Pane(2.0f);
-    auto Glass = [&]( uint32_t iColor ) { GFXMaterial *m = Material(iColor, 0.5f); m->SetDynLightingReceiver(false); m->SetDoubleSided(true); return m; };
-    Shape(pPane, Glass(0x0000FFFF), Vector3(0.6f, -0.4f, 1.0f));   // nearest: blue
-    Shape(pPane, Glass(0x00FF00FF), Vector3(0.0f, 0.0f, 0.0f));    // green
-    Shape(pPane, Glass(0xFF0000FF), Vector3(-0.6f, 0.4f, -1.0f));  // farthest: red
-    ASSERT_TRUE(r->Draw(s, true));
-    const GoldenImage::Image a = Read();
-    // Pixels covered by the green pane alone, by red and green, and by all three (the frame's centre)
-    auto At = [&]( int x, int y ) { const uint8_t *p = a.At(x, y); return std::vector<int>{ p[0], p[1], p[2] }; };
-    const int cx = kWidth / 2, cy = kHeight / 2;
-    const std::vector<int> vAll = At(cx, cy);
+    const GoldenImage::Image a = TransparentPanes();
+    // Pixels covered by all three panes (the frame's centre)
+    const uint8_t *p = a.At(kWidth / 2, kHeight / 2);
     // Back to front over black with alpha 0.5: red 255/8, green 255/4, blue 255/2
-    EXPECT_NEAR(vAll[0], 32, 3);
-    EXPECT_NEAR(vAll[1], 64, 3);
-    EXPECT_NEAR(vAll[2], 128, 3);
+    EXPECT_NEAR(p[0], 32, 3);
+    EXPECT_NEAR(p[1], 64, 3);
+    EXPECT_NEAR(p[2], 128, 3);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "transparent_sort"));
+}
+
+TEST_F(FrameGoldenMesa, EveryGoldenSceneDrawsTheSamePixelsTwice)
+{
+    ExpectSamePixelsTwice({ { "frame_clear", &FrameGoldenMesa::ClearedFrame }, { "hud_text_dejavu", &FrameGoldenMesa::QueuedText },
+                            { "lit_opaque", &FrameGoldenMesa::LitOpaque }, { "transparent_sort", &FrameGoldenMesa::TransparentPanes } });
 }
 
 } // namespace
@@ -302,15 +354,26 @@ protected:
         Shape(Box(Vector3(8.0f, 0.2f, 8.0f)), Lit(0xC0C0C0FF, false, true), Vector3(0.0f, -0.1f, 0.0f));
         Light(ObjectLightAttributes::kTypeDirectional, 0xFFFFFFFF, Vector3(0.0f, 10.0f, 0.0f), Vector3(1.1f, -0.6f, 0.0f));
     }
+public:
+    // The shadow scene drawn twice (the shadow maps are made by the first frame)
+    GoldenImage::Image LitAndShadowed( )
+    {
+        ShadowScene();
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(r->Draw(s, true));
+        return Read();
+    }
 };
 
 TEST_F(FrameGoldenShadowMesa, LitAndShadowedMeshes)
 {
-    ShadowScene();
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(r->Draw(s, true));
-    const GoldenImage::Image a = Read();
+    const GoldenImage::Image a = LitAndShadowed();
     EXPECT_LT(GoldenImage::CountColor(a, 0x102030), size_t(kWidth) * kHeight / 2);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "lit_shadowed"));
+}
+
+TEST_F(FrameGoldenShadowMesa, TheShadowedSceneDrawsTheSamePixelsTwice)
+{
+    ExpectSamePixelsTwice({ { "lit_shadowed", static_cast<GoldenImage::Image (FrameGoldenMesa::*)( )>(&FrameGoldenShadowMesa::LitAndShadowed) } });
 }
 
 // After a warm-up, frames of the lit and shadowed scene with a queued text allocate nothing: the

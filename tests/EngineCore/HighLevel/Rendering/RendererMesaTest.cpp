@@ -26,6 +26,7 @@
 #include "support/GoldenImage.h"
 #include "support/RendererMesaFixture.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ protected:
     {
         KeepGLDriverLoaded();
         GFXDeviceContext::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kWidth, kHeight, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+        if (!d.InitOpenGL(kWidth, kHeight)) VELMO_NEEDS(kMesa, "no OpenGL");
         pWindow = d.GetDefaultRenderTarget();
         ASSERT_NE(pWindow, nullptr);
         if (d.GetCurrentRenderTarget() != pWindow) d.SetRenderTarget(pWindow);
@@ -184,7 +184,7 @@ class RendererSkyBoxMesa : public RendererMesaFixture
 {
 protected:
     void SetUp( ) override                                          { StartRenderer(kWidth, kHeight); }
-    void ReleaseResources( ) override                               { if (s) s->Release(); }
+    void ReleaseResources( ) override                               { if (s) s->Release(); s = nullptr; }
     // A scene with a white sky box and an active camera (returned; null on failure)
     Object *NewSkyScene( )
     {
@@ -199,6 +199,29 @@ protected:
         c->Release();
         s->SetActiveCamera(c);
         return c;
+    }
+
+    // Looking into a corner of the cube, slightly down: three faces of six colours and their edges
+    GoldenImage::Image SixFaces( )
+    {
+        Object *c = NewSkyScene();
+        EXPECT_NE(c, nullptr);
+        if (c == nullptr) return GoldenImage::Image();
+        Quaternion q;
+        q.SetYawPitchRoll(0.6f, 0.35f, 0.0f);
+        c->GetTransform().SetRotation(q, Transform::kGlobalSpace);
+        s->SetSkyBoxTexturePositiveX(Solid(0xE04040FF));
+        s->SetSkyBoxTextureNegativeX(Solid(0x40E040FF));
+        s->SetSkyBoxTexturePositiveY(Solid(0x4040E0FF));
+        s->SetSkyBoxTextureNegativeY(Solid(0xE0E040FF));
+        s->SetSkyBoxTexturePositiveZ(Solid(0x40E0E0FF));
+        s->SetSkyBoxTextureNegativeZ(Solid(0xE040E0FF));
+        EXPECT_TRUE(r->Draw(s, true));
+        const GoldenImage::Image a = Read();
+        for (auto pSet : { &Scene::SetSkyBoxTexturePositiveX, &Scene::SetSkyBoxTextureNegativeX, &Scene::SetSkyBoxTexturePositiveY,
+                           &Scene::SetSkyBoxTextureNegativeY, &Scene::SetSkyBoxTexturePositiveZ, &Scene::SetSkyBoxTextureNegativeZ })
+            (s->*pSet)(nullptr);
+        return a;
     }
 
     Scene *s = nullptr;
@@ -235,23 +258,21 @@ TEST_F(RendererSkyBoxMesa, OneTexturedFaceChangesOnlyItsRegion)
 
 TEST_F(RendererSkyBoxMesa, SixFacesMatchTheirGoldenImage)
 {
-    Object *c = NewSkyScene();
-    ASSERT_NE(c, nullptr);
-    // Looking into a corner of the cube, slightly down: three faces and their edges in view
-    Quaternion q;
-    q.SetYawPitchRoll(0.6f, 0.35f, 0.0f);
-    c->GetTransform().SetRotation(q, Transform::kGlobalSpace);
-    s->SetSkyBoxTexturePositiveX(Solid(0xE04040FF));
-    s->SetSkyBoxTextureNegativeX(Solid(0x40E040FF));
-    s->SetSkyBoxTexturePositiveY(Solid(0x4040E0FF));
-    s->SetSkyBoxTextureNegativeY(Solid(0xE0E040FF));
-    s->SetSkyBoxTexturePositiveZ(Solid(0x40E0E0FF));
-    s->SetSkyBoxTextureNegativeZ(Solid(0xE040E0FF));
-    ASSERT_TRUE(r->Draw(s, true));
-    EXPECT_TRUE(GoldenImage::MatchesGolden(Read(), "renderer_skybox"));
-    for (auto pSet : { &Scene::SetSkyBoxTexturePositiveX, &Scene::SetSkyBoxTextureNegativeX, &Scene::SetSkyBoxTexturePositiveY,
-                       &Scene::SetSkyBoxTextureNegativeY, &Scene::SetSkyBoxTexturePositiveZ, &Scene::SetSkyBoxTextureNegativeZ })
-        (s->*pSet)(nullptr);
+    EXPECT_TRUE(GoldenImage::MatchesGolden(SixFaces(), "renderer_skybox"));
+}
+
+// Drawn twice, each time from scratch on a kernel started afresh: the same pixels
+TEST_F(RendererSkyBoxMesa, SixFacesDrawTheSamePixelsTwice)
+{
+    GoldenImage::Image a[2];
+    for (GoldenImage::Image &o : a)
+    {
+        Stop();
+        SetUp();
+        ASSERT_TRUE(Started());
+        o = SixFaces();
+    }
+    EXPECT_TRUE(GoldenImage::Identical(a[0], a[1]));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -51,8 +52,8 @@ protected:
         GFXDeviceContext::ResetCurrentForTests();
         Kernel &k = *Kernel::GetInstance();
         EXPECT_TRUE(k.Init(Kernel::kModeClient));
-        EXPECT_TRUE(k.pGFXDevice->Init(0, 0, W, H, false, false, 0, false, nullptr, false, false, false));
-        bool bOpenGL = k.pGFXDevice->GetDriver() == GFXDevice::kDriverOpenGL;
+        const bool bOpenGL = k.pGFXDevice->Init(0, 0, W, H, false, false, 0, false, nullptr, false, false, false) &&
+                             k.pGFXDevice->GetDriver() == GFXDevice::kDriverOpenGL;
         if (bOpenGL)
         {
             GFXRenderTarget *pWindow = k.pGFXDevice->GetDefaultRenderTarget();
@@ -110,7 +111,7 @@ protected:
 TEST_F(RendererMultiViewMesa, TwoByTwoTilesEqualOneDraw)
 {
     GoldenImage::Image oOnce, oTiled;
-    if (!Capture(256, 192, 256, 192, oOnce)) GTEST_SKIP() << "no OpenGL";
+    if (!Capture(256, 192, 256, 192, oOnce)) VELMO_NEEDS(kMesa, "no OpenGL");
     ASSERT_TRUE(Capture(128, 96, 256, 192, oTiled));
     const GoldenImage::Stats s = GoldenImage::Compare(oOnce, oTiled);
     EXPECT_TRUE(GoldenImage::Passes(s)) << "mean " << s.fMean << ", max " << s.iMax << ", within 2: " << s.fWithin2;

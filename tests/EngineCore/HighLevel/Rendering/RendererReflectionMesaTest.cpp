@@ -24,6 +24,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/RendererMesaFixture.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ protected:
 
 TEST_F(RendererReflectionMesa, TheMapReceivesTheMirroredSkyStraight)
 {
-    if (!bRenderToTexture) GTEST_SKIP() << "no render-to-texture objects";
+    if (!bRenderToTexture) VELMO_NEEDS(kMesa, "no render-to-texture objects");
     CheckMirroredSky();
     EXPECT_NE(pMap->GetRenderToTextureObject(), 0u);
 }

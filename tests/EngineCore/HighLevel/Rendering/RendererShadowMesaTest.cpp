@@ -52,7 +52,7 @@ protected:
     // The kernel's device on OpenGL, with the shadow capabilities forced or as reported
     void Start( bool bForce )
     {
-        StartKernel(kWidth, kHeight, OtherDriver::kSkip, bForce ? &ForceShadowCapabilities : nullptr);
+        StartKernel(kWidth, kHeight, bForce ? &ForceShadowCapabilities : nullptr);
         if (!Started()) return;
         k.pGFXDevice->EnableVertexPrograms(true);
         k.pGFXDevice->EnableFragmentPrograms(true);
@@ -64,6 +64,20 @@ protected:
         for (GFXMaterial *p : aMaterials) p->Release();
         for (GFXMesh *p : aMeshes) p->Release();
         if (s) s->Release();
+        aMaterials.clear();
+        aMeshes.clear();
+        s = nullptr;
+    }
+    // One shadow map with iTaps filter taps, the scene drawn twice (the map is made by the first frame)
+    GoldenImage::Image OneMap( uint16_t iTaps )
+    {
+        RendererShadowManager *m = r->GetShadowManager();
+        m->EnableSoftShadows(false);
+        m->SetShadowCascadeCount(1);
+        m->SetShadowPCFSampleCount(iTaps);
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(r->Draw(s, true));
+        EXPECT_EQ(m->GetShadowPCFSampleCount(), iTaps);
+        return Read();
     }
 
     GFXMaterial *Material( uint32_t iEmissive, bool bCaster, bool bReceiver )
@@ -204,15 +218,23 @@ TEST_F(RendererShadowMesa, OneMapUnfilteredAndFourTapsMatchTheirGoldenImages)
 {
     Start(true);
     if (IsSkipped() || HasFatalFailure()) return;
-    RendererShadowManager *m = r->GetShadowManager();
-    m->EnableSoftShadows(false);
-    m->SetShadowCascadeCount(1);
+    for (uint16_t iTaps : { 0, 4 }) EXPECT_TRUE(GoldenImage::MatchesGolden(OneMap(iTaps), "renderer_shadow_box_pcf" + std::to_string(iTaps)));
+}
+
+// Both golden frames drawn twice, each time from scratch on a kernel started afresh: the same pixels
+TEST_F(RendererShadowMesa, OneMapFramesDrawTheSamePixelsTwice)
+{
     for (uint16_t iTaps : { 0, 4 })
     {
-        m->SetShadowPCFSampleCount(iTaps);
-        for (int i = 0; i < 2; ++i) ASSERT_TRUE(r->Draw(s, true));
-        ASSERT_EQ(m->GetShadowPCFSampleCount(), iTaps);
-        EXPECT_TRUE(GoldenImage::MatchesGolden(Read(), "renderer_shadow_box_pcf" + std::to_string(iTaps)));
+        GoldenImage::Image a[2];
+        for (GoldenImage::Image &o : a)
+        {
+            Stop();
+            Start(true);
+            if (IsSkipped() || HasFatalFailure()) return;
+            o = OneMap(iTaps);
+        }
+        EXPECT_TRUE(GoldenImage::Identical(a[0], a[1])) << iTaps << " taps";
     }
 }
 

@@ -1,5 +1,6 @@
 // Shape draws on the machine's own OpenGL driver (Mesa llvmpipe through SDL's offscreen video
-// driver): an emissive unlit quad covers the rectangle of the view its corners project to.
+// driver): an emissive unlit quad covers the rectangle of the view its corners project to, and the
+// capability query takes the renderer's material-first order and z-shell pass.
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
@@ -18,13 +19,18 @@
 #include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "support/GFXRecordingDevice.h"
+#include "support/JournalMatchers.h"
 #include "support/RendererMesaFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 
@@ -44,7 +50,34 @@ protected:
         if (pMaterial) pMaterial->Release();
         if (pMesh) pMesh->Release();
         if (s) s->Release();
+        for (Resource *p : aResources) p->Release();
     }
+    GFXMaterial *Material( uint32_t iDiffuse, float fOpacity )
+    {
+        GFXMaterial *m = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+        aResources.push_back(m);
+        m->SetDiffuse(Color(iDiffuse));
+        m->SetAmbient(Color(iDiffuse));
+        m->SetOpacity(fOpacity);
+        return m;
+    }
+    void AddShape( GFXMesh *m, GFXMaterial *pShapeMaterial, const Vector3 &p )
+    {
+        Object *o = k.GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+        ASSERT_TRUE(o->GetShapeAttributes()->CreateMeshInstance(m));
+        o->GetShapeAttributes()->GetMeshInstance()->SetMaterial(0, pShapeMaterial);
+        o->SetVisible(true);
+        o->GetTransform().SetTranslation(p, Transform::kGlobalSpace);
+        ASSERT_TRUE(s->AddObject(o));
+        o->Release();
+    }
+    static std::string Call( const char *pName, const void *p )
+    {
+        char a[64];
+        std::snprintf(a, sizeof(a), "%s(@%p)", pName, p);
+        return a;
+    }
+    std::vector<Resource *> aResources;
     Scene *s = nullptr;
     Object *pObject = nullptr;
     GFXMesh *pMesh = nullptr;
@@ -112,6 +145,38 @@ TEST_F(RendererShapeDrawsMesa, EmissiveQuadCoversItsProjectedRectangle)
     const uint32_t iCentre = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     EXPECT_EQ(GoldenImage::CountColor(a, iCentre), size_t(n));
     EXPECT_EQ(GoldenImage::CountColor(a, 0x000000), size_t(kWidth) * kHeight - size_t(n));
+}
+
+// The OpenGL query sets both capabilities, and the renderer takes their paths: the opaque queue in
+// material-first order (the far box, whose material came first, is drawn before the near one), and
+// a transparent box that writes depth lays its depth first (draw pass 1 without colour writes, then
+// its colour pass without depth writes)
+TEST_F(RendererShapeDrawsMesa, TheOpenGLQueryTakesTheMaterialFirstOrderAndTheZShellPass)
+{
+    ASSERT_TRUE(k.pGFXDevice->GetCaps()->bMaterialFirstSort);
+    ASSERT_TRUE(k.pGFXDevice->GetCaps()->bZShellPass);
+    s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
+    Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    ASSERT_TRUE(s->AddObject(c));
+    c->Release();
+    s->SetActiveCamera(c);
+    pMesh = static_cast<GFXMesh *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMesh));
+    ASSERT_TRUE(GFXMeshGenerator::GetInstance()->GenerateBox(pMesh->CreateSubset(), Vector3(1.0f), Vector3(0.0f)));
+    pMesh->ComputeBoundingVolumes();
+    GFXMaterial *pFirst = Material(0xE04030FF, 1.0f), *pSecond = Material(0x40C060FF, 1.0f), *pGlass = Material(0x8080FFFF, 0.5f);
+    ASSERT_TRUE(pGlass->UseDepthWrite() && pGlass->UseZShellForTransparency());
+    AddShape(pMesh, pSecond, Vector3(-1.0f, 0.0f, -4.0f));
+    AddShape(pMesh, pFirst, Vector3(1.0f, 0.0f, -8.0f));
+    AddShape(pMesh, pGlass, Vector3(0.0f, 0.0f, -3.0f));
+
+    GFXRecordingDevice rec;
+    ASSERT_TRUE(r->Draw(s, true));
+    const std::vector<std::string> v = rec.Texts();
+    const std::string sFirst = Call("SetMaterial", pFirst), sSecond = Call("SetMaterial", pSecond), sGlass = Call("SetMaterial", pGlass);
+    EXPECT_EQ(Journal::Where(v, [&]( const std::string &t ) { return t == sFirst || t == sSecond || t == sGlass; }),
+              (std::vector<std::string>{ sFirst, sSecond, sGlass }));
+    EXPECT_TRUE(Journal::InOrder(v, { sGlass, "SetColorBufferAcces(0, 0, 0, 0)", "SetDepthBufferAcces(1, 1)", "Draw(0, 0, 1, 1, 0, 1)",
+                                      "SetColorBufferAcces(1, 1, 1, 1)", "SetDepthBufferAcces(1, 0)", "Draw(0, 0, 15, 1, 0, 1)" }));
 }
 
 } // namespace

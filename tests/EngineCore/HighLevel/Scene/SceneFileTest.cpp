@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,14 @@ using namespace Corvane::EngineCore;
 using VelmoTest::ByteWriter;
 using VelmoTest::ResourceSandbox;
 using VelmoTest::SceneFileWriter;
+
+namespace Corvane { namespace EngineCore {
+struct SceneTestAccess
+{
+    static bool LoadObjects( Scene &s, File &f, uint8_t v )         { return s.LoadObjects(f, v); }
+    static uint32_t ObjectCapacity( const Scene &s )                { return s.aObjects.GetCapacity(); }
+};
+}} // namespace Corvane::EngineCore
 
 namespace {
 
@@ -391,6 +400,24 @@ TEST_F(SceneFileTest, DamagedFilesFailCleanly)
     Put("Scenes/Level.scn", SceneFileWriter::File(42, v));
     EXPECT_TRUE(p->Reload());
     EXPECT_EQ(p->GetTaggedObjectCount(), 0u);
+}
+
+// The object table is reserved from the listed count, never beyond what the bytes left can carry:
+// 40,000 empty records (a size field of 0 each) hold 160,000 bytes, room for at most 13,333 objects
+TEST_F(SceneFileTest, TheObjectTableIsReservedNoFurtherThanTheBytesLeftCanCarry)
+{
+    ByteWriter w;
+    w.U32(40000);
+    for (int i = 0; i < 40000; ++i) w.U32(0);
+    Put("Objects.bin", w);
+    Scene *p = NewScene("Level");
+    const uint32_t iBefore = SceneTestAccess::ObjectCapacity(*p);
+    File f;
+    ASSERT_TRUE(f.OpenForLoad((k.GetWorkPath() + "Objects.bin").GetBuffer(), true));
+    EXPECT_TRUE(SceneTestAccess::LoadObjects(*p, f, 42));
+    f.Close();
+    EXPECT_EQ(p->GetObjectCount(), 0u);
+    EXPECT_LE(SceneTestAccess::ObjectCapacity(*p), std::max(iBefore, 160000u / 12));
 }
 
 TEST_F(SceneFileTest, OceanPresentBuildsTheOcean)

@@ -312,8 +312,8 @@ TEST_F(ResourceTest, FailuresAndShutdown)
     EXPECT_EQ(TestResource::iLoads, 2);
     // Classes not built yet are not created.
     aWarnings.clear();
-    EXPECT_EQ(oFactory.GetResource(Resource::kTypeHeightMap, String("Height")), nullptr);
-    EXPECT_EQ(aWarnings, (std::vector<std::string>{ "Cannot allocate memory for a resource", "Could not load resource 'Height'" }));
+    EXPECT_EQ(oFactory.GetResource(Resource::kTypeCursor, String("Arrow")), nullptr);
+    EXPECT_EQ(aWarnings, (std::vector<std::string>{ "Cannot allocate memory for a resource", "Could not load resource 'Arrow'" }));
 
     Mesh("Resources/Meshes/Rock.msh");
     Resource *a = oFactory.GetResource(Resource::kTypeMesh, String("Rock"));

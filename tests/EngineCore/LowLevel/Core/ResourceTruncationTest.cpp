@@ -12,6 +12,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -366,6 +367,15 @@ std::string MakePixelMap( ResourceTruncationTest &t )
     return t.Saved(p);
 }
 
+std::string MakeHeightMap( ResourceTruncationTest &t )
+{
+    TerrainHeightMap *p = t.Create<TerrainHeightMap>(Resource::kTypeHeightMap, "Source");
+    p->SetSize(3, 2);
+    p->SetUnitSize(4);
+    for (uint16_t i = 0; i < 6; ++i) p->SetValue(i % 3, i / 3, 0.5f * float(i) - 1.0f);
+    return t.Saved(p);
+}
+
 // Every kind of variable, function, two states and a handler
 std::string MakeModel( ResourceTruncationTest &t )
 {
@@ -454,6 +464,7 @@ const Kind kKinds[] = {
     { "particle system",    Resource::kTypeParticleSystem, MakeParticles,   true,  kResourceWarning },
     { "trail",              Resource::kTypeTrail,          MakeTrail,       true,  kResourceWarning },
     { "pixel map",          Resource::kTypePixelMap,       MakePixelMap,    true,  kResourceWarning },
+    { "height map",         Resource::kTypeHeightMap,      MakeHeightMap,   true,  kResourceWarning },
     { "AI model",           Resource::kTypeAIModel,        MakeModel,       true,  kResourceWarning },
     { "AI model v4",        Resource::kTypeAIModel,        MakeModel4,      false, kResourceWarning },
     { "scene",              kScene,                        MakeScene,       true,  "Scene '%s' could not be loaded",

@@ -112,3 +112,26 @@ TEST(StringHashTable, ManyKeysFoundByBisection)
     for (uint32_t k = 0; k < 500; ++k) EXPECT_EQ(*t.Get(String(k * 7919u % 1000u, 10)), k);
     for (uint32_t i = 1; i < t.GetCount(); ++i) EXPECT_LT(t.GetKeyAt(i - 1)->CompareFast(*t.GetKeyAt(i)), 0);
 }
+
+// The look-up by a text view compares eight bytes at a time: it must find what GetIndex finds and
+// miss what it misses, across lengths, shared prefixes longer than a word and high bytes.
+TEST(StringHashTable, ViewLookUpAgreesWithTheTable)
+{
+    const std::vector<std::string> aKeys = {
+        "a", "b", "onInit", "onEnterFrame", "onSensorCollision", "onSensorCollisionBegin",
+        "onSensorCollisionEnd", "\xc3\xa9t\xc3\xa9", "\x7f", "\x80", "abcdefgh", "abcdefgi", "abcdefghi",
+    };
+    StringHashTable<int, 0> t;
+    for (size_t i = 0; i < aKeys.size(); ++i) ASSERT_TRUE(t.Add(String(aKeys[i].c_str()), int(i)));
+    std::vector<std::string> aProbes = aKeys;
+    for (const char *p : { "", "c", "onIni", "onInitX", "onSensorCollisionBeginX", "abcdefgj", "abcdefgg", "\x81", "\xc3" })
+        aProbes.push_back(p);
+    for (const std::string &s : aProbes)
+    {
+        uint32_t i = 0xFFFF, j = 0xFFFF;
+        const bool bTable = t.GetIndex(String(s.c_str()), i);
+        const bool bView = t.GetIndexOfText(ConstString(s.c_str()), j);
+        EXPECT_EQ(bView, bTable && !s.empty()) << s;
+        if (bTable && bView) { EXPECT_EQ(j, i) << s; }
+    }
+}

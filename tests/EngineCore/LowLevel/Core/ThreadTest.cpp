@@ -181,6 +181,31 @@ TEST(Timer, MeasuresFromLastReset)
     EXPECT_LT(t.GetElapsed(), 1.0f);
 }
 
+// While the clock is pinned a timer reset meanwhile stays at 0, and one backdated reads exactly the
+// seconds it was moved back; unpinned, time flows again
+TEST(Timer, APinnedClockStandsStill)
+{
+    Timer tOld;
+    Timer::PinClock(true);
+    EXPECT_TRUE(Timer::IsClockPinned());
+    Timer t, tBack;
+    tBack.Backdate(2.5);
+    tOld.Update();
+    const float fOld = tOld.GetElapsed();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    t.Update();
+    tBack.Update();
+    tOld.Update();
+    EXPECT_EQ(t.GetElapsed(), 0.0f);
+    EXPECT_EQ(tBack.GetElapsed(), 2.5f);
+    EXPECT_EQ(tOld.GetElapsed(), fOld);
+    Timer::PinClock(false);
+    EXPECT_FALSE(Timer::IsClockPinned());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    t.Update();
+    EXPECT_GE(t.GetElapsed(), 0.019f);
+}
+
 TEST(Timer, TimersOnSeveralThreads)
 {
     std::atomic<int> iOk { 0 };

@@ -1,6 +1,6 @@
 // The input device on a real X server (CTest label x11: run under Xvfb, no window manager): keys,
 // text, pointer moves, buttons and wheel turns made with xdotool reach it through the message
-// layer's pump. Skipped without an X display or xdotool; failed instead when VELMO_REQUIRE_X11 is set.
+// layer's pump. Skipped without an X display or xdotool; failed instead when VELMO_REQUIRE_WINDOW is set.
 
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "Platform/Keyboard.h"
@@ -8,6 +8,7 @@
 #include "Platform/Window.h"
 #include "Platform/WindowSystem.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -21,12 +22,6 @@
 using namespace Corvane::EngineCore;
 
 namespace {
-
-bool IsRequired( )
-{
-    const char *p = std::getenv("VELMO_REQUIRE_X11");
-    return p != nullptr && *p != 0 && std::strcmp(p, "0") != 0;
-}
 
 bool Xdo( const std::string &sArguments )
 {
@@ -73,8 +68,7 @@ protected:
         if (!bDisplay || !bXdotool)
         {
             const char *pWhy = !bDisplay ? "no X display (run under xvfb-run)" : "no xdotool";
-            if (IsRequired()) FAIL() << pWhy << " and VELMO_REQUIRE_X11 is set";
-            GTEST_SKIP() << pWhy;
+            VELMO_NEEDS(kWindow, pWhy);
         }
         // A virtual X server now and then refuses a connection made right after another one closed.
         for (int i = 0; i < 20 && !bVideo; ++i) if (!(bVideo = VideoSubsystem::Acquire())) SDL_Delay(50);

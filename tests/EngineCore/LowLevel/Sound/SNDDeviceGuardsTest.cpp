@@ -324,7 +324,8 @@ TEST(SNDDeviceGuards, TheDriverIsChosenOnlyBeforeInitialisation)
 {
     SNDDevice d;
     struct Case { uint32_t iDriver; bool bTaken; const char *pBackend; };
-    const Case aCases[] = { { 7, true, "External" }, { 13, true, "NULL" }, { 1, true, "NULL" }, { 0, false, "NULL" }, { 2, false, "NULL" } };
+    EXPECT_STREQ(d.GetCurrentBackend()->GetName(), "OpenAL");
+    const Case aCases[] = { { 7, true, "External" }, { 13, true, "NULL" }, { 1, true, "OpenAL" }, { 0, false, "OpenAL" }, { 2, false, "OpenAL" } };
     for (const Case &c : aCases)
     {
         EXPECT_EQ(d.SetDriver(SNDDevice::Driver(c.iDriver)), c.bTaken) << c.iDriver;

@@ -43,6 +43,7 @@ TEST(SNDDevice, StartsWithItsDefaultsAndInitialisesOnTheSilentBackend)
 TEST(SNDDevice, VolumesClampAndMuteKeepsTheMasterValue)
 {
     SNDDevice d;
+    ASSERT_TRUE(d.SetDriver(SNDDevice::kDriverNULL));        // the silent back-end
     d.SetMusicsVolume(0.25f);                                // not initialised: ignored
     EXPECT_EQ(d.GetMusicsVolume(), 1.0f);
     ASSERT_TRUE(d.Init());
@@ -67,6 +68,7 @@ TEST(SNDDevice, VolumesClampAndMuteKeepsTheMasterValue)
 TEST(SNDDevice, SuspendNeedsABackendThatCanSuspend)
 {
     SNDDevice d;
+    ASSERT_TRUE(d.SetDriver(SNDDevice::kDriverNULL));
     ASSERT_TRUE(d.Init());
     aLines.clear();
     Log::SetMessageCallback(OnMessage);

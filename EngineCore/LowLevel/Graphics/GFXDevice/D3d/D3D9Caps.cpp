@@ -194,6 +194,8 @@ bool QueryCapsDX9( GFXDevice::Caps &c, IDirect3DDevice9 *pDevice )
     c.bNoShadowMapMargin            = true;
     c.bGraphicContextCanBeLost      = true;
     c.bDirect3DImageConvention      = true;
+    c.bMaterialFirstSort            = true;
+    c.bZShellPass                   = true;
 
     LogCaps(c, d);
     pD3D->Release();

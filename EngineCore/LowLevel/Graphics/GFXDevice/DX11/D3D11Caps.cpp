@@ -57,6 +57,7 @@ bool QueryCapsDX11( GFXDevice::Caps &c, ID3D11Device *pDevice )
     c.bZeroToOneClipDepth = true;
     c.bLinkedPrograms = true;
     c.bDirect3DImageConvention = true;
+    c.bMaterialFirstSort = c.bZShellPass = true;
     return true;
 }
 

@@ -152,6 +152,9 @@ bool QueryCapsGL( GFXDevice::Caps &c, void *pDrawable, bool bReducedFeatures )
     c.bFullScreenChangesDisplayMode = c.bDriverTextureCompression = true;
     c.bShadowColorMapUnneeded = true;                       // depth shadow buffers draw depth alone
     c.bNoShadowMapMargin = true;
+    // The renderer's opaque material-first order (which keeps batchable entries together) and the
+    // transparent z-shell pass: every back-end with a query takes both
+    c.bMaterialFirstSort = c.bZShellPass = true;
     if (bSoftware)
         c.iVersion = 11;
     else

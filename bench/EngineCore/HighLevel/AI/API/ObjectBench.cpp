@@ -3,6 +3,7 @@
 // most 2x): object.translate in local space and object.isVisible.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "support/ScriptBenchLoop.h"
 #include "support/ScriptWorld.h"
 
 #include <benchmark/benchmark.h>
@@ -18,12 +19,7 @@ VelmoTest::ScriptWorld &World( )
     return w;
 }
 
-Object *RawObject( lua_State *L )
-{
-    if (!lua_islightuserdata(L, 1)) return nullptr;
-    const AIStack::Handle *e = World().pStack->GetTemporaryHandle(uint32_t(reinterpret_cast<uintptr_t>(lua_touserdata(L, 1))));
-    return (e && (e->iKind & 0xFF) == AIStack::kHandleObject) ? static_cast<Object *>(e->pPointer) : nullptr;
-}
+Object *RawObject( lua_State *L )    { return VelmoTest::RawObjectAt(World(), L, 1); }
 
 int RawTranslate( lua_State *L )
 {
@@ -43,28 +39,9 @@ int RawIsVisible( lua_State *L )
     return 1;
 }
 
-// The loop runs as a chunk given the function and the handle
-void Loop( benchmark::State &s, const char *pPackageFunction, lua_CFunction pRaw, const char *pCall )
+void Loop( benchmark::State &s, const char *pFunction, lua_CFunction pRaw, const char *pCall )
 {
-    VelmoTest::ScriptWorld &w = World();
-    lua_State *L = w.L();
-    const std::string sChunk = std::string("local f, h = ... for i = 1, 1000000 do ") + pCall + " end";
-    if (luaL_loadbuffer(L, sChunk.c_str(), sChunk.size(), "loop") != 0) { s.SkipWithError("chunk"); return; }
-    const int iChunk = lua_gettop(L);
-    if (pRaw) lua_pushcfunction(L, pRaw);
-    else { lua_getglobal(L, "object"); lua_getfield(L, -1, pPackageFunction); lua_remove(L, -2); }
-    const int iFunction = lua_gettop(L);
-    if (!lua_isfunction(L, iFunction)) { s.SkipWithError("not registered"); lua_settop(L, 0); return; }
-    const uint32_t h = w.pStack->CreateTemporaryHandle(AIStack::kHandleObject, w.pObject, false);
-    for (auto _ : s)
-    {
-        lua_pushvalue(L, iChunk);
-        lua_pushvalue(L, iFunction);
-        lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
-        lua_call(L, 2, 0);
-    }
-    lua_settop(L, 0);
-    w.pStack->Reset();
+    VelmoTest::RunScriptLoop(s, World(), "object", pFunction, pRaw, World().pObject, pCall);
 }
 
 void BM_Translate_Script( benchmark::State &s )         { Loop(s, "translate", nullptr, "f(h, 0.001, 0, 0, 2)"); }

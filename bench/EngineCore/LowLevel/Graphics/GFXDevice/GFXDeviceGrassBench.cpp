@@ -1,8 +1,8 @@
 // Geometry the device writes itself, on the null back-end (draws counted, nothing sent): one grass
-// batch of 16,384 blades without sway against memcpy of the same vertex bytes (baseline
-// BM_Baseline_GrassBytes, target <= 4x), the same batch with the wind on the processor against it
-// without (target <= 2.5x), and a grid of 1,000 lines against memcpy of its vertex bytes (baseline
-// BM_Baseline_GridBytes, target <= 3x).
+// batch of 16,384 blades without sway against the same corners and colours written plainly into the
+// same buffer (baseline BM_Baseline_PlainBlades, target <= 1.5x), the same batch with the wind on
+// the processor against it without (target <= 2.5x), and a grid of 1,000 lines against its
+// vertices written plainly (baseline BM_Baseline_PlainGrid, target <= 1.5x).
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXEntityAnchor.h"
@@ -68,17 +68,40 @@ void Grass( benchmark::State &state, float fAmplitude )
 void BM_GrassBatch( benchmark::State &state )               { Grass(state, 0.0f); }
 void BM_GrassBatchProcessorSway( benchmark::State &state )  { Grass(state, 0.2f); }
 
-void BM_Baseline_GrassBytes( benchmark::State &state )
+// The blades' work done plainly: each anchor's four corners from its matrix and its colour, written
+// at the buffer's stride and offsets into the locked range
+void BM_Baseline_PlainBlades( benchmark::State &state )
 {
     auto d = std::make_unique<Device>();
+    const std::vector<GFXEntityAnchor> a = Anchors();
     d->DrawGrassBegin();
     GFXVertexBuffer *b = d->Grass();
-    const size_t n = size_t(kBlades) * 4 * b->GetVertexSize();
-    std::vector<uint8_t> aSource(n, 0x5A);
+    const uint32_t iStride = b->GetVertexSize();
+    const int32_t iPosition = b->GetPositionOffset(), iColor = b->GetColorOffset();
     for (auto _ : state)
     {
         b->Lock(GFXVertexBuffer::kLockModeWrite, 0, kBlades * 4, GFXVertexBuffer::kLockOptionDiscard);
-        std::memcpy(b->GetLockedData(0), aSource.data(), n);
+        uint8_t *p = b->GetLockedData(0);
+        for (const GFXEntityAnchor &o : a)
+        {
+            const float *m = o.oMatrix.e;
+            float q[4][3];
+            for (int j = 0; j < 3; ++j)
+            {
+                const float h = 0.5f * m[j], t = m[12 + j];
+                q[0][j] = t - h;
+                q[1][j] = t + h;
+                q[2][j] = t + h + m[4 + j];
+                q[3][j] = t - h + m[4 + j];
+            }
+            const uint32_t v = o.oColor.GetR8G8B8A8();
+            const uint8_t c[4] = { uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
+            for (int k = 0; k < 4; ++k, p += iStride)
+            {
+                std::memcpy(p + iPosition, q[k], 12);
+                std::memcpy(p + iColor, c, 4);
+            }
+        }
         benchmark::ClobberMemory();
         b->Unlock();
     }
@@ -95,7 +118,9 @@ void BM_Grid( benchmark::State &state )
     for (auto _ : state) benchmark::DoNotOptimize(d->DrawGrid(1.0f, kGridLines, oLine, oMajor, true));
 }
 
-void BM_Baseline_GridBytes( benchmark::State &state )
+// The grid's work done plainly: per line eight segments of two vertices (position and colour, the
+// major colour every tenth line) and the five axis segments, written into the locked range
+void BM_Baseline_PlainGrid( benchmark::State &state )
 {
     auto d = std::make_unique<Device>();
     GFXColor c;
@@ -103,12 +128,31 @@ void BM_Baseline_GridBytes( benchmark::State &state )
     d->DrawGrid(1.0f, kGridLines, c, c, true);
     GFXVertexBuffer *b = d->Curve();
     const uint32_t iVertices = 16 * kGridLines + 10;
-    const size_t n = size_t(iVertices) * b->GetVertexSize();
-    std::vector<uint8_t> aSource(n, 0x5A);
+    const uint32_t iStride = b->GetVertexSize();
+    const int32_t iPosition = b->GetPositionOffset(), iColor = b->GetColorOffset();
+    const uint8_t aLine[4] = { 0x80, 0x80, 0x80, 0xFF }, aMajor[4] = { 0xFF, 0xFF, 0xFF, 0xFF };
     for (auto _ : state)
     {
         b->Lock(GFXVertexBuffer::kLockModeWrite, 0, iVertices, GFXVertexBuffer::kLockOptionNone);
-        std::memcpy(b->GetLockedData(0), aSource.data(), n);
+        uint8_t *p = b->GetLockedData(0);
+        const auto Vertex = [&]( float x, float y, float z, const uint8_t *pColor )
+        {
+            const float v[3] = { x, y, z };
+            std::memcpy(p + iPosition, v, 12);
+            std::memcpy(p + iColor, pColor, 4);
+            p += iStride;
+        };
+        const float E = float(kGridLines);
+        for (uint32_t j = 1; j <= kGridLines; ++j)
+        {
+            const float s = float(j);
+            const uint8_t *k = j % 10 == 0 ? aMajor : aLine;
+            const float aEnds[8][4] = { { 0, s, E, s }, { s, 0, s, E }, { 0, -s, -E, -s }, { -s, 0, -s, -E },
+                                        { 0, -s, E, -s }, { s, 0, s, -E }, { 0, s, -E, s }, { -s, 0, -s, E } };
+            for (const auto &e : aEnds) { Vertex(e[0], 0.0f, e[1], k); Vertex(e[2], 0.0f, e[3], k); }
+        }
+        const float aAxes[5][6] = { { 0, 0, 0, -E, 0, 0 }, { 0, 0, 0, 0, 0, -E }, { 0, 0, 0, E, 0, 0 }, { 0, 0, 0, 0, 0, E }, { 0, 0, 0, 0, E, 0 } };
+        for (const auto &e : aAxes) { Vertex(e[0], e[1], e[2], aMajor); Vertex(e[3], e[4], e[5], aMajor); }
         benchmark::ClobberMemory();
         b->Unlock();
     }
@@ -118,6 +162,6 @@ void BM_Baseline_GridBytes( benchmark::State &state )
 
 BENCHMARK(BM_GrassBatch);
 BENCHMARK(BM_GrassBatchProcessorSway);
-BENCHMARK(BM_Baseline_GrassBytes);
+BENCHMARK(BM_Baseline_PlainBlades);
 BENCHMARK(BM_Grid);
-BENCHMARK(BM_Baseline_GridBytes);
+BENCHMARK(BM_Baseline_PlainGrid);

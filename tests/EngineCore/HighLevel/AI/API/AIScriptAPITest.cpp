@@ -53,7 +53,9 @@ const PackageRow aPackageTable[] = {
 
 // Packages whose records are all in: they must match their row exactly. The others list what
 // has landed so far (possibly nothing), which must fit their row.
-const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table" };
+const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table",
+    "light", "projector", "navigation", "sensor", "sound", "collider", "group", "xml", "scene",
+};
 
 bool IsPartial( const char *pName )
 {
@@ -67,6 +69,7 @@ struct AliasGroup { const char *pPackage, *pFirst, *pSecond; };
 const AliasGroup aAliasGroups[] = {
     { "ai", "setget",       "setBaseVariable" },
     { "ai", "changeState",  "sendStateChange" },
+    { "scene", "setObjectTag", "setRuntimeObjectTag" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");

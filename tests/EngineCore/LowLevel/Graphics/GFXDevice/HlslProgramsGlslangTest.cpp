@@ -5,6 +5,7 @@
 // stands it must fail on that lookup alone. Skipped when glslangValidator is not installed, unless
 // VELMO_REQUIRE_GLSLANG is set (CI).
 #include "support/HlslProgramTexts.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,7 @@ TEST(HlslProgramsGlslang, EveryStoredTextCompiles)
 {
     if (!HasValidator())
     {
-        if (std::getenv("VELMO_REQUIRE_GLSLANG")) FAIL() << "glslangValidator is not installed";
-        GTEST_SKIP() << "glslangValidator is not installed";
+        VELMO_NEEDS(kGlslang, "glslangValidator is not installed");
     }
     std::vector<Job> aJobs;
     for (const StoredHlsl &s : AllStoredHlsl())

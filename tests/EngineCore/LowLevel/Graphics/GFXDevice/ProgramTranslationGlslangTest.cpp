@@ -5,6 +5,7 @@
 // rectangle samplers). Skipped when glslangValidator is not installed, unless VELMO_REQUIRE_GLSLANG
 // is set (CI).
 #include "support/GFXDeviceTestAccess.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +118,7 @@ TEST(ProgramTranslationGlslang, GenericProgramsCompileAndPairsAgreeOnTheirSignat
 {
     if (!HasValidator())
     {
-        if (std::getenv("VELMO_REQUIRE_GLSLANG")) FAIL() << "glslangValidator is not installed";
-        GTEST_SKIP() << "glslangValidator is not installed";
+        VELMO_NEEDS(kGlslang, "glslangValidator is not installed");
     }
     const bool bAll = std::getenv("VELMO_GLSLANG_ALL") != nullptr;
     auto d = std::make_unique<Device>();

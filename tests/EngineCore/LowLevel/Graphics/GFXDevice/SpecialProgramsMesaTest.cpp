@@ -1,4 +1,5 @@
 #include "support/ArbProgramHarness.h"
+#include "support/TestNeeds.h"
 #include "support/GFXDeviceTestAccess.h"
 
 #include <gtest/gtest.h>
@@ -258,9 +259,8 @@ TEST_F(SpecialProgramsMesa, RectangleVariantsMatchTheirTwins)
     {
         { 58, 0x10000, 1, kOne, { { 0, { 0.3f, 0.5f, 0.2f, 0.5f } } } },
         { 58, 0x10001, 1, kOne, { { 0, { 1, 0.5f, 0.25f, 0.75f } } } },
-        // 0x10002 (contrast) is left out: this Mesa build crashes now and then drawing it from a rectangle
-        // texture (it loads, and its normalised twin is checked above)
-        // { 58, 0x10002, 1, kOne, { { 0, { 0.5f, 0.5f, 0.5f, 0.5f } }, { 1, { 2, 2, 2, 2 } } } },
+        // Short enough to meet Mesa's known read past the instruction array (rerun-on-mesa-fault.sh)
+        { 58, 0x10002, 1, kOne, { { 0, { 0.5f, 0.5f, 0.5f, 0.5f } }, { 1, { 2, 2, 2, 2 } } } },
         { 1, 0x10003, 1, { { 0, { 0, 0, 0, 0 } }, { 1, { 1, 1, 1, 1 } } }, { { 0, { 0.4f, 0.2f, 0.1f, 0.05f } }, { 1, { 1, 1, 1, 0.5f } } } },
         { 58, 0x10004, 1, kOne, { { 0, { 0.5f, 0.3f, 0.2f, 0 } }, { 1, { 0, 0, 0, 0 } }, { 2, { 0.2f, 0.2f, 0.2f, 0.2f } } } },
         { 58, 0x10006, 1, kOne, { { 0, { 0, 0, 0, 0.5f } } } },

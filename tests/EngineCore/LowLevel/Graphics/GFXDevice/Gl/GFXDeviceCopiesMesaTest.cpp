@@ -12,6 +12,7 @@
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
         KeepGLDriverLoaded();
         Ctx::ResetCurrentForTests();
         GFXDeviceTestAccess::SetCapsHook(&TurnOnQueries);
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         pWindow = d.GetDefaultRenderTarget();
         ASSERT_NE(pWindow, nullptr);
         d.EnableVertexPrograms(false);

@@ -9,6 +9,7 @@
 #include "support/GFXDrawFixtures.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ TEST(GFXDeviceDrawMesa, TexturedVertexColouredQuadReadsBack)
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
     Ctx::ResetCurrentForTests();
     GFXDeviceTestAccess d;
-    ASSERT_TRUE(d.Init(0, 0, 64, 64, false, false, 0, false, nullptr, false, false, false));
+    if (!d.InitOpenGL(64, 64)) VELMO_NEEDS(kMesa, "no OpenGL");
     const GLEntryPoints &gl = GLEntryPoints::oTable;
 
     // 2 x 2 RGB texels: red, green (bottom row), blue, white (top row)

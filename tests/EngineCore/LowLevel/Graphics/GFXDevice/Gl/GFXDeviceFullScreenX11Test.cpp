@@ -1,6 +1,6 @@
 // Full screen on a real X server (CTest label x11: run under Xvfb): the OpenGL target covers the
 // desktop, another window takes the focus (xdotool), and the embedded client's device returns to
-// its saved window. Skipped without an X display or xdotool.
+// its saved window. Skipped without an X display or xdotool (failed when VELMO_REQUIRE_WINDOW is set).
 
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
@@ -12,6 +12,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -40,8 +41,8 @@ template <typename F> bool PumpUntil( F fCondition, int iMilliseconds )
 TEST(GFXDeviceFullScreenX11Test, FocusLossReturnsTheEmbeddedClientToItsWindow)
 {
     const char *pDisplay = std::getenv("DISPLAY");
-    if (pDisplay == nullptr || *pDisplay == 0) GTEST_SKIP() << "no X display (run under xvfb-run)";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    if (pDisplay == nullptr || *pDisplay == 0) VELMO_NEEDS(kWindow, "no X display (run under xvfb-run)");
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) VELMO_NEEDS(kWindow, "no xdotool");
     KeepGLDriverLoaded();
     ScopedEnv oDriver("SDL_VIDEODRIVER", "x11");
     // One display connection for the whole test: a virtual X server now and then refuses a

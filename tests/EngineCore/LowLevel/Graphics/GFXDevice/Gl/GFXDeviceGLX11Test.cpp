@@ -1,5 +1,5 @@
 // The OpenGL back-end in a real X11 window (CTest label x11: run under Xvfb). Skipped without an X
-// display.
+// display (failed when VELMO_REQUIRE_WINDOW is set).
 
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
@@ -10,6 +10,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ protected:
     void SetUp( ) override
     {
         const char *pDisplay = std::getenv("DISPLAY");
-        if (pDisplay == nullptr || *pDisplay == 0) GTEST_SKIP() << "no X display (run under xvfb-run)";
+        if (pDisplay == nullptr || *pDisplay == 0) VELMO_NEEDS(kWindow, "no X display (run under xvfb-run)");
         KeepGLDriverLoaded();
         // One display connection for the whole test: a virtual X server now and then refuses a
         // connection made right after another one closed.

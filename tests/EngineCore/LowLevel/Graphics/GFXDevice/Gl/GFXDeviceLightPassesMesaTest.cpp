@@ -10,6 +10,7 @@
 #include "support/GFXDrawFixtures.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ public:
     {
         KeepGLDriverLoaded();
         GFXDeviceContext::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         FillPlane(vb);
         GFXMaterial::Create(&m);
         m->SetDiffuse(GFXColor(1.0f, 1.0f, 1.0f, 1.0f));

@@ -8,10 +8,13 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXLight.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "support/DeterministicFrames.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXDrawFixtures.h"
 #include "support/GLDriverLeaks.h"
+#include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +62,7 @@ public:
     {
         KeepGLDriverLoaded();
         GFXDeviceContext::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         FillPlane(vb, lm);
         // Base: 4 x 4 checker of warm and cool greys; light map: bright left, dim right; normal
         // map: ridges tilting the normal left and right in alternate columns
@@ -127,8 +130,8 @@ public:
         GFXHandle hPixels = 0, hSecond = 0;
         return d.CreateHardwareTexture2D(h, 1, uint16_t(n), uint16_t(n), 1, 0, 0, pTexels, uint32_t(n * n * 3), 1, hPixels, hSecond, 0);
     }
-    // One frame: the plane through the draw entry, read back as RGB rows, bottom row first
-    std::vector<uint8_t> Frame( bool bFragmentPrograms )
+    // One frame: the plane through the draw entry, read back
+    GoldenImage::Image Frame( bool bFragmentPrograms )
     {
         const GLEntryPoints &gl = GLEntryPoints::oTable;
         Matrix44 I, P;
@@ -153,54 +156,22 @@ public:
         d.AddLight(&oSun);
         d.AddLight(&oLamp);
         EXPECT_TRUE(d.Draw(false, false, GFXDevice::kDrawPassDefault, 1.0f, 0.0f, 1.0f));
-        std::vector<uint8_t> a(kSize * kSize * 4, 0), rgb(kSize * kSize * 3);
+        std::vector<uint8_t> a(kSize * kSize * 4, 0);
         gl.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
-        for (int i = 0; i < kSize * kSize; ++i) std::memcpy(&rgb[3 * i], &a[4 * i], 3);
         d.SetVertexSource(nullptr);
         d.SetTangentSource(nullptr);
         d.SetLightMapSource(nullptr);
         d.SetLightMap(nullptr);
         d.SetMaterial(nullptr);
         EXPECT_TRUE(d.EndScene());
-        return rgb;
+        return GoldenImage::FromRGBA(a.data(), kSize, kSize, true);
     }
 
-    // The frame against tests/data/golden/<name>.ppm: a pixel differs when a channel is more than
-    // 24 away; at most 1 % of the pixels may differ
-    static void ExpectGolden( const std::vector<uint8_t> &aRGB, const char *pName )
-    {
-        const char *pData = std::getenv("VELMO_TEST_DATA");
-        ASSERT_NE(pData, nullptr) << "VELMO_TEST_DATA is not set";
-        const std::string sPath = std::string(pData) + "/golden/" + pName + ".ppm";
-        const char *pUpdate = std::getenv("VELMO_UPDATE_GOLDEN");
-        if (pUpdate != nullptr && *pUpdate == '1')
-        {
-            FILE *f = std::fopen(sPath.c_str(), "wb");
-            ASSERT_NE(f, nullptr) << sPath;
-            std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-            std::fwrite(aRGB.data(), 1, aRGB.size(), f);
-            std::fclose(f);
-            return;
-        }
-        FILE *f = std::fopen(sPath.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << sPath;
-        int w = 0, h = 0, iMax = 0;
-        const int iFields = std::fscanf(f, "P6 %d %d %d", &w, &h, &iMax);
-        std::fgetc(f);
-        std::vector<uint8_t> aGolden(aRGB.size());
-        const size_t n = std::fread(aGolden.data(), 1, aGolden.size(), f);
-        std::fclose(f);
-        ASSERT_TRUE(iFields == 3 && w == kSize && h == kSize && iMax == 255 && n == aGolden.size()) << sPath;
-        int iDiffering = 0;
-        for (int i = 0; i < kSize * kSize; ++i)
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(int(aRGB[3 * i + k]) - int(aGolden[3 * i + k])) > 24) { ++iDiffering; break; }
-        EXPECT_LE(iDiffering, kSize * kSize / 100) << pName;
-    }
-    static const uint8_t *Pixel( const std::vector<uint8_t> &a, int x, int y ) { return &a[3 * (kSize * y + x)]; }
+    static const uint8_t *Pixel( const GoldenImage::Image &a, int x, int y ) { return a.At(x, kSize - 1 - y); }   // y from the bottom
 
     ScopedEnv               oDriver { "SDL_VIDEODRIVER", "offscreen" };
+    DeterministicFrames     oFixed;
     GFXDeviceTestAccess     d;
     DrawFixtures::VertexBuffer vb { 48, { 0, 12, 24, -1, -1, -1, -1, -1, 32 }, kCells * kCells * 4 };
     DrawFixtures::VertexBuffer lm { 20, { 0, -1, 12 }, kCells * kCells * 4 };
@@ -214,14 +185,14 @@ public:
 
 TEST_F(LitMeshMesa, GenericProgramsAndCombinerMatchTheirGoldenImages)
 {
-    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) GTEST_SKIP() << "no programs";
-    const std::vector<uint8_t> aPrograms = Frame(true);
+    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no ARB programs");
+    const GoldenImage::Image aPrograms = Frame(true);
     // The first frame made generic fragment programs; the second binds none and makes none
     const uint32_t nFragment = d.GetProgramCaches().oGenericFragment.GetCount();
     EXPECT_GT(nFragment, 0u);
-    const std::vector<uint8_t> aCombiner = Frame(false);
+    const GoldenImage::Image aCombiner = Frame(false);
     EXPECT_EQ(d.GetProgramCaches().oGenericFragment.GetCount(), nFragment);
-    for (const std::vector<uint8_t> *a : { &aPrograms, &aCombiner })
+    for (const GoldenImage::Image *a : { &aPrograms, &aCombiner })
     {
         // Lit and textured: the plane covers the centre, the light map darkens the right side
         const uint8_t *c = Pixel(*a, kSize / 2, kSize / 2);
@@ -230,6 +201,9 @@ TEST_F(LitMeshMesa, GenericProgramsAndCombinerMatchTheirGoldenImages)
         EXPECT_GT(l[0] + l[1] + l[2], r[0] + r[1] + r[2]);
         EXPECT_EQ(Pixel(*a, 0, 0)[0] + Pixel(*a, 0, 0)[1] + Pixel(*a, 0, 0)[2], 0);   // the corner is background
     }
-    ExpectGolden(aPrograms, "lit_mesh_programs");
-    ExpectGolden(aCombiner, "lit_mesh_combiner");
+    EXPECT_TRUE(GoldenImage::MatchesGolden(aPrograms, "lit_mesh_programs"));
+    EXPECT_TRUE(GoldenImage::MatchesGolden(aCombiner, "lit_mesh_combiner"));
+    // Drawn again, both ways: the same pixels
+    EXPECT_TRUE(GoldenImage::Identical(aPrograms, Frame(true)));
+    EXPECT_TRUE(GoldenImage::Identical(aCombiner, Frame(false)));
 }

@@ -10,6 +10,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,7 @@ protected:
     {
         KeepGLDriverLoaded();
         Ctx::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         d.EnableVertexPrograms(false);
         d.EnableFragmentPrograms(false);
         ASSERT_TRUE(d.BeginScene(true, true, false));

@@ -8,10 +8,13 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "support/DeterministicFrames.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXRenderTargetTestAccess.h"
 #include "support/GLDriverLeaks.h"
+#include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +75,8 @@ protected:
     {
         KeepGLDriverLoaded();
         Ctx::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
-        if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) GTEST_SKIP() << "no ARB programs";
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
+        if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no ARB programs");
         d.EnableVertexPrograms(true);
         d.EnableFragmentPrograms(true);
         ASSERT_TRUE(d.BeginScene(true, true, false));
@@ -93,42 +95,11 @@ protected:
     }
     const uint8_t *Pixel( int x, int y ) const { return &aPixels[4 * (kSize * y + x)]; }
 
-    // The frame against tests/data/golden/<name>.ppm (bottom row first, RGB): a pixel differs when a
-    // channel is more than 24 away; at most 1 % of the pixels may differ
-    void ExpectGolden( const char *pName )
-    {
-        const char *pData = std::getenv("VELMO_TEST_DATA");
-        ASSERT_NE(pData, nullptr) << "VELMO_TEST_DATA is not set";
-        const std::string sPath = std::string(pData) + "/golden/" + pName + ".ppm";
-        std::vector<uint8_t> aRGB(kSize * kSize * 3);
-        for (int i = 0; i < kSize * kSize; ++i) std::memcpy(&aRGB[3 * i], &aPixels[4 * i], 3);
-        const char *pUpdate = std::getenv("VELMO_UPDATE_GOLDEN");
-        if (pUpdate != nullptr && *pUpdate == '1')
-        {
-            FILE *f = std::fopen(sPath.c_str(), "wb");
-            ASSERT_NE(f, nullptr) << sPath;
-            std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-            std::fwrite(aRGB.data(), 1, aRGB.size(), f);
-            std::fclose(f);
-            return;
-        }
-        FILE *f = std::fopen(sPath.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << sPath;
-        int w = 0, h = 0, iMax = 0;
-        const int iFields = std::fscanf(f, "P6 %d %d %d", &w, &h, &iMax);
-        std::fgetc(f);
-        std::vector<uint8_t> aGolden(aRGB.size());
-        const size_t n = std::fread(aGolden.data(), 1, aGolden.size(), f);
-        std::fclose(f);
-        ASSERT_TRUE(iFields == 3 && w == kSize && h == kSize && iMax == 255 && n == aGolden.size()) << sPath;
-        int iDiffering = 0;
-        for (int i = 0; i < kSize * kSize; ++i)
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(int(aRGB[3 * i + k]) - int(aGolden[3 * i + k])) > 24) { ++iDiffering; break; }
-        EXPECT_LE(iDiffering, kSize * kSize / 100) << pName;
-    }
+    // The frame as read (bottom row first), for the golden images (shared tolerance of GoldenImage)
+    GoldenImage::Image Frame( ) const                               { return GoldenImage::FromRGBA(aPixels.data(), kSize, kSize, true); }
 
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
+    DeterministicFrames oFixed;
     GFXDeviceTestAccess d;
     std::vector<uint8_t> aPixels;
 };
@@ -297,16 +268,22 @@ TEST_F(GFXDevicePostEffectsMesa, BloomChainMatchesItsGoldenImage)
         d.DrawSfxEnd();
         if (bCopy) { ASSERT_TRUE(GFXRenderTargetTestAccess::CopyToTexture_GL(*pWindow, &oBloom)); }
     };
-    Pass([&] { return d.DrawSfxDownsampleHiPass(&oScene, GFXDevice::kSfxBlendTypeReplace, 1.0f, 0.5f, 1.0f); }, true);
-    Pass([&] { return d.DrawSfxBlurU(&oBloom, GFXDevice::kSfxBlendTypeReplace, 1.0f, 1.0f); }, true);
-    Pass([&] { return d.DrawSfxBlurV(&oBloom, GFXDevice::kSfxBlendTypeReplace, 1.0f, 1.0f); }, true);
-    Pass([&] { return d.DrawSfxBloomComposite(&oScene, 1.0f, &oBloom, 1.0f); }, false);
-    Read();
+    auto Chain = [&]( )
+    {
+        Pass([&] { return d.DrawSfxDownsampleHiPass(&oScene, GFXDevice::kSfxBlendTypeReplace, 1.0f, 0.5f, 1.0f); }, true);
+        Pass([&] { return d.DrawSfxBlurU(&oBloom, GFXDevice::kSfxBlendTypeReplace, 1.0f, 1.0f); }, true);
+        Pass([&] { return d.DrawSfxBlurV(&oBloom, GFXDevice::kSfxBlendTypeReplace, 1.0f, 1.0f); }, true);
+        Pass([&] { return d.DrawSfxBloomComposite(&oScene, 1.0f, &oBloom, 1.0f); }, false);
+        Read();
+        return Frame();
+    };
+    const GoldenImage::Image oFirst = Chain();
     // The square glows past its edge; the grey bar is under the threshold and stays as it was
     EXPECT_GT(int(Pixel(5, 7)[0]), 0x10 + 8);
     EXPECT_EQ(int(Pixel(7, 7)[0]), 255);
     EXPECT_NEAR(int(Pixel(1, 2)[0]), 100, 2);
-    ExpectGolden("bloom_chain");
+    EXPECT_TRUE(GoldenImage::MatchesGolden(oFirst, "bloom_chain"));
+    EXPECT_TRUE(GoldenImage::Identical(oFirst, Chain()));          // the chain again: the same pixels
 }
 
 } // namespace

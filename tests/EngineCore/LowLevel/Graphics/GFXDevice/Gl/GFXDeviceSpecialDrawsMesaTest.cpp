@@ -8,10 +8,13 @@
 #include "EngineCore/LowLevel/Graphics/GFXEntityAnchor.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+#include "support/DeterministicFrames.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GFXDrawFixtures.h"
 #include "support/GLDriverLeaks.h"
+#include "support/GoldenImage.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +56,7 @@ protected:
     {
         KeepGLDriverLoaded();
         Ctx::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
-        ASSERT_EQ(d.GetDriver(), GFXDevice::kDriverOpenGL);
+        if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
         d.EnableVertexPrograms(false);
         d.EnableFragmentPrograms(false);
         ASSERT_TRUE(d.BeginScene(true, true, false));
@@ -82,42 +84,11 @@ protected:
     const uint8_t *Pixel( int x, int y ) const { return &aPixels[4 * (kSize * y + x)]; }
     bool Lit( int x, int y ) const { const uint8_t *p = Pixel(x, y); return p[0] + p[1] + p[2] > 96; }
 
-    // The frame against tests/data/golden/<name>.ppm (bottom row first, RGB): a pixel differs when a
-    // channel is more than 24 away; at most 1 % of the pixels may differ
-    void ExpectGolden( const char *pName )
-    {
-        const char *pData = std::getenv("VELMO_TEST_DATA");
-        ASSERT_NE(pData, nullptr) << "VELMO_TEST_DATA is not set";
-        const std::string sPath = std::string(pData) + "/golden/" + pName + ".ppm";
-        std::vector<uint8_t> aRGB(kSize * kSize * 3);
-        for (int i = 0; i < kSize * kSize; ++i) std::memcpy(&aRGB[3 * i], &aPixels[4 * i], 3);
-        const char *pUpdate = std::getenv("VELMO_UPDATE_GOLDEN");
-        if (pUpdate != nullptr && *pUpdate == '1')
-        {
-            FILE *f = std::fopen(sPath.c_str(), "wb");
-            ASSERT_NE(f, nullptr) << sPath;
-            std::fprintf(f, "P6\n%d %d\n255\n", kSize, kSize);
-            std::fwrite(aRGB.data(), 1, aRGB.size(), f);
-            std::fclose(f);
-            return;
-        }
-        FILE *f = std::fopen(sPath.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << sPath;
-        int w = 0, h = 0, iMax = 0;
-        const int iFields = std::fscanf(f, "P6 %d %d %d", &w, &h, &iMax);
-        std::fgetc(f);
-        std::vector<uint8_t> aGolden(aRGB.size());
-        const size_t n = std::fread(aGolden.data(), 1, aGolden.size(), f);
-        std::fclose(f);
-        ASSERT_TRUE(iFields == 3 && w == kSize && h == kSize && iMax == 255 && n == aGolden.size()) << sPath;
-        int iDiffering = 0;
-        for (int i = 0; i < kSize * kSize; ++i)
-            for (int k = 0; k < 3; ++k)
-                if (std::abs(int(aRGB[3 * i + k]) - int(aGolden[3 * i + k])) > 24) { ++iDiffering; break; }
-        EXPECT_LE(iDiffering, kSize * kSize / 100) << pName;
-    }
+    // The frame as read (bottom row first), for the golden images (shared tolerance of GoldenImage)
+    GoldenImage::Image Frame( ) const                               { return GoldenImage::FromRGBA(aPixels.data(), kSize, kSize, true); }
 
     ScopedEnv oDriver { "SDL_VIDEODRIVER", "offscreen" };
+    DeterministicFrames oFixed;
     Device d;
     std::vector<uint8_t> aPixels;
 };
@@ -127,8 +98,14 @@ TEST_F(GFXDeviceSpecialDrawsMesa, GridWithAxesMatchesItsGoldenImage)
     Matrix44 oProj;
     oProj.CreatePersp(1.0f, 0.6f, 0.5f, 100.0f, false);
     SetCamera(oProj, View(Vector3(9.0f, 7.0f, 11.0f), Vector3(0.0f, 0.0f, 0.0f)));
-    ASSERT_TRUE(d.DrawGrid(1.0f, 12, Color(0x808080FF), Color(0xFFFF00FF), true));
-    Read();
+    auto Draw = [&]( )
+    {
+        d.Clear(true, true, false, true, Color(0x000000FF), true, true, true, true);
+        EXPECT_TRUE(d.DrawGrid(1.0f, 12, Color(0x808080FF), Color(0xFFFF00FF), true));
+        Read();
+        return Frame();
+    };
+    const GoldenImage::Image oFirst = Draw();
     // The red x axis runs toward the viewer's right, the blue z axis toward the viewer, green up
     bool bRed = false, bGreen = false, bBlue = false;
     for (int i = 0; i < kSize * kSize; ++i)
@@ -139,7 +116,8 @@ TEST_F(GFXDeviceSpecialDrawsMesa, GridWithAxesMatchesItsGoldenImage)
         bBlue  |= p[2] > 200 && p[0] < 60 && p[1] < 60;
     }
     EXPECT_TRUE(bRed && bGreen && bBlue);
-    ExpectGolden("grid_axes");
+    EXPECT_TRUE(GoldenImage::MatchesGolden(oFirst, "grid_axes"));
+    EXPECT_TRUE(GoldenImage::Identical(oFirst, Draw()));          // drawn again: the same pixels
 }
 
 TEST_F(GFXDeviceSpecialDrawsMesa, PointsHaveTheirSize)
@@ -166,7 +144,7 @@ TEST_F(GFXDeviceSpecialDrawsMesa, PointsHaveTheirSize)
 
 TEST_F(GFXDeviceSpecialDrawsMesa, ProgramSwayPutsTheTopCornersWhereTheProcessorDoes)
 {
-    if (!d.GetCaps()->bVertexPrograms) GTEST_SKIP() << "no vertex programs";
+    if (!d.GetCaps()->bVertexPrograms) VELMO_NEEDS(kMesa, "no vertex programs");
     // One upright blade 1 wide and 2 high; the wind phase keeps every angle within [-1, 1], where
     // the program's series agree with sine and cosine far inside the tolerance
     GFXEntityAnchor oBlade;
@@ -230,7 +208,7 @@ TEST_F(GFXDeviceSpecialDrawsMesa, ProgramSwayPutsTheTopCornersWhereTheProcessorD
 
 TEST_F(GFXDeviceSpecialDrawsMesa, OceanPatchMatchesItsGoldenImage)
 {
-    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) GTEST_SKIP() << "no programs";
+    if (!d.GetCaps()->bVertexPrograms || !d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no ARB programs");
     d.EnableVertexPrograms(true);
     d.EnableFragmentPrograms(true);
     // Flat maps: a normal map pointing up (z of the map is the world's y), a clear foam map, a blue
@@ -258,23 +236,30 @@ TEST_F(GFXDeviceSpecialDrawsMesa, OceanPatchMatchesItsGoldenImage)
         Matrix44 oProj;
         oProj.CreatePersp(1.0f, 0.6f, 0.5f, 200.0f, false);
         SetCamera(oProj, View(Vector3(0.0f, 6.0f, 25.0f), Vector3(0.0f, 0.0f, 0.0f)));
-        d.SetVertexSource(&vb);
-        d.SetIndexSource(nullptr);
-        ASSERT_TRUE(d.DrawOcean(nullptr, 4.0f, 0.5f, 200.0f, false, Color(0x000000FF), 0.0f, Color(0x00000000),
-                                &oReflection, &oRefraction, &oNormal, Vector2(0.0f, 0.0f), 0.1f, &oFoam, Vector2(0.0f, 0.0f), 0.1f,
-                                0.5f, 0.0f, 0.0f, 2.0f, 0.1f, 60.0f, false));
-        Ctx *c = Ctx::GetCurrent();
-        EXPECT_EQ(c->hVertexProgram, d.GetSpecialVertexProgramDeviceID(3));
-        EXPECT_EQ(c->hFragmentProgram, d.GetSpecialFragmentProgramDeviceID(38));
-        EXPECT_NE(c->hFragmentProgram, 0u);
-        d.PostDrawCleanup();
-        d.SetVertexSource(nullptr);
-        Read();
+        auto Draw = [&]( )
+        {
+            d.Clear(true, true, false, true, Color(0x000000FF), true, true, true, true);
+            d.SetVertexSource(&vb);
+            d.SetIndexSource(nullptr);
+            EXPECT_TRUE(d.DrawOcean(nullptr, 4.0f, 0.5f, 200.0f, false, Color(0x000000FF), 0.0f, Color(0x00000000),
+                                    &oReflection, &oRefraction, &oNormal, Vector2(0.0f, 0.0f), 0.1f, &oFoam, Vector2(0.0f, 0.0f), 0.1f,
+                                    0.5f, 0.0f, 0.0f, 2.0f, 0.1f, 60.0f, false));
+            Ctx *c = Ctx::GetCurrent();
+            EXPECT_EQ(c->hVertexProgram, d.GetSpecialVertexProgramDeviceID(3));
+            EXPECT_EQ(c->hFragmentProgram, d.GetSpecialFragmentProgramDeviceID(38));
+            EXPECT_NE(c->hFragmentProgram, 0u);
+            d.PostDrawCleanup();
+            d.SetVertexSource(nullptr);
+            Read();
+            return Frame();
+        };
+        const GoldenImage::Image oFirst = Draw();
         // The far part mirrors more (Fresnel): bluer; the near part shows the refraction: greener
         const uint8_t *pFar = Pixel(32, 40), *pNear = Pixel(32, 4);
         EXPECT_GT(int(pFar[2]) - int(pFar[1]), int(pNear[2]) - int(pNear[1]));
         EXPECT_LT(Pixel(32, 62)[0] + Pixel(32, 62)[1] + Pixel(32, 62)[2], 8);   // above the horizon: the black clear
-        ExpectGolden("ocean_flat");
+        EXPECT_TRUE(GoldenImage::MatchesGolden(oFirst, "ocean_flat"));
+        EXPECT_TRUE(GoldenImage::Identical(oFirst, Draw()));      // drawn again: the same pixels
     }
     for (int i = 0; i < 4; ++i) d.DestroyHardwareTexture2D(h[i], p[i], s[i]);
 }

@@ -7,6 +7,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(GFXRenderTargetEffectsMesa, LevelsOverAUniformFrameGivesTheFormulasColour)
     GFXDeviceContext::ResetCurrentForTests();
     GFXDeviceTestAccess d;
     constexpr uint16_t kSize = 32;
-    ASSERT_TRUE(d.Init(0, 0, kSize, kSize, false, false, 0, false, nullptr, false, false, false));
+    if (!d.InitOpenGL(kSize, kSize)) VELMO_NEEDS(kMesa, "no OpenGL");
     T *t = d.GetDefaultRenderTarget();
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->EnableFSFXSupport(true));

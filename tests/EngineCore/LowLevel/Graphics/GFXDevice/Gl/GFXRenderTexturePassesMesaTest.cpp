@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,10 @@ protected:
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
         d = k.pGFXDevice;
         ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(d->Init(0, 0, kWindow, kWindow, false, false, 0, false, nullptr, false, false, false));
-        if (d->GetDriver() != GFXDevice::kDriverOpenGL) GTEST_SKIP() << "no OpenGL";
+        if (!d->Init(0, 0, kWindow, kWindow, false, false, 0, false, nullptr, false, false, false) || d->GetDriver() != GFXDevice::kDriverOpenGL)
+            VELMO_NEEDS(kMesa, "no OpenGL");
         if (!d->GetCaps()->bVertexPrograms || !d->GetCaps()->bFragmentPrograms || !d->GetCaps()->bFramebufferObjects)
-            GTEST_SKIP() << "no ARB programs or framebuffer objects";
+            VELMO_NEEDS(kMesa, "no ARB programs or framebuffer objects");
         d->EnableVertexPrograms(true);
         d->EnableFragmentPrograms(true);
         ASSERT_TRUE(d->BeginScene(true, true, false));

@@ -1,4 +1,5 @@
 #include "support/ArbProgramHarness.h"
+#include "support/TestNeeds.h"
 #include "support/GFXDeviceTestAccess.h"
 
 #include "EngineCore/LowLevel/Core/Log.h"

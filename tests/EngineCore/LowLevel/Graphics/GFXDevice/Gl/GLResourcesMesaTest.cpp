@@ -11,6 +11,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
 #include "support/ScopedEnv.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,12 @@ namespace {
 
 struct TestTexture : GFXTexture
 {
-    TestTexture( Usage e, GFXHandle h )
+    TestTexture( Usage e, GFXHandle h, uint16_t w = 0, uint16_t h2 = 0 )
     {
         eUsage = e;
         iHardwareHandle = h;
+        iWidth = w;
+        iHeight = h2;
     }
     ~TestTexture( ) override { iHardwareHandle = 0; }
 };
@@ -47,7 +50,7 @@ protected:
     {
         KeepGLDriverLoaded();
         GFXDeviceContext::ResetCurrentForTests();
-        ASSERT_TRUE(d.Init(0, 0, 64, 64, false, false, 0, false, nullptr, false, false, false));
+        if (!d.InitOpenGL(64, 64)) VELMO_NEEDS(kMesa, "no OpenGL");
     }
     void TearDown( ) override { EXPECT_TRUE(d.Shutdown()); }
 
@@ -172,6 +175,47 @@ TEST_F(GLResourcesMesaTest, ADepthOnlyRenderToTextureObjectIsDrawnInto)
     d.DestroyRenderToTextureObject(&hObject);
     d.DestroyHardwareTexture2D(hDepth, hPixels, hSecond);
     EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A bound framebuffer object smaller than the window: viewport and scissor cover exactly the surface
+// of its colour and depth pair, also when the depth part is as large as the window, and a clear fills
+// that surface; unbound, they cover the window again
+TEST_F(GLResourcesMesaTest, ABoundFramebufferPairSetsViewportAndScissorToItsSurface)
+{
+    const GLEntryPoints &gl = GLEntryPoints::oTable;
+    const auto Box = [&]( GLenum e ) { std::vector<GLint> v(4, -1); gl.glGetIntegerv(e, v.data()); return v; };
+    const std::vector<GLint> kPair { 0, 0, 32, 16 }, kWindow { 0, 0, 64, 64 };
+    struct DepthPart { uint16_t w, h; };
+    for (const DepthPart &z : { DepthPart{ 32, 16 }, DepthPart{ 64, 64 } })
+    {
+        GFXHandle hColor = 0, hPixels = 0, hSecond = 0, hDepth = 0, hDepthSecond = 0;
+        ASSERT_TRUE(d.CreateHardwareTexture2D(hColor, 3, 32, 16, 1, 2, 0, nullptr, 0, 3, hPixels, hSecond, 0));
+        ASSERT_TRUE(d.CreateHardwareRenderBuffer(hDepth, 16, z.w, z.h, hDepthSecond));
+        TestTexture oColor(GFXTexture::kUsageRenderTarget, hColor, 32, 16), oDepth(GFXTexture::kUsageRenderBuffer, hDepth, z.w, z.h);
+        GFXHandle hObject = 0;
+        ASSERT_TRUE(d.CreateRenderToFramebufferObject(&oColor, &oDepth, nullptr, &hObject)) << z.h;
+        ASSERT_TRUE(d.EnableRenderToFramebuffer(hObject));
+        EXPECT_EQ(d.GetCurrentRenderingSurfaceWidth(), 32);
+        EXPECT_EQ(d.GetCurrentRenderingSurfaceHeight(), 16);
+        GFXColor oGreen;
+        oGreen.SetR8G8B8A8(0x00FF00FF);
+        ASSERT_TRUE(d.Clear(true, true, false, true, oGreen, true, true, true, true));
+        EXPECT_EQ(Box(GL_VIEWPORT), kPair) << z.h;
+        EXPECT_EQ(Box(GL_SCISSOR_BOX), kPair) << z.h;
+        std::vector<uint8_t> a(32 * 16 * 4, 0);
+        gl.glReadPixels(0, 0, 32, 16, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
+        EXPECT_EQ(std::count(a.begin(), a.end(), uint8_t(255)), 32 * 16 * 2) << z.h;   // green and alpha of every pixel
+        ASSERT_TRUE(d.DisableRenderToFramebuffer());
+        EXPECT_EQ(d.GetCurrentRenderingSurfaceWidth(), 64);
+        EXPECT_EQ(d.GetCurrentRenderingSurfaceHeight(), 64);
+        ASSERT_TRUE(d.Clear(true, true, false, true));
+        EXPECT_EQ(Box(GL_VIEWPORT), kWindow);
+        EXPECT_EQ(Box(GL_SCISSOR_BOX), kWindow);
+        d.DestroyRenderToFramebufferObject(&hObject);
+        d.DestroyHardwareRenderBuffer(hDepth, hDepthSecond);
+        d.DestroyHardwareTexture2D(hColor, hPixels, hSecond);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR)) << z.h;
+    }
 }
 
 TEST_F(GLResourcesMesaTest, InitMakesTheDummyResourcesOrFailsWhole)

@@ -1,0 +1,123 @@
+#include "Platform/OpenAL/OpenALDevice_Alut.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alut.h>
+
+namespace Corvane { namespace EngineCore {
+
+OpenALDevice *OpenALDevice::GetDefault( )
+{
+    static OpenALDevice_Alut oDevice;
+    return &oDevice;
+}
+
+bool OpenALDevice_Alut::Open( )
+{
+    if (pContext != nullptr) return true;
+    if (!alutInit(nullptr, nullptr)) return false;
+    pContext    = alcGetCurrentContext();
+    pDevice     = pContext != nullptr ? alcGetContextsDevice(pContext) : nullptr;
+    if (pDevice == nullptr)
+    {
+        alutExit();
+        pContext = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void OpenALDevice_Alut::Close( )
+{
+    CloseCapture();
+    if (pContext == nullptr) return;
+    alutExit();
+    pContext    = nullptr;
+    pDevice     = nullptr;
+}
+
+bool OpenALDevice_Alut::HasExtension( const char *pName )
+{
+    return pDevice != nullptr && alcIsExtensionPresent(pDevice, pName) == ALC_TRUE;
+}
+
+const char *OpenALDevice_Alut::GetOutputSpecifier( )
+{
+    return alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
+}
+
+const char *OpenALDevice_Alut::GetCaptureSpecifier( )
+{
+    return alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);
+}
+
+int32_t OpenALDevice_Alut::GetMaxAuxiliarySends( )
+{
+    constexpr ALCenum kMaxAuxiliarySends = 0x20003;                 // ALC_MAX_AUXILIARY_SENDS of the EFX extension
+    ALCint n = 0;
+    if (pDevice != nullptr) alcGetIntegerv(pDevice, kMaxAuxiliarySends, 1, &n);
+    alcGetError(pDevice);
+    return n;
+}
+
+void OpenALDevice_Alut::SuspendContext( bool bSuspend )
+{
+    if (pContext == nullptr) return;
+    if (bSuspend)
+    {
+        alcMakeContextCurrent(nullptr);
+        alcSuspendContext(pContext);
+    }
+    else
+    {
+        alcMakeContextCurrent(pContext);
+        alcProcessContext(pContext);
+    }
+}
+
+uint32_t OpenALDevice_Alut::CreateBufferFromFileImage( const void *pData, int32_t iSize, int32_t &iError )
+{
+    alutGetError();
+    const ALuint iBuffer = alutCreateBufferFromFileImage(pData, iSize);
+    iError = iBuffer == AL_NONE ? int32_t(alutGetError()) : 0;
+    return iBuffer;
+}
+
+bool OpenALDevice_Alut::OpenCapture( uint32_t iFrequency, uint32_t iBufferSamples )
+{
+    CloseCapture();
+    const char *pName = alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);
+    pCapture = alcCaptureOpenDevice(pName, ALCuint(iFrequency), AL_FORMAT_MONO16, ALCsizei(iBufferSamples));
+    return pCapture != nullptr;
+}
+
+void OpenALDevice_Alut::CloseCapture( )
+{
+    if (pCapture == nullptr) return;
+    alcCaptureCloseDevice(pCapture);
+    pCapture = nullptr;
+}
+
+void OpenALDevice_Alut::StartCapture( )
+{
+    if (pCapture != nullptr) alcCaptureStart(pCapture);
+}
+
+void OpenALDevice_Alut::StopCapture( )
+{
+    if (pCapture != nullptr) alcCaptureStop(pCapture);
+}
+
+int32_t OpenALDevice_Alut::GetCapturedSampleCount( )
+{
+    ALCint n = 0;
+    if (pCapture != nullptr) alcGetIntegerv(pCapture, ALC_CAPTURE_SAMPLES, 1, &n);
+    return n;
+}
+
+void OpenALDevice_Alut::ReadCapturedSamples( void *pOut, int32_t n )
+{
+    if (pCapture != nullptr && n > 0) alcCaptureSamples(pCapture, pOut, n);
+}
+
+}} // namespace Corvane::EngineCore
