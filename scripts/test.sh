@@ -55,6 +55,7 @@ threaded="$threaded SNDConverterThreadTest"
 threaded="$threaded SNDDeviceCaptureThreadTest SNDDeviceCaptureTest"
 threaded="$threaded VIDDeviceThreadTest VIDDeviceTest"
 threaded="$threaded AIScriptAPI_SceneLookTest"
+threaded="$threaded CacheFileEntryTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
