@@ -35,49 +35,12 @@ std::string Folder( )
 
 } // namespace
 
-static void BM_CacheEntry_WriteThrough64MiB( benchmark::State &oState )
+// One download of kChunks chunks into the cache file sFile. bWaitEachChunk: each chunk waits for
+// the disk before the next is added; otherwise the file manager's frame runs once per chunk and
+// nobody waits for the disk until the last chunk is in (chunks that pile up go out together).
+static void WriteThrough( benchmark::State &oState, const char *pFile, bool bWaitEachChunk )
 {
-    const std::string sPath = Folder() + "/entry.cache";
-    const std::vector<char> aBlock(kChunkSize, 'c');
-    for (auto _ : oState)
-    {
-        FileManager oManager;
-        Kernel::GetInstance()->pFileManager = &oManager;
-        {
-            CacheFileEntry e;
-            e.SetName(String("bench.zvk"));
-            e.sLocalPath = String(sPath.c_str());
-            e.sContentLength.Format("%u", kChunkSize * kChunks);
-            auto Wait = [&] { while (e.FlushToDisk()) { oManager.Update(); std::this_thread::yield(); } };
-            // The received chunks exist before the clock runs: write() gets its block ready-made too.
-            oState.PauseTiming();
-            std::vector<Buffer *> aReceived(kChunks);
-            for (Buffer *&b : aReceived) { b = Memory::New<Buffer>(); b->AddData(kChunkSize, aBlock.data()); }
-            oState.ResumeTiming();
-            for (uint32_t i = 0; i < kChunks; ++i)
-            {
-                Buffer *b = aReceived[i];
-                e.oLock.Lock();
-                e.aChunks.Add(b);
-                e.oLock.Unlock();
-                e.SetTransferState(int64_t(kChunkSize) * kChunks, int64_t(kChunkSize) * (i + 1), i + 1 == kChunks);
-                if (i == 0) e.WriteCacheHeader(1);
-                else        e.FlushToDisk();
-                Wait();
-            }
-            if (std::filesystem::file_size(sPath) != uint64_t(kChunkSize) * kChunks + e.iDataOffset) oState.SkipWithError("size");
-        }
-        Kernel::GetInstance()->pFileManager = nullptr;
-    }
-    oState.SetBytesProcessed(oState.iterations() * int64_t(kChunkSize) * kChunks);
-}
-BENCHMARK(BM_CacheEntry_WriteThrough64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-// The same download as it arrives: each chunk is added and flushed, the file manager's frame runs,
-// and nobody waits for the disk until the last chunk is in (chunks that pile up go out together).
-static void BM_CacheEntry_WriteThroughArriving64MiB( benchmark::State &oState )
-{
-    const std::string sPath = Folder() + "/arriving.cache";
+    const std::string sPath = Folder() + pFile;
     const std::vector<char> aBlock(kChunkSize, 'c');
     for (auto _ : oState)
     {
@@ -102,7 +65,8 @@ static void BM_CacheEntry_WriteThroughArriving64MiB( benchmark::State &oState )
                 e.SetTransferState(int64_t(kChunkSize) * kChunks, int64_t(kChunkSize) * (i + 1), i + 1 == kChunks);
                 if (i == 0) e.WriteCacheHeader(1);
                 else        e.FlushToDisk();
-                oManager.Update();
+                if (!bWaitEachChunk) { oManager.Update(); continue; }
+                while (e.FlushToDisk()) { oManager.Update(); std::this_thread::yield(); }
             }
             while (e.FlushToDisk() || e.aChunks.GetCount() != 0) { oManager.Update(); std::this_thread::yield(); }
             if (std::filesystem::file_size(sPath) != uint64_t(kChunkSize) * kChunks + e.iDataOffset) oState.SkipWithError("size");
@@ -111,6 +75,11 @@ static void BM_CacheEntry_WriteThroughArriving64MiB( benchmark::State &oState )
     }
     oState.SetBytesProcessed(oState.iterations() * int64_t(kChunkSize) * kChunks);
 }
+
+static void BM_CacheEntry_WriteThrough64MiB( benchmark::State &oState )         { WriteThrough(oState, "/entry.cache", true); }
+BENCHMARK(BM_CacheEntry_WriteThrough64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+static void BM_CacheEntry_WriteThroughArriving64MiB( benchmark::State &oState ) { WriteThrough(oState, "/arriving.cache", false); }
 BENCHMARK(BM_CacheEntry_WriteThroughArriving64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Baseline: the same blocks with write() on one open descriptor.
