@@ -5,8 +5,10 @@
 // cache root.
 
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
 
 #include <cstdint>
 
@@ -20,6 +22,13 @@ class CacheFileEntry
 {
 public:
     enum Kind : uint16_t { kKindFile = 0, kKindPack = 1, kKindTemporary = 2, kKindStream = 3, kKindMainPack = 4 };
+
+    static constexpr uint32_t kMaxHeaderSize    = 254;          // of a "ZVC2" header, read with one 255-byte read
+    static constexpr uint32_t kMinHeaderSize    = 15;           // tag, day, size, four length bytes, 0x0A
+    static constexpr uint32_t kMaxHeaderDay     = 365;          // days of the year from 0
+    static constexpr uint32_t kCreatedDataOffset= 4;            // "ZEC2" files
+    static constexpr uint32_t kMaxMergedWrite   = 0x400000;     // chunks written through together, bytes
+    static constexpr int64_t  kMaxTransferSize  = 0x7FFFFFFE;   // counters stay signed 32-bit, -1 and -2 being codes
 
     enum Flag : uint32_t
     {
@@ -38,17 +47,27 @@ public:
     };
 
                 CacheFileEntry      ( )                             { }
-               ~CacheFileEntry      ( );
+               ~CacheFileEntry      ( );                            // its disk write taken off the queue first
                 CacheFileEntry      ( const CacheFileEntry & ) = delete;
     CacheFileEntry &operator=       ( const CacheFileEntry & ) = delete;
 
     void        SetName             ( const String &sNewName );     // and the kind it implies
     bool        LoadCacheHeader     ( const String &sPath );        // a "ZVC2" header; true at once for local and temporary entries
     bool        CheckCreatedFileTag ( const String &sPath );        // a "ZEC2" file; true for local and temporary entries
+    bool        WriteCacheHeader    ( uint32_t iDay );              // a new header (and the data behind it) queued for the disk file
+    bool        CheckCacheHeader    ( const String &sHeader );      // a response header against the cached copy; stores its validators
     float       GetReceiveProgress  ( bool bLoadPack );             // -1 unknown, -2 failed, 1 complete
-    bool        FlushToDisk         ( ) const                       { return (iFlags & kFlagWritePending) != 0; }
+    float       GetSendProgress     ( ) const;                      // -1 unknown, -2 failed, 1 finished
+    bool        FlushToDisk         ( );                            // the first chunk queued for the disk; true while a write is pending
     bool        LoadPackFromCache   ( );                            // a complete pack into the file manager, a file preloaded
-    void        SetTransferState    ( int32_t iNewExpected, int32_t iNewReceived, bool bLastBlock );
+    void        SetTransferState    ( int64_t iNewExpected, int64_t iNewReceived, bool bLastBlock );    // past 32 bits: failed
+
+    // The "ZVC2" header of a file with these texts, at most 254 bytes: the name is cut first, then
+    // validators that still do not fit are left out. Appended to oOut; returns its size.
+    static uint32_t BuildCacheHeader( uint32_t iDay, const String &sName, const String &sLastModified,
+                                      const String &sETag, const String &sContentLength, EngineCore::Buffer &oOut );
+
+    static bool RequiresValidatedPacks( );                          // the running game's switch: cached packs checked before use
 
     bool        HasFlag             ( uint32_t f ) const            { return (iFlags & f) != 0; }
     void        SetFlag             ( uint32_t f )                  { iFlags |= f; }
@@ -65,6 +84,8 @@ public:
     String                  sETag;
     String                  sContentLength;
     EngineCore::Array<EngineCore::Buffer *, 0> aChunks;             // owned, oldest first
+    EngineCore::FileManager::FileEntry *pDiskWrite  = nullptr;      // owned; made on the first flush
+    EngineCore::Thread::Mutex oLock;                                // guards the chunk queue
     int32_t                 iReceived           = -1;
     int32_t                 iExpected           = 0;
     int32_t                 iSent               = -1;

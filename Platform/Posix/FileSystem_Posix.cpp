@@ -345,6 +345,19 @@ bool FileSystem_Posix::WriteFileAtomic( const char *pPath, const void *pData, si
     return bOk;
 }
 
+// One open, write and close on the descriptor: no stream buffer between the caller's bytes and the file.
+bool FileSystem_Posix::AppendToFile( const char *pPath, const void *pData, size_t iSize )
+{
+    char aPath[kMaxPathLength];
+    if (!MapPath(pPath, aPath)) return false;
+    int f;
+    do f = ::open(aPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    while (f < 0 && errno == EINTR);
+    if (f < 0) return false;
+    const bool bOk = iSize == 0 || (pData != nullptr && WriteAll(f, pData, iSize));
+    return ::close(f) == 0 && bOk;
+}
+
 bool FileSystem_Posix::MakeDirectory( const char *pPath )
 {
     char aPath[kMaxPathLength];

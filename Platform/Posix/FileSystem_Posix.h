@@ -64,6 +64,7 @@ public:
     static bool         CopyFile            ( const char *pFrom, const char *pTo, bool bFailIfExists );
     static bool         ProbeWritable       ( const char *pPath );  // can be written; an existing file is left as it is
     static bool         WriteFileAtomic     ( const char *pPath, const void *pData, size_t iSize );  // "<path>.tmp", sync, rename
+    static bool         AppendToFile        ( const char *pPath, const void *pData, size_t iSize );  // created when missing, as "ab"
     static void         SetFaultHook        ( FaultHook p )         { pFaultHook = p; }
 
     // Folders

@@ -525,11 +525,24 @@ void AIStack::ForgetTemporaryHandles( const void *pPointer )
     }
 }
 
-// Nodes and attributes about to be destroyed: only scanned while value entries exist. The walk
-// keeps its own stack, so deep branches cannot overflow the call stack.
+// Nodes and attributes about to be destroyed: only scanned while value entries exist, and below
+// the branch's top only while an element or attribute entry lives (a document entry never names a
+// node inside a branch, so it alone would make every replaced document walk its whole old
+// content). The walk keeps its own stack, so deep branches cannot overflow the call stack.
 void AIStack::ForgetXMLBranchHandles( const XMLNode *pNode )
 {
     if (pNode == nullptr || iValueHandleCount == 0) return;
+    bool bNodeEntries = false;
+    for (const Handle &o : aTemporaryHandles)
+    {
+        const uint32_t k = o.iKind & 0xFFu;
+        if (o.pPointer && (k == kHandleXMLElement || k == kHandleXMLAttribute)) { bNodeEntries = true; break; }
+    }
+    if (!bNodeEntries)
+    {
+        ForgetTemporaryHandles(pNode);
+        return;
+    }
     std::vector<const XMLNode *> aPending(1, pNode);
     while (!aPending.empty() && iValueHandleCount)
     {

@@ -592,6 +592,7 @@ bool FileManager::WriteFile( FileEntry *pEntry )
 bool FileManager::RemoveWriteFile( const String &sName )
 {
     bool bFound = false;
+    aLocks[kLockWriteDisk].Lock();                              // a write in progress ends first
     aLocks[kLockWrite].Lock();
     FileEntry *pCurrent = pCurrentWrite.load(std::memory_order_acquire);
     // An entry that a table shares goes back to it whole; any other is freed.
@@ -618,6 +619,7 @@ bool FileManager::RemoveWriteFile( const String &sName )
         }
     }
     aLocks[kLockWrite].Unlock();
+    aLocks[kLockWriteDisk].Unlock();
     return bFound;
 }
 
@@ -902,21 +904,23 @@ bool FileManager::CheckCurrentValidation( )
     return bCheck;
 }
 
+// The disk work runs under the disk-write lock only: the write lock guards the queue and the
+// current write, so the main thread's queries and queuing never wait for the disk. Whoever drops
+// the current write (RemoveWriteFile, Reset) takes the disk-write lock first.
 bool FileManager::WriteCurrent( )
 {
+    if (!aLocks[kLockWriteDisk].TryLock()) return false;
     aLocks[kLockWrite].Lock();
     FileEntry *e = pCurrentWrite.load(std::memory_order_acquire);
     const bool bWrite = e && e->Has(FileEntry::kFlagReady) && !e->sName.IsEmpty();
+    if (bWrite) e->Clear(FileEntry::kFlagReady);
+    aLocks[kLockWrite].Unlock();
     if (bWrite)
     {
-        e->Clear(FileEntry::kFlagReady);
         bool bOk;
         if (e->iParameter != 0)
         {
-            FILE *f = FileSystem_Posix::Open(e->sName.GetSafeBuffer(), "ab");
-            const uint32_t n = e->oData.GetDataSize();
-            bOk = f != nullptr && (n == 0 || std::fwrite(e->oData.GetData(), 1, n, f) == n);
-            if (f && std::fclose(f) != 0) bOk = false;
+            bOk = FileSystem_Posix::AppendToFile(e->sName.GetSafeBuffer(), e->oData.GetData(), e->oData.GetDataSize());
         }
         else
         {
@@ -931,9 +935,10 @@ bool FileManager::WriteCurrent( )
             std::snprintf(aText, sizeof(aText), "Could not write file '%s'", e->sName.GetSafeBuffer());
             Log::Warning(3, aText);
         }
+        // Last touch of the entry: once done is seen, Update may free it.
         bWriteDone.store(true, std::memory_order_release);
     }
-    aLocks[kLockWrite].Unlock();
+    aLocks[kLockWriteDisk].Unlock();
     return bWrite;
 }
 
@@ -1234,6 +1239,7 @@ void FileManager::Reset( )
     // in the write queue at the same time): all are gathered, sorted and freed past duplicates.
     Array<FileEntry *, 32> aAll;
     auto Gather = [&]( FileEntry *e ) { if (e) aAll.Add(e); };
+    aLocks[kLockWriteDisk].Lock();
     aLocks[kLockWrite].Lock();
     Gather(pCurrentWrite.load(std::memory_order_acquire));
     pCurrentWrite.store(nullptr, std::memory_order_release);
@@ -1241,6 +1247,7 @@ void FileManager::Reset( )
     for (uint32_t i = 0; i < oWriteQueue.GetCount(); ++i) Gather(*oWriteQueue.GetAt(i));
     oWriteQueue.Empty();
     aLocks[kLockWrite].Unlock();
+    aLocks[kLockWriteDisk].Unlock();
 
     aLocks[kLockPreloadQueue].Lock();
     for (uint32_t i = 0; i < oPreloadQueue.GetCount(); ++i) Gather(*oPreloadQueue.GetAt(i));

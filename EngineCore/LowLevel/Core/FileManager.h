@@ -129,7 +129,7 @@ public:
     Thread::Mutex &GetPakReadLock       ( )                         { return aLocks[kLockPakRead]; }  // around every read of a pack's bytes
 
 private:
-    enum Lock { kLockPak, kLockPakWorker, kLockPakRead, kLockPreloadQueue, kLockCurrentPreload, kLockCurrentValidation, kLockWrite, kLockStream, kLockCount };
+    enum Lock { kLockPak, kLockPakWorker, kLockPakRead, kLockPreloadQueue, kLockCurrentPreload, kLockCurrentValidation, kLockWrite, kLockStream, kLockWriteDisk, kLockCount };
     typedef Queue<FileEntry *, 32> EntryQueue;
 
     // Worker passes (each true when it did some work)

@@ -2,6 +2,7 @@
 // and entries that die with their value.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
@@ -9,6 +10,9 @@
 #include "support/AIGame.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 
@@ -105,6 +109,42 @@ TEST_F(AIStackHandlesTest, EntriesDieWithTheValueTheyName)
     b.SetType(AIVariable::eTypeNil);
     EXPECT_EQ(Kind(hXML), 0u);
     g.pStack->Reset();
+}
+
+// A branch about to be destroyed: entries naming its top, any node below it or any attribute in it
+// die; entries naming other nodes, documents or values live on. With document entries alone the
+// top is still looked at (cases where only documents exist take the short way).
+TEST_F(AIStackHandlesTest, BranchEntriesDieWithTheBranchWhateverElseLives)
+{
+    XMLObject oDoc, oOther;
+    ASSERT_TRUE(oDoc.CreateFromString("<a><b x=\"1\"><c y=\"2\"/></b><d/></a>"));
+    ASSERT_TRUE(oOther.CreateFromString("<e/>"));
+    XMLNode *a = oDoc.GetDocument().RootElement(), *b = a->GetChild(0u), *c = b->GetChild(0u), *d = a->GetChild(1u);
+    XMLNode *e = oOther.GetDocument().RootElement();
+    struct Entry { uint8_t iKind; const void *p; bool bDies; };
+    struct Case { const char *pName; std::vector<Entry> aEntries; };
+    const Case aCases[] = {
+        { "elements and attributes", { { AIStack::kHandleXMLElement, c, true }, { AIStack::kHandleXMLAttribute, c->GetAttr(0u), true },
+                                       { AIStack::kHandleXMLAttribute, b->GetAttr(0u), true }, { AIStack::kHandleXMLElement, d, false },
+                                       { AIStack::kHandleXMLElement, e, false }, { AIStack::kHandleXMLObject, &oDoc, false } } },
+        { "the top itself",          { { AIStack::kHandleXMLElement, b, true }, { AIStack::kHandleXMLObject, &oOther, false } } },
+        { "documents only",          { { AIStack::kHandleXMLObject, &oDoc, false }, { AIStack::kHandleXMLObject, &oOther, false } } },
+        { "a document entry on the top", { { AIStack::kHandleXMLObject, b, true }, { AIStack::kHandleXMLObject, &oDoc, false } } },
+        { "a forgotten element entry", { { AIStack::kHandleXMLElement, a, false }, { AIStack::kHandleXMLObject, &oDoc, false } } },
+    };
+    for (const Case &k : aCases)
+    {
+        std::vector<uint32_t> aHandles;
+        for (const Entry &o : k.aEntries) aHandles.push_back(g.pStack->CreateTemporaryHandle(o.iKind, const_cast<void *>(o.p), false));
+        if (std::string(k.pName) == "a forgotten element entry") g.pStack->ForgetTemporaryHandles(a);
+        g.pStack->ForgetXMLBranchHandles(b);
+        for (size_t i = 0; i < aHandles.size(); ++i)
+        {
+            const bool bForgotten = std::string(k.pName) == "a forgotten element entry" && i == 0;
+            EXPECT_EQ(Kind(aHandles[i]), k.aEntries[i].bDies || bForgotten ? 0u : uint32_t(k.aEntries[i].iKind)) << k.pName << " entry " << i;
+        }
+        g.pStack->Reset();
+    }
 }
 
 } // namespace

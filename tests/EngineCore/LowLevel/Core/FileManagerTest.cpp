@@ -6,10 +6,13 @@
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "support/TempTree.h"
 #include "tools/lib/PakWriter.h"
+#include "Platform/Posix/FileSystem_Posix.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -286,6 +289,47 @@ TEST_F(FileManagerTest, SharedWritesGoBackToTheirTable)
     ASSERT_TRUE(oManager.OpenPreloadedFile(sName, b, 0, 0));
     EXPECT_EQ(Text(b), "kept");
     EXPECT_TRUE(oManager.RemovePreloadedFile(sName));                    // freed here
+}
+
+// The worker's disk write holds up none of the main thread's write queries or queuing; removing
+// the write in progress waits for it to end, and the file is whole.
+namespace {
+std::atomic<bool> bDiskHeld { false }, bDiskRelease { false };
+bool HoldTheDisk( const char *pStep )
+{
+    if (std::strcmp(pStep, "write") != 0) return true;
+    bDiskHeld = true;
+    for (int i = 0; i < 5000 && !bDiskRelease; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+} // namespace
+
+TEST_F(FileManagerTest, AWriteInProgressHoldsUpNoQueryAndEndsBeforeItsRemoval)
+{
+    bDiskHeld = bDiskRelease = false;
+    FileSystem_Posix::SetFaultHook(HoldTheDisk);
+    Buffer oData, oMore;
+    oData.AddData(5, "hello");
+    oMore.AddData(4, "more");
+    const String sName(W("held.txt").c_str()), sNext(W("next.txt").c_str());
+    ASSERT_TRUE(oManager.WriteFile(sName, oData));
+    ASSERT_TRUE(Pump([&] { return bDiskHeld.load(); }));
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_TRUE(oManager.IsFileWriting(sName));
+    EXPECT_TRUE(oManager.WriteFile(sNext, oMore));
+    EXPECT_EQ(oManager.GetPendingWriteFileCount(), 1u);
+    oManager.Update();
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(2));
+    EXPECT_FALSE(t.Exists("w/held.txt"));
+
+    std::thread oRelease([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); bDiskRelease = true; });
+    EXPECT_FALSE(oManager.RemoveWriteFile(sName));                       // the current one: no queued write found
+    oRelease.join();
+    FileSystem_Posix::SetFaultHook(nullptr);
+    EXPECT_FALSE(oManager.IsFileWriting(sName));
+    EXPECT_EQ(t.Read("w/held.txt"), "hello");
+    ASSERT_TRUE(Pump([&] { return !oManager.IsFileWriting(sNext); }));
+    EXPECT_EQ(t.Read("w/next.txt"), "more");
 }
 
 TEST_F(FileManagerTest, RemovingQueuedWork)

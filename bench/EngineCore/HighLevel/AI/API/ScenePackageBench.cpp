@@ -60,16 +60,27 @@ void RunChunk( benchmark::State &s, const std::string &sChunk, lua_CFunction pRa
 {
     VelmoTest::ScriptWorld &w = World();
     lua_State *L = w.L();
-    // Each run starts from an empty handle table (the stack reset), so none pays for another's growth
-    for (auto _ : s)
+    // Each run starts from an empty handle table (the stack reset). The table keeps its storage, so
+    // the first run in the process also pays for growing it and touching its pages for the first
+    // time (a million entries: about 16 MiB); each case run here goes once before the clock, so that cost is
+    // charged to none of them rather than to whichever happens to run first.
+    auto Prepare = [&]
     {
-        s.PauseTiming();
         w.pStack->Reset();
-        if (luaL_loadstring(L, sChunk.c_str()) != 0) { s.SkipWithError("chunk"); lua_settop(L, 0); return; }
+        if (luaL_loadstring(L, sChunk.c_str()) != 0) return false;
         if (pRaw) lua_pushcfunction(L, pRaw);
         else { lua_getglobal(L, "scene"); lua_getfield(L, -1, pFunction); lua_remove(L, -2); }
         const uint32_t h = w.pStack->CreateTemporaryHandle(AIStack::kHandleScene, w.pScene, false);
         lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+        return true;
+    };
+    if (!Prepare()) { s.SkipWithError("chunk"); lua_settop(L, 0); return; }
+    lua_call(L, 2, 0);
+    Messages().GetAIMessageBuffer().Empty(false);
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        if (!Prepare()) { s.SkipWithError("chunk"); lua_settop(L, 0); return; }
         s.ResumeTiming();
         lua_call(L, 2, 0);
         s.PauseTiming();

@@ -1,7 +1,10 @@
 // Package xml in the script test world, one run each: xml.getElementName from a Lua loop of
 // 1,000,000 calls against a raw lua_CFunction doing the same resolve and push (target: at most
 // 2x); xml.createFromString of a 1 MiB document against XMLObject::CreateFromString from C++
-// (1.1x); xml.toString of its root against XMLNode::GetXML from C++ (1.2x).
+// (1.1x); xml.toString of its root against XMLNode::GetXML from C++ (1.2x). Each of these four
+// cases does its operation once before the clock: the first 1 MiB parse or write in the process
+// grows the shared node store and string pools, which would otherwise be charged to whichever
+// case happens to run first.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "support/ScriptWorld.h"
@@ -81,12 +84,14 @@ void ScriptCall( benchmark::State &s, const char *pCall, bool bParsedFirst )
     if (luaL_loadbuffer(L, sChunk.c_str(), sChunk.size(), "call") != 0) { s.SkipWithError("chunk"); return; }
     const int iChunk = lua_gettop(L);
     const uint32_t h = w.pStack->CreateTemporaryHandle(AIStack::kHandleXMLObject, &oDoc, false);
-    for (auto _ : s)
+    auto Call = [&]
     {
         lua_pushvalue(L, iChunk);
         lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
         lua_call(L, 1, 0);
-    }
+    };
+    Call();                                 // warm-up outside the clock, as for the baselines
+    for (auto _ : s) Call();
     lua_settop(L, 0);
     w.pStack->Reset();
 }
@@ -99,6 +104,7 @@ void BM_ToString_Script( benchmark::State &s )             { ScriptCall(s, "xml.
 void BM_CreateFromString_Baseline( benchmark::State &s )
 {
     XMLObject oDoc;
+    oDoc.CreateFromString(Document().c_str());      // warm-up outside the clock
     for (auto _ : s) benchmark::DoNotOptimize(oDoc.CreateFromString(Document().c_str()));
 }
 
@@ -106,6 +112,7 @@ void BM_ToString_Baseline( benchmark::State &s )
 {
     XMLObject oDoc;
     oDoc.CreateFromString(Document().c_str());
+    benchmark::DoNotOptimize(oDoc.GetDocument().RootElement()->GetXML(nullptr));   // warm-up
     for (auto _ : s) benchmark::DoNotOptimize(oDoc.GetDocument().RootElement()->GetXML(nullptr));
 }
 
