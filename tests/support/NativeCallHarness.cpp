@@ -1,5 +1,7 @@
 #include "support/NativeCallHarness.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
+#include "EngineCore/Vlmx/AINativeAPI.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/Kernel/Kernel.h"
 
@@ -124,6 +126,20 @@ NativeCallHarness::Outcome NativeCallHarness::CallNative( VLMX::NativeCallback p
         o.bCanaryKept = CanaryKept(o.aResults, uint32_t(n), VLMX::kMaxResultCount);
     });
     return o;
+}
+
+NativeCallHarness::Outcome NativeCallHarness::CallNative( const char *pName, std::initializer_list<Arg> aArguments )
+{
+    const uint32_t iSlot = NativeAPIRegistration::FindSlotByName(pName);
+    const AINativeAPI *pAPI = Kernel::GetInstance()->GetAINativeAPI();
+    const VLMX::NativeCallback p = (pAPI && iSlot < VLMX::AIEngineAPI::kSlotCount) ? pAPI->aSlots[iSlot] : nullptr;
+    if (p == nullptr)
+    {
+        Outcome o;
+        o.sResults = "<no callback>";
+        return o;
+    }
+    return CallNative(p, aArguments);
 }
 
 } // namespace VelmoTest

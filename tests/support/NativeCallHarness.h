@@ -54,6 +54,9 @@ public:
 
     // One outermost AI call that calls the callback once
     Outcome     CallNative      ( VLMX::NativeCallback pCallback, std::initializer_list<Arg> aArguments );
+    // The same with the callback that the kernel's engine API object holds for "package.function";
+    // an unknown name or an empty slot gives iReturned -1 and the results "<no callback>"
+    Outcome     CallNative      ( const char *pName, std::initializer_list<Arg> aArguments );
     // One outermost AI call that runs the code (several callbacks, checks made inside the call)
     void        Within          ( const std::function<void( )> &f );
 

@@ -333,6 +333,16 @@ TEST_F(NativeCallFrameTest, TheCanaryCatchesResultsPastTheCount)
     EXPECT_TRUE(o.bCanaryKept);
 }
 
+TEST_F(NativeCallFrameTest, CallsByNameGoThroughTheKernelsTable)
+{
+    for (const char *p : { "hud.getListItemIconAt", "ai.getVariable", "nothing" })
+    {
+        const auto r = w->CallNative(p, { });
+        EXPECT_EQ(r.iReturned, -1) << p;
+        EXPECT_EQ(r.sResults, "<no callback>") << p;
+    }
+}
+
 namespace {
 
 // A plug-in whose engine events call callbacks that return texts and handles
