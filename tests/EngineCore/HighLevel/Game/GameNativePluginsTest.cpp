@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "EngineCore/Vlmx/AINativeAPI.h"
 #include "EngineCore/Vlmx/Plugin.h"
 #include "EngineCore/Vlmx/PluginRegistry.h"
 #include "support/TempTree.h"
@@ -374,6 +375,40 @@ TEST_F(GameNativePluginsTest, FailuresLeaveNoEntryAndForcedLoadingKeepsPlugins)
     EXPECT_EQ(o.Record().find("get plugin"), o.Record().rfind("get plugin"));   // opened once
     EXPECT_FALSE(g->ForceAllNativePluginsToBeLoaded(false));
     EXPECT_FALSE(g->IsNativePluginRegistered(String("Kept")));
+}
+
+// A plug-in with an engine API object of its own gets the engine's callbacks in it, calls them by
+// name through the kit's header, and reads the exported constant records with the engine's layout.
+TEST_F(GameNativePluginsTest, APluginsOwnEngineAPIObjectIsFilled)
+{
+    PakFile::bAllowUnsignedPlugins = true;
+    const std::string sPath = AddPlugin("E", Manifest(" name=\"WithAPI\"", kLinux, ""));
+    PluginControls &o = Controls("E");
+    auto pfnOffer  = reinterpret_cast<void (*)( bool )>(dlsym(o.pHandle, "TestPlugin_OfferEngineAPI"));
+    auto pfnFilled = reinterpret_cast<uint32_t (*)( )>(dlsym(o.pHandle, "TestPlugin_FilledSlotCount"));
+    auto pfnCall   = reinterpret_cast<int (*)( )>(dlsym(o.pHandle, "TestPlugin_CallSystemGetOSType"));
+    auto pfnPort   = reinterpret_cast<float (*)( )>(dlsym(o.pHandle, "TestPlugin_ReadDefaultServerPort"));
+    auto pfnLayout = reinterpret_cast<void (*)( size_t *, size_t *, size_t * )>(dlsym(o.pHandle, "TestPlugin_Layout"));
+    ASSERT_TRUE(pfnOffer && pfnFilled && pfnCall && pfnPort && pfnLayout);
+    pfnOffer(true);
+    aMessages.clear();
+    ASSERT_TRUE(g->RegisterNativePlugin(String("E")));
+    const Corvane::EngineCore::AINativeAPI *pEngine = k.GetAINativeAPI();
+    ASSERT_NE(pEngine, nullptr);
+    uint32_t iEngine = 0;
+    for (VLMX::NativeCallback p : pEngine->aSlots) iEngine += p != nullptr;
+    EXPECT_EQ(pfnFilled(), iEngine) << "the plug-in's object holds what the engine's holds";
+    EXPECT_TRUE(Logged(aMessages, "Registered "));
+    const int iExpected = pEngine->aSlots[VLMX::AIEngineAPI::kSlot_system_getOSType] ? 1 : 0;
+    EXPECT_EQ(pfnCall(), iExpected) << "a named call through the plug-in's object";
+    EXPECT_EQ(pfnPort(), 5354.0f) << "an exported record read from the plug-in";
+    size_t iValue = 0, iOffset = 0, iHud = 0;
+    pfnLayout(&iValue, &iOffset, &iHud);
+    EXPECT_EQ(iValue, sizeof(VLMX::AIVariable));
+    EXPECT_EQ(iOffset, offsetof(VLMX::AIEngineAPI::ObjectPackage, kTypeCollider));
+    EXPECT_EQ(iHud, sizeof(VLMX::AIEngineAPI::HudPackage));
+    pfnOffer(false);
+    (void)sPath;
 }
 
 namespace {
