@@ -157,10 +157,21 @@ extern "C" __attribute__((visibility("default"))) uint32_t TestPlugin_FilledSlot
 }
 
 // A named call through the plug-in's object: the callback's result count, 0 for an empty slot
-extern "C" __attribute__((visibility("default"))) int TestPlugin_CallSystemGetOSType( )
+extern "C" __attribute__((visibility("default"))) int TestPlugin_CallXmlGetRootElement( )
 {
     VLMX::AIVariable aResults[VLMX::kMaxResultCount];
-    return oEngineAPI.system_getOSType(0, nullptr, aResults);
+    return oEngineAPI.xml_getRootElement(0, nullptr, aResults);
+}
+
+// The list the library was built with: its slot count and the slot it gives an identifier
+extern "C" __attribute__((visibility("default"))) uint32_t TestPlugin_SlotCount( )
+{
+    return VLMX::AIEngineAPI::kSlotCount;
+}
+
+extern "C" __attribute__((visibility("default"))) uint32_t TestPlugin_SlotOf( uint32_t iIdentifier )
+{
+    return VLMX::AIEngineAPI::FindSlot(iIdentifier);
 }
 
 // A member of an exported constant record, and the layout the library was built with
