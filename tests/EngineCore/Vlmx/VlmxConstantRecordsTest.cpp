@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -89,7 +90,91 @@ template<class R> std::vector<std::string> NamesOf( const char *pPackage )
     return a;
 }
 
+struct ScriptConstant
+{
+    std::string sPackage;
+    std::string sName;
+    float       fValue;
+};
+
+// The script packages' constants, from their own record files (transcribed apart from the records)
+std::vector<ScriptConstant> ScriptConstants( )
+{
+    std::vector<ScriptConstant> a;
+    std::string sPackage;
+#define VELMO_SCRIPT_PACKAGE( Class, Name ) sPackage = Name;
+#define VELMO_SCRIPT_FUNCTION( Name, Function, Results, Parameters, Note, Hidden )
+#define VELMO_SCRIPT_CONSTANT( Name, Value, Hidden ) a.push_back({ sPackage, #Name, float(Value) });
+#define VELMO_NATIVE_CALLBACK( Package, Function, Callback )
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_AI.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Animation.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Application.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Cache.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Camera.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Collider.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Debug.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Dynamics.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Group.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HashTable.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Input.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Light.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Log.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Math.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Mesh.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Microphone.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Music.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Navigation.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Network.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Object.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_PixelMap.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Projector.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Scene.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Sensor.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Server.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Session.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Sfx.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Shape.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Sound.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_String.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_System.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Table.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_User.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Video.inc"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_XML.inc"
+#undef VELMO_SCRIPT_PACKAGE
+#undef VELMO_SCRIPT_FUNCTION
+#undef VELMO_SCRIPT_CONSTANT
+#undef VELMO_NATIVE_CALLBACK
+    return a;
+}
+
 } // namespace
+
+TEST(VlmxConstantRecordsTest, MembersAgreeWithTheScriptConstantsOfTheSameName)
+{
+    std::istringstream i(Dump());
+    std::map<std::string, uint32_t> aBits;
+    std::string p, n, t, b;
+    while (i >> p >> n)
+    {
+        if (n == "-") continue;
+        i >> t >> b;
+        aBits[p + "." + n] = uint32_t(std::stoul(b, nullptr, 16));
+    }
+    std::map<std::string, int> aMatched;
+    for (const ScriptConstant &c : ScriptConstants())
+    {
+        const auto it = aBits.find(c.sPackage + "." + c.sName);
+        if (it == aBits.end()) continue;
+        uint32_t iBits;
+        std::memcpy(&iBits, &c.fValue, 4);
+        EXPECT_EQ(it->second, iBits) << c.sPackage << "." << c.sName;
+        ++aMatched[c.sPackage];
+    }
+    for (const char *pPackage : { "cache", "debug", "light", "math", "object", "projector", "scene", "sensor" })
+        EXPECT_GT(aMatched[pPackage], 0) << pPackage;
+}
 
 TEST(VlmxConstantRecordsTest, EveryMemberMatchesTheTranscription)
 {
