@@ -36,7 +36,7 @@ public:
     // Construction and assignment (the padding is never written)
     constexpr           AIVariable          ( )                         : iType(eTypeNil), uPayload{} { }
     template<AIVariableInteger T> AIVariable( T i )                     { SetNumberValue(float(i)); }
-                        AIVariable          ( float f )                 { SetNumberValue(f); }
+    constexpr           AIVariable          ( float f )                 : iType(eTypeNumber), uPayload{} { uPayload.fNumber = f; }
                         AIVariable          ( bool b )                  { SetBooleanValue(b); }
                         AIVariable          ( const char *p )           { SetStringValue(p); }
                         AIVariable          ( const void *p )           { SetHandleValue(p); }

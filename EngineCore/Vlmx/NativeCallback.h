@@ -4,7 +4,13 @@
 
 #include "EngineCore/Vlmx/AIVariable.h"
 
+#include <cstdint>
+
 namespace VLMX {
+
+// Room the engine gives a callback's results: no callback writes more, and a plug-in function
+// called from a script has this many values for its arguments and for its results.
+constexpr uint32_t kMaxResultCount = 32;
 
 typedef int (*NativeCallback)( int iArgumentCount, const AIVariable *pArguments, AIVariable *pResults );
 

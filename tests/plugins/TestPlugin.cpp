@@ -3,9 +3,11 @@
 // before the library is registered, and a record of every call the engine makes on it. The test
 // reaches the record and the settings through the library's C functions.
 
+#include "EngineCore/Vlmx/AIEngineAPI.h"
 #include "EngineCore/Vlmx/AudioBackend.h"
 #include "EngineCore/Vlmx/Plugin.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,7 @@ std::string     sRecord;
 uint32_t        iVersion        = 0x01090200;
 bool            bOffersNoPlugin = false;
 bool            bAudioStarts    = true;
+bool            bOffersEngineAPI = false;
 
 void Note( const std::string &s ) { sRecord += s; sRecord += '\n'; }
 
@@ -80,6 +83,14 @@ public:
 };
 
 Package oTest("plugtest", kTestFunctions, 2), oPrint("print", kPrintFunctions, 1);
+
+// The plug-in's own engine API object, filled by the engine through the kit's inline receiver
+class EngineAPI : public VLMX::AIEngineAPI
+{
+public:
+    void        RegisterCallback    ( uint32_t iIdentifier, VLMX::NativeCallback p ) override { StoreCallback(iIdentifier, p); }
+};
+EngineAPI oEngineAPI;
 Backend oBackend;
 
 class TestPlugin : public VLMX::Plugin
@@ -87,7 +98,7 @@ class TestPlugin : public VLMX::Plugin
 public:
     uint32_t            GetSDKVersion       ( ) override                { return iVersion; }
     void                SetContentsDirectory( const char *p ) override  { Note(std::string("contents ") + (p ? p : "(null)")); }
-    VLMX::AIEngineAPI  *GetEngineAPI        ( ) override                { return nullptr; }
+    VLMX::AIEngineAPI  *GetEngineAPI        ( ) override                { return bOffersEngineAPI ? &oEngineAPI : nullptr; }
     uint32_t            GetAPIPackageCount  ( ) override                { return 2; }
     VLMX::APIPackage   *GetAPIPackageAt     ( uint32_t i ) override     { return i == 0 ? &oTest : i == 1 ? &oPrint : nullptr; }
     void                SetJavaVM           ( void *p ) override        { Note(p ? "java vm" : "java vm null"); }
@@ -130,4 +141,48 @@ extern "C" __attribute__((visibility("default"))) const char *TestPlugin_Record(
 extern "C" __attribute__((visibility("default"))) void TestPlugin_ClearRecord( )
 {
     sRecord.clear();
+}
+
+// Offers the plug-in's own engine API object from now on (off at load: the loader's tests keep their record)
+extern "C" __attribute__((visibility("default"))) void TestPlugin_OfferEngineAPI( bool b )
+{
+    bOffersEngineAPI = b;
+}
+
+extern "C" __attribute__((visibility("default"))) uint32_t TestPlugin_FilledSlotCount( )
+{
+    uint32_t n = 0;
+    for (VLMX::NativeCallback p : oEngineAPI.aSlots) n += p != nullptr;
+    return n;
+}
+
+// A named call through the plug-in's object: the callback's result count, 0 for an empty slot
+extern "C" __attribute__((visibility("default"))) int TestPlugin_CallXmlGetRootElement( )
+{
+    VLMX::AIVariable aResults[VLMX::kMaxResultCount];
+    return oEngineAPI.xml_getRootElement(0, nullptr, aResults);
+}
+
+// The list the library was built with: its slot count and the slot it gives an identifier
+extern "C" __attribute__((visibility("default"))) uint32_t TestPlugin_SlotCount( )
+{
+    return VLMX::AIEngineAPI::kSlotCount;
+}
+
+extern "C" __attribute__((visibility("default"))) uint32_t TestPlugin_SlotOf( uint32_t iIdentifier )
+{
+    return VLMX::AIEngineAPI::FindSlot(iIdentifier);
+}
+
+// A member of an exported constant record, and the layout the library was built with
+extern "C" __attribute__((visibility("default"))) float TestPlugin_ReadDefaultServerPort( )
+{
+    return NumberOf(VLMX::network.kDefaultServerPort);
+}
+
+extern "C" __attribute__((visibility("default"))) void TestPlugin_Layout( size_t *pValueSize, size_t *pColliderOffset, size_t *pHudSize )
+{
+    *pValueSize = sizeof(VLMX::AIVariable);
+    *pColliderOffset = offsetof(VLMX::AIEngineAPI::ObjectPackage, kTypeCollider);
+    *pHudSize = sizeof(VLMX::AIEngineAPI::HudPackage);
 }

@@ -329,6 +329,7 @@ AIStack &AIStack::operator=( const AIStack &o )
     iNativeStringPoolSize   = o.iNativeStringPoolSize;
     aTemporaryHandles       = o.aTemporaryHandles;
     iValueHandleCount       = o.iValueHandleCount;
+    iCountedHandleCount     = o.iCountedHandleCount;
     oRegisteredAIModels     = o.oRegisteredAIModels;
     oRegisteredGlobalTables = o.oRegisteredGlobalTables;
     aNativePlugins          = o.aNativePlugins;
@@ -492,14 +493,18 @@ Resource *CountedResource( uint32_t iKind, void *p )
 
 } // namespace
 
-uint32_t AIStack::CreateTemporaryHandle( uint8_t iKind, void *pPointer, bool bOwned )
+uint32_t AIStack::CreateTrackedHandle( uint8_t iKind, void *pPointer, bool bOwned )
 {
     Handle o { iKind, pPointer };
     if (bOwned) o.iKind |= kHandleOwned;
     if (aTemporaryHandles.Add(o) == Array<Handle, kMemAI>::kInvalidIndex) return kInvalidHandle;
     if (bOwned) iFlags |= 1u;
     if (IsValueKind(iKind)) ++iValueHandleCount;
-    if (Resource *r = CountedResource(iKind, pPointer)) r->AddRef();
+    if (Resource *r = CountedResource(iKind, pPointer))
+    {
+        r->AddRef();
+        ++iCountedHandleCount;
+    }
     return aTemporaryHandles.GetCount();
 }
 
@@ -521,7 +526,11 @@ void AIStack::ForgetTemporaryHandles( const void *pPointer )
         Resource *r = CountedResource(o.iKind, o.pPointer);
         o.iKind = 0;
         o.pPointer = nullptr;
-        if (r) r->Release();
+        if (r)
+        {
+            if (iCountedHandleCount) --iCountedHandleCount;
+            r->Release();
+        }
     }
 }
 
@@ -560,6 +569,14 @@ void AIStack::ClearTemporaryHandles( )
     iValueHandleCount = 0;
     const bool bOwned = (iFlags & 1u) != 0;
     iFlags &= ~1u;
+    // Nothing to give back or free: the entries go without a walk
+    const bool bCounted = iCountedHandleCount != 0;
+    iCountedHandleCount = 0;
+    if (!bOwned && !bCounted)
+    {
+        aTemporaryHandles.RemoveAll(false);
+        return;
+    }
     for (Handle &o : aTemporaryHandles)
     {
         if (o.pPointer == nullptr) continue;

@@ -83,7 +83,7 @@ public:
 
     // Temporary handles: 1-based numbers, valid until the table is cleared. Pixel map and mesh
     // entries (kinds 15, 16) hold a counted reference to their resource until then.
-    uint32_t    CreateTemporaryHandle   ( uint8_t iKind, void *pPointer, bool bOwned );   // kInvalidHandle when full
+    uint32_t    CreateTemporaryHandle   ( uint8_t iKind, void *pPointer, bool bOwned );   // kInvalidHandle when full; inline below
     Handle     *GetTemporaryHandle      ( uint32_t iHandle );                            // null for 0 or past the count
     uint32_t    GetTemporaryHandleCount ( ) const                   { return aTemporaryHandles.GetCount(); }
     void        ForgetTemporaryHandles  ( const void *pPointer );   // entries naming it become dead (kind 0)
@@ -137,6 +137,8 @@ private:
     static void *LuaAllocate            ( void *pUser, void *pOld, size_t iOldSize, size_t iNewSize );
     bool        Reinit_Lua              ( );
     void        ClearTemporaryHandles   ( );
+    uint32_t    CreateTrackedHandle     ( uint8_t iKind, void *pPointer, bool bOwned );   // owned, value and counted kinds
+    static bool IsPlainHandleKind       ( uint8_t iKind )           { return iKind < kHandleTable || iKind == kHandleServer || iKind == kHandleSession; }
     void        CloseLua                ( );
     bool        RunScript               ( const Script *pScript, AIModel *pModel );
     bool        RunScriptChunk          ( const Script &oScript, const Array<String, 0> &aNamespaces, const String &sLuaName );
@@ -163,6 +165,7 @@ private:
     uint32_t                                    iNativeStringPoolSize   = kDefaultStringPoolSize;
     Array<Handle, kMemAI>                       aTemporaryHandles;
     uint32_t                                    iValueHandleCount       = 0;        // entries of kinds 8, 11, 12
+    uint32_t                                    iCountedHandleCount     = 0;        // entries of kinds 15, 16 holding a reference
     PointerHashTable<AIModel *, kMemAI>         oRegisteredAIModels;
     StringHashTable<String, kMemAI>             oRegisteredGlobalTables;
     Array<VLMX::Plugin *, kMemAI>               aNativePlugins;
@@ -175,5 +178,14 @@ private:
     uint32_t                                    iLuaSerial              = 0;        // unique per Lua state made, for its keys
     bool                                        bOwnsLuaState           = true;
 };
+
+// Plain entries (objects, users, scenes, HUD items, identifiers) are the common case: appended
+// inline; the kinds that own, count or die with their value take the tracked path.
+inline uint32_t AIStack::CreateTemporaryHandle( uint8_t iKind, void *pPointer, bool bOwned )
+{
+    if (bOwned || !IsPlainHandleKind(iKind)) return CreateTrackedHandle(iKind, pPointer, bOwned);
+    if (aTemporaryHandles.Add(Handle { iKind, pPointer }) == Array<Handle, kMemAI>::kInvalidIndex) return kInvalidHandle;
+    return aTemporaryHandles.GetCount();
+}
 
 }} // namespace Corvane::EngineCore

@@ -1,5 +1,6 @@
 // Script packages and native plug-in packages in the Lua state of the AI stack.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/LuaProtect.h"
@@ -117,9 +118,7 @@ bool AIStack::RegisterScriptAPIPackage( const ScriptAPIPackage *pPackage )
 
 bool AIStack::RegisterNativeAPICallbacks( VLMX::AIEngineAPI *pAPI )
 {
-    // The engine functions offered to native code; none is built yet.
-    uint32_t iCount = 0;
-    (void)pAPI;
+    const uint32_t iCount = NativeAPIRegistration::Register(*pAPI);
     Log::MessageF(kLogCore, "Registered %d native API functions", int(iCount));
     return true;
 }

@@ -3,6 +3,7 @@
 // loading and the engine events they follow.
 
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
@@ -411,13 +412,18 @@ bool Game::ParseAndValidateNativePluginManifest( const String &sPath, String &sP
 
 void Game::SendNativePluginsEvent( uint32_t iEvent )
 {
-    if (!IsEngineEvent(iEvent)) return;
+    if (!IsEngineEvent(iEvent) || oNativePlugins.GetCount() == 0) return;
+    // Outside any AI call the plug-ins' code is bracketed as an outermost call: the string pool
+    // starts afresh and the handles their callbacks made are cleared, so none pile up per frame.
+    const bool bOutermost = pAIStack != nullptr && AIInstance::GetRunningInstanceCount() == 0;
+    if (bOutermost) pAIStack->ResetNativeStringPool();
     for (uint32_t i = 0; i < oNativePlugins.GetCount(); ++i)
     {
         const PluginInfo *pInfo = *oNativePlugins.GetAt(i);
         VLMX::Plugin *pPlugin = pInfo ? pInfo->pPlugin : nullptr;
         if (pPlugin != nullptr && VLMX::TakesDeviceAndEvents(pPlugin->GetSDKVersion())) pPlugin->OnEngineEvent(iEvent, 0, nullptr);
     }
+    if (bOutermost && AIInstance::GetRunningInstanceCount() == 0) pAIStack->Reset();
 }
 
 }} // namespace Corvane::EngineCore

@@ -1,6 +1,11 @@
+#include "EngineCore/Vlmx/AIEngineAPI.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -27,6 +32,30 @@ TEST(VlmxExportsTest, SharedLibraryExportsThePluginSymbols)
     Setter pSet = reinterpret_cast<Setter>(dlsym(pLibrary, "SetRegisterDynamicallyLinkedPluginCallback"));
     ASSERT_NE(pSet, nullptr);
     pSet(pLibrary);
+}
+
+// The 35 package constant records are exported, filled as soon as the library is open.
+TEST(VlmxExportsTest, SharedLibraryExportsTheConstantRecords)
+{
+    void *pLibrary = dlopen(VELMO_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pLibrary, nullptr) << dlerror();
+    int iRecords = 0;
+#define VLMX_ENGINE_API_PACKAGE(package, Type) \
+    { \
+        const std::string sSymbol = "_ZN4VLMX" + std::to_string(std::strlen(#package)) + #package "E"; \
+        const void *p = dlsym(pLibrary, sSymbol.c_str()); \
+        EXPECT_NE(p, nullptr) << sSymbol; \
+        if (p && sizeof(VLMX::AIEngineAPI::Type##Package) >= 16) { \
+            EXPECT_EQ(std::memcmp(p, &VLMX::package, sizeof(VLMX::AIEngineAPI::Type##Package)), 0) << #package; } \
+        ++iRecords; \
+    }
+#define VLMX_ENGINE_API_CONSTANT(name, value)
+#define VLMX_ENGINE_API_PACKAGE_END(package)
+#include "EngineCore/Vlmx/AIEngineAPIConstants.inc"
+#undef VLMX_ENGINE_API_PACKAGE
+#undef VLMX_ENGINE_API_CONSTANT
+#undef VLMX_ENGINE_API_PACKAGE_END
+    EXPECT_EQ(iRecords, 35);
 }
 
 } // namespace

@@ -5,13 +5,14 @@
 // the glue.
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/Vlmx/NativeCallback.h"
 
 namespace Corvane { namespace EngineCore {
 
 class AIScriptAPI_AI : public ScriptAPIPackage
 {
     VELMO_SCRIPT_PACKAGE_MEMBERS(AIScriptAPI_AI)
-    static constexpr uint32_t kMaxNativeValues = 32;                // inputs and results of a plug-in call
+    static constexpr uint32_t kMaxNativeValues = VLMX::kMaxResultCount;   // inputs and results of a plug-in call
 };
 
 }} // namespace Corvane::EngineCore

@@ -121,11 +121,18 @@ bool ReadHandleEntry( lua_State *L, int iIndex, uint8_t &iKind, void *&pPointer 
     iKind = 0;
     pPointer = nullptr;
     if (!AbsoluteIndex(L, iIndex) || !lua_islightuserdata(L, iIndex)) return false;
+    return ResolveHandle(reinterpret_cast<uintptr_t>(lua_touserdata(L, iIndex)), iKind, pPointer);
+}
+
+bool ResolveHandle( uintptr_t iHandle, uint8_t &iKind, void *&pPointer )
+{
+    iKind = 0;
+    pPointer = nullptr;
+    // Handle numbers are 32 bits wide: a larger value (an address) never aliases an entry
+    if (iHandle == 0 || iHandle > 0xFFFFFFFFu) return false;
     AIStack *pStack = GetCurrentAIStack();
     if (pStack == nullptr) return false;
-    const uintptr_t n = reinterpret_cast<uintptr_t>(lua_touserdata(L, iIndex));
-    if (n == 0 || n > 0xFFFFFFFFu) return false;
-    const AIStack::Handle *p = pStack->GetTemporaryHandle(uint32_t(n));
+    const AIStack::Handle *p = pStack->GetTemporaryHandle(uint32_t(iHandle));
     if (p == nullptr) return false;
     iKind = uint8_t(p->iKind & 0xFFu);
     pPointer = p->pPointer;
@@ -233,31 +240,57 @@ bool AssignVariable( lua_State *L, int iIndex, AIVariable &v )
             return true;
         case AIVariable::eTypeObject:
             if (iKind == kArgumentNil) { v.SetObjectValue(nullptr); return true; }
-            if (Object *p = static_cast<Object *>(ReadHandle(L, iIndex, AIStack::kHandleObject))) { v.SetObjectValue(p); return true; }
-            return false;
+            [[fallthrough]];
         case AIVariable::eTypeTable:
-            if (auto *p = static_cast<AIVariable::TableType *>(ReadHandle(L, iIndex, AIStack::kHandleTable)))
-            {
-                if (p != v.GetTableValue()) { const AIVariable::TableType a(*p); v.SetTableValue(a); }
-                return true;
-            }
-            return false;
         case AIVariable::eTypeHashTable:
-            if (auto *p = static_cast<AIVariable::HashTableType *>(ReadHandle(L, iIndex, AIStack::kHandleHashTable)))
-            {
-                if (p != v.GetHashTableValue()) { const AIVariable::HashTableType h(*p); v.SetHashTableValue(h); }
-                return true;
-            }
-            return false;
         case AIVariable::eTypeXMLObject:
-            if (auto *p = static_cast<XMLObject *>(ReadHandle(L, iIndex, AIStack::kHandleXMLObject)))
-            {
-                if (p != v.GetXMLObjectValue()) { const XMLObject x(*p); v.SetXMLObjectValue(x); }
-                return true;
-            }
-            return false;
+        {
+            uint8_t iFound;
+            void *p;
+            return ReadHandleEntry(L, iIndex, iFound, p) && AssignHandleTarget(iFound, p, v);
+        }
         default:
             return false;
+    }
+}
+
+bool AssignHandleTarget( uint8_t iKind, const void *p, AIVariable &v )
+{
+    if (p == nullptr) return false;
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeObject:
+            if (iKind != AIStack::kHandleObject) return false;
+            v.SetObjectValue(static_cast<const Object *>(p));
+            return true;
+        case AIVariable::eTypeTable:
+            if (iKind != AIStack::kHandleTable) return false;
+            if (p != v.GetTableValue()) { const AIVariable::TableType a(*static_cast<const AIVariable::TableType *>(p)); v.SetTableValue(a); }
+            return true;
+        case AIVariable::eTypeHashTable:
+            if (iKind != AIStack::kHandleHashTable) return false;
+            if (p != v.GetHashTableValue()) { const AIVariable::HashTableType h(*static_cast<const AIVariable::HashTableType *>(p)); v.SetHashTableValue(h); }
+            return true;
+        case AIVariable::eTypeXMLObject:
+            if (iKind != AIStack::kHandleXMLObject) return false;
+            if (p != v.GetXMLObjectValue()) { const XMLObject x(*static_cast<const XMLObject *>(p)); v.SetXMLObjectValue(x); }
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StoreHandleTarget( uint8_t iKind, const void *p, AIVariable &v )
+{
+    // An object entry naming nothing stores no object, as a nil does
+    if (iKind == AIStack::kHandleObject) { v.SetObjectValue(static_cast<const Object *>(p)); return true; }
+    if (p == nullptr) return false;
+    switch (iKind)
+    {
+        case AIStack::kHandleTable:     v.SetTableValue(*static_cast<const AIVariable::TableType *>(p)); return true;
+        case AIStack::kHandleHashTable: v.SetHashTableValue(*static_cast<const AIVariable::HashTableType *>(p)); return true;
+        case AIStack::kHandleXMLObject: v.SetXMLObjectValue(*static_cast<const XMLObject *>(p)); return true;
+        default:                        return false;
     }
 }
 
@@ -274,15 +307,7 @@ bool ReadStoredValue( lua_State *L, int iIndex, AIVariable &v )
         {
             uint8_t iKind;
             void *p;
-            if (!ReadHandleEntry(L, iIndex, iKind, p)) return false;
-            switch (iKind)
-            {
-                case AIStack::kHandleObject:    v.SetObjectValue(static_cast<const Object *>(p)); return true;
-                case AIStack::kHandleTable:     v.SetTableValue(*static_cast<const AIVariable::TableType *>(p)); return true;
-                case AIStack::kHandleHashTable: v.SetHashTableValue(*static_cast<const AIVariable::HashTableType *>(p)); return true;
-                case AIStack::kHandleXMLObject: v.SetXMLObjectValue(*static_cast<const XMLObject *>(p)); return true;
-                default:                        return false;
-            }
+            return ReadHandleEntry(L, iIndex, iKind, p) && StoreHandleTarget(iKind, p, v);
         }
         default:
             v.SetObjectValue(nullptr);

@@ -40,6 +40,9 @@ bool            ReadHandleEntry     ( lua_State *L, int iIndex, uint8_t &iKind, 
 
 // The running game's AI stack, or null
 AIStack        *GetCurrentAIStack   ( );
+// A handle number resolved in the running game's table (both bindings): the entry's kind (low
+// byte) and pointer; false for 0, a number past the count or above 32 bits, or no running game
+bool            ResolveHandle       ( uintptr_t iHandle, uint8_t &iKind, void *&pPointer );
 
 // Pushing results
 void            PushNil             ( lua_State *L );
@@ -58,6 +61,13 @@ bool            AssignVariable      ( lua_State *L, int iIndex, AIVariable &v );
 void            StoreVariable       ( lua_State *L, int iIndex, AIVariable &v );      // the store rule: the type follows the value
 bool            ReadStoredValue     ( lua_State *L, int iIndex, AIVariable &v );      // the value the store rule stores; false: none
 void            PushMessageArguments( lua_State *L, int iFirst, MessageManager &m );  // the message rule, to the last argument
+
+// A resolved handle entry as an engine value (both bindings): the store rule takes an object, or a
+// copy of a table, hashtable or XML document; the assign rule only the kind of v's declared type.
+// False, v untouched, for any other kind or a null pointer (the store rule: no object for an
+// object entry naming nothing)
+bool            StoreHandleTarget   ( uint8_t iKind, const void *p, AIVariable &v );
+bool            AssignHandleTarget  ( uint8_t iKind, const void *p, AIVariable &v );
 
 // A resource name given by a script, completed for a model: a name with "/" is kept; otherwise the
 // model's namespaces, each followed by "/", go in front

@@ -5,6 +5,7 @@
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConstant.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIFunction.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPINativeCallback.h"
 
 #include <cassert>
 #include <cstddef>
@@ -28,6 +29,10 @@ public:
     virtual const ScriptAPIConstant *GetConstantAt  ( uint32_t i ) const = 0; // unchecked: stay below the count
 
     void                        BuildHTMLDocumentation( String &sOut ) const; // does nothing
+
+    // The package's native callbacks, each with the slot it fills (none by default)
+    virtual uint32_t            GetNativeCallbackCount( ) const     { return 0; }
+    virtual const ScriptAPINativeCallback *GetNativeCallbackAt( uint32_t ) const { return nullptr; }
 
 protected:
     // For GetFunctionAt and GetConstantAt of the package classes: callers stay below the counts,

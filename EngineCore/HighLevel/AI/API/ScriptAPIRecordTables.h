@@ -9,6 +9,7 @@
 #endif
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/Vlmx/AIEngineAPI.h"
 
 #include <cassert>
 #include <iterator>
@@ -18,6 +19,7 @@ namespace Corvane { namespace EngineCore {
 namespace {
 
 #define VELMO_SCRIPT_PACKAGE( Class, Name )
+#define VELMO_NATIVE_CALLBACK( Package, Function, Callback )
 #define VELMO_SCRIPT_FUNCTION( Name, Function, Results, Parameters, Note, Hidden ) { #Name, Function, Results, Parameters, Note, Hidden },
 #define VELMO_SCRIPT_CONSTANT( Name, Value, Hidden )
 const ScriptAPIFunction aScriptFunctions[] =
@@ -36,10 +38,22 @@ const ScriptAPIConstant aScriptConstants[] =
     { nullptr, ScriptAPIConstant::kTypeNumber, { 0.0f }, 0 }
 };
 #undef VELMO_SCRIPT_CONSTANT
+#undef VELMO_NATIVE_CALLBACK
+
+#define VELMO_SCRIPT_CONSTANT( Name, Value, Hidden )
+#define VELMO_NATIVE_CALLBACK( Package, Function, Callback ) { VLMX::AIEngineAPI::kSlot_##Package##_##Function, Callback },
+const ScriptAPINativeCallback aNativeCallbacks[] =
+{
+#include VELMO_SCRIPT_RECORDS
+    { VLMX::AIEngineAPI::kSlotCount, nullptr }
+};
+#undef VELMO_SCRIPT_CONSTANT
+#undef VELMO_NATIVE_CALLBACK
 #undef VELMO_SCRIPT_PACKAGE
 
 constexpr uint32_t kScriptFunctionCount = uint32_t(std::size(aScriptFunctions) - 1);
 constexpr uint32_t kScriptConstantCount = uint32_t(std::size(aScriptConstants) - 1);
+constexpr uint32_t kNativeCallbackCount = uint32_t(std::size(aNativeCallbacks) - 1);
 
 } // namespace
 
@@ -49,12 +63,16 @@ constexpr uint32_t kScriptConstantCount = uint32_t(std::size(aScriptConstants) -
     uint32_t Class::GetFunctionCount( ) const                       { return kScriptFunctionCount; }                    \
     uint32_t Class::GetConstantCount( ) const                       { return kScriptConstantCount; }                    \
     const ScriptAPIFunction *Class::GetFunctionAt( uint32_t i ) const { assert(i < kScriptFunctionCount); return aScriptFunctions + i; } \
-    const ScriptAPIConstant *Class::GetConstantAt( uint32_t i ) const { assert(i < kScriptConstantCount); return aScriptConstants + i; }
+    const ScriptAPIConstant *Class::GetConstantAt( uint32_t i ) const { assert(i < kScriptConstantCount); return aScriptConstants + i; } \
+    uint32_t Class::GetNativeCallbackCount( ) const                 { return kNativeCallbackCount; }                    \
+    const ScriptAPINativeCallback *Class::GetNativeCallbackAt( uint32_t i ) const { assert(i < kNativeCallbackCount); return aNativeCallbacks + i; }
 #define VELMO_SCRIPT_CONSTANT( Name, Value, Hidden )
+#define VELMO_NATIVE_CALLBACK( Package, Function, Callback )
 #include VELMO_SCRIPT_RECORDS
 #undef VELMO_SCRIPT_PACKAGE
 #undef VELMO_SCRIPT_FUNCTION
 #undef VELMO_SCRIPT_CONSTANT
+#undef VELMO_NATIVE_CALLBACK
 
 }} // namespace Corvane::EngineCore
 

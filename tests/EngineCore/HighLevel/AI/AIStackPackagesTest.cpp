@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/ScriptAPI.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -264,7 +265,9 @@ TEST_F(AIStackPackagesTest, NativeAPIObjects)
     aMessages.clear();
     EXPECT_TRUE(oStack.RegisterNativePlugin(&o));
     ASSERT_EQ(aMessages.size(), 1u);
-    EXPECT_EQ(aMessages[0], "Registered 0 native API functions");
+    Corvane::EngineCore::AINativeAPI oCounted;
+    const uint32_t iPairs = NativeAPIRegistration::Register(oCounted);   // the number comes from the list
+    EXPECT_EQ(aMessages[0], "Registered " + std::to_string(iPairs) + " native API functions");
     EXPECT_EQ(oStack.GetLoadedNativeAPI(), nullptr);        // a plug-in's object is not recorded
 
     VLMX::AIEngineAPI *pBefore = VLMX::__pVLMXEAPIMI;

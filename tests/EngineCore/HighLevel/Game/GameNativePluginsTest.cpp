@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "EngineCore/Vlmx/AINativeAPI.h"
 #include "EngineCore/Vlmx/Plugin.h"
 #include "EngineCore/Vlmx/PluginRegistry.h"
 #include "support/TempTree.h"
@@ -374,6 +375,61 @@ TEST_F(GameNativePluginsTest, FailuresLeaveNoEntryAndForcedLoadingKeepsPlugins)
     EXPECT_EQ(o.Record().find("get plugin"), o.Record().rfind("get plugin"));   // opened once
     EXPECT_FALSE(g->ForceAllNativePluginsToBeLoaded(false));
     EXPECT_FALSE(g->IsNativePluginRegistered(String("Kept")));
+}
+
+// A plug-in with an engine API object of its own gets the engine's callbacks in it, calls them by
+// name through the kit's header, and reads the exported constant records with the engine's layout.
+// One built against an older list (ten identifiers fewer) gets the rest.
+TEST_F(GameNativePluginsTest, APluginsOwnEngineAPIObjectIsFilled)
+{
+    PakFile::bAllowUnsignedPlugins = true;
+    const uint32_t aDropped[] = {
+        VLMX::AIEngineAPI::kID_animation_setCurrentClip, VLMX::AIEngineAPI::kID_application_getName,
+        VLMX::AIEngineAPI::kID_camera_setFieldOfView, VLMX::AIEngineAPI::kID_dynamics_addForce,
+        VLMX::AIEngineAPI::kID_hud_setLabelText, VLMX::AIEngineAPI::kID_object_getParent,
+        VLMX::AIEngineAPI::kID_scene_getName, VLMX::AIEngineAPI::kID_shape_getMesh,
+        VLMX::AIEngineAPI::kID_system_getOSType, VLMX::AIEngineAPI::kID_xml_copy,
+    };
+    const Corvane::EngineCore::AINativeAPI *pEngine = k.GetAINativeAPI();
+    ASSERT_NE(pEngine, nullptr);
+    uint32_t iEngine = 0, iEngineDropped = 0;
+    for (VLMX::NativeCallback p : pEngine->aSlots) iEngine += p != nullptr;
+    for (uint32_t i : aDropped) iEngineDropped += pEngine->aSlots[VLMX::AIEngineAPI::FindSlot(i)] != nullptr;
+
+    struct Variant { const char *pName; std::string sLibrary; uint32_t iSlots; uint32_t iFilled; } aVariants[] = {
+        { "E", sLibrary,                    VLMX::AIEngineAPI::kSlotCount,      iEngine },
+        { "O", ReadFile(VELMO_TEST_PLUGIN_OLDER), VLMX::AIEngineAPI::kSlotCount - 10, iEngine - iEngineDropped },
+    };
+    for (const Variant &v : aVariants)
+    {
+        SCOPED_TRACE(v.pName);
+        AddPlugin(v.pName, Manifest(std::string(" name=\"") + v.pName + "\"", kLinux, ""), &v.sLibrary);
+        PluginControls &o = Controls(v.pName);
+        auto pfnOffer  = reinterpret_cast<void (*)( bool )>(dlsym(o.pHandle, "TestPlugin_OfferEngineAPI"));
+        auto pfnFilled = reinterpret_cast<uint32_t (*)( )>(dlsym(o.pHandle, "TestPlugin_FilledSlotCount"));
+        auto pfnCall   = reinterpret_cast<int (*)( )>(dlsym(o.pHandle, "TestPlugin_CallXmlGetRootElement"));
+        auto pfnPort   = reinterpret_cast<float (*)( )>(dlsym(o.pHandle, "TestPlugin_ReadDefaultServerPort"));
+        auto pfnLayout = reinterpret_cast<void (*)( size_t *, size_t *, size_t * )>(dlsym(o.pHandle, "TestPlugin_Layout"));
+        auto pfnSlots  = reinterpret_cast<uint32_t (*)( )>(dlsym(o.pHandle, "TestPlugin_SlotCount"));
+        auto pfnSlotOf = reinterpret_cast<uint32_t (*)( uint32_t )>(dlsym(o.pHandle, "TestPlugin_SlotOf"));
+        ASSERT_TRUE(pfnOffer && pfnFilled && pfnCall && pfnPort && pfnLayout && pfnSlots && pfnSlotOf);
+        EXPECT_EQ(pfnSlots(), v.iSlots);
+        EXPECT_EQ(pfnSlotOf(VLMX::AIEngineAPI::kID_xml_copy) == VLMX::AIEngineAPI::kNoSlotFound, v.iSlots != VLMX::AIEngineAPI::kSlotCount);
+        pfnOffer(true);
+        aMessages.clear();
+        ASSERT_TRUE(g->RegisterNativePlugin(String(v.pName)));
+        EXPECT_EQ(pfnFilled(), v.iFilled) << "the slots both lists know";
+        EXPECT_TRUE(Logged(aMessages, "Registered "));
+        const int iExpected = pEngine->aSlots[VLMX::AIEngineAPI::kSlot_xml_getRootElement] ? 1 : 0;
+        EXPECT_EQ(pfnCall(), iExpected) << "a named call through the plug-in's object";
+        EXPECT_EQ(pfnPort(), 5354.0f) << "an exported record read from the plug-in";
+        size_t iValue = 0, iOffset = 0, iHud = 0;
+        pfnLayout(&iValue, &iOffset, &iHud);
+        EXPECT_EQ(iValue, sizeof(VLMX::AIVariable));
+        EXPECT_EQ(iOffset, offsetof(VLMX::AIEngineAPI::ObjectPackage, kTypeCollider));
+        EXPECT_EQ(iHud, sizeof(VLMX::AIEngineAPI::HudPackage));
+        pfnOffer(false);
+    }
 }
 
 namespace {

@@ -1,0 +1,156 @@
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
+
+#include <cassert>
+#include <climits>
+#include <cstring>
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+constexpr int kLogScripting = 5;
+
+} // namespace
+
+const VLMX::AIVariable NativeArgs::oNil;
+
+NativeArgs::NativeArgs( int iArgumentCount, const VLMX::AIVariable *pFirst )
+    : iCount((iArgumentCount > 0 && pFirst != nullptr) ? uint32_t(iArgumentCount) : 0), pArguments(pFirst)
+{
+    assert(IsOnMainThread());
+}
+
+bool NativeArgs::IsOnMainThread( )
+{
+    return Thread::GetCallingThreadID() == Kernel::GetInstance()->GetMainThreadID();
+}
+
+int32_t NativeArgs::ReadInteger( uint32_t k ) const
+{
+    const int64_t t = VLMX::AIVariable::TruncateToInteger(ReadNumber(k));
+    return (t >= INT32_MIN && t <= INT32_MAX) ? int32_t(t) : INT32_MIN;
+}
+
+uint32_t NativeArgs::ReadIndex( uint32_t k ) const
+{
+    return uint32_t(uint64_t(VLMX::AIVariable::TruncateToInteger(ReadNumber(k))) & 0xFFFFFFFFu);
+}
+
+ConstString NativeArgs::ReadText( uint32_t k ) const
+{
+    return ConstString(Get(k).GetStringValue());
+}
+
+bool NativeArgs::ReadHandleEntry( uint32_t k, uint8_t &iKind, void *&pPointer ) const
+{
+    const VLMX::AIVariable &v = Get(k);
+    const uintptr_t h = v.IsHandle() ? reinterpret_cast<uintptr_t>(v.GetHandleValue()) : 0;
+    // Dead entries (kind 0, no pointer) name nothing
+    return ScriptAPICall::ResolveHandle(h, iKind, pPointer) && iKind != 0 && pPointer != nullptr;
+}
+
+void *NativeArgs::ReadHandle( uint32_t k, uint8_t iKind ) const
+{
+    // Server and session entries hold identifiers, never to be taken for addresses
+    if (iKind == AIStack::kHandleServer || iKind == AIStack::kHandleSession) return nullptr;
+    uint8_t iFound;
+    void *p;
+    return (ReadHandleEntry(k, iFound, p) && iFound == iKind) ? p : nullptr;
+}
+
+uintptr_t NativeArgs::ReadIdentifier( uint32_t k, uint8_t iKind ) const
+{
+    if (iKind != AIStack::kHandleServer && iKind != AIStack::kHandleSession) return 0;
+    uint8_t iFound;
+    void *p;
+    return (ReadHandleEntry(k, iFound, p) && iFound == iKind) ? reinterpret_cast<uintptr_t>(p) : 0;
+}
+
+int NativeArgs::GetNativeArgumentVariableType( uint32_t k ) const
+{
+    switch (Get(k).GetType())
+    {
+        case VLMX::AIVariable::eTypeNil:        return ScriptAPICall::kArgumentNil;
+        case VLMX::AIVariable::eTypeBoolean:    return ScriptAPICall::kArgumentBoolean;
+        case VLMX::AIVariable::eTypeNumber:     return ScriptAPICall::kArgumentNumber;
+        case VLMX::AIVariable::eTypeString:     return ScriptAPICall::kArgumentString;
+        case VLMX::AIVariable::eTypeHandle:     return ScriptAPICall::kArgumentHandle;
+        default:                                return ScriptAPICall::kArgumentUnsupported;
+    }
+}
+
+void NativeArgs::PushMessageArguments( uint32_t iFirst, MessageManager &m ) const
+{
+    for (uint32_t k = iFirst; k < iCount; ++k)
+    {
+        switch (GetNativeArgumentVariableType(k))
+        {
+            case ScriptAPICall::kArgumentNil:       m.PushMessageArgument(); break;
+            case ScriptAPICall::kArgumentBoolean:   m.PushMessageArgument(ReadBoolean(k)); break;
+            case ScriptAPICall::kArgumentNumber:    m.PushMessageArgument(ReadNumber(k)); break;
+            case ScriptAPICall::kArgumentString:    m.PushMessageArgument(Get(k).GetStringValue()); break;
+            case ScriptAPICall::kArgumentHandle:
+                if (const Object *p = static_cast<const Object *>(ReadHandle(k, AIStack::kHandleObject))) m.PushMessageArgument(p);
+                else Log::Warning(kLogScripting, "Unsupported handle argument type : only use object handles");
+                break;
+            default:
+                Log::Warning(kLogScripting, "Unsupported argument : please contact support (because it should be)");
+                break;
+        }
+    }
+}
+
+bool NativeArgs::ReadStoredValue( uint32_t k, AIVariable &v ) const
+{
+    switch (GetNativeArgumentVariableType(k))
+    {
+        case ScriptAPICall::kArgumentBoolean:   v.Set(ReadBoolean(k)); return true;
+        case ScriptAPICall::kArgumentNumber:    v.Set(ReadNumber(k)); return true;
+        case ScriptAPICall::kArgumentString:    v.SetStringValue(String(Get(k).GetStringValue())); return true;
+        case ScriptAPICall::kArgumentHandle:
+        {
+            uint8_t iKind;
+            void *p;
+            return ReadHandleEntry(k, iKind, p) && ScriptAPICall::StoreHandleTarget(iKind, p, v);
+        }
+        default:
+            v.SetObjectValue(nullptr);
+            return true;
+    }
+}
+
+bool NativeArgs::AssignVariable( uint32_t k, AIVariable &v ) const
+{
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeNumber:   v.Set(ReadNumber(k)); return true;
+        case AIVariable::eTypeBoolean:  v.Set(ReadBoolean(k)); return true;
+        case AIVariable::eTypeString:
+        {
+            const char *p = Get(k).GetStringValue();
+            v.SetStringValue(String(p ? p : ""));
+            return true;
+        }
+        case AIVariable::eTypeObject:
+        case AIVariable::eTypeTable:
+        case AIVariable::eTypeHashTable:
+        case AIVariable::eTypeXMLObject:
+        {
+            uint8_t iKind;
+            void *p;
+            return ReadHandleEntry(k, iKind, p) && ScriptAPICall::AssignHandleTarget(iKind, p, v);
+        }
+        default:
+            return false;
+    }
+}
+
+}} // namespace Corvane::EngineCore

@@ -1,0 +1,62 @@
+#pragma once
+// The arguments of a native callback, read the way every callback reads them: by 0-based position
+// k in (argc, args). A position at or past the count reads as nil, and a negative count as 0, so
+// a short array is never read past its end. Handles resolve in the running game's table exactly as
+// the script binding resolves them; only the reading of the 16-byte values is native.
+//
+//   int GetName( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+//   {
+//       const NativeArgs a(argc, args);
+//       NativeResults r(results);
+//       const Object *p = static_cast<const Object *>(a.ReadHandle(0, AIStack::kHandleObject));
+//       r.PushString(p ? p->GetName() : String());
+//       return r.GetCount();
+//   }
+
+#include "EngineCore/LowLevel/Core/ConstString.h"
+#include "EngineCore/Vlmx/AIVariable.h"
+
+#include <cstdint>
+
+namespace Corvane { namespace EngineCore {
+
+class AIVariable;
+class MessageManager;
+
+class NativeArgs
+{
+public:
+                NativeArgs          ( int iCount, const VLMX::AIVariable *pArguments );
+
+    uint32_t    GetCount            ( ) const                   { return iCount; }
+    const VLMX::AIVariable &Get     ( uint32_t k ) const        { return k < iCount ? pArguments[k] : oNil; }
+
+    // Readings
+    float       ReadNumber          ( uint32_t k ) const        { return Get(k).GetNumberValue(); }   // whole decimal texts parse; else 0
+    int32_t     ReadInteger         ( uint32_t k ) const;       // toward 0; out of range and NaN give INT_MIN
+    uint32_t    ReadIndex           ( uint32_t k ) const;       // low 32 bits of the 64-bit truncation: -1 reads 4294967295
+    uint16_t    ReadShort           ( uint32_t k ) const        { return uint16_t(uint32_t(ReadInteger(k)) & 0xFFFFu); }
+    uint8_t     ReadByte            ( uint32_t k ) const        { return uint8_t(uint32_t(ReadInteger(k)) & 0xFFu); }
+    bool        ReadBoolean         ( uint32_t k ) const        { return Get(k).GetBooleanValue(); }  // 0 and "" are true
+    ConstString ReadText            ( uint32_t k ) const;       // size = length + 1; (0, null) for no text
+    void       *ReadHandle          ( uint32_t k, uint8_t iKind ) const;      // the entry's pointer when of that kind, else null
+    uintptr_t   ReadIdentifier      ( uint32_t k, uint8_t iKind ) const;      // kinds 9 and 10: the identifier, 0 when missing
+    bool        ReadHandleEntry     ( uint32_t k, uint8_t &iKind, void *&pPointer ) const;  // any live entry
+
+    // "Any" values: 0 nil (also past the count), 1 boolean, 2 number, 3 string, 4 handle, -1 other
+    int         GetNativeArgumentVariableType( uint32_t k ) const;
+    void        PushMessageArguments( uint32_t iFirst, MessageManager &m ) const;   // the message rule, to the last argument
+    bool        ReadStoredValue     ( uint32_t k, AIVariable &v ) const;     // the argument's own type decides; false: none
+    bool        AssignVariable      ( uint32_t k, AIVariable &v ) const;     // v's declared type decides; false: not taken
+
+    // Callbacks run on the main thread only (checked in debug builds)
+    static bool IsOnMainThread      ( );
+
+private:
+    static const VLMX::AIVariable oNil;
+
+    uint32_t                iCount;
+    const VLMX::AIVariable *pArguments;
+};
+
+}} // namespace Corvane::EngineCore
