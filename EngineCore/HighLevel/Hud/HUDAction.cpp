@@ -48,6 +48,10 @@ void HUDAction::PrepareCall( )
     SetPaused(false);
 }
 
+namespace {
+uint32_t iFinishDepth = 0;                                          // finishes in progress (main thread only)
+}
+
 void HUDAction::Finish( )
 {
     // Finishing an action that is already being stepped or finished would re-enter it from the
@@ -55,11 +59,14 @@ void HUDAction::Finish( )
     if (bBusy) { bEndRequested = true; return; }
     SetPaused(false);
     // Each timed command completes in two steps of 9999 s; Restart, a wait on a running action and
-    // a duration beyond reach never complete, so the number of steps is bounded.
-    const uint64_t iMaxSteps = 2 * uint64_t(oCode.GetDataSize()) + 2;
+    // a duration beyond reach never complete, so the number of steps is bounded. Actions that finish
+    // each other in a long chain nest on the stack: past a depth the next one is given up.
+    const uint64_t iMaxSteps = iFinishDepth < kMaxFinishDepth ? 2 * uint64_t(oCode.GetDataSize()) + 2 : 0;
     bool bFinished = false;
     bBusy = true;
+    ++iFinishDepth;
     for (uint64_t i = 0; i < iMaxSteps && !bFinished; ++i) RunOneFrame(kFinishStepTime, bFinished);
+    --iFinishDepth;
     bBusy = false;
     bEndRequested = false;
     if (bFinished) return;

@@ -86,6 +86,7 @@ public:
     static constexpr uint8_t  kKindEndMark      = 255;              // CommandCheck_Type at the end mark
     static constexpr uint8_t  kKindNone         = 0;                // any other argument that yields nothing
     static constexpr float    kFinishStepTime   = 9999.0f;
+    static constexpr uint32_t kMaxFinishDepth   = 64;               // actions finishing each other, nested
 
     // Lifetime
                 HUDAction       ( )                                 { }
@@ -111,7 +112,7 @@ public:
         if (bPaused) { bFinished = false; return true; }
         return RunCode(fElapsedTime, bFinished);
     }
-    void        Finish          ( );                                // runs the rest of the code at once, bounded
+    void        Finish          ( );                                // runs the rest of the code at once; bounded in steps and nesting
 
     // Writing code
     bool        BeginCommand    ( CommandType e );                  // code byte; opens the command

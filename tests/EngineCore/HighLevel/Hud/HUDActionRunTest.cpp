@@ -282,3 +282,21 @@ TEST_F(HUDActionRunTest, AChainOfFinishesEndsTheActionBeingRun)
     t->RunOneFrame(0.1f);
     EXPECT_FALSE(a->IsRunning() || b->IsRunning());
 }
+
+// Actions that finish the next one in a long chain nest: past the depth the rest is given up
+TEST_F(HUDActionRunTest, AChainOfFinishesIsBoundedInDepth)
+{
+    std::vector<HUDAction *> aChain;
+    for (int i = 0; i < 100; ++i)
+    {
+        char s[8];
+        std::snprintf(s, sizeof(s), "x%d", i);
+        aChain.push_back(t->CreateAction(s));
+    }
+    for (size_t i = 0; i + 1 < aChain.size(); ++i)
+        Code(aChain[i]).Cmd(A::kCommandTypeFinishAction).P(aChain[i + 1]).End().Cmd(A::kCommandTypeRotate).P(c).N(1.0f).End();
+    LogCapture oLog;
+    t->FinishAction(aChain[0], false);
+    EXPECT_EQ(oLog.aLines(), std::vector<std::string>{ "0:HUD : Could not finish action 'x64'" });
+    EXPECT_NEAR(c->GetRotation(), 64.0f * 0.017453292f, 1e-5f);  // x0 to x63 ran their rest
+}
