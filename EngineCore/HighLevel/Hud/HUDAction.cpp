@@ -79,8 +79,17 @@ void HUDAction::Finish( )
 
 // Writing code
 
+void HUDAction::Room( uint32_t n )
+{
+    const uint64_t iSize = oCode.GetDataSize();
+    if (oCode.GetCapacity() - iSize >= n) return;
+    const uint64_t iWanted = iSize + n > 2 * iSize ? iSize + n : 2 * iSize;
+    oCode.Reserve(uint32_t(iWanted < 0xFFFFFFFFull ? iWanted : 0xFFFFFFFFull));
+}
+
 bool HUDAction::BeginCommand( CommandType e )
 {
+    Room(1);
     oCode.Write_uint8(e);
     bOpen = true;
     return true;
@@ -180,7 +189,7 @@ void HUDAction::SkipPayload( uint8_t iTag )
     }
 }
 
-float HUDAction::CommandRead_Number( )
+float HUDAction::ReadNumberTagged( )
 {
     const uint8_t iTag = oCode.Read_uint8();
     switch (iTag)
@@ -211,7 +220,7 @@ bool HUDAction::CommandRead_Boolean( )
     }
 }
 
-void *HUDAction::CommandRead_Pointer( )
+void *HUDAction::ReadPointerTagged( )
 {
     const uint8_t iTag = oCode.Read_uint8();
     if (iTag == kTagPointer) return oCode.Read_pointer();
@@ -232,11 +241,6 @@ const char *HUDAction::CommandRead_String( )
 void HUDAction::CommandRead_Unknown( )
 {
     SkipPayload(oCode.Read_uint8());
-}
-
-bool HUDAction::CommandRead_EndMark( )
-{
-    return oCode.Read_uint8() != 0;
 }
 
 uint8_t HUDAction::CommandCheck_Type( )

@@ -14,6 +14,7 @@
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -124,22 +125,22 @@ public:
     bool        PushCommandRuntimeArgument( RuntimeValue e );
     void        EndCommand      ( );                                // end mark; closes the command
     bool        IsCommandOpen   ( ) const                           { return bOpen; }
-    void        CommandWrite_Boolean( bool b )                      { oCode.Write_uint8(kTagBoolean); oCode.Write_uint8(b ? 1 : 0); }
-    void        CommandWrite_Number( float f )                      { oCode.Write_uint8(kTagFloat); oCode.Write_float(f); }
-    void        CommandWrite_String( const char *p )                { oCode.Write_uint8(kTagString); oCode.Write_string(p); }
-    void        CommandWrite_Pointer( const void *p )               { oCode.Write_uint8(kTagPointer); oCode.Write_pointer(p); }
-    void        CommandWrite_Runtime( uint8_t e )                   { oCode.Write_uint8(kTagRuntime); oCode.Write_uint8(e); }
-    void        CommandWrite_EndMark( )                             { oCode.Write_uint8(kEndMark); }
+    void        CommandWrite_Boolean( bool b )                      { Room(2); oCode.Write_uint8(kTagBoolean); oCode.Write_uint8(b ? 1 : 0); }
+    void        CommandWrite_Number( float f )                      { Room(5); oCode.Write_uint8(kTagFloat); oCode.Write_float(f); }
+    void        CommandWrite_String( const char *p )                { Room(6); oCode.Write_uint8(kTagString); oCode.Write_string(p); }
+    void        CommandWrite_Pointer( const void *p )               { Room(9); oCode.Write_uint8(kTagPointer); oCode.Write_pointer(p); }
+    void        CommandWrite_Runtime( uint8_t e )                   { Room(2); oCode.Write_uint8(kTagRuntime); oCode.Write_uint8(e); }
+    void        CommandWrite_EndMark( )                             { Room(1); oCode.Write_uint8(kEndMark); }
     uint32_t    GetCodeSize     ( ) const                           { return oCode.GetDataSize(); }
     const CommandBuffer &GetCode( ) const                           { return oCode; }
 
     // Reading code: each reader consumes one argument, tag and payload
     bool        CommandRead_Boolean( );
-    float       CommandRead_Number( );
-    void       *CommandRead_Pointer( );                             // not checked: look it up before use
+    float       CommandRead_Number( )                               { float f; return Peek(kTagFloat, f) ? f : ReadNumberTagged(); }
+    void       *CommandRead_Pointer( )                              { void *p; return Peek(kTagPointer, p) ? p : ReadPointerTagged(); } // not checked: look it up before use
     const char *CommandRead_String( );                              // null: no text
     void        CommandRead_Unknown( );
-    bool        CommandRead_EndMark( );                             // one byte; true when not zero
+    bool        CommandRead_EndMark( )                              { return oCode.Read_uint8() != 0; } // one byte; true when not zero
     uint8_t     CommandCheck_Type( );                               // the next argument's kind; the cursor does not move
     bool        CommandCheck_Boolean( )                             { return CommandCheck_Type() == kArgumentTypeBoolean; }
     bool        CommandCheck_Number( )                              { return CommandCheck_Type() == kArgumentTypeNumber; }
@@ -213,7 +214,18 @@ private:
     bool        RunCode         ( float fElapsedTime, bool &bFinished ); // from the read cursor to the end or a yield
     Step        RunCommand      ( uint8_t iCode, float fElapsedTime );
     bool        PushAllowed     ( );                                // logs when no command is open
+    void        Room            ( uint32_t n );                     // code grows by doubling: actions are written a value at a time
     void        SkipPayload     ( uint8_t iTag );
+    float       ReadNumberTagged( );                                // any tag
+    void       *ReadPointerTagged( );
+    template<class T> bool Peek ( uint8_t iTag, T &v )              // the usual tag, wholly there: read inline
+    {
+        const uint32_t iAt = oCode.GetReadCursorPosition(), iSize = oCode.GetDataSize();
+        if (iAt >= iSize || sizeof(T) >= iSize - iAt || oCode.GetData()[iAt] != iTag) return false;
+        std::memcpy(&v, oCode.GetData() + iAt + 1, sizeof(T));
+        oCode.SetReadCursorPosition(iAt + 1 + sizeof(T));
+        return true;
+    }
     const char *ReadText        ( );                                // a tag 9 payload
     const Slot *RuntimeSlot     ( uint8_t e ) const;                // call argument or register named by a run-time value
     bool        ReadEnd         ( )                                 { CommandRead_EndMark(); return !oCode.HasReadError(); }
