@@ -254,6 +254,8 @@ private:
     uint8_t     iCallArgumentCount = 0;
     float       fStepTime       = 0.0f;                             // seconds spent in the current timed command
     HUDTree    *pTree           = nullptr;                          // the owner
+    const HUDElement *pCheckedElement = nullptr;                    // the last component found valid ...
+    uint64_t    iCheckedElementRemovals = 0;                        // ... while the tree had removed this many
     Slot        aCallArguments[kSlotCount];
     Slot        aRegisters[kSlotCount];
 };

@@ -111,7 +111,15 @@ bool HUDAction::RunCode( float fElapsedTime, bool &bFinished )
 HUDElement *HUDAction::ReadElement( )
 {
     HUDElement *p = static_cast<HUDElement *>(CommandRead_Pointer());
-    return (pTree && pTree->IsElementValid(p)) ? p : nullptr;
+    if (pTree == nullptr || p == nullptr) return nullptr;
+    // Actions name the same component command after command: the last one found stays valid
+    // until the tree removes a component.
+    const uint64_t iRemovals = pTree->GetElementRemovalCount();
+    if (p == pCheckedElement && iRemovals == iCheckedElementRemovals) return p;
+    if (!pTree->IsElementValid(p)) return nullptr;
+    pCheckedElement = p;
+    iCheckedElementRemovals = iRemovals;
+    return p;
 }
 
 HUDAction *HUDAction::ReadAction( )

@@ -300,3 +300,17 @@ TEST_F(HUDActionRunTest, AChainOfFinishesIsBoundedInDepth)
     EXPECT_EQ(oLog.aLines(), std::vector<std::string>{ "0:HUD : Could not finish action 'x64'" });
     EXPECT_NEAR(c->GetRotation(), 64.0f * 0.017453292f, 1e-5f);  // x0 to x63 ran their rest
 }
+
+// A component found valid by one step and destroyed before the next is looked up again, not used
+TEST_F(HUDActionRunTest, AComponentDestroyedBetweenStepsIsNotUsed)
+{
+    HUDElement *d = t->CreateElement(HUDElement::kComponentTypeLabel, "d");
+    Code().Cmd(A::kCommandTypeSetOpacity).P(d).N(7.0f).End().Cmd(A::kCommandTypeSleep).N(100.0f).End()
+          .Cmd(A::kCommandTypeSetOpacity).P(d).N(9.0f).End().Cmd(A::kCommandTypeSetOpacity).P(c).N(5.0f).End();
+    t->CallAction(a);
+    t->RunOneFrame(0.1f);
+    EXPECT_EQ(d->GetOpacity(), 7u);
+    t->DestroyElement(d);
+    t->RunOneFrame(0.1f);
+    EXPECT_EQ(State(), "w0 o5 end");
+}
