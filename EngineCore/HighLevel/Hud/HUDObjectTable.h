@@ -38,16 +38,18 @@ public:
     T          *GetFromTag      ( const String &sTag ) const        { T *const *pp = oByTag.Get(sTag); return pp ? *pp : nullptr; }
     const char *GetTag          ( const T *p ) const;               // null: untagged or not here; "" for the empty tag
     const TagTable &GetTagTable ( ) const                           { return oByTag; }
+    uint64_t    GetRemovalCount ( ) const                           { return iRemovals; }   // grows with every removal: a cached check stays good while it holds
 
     // Changes
     bool        Add             ( T *p )                            { return p && oByAddress.Add(p, HUDObjectTag()); }
     bool        AddTag          ( T *p, const String &sTag );       // false: the tag is in use, p is not here or no memory
     bool        Remove          ( T *p );                           // with its tag; false when not here
-    void        RemoveAll       ( )                                 { oByTag.RemoveAll(true); oByAddress.RemoveAll(true); }
+    void        RemoveAll       ( )                                 { ++iRemovals; oByTag.RemoveAll(true); oByAddress.RemoveAll(true); }
 
 private:
     TagTable    oByTag;
     PointerHashTable<HUDObjectTag, kMemHUD> oByAddress;
+    uint64_t    iRemovals       = 0;
 };
 
 template<class T> T *HUDObjectTable<T>::GetAt( uint32_t i ) const
@@ -78,6 +80,7 @@ template<class T> bool HUDObjectTable<T>::Remove( T *p )
     const HUDObjectTag *pTag = oByAddress.GetAt(i);
     if (pTag->bTagged) oByTag.Remove(pTag->sTag);
     oByAddress.RemoveAt(i);
+    ++iRemovals;
     return true;
 }
 

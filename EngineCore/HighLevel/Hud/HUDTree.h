@@ -77,6 +77,7 @@ public:
     HUDElement *CreateElement   ( uint8_t iType, const char *pTag ); // null tag: untagged; null on failure
     void        DestroyElement  ( HUDElement *p );                  // nothing for a component of another tree
     bool        IsElementValid  ( const HUDElement *p ) const       { return oElements.Contains(p); }
+    uint64_t    GetElementRemovalCount( ) const                     { return oElements.GetRemovalCount(); }
     HUDElement *GetElementFromTag( const char *pTag ) const         { return oElements.GetFromTag(String(pTag)); }
     HUDElement *GetElementFromTag( const String &sTag ) const       { return oElements.GetFromTag(sTag); }
     const char *GetElementTag   ( const HUDElement *p ) const       { return oElements.GetTag(p); } // null when untagged

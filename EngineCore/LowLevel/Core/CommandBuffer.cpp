@@ -59,22 +59,6 @@ uint64_t CommandBuffer::Get( uint32_t n )
     return v;
 }
 
-float CommandBuffer::Read_float( )
-{
-    const uint32_t iBits = uint32_t(Get(4));
-    float f;
-    std::memcpy(&f, &iBits, 4);
-    return f;
-}
-
-void *CommandBuffer::Read_pointer( )
-{
-    const uint8_t *p = nullptr;
-    void *v = nullptr;
-    if (Take(kPointerSize, p)) std::memcpy(&v, p, kPointerSize);
-    return v;
-}
-
 const char *CommandBuffer::Read_string( )
 {
     const uint32_t iLength = uint32_t(Get(4));

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/Buffer.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -42,14 +43,14 @@ public:
     void        Write_string    ( uint32_t o, const char *p );
 
     // Reads at the cursor
-    int8_t      Read_int8       ( )                                 { return int8_t(Get(1)); }
-    uint8_t     Read_uint8      ( )                                 { return uint8_t(Get(1)); }
-    int16_t     Read_int16      ( )                                 { return int16_t(Get(2)); }
-    uint16_t    Read_uint16     ( )                                 { return uint16_t(Get(2)); }
-    int32_t     Read_int32      ( )                                 { return int32_t(Get(4)); }
-    uint32_t    Read_uint32     ( )                                 { return uint32_t(Get(4)); }
-    float       Read_float      ( );
-    void       *Read_pointer    ( );
+    int8_t      Read_int8       ( )                                 { return int8_t(Fixed<uint8_t>()); }
+    uint8_t     Read_uint8      ( )                                 { return Fixed<uint8_t>(); }
+    int16_t     Read_int16      ( )                                 { return int16_t(Fixed<uint16_t>()); }
+    uint16_t    Read_uint16     ( )                                 { return Fixed<uint16_t>(); }
+    int32_t     Read_int32      ( )                                 { return int32_t(Fixed<uint32_t>()); }
+    uint32_t    Read_uint32     ( )                                 { return Fixed<uint32_t>(); }
+    float       Read_float      ( )                                 { const uint32_t i = Fixed<uint32_t>(); float f; std::memcpy(&f, &i, 4); return f; }
+    void       *Read_pointer    ( )                                 { return reinterpret_cast<void *>(Fixed<uintptr_t>()); }
     const char *Read_string     ( );                                // inside the buffer; "" for no text or on error
 
     // Cursor and state
@@ -64,6 +65,15 @@ public:
 private:
     void        Put             ( uint32_t iOffset, const void *p, uint32_t n );
     uint64_t    Get             ( uint32_t n );                     // little-endian value of n bytes
+    template<class T> T Fixed   ( )                                 // the common case inline: the whole value is there
+    {
+        const uint32_t iSize = GetDataSize();
+        if (iReadCursor > iSize || sizeof(T) > iSize - iReadCursor) return T(Get(sizeof(T)));
+        T v;
+        std::memcpy(&v, GetData() + iReadCursor, sizeof(T));
+        iReadCursor += sizeof(T);
+        return v;
+    }
     bool        Take            ( uint32_t n, const uint8_t *&p );  // n bytes at the cursor
 
     uint32_t    iReadCursor     = 0;

@@ -2,6 +2,7 @@
 // playing one alone, stopping, pausing, volumes, the queries, the frame step freeing ended channels,
 // bank switches, suspension, and sound indexes up to the top of the 32-bit range.
 
+#include "EngineCore/HighLevel/Hud/HUDAction.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -228,4 +229,26 @@ TEST_F(HUDTreeSoundTest, IndexesNearTheTopOfTheRangeAllocateNothingUntilPlayed)
     EXPECT_FALSE(t->IsSoundPlaying(0));
     t->StopSound(0xFFFFFFF0u);
     EXPECT_EQ(oBackend.Take(), (Calls{ "play sound Far 1 once 0.5 0 dry nowhere rolloff 0 ref 1 -> 0", "stop 0" }));
+}
+
+// The sound commands of actions: numbers truncated, volume over 255, looping for PlaySoundLoop
+TEST_F(HUDTreeSoundTest, ActionCommandsPlayPauseResumeAndStop)
+{
+    HUDAction *a = t->CreateAction("a");
+    const struct { uint8_t iCode; float fSound, fVolume; } aCommands[] = {
+        { HUDAction::kCommandTypePlaySoundLoop, 2.9f, 255.0f }, { HUDAction::kCommandTypePauseSound, 2.0f, -1.0f },
+        { HUDAction::kCommandTypeResumeSound, 2.0f, -1.0f }, { HUDAction::kCommandTypePlaySound, 0.0f, 51.0f },
+        { HUDAction::kCommandTypeStopSound, 2.0f, -1.0f }, { HUDAction::kCommandTypePlaySound, -1.0f, 255.0f },
+    };
+    for (const auto &c : aCommands)
+    {
+        a->BeginCommand(HUDAction::CommandType(c.iCode));
+        a->PushCommandArgumentNumber(c.fSound);
+        if (c.fVolume >= 0.0f) a->PushCommandArgumentNumber(c.fVolume);
+        a->EndCommand();
+    }
+    t->CallAction(a);
+    t->RunOneFrame(0.1f);
+    EXPECT_EQ(oBackend.Take(), (Calls{ "play sound Boom 1 loop 0.5 0 dry nowhere rolloff 0 ref 1 -> 0", "pause 0 on", "pause 0 off",
+                                       "play sound Shot 0.2 once 0.5 0 dry nowhere rolloff 0 ref 1 -> 1", "stop 0" }));
 }
