@@ -57,6 +57,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "light", "projector", "navigation", "sensor", "sound", "collider", "group", "xml", "scene",
     "dynamics",
     "sfx",
+    "shape",
 };
 
 bool IsPartial( const char *pName )
@@ -79,6 +80,7 @@ const AliasGroup aAliasGroups[] = {
     { "dynamics", "setHinge2JointAxis1AngleLimitMin", "setHinge2JointAxis1AngleMin" },
     { "dynamics", "setHinge2JointAxis1AngleLimitMax", "setHinge2JointAxis1AngleMax" },
     { "sfx", "startParticleEmitterAt", "playParticleEmitterAt" },
+    { "shape", "setSkeletonJointCustomScale", "setSkeletonJointScale" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");
