@@ -225,11 +225,21 @@ void AIScriptAPI_Shape::OverrideSkeletonJointTranslation( Object *p, const Strin
     });
 }
 
-void AIScriptAPI_Shape::OverrideSkeletonJointRotation( Object *p, const String &sJoint, const Quaternion &q, uint32_t iSpace, float fFactor )
+void AIScriptAPI_Shape::OverrideSkeletonJointRotation( Object *p, const String &sJoint, const Vector3 &vDegrees, uint32_t iSpace, float fFactor )
 {
     WriteJoint(p, sJoint, [&]( GFXSkinningData &d, uint8_t j )
     {
-        Quaternion r = q;
+        Quaternion r = ScriptAPIConversions::RotationFromEuler(vDegrees.x, vDegrees.y, vDegrees.z);
+        ScriptAPIConversions::RotationToLocal(p->GetTransform(), r, iSpace);
+        d.SetJointAbsoluteRotationOverrideAt(j, r, ScriptAPIConversions::ClampFactor(fFactor));
+    });
+}
+
+void AIScriptAPI_Shape::OverrideSkeletonJointRotationQuaternion( Object *p, const String &sJoint, float x, float y, float z, float w, uint32_t iSpace, float fFactor )
+{
+    WriteJoint(p, sJoint, [&]( GFXSkinningData &d, uint8_t j )
+    {
+        Quaternion r = ScriptAPIConversions::RotationFromQuaternion(x, y, z, w);
         ScriptAPIConversions::RotationToLocal(p->GetTransform(), r, iSpace);
         d.SetJointAbsoluteRotationOverrideAt(j, r, ScriptAPIConversions::ClampFactor(fFactor));
     });
@@ -240,13 +250,19 @@ void AIScriptAPI_Shape::SetSkeletonJointCustomScale( Object *p, const String &sJ
     WriteJoint(p, sJoint, [&]( GFXSkinningData &d, uint8_t j ) { d.SetJointRuntimeScaleAt(j, v); });
 }
 
+void AIScriptAPI_Shape::SetSkeletonJointUniformScale( Object *p, const String &sJoint, float f )
+{
+    SetSkeletonJointCustomScale(p, sJoint, Vector3(f));
+}
+
 void AIScriptAPI_Shape::SetSkeletonJointTranslation( Object *p, const String &sJoint, const Vector3 &v )
 {
     WriteJoint(p, sJoint, [&]( GFXSkinningData &d, uint8_t j ) { d.SetJointRuntimeTranslationAt(j, v); });
 }
 
-void AIScriptAPI_Shape::SetSkeletonJointRotation( Object *p, const String &sJoint, const Quaternion &q )
+void AIScriptAPI_Shape::SetSkeletonJointRotation( Object *p, const String &sJoint, const Vector3 &vDegrees )
 {
+    const Quaternion q = ScriptAPIConversions::RotationFromEuler(vDegrees.x, vDegrees.y, vDegrees.z);
     WriteJoint(p, sJoint, [&]( GFXSkinningData &d, uint8_t j ) { d.SetJointRuntimeRotationAt(j, q); });
 }
 
@@ -262,9 +278,12 @@ bool AIScriptAPI_Shape::GetSkeletonJointTranslation( const Object *p, const Stri
     return true;
 }
 
-bool AIScriptAPI_Shape::GetSkeletonJointRotation( const Object *p, const String &sJoint, uint32_t iSpace, Quaternion &q )
+bool AIScriptAPI_Shape::GetSkeletonJointRotation( const Object *p, const String &sJoint, uint32_t iSpace, Vector3 &vDegrees )
 {
-    return ReadJointRotation(p, sJoint, iSpace, q);
+    Quaternion q;
+    if (!ReadJointRotation(p, sJoint, iSpace, q)) return false;
+    vDegrees = ScriptAPIConversions::EulerFromRotation(q);
+    return true;
 }
 
 bool AIScriptAPI_Shape::GetSkeletonJointAxis( const Object *p, const String &sJoint, uint32_t iSpace, const Vector3 &vAxis, Vector3 &v )
@@ -559,27 +578,22 @@ int OverrideSkeletonJointTranslation( lua_State *L )
 
 int OverrideSkeletonJointRotation( lua_State *L )
 {
-    const Quaternion q = ScriptAPIConversions::RotationFromEuler(ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5));
-    P::OverrideSkeletonJointRotation(ObjectAt(L, 1), TextAt(L, 2), q, ReadInteger(L, 6), ReadNumber(L, 7));
+    P::OverrideSkeletonJointRotation(ObjectAt(L, 1), TextAt(L, 2), VectorAt(L, 3), ReadInteger(L, 6), ReadNumber(L, 7));
     return 0;
 }
 
 int OverrideSkeletonJointRotationQuaternion( lua_State *L )
 {
-    const Quaternion q = ScriptAPIConversions::RotationFromQuaternion(ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
-    P::OverrideSkeletonJointRotation(ObjectAt(L, 1), TextAt(L, 2), q, ReadInteger(L, 7), ReadNumber(L, 8));
+    P::OverrideSkeletonJointRotationQuaternion(ObjectAt(L, 1), TextAt(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6),
+                                               ReadInteger(L, 7), ReadNumber(L, 8));
     return 0;
 }
 
 int SetSkeletonJointCustomScale( lua_State *L )     { P::SetSkeletonJointCustomScale(ObjectAt(L, 1), TextAt(L, 2), VectorAt(L, 3)); return 0; }
-int SetSkeletonJointUniformScale( lua_State *L )    { const float f = ReadNumber(L, 3); P::SetSkeletonJointCustomScale(ObjectAt(L, 1), TextAt(L, 2), Vector3(f)); return 0; }
+int SetSkeletonJointUniformScale( lua_State *L )    { P::SetSkeletonJointUniformScale(ObjectAt(L, 1), TextAt(L, 2), ReadNumber(L, 3)); return 0; }
 int SetSkeletonJointTranslation( lua_State *L )     { P::SetSkeletonJointTranslation(ObjectAt(L, 1), TextAt(L, 2), VectorAt(L, 3)); return 0; }
 
-int SetSkeletonJointRotation( lua_State *L )
-{
-    P::SetSkeletonJointRotation(ObjectAt(L, 1), TextAt(L, 2), ScriptAPIConversions::RotationFromEuler(ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5)));
-    return 0;
-}
+int SetSkeletonJointRotation( lua_State *L )           { P::SetSkeletonJointRotation(ObjectAt(L, 1), TextAt(L, 2), VectorAt(L, 3)); return 0; }
 
 int GetSkeletonJointTranslation( lua_State *L )
 {
@@ -590,9 +604,9 @@ int GetSkeletonJointTranslation( lua_State *L )
 
 int GetSkeletonJointRotation( lua_State *L )
 {
-    Quaternion q;
-    const bool b = P::GetSkeletonJointRotation(ObjectAt(L, 1), TextAt(L, 2), ReadInteger(L, 3), q);
-    return PushVectorOrNils(L, b, b ? ScriptAPIConversions::EulerFromRotation(q) : Vector3(0.0f));
+    Vector3 v(0.0f);
+    const bool b = P::GetSkeletonJointRotation(ObjectAt(L, 1), TextAt(L, 2), ReadInteger(L, 3), v);
+    return PushVectorOrNils(L, b, v);
 }
 
 int PushJointAxis( lua_State *L, const Vector3 &vAxis )

@@ -54,15 +54,17 @@ class AIScriptAPI_Shape : public ScriptAPIPackage
     static bool         SetMesh                 ( Object *p, GFXMesh *pMesh );
 
     // Skeleton joints, found by exact name; spaces 0 global, 1 parent, any other value local.
-    // Writers lock for writing and invalidate the object's bounds; rotations are those the engine
-    // stores (ScriptAPIConversions gives them from degrees and script quaternions).
+    // Writers lock for writing and invalidate the object's bounds. Angles are Euler angles in
+    // degrees, quaternions the script's (x, y, z, w); factors are clamped to 0..1.
     static void         OverrideSkeletonJointTranslation( Object *p, const String &sJoint, const Vector3 &v, uint32_t iSpace, float fFactor );
-    static void         OverrideSkeletonJointRotation   ( Object *p, const String &sJoint, const Quaternion &q, uint32_t iSpace, float fFactor );
+    static void         OverrideSkeletonJointRotation   ( Object *p, const String &sJoint, const Vector3 &vDegrees, uint32_t iSpace, float fFactor );
+    static void         OverrideSkeletonJointRotationQuaternion( Object *p, const String &sJoint, float x, float y, float z, float w, uint32_t iSpace, float fFactor );
     static void         SetSkeletonJointCustomScale     ( Object *p, const String &sJoint, const Vector3 &v );
+    static void         SetSkeletonJointUniformScale    ( Object *p, const String &sJoint, float f );
     static void         SetSkeletonJointTranslation     ( Object *p, const String &sJoint, const Vector3 &v );
-    static void         SetSkeletonJointRotation        ( Object *p, const String &sJoint, const Quaternion &q );   // stored only
+    static void         SetSkeletonJointRotation        ( Object *p, const String &sJoint, const Vector3 &vDegrees );   // stored only
     static bool         GetSkeletonJointTranslation     ( const Object *p, const String &sJoint, uint32_t iSpace, Vector3 &v );
-    static bool         GetSkeletonJointRotation        ( const Object *p, const String &sJoint, uint32_t iSpace, Quaternion &q );
+    static bool         GetSkeletonJointRotation        ( const Object *p, const String &sJoint, uint32_t iSpace, Vector3 &vDegrees );
     static bool         GetSkeletonJointAxis            ( const Object *p, const String &sJoint, uint32_t iSpace, const Vector3 &vAxis, Vector3 &v );
     static String       GetSkeletonJointParentJointName ( const Object *p, const String &sJoint );
     static void         SetSkeletonJointInheritsParentUniformScale( Object *p, const String &sJoint, bool b );
