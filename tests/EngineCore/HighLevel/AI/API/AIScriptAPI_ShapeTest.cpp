@@ -6,6 +6,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
@@ -712,6 +714,29 @@ TEST_F(ShapeScriptCaseTest, VertexColourOutsideTheLockWritesNothing)
     AIScriptAPI_Shape::UnlockMeshSubsetVertexColorBuffer(At(1), 1);
     const GFXVertexBuffer *v = InstanceOf(1)->GetColorVB(1);
     for (uint32_t i = 0; i < v->GetBufferSize(); ++i) EXPECT_EQ(v->GetSystemData()[i], 0) << i;
+}
+
+// Frustum culling builds buffers for unskinned meshes only; material names compare exactly
+TEST_F(ShapeScriptCaseTest, CullingBuffersAndMaterialNames)
+{
+    AIScriptAPI_Shape::EnableMeshFrustumCulling(At(5), false);                 // never had buffers
+    EXPECT_FALSE(InstanceOf(5)->HasRuntimeDynamicIBs());
+    w->Call("shape.enableMeshFrustumCulling(__obj(1), true) shape.enableMeshFrustumCulling(__obj(5), true)");
+    EXPECT_FALSE(InstanceOf(1)->HasRuntimeDynamicIBs());
+    EXPECT_FALSE(InstanceOf(5)->HasRuntimeDynamicIB(0));                       // its culling tree cannot be built
+    EXPECT_TRUE(InstanceOf(5)->HasRuntimeDynamicIB(1));                        // asked all the same
+    w->Call("shape.enableMeshFrustumCulling(__obj(5), false)");
+    EXPECT_FALSE(InstanceOf(5)->HasRuntimeDynamicIBs());
+
+    GFXMaterial *m = static_cast<GFXMaterial *>(Resource::GetFactory()->CreatePersistantResource(Resource::kTypeMaterial, String("Wood")));
+    ASSERT_NE(m, nullptr);
+    InstanceOf(1)->SetMaterial(1, m);
+    m->Release();
+    EXPECT_EQ(w->Call("local a = __obj(1) return shape.compareMeshSubsetMaterial(a, 1, 'Wood'), shape.compareMeshSubsetMaterial(a, 1, 'wood'), "
+                      "shape.compareMeshSubsetMaterial(a, 1.9, 'Wood'), shape.compareMeshSubsetMaterial(a, 0, 'Wood'), "
+                      "shape.compareMeshSubsetMaterial(a, 2, 'Wood'), shape.compareMeshSubsetMaterial(a, -1, 'Wood'), "
+                      "shape.compareMeshSubsetMaterial(a, 1, 'Wood ')"),
+              "true, false, true, false, false, false, false");
 }
 
 } // namespace
