@@ -264,7 +264,7 @@ VELMO_SCRIPT_CASES(ShapeScriptCaseTest, Shape, aCases)
 // The records, transcribed from the package's table -------------------------------------------------
 
 // The function list as written for the package, names in record order, "(hidden)" after hidden ones
-const char *const pPartList =
+const char *const pTableList =
     "setMeshOpacity, getMeshOpacity, getMeshSubsetCount, setMeshSubsetMaterial, "
     "getMeshSubsetMaterialName, setMeshMaterial, compareMeshSubsetMaterial, enableMeshFrustumCulling, "
     "overrideMeshSubsetMaterialEmissive, overrideMeshSubsetMaterialAmbient, "
@@ -467,7 +467,7 @@ TEST(AIScriptAPI_ShapeRecordsTest, RecordsMatchTheTranscribedTable)
     const AIScriptAPI_Shape &p = AIScriptAPI_Shape::oInstance;
     EXPECT_STREQ(p.GetName(), "shape");
     ASSERT_EQ(p.GetFunctionCount(), std::size(aGoldenFunctions));
-    std::istringstream oList(pPartList);
+    std::istringstream oList(pTableList);
     std::string sItem;
     uint32_t iHidden = 0;
     for (uint32_t i = 0; i < p.GetFunctionCount(); ++i)
