@@ -1,7 +1,7 @@
 // Script functions called with arbitrary values: the bytes choose registered functions and their
 // arguments (nil, booleans, any float, short and long texts, handles of every kind, tables,
-// functions and results of earlier calls). One game for the process; each input is one outermost
-// AI call. No script function may raise a Lua error.
+// functions and results of earlier calls). One game for the process, whose object is a skinned
+// shape; each input is one outermost AI call. No script function may raise a Lua error.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/ScriptAPI.h"
@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "support/ScriptWorld.h"
+#include "support/ShapeFixtures.h"
 
 #include <lua.hpp>
 
@@ -138,6 +139,7 @@ void Start( )
     static VelmoTest::ScriptWorld oWorld;
     pWorld = &oWorld;
     EquipObject(oWorld.pObject);
+    ShapeFixtures::MakeSkinnedShape(oWorld.pObject);                             // the object handle names a skinned shape
     const ScriptAPI *pAPI = Kernel::GetInstance()->GetAIScriptAPI();
     for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
     {

@@ -113,6 +113,7 @@ public:
     void        RemoveControlledInstance( GFXSkinningData *p );
     void        RemoveAllControlledInstances( );
     uint32_t    GetControlledInstanceCount( ) const                 { return aControlledInstances.GetCount(); }
+    GFXSkinningData *GetControlledInstanceAt( uint32_t i ) const      { return aControlledInstances[i]; }   // unchecked
 
 private:
     friend class Memory;

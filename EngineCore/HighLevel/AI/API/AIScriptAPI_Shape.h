@@ -1,13 +1,113 @@
 #pragma once
-// Package "shape": shape objects: meshes, materials, skeletons and effects. Its records are added as its functions land.
+// Package "shape": the drawable side of an object: the mesh its shape shows (and runtime meshes),
+// opacity, masks and render options of the mesh instance, the pose of the mesh's skeleton, the
+// object's curves and per-subset vertex colour buffers.
+//
+// The operations take the object resolved (null: a handle that did not resolve). The shape target
+// is an object with the shape bit (0x10) whose shape attributes hold a mesh instance; without it
+// setters do nothing and getters give their neutral result. Only CreateRuntimeMesh, SetMesh and
+// AddCurve give an object the shape attribute; only the first two make a mesh instance. The
+// records of subset materials, map and colour overrides, extra UV transforms and movies are
+// placeholders that push nils.
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/LowLevel/Core/Quaternion.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
+
+#include <cstdint>
 
 namespace Corvane { namespace EngineCore {
+
+class GFXCurve;
+class GFXMesh;
+class GFXMeshInstance;
+class GFXSkinningData;
+class GFXVertexBuffer;
+class Object;
+class ObjectShapeAttributes;
 
 class AIScriptAPI_Shape : public ScriptAPIPackage
 {
     VELMO_SCRIPT_PACKAGE_MEMBERS(AIScriptAPI_Shape)
+
+    // Targets
+    static ObjectShapeAttributes *GetShape( const Object *p );             // null without the shape bit
+    static GFXMeshInstance *GetMeshInstance( const Object *p );            // the shape target, or null
+    static GFXSkinningData *GetSkinningData( const Object *p );            // null unless the mesh is skinned
+    static GFXCurve        *GetCurve( const Object *p, uint32_t i );       // null unless i names a curve
+    static GFXVertexBuffer *GetColorBuffer( const Object *p, uint32_t i ); // the subset's colour buffer, or null
+
+    // Mesh
+    static void         SetMeshOpacity          ( Object *p, float f );
+    static float        GetMeshOpacity          ( const Object *p );
+    static uint32_t     GetMeshSubsetCount      ( const Object *p );
+    static String       GetMeshName             ( const Object *p );
+    static uint32_t     GetMeshTriangleCount    ( const Object *p );
+    static uint32_t     GetMeshVertexCount      ( const Object *p );
+    static String       GetSkeletonName         ( const Object *p );
+    static uint32_t     GetSkeletonJointCount   ( const Object *p );
+    static String       GetSkeletonJointNameAt  ( const Object *p, uint8_t iJoint );
+    static GFXMesh     *CreateRuntimeMesh       ( Object *p, bool bCloneExisting );    // held by the instance alone; null on failure
+    static GFXMesh     *GetMesh                 ( const Object *p );
+    static bool         SetMesh                 ( Object *p, GFXMesh *pMesh );
+
+    // Skeleton joints, found by exact name; spaces 0 global, 1 parent, any other value local.
+    // Writers lock for writing and invalidate the object's bounds. Angles are Euler angles in
+    // degrees, quaternions the script's (x, y, z, w); factors are clamped to 0..1.
+    static void         OverrideSkeletonJointTranslation( Object *p, const String &sJoint, const Vector3 &v, uint32_t iSpace, float fFactor );
+    static void         OverrideSkeletonJointRotation   ( Object *p, const String &sJoint, const Vector3 &vDegrees, uint32_t iSpace, float fFactor );
+    static void         OverrideSkeletonJointRotationQuaternion( Object *p, const String &sJoint, float x, float y, float z, float w, uint32_t iSpace, float fFactor );
+    static void         SetSkeletonJointCustomScale     ( Object *p, const String &sJoint, const Vector3 &v );
+    static void         SetSkeletonJointUniformScale    ( Object *p, const String &sJoint, float f );
+    static void         SetSkeletonJointTranslation     ( Object *p, const String &sJoint, const Vector3 &v );
+    static void         SetSkeletonJointRotation        ( Object *p, const String &sJoint, const Vector3 &vDegrees );   // stored only
+    static bool         GetSkeletonJointTranslation     ( const Object *p, const String &sJoint, uint32_t iSpace, Vector3 &v );
+    static bool         GetSkeletonJointRotation        ( const Object *p, const String &sJoint, uint32_t iSpace, Vector3 &vDegrees );
+    static bool         GetSkeletonJointAxis            ( const Object *p, const String &sJoint, uint32_t iSpace, const Vector3 &vAxis, Vector3 &v );
+    static String       GetSkeletonJointParentJointName ( const Object *p, const String &sJoint );
+    static void         SetSkeletonJointInheritsParentUniformScale( Object *p, const String &sJoint, bool b );
+    // Refuses a link to itself and one that would close a cycle; a pair is linked once
+    static bool         AddSkeletonCloneModifier        ( Object *p, Object *pMaster );
+
+    // Masks (bit numbers: the low five bits are the shift, so 16 to 31 name no bit), options
+    // (masks over the option word), frustum culling, subset material names
+    static void         SetMeshLightMaskBit     ( Object *p, uint32_t iBit, bool b );
+    static bool         GetMeshLightMaskBit     ( const Object *p, uint32_t iBit );
+    static void         SetMeshProjectorMaskBit ( Object *p, uint32_t iBit, bool b );
+    static bool         GetMeshProjectorMaskBit ( const Object *p, uint32_t iBit );
+    static void         SetMeshOption           ( Object *p, uint32_t iOptions, bool b );
+    static bool         GetMeshOption           ( const Object *p, uint32_t iOptions );
+    static void         EnableMeshFrustumCulling( Object *p, bool b );
+    static bool         CompareMeshSubsetMaterial( const Object *p, uint32_t iSubset, const String &sName );
+
+    // Curves, in the object's local space
+    static bool         AddCurve                ( Object *p, uint8_t iType );
+    static void         RemoveCurve             ( Object *p, uint32_t i );
+    static uint32_t     GetCurveCount           ( const Object *p );
+    static void         AddCurvePoint           ( Object *p, uint32_t i, const Vector3 &v );
+    static void         RemoveCurvePoint        ( Object *p, uint32_t i, uint32_t iPoint );
+    static uint32_t     GetCurvePointCount      ( const Object *p, uint32_t i );
+    static Vector3      GetCurvePoint           ( const Object *p, uint32_t i, uint32_t iPoint );     // (0, 0, 0) for none
+    static void         SetCurvePoint           ( Object *p, uint32_t i, uint32_t iPoint, const Vector3 &v );
+    static void         SetCurveColor           ( Object *p, uint32_t i, bool bEnd, float r, float g, float b );   // alpha kept
+    static void         SetCurveOpacity         ( Object *p, uint32_t i, bool bEnd, float a );                     // colour kept
+    static GFXColor     GetCurveColor           ( const Object *p, uint32_t i, bool bEnd );   // bytes 0 for none
+    static void         EvaluateCurve           ( Object *p, uint32_t i, float t, Vector3 &v, float (&aColor)[4] ); // zeros for none
+    static float        GetCurveLength          ( Object *p, uint32_t i );
+
+    // Vertex colour buffers (channels are bytes); a vertex outside the locked data names nothing
+    static uint32_t     GetMeshSubsetVertexColorCount       ( const Object *p, uint32_t i );
+    static bool         CreateMeshSubsetVertexColorBuffer   ( Object *p, uint32_t i );
+    static void         DestroyMeshSubsetVertexColorBuffer  ( Object *p, uint32_t i );
+    static bool         LockMeshSubsetVertexColorBuffer     ( Object *p, uint32_t i, uint8_t iMode );
+    static void         UnlockMeshSubsetVertexColorBuffer   ( Object *p, uint32_t i );
+    static void         SetMeshSubsetVertexColor            ( Object *p, uint32_t i, uint32_t iVertex, const uint8_t (&aRGBA)[4] );
+    static bool         GetMeshSubsetVertexColor            ( const Object *p, uint32_t i, uint32_t iVertex, uint8_t (&aRGBA)[4] );
+    static void         SetMeshSubsetVertexColorBufferDynamic( Object *p, uint32_t i, bool b );
+    static bool         IsMeshSubsetVertexColorBufferDynamic( const Object *p, uint32_t i );
+    static bool         ComputeMeshSubsetVertexColors       ( Object *p, uint32_t i );
 };
 
 }} // namespace Corvane::EngineCore

@@ -17,6 +17,18 @@ void PointFromLocal( const Transform &t, Vector3 &v, uint32_t iSpace )
     else if (iSpace == Transform::kParentSpace) t.LocalToParent(v, true, true, true, true);
 }
 
+void RotationToLocal( const Transform &t, Quaternion &q, uint32_t iSpace )
+{
+    if (iSpace == Transform::kGlobalSpace)      t.GlobalToLocal(q);
+    else if (iSpace == Transform::kParentSpace) t.ParentToLocal(q);
+}
+
+void RotationFromLocal( const Transform &t, Quaternion &q, uint32_t iSpace )
+{
+    if (iSpace == Transform::kGlobalSpace)      t.LocalToGlobal(q);
+    else if (iSpace == Transform::kParentSpace) t.LocalToParent(q);
+}
+
 Quaternion RotationFromEuler( float fX, float fY, float fZ )
 {
     Quaternion q;

@@ -22,6 +22,8 @@ constexpr float kRadiansToDegreesNegated = -57.295780181884766f;    // -180 / pi
 // local space, a getter takes a local point out to it; all four parts of the transform apply.
 void        PointToLocal        ( const Transform &t, Vector3 &v, uint32_t iSpace );
 void        PointFromLocal      ( const Transform &t, Vector3 &v, uint32_t iSpace );
+void        RotationToLocal     ( const Transform &t, Quaternion &q, uint32_t iSpace );
+void        RotationFromLocal   ( const Transform &t, Quaternion &q, uint32_t iSpace );
 
 // Rotation forms, each giving the rotation the engine stores (the inverse of what the script
 // writes for the Euler, axis and angle, and quaternion forms)
