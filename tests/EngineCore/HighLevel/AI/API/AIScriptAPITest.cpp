@@ -58,6 +58,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "dynamics",
     "sfx",
     "animation", "camera",
+    "server", "session", "video",
 };
 
 bool IsPartial( const char *pName )
