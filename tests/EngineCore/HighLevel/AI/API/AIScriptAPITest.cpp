@@ -58,7 +58,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "dynamics",
     "sfx",
     "animation", "camera",
-    "server", "session", "video",
+    "server", "session", "video", "system",
 };
 
 bool IsPartial( const char *pName )
@@ -76,6 +76,7 @@ const AliasGroup aAliasGroups[] = {
     { "scene", "setObjectTag", "setRuntimeObjectTag" },
     { "dynamics", "addLinearImpulse", "addPonctualForce" },
     { "dynamics", "addForce", "addConstantForce" },
+    { "system", "getOSLanguage", "getLanguage" },
     { "dynamics", "addAngularImpulse", "addPonctualTorque" },
     { "dynamics", "addTorque", "addConstantTorque" },
     { "dynamics", "setHinge2JointAxis1AngleLimitMin", "setHinge2JointAxis1AngleMin" },
