@@ -128,12 +128,13 @@ bool ScriptAPIPaths::CheckURI( const String &sURI, const String *aRoots, uint32_
     const char *p = sURI.GetSafeBuffer();
     const uint32_t n = sURI.GetLength();
     if (n == 0) return false;
+    for (uint32_t i = 0; i < n; ++i)                                // no URI holds a control byte or a space
+        if (uint8_t(p[i]) <= 0x20 || uint8_t(p[i]) == 0x7F) return false;
     if (IsWebURI(sURI))
     {
         const uint32_t iScheme = (p[4] | 0x20) == 's' ? 8u : 7u;
         if (n <= iScheme || n > kMaxURLLength) return false;
-        for (uint32_t i = 0; i < n; ++i)
-            if (uint8_t(p[i]) <= 0x20 || uint8_t(p[i]) >= 0x7F) return false;
+        for (uint32_t i = 0; i < n; ++i) if (uint8_t(p[i]) >= 0x80) return false;     // printable ASCII only
         return true;
     }
     uint32_t iStart = 0;

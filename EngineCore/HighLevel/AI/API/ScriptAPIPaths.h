@@ -8,9 +8,10 @@
 // folder, the user's home folder and the pack's folder; files read the work folder and the pack's
 // folder; files written the work folder. Empty roots and a root of "/" alone are skipped.
 //
-// URIs: http and https (scheme in any case) pass when they are printable ASCII without spaces, at
-// most kMaxURLLength bytes, with something after "://"; a "file://" URI or a plain path passes by
-// the local rule of its direction after its %XX escapes are decoded; every other scheme is refused.
+// URIs: none holds a control byte or a space. http and https (scheme in any case) pass when they
+// are printable ASCII, at most kMaxURLLength bytes, with something after "://"; a "file://" URI or
+// a plain path passes by the local rule of its direction after its %XX escapes are decoded; every
+// other scheme is refused.
 
 #include "EngineCore/LowLevel/Core/String.h"
 
