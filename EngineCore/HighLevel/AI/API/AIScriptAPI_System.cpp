@@ -10,7 +10,7 @@
 #include "EngineCore/LowLevel/Location/LocationManager.h"
 #include "EngineCore/Vlmx/AIFunction.h"
 #include "EngineCore/Vlmx/AIVariable.h"
-#include "Platform/Display.h"
+#include "Platform/DisplayPlatform.h"
 
 #include <lua.hpp>
 
@@ -146,7 +146,8 @@ bool AIScriptAPI_System::GetSupportedScreenResolutionAt( uint32_t i, uint16_t &i
 bool AIScriptAPI_System::GetCurrentScreenResolution( uint16_t &iWidth, uint16_t &iHeight )
 {
     Display::Mode m;
-    if (!Display::EnumSettings(Display::kCurrentSettings, m)) return false;
+    DisplayPlatform *d = DisplayPlatform::GetInstance();
+    if (d == nullptr || !d->GetMode(Display::kCurrentSettings, m)) return false;
     iWidth = m.iWidth;
     iHeight = m.iHeight;
     return true;
