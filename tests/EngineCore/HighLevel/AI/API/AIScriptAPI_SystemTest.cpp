@@ -4,7 +4,12 @@
 // (WORK; OUTSIDE lies beside it) into the harness table (__handle(8), read back with __table()).
 // The capability matrix is checked in C++ on a steerable graphics device.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Server.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Session.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_System.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Video.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIConstant.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIFunction.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
@@ -18,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -346,4 +352,106 @@ TEST(AIScriptAPI_System, GPUCapabilitiesFollowTheDeviceCaps)
         EXPECT_FALSE(AIScriptAPI_System::GetGPUCapability(&d, 0xFFFFFFFFu));
     }
     EXPECT_FALSE(AIScriptAPI_System::GetGPUCapability(nullptr, 0));
+}
+
+// The record tables, transcribed from the packages' tables: names in order, hidden records,
+// results and parameters of a few, notes, and every constant with its value
+namespace {
+
+std::string Names( const ScriptAPIPackage &p, bool bHiddenOnly )
+{
+    std::string s;
+    for (uint32_t i = 0; i < p.GetFunctionCount(); ++i)
+        if (!bHiddenOnly || p.GetFunctionAt(i)->bHidden) s += (s.empty() ? "" : " ") + std::string(p.GetFunctionAt(i)->pName);
+    return s;
+}
+
+std::string Constants( const ScriptAPIPackage &p )
+{
+    std::string s;
+    for (uint32_t i = 0; i < p.GetConstantCount(); ++i)
+    {
+        char a[96];
+        std::snprintf(a, sizeof a, "%s%s=%g", s.empty() ? "" : " ", p.GetConstantAt(i)->pName, double(p.GetConstantAt(i)->uValue.fNumber));
+        s += a;
+        EXPECT_FALSE(p.GetConstantAt(i)->bHidden) << p.GetConstantAt(i)->pName;
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(AIScriptAPI_SystemRecords, SystemMatchesTheTranscribedTable)
+{
+    const ScriptAPIPackage &p = AIScriptAPI_System::oInstance;
+    EXPECT_STREQ(p.GetName(), "system");
+    EXPECT_EQ(Names(p, false),
+        "getOSType getOSVersion getOSVersionString getOSLanguage getGPUModelDescription getGPUDriverDescription "
+        "getGPUCapability getDeviceUniqueIdentifier getDeviceModel getDeviceName getSupportedScreenResolutionCount "
+        "getSupportedScreenResolutionAt getCurrentScreenResolution getCurrentScreenPixelAspectRatio getClientType "
+        "getClientConfigString callClientFunction setWakeLock getClipboardText setClipboardText getYear getMonth "
+        "getDayOfMonth getDayOfWeek getTimeOfDay getUnixTimestampString areLocationUpdatesSupported "
+        "areLocationUpdatesEnabled enableLocationUpdates getLastKnownLocation areHeadingUpdatesSupported "
+        "areHeadingUpdatesEnabled enableHeadingUpdates getLastKnownHeading getLastKnownTrueHeading "
+        "hasPersistentStorageManager openPersistentStorageManager openURL getHomeDirectory getDocumentsDirectory "
+        "getPicturesDirectory findFiles findDirectories getDirectoryFreeSpace install isInstalled "
+        "getInstallationStatus launch getLanguage");
+    EXPECT_EQ(Names(p, true), "getClientConfigString getLanguage");
+    EXPECT_EQ(p.GetFunctionAt(48)->pFunction, p.GetFunctionAt(3)->pFunction);
+    for (uint32_t i = 0; i < p.GetFunctionCount(); ++i)
+        EXPECT_STREQ(p.GetFunctionAt(i)->pNote, i == 37 ? "Call this function to open an URL." : "") << i;
+    EXPECT_STREQ(p.GetFunctionAt(1)->pResultNames, "nMajor, nMinor, nBugfix");
+    EXPECT_STREQ(p.GetFunctionAt(16)->pParameterNames, "sName, ...");
+    EXPECT_STREQ(p.GetFunctionAt(16)->pResultNames, "...");
+    EXPECT_STREQ(p.GetFunctionAt(29)->pResultNames, "nLatitude, nLongitude, nAltitude");
+    EXPECT_STREQ(p.GetFunctionAt(41)->pParameterNames, "tResult, sDirectory, sFilter");
+    EXPECT_STREQ(p.GetFunctionAt(47)->pParameterNames, "sPackURI, sConfURI");
+    EXPECT_EQ(Constants(p),
+        "kOSTypeLinux=4 kOSTypeMac=3 kOSTypeSymbian=6 kOSTypeWindows=1 kOSTypeWindowsCE=2 kOSTypeIPhone=7 kOSTypeWii=8 "
+        "kOSTypeAngstrom=9 kOSTypeAndroid=10 kOSTypePSP=11 kOSTypePalm=12 kOSTypePS3=13 kOSTypeXbox360=5 kOSType3DS=16 "
+        "kOSTypeBada=17 kOSTypeBrew=18 kOSTypeBlackBerry=23 kOSTypePSVita=22 kOSTypeNaCl=14 kOSTypeFlash=21 kOSTypeWinRT=24 "
+        "kClientTypeStandalone=0 kClientTypeEmbedded=1 kClientTypeEditor=2 "
+        "kLanguageUnknown=0 kLanguageAlbanian=1 kLanguageArabic=2 kLanguageBulgarian=4 kLanguageCatalan=5 kLanguageCzech=7 "
+        "kLanguageDanish=8 kLanguageDutch=9 kLanguageEnglish=10 kLanguageFinnish=11 kLanguageFrench=12 kLanguageGerman=13 "
+        "kLanguageGreek=14 kLanguageHebrew=15 kLanguageHungarian=16 kLanguageIcelandic=17 kLanguageItalian=18 "
+        "kLanguageJapanese=19 kLanguageKorean=20 kLanguageNorwegian=21 kLanguagePolish=22 kLanguagePortuguese=23 "
+        "kLanguageRomanian=25 kLanguageRussian=26 kLanguageSerboCroatian=27 kLanguageSlovak=28 kLanguageSpanish=29 "
+        "kLanguageSwedish=30 kLanguageThai=31 kLanguageTurkish=32 kLanguageUrdu=33 kLanguageSimplifiedChinese=6 "
+        "kLanguageTraditionalChinese=34 kLanguageBrazilianPortuguese=35 kLanguageBritishEnglish=36 "
+        "kGPUCapabilityHardwareRenderingSupport=0 kGPUCapabilityVertexShaderSupport=1 kGPUCapabilityPixelShaderSupport=2 "
+        "kGPUCapabilityBloomFilterSupport=3 kGPUCapabilityMonochromeFilterSupport=4 kGPUCapabilityDynamicShadowsSupport=5 "
+        "kGPUCapabilityMotionBlurFilterSupport=6 kGPUCapabilityDepthBlurFilterSupport=7 kGPUCapabilityDistortionFilterSupport=8 "
+        "kGPUCapabilityHardwareOcclusionSupport=9 kGPUCapabilityContrastFilterSupport=10 kGPUCapabilityVelocityBlurFilterSupport=11 "
+        "kGPUCapabilityDistortionMapFilterSupport=12 kGPUCapabilitySoftParticlesSupport=13 kGPUCapabilityAntialiasingFilterSupport=14 "
+        "kGPUCapabilityDistortionMeshFilterSupport=15 kGPUCapabilityAnisotropicTextureFilteringSupport=16 "
+        "kGPUCapabilityOffscreenRenderingSupport=17 kGPUCapabilityAmbientOcclusionFilterSupport=18 "
+        "kGPUCapabilityGammaFilterSupport=19 kGPUCapabilityColorGradingFilterSupport=20");
+}
+
+TEST(AIScriptAPI_SystemRecords, VideoServerAndSessionMatchTheTranscribedTables)
+{
+    const ScriptAPIPackage &v = AIScriptAPI_Video::oInstance, &s = AIScriptAPI_Server::oInstance, &t = AIScriptAPI_Session::oInstance;
+    EXPECT_STREQ(v.GetName(), "video");
+    EXPECT_EQ(Names(v, false),
+        "getCaptureDeviceCount getCaptureDeviceNameAt setActiveCaptureDevice startCaptureToPixelMap stopCapture "
+        "getCaptureWidth getCaptureHeight getCaptureHorizontalFlip setCaptureWidth setCaptureHeight setCaptureRate "
+        "setCaptureHorizontalFlip");
+    EXPECT_EQ(Names(v, true), "");
+    EXPECT_EQ(v.GetConstantCount(), 0u);
+    EXPECT_STREQ(v.GetFunctionAt(3)->pParameterNames, "sPixelMapName");
+    EXPECT_STREQ(v.GetFunctionAt(3)->pResultNames, "bOK");
+    EXPECT_STREQ(s.GetName(), "server");
+    EXPECT_EQ(Names(s, false),
+        "getStatus getName getCurrentPingDelay getAveragePingDelay getSessionCount getSessionNameAt "
+        "getSessionUserCountAt setCurrentSession getCurrentSession sendEvent");
+    EXPECT_EQ(Names(s, true), "sendEvent");
+    EXPECT_STREQ(s.GetFunctionAt(9)->pParameterNames, "hServer, sAIModel, sEvent, ...");
+    EXPECT_STREQ(s.GetFunctionAt(8)->pResultNames, "hSession");
+    EXPECT_STREQ(t.GetName(), "session");
+    EXPECT_EQ(Names(t, false), "getStatus getName");
+    for (const ScriptAPIPackage *p : { &s, &t })
+    {
+        EXPECT_EQ(Constants(*p), "kStatusConnected=2 kStatusPending=1 kStatusNone=0");
+        for (uint32_t i = 0; i < p->GetFunctionCount(); ++i) EXPECT_STREQ(p->GetFunctionAt(i)->pNote, "");
+    }
 }
