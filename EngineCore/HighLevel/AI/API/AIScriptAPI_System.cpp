@@ -266,6 +266,7 @@ void AIScriptAPI_System::AppendSorted( Table *p, Array<String, 0> &aNames )
     a.reserve(aNames.GetCount());
     for (uint32_t i = 0; i < aNames.GetCount(); ++i) a.push_back(&aNames[i]);
     std::sort(a.begin(), a.end(), []( const String *x, const String *y ) { return NameBefore(*x, *y); });
+    p->Reserve(uint32_t(a.size()));
     for (const String *s : a)
     {
         const uint32_t i = p->AddEmpty(1, true);

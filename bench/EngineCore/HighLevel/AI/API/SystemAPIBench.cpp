@@ -1,7 +1,8 @@
 // Packages system and server in the script test world, one run each: system.getClientType and
 // server.getSessionCount from a Lua loop of 1,000,000 calls against raw lua_CFunctions doing the
 // same work and push (target: at most 2x); system.findFiles on a folder of 1,000 files against an
-// opendir, readdir and fnmatch loop filling the same table from C++ (1.5x).
+// opendir, readdir and fnmatch loop filling the same table from C++ (1.5x), also sorted as the
+// package sorts.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -15,7 +16,10 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 
@@ -95,7 +99,11 @@ void Loop( benchmark::State &s, const char *pPackage, const char *pFunction, lua
         lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
         lua_pushstring(L, sFolder.c_str());
         lua_call(L, 3, 0);
-        if (AIVariable::TableType *t = o.oTable.GetTableValue()) t->RemoveAll(false, true);
+        if (AIVariable::TableType *t = o.oTable.GetTableValue())
+        {
+            if (iKind == AIStack::kHandleTable && t->GetCount() != 1000) { s.SkipWithError("not 1,000 names"); break; }
+            t->RemoveAll(false, true);
+        }
     }
     lua_settop(L, 0);
     o.w.pStack->Reset();
@@ -112,29 +120,46 @@ void BM_FindFiles_Script( benchmark::State &s )
     Loop(s, "system", "findFiles", nullptr, AIStack::kHandleTable, World().oTable.GetTableValue(), "f(h, D, '*.txt')", 1);
 }
 
-// The same listing from C++: the names of the plain files that match, into the same table
-void BM_FindFiles_Baseline( benchmark::State &s )
+// The same listing from C++: the names of the plain files that match, into the same table, in
+// the package's order (case-insensitive, then bytewise) when bSorted
+void FindFilesBaseline( benchmark::State &s, bool bSorted )
 {
     Setting &o = World();
     const std::string sFolder = o.oTree.Path("files");
     AIVariable::TableType &t = *o.oTable.GetTableValue();
+    std::vector<std::string> a;
     for (auto _ : s)
     {
         DIR *d = opendir(sFolder.c_str());
         if (d == nullptr) { s.SkipWithError("opendir"); return; }
+        a.clear();
         while (const dirent *e = readdir(d))
         {
             if (fnmatch("*.txt", e->d_name, 0) != 0) continue;
             struct stat st;
-            if (stat((sFolder + "/" + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-            const uint32_t i = t.AddEmpty(1, true);
-            if (i != AIVariable::TableType::kInvalidIndex) t[i].SetStringValue(String(e->d_name));
+            if (e->d_type != DT_REG && (e->d_type != DT_UNKNOWN || stat((sFolder + "/" + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+                continue;
+            a.emplace_back(e->d_name);
         }
         closedir(d);
-        benchmark::DoNotOptimize(t.GetCount());
+        if (bSorted)
+            std::sort(a.begin(), a.end(), []( const std::string &x, const std::string &y )
+            {
+                const int c = strcasecmp(x.c_str(), y.c_str());
+                return c != 0 ? c < 0 : x < y;
+            });
+        for (const std::string &n : a)
+        {
+            const uint32_t i = t.AddEmpty(1, true);
+            if (i != AIVariable::TableType::kInvalidIndex) t[i].SetStringValue(String(n.c_str()));
+        }
+        if (t.GetCount() != 1000) { s.SkipWithError("not 1,000 names"); break; }
         t.RemoveAll(false, true);
     }
 }
+
+void BM_FindFiles_Baseline( benchmark::State &s )           { FindFilesBaseline(s, false); }
+void BM_FindFiles_SortedBaseline( benchmark::State &s )     { FindFilesBaseline(s, true); }
 
 } // namespace
 
@@ -142,5 +167,6 @@ BENCHMARK(BM_GetClientType_Script)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_GetClientType_RawBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetSessionCount_Script)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetSessionCount_RawBaseline)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindFiles_Script)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindFiles_Baseline)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFiles_Script)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFiles_Baseline)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFiles_SortedBaseline)->Iterations(200)->Unit(benchmark::kMillisecond);
