@@ -147,9 +147,14 @@ bool FileSystem_Posix::List( const char *pFolder, EntryCallback pCallback, void 
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         // A link to a folder lists as a folder, as the Windows search reports a junction; walkers
         // that recurse are told it is a link so that they never follow it.
-        struct stat s;
-        const bool bLink = ::fstatat(iDir, e->d_name, &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(s.st_mode);
-        const bool bDirectory = ::fstatat(iDir, e->d_name, &s, 0) == 0 && S_ISDIR(s.st_mode);
+        // Plain files and folders that the directory entry names as such need no status call.
+        bool bLink = false, bDirectory = e->d_type == DT_DIR;
+        if (e->d_type != DT_REG && e->d_type != DT_DIR)
+        {
+            struct stat s;
+            bLink = ::fstatat(iDir, e->d_name, &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(s.st_mode);
+            bDirectory = ::fstatat(iDir, e->d_name, &s, 0) == 0 && S_ISDIR(s.st_mode);
+        }
         if (!pCallback(e->d_name, bDirectory, bLink, pUser)) break;
     }
     ::closedir(pDir);

@@ -53,6 +53,7 @@ public:
     }
     void        SetDriver           ( Driver e )                { eDriver = e; }
     Caps       &MutableCaps         ( )                         { return oCaps; }
+    void        SetMultiSampling    ( bool b )                  { bMultiSampling = b; }
     void        BackdateFrameTimer  ( double fSeconds )         { oFrameTimer.Backdate(fSeconds); }
     uint32_t   &FrameCount          ( FrameStat e )             { return aFrameCounts[e]; }
     float      &FrameTime           ( FrameTime e )             { return aFrameTimes[e]; }

@@ -25,6 +25,7 @@ void                   *SystemUtils::pNaClModuleInstance                        
 void                   *SystemUtils::pSPURSInstance                             = nullptr;
 bool                    SystemUtils::bWakeLock                                  = true;
 uint32_t                SystemUtils::iVideoMemorySize                           = 0;
+int64_t               (*SystemUtils::pClock)( )                                 = nullptr;
 
 namespace {
 
@@ -156,6 +157,7 @@ SystemUtils::Language SystemUtils::GetLanguage( )
 
 int64_t SystemUtils::GetTimestamp( )
 {
+    if (pClock) return pClock();
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
@@ -191,6 +193,11 @@ bool SystemUtils::GetVersion( uint32_t &iMajor, uint32_t &iMinor, uint32_t &iThi
     if (*p == '.') { ++p; c = ParseNumber(p, bDigits); }
     iMajor = a; iMinor = b; iThird = c;
     return true;
+}
+
+bool SystemUtils::GetVersionRelease( String &sOut )
+{
+    return System_Posix::GetKernelRelease(sOut);
 }
 
 const char *SystemUtils::GetVersionString( )

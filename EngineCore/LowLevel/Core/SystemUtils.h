@@ -53,11 +53,13 @@ public:
     static Language     LanguageFromCode        ( const char *pCode );  // the prefix table alone
     static bool         GetLocalTime            ( LocalTime &oOut );
     static int64_t      GetTimestamp            ( );                // seconds since 1970
+    static void         SetClock                ( int64_t (*p)( ) ) { pClock = p; }   // seconds since 1970 from p; null: the system's
 
     // Operating system
     static uint32_t     GetType                 ( )                 { return kPlatformType; }
     static bool         GetVersion              ( uint32_t &iMajor, uint32_t &iMinor, uint32_t &iThird );
     static const char  *GetVersionString        ( );                // the system's name; null when unknown
+    static bool         GetVersionRelease       ( String &sOut );   // the system's release text ("6.1.0-18-amd64")
     static void         SetVersionString        ( const char *p );  // stored only
 
     // Device
@@ -126,6 +128,7 @@ private:
     static void        *pSPURSInstance;
     static bool         bWakeLock;
     static uint32_t     iVideoMemorySize;
+    static int64_t    (*pClock)( );
 };
 
 }} // namespace Corvane::EngineCore

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIPaths.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -295,41 +296,9 @@ String AIScriptAPI_XML::GetTemporaryFileName( const XMLObject *p )
     return s;
 }
 
-// http and https go to the cache as they are; a local path (bare or "file://") must stay inside
-// the work folder. Control bytes and other schemes are refused.
-bool AIScriptAPI_XML::IsAllowedURI( const String &sURI )
+bool AIScriptAPI_XML::IsAllowedURI( const String &sURI, bool bRead )
 {
-    const char *p = sURI.GetSafeBuffer();
-    const uint32_t n = uint32_t(std::strlen(p));
-    if (n == 0) return false;
-    for (uint32_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(p[i]) < 0x20 || p[i] == 0x7F) return false;
-    if (n < sURI.GetLength()) return false;     // a NUL inside the text
-    auto Prefix = []( const char *pText, const char *pStart )
-    {
-        for (; *pStart; ++pText, ++pStart)
-            if (*pText == 0 || (*pText | 0x20) != *pStart) return false;
-        return true;
-    };
-    if (Prefix(p, "http://"))  return n > 7;
-    if (Prefix(p, "https://")) return n > 8;
-    const char *pPath = p;
-    if (Prefix(p, "file://")) pPath = p + 7;
-    else
-    {
-        // Any other "scheme:" (letters, digits, '+', '-', '.') is refused
-        const char *q = p;
-        while ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') ++q;
-        while (((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z') || (*q >= '0' && *q <= '9') || *q == '+' || *q == '-' || *q == '.') ++q;
-        if (q != p && *q == ':') return false;
-    }
-    const String &sWork = Kernel::GetInstance()->GetWorkPath();
-    if (sWork.IsEmpty()) return false;
-    const char *pWork = sWork.GetSafeBuffer();
-    const size_t iWork = std::strlen(pWork);
-    if (std::strncmp(pPath, pWork, iWork) == 0) pPath += iWork;
-    String sOut;
-    return *pPath != 0 && FileUtils::JoinConfined(sWork, String(pPath), sOut, true);
+    return ScriptAPIPaths::CheckURI(sURI, bRead ? ScriptAPIPaths::kRead : ScriptAPIPaths::kWrite);
 }
 
 bool AIScriptAPI_XML::Send( XMLObject *p, const String &sURI )
@@ -345,7 +314,7 @@ bool AIScriptAPI_XML::Send( XMLObject *p, const String &sURI )
 
 bool AIScriptAPI_XML::Receive( XMLObject *p, const String &sURI, const String &sPostData )
 {
-    if (p == nullptr || !IsAllowedURI(sURI)) return false;
+    if (p == nullptr || !IsAllowedURI(sURI, true)) return false;
     const String sName = GetTemporaryFileName(p);
     Kernel &k = *Kernel::GetInstance();
     k.DeleteCacheFile(sName);

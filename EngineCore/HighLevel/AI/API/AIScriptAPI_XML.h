@@ -66,9 +66,10 @@ class AIScriptAPI_XML : public ScriptAPIPackage
     static void         SetAttributeValue       ( XMLAttr *p, const char *pValue );
 
     // Send and receive through the host's cache ("Corvane@@Cache@@Temp/<address>.xml" per
-    // document). A URI is http(s), or a local path inside the work folder.
+    // document). A URI is http(s), or a local path: read from the work or the pack's folder,
+    // written to the work folder (ScriptAPIPaths).
     static String       GetTemporaryFileName    ( const XMLObject *p );
-    static bool         IsAllowedURI            ( const String &sURI );
+    static bool         IsAllowedURI            ( const String &sURI, bool bRead = false );
     static bool         Send                    ( XMLObject *p, const String &sURI );
     static bool         Receive                 ( XMLObject *p, const String &sURI, const String &sPostData );
     static float        GetSendStatus           ( const XMLObject *p );             // -1 for a bad handle

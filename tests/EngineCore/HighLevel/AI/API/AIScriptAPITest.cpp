@@ -59,6 +59,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "sfx",
     "animation", "camera",
     "shape",
+    "server", "session", "video", "system",
 };
 
 bool IsPartial( const char *pName )
@@ -76,6 +77,7 @@ const AliasGroup aAliasGroups[] = {
     { "scene", "setObjectTag", "setRuntimeObjectTag" },
     { "dynamics", "addLinearImpulse", "addPonctualForce" },
     { "dynamics", "addForce", "addConstantForce" },
+    { "system", "getOSLanguage", "getLanguage" },
     { "dynamics", "addAngularImpulse", "addPonctualTorque" },
     { "dynamics", "addTorque", "addConstantTorque" },
     { "dynamics", "setHinge2JointAxis1AngleLimitMin", "setHinge2JointAxis1AngleMin" },

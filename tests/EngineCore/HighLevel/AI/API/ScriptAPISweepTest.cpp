@@ -25,6 +25,7 @@ struct SweptFunction
 // Records whose result text is "...": the count their Part gives for these arguments
 const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "ai.callNativePluginFunction",    0 },    // no plug-in function at any index here
+    { "system.callClientFunction",      0 },    // no host function of any name here
     { "cache.getFileProperty",          1 },    // the value or nil
     { "object.sendEventImmediate",      0 },    // the handler's results are not passed back
     { "table.getRangeAt",               0 },    // no element at any index here
