@@ -31,6 +31,7 @@ class GFXMesh;
 class GFXTexture;
 class Object;
 class ObjectModel;
+class Ray3;
 class Scene;
 class TerrainGeometryMap;
 class TerrainMaskMap;
@@ -68,9 +69,9 @@ public:
     Terrain    &operator=       ( const Terrain & )                 = delete;
     Scene      *GetScene        ( ) const                           { return pScene; }
     void        SetScene        ( Scene *p )                        { pScene = p; }
-    bool        RebuildChunkTree( );                                // box and counts; the tree builds with the queries
+    bool        RebuildChunkTree( );                                // box and counts, then the chunk tree; false without chunks
     float       GetLoadingProgress( ) const                         { return oChunkTree.GetLoadingProgress(); }
-    bool        Copy            ( const Terrain *pSource );         // everything but the tree; every chunk marked modified
+    bool        Copy            ( const Terrain *pSource );         // everything, the tree over this terrain's chunks; every chunk marked modified
     bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModifiers ) const;
     bool        SearchReferencedObjectModels( uint32_t iObjectType, Array<ObjectModel *, 0> &aOut ) const;
 
@@ -166,10 +167,19 @@ public:
     bool        GetChunkNWAdjacentChunk( uint32_t i, uint32_t &iOut ) const;
     bool        GetChunkSWAdjacentChunk( uint32_t i, uint32_t &iOut ) const;
 
-    // Height and upward normal at (x, z): the heights of the chunk whose box holds the point,
-    // spread over the box and raised by the chunk object's global height, read bilinearly.
-    // False outside the terrain's box and between chunks.
+    // Ground queries (row-major grid along X; a chunk map's first coordinate runs along Z).
+    // Height and normal: false outside the terrain box (its edges are inside) and without chunks;
+    // the stored height, which chunk positions do not shift.
+    bool        GetHeight       ( float x, float z, float &fHeight ) const;
+    bool        GetNormal       ( float x, float z, Vector3 &vNormal ) const;
     bool        GetHeightAndNormal( float x, float z, float &fHeight, Vector3 &vNormal ) const;
+    bool        GetNearestChunk ( uint32_t &iOut, const Vector3 &vPoint ) const;   // by object position; the first on ties
+    bool        GetContainingChunk( uint32_t &iOut, const Vector3 &vPoint, bool bIgnoreHeight ) const;
+    // First hit on the meshes of the active nodes, in their sorted order; the distance is the mesh
+    // search's (squared). A vertical ray stops at the first node hit.
+    bool        SearchNearestActiveNodeIntersection( const Ray3 &oRay, float *pDistance ) const;
+    // n >= 3 ground points on a circle, appended; a point off the terrain keeps the centre's height
+    bool        SearchActiveNodeProjectedCirclePoints( const Vector3 &vCentre, float fRadius, uint32_t n, Array<Vector3, 0> &aPoints ) const;
 
     // Material layers
     bool        AddMaterialLayer( uint32_t &iIndex );
@@ -369,6 +379,7 @@ public:
 
 private:
     void        ComputeBoundingBox( );                              // box and grid counts from the chunk boxes
+    bool        IsOverTerrain   ( float x, float z ) const;         // within the box in X and Z, with chunks
     void        SetChunkMapName ( uint32_t i, String Chunk::*pName, const String &s );
     void        SetChunkModifiedFlag( uint32_t i, uint32_t iBit, String Chunk::*pName, bool b );
     bool        Has             ( uint32_t m ) const                { return (iFlags & m) != 0; }
