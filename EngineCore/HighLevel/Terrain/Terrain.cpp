@@ -415,19 +415,6 @@ bool Terrain::GetChunkSWAdjacentChunk( uint32_t i, uint32_t &iOut ) const
 // ------------------------------------------------------------------------------------------------
 // Ground queries
 
-bool Terrain::IsOverTerrain( float x, float z ) const
-{
-    const Box &b = oBoundingBox;
-    return !aChunks.IsEmpty() && x >= b.min.x && x <= b.max.x && z >= b.min.z && z <= b.max.z;
-}
-
-bool Terrain::GetHeight( float x, float z, float &fHeight ) const
-{
-    if (!IsOverTerrain(x, z)) return false;
-    fHeight = oChunkTree.GetVertexHeight(x, z, true);
-    return true;
-}
-
 bool Terrain::GetNormal( float x, float z, Vector3 &vNormal ) const
 {
     if (!IsOverTerrain(x, z)) return false;

@@ -8,6 +8,7 @@
 
 #include "EngineCore/HighLevel/Terrain/TerrainChunk.h"
 #include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryModifier.h"
 #include "EngineCore/HighLevel/Terrain/TerrainMaterialLayer.h"
 #include "EngineCore/HighLevel/Terrain/TerrainRoadLayer.h"
@@ -21,6 +22,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexV1N1T2.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -170,7 +172,7 @@ public:
     // Ground queries (row-major grid along X; a chunk map's first coordinate runs along Z).
     // Height and normal: false outside the terrain box (its edges are inside) and without chunks;
     // the stored height, which chunk positions do not shift.
-    bool        GetHeight       ( float x, float z, float &fHeight ) const;
+    bool        GetHeight       ( float x, float z, float &fHeight ) const;    // inline below
     bool        GetNormal       ( float x, float z, Vector3 &vNormal ) const;
     bool        GetHeightAndNormal( float x, float z, float &fHeight, Vector3 &vNormal ) const;
     bool        GetNearestChunk ( uint32_t &iOut, const Vector3 &vPoint ) const;   // by object position; the first on ties
@@ -379,7 +381,11 @@ public:
 
 private:
     void        ComputeBoundingBox( );                              // box and grid counts from the chunk boxes
-    bool        IsOverTerrain   ( float x, float z ) const;         // within the box in X and Z, with chunks
+    bool        IsOverTerrain   ( float x, float z ) const          // within the box in X and Z, with chunks
+    {
+        const Box &b = oBoundingBox;
+        return !aChunks.IsEmpty() && x >= b.min.x && x <= b.max.x && z >= b.min.z && z <= b.max.z;
+    }
     void        SetChunkMapName ( uint32_t i, String Chunk::*pName, const String &s );
     void        SetChunkModifiedFlag( uint32_t i, uint32_t iBit, String Chunk::*pName, bool b );
     bool        Has             ( uint32_t m ) const                { return (iFlags & m) != 0; }
@@ -422,5 +428,38 @@ private:
     Array<SortedChunk, kMemTerrain> aSortedChunks;                  // per-frame work list
     String      sDatasURL;                                          // base URL of streamed node textures
 };
+
+// Inline: the hot path of every height query
+
+inline bool Terrain::GetHeight( float x, float z, float &fHeight ) const
+{
+    if (!IsOverTerrain(x, z)) return false;
+    fHeight = oChunkTree.GetVertexHeight(x, z, true);
+    return true;
+}
+
+inline const TerrainGeometryMap *TerrainChunkTree::LocateMap( float x, float z, float &fz, float &fx ) const
+{
+    const uint32_t nx = iChunkCountInX, nz = iChunkCountInZ;
+    if (pTerrain == nullptr || nx == 0 || nz == 0) return nullptr;
+    const Box &b = oBoundingBox;
+    const uint32_t c = GridCell(x, b.min.x, std::fabs(b.max.x - b.min.x), nx);
+    const uint32_t r = GridCell(z, b.min.z, std::fabs(b.max.z - b.min.z), nz);
+    const TerrainGeometryMap *pMap = pTerrain->GetChunkGeometryMapAt(c + nx * r);    // null past the chunks
+    const float w = float(iChunkWidth);
+    fz = w > 0.0f ? Fraction01((z - b.min.z - w * float(r)) / w) : 0.0f;
+    fx = w > 0.0f ? Fraction01((x - b.min.x - w * float(c)) / w) : 0.0f;
+    return pMap;
+}
+
+inline float TerrainChunkTree::GetVertexHeight( float x, float z, bool bInterpolate ) const
+{
+    float fz = 0.0f, fx = 0.0f;
+    const TerrainGeometryMap *pMap = LocateMap(x, z, fz, fx);
+    if (pMap == nullptr || pMap->IsEmpty()) return 0.0f;
+    if (bInterpolate) return pMap->GetInterpolatedHeight(fz, fx);
+    const float s = float(pMap->GetSize() - 1);
+    return pMap->GetHeight(uint8_t(s * fz), uint8_t(s * fx));
+}
 
 }} // namespace Corvane::EngineCore

@@ -31,21 +31,6 @@ constexpr uint32_t kOptionTerrainsQuality = 9;
 
 bool IsPowerOfTwo( uint32_t n ) { return n != 0 && (n & (n - 1)) == 0; }
 
-// Column or row of a coordinate: trunc(count x offset / extent), kept in [0, count - 1]
-// (a point outside the grid, a zero extent or a NaN reads the nearest edge)
-uint32_t GridCell( float f, float fMin, float fExtent, uint32_t n )
-{
-    const float t = float(n) * (f - fMin) / fExtent;
-    if (!(t > 0.0f)) return 0;
-    if (!(t < float(n - 1))) return n - 1;
-    return uint32_t(t);
-}
-
-float Fraction01( float f )
-{
-    return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;                 // NaN as 0
-}
-
 } // namespace
 
 TerrainChunkTree::TerrainChunkTree( Terrain *pOwner )
@@ -517,30 +502,6 @@ bool TerrainChunkTree::NodeSortFunc( const ActiveNode &a, const ActiveNode &b )
 
 // ------------------------------------------------------------------------------------------------
 // Height and normal under a point
-
-const TerrainGeometryMap *TerrainChunkTree::LocateMap( float x, float z, float &fz, float &fx ) const
-{
-    const uint32_t nx = iChunkCountInX, nz = iChunkCountInZ;
-    if (pTerrain == nullptr || nx == 0 || nz == 0) return nullptr;
-    const Box &b = oBoundingBox;
-    const uint32_t c = GridCell(x, b.min.x, std::fabs(b.max.x - b.min.x), nx);
-    const uint32_t r = GridCell(z, b.min.z, std::fabs(b.max.z - b.min.z), nz);
-    const TerrainGeometryMap *pMap = pTerrain->GetChunkGeometryMapAt(c + nx * r);    // null past the chunks
-    const float w = float(iChunkWidth);
-    fz = w > 0.0f ? Fraction01((z - b.min.z - w * float(r)) / w) : 0.0f;
-    fx = w > 0.0f ? Fraction01((x - b.min.x - w * float(c)) / w) : 0.0f;
-    return pMap;
-}
-
-float TerrainChunkTree::GetVertexHeight( float x, float z, bool bInterpolate ) const
-{
-    float fz = 0.0f, fx = 0.0f;
-    const TerrainGeometryMap *pMap = LocateMap(x, z, fz, fx);
-    if (pMap == nullptr || pMap->IsEmpty()) return 0.0f;
-    if (bInterpolate) return pMap->GetInterpolatedHeight(fz, fx);
-    const float s = float(pMap->GetSize() - 1);
-    return pMap->GetHeight(uint8_t(s * fz), uint8_t(s * fx));
-}
 
 Vector3 TerrainChunkTree::GetVertexNormal( float x, float z, bool bInterpolate ) const
 {

@@ -83,6 +83,7 @@ public:
     void        Update          ( const Array<Object *, 0> &aCameras );
 
     // Height and normal of the chunk map under (x, z); the point is clamped into the grid
+    // (the height, a hot path, is inline in Terrain.h)
     float       GetVertexHeight ( float x, float z, bool bInterpolate ) const;
     Vector3     GetVertexNormal ( float x, float z, bool bInterpolate ) const;
 
@@ -141,7 +142,17 @@ private:
     bool        UpdateRecursive ( uint32_t iNode );
     void        AppendActiveNode( uint32_t iNode, bool bExactForFirst );
     static bool NodeSortFunc    ( const ActiveNode &a, const ActiveNode &b );
-    const TerrainGeometryMap *LocateMap( float x, float z, float &fz, float &fx ) const;   // clamped cell and fractions
+    const TerrainGeometryMap *LocateMap( float x, float z, float &fz, float &fx ) const;   // clamped cell and fractions; inline in Terrain.h
+    // Column or row of a coordinate: trunc(count x offset / extent), kept in [0, count - 1]
+    // (a point outside the grid, a zero extent or a NaN reads the nearest edge)
+    static uint32_t GridCell    ( float f, float fMin, float fExtent, uint32_t n )
+    {
+        const float t = float(n) * (f - fMin) / fExtent;
+        if (!(t > 0.0f)) return 0;
+        if (!(t < float(n - 1))) return n - 1;
+        return uint32_t(t);
+    }
+    static float Fraction01     ( float f )                         { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }  // NaN as 0
     // Node meshes and texture streaming fill these in
     void        BuildNodeMesh   ( uint32_t )                        { }
     void        LoadNodeTextures( uint32_t )                        { }
