@@ -209,6 +209,7 @@ bool Scene::Load( )
             if (!pSectorManager->Sectorize(false)) Log::WarningF(3, "Scene '%s' sectorization failed", sName.GetSafeBuffer());
         }
     }
+    if (pTerrain) pTerrain->GetChunkTree()->UpdateNodesSectors();
 
     if (ObjectModelFactory *pModels = GetObjectModelFactory())
         for (const String &s : aPreloadModelsToKeep)

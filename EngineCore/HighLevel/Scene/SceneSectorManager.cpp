@@ -114,7 +114,11 @@ bool SceneSectorManager::Sectorize( bool bPlaceObjects )
     GatherContent(oContent);
     SectorizeFromRoot(oContent);
 
-    if (bPlaceObjects) pScene->ForceUpdateAllObjectsSectors();
+    if (bPlaceObjects)
+    {
+        pScene->ForceUpdateAllObjectsSectors();
+        if (Terrain *pTerrain = pScene->GetTerrain()) pTerrain->GetChunkTree()->UpdateNodesSectors();
+    }
     Log::MessageF(0, "Scene '%s' successfully sectorized (%d sectors)", pScene->GetName().GetSafeBuffer(), int(aSectors.GetCount()));
     return true;
 }

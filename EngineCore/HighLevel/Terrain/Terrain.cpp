@@ -8,9 +8,12 @@
 #include "EngineCore/HighLevel/Terrain/TerrainMaskTables.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
+#include "EngineCore/LowLevel/Core/Ray3.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Corvane { namespace EngineCore {
 
@@ -58,7 +61,7 @@ Terrain::~Terrain( )
 bool Terrain::RebuildChunkTree( )
 {
     ComputeBoundingBox();
-    return false;
+    return oChunkTree.Build(this);
 }
 
 bool Terrain::Copy( const Terrain *pSource )
@@ -102,6 +105,7 @@ bool Terrain::Copy( const Terrain *pSource )
         for (uint32_t iChunk : aMaterialLayers[l].aAffectedChunks)
             if (iChunk < aChunks.GetCount() && !aChunks[iChunk].oMaterialInfos.Contains(l))
                 bOk = aChunks[iChunk].oMaterialInfos.AddEmpty(l) && bOk;
+    bOk = oChunkTree.Copy(o.oChunkTree) && bOk;
 
     for (uint32_t i = 0; i < aChunks.GetCount(); ++i)
     {
@@ -409,44 +413,99 @@ bool Terrain::GetChunkSWAdjacentChunk( uint32_t i, uint32_t &iOut ) const
 }
 
 // ------------------------------------------------------------------------------------------------
-// Height and normal
+// Ground queries
+
+bool Terrain::GetNormal( float x, float z, Vector3 &vNormal ) const
+{
+    if (!IsOverTerrain(x, z)) return false;
+    vNormal = oChunkTree.GetVertexNormal(x, z, true);
+    return true;
+}
 
 bool Terrain::GetHeightAndNormal( float x, float z, float &fHeight, Vector3 &vNormal ) const
 {
+    if (!IsOverTerrain(x, z)) return false;
+    fHeight = oChunkTree.GetVertexHeight(x, z, true);
+    vNormal = oChunkTree.GetVertexNormal(x, z, true);
+    return true;
+}
+
+bool Terrain::GetNearestChunk( uint32_t &iOut, const Vector3 &vPoint ) const
+{
     if (aChunks.IsEmpty()) return false;
-    Box oAll = aChunks[0].oBoundingBox;
-    for (uint32_t i = 1; i < aChunks.GetCount(); ++i) oAll.AddBox(aChunks[i].oBoundingBox);
-    if (!(x >= oAll.min.x && x <= oAll.max.x && z >= oAll.min.z && z <= oAll.max.z)) return false;
-    for (const Chunk &c : aChunks)
+    uint32_t iBest = 0;
+    float fBest = 0.0f;
+    for (uint32_t i = 0; i < aChunks.GetCount(); ++i)
     {
-        const Box &b = c.oBoundingBox;
-        if (!(x >= b.min.x && x <= b.max.x && z >= b.min.z && z <= b.max.z)) continue;
-        const float fBase = c.pObject ? c.pObject->GetTransform().GetTranslation(Transform::kGlobalSpace).y : 0.0f;
-        const TerrainGeometryMap &m = c.oGeometryMap;
-        const uint32_t N = m.GetSize();
-        const float fWidth = b.max.x - b.min.x, fDepth = b.max.z - b.min.z;
-        if (N < 2 || !(fWidth > 0.0f) || !(fDepth > 0.0f))
-        {
-            fHeight = fBase + (N == 1 ? m.GetHeight(0, 0) : 0.0f);
-            vNormal = Vector3(0.0f, 1.0f, 0.0f);
-            return true;
-        }
-        // Cell and position inside it, the last cell taking the far edges
-        const float fStepX = fWidth / float(N - 1), fStepZ = fDepth / float(N - 1);
-        const float u = (x - b.min.x) / fStepX, v = (z - b.min.z) / fStepZ;
-        const uint32_t a = std::min<uint32_t>(uint32_t(u), N - 2), k = std::min<uint32_t>(uint32_t(v), N - 2);
-        const float fu = u - float(a), fv = v - float(k);
-        const float h00 = m.GetHeight(uint8_t(a), uint8_t(k)),     h10 = m.GetHeight(uint8_t(a + 1), uint8_t(k));
-        const float h01 = m.GetHeight(uint8_t(a), uint8_t(k + 1)), h11 = m.GetHeight(uint8_t(a + 1), uint8_t(k + 1));
-        const float h0 = h00 + (h10 - h00) * fu, h1 = h01 + (h11 - h01) * fu;
-        fHeight = fBase + h0 + (h1 - h0) * fv;
-        // Slopes along x and z at the point give the normal
-        const float fSlopeX = ((h10 - h00) + ((h11 - h01) - (h10 - h00)) * fv) / fStepX;
-        const float fSlopeZ = (h1 - h0) / fStepZ;
-        vNormal = Vector3(-fSlopeX, 1.0f, -fSlopeZ).Normalized();
-        return true;
+        const float d = GetChunkPositionAt(i).SqrDistTo(vPoint);
+        if (i == 0 || d < fBest) { iBest = i; fBest = d; }
     }
-    return false;
+    iOut = iBest;
+    return true;
+}
+
+bool Terrain::GetContainingChunk( uint32_t &iOut, const Vector3 &vPoint, bool bIgnoreHeight ) const
+{
+    if (aChunks.IsEmpty()) return false;
+    const Box &b = oBoundingBox;
+    Vector3 p = vPoint;
+    if (bIgnoreHeight) p.y = (b.min.y + b.max.y) * 0.5f;
+    if (!b.Contains(p)) return false;
+    // Cells on the max edges are the last ones; a zero extent counts as the first cell
+    const auto Cell = []( float f, float fMin, float fMax, uint32_t n ) -> uint32_t
+    {
+        const float e = fMax - fMin;
+        if (n == 0 || e == 0.0f) return 0;
+        const float t = float(n) * (f - fMin) / e;
+        return t > 0.0f ? std::min(uint32_t(std::min(t, float(n - 1))), n - 1) : 0;
+    };
+    const uint32_t iColumn = Cell(p.x, b.min.x, b.max.x, iChunkCountInX), iRow = Cell(p.z, b.min.z, b.max.z, iChunkCountInZ);
+    const uint32_t i = (uint32_t(iChunkCountInX) * iRow + iColumn) & 0xFFFF;
+    if (i >= aChunks.GetCount()) return false;
+    const Box &c = aChunks[i].oBoundingBox;
+    if (bIgnoreHeight) p.y = (c.min.y + c.max.y) * 0.5f;
+    if (!c.Contains(p)) return false;
+    iOut = i;
+    return true;
+}
+
+bool Terrain::SearchNearestActiveNodeIntersection( const Ray3 &oRay, float *pDistance ) const
+{
+    float fBest = 3.4028235e38f;
+    bool bFound = false;
+    const bool bVertical = std::fabs(oRay.GetDirection().y) > 0.99f;
+    Array<uint32_t, kMemDefault> aSubsets;
+    Array<float, kMemDefault> aDistances;
+    for (uint32_t i = 0; i < oChunkTree.GetActiveNodeCount(); ++i)
+    {
+        const Object *pObject = oChunkTree.GetActiveNodeObjectAt(i);
+        const ObjectShapeAttributes *pShape = pObject ? pObject->GetShapeAttributes() : nullptr;
+        const GFXMesh *pMesh = pShape ? pShape->GetMesh() : nullptr;
+        if (pMesh == nullptr) continue;
+        const Vector3 t = pObject->GetTransform().GetTranslation(Transform::kGlobalSpace);
+        aSubsets.RemoveAll(false);
+        aDistances.RemoveAll(false);
+        if (!pMesh->SearchIntersectingSubsets(Ray3(oRay.GetOrigin() - t, oRay.GetEndPoint() - t), aSubsets, &aDistances, nullptr)) continue;
+        for (float d : aDistances) fBest = std::min(fBest, d);
+        if (pDistance) *pDistance = fBest;
+        if (bVertical) return true;
+        bFound = true;
+    }
+    return bFound;
+}
+
+bool Terrain::SearchActiveNodeProjectedCirclePoints( const Vector3 &vCentre, float fRadius, uint32_t n, Array<Vector3, 0> &aPoints ) const
+{
+    if (n < 3) return false;
+    const Box &b = oBoundingBox;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const float a = float(i) * 6.2831855f / float(n);
+        const float x = vCentre.x + fRadius * std::cos(a), z = vCentre.z + fRadius * std::sin(a);
+        const bool bOff = x < b.min.x || x > b.max.x || z < b.min.z || z > b.max.z;
+        aPoints.Add(Vector3(x, bOff ? vCentre.y : oChunkTree.GetVertexHeight(x, z, true), z));
+    }
+    return true;
 }
 
 }} // namespace Corvane::EngineCore

@@ -8,6 +8,7 @@
 
 #include "EngineCore/HighLevel/Terrain/TerrainChunk.h"
 #include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryModifier.h"
 #include "EngineCore/HighLevel/Terrain/TerrainMaterialLayer.h"
 #include "EngineCore/HighLevel/Terrain/TerrainRoadLayer.h"
@@ -21,6 +22,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexV1N1T2.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
@@ -31,6 +33,7 @@ class GFXMesh;
 class GFXTexture;
 class Object;
 class ObjectModel;
+class Ray3;
 class Scene;
 class TerrainGeometryMap;
 class TerrainMaskMap;
@@ -68,9 +71,9 @@ public:
     Terrain    &operator=       ( const Terrain & )                 = delete;
     Scene      *GetScene        ( ) const                           { return pScene; }
     void        SetScene        ( Scene *p )                        { pScene = p; }
-    bool        RebuildChunkTree( );                                // box and counts; the tree builds with the queries
+    bool        RebuildChunkTree( );                                // box and counts, then the chunk tree; false without chunks
     float       GetLoadingProgress( ) const                         { return oChunkTree.GetLoadingProgress(); }
-    bool        Copy            ( const Terrain *pSource );         // everything but the tree; every chunk marked modified
+    bool        Copy            ( const Terrain *pSource );         // everything, the tree over this terrain's chunks; every chunk marked modified
     bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModifiers ) const;
     bool        SearchReferencedObjectModels( uint32_t iObjectType, Array<ObjectModel *, 0> &aOut ) const;
 
@@ -166,10 +169,19 @@ public:
     bool        GetChunkNWAdjacentChunk( uint32_t i, uint32_t &iOut ) const;
     bool        GetChunkSWAdjacentChunk( uint32_t i, uint32_t &iOut ) const;
 
-    // Height and upward normal at (x, z): the heights of the chunk whose box holds the point,
-    // spread over the box and raised by the chunk object's global height, read bilinearly.
-    // False outside the terrain's box and between chunks.
+    // Ground queries (row-major grid along X; a chunk map's first coordinate runs along Z).
+    // Height and normal: false outside the terrain box (its edges are inside) and without chunks;
+    // the stored height, which chunk positions do not shift.
+    bool        GetHeight       ( float x, float z, float &fHeight ) const;    // inline below
+    bool        GetNormal       ( float x, float z, Vector3 &vNormal ) const;
     bool        GetHeightAndNormal( float x, float z, float &fHeight, Vector3 &vNormal ) const;
+    bool        GetNearestChunk ( uint32_t &iOut, const Vector3 &vPoint ) const;   // by object position; the first on ties
+    bool        GetContainingChunk( uint32_t &iOut, const Vector3 &vPoint, bool bIgnoreHeight ) const;
+    // First hit on the meshes of the active nodes, in their sorted order; the distance is the mesh
+    // search's (squared). A vertical ray stops at the first node hit.
+    bool        SearchNearestActiveNodeIntersection( const Ray3 &oRay, float *pDistance ) const;
+    // n >= 3 ground points on a circle, appended; a point off the terrain keeps the centre's height
+    bool        SearchActiveNodeProjectedCirclePoints( const Vector3 &vCentre, float fRadius, uint32_t n, Array<Vector3, 0> &aPoints ) const;
 
     // Material layers
     bool        AddMaterialLayer( uint32_t &iIndex );
@@ -369,6 +381,11 @@ public:
 
 private:
     void        ComputeBoundingBox( );                              // box and grid counts from the chunk boxes
+    bool        IsOverTerrain   ( float x, float z ) const          // within the box in X and Z, with chunks
+    {
+        const Box &b = oBoundingBox;
+        return !aChunks.IsEmpty() && x >= b.min.x && x <= b.max.x && z >= b.min.z && z <= b.max.z;
+    }
     void        SetChunkMapName ( uint32_t i, String Chunk::*pName, const String &s );
     void        SetChunkModifiedFlag( uint32_t i, uint32_t iBit, String Chunk::*pName, bool b );
     bool        Has             ( uint32_t m ) const                { return (iFlags & m) != 0; }
@@ -411,5 +428,38 @@ private:
     Array<SortedChunk, kMemTerrain> aSortedChunks;                  // per-frame work list
     String      sDatasURL;                                          // base URL of streamed node textures
 };
+
+// Inline: the hot path of every height query
+
+inline bool Terrain::GetHeight( float x, float z, float &fHeight ) const
+{
+    if (!IsOverTerrain(x, z)) return false;
+    fHeight = oChunkTree.GetVertexHeight(x, z, true);
+    return true;
+}
+
+inline const TerrainGeometryMap *TerrainChunkTree::LocateMap( float x, float z, float &fz, float &fx ) const
+{
+    const uint32_t nx = iChunkCountInX, nz = iChunkCountInZ;
+    if (pTerrain == nullptr || nx == 0 || nz == 0) return nullptr;
+    const Box &b = oBoundingBox;
+    const uint32_t c = GridCell(x, b.min.x, std::fabs(b.max.x - b.min.x), nx);
+    const uint32_t r = GridCell(z, b.min.z, std::fabs(b.max.z - b.min.z), nz);
+    const TerrainGeometryMap *pMap = pTerrain->GetChunkGeometryMapAt(c + nx * r);    // null past the chunks
+    const float w = float(iChunkWidth);
+    fz = w > 0.0f ? Fraction01((z - b.min.z - w * float(r)) / w) : 0.0f;
+    fx = w > 0.0f ? Fraction01((x - b.min.x - w * float(c)) / w) : 0.0f;
+    return pMap;
+}
+
+inline float TerrainChunkTree::GetVertexHeight( float x, float z, bool bInterpolate ) const
+{
+    float fz = 0.0f, fx = 0.0f;
+    const TerrainGeometryMap *pMap = LocateMap(x, z, fz, fx);
+    if (pMap == nullptr || pMap->IsEmpty()) return 0.0f;
+    if (bInterpolate) return pMap->GetInterpolatedHeight(fz, fx);
+    const float s = float(pMap->GetSize() - 1);
+    return pMap->GetHeight(uint8_t(s * fz), uint8_t(s * fx));
+}
 
 }} // namespace Corvane::EngineCore

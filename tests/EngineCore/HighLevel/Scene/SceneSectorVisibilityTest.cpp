@@ -162,13 +162,13 @@ TEST_F(SceneSectorVisibilityTest, LinesOfSightOverTheTerrain)
 {
     // A terrain under the corridor (heights across x every unit, z 0..8), with or without a ridge
     // of height 8 over x 34..38 that every line of sight from one side of the wall to the other
-    // passes under.
+    // passes under. The map's elements run along Z within each X step (x N + z).
     const auto Terrain = [&]( bool bRidge ) {
         constexpr uint8_t N = 65;
         std::vector<float> aHeights(N * N, 0.0f);
         if (bRidge)
             for (uint32_t z = 0; z < N; ++z)
-                for (uint32_t x = 34; x <= 38; ++x) aHeights[z * N + x] = 8.0f;
+                for (uint32_t x = 34; x <= 38; ++x) aHeights[x * N + z] = 8.0f;
         ASSERT_TRUE(s->CreateTerrain());
         ASSERT_TRUE(AddTestChunk(*s->GetTerrain(), B(0, 0, 0, 64, bRidge ? 8.0f : 0.0f, 8), Vector3(0.0f), N, aHeights.data()));
     };

@@ -243,7 +243,7 @@ TEST_F(TerrainTest, GridCountsGrowOnlyPastHalfAUnit)
         SCOPED_TRACE(c.pName);
         t->RemoveAllChunks();
         for (const Box &b : c.aBoxes) Chunk(b);
-        EXPECT_FALSE(t->RebuildChunkTree());                        // the tree is built with the queries
+        EXPECT_TRUE(t->RebuildChunkTree());                         // then the chunk tree over the grid
         EXPECT_EQ(t->GetChunkCountInX(), c.iX);
         EXPECT_EQ(t->GetChunkCountInZ(), c.iZ);
         EXPECT_EQ(t->GetBoundingBox().min, c.oBox.min);
@@ -276,7 +276,7 @@ TEST_F(TerrainTest, ChunkPlacementBoxesAndNames)
 
     // Y range from the relief; the terrain box follows only when the range leaves it or an
     // extreme of the terrain moves in (the X extent set on chunk a below shows a recount)
-    ASSERT_FALSE(t->RebuildChunkTree());
+    ASSERT_TRUE(t->RebuildChunkTree());
     const float aLow[4] = { 1, 2, 3, 4 }, aHigh[4] = { 1, 2, 3, 12 };
     ASSERT_TRUE(t->GetChunkGeometryMapAt(a)->SetHeights(2, aLow));
     t->SetChunkBoundingBoxAt(b, Box(Vector3(32, 0, 0), Vector3(70, 8, 32)));

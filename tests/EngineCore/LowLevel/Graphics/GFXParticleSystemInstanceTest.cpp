@@ -606,6 +606,7 @@ TEST_F(GFXParticleSystemSceneTest, TerrainCollisionsSlideOrDestroy)
     ASSERT_TRUE(pScene->CreateTerrain());
     const float aHeights[4] = { 5.0f, 5.0f, 5.0f, 5.0f };
     ASSERT_TRUE(AddTestChunk(*pScene->GetTerrain(), Box(Vector3(-10.0f, 0.0f, -10.0f), Vector3(10.0f, 5.0f, 10.0f)), Vector3(0.0f), 2, aHeights));
+    pScene->GetTerrain()->GetChunkGeometryMapAt(0)->ComputeNormals(false);     // the map's normals are the answer
     float h = 0.0f;
     Vector3 n;
     EXPECT_FALSE(pScene->GetTerrain()->GetHeightAndNormal(11.0f, 0.0f, h, n));
