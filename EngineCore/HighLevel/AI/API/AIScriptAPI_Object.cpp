@@ -1078,7 +1078,7 @@ VELMO_NATIVE(GetAIVariable,
              if (v) R.PushVariable(*v); else R.PushNil())
 VELMO_NATIVE(SetAIVariable,
              const Object *p = NObject(A, 0); AIVariable *v = p ? O::GetAIVariable(p, NString(A, 1), NString(A, 2)) : nullptr;
-             R.PushBoolean(v && A.AssignVariable(3, *v)))
+             R.PushBoolean(v && A.AssignAIVariable(3, *v)))
 VELMO_NATIVE(GetAIState,        const Object *p = NObject(A, 0); const char *s = p ? O::GetAIState(p, NString(A, 1)) : nullptr; R.PushText(s ? s : ""))
 VELMO_NATIVE(SetSoundBank,      Object *p = NObject(A, 0); R.PushBoolean(p && O::SetSoundBank(p, NString(A, 1))))
 VELMO_NATIVE(SetAnimBank,       Object *p = NObject(A, 0); R.PushBoolean(p && O::SetAnimBank(p, NString(A, 1))))
