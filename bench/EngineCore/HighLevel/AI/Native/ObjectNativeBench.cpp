@@ -4,12 +4,15 @@
 // 1.5x). The same call through the Lua binding is reported beside them (no target).
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
+#include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Vlmx/AINativeAPI.h"
 #include "support/NativeCallHarness.h"
-#include "support/ObjectScriptCase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,23 +24,25 @@ namespace {
 
 constexpr int kCalls = 100000;             // calls per iteration, inside one AI call
 
+// A parent at (4, 0, 0) with scale 3 and its child, the game's runtime object (object values
+// resolve to it), which is also the harness model's object variable "o", for the Lua loop
 struct World
 {
     VelmoTest::NativeCallHarness w;
-    VelmoTest::ScriptObjects o;
-    Object *pChild = nullptr;
+    Object *pParent = nullptr, *pChild = nullptr;
 
     World( )
     {
-        o.Attach(w);
-        Object *p = o.Make(Object::kTypeDummy);
-        pChild = o.Make(Object::kTypeDummy);
-        p->GetTransform().SetTranslation(Vector3(4, 0, 0), Transform::kGlobalSpace);
-        p->GetTransform().SetScale(Vector3(3, 3, 3));
-        p->CreateGroupAttributes();
-        p->GetGroupAttributes()->AddSubObject(pChild, false);
+        pParent = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeDummy, 0);
+        pChild = w.pObject;
+        pParent->GetTransform().SetTranslation(Vector3(4, 0, 0), Transform::kGlobalSpace);
+        pParent->GetTransform().SetScale(Vector3(3, 3, 3));
+        pParent->CreateGroupAttributes();
+        pParent->GetGroupAttributes()->AddSubObject(pChild, false);
         pChild->GetTransform().SetTranslation(Vector3(1, 2, 3), Transform::kParentSpace);
+        w.pInstance->GetVariable(String("o"))->SetObjectValue(pChild);
     }
+    ~World( )                                   { pParent->Release(); }
 };
 
 World &TheWorld( )
@@ -89,7 +94,9 @@ void DirectGetTranslation( benchmark::State &s )
 void LuaGetTranslation( benchmark::State &s )
 {
     World &o = TheWorld();
-    const std::string sCode = "local O, h = object, __obj(2) for i = 1, " + std::to_string(kCalls) + " do O.getTranslation(h, 0) end";
+    const std::string sCode = "local O, h = object, Harness.o() for i = 1, " + std::to_string(kCalls) + " do O.getTranslation(h, 0) end";
+    const std::string sCheck = o.w.Call("local x, y, z = object.getTranslation(Harness.o(), 0) return x, y, z");
+    if (sCheck != "7, 6, 9") { s.SkipWithError(("the Lua call gives " + sCheck).c_str()); return; }
     for (auto _ : s) benchmark::DoNotOptimize(o.w.Call(sCode));
     s.SetItemsProcessed(s.iterations() * kCalls);
 }
