@@ -102,7 +102,7 @@ void NativeCallHarness::Within( const std::function<void( )> &f )
     fPending = nullptr;
 }
 
-NativeCallHarness::Outcome NativeCallHarness::CallNative( VLMX::NativeCallback pCallback, std::initializer_list<Arg> aArguments )
+NativeCallHarness::Outcome NativeCallHarness::CallNative( VLMX::NativeCallback pCallback, const std::vector<Arg> &aArguments )
 {
     Outcome o;
     FillCanary(o.aResults, VLMX::kMaxResultCount);
@@ -114,7 +114,7 @@ NativeCallHarness::Outcome NativeCallHarness::CallNative( VLMX::NativeCallback p
             VLMX::AIVariable v = x.v;
             if (x.iLiveKind != 0)
             {
-                void *p = LiveObject(x.iLiveKind);
+                void *p = x.pTarget ? x.pTarget : LiveObject(x.iLiveKind);
                 const uint32_t h = p ? pStack->CreateTemporaryHandle(x.iLiveKind, p, false) : 0;
                 v.SetHandleValue(reinterpret_cast<const void *>(uintptr_t(h)));
             }
@@ -128,7 +128,7 @@ NativeCallHarness::Outcome NativeCallHarness::CallNative( VLMX::NativeCallback p
     return o;
 }
 
-NativeCallHarness::Outcome NativeCallHarness::CallNative( const char *pName, std::initializer_list<Arg> aArguments )
+NativeCallHarness::Outcome NativeCallHarness::CallNative( const char *pName, const std::vector<Arg> &aArguments )
 {
     const uint32_t iSlot = NativeAPIRegistration::FindSlotByName(pName);
     const AINativeAPI *pAPI = Kernel::GetInstance()->GetAINativeAPI();

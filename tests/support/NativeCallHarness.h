@@ -37,9 +37,11 @@ public:
         static Arg  Handle      ( uintptr_t h )             { Arg a; a.v.SetHandleValue(reinterpret_cast<const void *>(h)); return a; }
         static Arg  Live        ( uint8_t iKind )           { Arg a; a.iLiveKind = iKind; return a; }
         static Arg  Value       ( const VLMX::AIVariable &o ) { Arg a; a.v = o; return a; }
+        static Arg  Target      ( uint8_t iKind, void *p )  { Arg a; a.iLiveKind = iKind; a.pTarget = p; return a; }  // a handle on p, made inside the call
 
         VLMX::AIVariable v;
         uint8_t     iLiveKind   = 0;
+        void       *pTarget     = nullptr;
     };
 
     struct Outcome
@@ -53,10 +55,10 @@ public:
     static constexpr uint8_t kCanaryByte = 0xA5;
 
     // One outermost AI call that calls the callback once
-    Outcome     CallNative      ( VLMX::NativeCallback pCallback, std::initializer_list<Arg> aArguments );
+    Outcome     CallNative      ( VLMX::NativeCallback pCallback, const std::vector<Arg> &aArguments );
     // The same with the callback that the kernel's engine API object holds for "package.function";
     // an unknown name or an empty slot gives iReturned -1 and the results "<no callback>"
-    Outcome     CallNative      ( const char *pName, std::initializer_list<Arg> aArguments );
+    Outcome     CallNative      ( const char *pName, const std::vector<Arg> &aArguments );
     // One outermost AI call that runs the code (several callbacks, checks made inside the call)
     void        Within          ( const std::function<void( )> &f );
 

@@ -8,6 +8,8 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -943,6 +945,188 @@ int TransformPoint( lua_State *L )
     O::TransformPoint(ObjectAt(L, 1), v, ReadInteger(L, 5), ReadInteger(L, 6));
     return PushVector(L, v);
 }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations as the Lua binding, read from (argc, args) by 0-based position; integers
+// (types, controller kinds, indexes, spaces, options) as unsigned 32-bit values.
+
+namespace {
+
+typedef AIScriptAPI_Object O;
+typedef VLMX::AIVariable V;
+
+Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+Vector3 NVector( const NativeArgs &a, uint32_t k )   { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+String  NString( const NativeArgs &a, uint32_t k )   { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+
+Quaternion NEuler( const NativeArgs &a, uint32_t k )      { return ScriptAPIConversions::RotationFromEuler(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+Quaternion NYawPitchRoll( const NativeArgs &a, uint32_t k ) { return ScriptAPIConversions::RotationFromYawPitchRoll(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+Quaternion NAxisAngle( const NativeArgs &a, uint32_t k )  { return ScriptAPIConversions::RotationFromAxisAngle(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2), a.ReadNumber(k + 3)); }
+Quaternion NQuaternion( const NativeArgs &a, uint32_t k ) { return ScriptAPIConversions::RotationFromQuaternion(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2), a.ReadNumber(k + 3)); }
+
+// Negative zeros (negated axes and angles) are written as zeros, as the Lua binding pushes them
+int NPushVector( NativeResults &r, const Vector3 &v )
+{
+    r.PushNumber(v.x + 0.0f);
+    r.PushNumber(v.y + 0.0f);
+    r.PushNumber(v.z + 0.0f);
+    return r.GetCount();
+}
+
+// One setter or getter per line: A the arguments, R the results
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+// Identity and hierarchy
+
+// The native text is the printed one from its third character on: identifier 0 gives "000000"
+VELMO_NATIVE(GetHashCode,   char s[16]; O::GetHashCode(NObject(A, 0), s); R.PushText(s + 2))
+VELMO_NATIVE(IsEqualTo,     R.PushBoolean(O::IsEqualTo(NObject(A, 0), NObject(A, 1))))
+VELMO_NATIVE(IsKindOf,      R.PushBoolean(O::IsKindOf(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(HasController, R.PushBoolean(O::HasController(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetScene,      const Object *p = NObject(A, 0); if (p) R.PushHandle(AIStack::kHandleScene, O::GetScene(p)); else R.PushNil())
+VELMO_NATIVE(GetParent,     R.PushHandle(AIStack::kHandleObject, O::GetParent(NObject(A, 0))))
+VELMO_NATIVE(SetParent,     O::SetParent(NObject(A, 0), NObject(A, 1), A.ReadBoolean(2)))
+VELMO_NATIVE(GetModelName,  const String *s = O::GetModelName(NObject(A, 0)); if (s) R.PushString(*s); else R.PushText(""))
+VELMO_NATIVE(GetChildCount, R.PushUnsigned(O::GetChildCount(NObject(A, 0))))
+VELMO_NATIVE(GetChildAt,    R.PushHandle(AIStack::kHandleObject, O::GetChildAt(NObject(A, 0), A.ReadIndex(1))))
+
+// Activation, clipping and rendering switches
+
+VELMO_NATIVE(EnableDistanceClipping,          O::EnableDistanceClipping(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(SetDistanceClippingThresholds,   O::SetDistanceClippingThresholds(NObject(A, 0), A.ReadNumber(1), A.ReadNumber(2)))
+VELMO_NATIVE(SetDistanceClippingFadeTime,     O::SetDistanceClippingFadeTime(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(EnableDistanceActivation,        O::EnableDistanceActivation(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(SetDistanceActivationThresholds, O::SetDistanceActivationThresholds(NObject(A, 0), A.ReadNumber(1), A.ReadNumber(2)))
+VELMO_NATIVE(EnableFrustumActivation,         O::EnableFrustumActivation(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(SetCanBeReflected,               O::SetCanBeReflected(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(SetCanBeRefracted,               O::SetCanBeRefracted(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(SetCanBeOccluded,                O::SetCanBeOccluded(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(CanBeReflected,                  R.PushBoolean(O::CanBeReflected(NObject(A, 0))))
+VELMO_NATIVE(CanBeRefracted,                  R.PushBoolean(O::CanBeRefracted(NObject(A, 0))))
+VELMO_NATIVE(CanBeOccluded,                   R.PushBoolean(O::CanBeOccluded(NObject(A, 0))))
+VELMO_NATIVE(SetVisible,                      O::SetVisible(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(IsVisible,                       R.PushBoolean(O::IsVisible(NObject(A, 0))))
+VELMO_NATIVE(IsActive,                        R.PushBoolean(O::IsActive(NObject(A, 0))))
+VELMO_NATIVE(ForceInactive,                   O::ForceInactive(NObject(A, 0), A.ReadBoolean(1), A.ReadBoolean(2)))
+VELMO_NATIVE(SetReceivesCustomAIEventsWhenInactive, O::SetReceivesCustomAIEventsWhenInactive(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(GetReceivesCustomAIEventsWhenInactive, R.PushBoolean(O::GetReceivesCustomAIEventsWhenInactive(NObject(A, 0))))
+
+// Transform options and the joint binding
+
+VELMO_NATIVE(SetTransformOption,  R.PushBoolean(O::SetTransformOption(NObject(A, 0), A.ReadIndex(1), A.ReadBoolean(2))))
+VELMO_NATIVE(GetTransformOption,  R.PushBoolean(O::GetTransformOption(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(BindTransformToParentSkeletonJoint,
+             Object *p = NObject(A, 0); const char *s = A.ReadText(1).GetBuffer(); R.PushBoolean(p && s && O::BindTransformToParentSkeletonJoint(p, String(s))))
+VELMO_NATIVE(UnbindTransformFromParentSkeletonJoint, O::UnbindTransformFromParentSkeletonJoint(NObject(A, 0)))
+
+// Translation, rotation, scale
+
+VELMO_NATIVE(ResetTranslation,      O::ResetTranslation(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(MatchTranslation,      O::MatchTranslation(NObject(A, 0), NObject(A, 1), A.ReadIndex(2)))
+VELMO_NATIVE(SetTranslation,        O::SetTranslation(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(Translate,             O::Translate(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(TranslateTo,           O::TranslateTo(NObject(A, 0), NVector(A, 1), A.ReadIndex(4), A.ReadNumber(5)))
+VELMO_NATIVE(ResetRotation,         O::ResetRotation(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(MatchRotation,         O::MatchRotation(NObject(A, 0), NObject(A, 1), A.ReadIndex(2)))
+VELMO_NATIVE(SetRotation,           O::SetRotation(NObject(A, 0), NEuler(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(SetRotationYPR,        O::SetRotation(NObject(A, 0), NYawPitchRoll(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(SetRotationAxisAngle,  O::SetRotation(NObject(A, 0), NAxisAngle(A, 1), A.ReadIndex(5)))
+VELMO_NATIVE(SetRotationQuaternion, O::SetRotation(NObject(A, 0), NQuaternion(A, 1), A.ReadIndex(5)))
+VELMO_NATIVE(Rotate,                O::Rotate(NObject(A, 0), NEuler(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(RotateYPR,             O::Rotate(NObject(A, 0), NYawPitchRoll(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(RotateAxisAngle,       O::Rotate(NObject(A, 0), NAxisAngle(A, 1), A.ReadIndex(5)))
+VELMO_NATIVE(RotateQuaternion,      O::Rotate(NObject(A, 0), NQuaternion(A, 1), A.ReadIndex(5)))
+VELMO_NATIVE(RotateTo,              O::RotateTo(NObject(A, 0), NEuler(A, 1), A.ReadIndex(4), A.ReadNumber(5)))
+VELMO_NATIVE(RotateToYPR,           O::RotateTo(NObject(A, 0), NYawPitchRoll(A, 1), A.ReadIndex(4), A.ReadNumber(5)))
+VELMO_NATIVE(RotateToAxisAngle,     O::RotateTo(NObject(A, 0), NAxisAngle(A, 1), A.ReadIndex(5), A.ReadNumber(6)))
+VELMO_NATIVE(RotateToQuaternion,    O::RotateTo(NObject(A, 0), NQuaternion(A, 1), A.ReadIndex(5), A.ReadNumber(6)))
+VELMO_NATIVE(RotateAround,          O::RotateAround(NObject(A, 0), NVector(A, 1), NEuler(A, 4), A.ReadIndex(7)))
+VELMO_NATIVE(LookAt,                O::LookAt(NObject(A, 0), NVector(A, 1), Vector3(0.0f, 1.0f, 0.0f), A.ReadIndex(4), A.ReadNumber(5)))
+VELMO_NATIVE(LookAtWithUp,          O::LookAt(NObject(A, 0), NVector(A, 1), NVector(A, 4), A.ReadIndex(7), A.ReadNumber(8)))
+VELMO_NATIVE(SetUniformScale,       const float f = A.ReadNumber(1); O::SetScale(NObject(A, 0), Vector3(f, f, f)))
+VELMO_NATIVE(SetScale,              O::SetScale(NObject(A, 0), NVector(A, 1)))
+
+// Events: the arguments after the event name through the shared conversion and its error lines
+
+VELMO_NATIVE(SendEvent,
+             const Object *p = NObject(A, 0); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 3, true, "object.sendEvent: ");
+             O::SendEvent(p, A.ReadText(1).GetBuffer(), A.ReadText(2).GetBuffer(), e))
+VELMO_NATIVE(PostEvent,
+             const Object *p = NObject(A, 0); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 4, true, "");
+             O::PostEvent(p, A.ReadNumber(1), A.ReadText(2).GetBuffer(), A.ReadText(3).GetBuffer(), e))
+// Whatever the handler returns, no result
+VELMO_NATIVE(SendEventImmediate,
+             const Object *p = NObject(A, 0); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 3, true, "object.sendEventImmediate: ");
+             O::SendEventImmediate(p, A.ReadText(1).GetBuffer(), A.ReadText(2).GetBuffer(), e))
+
+// AI models, variables and banks
+
+VELMO_NATIVE(AddAIModel,        Object *p = NObject(A, 0); R.PushBoolean(p && O::AddAIModel(p, NString(A, 1))))
+VELMO_NATIVE(RemoveAIModel,     if (Object *p = NObject(A, 0)) O::RemoveAIModel(p, NString(A, 1)))
+VELMO_NATIVE(GetAIModelCount,   R.PushUnsigned(O::GetAIModelCount(NObject(A, 0))))
+VELMO_NATIVE(GetAIModelNameAt,  const String *s = O::GetAIModelNameAt(NObject(A, 0), A.ReadIndex(1)); if (s) R.PushString(*s); else R.PushText(""))
+VELMO_NATIVE(HasAIModel,        const Object *p = NObject(A, 0); R.PushBoolean(p && O::HasAIModel(p, NString(A, 1))))
+VELMO_NATIVE(HasAIEventHandler, const Object *p = NObject(A, 0); R.PushBoolean(p && O::HasAIEventHandler(p, NString(A, 1), NString(A, 2))))
+VELMO_NATIVE(GetAIVariable,
+             const Object *p = NObject(A, 0); const AIVariable *v = p ? O::GetAIVariable(p, NString(A, 1), NString(A, 2)) : nullptr;
+             if (v) R.PushVariable(*v); else R.PushNil())
+VELMO_NATIVE(SetAIVariable,
+             const Object *p = NObject(A, 0); AIVariable *v = p ? O::GetAIVariable(p, NString(A, 1), NString(A, 2)) : nullptr;
+             R.PushBoolean(v && A.AssignAIVariable(3, *v)))
+VELMO_NATIVE(GetAIState,        const Object *p = NObject(A, 0); const char *s = p ? O::GetAIState(p, NString(A, 1)) : nullptr; R.PushText(s ? s : ""))
+VELMO_NATIVE(SetSoundBank,      Object *p = NObject(A, 0); R.PushBoolean(p && O::SetSoundBank(p, NString(A, 1))))
+VELMO_NATIVE(SetAnimBank,       Object *p = NObject(A, 0); R.PushBoolean(p && O::SetAnimBank(p, NString(A, 1))))
+
+// Placement and volume queries, with the Parts' values for a bad handle
+
+constexpr float kNativeLargest = 3.4028235e38f;
+
+VELMO_NATIVE(GetTranslation,
+             Vector3 v(0.0f); O::GetTranslation(NObject(A, 0), A.ReadIndex(1), v); NPushVector(R, v))
+VELMO_NATIVE(GetRotation,
+             Quaternion q(0.0f, 0.0f, 0.0f, 1.0f);
+             NPushVector(R, O::GetRotation(NObject(A, 0), A.ReadIndex(1), q) ? ScriptAPIConversions::EulerFromRotation(q) : Vector3(0.0f)))
+VELMO_NATIVE(GetRotationQuaternion,
+             Quaternion q(0.0f, 0.0f, 0.0f, 1.0f);
+             if (O::GetRotation(NObject(A, 0), A.ReadIndex(1), q)) q = ScriptAPIConversions::QuaternionFromRotation(q);
+             NPushVector(R, Vector3(q.x, q.y, q.z)); R.PushNumber(q.w))
+VELMO_NATIVE(GetScale,      Vector3 v(1.0f, 1.0f, 1.0f); O::GetScale(NObject(A, 0), v); NPushVector(R, v))
+
+int NPushAxis( int argc, const V *args, V *results, uint32_t iAxis, float fSign )
+{
+    const NativeArgs A(argc, args);
+    NativeResults R(results);
+    Vector3 v(0.0f);
+    if (O::GetAxis(NObject(A, 0), iAxis, A.ReadIndex(1), v)) v = v * fSign;
+    return NPushVector(R, v);
+}
+
+int NativeGetDirection( int argc, const V *args, V *results ) { return NPushAxis(argc, args, results, 2, -1.0f); }
+int NativeGetXAxis( int argc, const V *args, V *results )     { return NPushAxis(argc, args, results, 0, 1.0f); }
+int NativeGetYAxis( int argc, const V *args, V *results )     { return NPushAxis(argc, args, results, 1, 1.0f); }
+int NativeGetZAxis( int argc, const V *args, V *results )     { return NPushAxis(argc, args, results, 2, 1.0f); }
+
+VELMO_NATIVE(GetDistanceToObject,
+             float f = 0.0f; if (O::GetDistanceToObject(NObject(A, 0), NObject(A, 1), f)) R.PushNumber(f); else R.PushNil())
+VELMO_NATIVE(GetBoundingSphereRadius, Sphere s; R.PushNumber(O::GetBoundingSphere(NObject(A, 0), s) ? s.GetRadius() : 0.0f))
+VELMO_NATIVE(GetBoundingSphereCenter,
+             Sphere s; NPushVector(R, O::GetBoundingSphere(NObject(A, 0), s) ? s.GetCenter() : Vector3(kNativeLargest, kNativeLargest, kNativeLargest)))
+VELMO_NATIVE(GetBoundingBoxMin,
+             Box b; NPushVector(R, O::GetBoundingBox(NObject(A, 0), b) ? b.min : Vector3(kNativeLargest, kNativeLargest, kNativeLargest)))
+VELMO_NATIVE(GetBoundingBoxMax,
+             Box b; NPushVector(R, O::GetBoundingBox(NObject(A, 0), b) ? b.max : Vector3(-kNativeLargest, -kNativeLargest, -kNativeLargest)))
+VELMO_NATIVE(TransformVector,
+             Vector3 v = NVector(A, 1); O::TransformVector(NObject(A, 0), v, A.ReadIndex(4), A.ReadIndex(5)); NPushVector(R, v))
+VELMO_NATIVE(TransformPoint,
+             Vector3 v = NVector(A, 1); O::TransformPoint(NObject(A, 0), v, A.ReadIndex(4), A.ReadIndex(5)); NPushVector(R, v))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
@@ -28,24 +29,48 @@ void ScriptEventArguments::AddMore( const ScriptEventValue &v )
     ++iCount;
 }
 
-void ScriptEventArguments::Read( lua_State *L, int iFirst, bool bErrors, const char *pPrefix )
+namespace {
+
+// The two argument lists seen alike: kinds are the shared codes (0 nil, 1 boolean, 2 number,
+// 3 string, 4 handle, others unsupported)
+struct LuaSource
+{
+    lua_State *L;
+    int     Kind    ( int i ) const                             { return ScriptAPICall::GetLuaArgumentKind(L, i); }
+    bool    Boolean ( int i ) const                             { return ScriptAPICall::ReadBoolean(L, i); }
+    float   Number  ( int i ) const                             { return ScriptAPICall::ReadNumber(L, i); }
+    const char *Text( int i ) const                             { return ScriptAPICall::ReadText(L, i); }
+    bool    Entry   ( int i, uint8_t &k, void *&p ) const       { return ScriptAPICall::ReadHandleEntry(L, i, k, p); }
+};
+
+struct NativeSource
+{
+    const NativeArgs &a;
+    int     Kind    ( int i ) const                             { return a.GetNativeArgumentVariableType(uint32_t(i)); }
+    bool    Boolean ( int i ) const                             { return a.ReadBoolean(uint32_t(i)); }
+    float   Number  ( int i ) const                             { return a.ReadNumber(uint32_t(i)); }
+    const char *Text( int i ) const                             { const char *p = a.ReadText(uint32_t(i)).GetBuffer(); return p ? p : ""; }
+    bool    Entry   ( int i, uint8_t &k, void *&p ) const       { return a.ReadHandleEntry(uint32_t(i), k, p); }
+};
+
+template<typename Source>
+void ReadValues( ScriptEventArguments &o, const Source &s, int iFirst, int iEnd, bool bErrors, const char *pPrefix )
 {
     using namespace ScriptAPICall;
-    const int n = lua_gettop(L);
-    for (int i = iFirst < 1 ? 1 : iFirst; i <= n; ++i)
+    for (int i = iFirst; i < iEnd; ++i)
     {
         ScriptEventValue v {};
-        switch (GetLuaArgumentKind(L, i))
+        switch (s.Kind(i))
         {
             case kArgumentNil:      v.eKind = ScriptEventValue::kNoObject; break;
-            case kArgumentBoolean:  v.eKind = ScriptEventValue::kBoolean; v.bValue = ReadBoolean(L, i); break;
-            case kArgumentNumber:   v.eKind = ScriptEventValue::kNumber; v.fValue = ReadNumber(L, i); break;
-            case kArgumentString:   v.eKind = ScriptEventValue::kText; v.pText = ReadText(L, i); break;
+            case kArgumentBoolean:  v.eKind = ScriptEventValue::kBoolean; v.bValue = s.Boolean(i); break;
+            case kArgumentNumber:   v.eKind = ScriptEventValue::kNumber; v.fValue = s.Number(i); break;
+            case kArgumentString:   v.eKind = ScriptEventValue::kText; v.pText = s.Text(i); break;
             case kArgumentHandle:
             {
                 uint8_t iKind;
                 void *p;
-                if (!ReadHandleEntry(L, i, iKind, p) || iKind != AIStack::kHandleObject)
+                if (!s.Entry(i, iKind, p) || iKind != AIStack::kHandleObject)
                 {
                     Report(bErrors, pPrefix, "Unsupported handle argument type : only use object handles");
                     continue;
@@ -58,8 +83,20 @@ void ScriptEventArguments::Read( lua_State *L, int iFirst, bool bErrors, const c
                 Report(bErrors, pPrefix, "Unsupported argument : please contact support (because it should be)");
                 continue;
         }
-        Add(v);
+        o.Add(v);
     }
+}
+
+} // namespace
+
+void ScriptEventArguments::Read( lua_State *L, int iFirst, bool bErrors, const char *pPrefix )
+{
+    ReadValues(*this, LuaSource { L }, iFirst < 1 ? 1 : iFirst, lua_gettop(L) + 1, bErrors, pPrefix);
+}
+
+void ScriptEventArguments::Read( const NativeArgs &a, uint32_t iFirst, bool bErrors, const char *pPrefix )
+{
+    if (iFirst < a.GetCount()) ReadValues(*this, NativeSource { a }, int(iFirst), int(a.GetCount()), bErrors, pPrefix);
 }
 
 void ScriptEventArguments::Push( MessageManager &m, const ScriptEventValue &v )

@@ -5,7 +5,7 @@
 // skipped with a logged line (errors or warnings, category 5, behind an optional prefix). The
 // message rule of ai.sendEvent is another one (ScriptAPICall::PushMessageArguments).
 //
-// The values are plain (texts stay the Lua strings, valid during the call), so that the operations
+// The values are plain (texts stay the Lua strings or the native texts, valid during the call), so that the operations
 // that send them serve the Lua binding and the native one alike.
 
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace Corvane { namespace EngineCore {
 
 class AIVariable;
 class MessageManager;
+class NativeArgs;
 class Object;
 
 // A plain aggregate ({} gives an object argument naming no object): the local slots of the
@@ -40,6 +41,7 @@ public:
 
     // The values from iFirst to the last argument; skipped ones logged as errors or warnings
     void        Read            ( lua_State *L, int iFirst, bool bErrors, const char *pPrefix );
+    void        Read            ( const NativeArgs &a, uint32_t iFirst, bool bErrors, const char *pPrefix );   // 0-based
     void        Add             ( const ScriptEventValue &v )       { if (iCount < kLocal) aLocal[iCount++] = v; else AddMore(v); }
 
     uint32_t    GetCount        ( ) const                           { return iCount; }

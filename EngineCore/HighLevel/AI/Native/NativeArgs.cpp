@@ -153,4 +153,34 @@ bool NativeArgs::AssignVariable( uint32_t k, AIVariable &v ) const
     }
 }
 
+// Numbers from what converts to one, texts from numbers and texts, booleans only from booleans,
+// containers and objects from a handle of their kind; nil clears an object variable
+bool NativeArgs::AssignAIVariable( uint32_t k, AIVariable &v ) const
+{
+    const VLMX::AIVariable &a = Get(k);
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeNumber:
+            if (!a.CanConvertToNumber()) return false;
+            v.Set(a.GetNumberValue());
+            return true;
+        case AIVariable::eTypeString:
+        {
+            if (!a.CanConvertToString()) return false;
+            const char *p = a.GetStringValue();
+            v.SetStringValue(String(p ? p : ""));
+            return true;
+        }
+        case AIVariable::eTypeBoolean:
+            if (a.GetType() != VLMX::AIVariable::eTypeBoolean) return false;
+            v.Set(a.GetBooleanValue());
+            return true;
+        case AIVariable::eTypeObject:
+            if (GetNativeArgumentVariableType(k) == ScriptAPICall::kArgumentNil) { v.SetObjectValue(nullptr); return true; }
+            return AssignVariable(k, v);
+        default:
+            return AssignVariable(k, v);
+    }
+}
+
 }} // namespace Corvane::EngineCore

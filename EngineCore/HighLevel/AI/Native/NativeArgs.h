@@ -48,6 +48,7 @@ public:
     void        PushMessageArguments( uint32_t iFirst, MessageManager &m ) const;   // the message rule, to the last argument
     bool        ReadStoredValue     ( uint32_t k, AIVariable &v ) const;     // the argument's own type decides; false: none
     bool        AssignVariable      ( uint32_t k, AIVariable &v ) const;     // v's declared type decides; false: not taken
+    bool        AssignAIVariable    ( uint32_t k, AIVariable &v ) const;     // the AI variable rule: the value must suit v's type
 
     // Callbacks run on the main thread only (checked in debug builds)
     static bool IsOnMainThread      ( );

@@ -27,12 +27,15 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera", "collider", "debug", "dynamics", "group", "hashtable",
     "hud", "input", "light", "log", "math", "mesh", "microphone", "music", "navigation", "network",
-    "object", "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
+    "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
     "string", "system", "table", "user", "video", "xml",
 };
 
 // Listed, but without a callback in any package
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
+
+// Callbacks of a built package that land with a later issue (native-only object references)
+const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference" };
 
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {
@@ -128,7 +131,7 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName);
+        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
