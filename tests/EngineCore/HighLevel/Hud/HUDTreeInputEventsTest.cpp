@@ -96,7 +96,7 @@ TEST_F(HUDTreeInputEventsTest, EveryEventToEveryModelThatHandlesIt)
     String sName;
     uint8_t n = 0;
     EXPECT_GT(Corvane::ClientCore::PeekAIMessageHandlerName(mm->GetAIMessageBuffer(), sName, n), 0u);
-    EXPECT_STREQ(sName.GetBuffer(), "onKeyboardKeyDown");
+    EXPECT_STREQ(sName.GetBuffer(), "AonKeyboardKeyDown");                // the model, then the handler
     EXPECT_EQ(n, 2u);
 }
 
