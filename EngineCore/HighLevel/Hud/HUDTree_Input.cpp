@@ -594,7 +594,8 @@ void HUDTree::UpdateSlider( HUDElement *e, bool )
     const Vector2 p = FindElementSpaceMousePos(vCursorPosition, e, s);
     const float u = p.x * 0.5f + 0.5f, v = p.y * 0.5f + 0.5f;
     const float fRange = float(e->SliderGetRangeMax()) - float(e->SliderGetRangeMin());
-    const Vector2 vMax = e->SliderGetThumbMax(s), vMin = e->SliderGetThumbMin(s);
+    // The thumb as hit testing finds it: the slider's height over width as displayed
+    const Vector2 vMax = e->SliderGetThumbMax(s * fViewportAspectRatioInv), vMin = e->SliderGetThumbMin(s * fViewportAspectRatioInv);
     const float w = (vMax.x - vMin.x) * 0.5f, h = (vMax.y - vMin.y) * 0.5f;
     float f;
     switch (e->SliderGetType())
