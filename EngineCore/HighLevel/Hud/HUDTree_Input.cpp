@@ -278,9 +278,8 @@ void HUDTree::UpdateFromInput_Common( bool bNoFocus )
         const bool bDown = IsMouseButtonDown(0), bPressed = IsMouseButtonPressed(0), bReleased = IsMouseButtonReleased(0);
 
         // Cursor shape
-        auto ShapeOf = [ this ]( const HUDElement *e, bool bOnPart ) -> uint8_t
+        auto ShapeOf = [ ]( const HUDElement *e, bool bOnPart ) -> uint8_t
         {
-            (void)this;
             const uint8_t t = e->GetType();
             if (t == HUDElement::kComponentTypeList || t == HUDElement::kComponentTypeSlider) return bOnPart ? kCursorShapeHandPointing : kCursorShapeDefault;
             if (t == HUDElement::kComponentTypeEdit) return kCursorShapeIBeam;

@@ -3,6 +3,10 @@
 #include "EngineCore/HighLevel/Hud/HUDAction.h"
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "support/AIGame.h"
@@ -384,4 +388,40 @@ TEST_F(HUDTreeInputTest, FingerTapAndDrag)
     EXPECT_EQ(s->Frame(), Tags({ }));
     EXPECT_GT(l->ListGetVScrollVelocity(), 0.0f);
     EXPECT_EQ(l->ListGetSelectedItemCount(), 1u);
+}
+
+// The mouse pick ray from the user's camera: starts at the near distance, length 100, normalised
+// direction, the cursor turned with the viewport; without a camera the last ray stays
+TEST_F(HUDTreeInputTest, PickRays)
+{
+    Object *c = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeCamera, 0x80000030u);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->GetCameraAttributes(), nullptr);
+    c->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
+    u->SetMainCamera(c);
+    const float fNear = c->GetCameraAttributes()->GetClipMin();
+    const Vector3 vEye = c->GetTransform().GetTranslation(Transform::kGlobalSpace);
+    s->MoveTo(0.0f, 0.0f);
+    s->Frame();
+    Ray3 r = t->GetMousePickRay();
+    EXPECT_NEAR(r.GetLength(), 100.0f, 0.01f);
+    EXPECT_NEAR((r.GetOrigin() - vEye).Length(), fNear, 0.001f);
+    EXPECT_NEAR(r.GetDirection().x, 0.0f, 1e-5f);
+    EXPECT_NEAR(r.GetDirection().y, 0.0f, 1e-5f);
+    s->MoveTo(0.5f, 0.0f);
+    s->Frame();
+    const Vector3 vRight = t->GetMousePickRay().GetDirection();
+    EXPECT_GT(vRight.x, 0.0f);
+    s->MoveTo(0.5f, 0.01f);                                         // placed unturned, read turned
+    s->Device().SetViewportRotation(180);
+    s->Frame();
+    EXPECT_NEAR(t->GetMousePickRay().GetDirection().x, -vRight.x, 1e-3f);   // turned half round
+    s->Device().SetViewportRotation(0);
+    u->SetMainCamera(nullptr);
+    r = t->GetMousePickRay();
+    s->MoveTo(-0.5f, 0.5f);
+    s->Frame();
+    EXPECT_EQ(t->GetMousePickRay().GetOrigin(), r.GetOrigin());
+    EXPECT_EQ(t->GetMousePickRay().GetEndPoint(), r.GetEndPoint());
+    c->Release();
 }
