@@ -1,5 +1,6 @@
 #pragma once
-// Test access to a HUD tree's private state: its viewport aspect ratio, set without a render target.
+// Test access to a HUD tree's private state: its viewport aspect ratio, set without a render target;
+// its running actions in the order they were called.
 
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 
@@ -8,6 +9,8 @@ namespace Corvane { namespace EngineCore {
 struct HUDTreeTestAccess
 {
     static void SetAspect( HUDTree *t, float r ) { t->fViewportAspectRatio = r; t->fViewportAspectRatioInv = 1.0f / r; }
+    static uint32_t GetRunningCount( const HUDTree *t ) { return t->aRunningActions.GetCount(); }
+    static HUDAction *GetRunningAt( const HUDTree *t, uint32_t i ) { return t->aRunningActions[i]; }
 };
 
 }} // namespace Corvane::EngineCore

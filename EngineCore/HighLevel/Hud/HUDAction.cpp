@@ -290,8 +290,9 @@ float HUDAction::EvalRuntime_Number( )
     const uint8_t e = oCode.Read_uint8();
     switch (e)
     {
-    // The tree keeps no last clicked point yet: it reads as the origin.
-    case kRuntimeValueLastClickedScreenPointX: case kRuntimeValueLastClickedScreenPointY: return 0.0f * 1000.0f;
+    // The cursor at the last press of the first mouse button
+    case kRuntimeValueLastClickedScreenPointX: return (pTree ? pTree->GetPressPosition(0).x : 0.0f) * 1000.0f;
+    case kRuntimeValueLastClickedScreenPointY: return (pTree ? pTree->GetPressPosition(0).y : 0.0f) * 1000.0f;
     case kRuntimeValueCurrentCursorScreenPointX: return pTree ? pTree->GetCursorPosition().x : 0.0f;
     case kRuntimeValueCurrentCursorScreenPointY: return pTree ? pTree->GetCursorPosition().y : 0.0f;
     default: break;

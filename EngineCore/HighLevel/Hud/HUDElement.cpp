@@ -247,6 +247,17 @@ bool HUDElement::SetWaveMod( uint8_t i, uint8_t iShape, float fBase, float fAmpl
 
 // Containers
 
+bool HUDElement::CanKeepFocus( ) const
+{
+    if (!IsFocusable()) return false;
+    for (const HUDElement *k = this; k; k = k->pParent)
+    {
+        if (!k->IsActive() || !k->IsVisible() || k->iOpacity == 0) return false;
+        if (k->vSize.x == 0.0f && k->vSize.y == 0.0f) return false;
+    }
+    return true;
+}
+
 bool HUDElement::IsSelfOrAncestor( const HUDElement *p ) const
 {
     for (const HUDElement *q = this; q; q = q->pParent)

@@ -109,6 +109,7 @@ public:
     bool        IsVisible       ( ) const                           { return (iFlags & kFlagVisible) != 0; }
     bool        IsActive        ( ) const                           { return (iFlags & kFlagActive) != 0; }
     bool        IsFocusable     ( ) const                           { return (iFlags & kFlagFocusable) != 0; }
+    bool        CanKeepFocus    ( ) const;                          // focusable; it and its ancestors shown, active, sized, not transparent
     bool        IsAspectInvariant( ) const                          { return (iFlags & kFlagAspectInvariant) != 0; }
     bool        IsTextAntialiased( ) const                          { return (iFlags & kFlagTextAntialiased) != 0; }
     bool        IsIgnoredByMouse( ) const                           { return (iFlags & kFlagIgnoredByMouse) != 0; }

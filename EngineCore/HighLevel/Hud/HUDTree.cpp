@@ -227,6 +227,7 @@ void HUDTree::ForgetElement( HUDElement *p )
     if (pClickedElement == p)           pClickedElement = nullptr;
     if (pPressedElement == p)           pPressedElement = nullptr;
     if (pUnderCursorElement == p)       pUnderCursorElement = nullptr;
+    if (pPreviousUnderCursorElement == p) pPreviousUnderCursorElement = nullptr;
 }
 
 // Actions and timers: made and destroyed here, run in HUDTree_Actions.cpp
@@ -265,11 +266,6 @@ void HUDTree::DestroyTimer( HUDTimer *p )
 }
 
 // Frame and input
-
-bool HUDTree::UpdateFromInput( bool )
-{
-    return true;
-}
 
 void HUDTree::ForwardInputEvent( InputEventType eType, uint32_t iCode, uint32_t iTarget, const String &sModel )
 {

@@ -8,12 +8,14 @@
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
+#include "EngineCore/LowLevel/Core/Ray3.h"
 #include "EngineCore/LowLevel/Core/RefCounter.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXViewport.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 
 #include <cstdint>
 
@@ -25,6 +27,8 @@ class HUDAction;
 class HUDElement;
 class HUDOutput;
 class HUDTimer;
+class MessageManager;
+class Object;
 class SNDDevice;
 class SoundBank;
 
@@ -66,7 +70,7 @@ public:
     enum Flag : uint32_t { kFlagSortingByZOrderDisabled = 1u << 0 };
 
     // Lifetime
-                HUDTree         ( )                                 { }
+                HUDTree         ( );
     void        Release         ( ) override;                       // destroyed when the last one goes
     void        SetPlayer       ( GamePlayer *p )                   { pPlayer = p; }
     GamePlayer *GetPlayer       ( ) const                           { return pPlayer; }
@@ -124,6 +128,11 @@ public:
 
     // Frame
     bool        UpdateFromInput ( bool bNoFocus );                  // true: nothing takes the input focus
+    void        UpdateFromInput_Filters( INPDevice *pInput );       // the snapshot of the device
+    void        UpdateFromInput_Common( bool bNoFocus );            // components and their actions
+    void        UpdateListFingerTracking( );                        // one step of finger scrolling of the pressed list
+    void        UpdateFromInput_Mapping( );                         // the AI side: mapped events, else every event
+    void        UpdateFromInput_AutoMapping( );
     bool        RunOneFrame     ( float fElapsedTime );             // false only when the engine shuts down
     float       GetAnimTime     ( ) const                           { return fAnimTime; }   // never advanced
     void        ForwardInputEvent( InputEventType eType, uint32_t iCode, uint32_t iTarget, const String &sModel );
@@ -136,6 +145,7 @@ public:
     bool        LeaveModalLoop  ( HUDElement *p );                  // always true
     HUDElement *GetHilightedElement( ) const                        { return pHilightedElement; }
     HUDElement *GetClickedElement( ) const                          { return pClickedElement; }
+    HUDElement *GetPressedElement( ) const                          { return pPressedElement; }
     HUDElement *GetUnderCursorElement( ) const                      { return pUnderCursorElement; }
     SubElement  GetUnderCursorSubElement( ) const                   { return eUnderCursorSubElement; }
     int32_t     GetUnderCursorSubElementParam( ) const              { return iUnderCursorSubElementParam; }
@@ -150,6 +160,9 @@ public:
     bool        IsCursorInside  ( ) const                           { return bCursorInside; }
     bool        HasCursorPositionBeenChangedByScript( ) const       { return bCursorMovedByScript; }
     const Vector2 &GetCursorPosition( ) const                       { return vCursorPosition; }
+    const Vector2 &GetPressPosition( uint8_t iButton ) const        { return aPressPositions[iButton < 8 ? iButton : 0]; }
+    const Ray3 &GetMousePickRay ( ) const                           { return oMousePickRay; }
+    const Ray3 &GetJoypadIRPickRay( uint8_t j ) const               { return aJoypads[j < 8 ? j : 0].oIRRay; }
     void        SetCursorPosition( const Vector2 &v );              // also moves the system pointer
 
     // Drawing defaults
@@ -210,6 +223,24 @@ public:
     void        OnElementZOrderChanged( HUDElement *p );            // moves one component to its place
     static int  SortElementsByZOrderFunc( const void *a, const void *b ); // z-order, sort index, then address
 
+    // AI input messages to the user, once per AI instance whose model has the (non-custom) handler
+    static void SendMessage_onMouseMove( MessageManager *m, GamePlayer *u, const HUDTree *t );
+    static void SendMessage_onMouseButtonDown( MessageManager *m, GamePlayer *u, const HUDTree *t, uint8_t iButton );
+    static void SendMessage_onMouseButtonUp( MessageManager *m, GamePlayer *u, const HUDTree *t, uint8_t iButton );
+    static void SendMessage_onMouseWheel( MessageManager *m, GamePlayer *u, float fDelta );
+    static void SendMessage_onKeyboardKeyDown( MessageManager *m, GamePlayer *u, uint8_t iKey );
+    static void SendMessage_onKeyboardKeyUp( MessageManager *m, GamePlayer *u, uint8_t iKey );
+    static void SendMessage_onJoypadStickMove( MessageManager *m, GamePlayer *u, const HUDTree *t, uint8_t j, uint8_t iStick );
+    static void SendMessage_onJoypadMove( MessageManager *m, GamePlayer *u, const HUDTree *t, uint8_t j, uint8_t iAxis );
+    static void SendMessage_onJoypadIRMove( MessageManager *m, GamePlayer *u, const HUDTree *t, uint8_t j, uint8_t iSensor );
+    static void SendMessage_onJoypadIRPointerMove( MessageManager *m, GamePlayer *u, const HUDTree *t, uint8_t j, uint8_t iSensor );
+    static void SendMessage_onJoypadButtonDown( MessageManager *m, GamePlayer *u, uint8_t j, uint8_t iButton );
+    static void SendMessage_onJoypadButtonUp( MessageManager *m, GamePlayer *u, uint8_t j, uint8_t iButton );
+    static void SendMessage_onJoypadButtonPressureChange( MessageManager *m, GamePlayer *u, uint8_t j, uint8_t iButton, float fPressure );
+    static void SendMessage_onTouchSequenceBegin( MessageManager *m, GamePlayer *u );
+    static void SendMessage_onTouchSequenceChange( MessageManager *m, GamePlayer *u, const HUDTree *t );
+    static void SendMessage_onTouchSequenceEnd( MessageManager *m, GamePlayer *u );
+
 protected:
     friend class Memory;
     friend class HUDAction;
@@ -235,6 +266,34 @@ private:
     HUDElement *PickAmong       ( const ElementList &a, const Vector2 &p, float s, bool bChildren ) const;
     void        SetSubElement   ( const Vector2 &p, HUDElement *e, float s, SubElement &eSub, int32_t &iParam ) const;
     void        SetAllActionsPaused( bool b );
+    // Input dispatch (HUDTree_Input.cpp)
+    struct InputJoypad                                              // one joypad's snapshot
+    {
+        Vector2     aSticks[3], aPrevSticks[3];
+        uint32_t    iButtons = 0, iPrevButtons = 0;
+        float       aPressures[32] = { }, aPrevPressures[32] = { };
+        Vector3     aAxes[2], aPrevAxes[2];
+        Vector3     aIRPoints[4], aPrevIRPoints[4];
+        Vector2     vIRPointer, vPrevIRPointer;
+        Ray3        oIRRay;
+        bool        aStickMoved[3] = { }, aAxisChanged[2] = { };
+        bool        bIRPointsChanged = false, bIRPointerMoved = false;
+                    InputJoypad     ( );                            // all zero
+    };
+    void        AddActionToCall ( HUDAction *p )                    { if (p) aActionsToCall.Add(p); }
+    bool        ComputePickRay  ( const Vector2 &vCursor, Ray3 &oRay ) const;  // false without a camera
+    void        UpdateKeyboardFocus( INPDevice *pInput );          // keys, typing and wheel on the focused component
+    void        UpdateEditTyping( INPDevice *pInput, HUDElement *e );
+    static bool ApplyEditKey    ( HUDElement *e, uint8_t iKey, bool bShift );  // the non-UTF-8 key table
+    void        PressList       ( HUDElement *e );
+    void        DragList        ( bool bHit );
+    void        ReleaseList     ( HUDElement *e );
+    void        UpdateSlider    ( HUDElement *e, bool bJump );
+    bool        IsInsideModal   ( const HUDElement *e ) const;
+    bool        IsMouseButtonDown( uint8_t b ) const                { return (iMouseButtonsDown >> b) & 1u; }
+    bool        IsMouseButtonPressed( uint8_t b ) const             { return (iMouseButtonsPressed >> b) & 1u; }
+    bool        IsMouseButtonReleased( uint8_t b ) const            { return (iMouseButtonsReleased >> b) & 1u; }
+    void        SendMapped      ( MessageManager *m, const InputEventMapping &o );
     bool        AddRunning      ( HUDAction *p );                   // the running list changes only through these three
     void        RemoveRunningAt ( uint32_t i );
     void        RemoveRunning   ( HUDAction *p );
@@ -275,6 +334,31 @@ private:
     bool        bCursorInside   = false;
     bool        bCursorMovedByScript = true;
     uint8_t     iMouseButtonsDown = 0;                              // one bit per button
+    uint8_t     iMouseButtonsPressed = 0;                           // this frame
+    uint8_t     iMouseButtonsReleased = 0;
+    HUDElement *pPreviousUnderCursorElement = nullptr;              // within one dispatch
+    float       fDragValue      = 0.0f;                             // scroll position or thumb offset at the press
+    float       fFingerVelocity = 0.0f;
+    SubElement  ePressSubElement = kSubElementNone;
+    int32_t     iPressSubElementParam = -1;
+    uint8_t     iFramesSincePress = 0;                              // up to 255
+    bool        bTap            = false;
+    Vector2     aPressPositions[8];
+    Vector2     vPreviousCursorPosition = Vector2(0.0f, 0.0f);
+    InputJoypad aJoypads[8];
+    bool        bKeyboardHandled = false;
+    bool        bMouseHandled   = false;
+    bool        bJoypadHandled  = false;
+    bool        bMouseMoved     = false;
+    bool        bKeyboardEventQueue = false;                        // the device kept one this frame
+    int8_t      iWheel          = 0;                                // +1 up, -1 down
+    bool        bTouchBegun     = false;
+    bool        bTouchChanged   = false;
+    bool        bTouchEnded     = false;
+    BitField256 oKeysDown, oKeysPressed, oKeysReleased;
+    Array<INPDevice::KeyboardEvent, kMemHUD> aKeyboardEvents;       // this frame's, in queue order
+    INPDevice::Touch aTouches[8], aPrevTouches[8];                   // zeroed by the constructor
+    Ray3        oMousePickRay;
     HUDAction  *pDefaultOnClickAction = nullptr;                    // not checked
     HUDAction  *pDefaultOnClickedAction = nullptr;
 
