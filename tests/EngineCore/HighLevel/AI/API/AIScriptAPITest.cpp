@@ -58,6 +58,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "dynamics",
     "sfx",
     "animation", "camera",
+    "application",
 };
 
 bool IsPartial( const char *pName )
@@ -81,6 +82,7 @@ const AliasGroup aAliasGroups[] = {
     { "dynamics", "setHinge2JointAxis1AngleLimitMax", "setHinge2JointAxis1AngleMax" },
     { "sfx", "startParticleEmitterAt", "playParticleEmitterAt" },
     { "animation", "changeClip", "setCurrentClip" },
+    { "application", "unsetCurrentUserEnvironmentVariable", "removeCurrentUserEnvironmentVariable" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");
