@@ -8,10 +8,13 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "support/ScriptHarness.h"
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -290,6 +293,83 @@ TEST(ApplicationOptions, AllSixtyFourRoundTrip)
         EXPECT_EQ(w.Call("application.setOption(" + s + ", 3.7) return application.getOption(" + s + ")"), "3") << i;
     }
     EXPECT_EQ(w.Call("application.setOption(31, 0.25) return application.getOption(31)"), "0.25");
+}
+
+struct DeviceAccess : GFXDevice
+{
+    static constexpr auto pStretch = &DeviceAccess::fDisplayHorizontalStretchFactor;
+};
+
+// Rotations, viewport fractions and stretch factors against the 800 x 600 window
+TEST(ApplicationViewport, RotationsFractionsAndStretch)
+{
+    ScriptWorld w;
+    typedef AIScriptAPI_Application P;
+    GFXDevice *d = Kernel::GetInstance()->pGFXDevice;
+    ASSERT_NE(d, nullptr);
+    GFXRenderTarget *t = d->GetCurrentRenderTarget();
+    ASSERT_NE(t, nullptr);
+    struct Case { int16_t iRotation; float fw, fh, fStretch; float fWidth, fHeight, fRatio; };
+    const Case aCases[] = {
+        {   0, 1.0f, 1.0f,  1.0f, 800.0f, 600.0f, 800.0f / 600.0f },
+        {  90, 1.0f, 1.0f,  1.0f, 600.0f, 800.0f, 0.75f },
+        { 180, 0.5f, 0.25f, 1.0f, 400.0f, 150.0f, 400.0f / 150.0f },
+        { -90, 0.5f, 0.25f, 2.0f, 150.0f, 400.0f, 0.1875f },          // (400 / 150) x 2, inverted
+        {   0, 1.0f, 0.0f,  2.0f, 800.0f,   0.0f, 2.0f },             // no height fraction: 1, then the stretch
+        {  90, 1.0f, 0.0f,  1.0f,   0.0f, 800.0f, 1.0f },
+        {  90, 1.0f, 1.0f,  0.0f, 600.0f, 800.0f, 0.0f },             // a ratio of 0 stays 0
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.iRotation << " " << c.fw << "x" << c.fh << " stretch " << c.fStretch);
+        d->SetViewportRotation(c.iRotation);
+        t->GetViewport()->Set(0.0f, 0.0f, c.fw, c.fh);
+        static_cast<GFXDevice &>(*d).*DeviceAccess::pStretch = c.fStretch;
+        float fw = -1.0f, fh = -1.0f;
+        ASSERT_TRUE(P::GetCurrentUserViewportSize(fw, fh));
+        EXPECT_FLOAT_EQ(fw, c.fWidth);
+        EXPECT_FLOAT_EQ(fh, c.fHeight);
+        EXPECT_FLOAT_EQ(P::GetCurrentUserViewportAspectRatio(), c.fRatio);
+    }
+    d->SetViewportRotation(0);
+    t->GetViewport()->Set(0.0f, 0.0f, 1.0f, 1.0f);
+    static_cast<GFXDevice &>(*d).*DeviceAccess::pStretch = 1.0f;
+}
+
+// The main thread sleeps at most a second a frame, whatever minimum a script sets
+TEST(ApplicationFrameTime, AHugeMinimumCannotStallTheGame)
+{
+    ScriptWorld w;
+    w.Call("application.setMinFrameTime(1e9)");
+    const auto t0 = std::chrono::steady_clock::now();
+    w.pGame->UpdateFrameTimer();
+    const double f = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(f, 1.5);
+    EXPECT_GT(f, 0.9);
+}
+
+int iPlayed = 0, iStopped = 0;
+bool OnPlay( Game *, const String &s, void * )  { ++iPlayed; return !(s == String("refused.ogv")); }
+void OnStop( Game *, void * )                   { ++iStopped; }
+
+// A host that plays external movies itself
+TEST(ApplicationOverlayMovies, HostCallbackPlaysExternalMovies)
+{
+    ScriptWorld w;
+    iPlayed = iStopped = 0;
+    w.pGame->SetPlayOverlayExternalMovieCallback(OnPlay, nullptr);
+    w.pGame->SetStopOverlayExternalMovieCallback(OnStop, nullptr);
+    EXPECT_EQ(w.Call("local A = application return A.playOverlayExternalMovie('intro.ogv'), A.isOverlayMoviePlaying(), "
+                     "A.playOverlayExternalMovie('intro.ogv')"), "true, true, true");
+    EXPECT_EQ(iPlayed, 1);                                          // the same name changes nothing
+    EXPECT_EQ(w.Call("local A = application return A.playOverlayExternalMovie('refused.ogv'), A.isOverlayMoviePlaying()"),
+              "false, false");
+    EXPECT_EQ(iPlayed, 2);
+    EXPECT_GE(iStopped, 1);                                         // the playing one was stopped first
+    EXPECT_EQ(w.Call("local A = application A.playOverlayExternalMovie('b.ogv') "
+                     "return A.playOverlayMovie('Nope'), A.isOverlayMoviePlaying()"), "false, false");
+    w.pGame->SetPlayOverlayExternalMovieCallback(nullptr, nullptr);
+    w.pGame->SetStopOverlayExternalMovieCallback(nullptr, nullptr);
 }
 
 } // namespace
