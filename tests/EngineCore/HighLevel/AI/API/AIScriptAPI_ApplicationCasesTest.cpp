@@ -3,13 +3,16 @@
 // gives a user handle's identifier, __camera() a handle on a camera object of the game.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "support/ScriptHarness.h"
 
 #include <lua.hpp>
@@ -262,6 +265,26 @@ TEST(ApplicationOptions, MasterVolumeIsAPercentage)
     ScriptWorld w;
     w.Call("application.setOption(application.kOptionAudioMasterVolume, 50)");
     EXPECT_FLOAT_EQ(w.oSound.GetMasterVolume(), 0.5f);
+}
+
+// Effects that reach the engine's own objects
+TEST(ApplicationOptions, EffectsReachTheirObjects)
+{
+    ScriptWorld w;
+    w.Call("local A = application A.setOption(A.kOptionTexturesQuality, 4) A.setOption(A.kOptionMaxEventBouncesPerFrame, 100) "
+           "A.setOption(A.kOptionNativeStringPoolSize, 4096) A.setOption(A.kOptionParticlesRotationEnabled, 0) "
+           "A.setOption(A.kOptionMaxJoypadsAllowed, 2)");
+    EXPECT_EQ(w.pGame->GetOption(23), 16u);                         // the device keeps what its capabilities allow
+    ASSERT_NE(w.pGame->GetMessageManager(), nullptr);
+    EXPECT_EQ(w.pGame->GetMessageManager()->GetMaxMessageBouncePerFrame(), 100u);
+    EXPECT_EQ(w.pGame->GetAIStack()->GetNativeStringPoolSize(), 4096u);
+    EXPECT_FALSE(GFXParticleSystemInstance::AreRotationsEnabled());
+    if (INPDevice *d = Kernel::GetInstance()->pINPDevice)
+    {
+        EXPECT_EQ(d->GetMaxAllowedJoypads(), 2u);
+    }
+    w.Call("application.setOption(application.kOptionParticlesRotationEnabled, 1)");
+    EXPECT_TRUE(GFXParticleSystemInstance::AreRotationsEnabled());
 }
 
 // Every option number goes through set and get; the raw entries follow the value's kind
