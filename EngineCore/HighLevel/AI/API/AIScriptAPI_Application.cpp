@@ -50,9 +50,10 @@ bool IsInPack( const String &sPath )
     return p && p->GetCRCInPackFile(sPath) != 0;
 }
 
+// The window's render target, only while there is a current user
 GFXRenderTarget *ViewportTarget( GFXDevice *&pDevice )
 {
-    pDevice = Kernel::GetInstance()->pGFXDevice;
+    pDevice = AIScriptAPI_Application::GetCurrentUser() ? Kernel::GetInstance()->pGFXDevice : nullptr;
     return pDevice ? pDevice->GetCurrentRenderTarget() : nullptr;
 }
 

@@ -224,8 +224,9 @@ TEST(ApplicationWithoutCurrentUser, DefaultsOnly)
                      "A.getCurrentUserAIState('Harness'), A.getCurrentUserEnvironmentVariableCount(), "
                      "A.getCurrentUserEnvironmentVariableStatus('a'), A.startCurrentUserScenePreloading('x'), "
                      "A.getCurrentUserScenePreloadingStatus(), A.getCurrentUserActiveCamera(), A.saveCurrentUserEnvironment(), "
-                     "A.checkCurrentUserEnvironmentLocalStorageValidity()"),
-              "nil, nil, \"\", false, nil, false, \"\", 0, 1, false, -1, nil, false, true");
+                     "A.checkCurrentUserEnvironmentLocalStorageValidity(), A.getCurrentUserViewportAspectRatio(), A.getCurrentUserViewportWidth(), "
+                     "A.saveCurrentUserViewportToTexture('t', 8, 8)"),
+              "nil, nil, \"\", false, nil, false, \"\", 0, 1, false, -1, nil, false, true, 1, 0, false");
     EXPECT_EQ(w.pUser->GetEnvironmentVariableCount(), 0u);
     EXPECT_FALSE(w.pGame->IsRestartRequested());
 }
