@@ -32,8 +32,10 @@ void Game::UpdateFrameTimer( )
     fLastFrameTime = fFrameTimeFactor * oFrameTimer.GetElapsed();
     if (fMinFrameTime > fLastFrameTime)
     {
-        // The sleep is not measured: the clamped value below stands for it.
-        const uint32_t iMilliseconds = uint32_t((fMinFrameTime - fLastFrameTime) * 1000.0f);
+        // The sleep is not measured: the clamped value below stands for it. At most a second a
+        // frame, so that a script's huge minimum cannot stall the player.
+        const float fSleep = (fMinFrameTime - fLastFrameTime) * 1000.0f;
+        const uint32_t iMilliseconds = uint32_t(fSleep < 1000.0f ? fSleep : 1000.0f);
         if (iMilliseconds) std::this_thread::sleep_for(std::chrono::milliseconds(iMilliseconds));
     }
     fLastFrameTime = fLastFrameTime < fMaxFrameTime ? fLastFrameTime : fMaxFrameTime;

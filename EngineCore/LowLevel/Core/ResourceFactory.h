@@ -50,6 +50,7 @@ public:
     uint32_t    GetLoadedPersistantResourceCount( uint32_t iType ) const;
     uint32_t    GetLoadedTemporaryResourceCount ( ) const;
     uint32_t    GetLoadedTemporaryResourceCount ( uint32_t iType ) const;
+    bool        IsResourceLoaded( uint32_t iType, const String &sName ) const { return SearchResource(iType, sName) != nullptr; }
     uint32_t    GetLoadPendingResourceCount     ( ) const           { return aLoadPending.GetCount(); }
     uint32_t    GetProcessingResourceCount      ( ) const           { return aProcessing.GetCount(); }
     void        DumpContent         ( ) const;                      // to the log, category 1

@@ -60,6 +60,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "animation", "camera",
     "shape",
     "server", "session", "video", "system",
+    "application",
 };
 
 bool IsPartial( const char *pName )
@@ -85,6 +86,7 @@ const AliasGroup aAliasGroups[] = {
     { "sfx", "startParticleEmitterAt", "playParticleEmitterAt" },
     { "animation", "changeClip", "setCurrentClip" },
     { "shape", "setSkeletonJointCustomScale", "setSkeletonJointScale" },
+    { "application", "unsetCurrentUserEnvironmentVariable", "removeCurrentUserEnvironmentVariable" },
 };
 
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");

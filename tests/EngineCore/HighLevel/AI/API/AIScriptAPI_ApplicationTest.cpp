@@ -1,10 +1,12 @@
 // Package "application" driven from a running user instance: changing the current user's scene.
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Application.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "support/AIGame.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +52,12 @@ protected:
         // onScene(name, url, n): one or two arguments, the result traced
         g.Handler(pHero, "onScene", "s, u, n",
                   "local r if n == 1 then r = application.setCurrentUserScene(s) else r = application.setCurrentUserScene(s, u) end T(r)");
+        // onPreload(name, n): one argument, or a model list with numbers and a repeated name and 2.9 files a frame
+        g.Handler(pHero, "onPreload", "s, n",
+                  "local r if n == 1 then r = application.startCurrentUserScenePreloading(s) else "
+                  "local t = table.newInstance() table.add(t, 'M1') table.add(t, 3) table.add(t, 'M1') table.add(t, 'M2') "
+                  "r = application.startCurrentUserScenePreloading(s, t, 2.9) end "
+                  "T(r) T(application.getCurrentUserScenePreloadingStatus() >= 0)");
         pUser = g.pGame->CreatePlayer(2, 0, 0);
         ASSERT_NE(pUser, nullptr);
         pInstance = pUser->GetAIController()->AddAIInstance(pHero);
@@ -70,6 +79,16 @@ protected:
         pInstance->CallHandler("onScene", 3, a);
         return g.Trace();
     }
+    std::string Preload( const char *pName, int iArguments = 1 )
+    {
+        aMessages.clear();
+        AIVariable a[2];
+        a[0].SetStringValue(String(pName));
+        a[1].Set(float(iArguments));
+        pInstance->CallHandler("onPreload", 2, a);
+        return g.Trace();
+    }
+    size_t Count( const std::string &s ) const { return size_t(std::count(aMessages.begin(), aMessages.end(), s)); }
     bool Logged( const std::string &sName ) const
     {
         const std::string s = "Changing current user scene to : '" + sName + "'";
@@ -159,6 +178,52 @@ TEST_F(AIScriptAPI_ApplicationTest, WithoutACurrentUserNothingHappens)
     EXPECT_EQ(Set("Level"), "false");
     EXPECT_TRUE(aMessages.empty());
     EXPECT_EQ(pUser->GetScene(), nullptr);
+}
+
+TEST_F(AIScriptAPI_ApplicationTest, TheStreamingAddressReachesTheTerrainOnlyWithTwoArguments)
+{
+    MakeCurrent();
+    ASSERT_EQ(Set("Level"), "true");
+    Scene *pLevel = Referenced("Level");
+    ASSERT_TRUE(pLevel->CreateTerrain());
+    pLevel->GetTerrain()->SetDatasURL(String("old"));
+    ASSERT_EQ(Set("Other"), "true");
+    ASSERT_EQ(Set("Level"), "true");                                // one argument: untouched
+    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "old");
+    ASSERT_EQ(Set("Other"), "true");
+    ASSERT_EQ(Set("Level", 2), "true");                             // two: set, also to the empty text
+    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "");
+}
+
+TEST_F(AIScriptAPI_ApplicationTest, PreloadingFollowsThePresentAndThePreloadingScene)
+{
+    MakeCurrent();
+    const std::string sLogged = "Preloading current user scene : 'Other'";
+    ASSERT_EQ(Set("Level"), "true");
+    EXPECT_EQ(Preload("Level"), "true false");                      // the present scene: nothing started
+    EXPECT_EQ(pUser->GetPreloadingScene(), nullptr);
+    EXPECT_TRUE(aMessages.empty());
+    EXPECT_EQ(Preload("Other", 2), "true true");
+    EXPECT_EQ(pUser->GetPreloadingScene(), Referenced("Other"));
+    EXPECT_EQ(Count(sLogged), 1u);
+    EXPECT_EQ(Preload("Other"), "true true");                       // already preloading: logged again, not restarted
+    EXPECT_EQ(Count(sLogged), 1u);
+    EXPECT_EQ(Preload("Nowhere"), "false true");                    // not referenced: the preloading goes on
+    EXPECT_EQ(pUser->GetPreloadingScene(), Referenced("Other"));
+    EXPECT_EQ(Preload("../Far/Away"), "false true");                // refused by the scene: the failed start stays recorded
+    ASSERT_NE(Referenced("../Far/Away"), nullptr);
+    EXPECT_EQ(pUser->GetPreloadingScene(), Referenced("../Far/Away"));
+    EXPECT_EQ(Count("Preloading current user scene : '../Far/Away'"), 0u);
+}
+
+TEST(AIScriptAPI_ApplicationFilesPerFrame, ClampedAndTruncated)
+{
+    struct Case { bool bGiven; float f; uint8_t iExpected; };
+    const Case aCases[] = {
+        { false, 50.0f, 1 }, { true, 0.0f, 1 }, { true, 1.0f, 1 }, { true, -4.0f, 1 }, { true, NAN, 1 },
+        { true, 2.9f, 2 }, { true, 1000.0f, 255 }, { true, 255.9f, 255 }, { true, INFINITY, 255 },
+    };
+    for (const Case &c : aCases) EXPECT_EQ(AIScriptAPI_Application::ClampFilesPerFrame(c.bGiven, c.f), c.iExpected) << c.f;
 }
 
 } // namespace

@@ -26,6 +26,8 @@ struct SweptFunction
 const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "ai.callNativePluginFunction",    0 },    // no plug-in function at any index here
     { "system.callClientFunction",      0 },    // no host function of any name here
+    { "application.getResourceProperty", 1 },   // always nil
+    { "application.setAudioListenerObject", 1 }, // true, though the record names no result
     { "cache.getFileProperty",          1 },    // the value or nil
     { "object.sendEventImmediate",      0 },    // the handler's results are not passed back
     { "table.getRangeAt",               0 },    // no element at any index here
@@ -51,9 +53,9 @@ std::vector<SweptFunction> AllFunctions( )
             const ScriptAPIFunction *f = p->GetFunctionAt(k);
             if (f->bHidden) continue;                   // Lua's own functions raise Lua's errors
             SweptFunction o { p->GetName(), f->pName, CountNames(f->pResultNames), CountNames(f->pParameterNames) };
-            if (std::strcmp(f->pResultNames, "...") == 0)
+            if (std::strcmp(f->pResultNames, "...") == 0) o.iResults = -1;
+            // A listed record gives the listed count, also when its result names say otherwise
             {
-                o.iResults = -1;
                 for (const auto &e : aResultExceptions) if (o.sPackage + "." + o.sName == e.pName) o.iResults = e.iResults;
             }
             a.push_back(o);
