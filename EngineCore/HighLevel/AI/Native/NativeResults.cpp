@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -35,6 +36,22 @@ void NativeResults::PushIdentifier( uint8_t iKind, uintptr_t iIdentifier )
 {
     assert(iKind == AIStack::kHandleServer || iKind == AIStack::kHandleSession);
     PushEntry(iKind, reinterpret_cast<void *>(iIdentifier), false);
+}
+
+// Non-owning handles into the stored value, as the script binding reads a variable
+void NativeResults::PushVariable( const AIVariable &v )
+{
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeNumber:   PushNumber(v.GetNumberValue()); break;
+        case AIVariable::eTypeString:   PushString(v.GetStringValue()); break;
+        case AIVariable::eTypeBoolean:  PushBoolean(v.GetBooleanValue()); break;
+        case AIVariable::eTypeTable:    PushHandle(AIStack::kHandleTable, v.GetTableValue()); break;
+        case AIVariable::eTypeObject:   PushHandle(AIStack::kHandleObject, v.GetObjectValue()); break;
+        case AIVariable::eTypeHashTable:PushHandle(AIStack::kHandleHashTable, v.GetHashTableValue()); break;
+        case AIVariable::eTypeXMLObject:PushHandle(AIStack::kHandleXMLObject, v.GetXMLObjectValue()); break;
+        default:                        PushNil(); break;
+    }
 }
 
 }} // namespace Corvane::EngineCore

@@ -15,6 +15,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class AIVariable;
 class String;
 
 class NativeResults
@@ -35,6 +36,7 @@ public:
     void        PushHandle          ( uint8_t iKind, void *pPointer ) { PushEntry(iKind, pPointer, false); } // a new entry; nil for null or no game
     bool        PushOwnedHandle     ( uint8_t iKind, void *pPointer );        // the entry owns it; false: not taken
     void        PushIdentifier      ( uint8_t iKind, uintptr_t iIdentifier ); // kinds 9, 10; nil for 0
+    void        PushVariable        ( const AIVariable &v );    // the read rule: by the stored type, handles into the value
 
 private:
     static bool IsOnMainThread      ( );
