@@ -2,11 +2,7 @@
 // type in and out, handles into stored values, copies, owned instances, and one table filled
 // through one binding read through the other.
 #include "EngineCore/HighLevel/AI/AIStack.h"
-#include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/Vlmx/AINativeAPI.h"
 #include "support/NativeCallHarness.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +25,7 @@ protected:
     // Inside a Within: one callback by name; its results printed, the raw ones kept in aLast
     std::string Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs )
     {
-        const uint32_t iSlot = NativeAPIRegistration::FindSlotByName(pName);
-        const AINativeAPI *pAPI = Kernel::GetInstance()->GetAINativeAPI();
-        const VLMX::NativeCallback p = (pAPI && iSlot < VLMX::AIEngineAPI::kSlotCount) ? pAPI->aSlots[iSlot] : nullptr;
-        if (p == nullptr) return "<no callback>";
-        NativeCallHarness::FillCanary(aLast, VLMX::kMaxResultCount);
-        const int n = p(int(aArgs.size()), aArgs.data(), aLast);
-        EXPECT_TRUE(NativeCallHarness::CanaryKept(aLast, uint32_t(n), VLMX::kMaxResultCount)) << pName;
-        return NativeCallHarness::Canonical(aLast, n);
+        return NativeCallHarness::Invoke(pName, aArgs, aLast);
     }
 
     static VLMX::AIVariable N( float f )            { VLMX::AIVariable v; v.SetNumberValue(f); return v; }
@@ -44,13 +33,7 @@ protected:
     static VLMX::AIVariable B( bool b )             { VLMX::AIVariable v; v.SetBooleanValue(b); return v; }
     static VLMX::AIVariable Nil( )                  { return VLMX::AIVariable(); }
 
-    VLMX::AIVariable Live( uint8_t iKind )
-    {
-        const uint32_t h = w.pStack->CreateTemporaryHandle(iKind, w.LiveObject(iKind), false);
-        VLMX::AIVariable v;
-        v.SetHandleValue(reinterpret_cast<const void *>(uintptr_t(h)));
-        return v;
-    }
+    VLMX::AIVariable Live( uint8_t iKind )          { return w.MakeHandle(iKind, w.LiveObject(iKind)); }
 
     VLMX::AIVariable aLast[VLMX::kMaxResultCount];
 };
