@@ -142,16 +142,16 @@ NativeCallHarness::Outcome NativeCallHarness::CallNative( const char *pName, std
     return CallNative(p, aArguments);
 }
 
-std::string NativeCallHarness::Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs, VLMX::AIVariable *pResults )
+std::string NativeCallHarness::Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs )
 {
     const uint32_t iSlot = NativeAPIRegistration::FindSlotByName(pName);
     const AINativeAPI *pAPI = Kernel::GetInstance()->GetAINativeAPI();
     const VLMX::NativeCallback p = (pAPI && iSlot < VLMX::AIEngineAPI::kSlotCount) ? pAPI->aSlots[iSlot] : nullptr;
     if (p == nullptr) return "<no callback>";
-    FillCanary(pResults, VLMX::kMaxResultCount);
-    const int n = p(int(aArgs.size()), aArgs.data(), pResults);
-    if (n < 0 || n > int(VLMX::kMaxResultCount) || !CanaryKept(pResults, uint32_t(n), VLMX::kMaxResultCount)) return "<results overrun>";
-    return Canonical(pResults, n);
+    FillCanary(aInvoked, VLMX::kMaxResultCount);
+    const int n = p(int(aArgs.size()), aArgs.data(), aInvoked);
+    if (n < 0 || n > int(VLMX::kMaxResultCount) || !CanaryKept(aInvoked, uint32_t(n), VLMX::kMaxResultCount)) return "<results overrun>";
+    return Canonical(aInvoked, n);
 }
 
 VLMX::AIVariable NativeCallHarness::MakeHandle( uint8_t iKind, void *p )

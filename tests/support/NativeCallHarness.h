@@ -66,10 +66,12 @@ public:
     static bool CanaryKept      ( const VLMX::AIVariable *p, uint32_t iFrom, uint32_t n );
 
     // Inside Within: the callback of "package.function" on the values, its results written to
-    // pResults (kMaxResultCount entries, canary-filled first) and printed; "<no callback>" when empty
-    static std::string Invoke   ( const char *pName, const std::vector<VLMX::AIVariable> &aArgs, VLMX::AIVariable *pResults );
+    // aInvoked (canary-filled first) and printed; "<no callback>" when empty, "<results overrun>"
+    std::string Invoke          ( const char *pName, const std::vector<VLMX::AIVariable> &aArgs );
     // Inside Within: a new handle value on p (an object of the world, a made object, ...)
     VLMX::AIVariable MakeHandle ( uint8_t iKind, void *p );
+
+    VLMX::AIVariable aInvoked[VLMX::kMaxResultCount];           // the results of the last Invoke
 
 private:
     static int  RunPending      ( lua_State *L );

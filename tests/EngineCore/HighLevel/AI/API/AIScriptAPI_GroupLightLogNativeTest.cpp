@@ -27,11 +27,7 @@ protected:
     void SetUp( ) override      { oObjects.Attach(w); }
     void TearDown( ) override   { oObjects.Detach(); Log::Enable(true); }
 
-    std::string Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs )
-    {
-        return NativeCallHarness::Invoke(pName, aArgs, aLast);
-    }
-
+    std::string Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs ) { return w.Invoke(pName, aArgs); }
     static VLMX::AIVariable N( float f )            { VLMX::AIVariable v; v.SetNumberValue(f); return v; }
     static VLMX::AIVariable T( const char *p )      { VLMX::AIVariable v; v.SetStringValue(p); return v; }
     static VLMX::AIVariable B( bool b )             { VLMX::AIVariable v; v.SetBooleanValue(b); return v; }
@@ -40,7 +36,6 @@ protected:
 
     NativeCallHarness   w;
     ScriptObjects       oObjects;
-    VLMX::AIVariable    aLast[VLMX::kMaxResultCount];
 };
 
 TEST_F(AIScriptAPI_GroupLightLogNativeTest, GroupSubObjectsInOrderNilPastTheCount)
@@ -54,7 +49,7 @@ TEST_F(AIScriptAPI_GroupLightLogNativeTest, GroupSubObjectsInOrderNilPastTheCoun
         for (uint32_t i = 0; i < 3; ++i)
         {
             EXPECT_EQ(Invoke("group.getSubObjectAt", { O(g), N(float(i) + 0.9f) }), "<h:2>");
-            EXPECT_EQ(NativeArgs(1, aLast).ReadHandle(0, AIStack::kHandleObject), oObjects.At(3 + i)) << i;
+            EXPECT_EQ(NativeArgs(1, w.aInvoked).ReadHandle(0, AIStack::kHandleObject), oObjects.At(3 + i)) << i;
         }
         EXPECT_EQ(Invoke("group.getSubObjectAt", { O(g), N(3) }), "nil");
         EXPECT_EQ(Invoke("group.getSubObjectAt", { O(g), N(-1) }), "nil");      // the index unsigned

@@ -22,20 +22,13 @@ class AIScriptAPI_HashTableNativeTest : public ::testing::Test
 protected:
     NativeCallHarness w;
 
-    // Inside a Within: one callback by name; its results printed, the raw ones kept in aLast
-    std::string Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs )
-    {
-        return NativeCallHarness::Invoke(pName, aArgs, aLast);
-    }
-
+    std::string Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs ) { return w.Invoke(pName, aArgs); }
     static VLMX::AIVariable N( float f )            { VLMX::AIVariable v; v.SetNumberValue(f); return v; }
     static VLMX::AIVariable T( const char *p )      { VLMX::AIVariable v; v.SetStringValue(p); return v; }
     static VLMX::AIVariable B( bool b )             { VLMX::AIVariable v; v.SetBooleanValue(b); return v; }
     static VLMX::AIVariable Nil( )                  { return VLMX::AIVariable(); }
 
     VLMX::AIVariable Live( uint8_t iKind )          { return w.MakeHandle(iKind, w.LiveObject(iKind)); }
-
-    VLMX::AIVariable aLast[VLMX::kMaxResultCount];
 };
 
 TEST_F(AIScriptAPI_HashTableNativeTest, KeysInStringOrderNumbersAsTheirText)
@@ -131,7 +124,7 @@ TEST_F(AIScriptAPI_HashTableNativeTest, ValuesInByTheirTypeOutByTheStoredType)
         EXPECT_EQ(Invoke("hashtable.getSize", { h }), "10");
         // A returned handle points into the stored value: the object value names the live object
         Invoke("hashtable.get", { h, T("o") });
-        const NativeArgs a(1, aLast);
+        const NativeArgs a(1, w.aInvoked);
         EXPECT_EQ(a.ReadHandle(0, AIStack::kHandleObject), w.pObject);
     });
     EXPECT_EQ(w.Call("return hashtable.get(__handle(11), 's'), hashtable.get(__handle(11), 'n'), object.isEqualTo(hashtable.get(__handle(11), 'o'), __handle(2))"),
@@ -144,19 +137,19 @@ TEST_F(AIScriptAPI_HashTableNativeTest, StoredTablesAreCopiesReachedThroughHandl
     {
         const VLMX::AIVariable h = Live(AIStack::kHandleHashTable);
         EXPECT_EQ(Invoke("hashtable.newInstance", { }), "<h:11>");
-        const VLMX::AIVariable t = aLast[0];
+        const VLMX::AIVariable t = w.aInvoked[0];
         Invoke("hashtable.add", { t, T("k"), N(1) });
         Invoke("hashtable.add", { h, T("inner"), t });                        // a copy
         Invoke("hashtable.add", { t, T("later"), N(2) });                     // not in the copy
         EXPECT_EQ(Invoke("hashtable.get", { h, T("inner") }), "<h:11>");
-        const VLMX::AIVariable u = aLast[0];
+        const VLMX::AIVariable u = w.aInvoked[0];
         EXPECT_EQ(Invoke("hashtable.getSize", { u }) + Invoke("hashtable.getSize", { t }), "12");
         Invoke("hashtable.add", { u, T("q"), T("through the handle") });       // changes the stored copy
         // Many owned instances in one call are freed when it ends (leak checker)
         for (int i = 0; i < 100; ++i)
         {
             Invoke("hashtable.newInstance", { });
-            Invoke("hashtable.add", { aLast[0], T("x"), T("owned") });
+            Invoke("hashtable.add", { w.aInvoked[0], T("x"), T("owned") });
         }
     });
     EXPECT_EQ(w.Call("local i = hashtable.get(__handle(11), 'inner') return hashtable.getSize(i), hashtable.get(i, 'q'), hashtable.contains(i, 'later')"),
