@@ -12,9 +12,13 @@ namespace Corvane { namespace EngineCore {
 
 // Operations ------------------------------------------------------------------------------------
 
-const AIVariable *AIScriptAPI_HashTable::Get( const HashTable *p, const String &sKey )
+// Searched through a view of the key: no copy on this per-call path. A view of no character is the
+// empty key, as String(view) makes it.
+const AIVariable *AIScriptAPI_HashTable::Get( const HashTable *p, const ConstString &sKey )
 {
-    return p ? p->Get(sKey) : nullptr;
+    const ConstString k = (sKey.GetSize() > 1 && sKey.GetBuffer()) ? sKey : ConstString(nullptr, 0);
+    uint32_t i = 0;
+    return (p && p->GetIndexOfText(k, i)) ? p->GetAt(i) : nullptr;
 }
 
 const AIVariable *AIScriptAPI_HashTable::GetAt( const HashTable *p, uint32_t i )
@@ -98,7 +102,7 @@ int Empty( lua_State *L )       { H::Empty(Table(L)); return 0; }
 int Get( lua_State *L )
 {
     const H::HashTable *p = Table(L);
-    const AIVariable *v = H::Get(p, Key(L, 2));
+    const AIVariable *v = H::Get(p, ConstString(ReadText(L, 2)));
     if (v) PushVariable(L, *v);
     else   PushNil(L);
     return 1;
@@ -196,7 +200,7 @@ int NativeGet( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results
     const NativeArgs a(argc, args);
     NativeResults r(results);
     const H::HashTable *p = Table(a);
-    const AIVariable *v = H::Get(p, Key(a, 1));
+    const AIVariable *v = H::Get(p, a.ReadText(1));
     if (v) r.PushVariable(*v);
     else   r.PushNil();
     return r.GetCount();
