@@ -142,4 +142,24 @@ NativeCallHarness::Outcome NativeCallHarness::CallNative( const char *pName, con
     return CallNative(p, aArguments);
 }
 
+std::string NativeCallHarness::Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs )
+{
+    const uint32_t iSlot = NativeAPIRegistration::FindSlotByName(pName);
+    const AINativeAPI *pAPI = Kernel::GetInstance()->GetAINativeAPI();
+    const VLMX::NativeCallback p = (pAPI && iSlot < VLMX::AIEngineAPI::kSlotCount) ? pAPI->aSlots[iSlot] : nullptr;
+    if (p == nullptr) return "<no callback>";
+    FillCanary(aInvoked, VLMX::kMaxResultCount);
+    const int n = p(int(aArgs.size()), aArgs.data(), aInvoked);
+    if (n < 0 || n > int(VLMX::kMaxResultCount) || !CanaryKept(aInvoked, uint32_t(n), VLMX::kMaxResultCount)) return "<results overrun>";
+    return Canonical(aInvoked, n);
+}
+
+VLMX::AIVariable NativeCallHarness::MakeHandle( uint8_t iKind, void *p )
+{
+    const uint32_t h = p ? pStack->CreateTemporaryHandle(iKind, p, false) : 0;
+    VLMX::AIVariable v;
+    v.SetHandleValue(reinterpret_cast<const void *>(uintptr_t(h)));
+    return v;
+}
+
 } // namespace VelmoTest

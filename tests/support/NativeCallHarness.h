@@ -67,6 +67,14 @@ public:
     static void FillCanary      ( VLMX::AIVariable *p, uint32_t n );
     static bool CanaryKept      ( const VLMX::AIVariable *p, uint32_t iFrom, uint32_t n );
 
+    // Inside Within: the callback of "package.function" on the values, its results written to
+    // aInvoked (canary-filled first) and printed; "<no callback>" when empty, "<results overrun>"
+    std::string Invoke          ( const char *pName, const std::vector<VLMX::AIVariable> &aArgs );
+    // Inside Within: a new handle value on p (an object of the world, a made object, ...)
+    VLMX::AIVariable MakeHandle ( uint8_t iKind, void *p );
+
+    VLMX::AIVariable aInvoked[VLMX::kMaxResultCount];           // the results of the last Invoke
+
 private:
     static int  RunPending      ( lua_State *L );
 

@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Group.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 
@@ -50,6 +52,33 @@ int GetSubObjectAt( lua_State *L )
     if (pSub) PushHandle(L, AIStack::kHandleObject, pSub);
     else      PushNil(L);
     return 1;
+}
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+
+namespace {
+
+Object *ObjectAt( const NativeArgs &a, uint32_t k )  { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+
+int NativeGetSubObjectCount( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushUnsigned(G::GetSubObjectCount(ObjectAt(a, 0)));
+    return r.GetCount();
+}
+
+int NativeGetSubObjectAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const Object *p = ObjectAt(a, 0);
+    Object *pSub = G::GetSubObjectAt(p, a.ReadIndex(1));
+    if (pSub) r.PushHandle(AIStack::kHandleObject, pSub);
+    else      r.PushNil();
+    return r.GetCount();
 }
 
 } // namespace

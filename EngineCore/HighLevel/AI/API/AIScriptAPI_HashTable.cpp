@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_HashTable.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
@@ -10,9 +12,13 @@ namespace Corvane { namespace EngineCore {
 
 // Operations ------------------------------------------------------------------------------------
 
-const AIVariable *AIScriptAPI_HashTable::Get( const HashTable *p, const String &sKey )
+// Searched through a view of the key: no copy on this per-call path. A view of no character is the
+// empty key, as String(view) makes it.
+const AIVariable *AIScriptAPI_HashTable::Get( const HashTable *p, const ConstString &sKey )
 {
-    return p ? p->Get(sKey) : nullptr;
+    const ConstString k = (sKey.GetSize() > 1 && sKey.GetBuffer()) ? sKey : ConstString(nullptr, 0);
+    uint32_t i = 0;
+    return (p && p->GetIndexOfText(k, i)) ? p->GetAt(i) : nullptr;
 }
 
 const AIVariable *AIScriptAPI_HashTable::GetAt( const HashTable *p, uint32_t i )
@@ -96,7 +102,7 @@ int Empty( lua_State *L )       { H::Empty(Table(L)); return 0; }
 int Get( lua_State *L )
 {
     const H::HashTable *p = Table(L);
-    const AIVariable *v = H::Get(p, Key(L, 2));
+    const AIVariable *v = H::Get(p, ConstString(ReadText(L, 2)));
     if (v) PushVariable(L, *v);
     else   PushNil(L);
     return 1;
@@ -152,6 +158,140 @@ int Copy( lua_State *L )
 {
     H::Copy(Table(L), static_cast<const H::HashTable *>(ReadHandle(L, 2, AIStack::kHandleHashTable)));
     return 0;
+}
+
+} // namespace
+
+// Native binding: the same operations over 16-byte values (kind 11 for hash tables) -------------------
+
+namespace {
+
+typedef AIScriptAPI_HashTable H;
+
+H::HashTable *Table( const NativeArgs &a, uint32_t k = 0 )
+{
+    return static_cast<H::HashTable *>(a.ReadHandle(k, AIStack::kHandleHashTable));
+}
+
+// As in the script binding: a number key is its "%g" text, nil, booleans and handles the empty key
+String Key( const NativeArgs &a, uint32_t k )
+{
+    return String(a.ReadText(k));
+}
+
+int NativeIsEmpty( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushBoolean(H::IsEmpty(Table(a)));
+    return r.GetCount();
+}
+
+int NativeGetSize( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushUnsigned(H::GetSize(Table(a)));
+    return r.GetCount();
+}
+
+int NativeGet( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const H::HashTable *p = Table(a);
+    const AIVariable *v = H::Get(p, a.ReadText(1));
+    if (v) r.PushVariable(*v);
+    else   r.PushNil();
+    return r.GetCount();
+}
+
+int NativeGetAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const AIVariable *v = H::GetAt(Table(a), a.ReadIndex(1));
+    if (v) r.PushVariable(*v);
+    else   r.PushNil();
+    return r.GetCount();
+}
+
+int NativeGetIndex( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const H::HashTable *p = Table(a);
+    uint32_t i = 0;
+    if (H::GetIndex(p, Key(a, 1), i)) r.PushUnsigned(i);
+    else                              r.PushNumber(-1.0f);
+    return r.GetCount();
+}
+
+int NativeGetKeyAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const String *s = H::GetKeyAt(Table(a), a.ReadIndex(1));
+    if (s) r.PushString(*s);
+    else   r.PushText("");
+    return r.GetCount();
+}
+
+template<bool (*Operation)( H::HashTable *, const String &, AIVariable * )>
+int NativeStore( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    H::HashTable *p = Table(a);
+    if (p == nullptr) return r.GetCount();
+    const String sKey = Key(a, 1);
+    AIVariable v;
+    Operation(p, sKey, a.ReadStoredValue(2, v) ? &v : nullptr);
+    return r.GetCount();
+}
+
+int NativeRemove( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    H::HashTable *p = Table(a);
+    H::Remove(p, Key(a, 1));
+    return r.GetCount();
+}
+
+int NativeContains( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const H::HashTable *p = Table(a);
+    r.PushBoolean(H::Contains(p, Key(a, 1)));
+    return r.GetCount();
+}
+
+int NativeEmpty( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    H::Empty(Table(a));
+    return r.GetCount();
+}
+
+// Owned by its handle entry (0x10B) until the outermost call ends; nil without a running game
+int NativeNewInstance( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    H::HashTable *p = GetCurrentAIStack() ? H::NewInstance() : nullptr;
+    if (!r.PushOwnedHandle(AIStack::kHandleHashTable, p)) H::DeleteInstance(p);
+    return r.GetCount();
+}
+
+int NativeCopy( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    H::Copy(Table(a), Table(a, 1));
+    return r.GetCount();
 }
 
 } // namespace

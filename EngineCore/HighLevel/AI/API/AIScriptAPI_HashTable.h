@@ -9,6 +9,7 @@
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/LowLevel/Core/ConstString.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -20,7 +21,7 @@ class AIScriptAPI_HashTable : public ScriptAPIPackage
     // Queries
     static bool             IsEmpty     ( const HashTable *p )      { return p == nullptr || p->IsEmpty(); }
     static uint32_t         GetSize     ( const HashTable *p )      { return p ? p->GetCount() : 0; }
-    static const AIVariable *Get        ( const HashTable *p, const String &sKey );    // null: unknown key
+    static const AIVariable *Get        ( const HashTable *p, const ConstString &sKey );   // null: unknown key; the key not copied
     static const AIVariable *GetAt      ( const HashTable *p, uint32_t i );            // null: out of range
     static bool             GetIndex    ( const HashTable *p, const String &sKey, uint32_t &i );
     static const String    *GetKeyAt    ( const HashTable *p, uint32_t i );            // null: out of range

@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 
@@ -82,6 +84,58 @@ int GetColor( lua_State *L )
     for (float f : a) PushNumber(L, f);
     return 3;
 }
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+
+namespace {
+
+Object *ObjectAt( const NativeArgs &a, uint32_t k )  { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+uint32_t BitAt( const NativeArgs &a, uint32_t k )    { return ScriptAPIConversions::ClipMaskBitFromNumber(a.ReadNumber(k)); }
+
+#define VELMO_NATIVE_CALLBACK_OF( Name )                                                        \
+    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
+    {                                                                                           \
+        const NativeArgs a(argc, args);                                                         \
+        NativeResults r(results);                                                               \
+        Name(a, r);                                                                             \
+        return r.GetCount();                                                                    \
+    }
+
+// nil, not 0, without a light
+void GetType( const NativeArgs &a, NativeResults &r )
+{
+    uint16_t i = 0;
+    if (P::GetType(ObjectAt(a, 0), i)) r.PushUnsigned(i); else r.PushNil();
+}
+
+void IsDynamic( const NativeArgs &a, NativeResults &r )         { r.PushBoolean(P::IsDynamic(ObjectAt(a, 0))); }
+void SetDynamic( const NativeArgs &a, NativeResults & )         { P::SetDynamic(ObjectAt(a, 0), a.ReadBoolean(1)); }
+void IsActive( const NativeArgs &a, NativeResults &r )          { r.PushBoolean(P::IsActive(ObjectAt(a, 0))); }
+void SetActive( const NativeArgs &a, NativeResults & )          { P::SetActive(ObjectAt(a, 0), a.ReadBoolean(1)); }
+void SetColor( const NativeArgs &a, NativeResults & )           { P::SetColor(ObjectAt(a, 0), a.ReadNumber(1), a.ReadNumber(2), a.ReadNumber(3)); }
+void SetClipMaskBit( const NativeArgs &a, NativeResults & )     { P::SetClipMaskBit(ObjectAt(a, 0), BitAt(a, 1), a.ReadBoolean(2)); }
+void GetClipMaskBit( const NativeArgs &a, NativeResults &r )     { r.PushBoolean(P::GetClipMaskBit(ObjectAt(a, 0), BitAt(a, 1))); }
+
+void GetColor( const NativeArgs &a, NativeResults &r )
+{
+    float c[3];
+    P::GetColor(ObjectAt(a, 0), c);
+    for (float f : c) r.PushNumber(f);
+}
+
+VELMO_NATIVE_CALLBACK_OF(GetType)
+VELMO_NATIVE_CALLBACK_OF(IsDynamic)
+VELMO_NATIVE_CALLBACK_OF(SetDynamic)
+VELMO_NATIVE_CALLBACK_OF(IsActive)
+VELMO_NATIVE_CALLBACK_OF(SetActive)
+VELMO_NATIVE_CALLBACK_OF(SetColor)
+VELMO_NATIVE_CALLBACK_OF(GetColor)
+VELMO_NATIVE_CALLBACK_OF(SetClipMaskBit)
+VELMO_NATIVE_CALLBACK_OF(GetClipMaskBit)
+
+#undef VELMO_NATIVE_CALLBACK_OF
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Log.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -131,6 +133,64 @@ int Warning( lua_State *L )     { return WriteLine<G::kLevelWarning>(L); }
 int Error( lua_State *L )       { return WriteLine<G::kLevelError>(L); }
 int Enable( lua_State *L )      { G::Enable(ReadBoolean(L, 1)); return 0; }
 int IsEnabled( lua_State *L )   { PushBoolean(L, G::IsEnabled()); return 1; }
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+
+namespace {
+
+// The same line rule over 16-byte values: one text value whole, else every value appended
+template<G::Level eLevel> int NativeWriteLine( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    if (!G::IsEnabled()) return r.GetCount();
+    const uint32_t n = a.GetCount();
+    if (n == 1 && a.GetNativeArgumentVariableType(0) == 3)
+    {
+        G::Write(eLevel, a.Get(0).GetStringValue());
+        return r.GetCount();
+    }
+    G::BeginLine();
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        switch (a.GetNativeArgumentVariableType(k))
+        {
+            case 0: G::AppendNil(); break;
+            case 1: G::AppendBoolean(a.ReadBoolean(k)); break;
+            case 2: G::AppendNumber(a.ReadNumber(k)); break;
+            case 3: G::AppendText(a.ReadText(k).GetBuffer()); break;
+            case 4:
+            {
+                uint8_t iKind = 0;
+                void *p = nullptr;
+                const bool bEntry = a.ReadHandleEntry(k, iKind, p);
+                G::AppendHandle(bEntry, iKind, p);
+                break;
+            }
+            default: break;     // unknown type bytes add nothing
+        }
+    }
+    G::Write(eLevel, G::GetLine());
+    return r.GetCount();
+}
+
+int NativeEnable( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    G::Enable(a.ReadBoolean(0));
+    return r.GetCount();
+}
+
+int NativeIsEnabled( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushBoolean(G::IsEnabled());
+    return r.GetCount();
+}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Math.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Plane.h"
@@ -196,6 +198,123 @@ int VectorScale( lua_State *L )             { return VectorAndNumber<M::VectorSc
 int VectorInterpolate( lua_State *L )       { return Push3(L, M::VectorInterpolate(V(L, 1), V(L, 4), N(L, 7))); }
 int VectorReflect( lua_State *L )           { return Vectors<M::VectorReflect>(L); }
 int VectorSetLength( lua_State *L )         { return VectorAndNumber<M::VectorSetLength>(L); }
+
+} // namespace
+
+// Native binding: the same operations, arguments read from and results written to 16-byte values ----
+
+namespace {
+
+typedef AIScriptAPI_Math M;
+
+inline float NN( const NativeArgs &a, uint32_t k )          { return a.ReadNumber(k); }
+inline Vector3 NV( const NativeArgs &a, uint32_t k )        { return Vector3(NN(a, k), NN(a, k + 1), NN(a, k + 2)); }
+
+inline int Native1( NativeResults &r, float f )             { r.PushNumber(f); return r.GetCount(); }
+
+inline int Native3( NativeResults &r, const Vector3 &v )
+{
+    r.PushNumber(v.x);
+    r.PushNumber(v.y);
+    r.PushNumber(v.z);
+    return r.GetCount();
+}
+
+inline int NativeHit( NativeResults &r, bool bHit, const Vector3 &v )
+{
+    if (bHit) return Native3(r, v);
+    r.PushNil();
+    r.PushNil();
+    r.PushNil();
+    return r.GetCount();
+}
+
+#define VELMO_NATIVE_FRAME                      \
+    const NativeArgs a(argc, args);             \
+    NativeResults r(results)
+
+template<float (*F)( float )>
+int NativeUnary( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )    { VELMO_NATIVE_FRAME; return Native1(r, F(NN(a, 0))); }
+template<float (*F)( float, float )>
+int NativeBinary( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )   { VELMO_NATIVE_FRAME; return Native1(r, F(NN(a, 0), NN(a, 1))); }
+template<float (*F)( float, float, float )>
+int NativeTernary( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )  { VELMO_NATIVE_FRAME; return Native1(r, F(NN(a, 0), NN(a, 1), NN(a, 2))); }
+template<float (*F)( float, float, float, float, float )>
+int NativeCurve( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )    { VELMO_NATIVE_FRAME; return Native1(r, F(NN(a, 0), NN(a, 1), NN(a, 2), NN(a, 3), NN(a, 4))); }
+template<Vector3 (*F)( const Vector3 &, const Vector3 & )>
+int NativeVectors( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )  { VELMO_NATIVE_FRAME; return Native3(r, F(NV(a, 0), NV(a, 3))); }
+template<Vector3 (*F)( const Vector3 &, float )>
+int NativeVectorAndNumber( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results ) { VELMO_NATIVE_FRAME; return Native3(r, F(NV(a, 0), NN(a, 3))); }
+
+// Whole-number arguments are read as the script binding reads them: low 32 bits of the truncation
+int NativeResetRandomSeed( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    M::ResetRandomSeed(a.ReadIndex(0));
+    return r.GetCount();
+}
+
+int NativeTrunc( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    return Native1(r, M::Trunc(NN(a, 0), a.ReadIndex(1)));
+}
+
+int NativeRoundToNearestPowerOfTwo( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    return Native1(r, M::RoundToNearestPowerOfTwo(a.ReadIndex(0)));
+}
+
+int NativeComputeRayPlaneIntersection( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    Vector3 v;
+    const bool b = M::ComputeRayPlaneIntersection(NV(a, 0), NV(a, 3), NN(a, 6), NN(a, 7), NN(a, 8), NN(a, 9), NN(a, 10), v);
+    return NativeHit(r, b, v);
+}
+
+int NativeComputeRaySphereIntersection( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    Vector3 v;
+    const bool b = M::ComputeRaySphereIntersection(NV(a, 0), NV(a, 3), NN(a, 6), NV(a, 7), NN(a, 10), v);
+    return NativeHit(r, b, v);
+}
+
+int NativeComputeRayAABoxIntersection( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    Vector3 v;
+    const bool b = M::ComputeRayAABoxIntersection(NV(a, 0), NV(a, 3), NN(a, 6), NV(a, 7), NV(a, 10), v);
+    return NativeHit(r, b, v);
+}
+
+int NativeVectorDotProduct( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    return Native1(r, M::VectorDotProduct(NV(a, 0), NV(a, 3)));
+}
+
+int NativeVectorNormalize( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    return Native3(r, M::VectorNormalize(NV(a, 0)));
+}
+
+int NativeVectorLength( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    return Native1(r, M::VectorLength(NV(a, 0)));
+}
+
+int NativeVectorInterpolate( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    VELMO_NATIVE_FRAME;
+    return Native3(r, M::VectorInterpolate(NV(a, 0), NV(a, 3), NN(a, 6)));
+}
+
+#undef VELMO_NATIVE_FRAME
 
 } // namespace
 

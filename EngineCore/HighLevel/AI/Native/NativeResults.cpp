@@ -38,6 +38,7 @@ void NativeResults::PushIdentifier( uint8_t iKind, uintptr_t iIdentifier )
     PushEntry(iKind, reinterpret_cast<void *>(iIdentifier), false);
 }
 
+// Non-owning handles into the stored value, as the script binding reads a variable
 void NativeResults::PushVariable( const AIVariable &v )
 {
     switch (v.GetType())

@@ -25,8 +25,8 @@ namespace {
 
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
-    "animation", "application", "cache", "camera", "collider", "debug", "dynamics", "group", "hashtable",
-    "hud", "input", "light", "log", "math", "mesh", "microphone", "music", "navigation", "network",
+    "animation", "application", "cache", "camera", "collider", "debug", "dynamics",
+    "hud", "input", "mesh", "microphone", "music", "navigation", "network",
     "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
     "string", "system", "table", "user", "video", "xml",
 };
