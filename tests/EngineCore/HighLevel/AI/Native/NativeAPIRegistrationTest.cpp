@@ -28,7 +28,7 @@ const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera", "collider", "debug", "dynamics", "group", "hashtable",
     "hud", "input", "light", "log", "math", "mesh", "microphone", "music", "navigation", "network",
     "object", "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
-    "string", "system", "table", "user", "video", "xml",
+    "system", "user", "video",
 };
 
 // Listed, but without a callback in any package
