@@ -235,7 +235,7 @@ TEST_F(TableNativeTest, BothBindingsSeeTheSameTable)
     EXPECT_EQ(w->Call("local t = __handle(8) return table.getSize(t), table.getAt(t, 0), table.getAt(t, 1), table.getAt(t, 2), "
                       "table.getAt(table.getAt(t, 3), 0), table.getAt(t, 4) == __handle(2), table.contains(t, nil), table.contains(t, 'two')"),
               "6, 1.5, \"two\", true, \"deep\", false, true, true");
-    EXPECT_EQ(w->Call("local t = __handle(8) return table.contains(t, __handle(2)), table.getAt(t, 5)"), "true");
+    EXPECT_EQ(w->Call("local t = __handle(8) return table.contains(t, __handle(2)), table.getAt(t, 5)"), "true, nil");
     w->Call("local t = __handle(8) table.empty(t) table.add(t, 'lua') local u = table.newInstance() table.add(u, 7) table.add(t, u) table.add(t, false)");
     w->Within([&]( )
     {
