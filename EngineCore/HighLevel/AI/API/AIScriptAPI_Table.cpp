@@ -26,31 +26,46 @@ const AIVariable *AIScriptAPI_Table::GetLast( const Table *p )
     return (p && p->GetCount()) ? &(*p)[p->GetCount() - 1] : nullptr;
 }
 
+namespace {
+
+// Whether some element passes the test: one tight loop per kind of probe
+template<class Test> bool Any( const AIScriptAPI_Table::Table &t, Test f )
+{
+    const AIVariable *p = t.GetData(), *pEnd = p + t.GetCount();
+    for (; pEnd - p >= 4; p += 4) if (f(p[0]) | f(p[1]) | f(p[2]) | f(p[3])) return true;   // four tests, one branch
+    for (; p != pEnd; ++p) if (f(*p)) return true;
+    return false;
+}
+
+} // namespace
+
 bool AIScriptAPI_Table::Contains( const Table *p, const Probe &o )
 {
-    if (p == nullptr || o.eKind == Probe::kOther) return false;
-    const uint32_t iTextSize = o.pText ? uint32_t(std::strlen(o.pText)) + 1 : 0;
-    for (uint32_t k = 0; k < p->GetCount(); ++k)
+    if (p == nullptr || p->GetCount() == 0) return false;
+    switch (o.eKind)
     {
-        const AIVariable &v = (*p)[k];
-        switch (o.eKind)
+        case Probe::kNil:       return Any(*p, []( const AIVariable &v ) { return v.IsObject() && v.GetObjectValue() == nullptr; });
+        case Probe::kObject:    return Any(*p, [&o]( const AIVariable &v ) { return v.IsObject() && v.GetObjectValue() == o.pObject; });
+        case Probe::kBoolean:   return Any(*p, [&o]( const AIVariable &v ) { return v.IsBoolean() && v.GetBooleanValue() == o.bBoolean; });
+        case Probe::kNumber:
         {
-            case Probe::kNil:       if (v.IsObject() && v.GetObjectValue() == nullptr) return true; break;
-            case Probe::kObject:    if (v.IsObject() && v.GetObjectValue() == o.pObject) return true; break;
-            case Probe::kBoolean:   if (v.IsBoolean() && v.GetBooleanValue() == o.bBoolean) return true; break;
-            case Probe::kNumber:    if (v.IsNumber() && v.GetNumberValue() == o.fNumber) return true; break;
-            case Probe::kString:
-            {
-                // The argument's size counts its terminator; a stored empty text has size 0
-                const String &s = v.GetStringValue();
-                if (v.IsString() && s.GetSize() == iTextSize && std::memcmp(s.GetSafeBuffer(), o.pText, iTextSize - 1) == 0)
-                    return true;
-                break;
-            }
-            default: break;
+            const float f = o.fNumber;
+            return Any(*p, [f]( const AIVariable &v ) { return v.IsNumber() && v.GetNumberValue() == f; });
         }
+        case Probe::kString:
+        {
+            // The argument's size counts its terminator; a stored empty text has size 0
+            const char *pText = o.pText ? o.pText : "";
+            const uint32_t iTextSize = uint32_t(std::strlen(pText)) + 1;
+            return Any(*p, [pText, iTextSize]( const AIVariable &v )
+            {
+                if (!v.IsString()) return false;
+                const String &s = v.GetStringValue();
+                return s.GetSize() == iTextSize && std::memcmp(s.GetSafeBuffer(), pText, iTextSize - 1) == 0;
+            });
+        }
+        default:                return false;
     }
-    return false;
 }
 
 uint32_t AIScriptAPI_Table::GetRange( const Table *p, uint32_t i, uint32_t n )
