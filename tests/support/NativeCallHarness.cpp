@@ -128,18 +128,33 @@ NativeCallHarness::Outcome NativeCallHarness::CallNative( VLMX::NativeCallback p
     return o;
 }
 
-NativeCallHarness::Outcome NativeCallHarness::CallNative( const char *pName, const std::vector<Arg> &aArguments )
+VLMX::NativeCallback NativeCallHarness::Find( const char *pName )
 {
     const uint32_t iSlot = NativeAPIRegistration::FindSlotByName(pName);
     const AINativeAPI *pAPI = Kernel::GetInstance()->GetAINativeAPI();
-    const VLMX::NativeCallback p = (pAPI && iSlot < VLMX::AIEngineAPI::kSlotCount) ? pAPI->aSlots[iSlot] : nullptr;
+    return (pAPI && iSlot < VLMX::AIEngineAPI::kSlotCount) ? pAPI->aSlots[iSlot] : nullptr;
+}
+
+NativeCallHarness::Outcome NativeCallHarness::CallNative( const char *pName, const std::vector<Arg> &aArguments )
+{
+    const VLMX::NativeCallback p = Find(pName);
     if (p == nullptr)
     {
         Outcome o;
+        o.iReturned = -1;
         o.sResults = "<no callback>";
         return o;
     }
     return CallNative(p, aArguments);
+}
+
+std::vector<VLMX::AIVariable> NativeCallHarness::Invoke( const char *pName, std::initializer_list<VLMX::AIVariable> aArguments )
+{
+    const VLMX::NativeCallback p = Find(pName);
+    std::vector<VLMX::AIVariable> a(aArguments), r(VLMX::kMaxResultCount);
+    const int n = p ? p(int(a.size()), a.data(), r.data()) : 0;
+    r.resize((n >= 0 && n <= int(VLMX::kMaxResultCount)) ? size_t(n) : 0);
+    return r;
 }
 
 std::string NativeCallHarness::Invoke( const char *pName, const std::vector<VLMX::AIVariable> &aArgs )

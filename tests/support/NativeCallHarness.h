@@ -61,6 +61,10 @@ public:
     Outcome     CallNative      ( const char *pName, const std::vector<Arg> &aArguments );
     // One outermost AI call that runs the code (several callbacks, checks made inside the call)
     void        Within          ( const std::function<void( )> &f );
+    // The callback that the kernel's engine API object holds for "package.function"; null for none
+    static VLMX::NativeCallback Find( const char *pName );
+    // Inside Within: one call of "package.function" with the values; the results it returned
+    static std::vector<VLMX::AIVariable> Invoke( const char *pName, std::initializer_list<VLMX::AIVariable> aArguments );
 
     // Results printed as above; handles resolve in the running game's table at the time of the call
     static std::string Canonical( const VLMX::AIVariable *p, int n );

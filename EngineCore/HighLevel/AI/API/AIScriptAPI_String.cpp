@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_String.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/LowLevel/Core/Base64.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -374,6 +376,179 @@ lua_CFunction LuaString( const char *pName )
     lua_close(T);
     return f ? f : Nothing;
 }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+
+namespace {
+
+typedef AIScriptAPI_String S;
+
+inline const char *Text( const NativeArgs &a, uint32_t k )     { return a.ReadText(k).GetBuffer(); }
+
+// The format itself is position 1, the first argument
+class NativeFormatArguments : public S::FormatArguments
+{
+public:
+    explicit    NativeFormatArguments( const NativeArgs &a ) : a(a) { }
+    float       GetNumber           ( uint32_t i ) override { return a.ReadNumber(i - 1); }
+    uint32_t    GetInteger          ( uint32_t i ) override { return a.ReadIndex(i - 1); }
+    const char *GetText             ( uint32_t i ) override { return Text(a, i - 1); }
+private:
+    const NativeArgs &a;
+};
+
+// One text argument in, one text out
+template<String (*Operation)( const char * )> int NativeTextOf( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushString(Operation(Text(a, 0)));
+    return r.GetCount();
+}
+
+int NativeIsEmpty( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushBoolean(S::IsEmpty(Text(a, 0)));
+    return r.GetCount();
+}
+
+int NativeGetLength( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushUnsigned(S::GetLength(Text(a, 0)));
+    return r.GetCount();
+}
+
+int NativeGetByte( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushInteger(S::GetByte(Text(a, 0), a.ReadIndex(1)));
+    return r.GetCount();
+}
+
+int NativeFormat( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    NativeFormatArguments oArguments(a);
+    String s;
+    S::Format(s, Text(a, 0), oArguments);
+    r.PushString(s);
+    return r.GetCount();
+}
+
+int NativeReplace( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushString(S::Replace(Text(a, 0), Text(a, 1), Text(a, 2)));
+    return r.GetCount();
+}
+
+int NativeContains( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushBoolean(S::Contains(Text(a, 0), Text(a, 1)));
+    return r.GetCount();
+}
+
+int NativeFindFirst( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushInteger(S::FindFirst(Text(a, 0), Text(a, 1), a.ReadIndex(2)));
+    return r.GetCount();
+}
+
+int NativeFindFirstMatching( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    int iIndex, iLength;
+    S::FindFirstMatching(Text(a, 0), Text(a, 1), a.ReadIndex(2), iIndex, iLength);
+    r.PushInteger(iIndex);
+    r.PushInteger(iLength);
+    return r.GetCount();
+}
+
+int NativeExplode( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    AIVariable::TableType *t = static_cast<AIVariable::TableType *>(a.ReadHandle(1, AIStack::kHandleTable));
+    r.PushBoolean(S::Explode(Text(a, 0), t, Text(a, 2)));
+    return r.GetCount();
+}
+
+int NativeToNumber( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    float f = 0.0f;
+    if (S::ToNumber(Text(a, 0), f)) r.PushNumber(f);
+    else                            r.PushNil();
+    return r.GetCount();
+}
+
+int NativeGetSubString( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushString(S::GetSubString(Text(a, 0), int32_t(a.ReadIndex(1)), int32_t(a.ReadIndex(2))));
+    return r.GetCount();
+}
+
+// Eight digits without the script twin's "0x"
+int NativeCrc32( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const String s = S::Crc32(Text(a, 0));
+    const char *p = s.GetSafeBuffer();
+    r.PushText((p[0] == '0' && p[1] == 'x') ? p + 2 : p);
+    return r.GetCount();
+}
+
+int NativeHmacSha1( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushString(S::HmacSha1(Text(a, 0), Text(a, 1)));
+    return r.GetCount();
+}
+
+int NativeCompare( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushInteger(S::Compare(Text(a, 0), Text(a, 1)));
+    return r.GetCount();
+}
+
+int NativeEncodeBase64( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushString(S::EncodeBase64(Text(a, 0), a.ReadBoolean(1)));
+    return r.GetCount();
+}
+
+constexpr VLMX::NativeCallback NativeLower      = NativeTextOf<S::Lower>;
+constexpr VLMX::NativeCallback NativeUpper      = NativeTextOf<S::Upper>;
+constexpr VLMX::NativeCallback NativeMd5        = NativeTextOf<S::Md5>;
+constexpr VLMX::NativeCallback NativeSha1       = NativeTextOf<S::Sha1>;
+constexpr VLMX::NativeCallback NativeReverse    = NativeTextOf<S::Reverse>;
+constexpr VLMX::NativeCallback NativeEncodeHTML = NativeTextOf<S::EncodeHTML>;
+constexpr VLMX::NativeCallback NativeDecodeHTML = NativeTextOf<S::DecodeHTML>;
+constexpr VLMX::NativeCallback NativeEncodeURL  = NativeTextOf<S::EncodeURL>;
+constexpr VLMX::NativeCallback NativeDecodeURL  = NativeTextOf<S::DecodeURL>;
 
 } // namespace
 

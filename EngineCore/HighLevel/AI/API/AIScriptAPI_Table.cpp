@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Table.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -24,31 +26,46 @@ const AIVariable *AIScriptAPI_Table::GetLast( const Table *p )
     return (p && p->GetCount()) ? &(*p)[p->GetCount() - 1] : nullptr;
 }
 
+namespace {
+
+// Whether some element passes the test: one tight loop per kind of probe
+template<class Test> bool Any( const AIScriptAPI_Table::Table &t, Test f )
+{
+    const AIVariable *p = t.GetData(), *pEnd = p + t.GetCount();
+    for (; pEnd - p >= 4; p += 4) if (f(p[0]) | f(p[1]) | f(p[2]) | f(p[3])) return true;   // four tests, one branch
+    for (; p != pEnd; ++p) if (f(*p)) return true;
+    return false;
+}
+
+} // namespace
+
 bool AIScriptAPI_Table::Contains( const Table *p, const Probe &o )
 {
-    if (p == nullptr || o.eKind == Probe::kOther) return false;
-    const uint32_t iTextSize = o.pText ? uint32_t(std::strlen(o.pText)) + 1 : 0;
-    for (uint32_t k = 0; k < p->GetCount(); ++k)
+    if (p == nullptr || p->GetCount() == 0) return false;
+    switch (o.eKind)
     {
-        const AIVariable &v = (*p)[k];
-        switch (o.eKind)
+        case Probe::kNil:       return Any(*p, []( const AIVariable &v ) { return v.IsObject() && v.GetObjectValue() == nullptr; });
+        case Probe::kObject:    return Any(*p, [&o]( const AIVariable &v ) { return v.IsObject() && v.GetObjectValue() == o.pObject; });
+        case Probe::kBoolean:   return Any(*p, [&o]( const AIVariable &v ) { return v.IsBoolean() && v.GetBooleanValue() == o.bBoolean; });
+        case Probe::kNumber:
         {
-            case Probe::kNil:       if (v.IsObject() && v.GetObjectValue() == nullptr) return true; break;
-            case Probe::kObject:    if (v.IsObject() && v.GetObjectValue() == o.pObject) return true; break;
-            case Probe::kBoolean:   if (v.IsBoolean() && v.GetBooleanValue() == o.bBoolean) return true; break;
-            case Probe::kNumber:    if (v.IsNumber() && v.GetNumberValue() == o.fNumber) return true; break;
-            case Probe::kString:
-            {
-                // The argument's size counts its terminator; a stored empty text has size 0
-                const String &s = v.GetStringValue();
-                if (v.IsString() && s.GetSize() == iTextSize && std::memcmp(s.GetSafeBuffer(), o.pText, iTextSize - 1) == 0)
-                    return true;
-                break;
-            }
-            default: break;
+            const float f = o.fNumber;
+            return Any(*p, [f]( const AIVariable &v ) { return v.IsNumber() && v.GetNumberValue() == f; });
         }
+        case Probe::kString:
+        {
+            // The argument's size counts its terminator; a stored empty text has size 0
+            const char *pText = o.pText ? o.pText : "";
+            const uint32_t iTextSize = uint32_t(std::strlen(pText)) + 1;
+            return Any(*p, [pText, iTextSize]( const AIVariable &v )
+            {
+                if (!v.IsString()) return false;
+                const String &s = v.GetStringValue();
+                return s.GetSize() == iTextSize && std::memcmp(s.GetSafeBuffer(), pText, iTextSize - 1) == 0;
+            });
+        }
+        default:                return false;
     }
-    return false;
 }
 
 uint32_t AIScriptAPI_Table::GetRange( const Table *p, uint32_t i, uint32_t n )
@@ -263,6 +280,210 @@ int NewInstance( lua_State *L )
     if (!PushOwnedHandle(L, AIStack::kHandleTable, p)) T::DeleteInstance(p);
     return 1;
 }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+
+namespace {
+
+typedef AIScriptAPI_Table T;
+
+T::Table *Table( const NativeArgs &a, uint32_t k = 0 )
+{
+    return static_cast<T::Table *>(a.ReadHandle(k, AIStack::kHandleTable));
+}
+
+// The read rule; false (nothing written) for nil and types that read as nothing
+bool PushReadable( NativeResults &r, const AIVariable &v )
+{
+    switch (v.GetType())
+    {
+        case AIVariable::eTypeNumber:   r.PushNumber(v.GetNumberValue()); return true;
+        case AIVariable::eTypeString:   r.PushString(v.GetStringValue()); return true;
+        case AIVariable::eTypeBoolean:  r.PushBoolean(v.GetBooleanValue()); return true;
+        case AIVariable::eTypeTable:    r.PushHandle(AIStack::kHandleTable, v.GetTableValue()); return true;
+        case AIVariable::eTypeObject:   r.PushHandle(AIStack::kHandleObject, v.GetObjectValue()); return true;
+        case AIVariable::eTypeHashTable:r.PushHandle(AIStack::kHandleHashTable, v.GetHashTableValue()); return true;
+        case AIVariable::eTypeXMLObject:r.PushHandle(AIStack::kHandleXMLObject, v.GetXMLObjectValue()); return true;
+        default:                        return false;
+    }
+}
+
+void PushElement( NativeResults &r, const AIVariable *v )
+{
+    if (v == nullptr || !PushReadable(r, *v)) r.PushNil();
+}
+
+int NativeIsEmpty( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushBoolean(T::IsEmpty(Table(a)));
+    return r.GetCount();
+}
+
+int NativeGetSize( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushUnsigned(T::GetSize(Table(a)));
+    return r.GetCount();
+}
+
+int NativeGetAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    PushElement(r, T::GetAt(Table(a), a.ReadIndex(1)));
+    return r.GetCount();
+}
+
+// A last element that reads as nothing gives no result at all
+int NativeGetLast( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const AIVariable *v = T::GetLast(Table(a));
+    if (v == nullptr) r.PushNil();
+    else              PushReadable(r, *v);
+    return r.GetCount();
+}
+
+int NativeGetFirst( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    PushElement(r, T::GetFirst(Table(a)));
+    return r.GetCount();
+}
+
+// setAt and insertAt: the value is built first (the store rule), then moved in
+template<void (*Operation)( T::Table *, uint32_t, AIVariable * )> int NativeStoreAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    const NativeArgs a(argc, args);
+    T::Table *p = Table(a);
+    if (p == nullptr) return 0;
+    AIVariable v;
+    Operation(p, a.ReadIndex(1), a.ReadStoredValue(2, v) ? &v : nullptr);
+    return 0;
+}
+
+int NativeAdd( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    const NativeArgs a(argc, args);
+    T::Table *p = Table(a);
+    if (p == nullptr) return 0;
+    AIVariable v;
+    T::Add(p, a.ReadStoredValue(1, v) ? &v : nullptr);
+    return 0;
+}
+
+// One table argument, no result
+template<void (*Operation)( T::Table * )> int NativeChange( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    const NativeArgs a(argc, args);
+    Operation(Table(a));
+    return 0;
+}
+
+int NativeRemoveAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    const NativeArgs a(argc, args);
+    T::RemoveAt(Table(a), a.ReadIndex(1));
+    return 0;
+}
+
+int NativeContains( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    T::Probe o;
+    switch (a.GetNativeArgumentVariableType(1))
+    {
+        case 0: o.eKind = T::Probe::kNil; break;
+        case 1: o.eKind = T::Probe::kBoolean; o.bBoolean = a.ReadBoolean(1); break;
+        case 2: o.eKind = T::Probe::kNumber; o.fNumber = a.ReadNumber(1); break;
+        case 3:
+        {
+            const char *p = a.ReadText(1).GetBuffer();
+            o.eKind = T::Probe::kString;
+            o.pText = p ? p : "";
+            break;
+        }
+        case 4: o.eKind = T::Probe::kObject; o.pObject = static_cast<const Object *>(a.ReadHandle(1, AIStack::kHandleObject)); break;
+        default: break;
+    }
+    r.PushBoolean(T::Contains(Table(a), o));
+    return r.GetCount();
+}
+
+int NativeSwap( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    const NativeArgs a(argc, args);
+    T::Swap(Table(a), a.ReadIndex(1), a.ReadIndex(2));
+    return 0;
+}
+
+int NativeReserve( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushBoolean(T::Reserve(Table(a), a.ReadIndex(1)));
+    return r.GetCount();
+}
+
+// At most as many results as the caller's array holds
+int NativeGetRangeAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const T::Table *p = Table(a);
+    const uint32_t i = a.ReadIndex(1);
+    uint32_t n = T::GetRange(p, i, a.ReadIndex(2));
+    if (n > VLMX::kMaxResultCount) n = VLMX::kMaxResultCount;
+    for (uint32_t k = 0; k < n; ++k) PushElement(r, T::GetAt(p, i + k));
+    return r.GetCount();
+}
+
+// Every value is built before the first element changes
+int NativeSetRangeAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    const NativeArgs a(argc, args);
+    T::Table *p = Table(a);
+    const uint32_t i = a.ReadIndex(1);
+    if (a.GetCount() < 3) return 0;
+    const uint32_t n = T::GetSetRangeCount(p, i, a.GetCount() - 2);
+    if (n == 0) return 0;
+    std::vector<AIVariable> aValues(n);
+    std::vector<AIVariable *> apValues(n, nullptr);
+    for (uint32_t k = 0; k < n; ++k) if (a.ReadStoredValue(2 + k, aValues[k])) apValues[k] = &aValues[k];
+    T::SetRangeAt(p, i, apValues.data(), n);
+    return 0;
+}
+
+int NativeNewInstance( int, const VLMX::AIVariable *, VLMX::AIVariable *results )
+{
+    NativeResults r(results);
+    T::Table *p = ScriptAPICall::GetCurrentAIStack() ? T::NewInstance() : nullptr;
+    if (!r.PushOwnedHandle(AIStack::kHandleTable, p)) T::DeleteInstance(p);
+    return r.GetCount();
+}
+
+int NativeCopy( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    const NativeArgs a(argc, args);
+    T::Copy(Table(a), Table(a, 1));
+    return 0;
+}
+
+constexpr VLMX::NativeCallback NativeSetAt          = NativeStoreAt<T::SetAt>;
+constexpr VLMX::NativeCallback NativeInsertAt       = NativeStoreAt<T::InsertAt>;
+constexpr VLMX::NativeCallback NativeEmpty          = NativeChange<T::Empty>;
+constexpr VLMX::NativeCallback NativeRemoveLast     = NativeChange<T::RemoveLast>;
+constexpr VLMX::NativeCallback NativeRemoveFirst    = NativeChange<T::RemoveFirst>;
+constexpr VLMX::NativeCallback NativeShuffle        = NativeChange<T::Shuffle>;
+constexpr VLMX::NativeCallback NativeReverse        = NativeChange<T::Reverse>;
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPaths.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -527,6 +529,275 @@ int NewInstance( lua_State *L )
     if (!PushOwnedHandle(L, AIStack::kHandleXMLObject, p)) X::DeleteInstance(p);
     return 1;
 }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+
+namespace {
+
+typedef AIScriptAPI_XML X;
+typedef VLMX::AIVariable Value;
+
+XMLObject *Document( const NativeArgs &a, uint32_t k )  { return static_cast<XMLObject *>(a.ReadHandle(k, AIStack::kHandleXMLObject)); }
+XMLNode *Element( const NativeArgs &a, uint32_t k )     { return static_cast<XMLNode *>(a.ReadHandle(k, AIStack::kHandleXMLElement)); }
+XMLAttr *Attribute( const NativeArgs &a, uint32_t k )   { return static_cast<XMLAttr *>(a.ReadHandle(k, AIStack::kHandleXMLAttribute)); }
+const char *Text( const NativeArgs &a, uint32_t k )     { return a.ReadText(k).GetBuffer(); }
+
+// Shapes of the callbacks: each reads its arguments, calls its operation and writes its result
+template<XMLNode *(*Operation)( const XMLObject * )> int NativeDocumentElement( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, Operation(Document(a, 0)));
+    return r.GetCount();
+}
+
+template<const char *(*Operation)( const XMLNode * )> int NativeElementText( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushText(Operation(Element(a, 0)));
+    return r.GetCount();
+}
+
+template<void (*Operation)( XMLNode *, const char * )> int NativeSetElementText( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    Operation(Element(a, 0), Text(a, 1));
+    return 0;
+}
+
+template<uint32_t (*Operation)( const XMLNode * )> int NativeElementCount( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushUnsigned(Operation(Element(a, 0)));
+    return r.GetCount();
+}
+
+int NativeGetElementChildAt( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, X::GetElementChildAt(Element(a, 0), a.ReadIndex(1)));
+    return r.GetCount();
+}
+
+int NativeGetElementAttributeAt( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLAttribute, X::GetElementAttributeAt(Element(a, 0), a.ReadIndex(1)));
+    return r.GetCount();
+}
+
+int NativeGetElementAttributeWithName( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLAttribute, X::GetElementAttributeWithName(Element(a, 0), Text(a, 1)));
+    return r.GetCount();
+}
+
+int NativeGetElementParent( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, X::GetElementParent(Element(a, 0)));
+    return r.GetCount();
+}
+
+// The walks: a name from the second argument when bNamed (a value that gives no text: any name)
+template<XMLNode *(*Operation)( const XMLNode *, const char * ), bool bNamed> int NativeWalk( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, Operation(Element(a, 0), bNamed ? Text(a, 1) : nullptr));
+    return r.GetCount();
+}
+
+int NativeAppendElementChild( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, X::AppendElementChild(Element(a, 0), Text(a, 1), Text(a, 2)));
+    return r.GetCount();
+}
+
+int NativeInsertElementChildAt( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, X::InsertElementChildAt(Element(a, 0), a.ReadIndex(1), Text(a, 2), Text(a, 3)));
+    return r.GetCount();
+}
+
+int NativeAppendElementChildElement( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, X::AppendElementChildElement(Element(a, 0), Element(a, 1)));
+    return r.GetCount();
+}
+
+int NativeInsertElementChildElementAt( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLElement, X::InsertElementChildElementAt(Element(a, 0), a.ReadIndex(1), Element(a, 2)));
+    return r.GetCount();
+}
+
+int NativeRemoveElementChildAt( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    X::RemoveElementChildAt(Element(a, 0), a.ReadIndex(1));
+    return 0;
+}
+
+int NativeRemoveElementChild( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    X::RemoveElementChild(Element(a, 0), Element(a, 1));
+    return 0;
+}
+
+int NativeAppendElementAttribute( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushHandle(AIStack::kHandleXMLAttribute, X::AppendElementAttribute(Element(a, 0), Text(a, 1), Text(a, 2)));
+    return r.GetCount();
+}
+
+int NativeRemoveElementAttributeAt( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    X::RemoveElementAttributeAt(Element(a, 0), a.ReadIndex(1));
+    return 0;
+}
+
+int NativeRemoveElementAttribute( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    X::RemoveElementAttribute(Element(a, 0), Attribute(a, 1));
+    return 0;
+}
+
+template<const char *(*Operation)( const XMLAttr * )> int NativeAttributeText( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushText(Operation(Attribute(a, 0)));
+    return r.GetCount();
+}
+
+template<void (*Operation)( XMLAttr *, const char * )> int NativeSetAttributeText( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    Operation(Attribute(a, 0), Text(a, 1));
+    return 0;
+}
+
+int NativeEmpty( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    X::Empty(Document(a, 0));
+    return 0;
+}
+
+int NativeToString( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushString(X::ToString(Element(a, 0)));
+    return r.GetCount();
+}
+
+int NativeCreateFromString( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushBoolean(X::CreateFromString(Document(a, 0), Text(a, 1)));
+    return r.GetCount();
+}
+
+int NativeCreateFromResource( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const char *pName = Text(a, 1);
+    r.PushBoolean(pName && X::CreateFromResource(Document(a, 0), String(pName)));
+    return r.GetCount();
+}
+
+int NativeSend( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const char *pURI = Text(a, 1);
+    r.PushBoolean(pURI && X::Send(Document(a, 0), String(pURI)));
+    return r.GetCount();
+}
+
+// The header is "" with fewer than three arguments or one that gives no text
+int NativeReceive( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    const char *pURI = Text(a, 1);
+    const char *pHeader = a.GetCount() >= 3 ? Text(a, 2) : nullptr;
+    r.PushBoolean(pURI && X::Receive(Document(a, 0), String(pURI), String(pHeader ? pHeader : "")));
+    return r.GetCount();
+}
+
+int NativeGetSendStatus( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushNumber(X::GetSendStatus(Document(a, 0)));
+    return r.GetCount();
+}
+
+int NativeGetReceiveStatus( int argc, const Value *args, Value *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushNumber(X::GetReceiveStatus(Document(a, 0)));
+    return r.GetCount();
+}
+
+int NativeNewInstance( int, const Value *, Value *results )
+{
+    NativeResults r(results);
+    XMLObject *p = ScriptAPICall::GetCurrentAIStack() ? X::NewInstance() : nullptr;
+    if (!r.PushOwnedHandle(AIStack::kHandleXMLObject, p)) X::DeleteInstance(p);
+    return r.GetCount();
+}
+
+int NativeCopy( int argc, const Value *args, Value * )
+{
+    const NativeArgs a(argc, args);
+    X::Copy(Document(a, 0), Document(a, 1));
+    return 0;
+}
+
+constexpr VLMX::NativeCallback NativeGetRootElement             = NativeDocumentElement<X::GetRootElement>;
+constexpr VLMX::NativeCallback NativeGetElementName             = NativeElementText<X::GetElementName>;
+constexpr VLMX::NativeCallback NativeSetElementName             = NativeSetElementText<X::SetElementName>;
+constexpr VLMX::NativeCallback NativeGetElementValue            = NativeElementText<X::GetElementValue>;
+constexpr VLMX::NativeCallback NativeSetElementValue            = NativeSetElementText<X::SetElementValue>;
+constexpr VLMX::NativeCallback NativeGetElementChildCount       = NativeElementCount<X::GetElementChildCount>;
+constexpr VLMX::NativeCallback NativeGetElementAttributeCount   = NativeElementCount<X::GetElementAttributeCount>;
+constexpr VLMX::NativeCallback NativeGetElementFirstChild       = NativeWalk<X::GetElementFirstChild, false>;
+constexpr VLMX::NativeCallback NativeGetElementNextSibling      = NativeWalk<X::GetElementNextSibling, false>;
+constexpr VLMX::NativeCallback NativeGetElementFirstChildWithName   = NativeWalk<X::GetElementFirstChild, true>;
+constexpr VLMX::NativeCallback NativeGetElementNextSiblingWithName  = NativeWalk<X::GetElementNextSibling, true>;
+constexpr VLMX::NativeCallback NativeGetAttributeName           = NativeAttributeText<X::GetAttributeName>;
+constexpr VLMX::NativeCallback NativeSetAttributeName           = NativeSetAttributeText<X::SetAttributeName>;
+constexpr VLMX::NativeCallback NativeGetAttributeValue          = NativeAttributeText<X::GetAttributeValue>;
+constexpr VLMX::NativeCallback NativeSetAttributeValue          = NativeSetAttributeText<X::SetAttributeValue>;
 
 } // namespace
 

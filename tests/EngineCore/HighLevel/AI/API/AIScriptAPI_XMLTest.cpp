@@ -6,6 +6,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "support/FakeHostCache.h"
 #include "support/ScriptHarness.h"
 #include "support/TempTree.h"
 
@@ -224,83 +225,24 @@ const ScriptCase aCases[] = {
 };
 VELMO_SCRIPT_CASES(ScriptCaseTest, XML, aCases)
 
-// A fake host cache: files by name, the calls in order, a status the test sets, and the file
-// layer served from the same files.
-struct FakeCache
-{
-    std::map<std::string, std::string> aFiles;
-    std::string sCalls;
-    float fStatus = 0.5f;
-};
-FakeCache *pCache = nullptr;
+VelmoTest::FakeHostCache *pCache = nullptr;
 
 std::string N( const String &s ) { return s.GetSafeBuffer(); }
-// The part after the last "/", so names read the same whatever the Kernel puts in front
-std::string Leaf( const String &s ) { const std::string t = N(s); return t.substr(t.rfind('/') + 1); }
-void Note( const std::string &s ) { pCache->sCalls += (pCache->sCalls.empty() ? "" : " | ") + s; }
-bool IsTemporary( const String &s ) { return Leaf(s).size() > 4 && N(s).find("Corvane@@Cache@@Temp/") != std::string::npos; }
-std::string Short( const String &s ) { return IsTemporary(s) ? "T" : N(s); }
 
-bool OnCreate( const String &sName, const Buffer &o, void * )
-{
-    Note("create " + Short(sName));
-    pCache->aFiles[Leaf(sName)].assign(reinterpret_cast<const char *>(o.GetData(0)) ? reinterpret_cast<const char *>(o.GetData(0)) : "", o.GetDataSize());
-    return true;
-}
-bool OnDelete( const String &sName, void * )    { Note("delete " + Short(sName)); return pCache->aFiles.erase(Leaf(sName)) > 0; }
-bool OnSend( const String &sName, const String &sURI, void * ) { Note("send " + Short(sName) + " " + N(sURI)); return true; }
-void OnAdd( const String &sName, const String &sURI, const String &sHeader, bool bStream, void * )
-{
-    Note("add " + Short(sName) + " " + N(sURI) + " [" + N(sHeader) + "]" + (bStream ? " stream" : ""));
-}
-float OnStatus( const String &sName, void * )     { Note("status " + Short(sName)); return pCache->fStatus; }
-float OnSendStatus( const String &sName, void * ) { Note("send status " + Short(sName)); return 0.25f; }
-bool OnOpen( String &sPath, Buffer &oStream, float &fProgress, uint32_t &, uint32_t &iSize, void * )
-{
-    const auto it = pCache->aFiles.find(Leaf(sPath));
-    if (it == pCache->aFiles.end()) return false;
-    Note("open " + Short(sPath));
-    oStream.Empty(false);
-    if (!it->second.empty()) oStream.AddData(uint32_t(it->second.size()), it->second.data());
-    iSize = uint32_t(it->second.size());
-    fProgress = 1.0f;
-    return true;
-}
-
-int Calls( lua_State *L ) { lua_pushstring(L, pCache->sCalls.c_str()); pCache->sCalls.clear(); return 1; }
+int Calls( lua_State *L ) { lua_pushstring(L, pCache->TakeCalls().c_str()); return 1; }
 int Status( lua_State *L ) { pCache->fStatus = float(lua_tonumber(L, 1)); return 0; }
 // __file(text): every temporary file gets that text, as a finished download would
-int FillFile( lua_State *L )
-{
-    for (auto &f : pCache->aFiles) f.second = lua_tostring(L, 1);
-    return 0;
-}
+int FillFile( lua_State *L ) { pCache->Fill(lua_tostring(L, 1)); return 0; }
 // __sent(): the text of the only temporary file
-int Sent( lua_State *L )
-{
-    lua_pushstring(L, pCache->aFiles.size() == 1 ? pCache->aFiles.begin()->second.c_str() : "<files>");
-    return 1;
-}
+int Sent( lua_State *L ) { lua_pushstring(L, pCache->Sent().c_str()); return 1; }
 int FileCount( lua_State *L ) { lua_pushinteger(L, lua_Integer(pCache->aFiles.size())); return 1; }
-
-void SetHooks( bool bOn )
-{
-    Kernel &k = *Kernel::GetInstance();
-    k.SetCacheCreateFileCallback(bOn ? OnCreate : nullptr, nullptr);
-    k.SetCacheDeleteFileCallback(bOn ? OnDelete : nullptr, nullptr);
-    k.SetCacheSendFileCallback(bOn ? OnSend : nullptr, nullptr);
-    k.SetCacheAddFileCallback(bOn ? OnAdd : nullptr, nullptr);
-    k.SetCacheGetFileStatusCallback(bOn ? OnStatus : nullptr, nullptr);
-    k.SetCacheGetFileSendStatusCallback(bOn ? OnSendStatus : nullptr, nullptr);
-    File::SetOpenCacheFileCallback(bOn ? OnOpen : nullptr, nullptr);
-}
 
 class XMLTransferTest : public ScriptCaseTest
 {
 protected:
     void Prepare( VelmoTest::ScriptWorld &w ) override
     {
-        oCache = std::make_unique<FakeCache>();
+        if (Hooked()) oCache = std::make_unique<VelmoTest::FakeHostCache>();
         pCache = oCache.get();
         oTree = std::make_unique<VelmoTest::TempTree>();
         oTree->AddFile("work/in.xml", "<a/>");
@@ -313,11 +255,9 @@ protected:
         lua_register(w.L(), "__files", FileCount);
         lua_pushstring(w.L(), sWork.c_str());
         lua_setglobal(w.L(), "WORK");
-        SetHooks(Hooked());
     }
     void Finish( VelmoTest::ScriptWorld & ) override
     {
-        SetHooks(false);
         Kernel::GetInstance()->SetWorkPath(String());
         pCache = nullptr;
         oCache.reset();
@@ -325,7 +265,7 @@ protected:
     }
     virtual bool Hooked( ) const { return true; }
 
-    std::unique_ptr<FakeCache> oCache;
+    std::unique_ptr<VelmoTest::FakeHostCache> oCache;
     std::unique_ptr<VelmoTest::TempTree> oTree;
     std::string sWork;
 };

@@ -28,7 +28,7 @@ const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera", "collider", "debug", "dynamics",
     "hud", "input", "mesh", "microphone", "music", "navigation", "network",
     "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
-    "string", "system", "table", "user", "video", "xml",
+    "system", "user", "video",
 };
 
 // Listed, but without a callback in any package
