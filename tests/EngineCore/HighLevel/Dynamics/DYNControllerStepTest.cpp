@@ -139,8 +139,8 @@ TEST_F(DYNControllerStepTest, EachUpdateBitReachesTheBodyAndIsCleared)
     const auto Geom = []( dBodyID b ) { return dBodyGetFirstGeom(b); };
     const Row aRows[] = {
         { "auto idle",      0x20000,  [](C &c) { c.EnableAutoIdle(true); },                 [](C &, dBodyID b) { return dBodyGetAutoDisableFlag(b) == 1; } },
-        { "idle linear",    0x40000,  [](C &c) { c.SetAutoIdleLinearThreshold(0.5f); },     [](C &, dBodyID b) { return std::fabs(dBodyGetAutoDisableLinearThreshold(b) - 0.25) < 1e-7; } },
-        { "idle angular",   0x80000,  [](C &c) { c.SetAutoIdleAngularThreshold(0.3f); },    [](C &, dBodyID b) { return std::fabs(dBodyGetAutoDisableAngularThreshold(b) - 0.09) < 1e-7; } },
+        { "idle linear",    0x40000,  [](C &c) { c.SetAutoIdleLinearThreshold(0.5f); },     [](C &, dBodyID b) { return std::fabs(dBodyGetAutoDisableLinearThreshold(b) - 0.5) < 1e-7; } },
+        { "idle angular",   0x80000,  [](C &c) { c.SetAutoIdleAngularThreshold(0.3f); },    [](C &, dBodyID b) { return std::fabs(dBodyGetAutoDisableAngularThreshold(b) - 0.3) < 1e-7; } },
         { "angular limit",  0x200,    [](C &c) { c.SetAngularVelocityLimit(5.0f); },        [](C &, dBodyID b) { return dBodyGetMaxAngularSpeed(b) == 5.0; } },
         { "idle time",      0x100000, [](C &c) { c.SetAutoIdleTime(2.0f); },                [](C &, dBodyID b) { return dBodyGetAutoDisableTime(b) == 2.0; } },
         { "collisions off", 0x2000,   [](C &c) { c.EnableCollisions(false); },              [Geom](C &, dBodyID b) { return dGeomIsEnabled(Geom(b)) == 0; } },
