@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -30,6 +31,7 @@ Game::Game( )
     ApplyDefaultOptions();
     // An authoring tool works on the game in place: its folder is the work folder.
     if (pKernel->GetMode() == Kernel::kModeAuthoring) sPackDirectory = pKernel->GetWorkPath();
+    CreateEditionData();
 }
 
 Game::~Game( )
@@ -51,6 +53,7 @@ Game::~Game( )
     RemoveAllReferencedScenes();
 
     DestroyMessageManager();
+    DestroyEditionData();
     bNativePluginsForcedLoaded = false;
     UnregisterAllNativePlugins();
 
@@ -67,6 +70,20 @@ bool Game::CreateMessageManager( )
 void Game::DestroyMessageManager( )
 {
     if (pMessageManager) Memory::Delete(pMessageManager);
+}
+
+// Only an authoring host (kernel mode 0) keeps edition data; the player creates none.
+bool Game::CreateEditionData( )
+{
+    if (pEditionData || Kernel::GetInstance()->GetMode() != Kernel::kModeAuthoring) return true;
+    pEditionData = Memory::New<GameEditionData>();
+    if (pEditionData) pEditionData->SetGame(this);
+    return true;
+}
+
+void Game::DestroyEditionData( )
+{
+    if (pEditionData) Memory::Delete(pEditionData);
 }
 
 void Game::CreateAIStack( )
