@@ -273,4 +273,17 @@ void EditionDataEntry::WriteValue( File &f ) const
     }
 }
 
+// The element kinds the inline setters and getters use
+#define VELMO_EDITION_NUMBERS(T)                                                                    \
+    template bool EditionDataEntry::SetNumbers<T>( uint8_t, const Array<T, 0> & );                  \
+    template bool EditionDataEntry::GetNumbers<T>( uint8_t, Array<T, 0> & ) const;
+VELMO_EDITION_NUMBERS(uint8_t)
+VELMO_EDITION_NUMBERS(uint16_t)
+VELMO_EDITION_NUMBERS(uint32_t)
+VELMO_EDITION_NUMBERS(int8_t)
+VELMO_EDITION_NUMBERS(int16_t)
+VELMO_EDITION_NUMBERS(int32_t)
+VELMO_EDITION_NUMBERS(float)
+#undef VELMO_EDITION_NUMBERS
+
 }} // namespace Corvane::EngineCore

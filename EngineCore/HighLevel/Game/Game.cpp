@@ -29,9 +29,13 @@ Game::Game( )
     CreateMessageManager();
     CreateAIStack();
     ApplyDefaultOptions();
-    // An authoring tool works on the game in place: its folder is the work folder.
-    if (pKernel->GetMode() == Kernel::kModeAuthoring) sPackDirectory = pKernel->GetWorkPath();
-    CreateEditionData();
+    // An authoring tool works on the game in place (its folder is the work folder) and keeps its
+    // edition data; the player creates none.
+    if (pKernel->GetMode() == Kernel::kModeAuthoring)
+    {
+        sPackDirectory = pKernel->GetWorkPath();
+        CreateEditionData();
+    }
 }
 
 Game::~Game( )
@@ -72,10 +76,9 @@ void Game::DestroyMessageManager( )
     if (pMessageManager) Memory::Delete(pMessageManager);
 }
 
-// Only an authoring host (kernel mode 0) keeps edition data; the player creates none.
 bool Game::CreateEditionData( )
 {
-    if (pEditionData || Kernel::GetInstance()->GetMode() != Kernel::kModeAuthoring) return true;
+    if (pEditionData) return true;
     pEditionData = Memory::New<GameEditionData>();
     if (pEditionData) pEditionData->SetGame(this);
     return true;

@@ -499,7 +499,7 @@ protected:
     void        LoadReferencedShaders           ( File &f, uint8_t iVersion );
     bool        CreateMessageManager( );                            // true when one exists afterwards
     void        DestroyMessageManager( );
-    bool        CreateEditionData( );                               // authoring mode only; true
+    bool        CreateEditionData( );                               // true; the constructor calls it in authoring mode
     void        DestroyEditionData( );
     void        CreateAIStack   ( );                                // with the script API; publishes the engine API once
     void        DestroyAllRuntimeObjects( );
