@@ -195,10 +195,15 @@ bool Object::Load( File &oFile, uint8_t v )
         if (pFound && pModel) pFound->Release();
     }
 
-    // The edition block is read inside its section only; the player skips it.
+    // The edition block is read inside its section only; the player skips it. The block appends
+    // the levels of detail it holds: a record read again replaces those the object had.
     if (oFile.TryBeginReadSection())
     {
-        if (oEditionData.p && oFile.GetCurrentSectionSize() != 0) oEditionData.p->Load(oFile);
+        if (oEditionData.p && oFile.GetCurrentSectionSize() != 0)
+        {
+            oEditionData.p->GetShapeEditionData().SetLODCount(0);
+            oEditionData.p->Load(oFile);
+        }
         oFile.EndReadSection();
     }
 

@@ -314,6 +314,9 @@ TEST_F(ObjectRecordEditionTest, AuthoringModeKeepsTheBlockInTheRecord)
     EXPECT_STREQ(q->GetEditionData()->GetName().GetSafeBuffer(), "Crate");
     EXPECT_TRUE(q->GetEditionData()->IsLocked());
     EXPECT_EQ(q->GetEditionData()->GetShapeEditionData().GetLODCount(), 3);
+    m.f.Goto(0);
+    EXPECT_TRUE(q->Load(m.f));                                      // read again: not six levels
+    EXPECT_EQ(q->GetEditionData()->GetShapeEditionData().GetLODCount(), 3);
 
     // A copy keeps the lock, not the selection.
     Object *c = k.GetObjectFactory()->CreateObject(p, 0);
