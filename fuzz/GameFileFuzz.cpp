@@ -1,4 +1,5 @@
-// A game file body from arbitrary bytes, read as each version: never crashes or over-reads.
+// A game file body from arbitrary bytes, read as each version: never crashes or over-reads. The
+// first byte's top bit gives the game edition data, as an authoring host has it.
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -11,8 +12,10 @@ using namespace Corvane::EngineCore;
 namespace {
 struct GameBody : Game
 {
-    static void Read( Game *g, File &f, uint8_t v )
+    static void Read( Game *g, File &f, uint8_t v, bool bEdition )
     {
+        bool (Game::*pCreateEditionData)( ) = &GameBody::CreateEditionData;
+        if (bEdition) (g->*pCreateEditionData)();
         void (Game::*pLoad)( File &, uint8_t ) = &GameBody::Load;
         void (Game::*pSave)( File & ) = &GameBody::Save;
         (g->*pLoad)(f, v);
@@ -33,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     f.OpenForSave("", true);
     if (iSize > 1) f.GetStream().AddData(uint32_t(iSize - 1), pData + 1);
     f.Goto(0);
-    GameBody::Read(g, f, uint8_t(pData[0] % 18));
+    GameBody::Read(g, f, uint8_t((pData[0] & 0x7F) % 18), (pData[0] & 0x80) != 0);
     g->Release();
     return 0;
 }

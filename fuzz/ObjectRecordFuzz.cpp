@@ -1,5 +1,6 @@
 // The object record reader (header and body, every version, nested groups) on hostile bytes, into
 // a fresh object; what it kept is written, read back and written again: the same layout each time.
+// Each input runs twice: as the player reads it, then with edition data as an authoring host does.
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -27,23 +28,23 @@ bool SameShape( File &a, File &b )
     return a.GetLength() == b.GetLength();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+Object *Create( ObjectFactory *pFactory, bool bEdition )
 {
-    if (iSize > (1u << 20)) return 0;
-    Log::Enable(false);
-    static const bool bKernel = Kernel::GetInstance()->Init(Kernel::kModeClient);
-    static ScratchWorkPath oScratch;
-    if (!bKernel || oScratch.sRoot.empty()) return 0;
+    Object *p = pFactory->CreateObject(Object::kTypeDummy, 0);
+    if (p && bEdition) p->CreateEditionData();
+    return p;
+}
+
+void Run( const uint8_t *pData, size_t iSize, bool bEdition )
+{
     ObjectFactory *pFactory = Kernel::GetInstance()->GetObjectFactory();
 
     File oIn;
     oIn.OpenForSave("", true);
     if (iSize) oIn.GetStream().AddData(uint32_t(iSize), pData);
     oIn.Goto(0);
-    Object *p = pFactory->CreateObject(Object::kTypeDummy, 0);
-    if (p == nullptr) return 0;
+    Object *p = Create(pFactory, bEdition);
+    if (p == nullptr) return;
     p->Load(oIn);
 
     // A record as written reads back to itself once normalised: a controller whose section could
@@ -52,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     oFirst.OpenForSave("", true);
     p->Save(oFirst);
     oFirst.Goto(0);
-    Object *q = pFactory->CreateObject(Object::kTypeDummy, 0);
-    Object *r = pFactory->CreateObject(Object::kTypeDummy, 0);
+    Object *q = Create(pFactory, bEdition);
+    Object *r = Create(pFactory, bEdition);
     if (q && r)
     {
         q->Load(oFirst);
@@ -68,5 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (q) q->Release();
     if (r) r->Release();
     p->Release();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+    if (iSize > (1u << 20)) return 0;
+    Log::Enable(false);
+    static const bool bKernel = Kernel::GetInstance()->Init(Kernel::kModeClient);
+    static ScratchWorkPath oScratch;
+    if (!bKernel || oScratch.sRoot.empty()) return 0;
+    Run(pData, iSize, false);
+    Run(pData, iSize, true);
     return 0;
 }

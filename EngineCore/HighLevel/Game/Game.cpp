@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -28,8 +29,13 @@ Game::Game( )
     CreateMessageManager();
     CreateAIStack();
     ApplyDefaultOptions();
-    // An authoring tool works on the game in place: its folder is the work folder.
-    if (pKernel->GetMode() == Kernel::kModeAuthoring) sPackDirectory = pKernel->GetWorkPath();
+    // An authoring tool works on the game in place (its folder is the work folder) and keeps its
+    // edition data; the player creates none.
+    if (pKernel->GetMode() == Kernel::kModeAuthoring)
+    {
+        sPackDirectory = pKernel->GetWorkPath();
+        CreateEditionData();
+    }
 }
 
 Game::~Game( )
@@ -51,6 +57,7 @@ Game::~Game( )
     RemoveAllReferencedScenes();
 
     DestroyMessageManager();
+    DestroyEditionData();
     bNativePluginsForcedLoaded = false;
     UnregisterAllNativePlugins();
 
@@ -67,6 +74,19 @@ bool Game::CreateMessageManager( )
 void Game::DestroyMessageManager( )
 {
     if (pMessageManager) Memory::Delete(pMessageManager);
+}
+
+bool Game::CreateEditionData( )
+{
+    if (pEditionData) return true;
+    pEditionData = Memory::New<GameEditionData>();
+    if (pEditionData) pEditionData->SetGame(this);
+    return true;
+}
+
+void Game::DestroyEditionData( )
+{
+    if (pEditionData) Memory::Delete(pEditionData);
 }
 
 void Game::CreateAIStack( )

@@ -25,6 +25,7 @@ class AIModel;
 class AIStack;
 class Buffer;
 class File;
+class GameEditionData;
 class GameFactory;
 class GamePlayer;
 class GFXPixelBuffer;
@@ -178,11 +179,11 @@ public:
     // Engine events to the registered native plug-ins (frame, render, states)
     void        SendNativePluginsEvent( uint32_t iEvent );
 
-    // Renderer, edition data (none in the player) and the object the sound listener follows
+    // Renderer, edition data (authoring mode only) and the object the sound listener follows
     void        SetCurrentRenderer( Renderer *p )                   { pCurrentRenderer = p; }
     Renderer   *GetCurrentRenderer( ) const                         { return pCurrentRenderer; }
-    bool        HasEditionData  ( ) const                           { return false; }
-    void       *GetEditionData  ( ) const                           { return nullptr; }
+    bool        HasEditionData  ( ) const                           { return pEditionData != nullptr; }
+    GameEditionData *GetEditionData( ) const                        { return pEditionData; }
     bool        SetGlobalAudioListenerObject( Object *p );          // one reference; always true
     Object     *GetGlobalAudioListenerObject( ) const               { return pGlobalAudioListener; }
 
@@ -399,6 +400,7 @@ protected:
     IntegerHashTable<Object *, kMemGame>     aRuntimeObjects;       // by runtime identifier, one reference each
     uint32_t    iNextValidRuntimeObjectID = kFirstRuntimeObjectID;
     Renderer   *pCurrentRenderer = nullptr;                         // not owned
+    GameEditionData *pEditionData = nullptr;                        // owned; authoring mode only
     float       fLastFrameTime  = 0.03f;
     Timer       oFrameTimer;
     float       fAverageFrameTime = 0.03f;
@@ -497,6 +499,8 @@ protected:
     void        LoadReferencedShaders           ( File &f, uint8_t iVersion );
     bool        CreateMessageManager( );                            // true when one exists afterwards
     void        DestroyMessageManager( );
+    bool        CreateEditionData( );                               // true; the constructor calls it in authoring mode
+    void        DestroyEditionData( );
     void        CreateAIStack   ( );                                // with the script API; publishes the engine API once
     void        DestroyAllRuntimeObjects( );
     void        ApplyOption     ( uint32_t iOption, uint32_t iValue );

@@ -3,6 +3,7 @@
 // the reading where it ends.
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
@@ -273,6 +274,13 @@ void Game::LoadEditionData( File &f, uint8_t iVersion )
 {
     if (iVersion < 6 || f.HasReadError()) return;
     if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
+    // The block is read inside its section only; the player skips it. A file read again replaces
+    // the commands it held.
+    if (pEditionData)
+    {
+        pEditionData->RemoveAllTestScriptCommands();
+        if (f.GetCurrentSectionSize() != 0) pEditionData->Load(f);
+    }
     f.EndReadSection();
 }
 
@@ -371,7 +379,8 @@ void Game::Save( File &f )
     for (uint32_t iOption : aFileOptions) f << aOptions[iOption];
     f.EndWriteSection();
 
-    f.BeginWriteSection();                                      // edition data: always empty
+    f.BeginWriteSection();                                      // edition data: empty in the player
+    if (pEditionData) pEditionData->Save(f);
     f.EndWriteSection();
 
     f.BeginWriteSection();

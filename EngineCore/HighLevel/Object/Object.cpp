@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/EditionLevel/Object/ObjectEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
@@ -82,6 +83,7 @@ Object::~Object( )
     DestroyNAVController();
     DestroyDYNController();
     DestroySoundController();
+    DestroyEditionData();
     aLinkedResources.RemoveAll(true);
 }
 
@@ -731,6 +733,31 @@ bool Object::Copy( const Object &o, bool bWithModel )
     CopyControllers(o);
     CopyAttributes(o);
     CopyLinkedResources(o);
+    CopyEditionData(o);
+    return true;
+}
+
+bool Object::CreateEditionData( )
+{
+    if (oEditionData.p) return true;
+    oEditionData.p = Memory::New<ObjectEditionData>();
+    // The record does not store the transform constraints: every handle starts accepted.
+    if (oEditionData.p)
+    {
+        for (uint16_t iBit = 1; iBit <= ObjectEditionData::kAcceptScaleZ; iBit = uint16_t(iBit << 1))
+            oEditionData.p->SetConstraint(iBit, true);
+    }
+    return true;
+}
+
+void Object::DestroyEditionData( )
+{
+    if (oEditionData.p) Memory::Delete(oEditionData.p);
+}
+
+bool Object::CopyEditionData( const Object &o )
+{
+    if (oEditionData.p && o.oEditionData.p) oEditionData.p->Copy(*o.oEditionData.p);
     return true;
 }
 

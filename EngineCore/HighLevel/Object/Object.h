@@ -24,6 +24,7 @@ class Frustum;
 class Game;
 class NAVController;
 class ObjectAttributes;
+class ObjectEditionData;
 class ObjectCameraAttributes;
 class ObjectColliderAttributes;
 class ObjectFactory;
@@ -294,10 +295,10 @@ public:
     bool        Save            ( File &oFile );                    // true
     bool        Load            ( File &oFile );                    // header, attributes of its type, body; false past the file
 
-    // Edition data: none in the player
-    bool        CreateEditionData( )                                { return true; }
-    void        DestroyEditionData( )                               { }
-    void       *GetEditionData  ( ) const                           { return nullptr; }
+    // Edition data: the factory gives it in authoring mode only (null in the player)
+    bool        CreateEditionData( );                               // true; keeps one already there
+    void        DestroyEditionData( );
+    ObjectEditionData *GetEditionData( ) const                      { return oEditionData.p; }
 
 protected:
     friend class Game;
@@ -329,7 +330,7 @@ protected:
     bool        CopyControllers ( const Object &o );
     bool        CopyAttributes  ( const Object &o );
     bool        CopyLinkedResources( const Object &o );
-    bool        CopyEditionData ( const Object & )                  { return true; }
+    bool        CopyEditionData ( const Object &o );                // when both have one; true
 
     void        OnModelChanged  ( );
     void        OnParentChanged ( );
@@ -382,6 +383,14 @@ private:
     SoundController *pSoundController   = nullptr;
     Array<Resource *, kMemSceneObject> aLinkedResources;
     void       *pUserData       = nullptr;
+    // Owned edition data; a copy of the object starts without one
+    struct OwnedEditionData
+    {
+        ObjectEditionData *p = nullptr;
+        OwnedEditionData( ) { }
+        OwnedEditionData( const OwnedEditionData & ) { }
+        OwnedEditionData &operator=( const OwnedEditionData & ) { return *this; }
+    } oEditionData;
 };
 
 }} // namespace Corvane::EngineCore

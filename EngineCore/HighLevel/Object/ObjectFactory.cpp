@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 
@@ -22,6 +23,7 @@ Object *ObjectFactory::CreateObject( uint32_t iType, uint32_t iID )
     if (p == nullptr) p = Memory::New<Object>();
     if (p == nullptr) return nullptr;
     p->CreateAttributes(iType, true);
+    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring) p->CreateEditionData();
     if (iID != 0) RecursivelyAssignID(p, iID);
     return p;
 }

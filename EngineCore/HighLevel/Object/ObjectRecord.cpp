@@ -1,6 +1,7 @@
 // The object record: how one object is stored in scenes, groups and model files. Written at the
 // current version; every older version is read field by field.
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/EditionLevel/Object/ObjectEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
@@ -57,7 +58,8 @@ bool Object::Save( File &oFile )
     oFile << (unsigned int)oTransform.iFlags;
     oFile << oTransform.vTranslation << oTransform.qRotation << oTransform.vScale << oTransform.vShear;
     oFile << (pModel ? pModel->GetName() : String());
-    oFile.BeginWriteSection();
+    oFile.BeginWriteSection();                                      // edition data: empty in the player
+    if (oEditionData.p) oEditionData.p->Save(oFile);
     oFile.EndWriteSection();
 
     if (oAIController.p) oAIController.p->Save(oFile);
@@ -193,7 +195,17 @@ bool Object::Load( File &oFile, uint8_t v )
         if (pFound && pModel) pFound->Release();
     }
 
-    if (oFile.TryBeginReadSection()) oFile.EndReadSection();
+    // The edition block is read inside its section only; the player skips it. The block appends
+    // the levels of detail it holds: a record read again replaces those the object had.
+    if (oFile.TryBeginReadSection())
+    {
+        if (oEditionData.p && oFile.GetCurrentSectionSize() != 0)
+        {
+            oEditionData.p->GetShapeEditionData().SetLODCount(0);
+            oEditionData.p->Load(oFile);
+        }
+        oFile.EndReadSection();
+    }
 
     if (iStatusFlags & kStatusHasAIController)
     {
