@@ -378,6 +378,7 @@ bool IsBorder( uint32_t i, uint32_t n )
 // goes down), so that the steps written are exact
 float RoundToHundredths( float h )
 {
+    if (!(std::fabs(h) < 1e30f)) return h;                          // huge or NaN: kept as it is (stored as a float)
     const double d = double(h) * 100.0;
     double r = std::floor(d);
     if (d - r > 0.5) r += 1.0;
@@ -445,11 +446,14 @@ void TerrainGeometryMap::Save( File &f )
     }
     // Steps are the nearest whole number of hundredths, in double: truncating would store 0.53
     // above the minimum as 52 steps and lose 0.01 on every save
-    auto Steps = [fMin]( float h ) { return std::llround((double(h) - double(fMin)) * 100.0); };
+    auto Steps = [fMin]( float h ) { const double d = (double(h) - double(fMin)) * 100.0; return d >= 0.0 && d < 65536.0 ? std::lround(d) : 0L; };
     iFlags = uint8_t(iFlags & ~(kFlagHeightsAsBytes | kFlagHeightsAsWords));
-    const long long iRange = aElements.IsEmpty() ? 0 : Steps(fMax);
-    if (iRange < 255) iFlags |= kFlagHeightsAsBytes;
-    else if (iRange < 65535) iFlags |= kFlagHeightsAsWords;
+    // A NaN or infinite height makes the range unusable: floats are written
+    bool bFinite = true;
+    for (const Element &e : aElements) bFinite = bFinite && std::fabs(e.fHeight) <= 3.4028235e38f;
+    const double dRange = aElements.IsEmpty() ? 0.0 : bFinite ? (double(fMax) - double(fMin)) * 100.0 : -1.0;
+    if (dRange >= 0.0 && dRange < 255.0) iFlags |= kFlagHeightsAsBytes;
+    else if (dRange >= 0.0 && dRange < 65535.0) iFlags |= kFlagHeightsAsWords;
     if (aElements.IsEmpty()) fMin = 0.0f;
 
     const uint8_t iVersion = 1;
