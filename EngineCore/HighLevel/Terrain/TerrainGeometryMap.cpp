@@ -448,12 +448,13 @@ void TerrainGeometryMap::Save( File &f )
     // above the minimum as 52 steps and lose 0.01 on every save
     auto Steps = [fMin]( float h ) { const double d = (double(h) - double(fMin)) * 100.0; return d >= 0.0 && d < 65536.0 ? std::lround(d) : 0L; };
     iFlags = uint8_t(iFlags & ~(kFlagHeightsAsBytes | kFlagHeightsAsWords));
-    // A NaN or infinite height makes the range unusable: floats are written
+    // The range is taken in float, as the encoding has always been chosen (2.55 above the minimum
+    // takes words); a NaN or infinite height leaves no usable range: floats are written
     bool bFinite = true;
     for (const Element &e : aElements) bFinite = bFinite && std::fabs(e.fHeight) <= 3.4028235e38f;
-    const double dRange = aElements.IsEmpty() ? 0.0 : bFinite ? (double(fMax) - double(fMin)) * 100.0 : -1.0;
-    if (dRange >= 0.0 && dRange < 255.0) iFlags |= kFlagHeightsAsBytes;
-    else if (dRange >= 0.0 && dRange < 65535.0) iFlags |= kFlagHeightsAsWords;
+    const float fRange = aElements.IsEmpty() ? 0.0f : bFinite ? (fMax - fMin) * 100.0f : -1.0f;
+    if (fRange >= 0.0f && fRange < 255.0f) iFlags |= kFlagHeightsAsBytes;
+    else if (fRange >= 0.0f && fRange < 65535.0f) iFlags |= kFlagHeightsAsWords;
     if (aElements.IsEmpty()) fMin = 0.0f;
 
     const uint8_t iVersion = 1;

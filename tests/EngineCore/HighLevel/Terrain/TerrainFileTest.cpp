@@ -367,7 +367,8 @@ TEST(TerrainGeometryMapFile, HeightEncodingFollowsTheRange)
         { 0.125f,  2.0f,    0x01, 7 + 4 + 4 * 3, 0.12f,  2.0f },    // an exact half goes down
         { 0.0f,    2.55f,   0x02, 7 + 4 + 4 * 4, 0.0f,   2.55f },
         { -1.0f,   654.0f,  0x02, 7 + 4 + 4 * 4, -1.0f,  654.0f },
-        { 0.0f,    655.35f, 0x00, 7 + 4 * 6,     0.0f,   655.35f }, // floats
+        { 0.0f,    655.35f, 0x02, 7 + 4 + 4 * 4, 0.0f,   655.35f },
+        { 0.0f,    655.36f, 0x00, 7 + 4 * 6,     0.0f,   655.36f }, // floats
     };
     for (const Row &r : aRows)
     {
