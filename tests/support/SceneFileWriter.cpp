@@ -132,7 +132,8 @@ ByteWriter SceneFileWriter::File( uint8_t v, const Values &o )
     if (v >= 18)
     {
         w.BeginSection();
-        if (o.bTerrain) w.U32(0);
+        if (o.bTerrain && !o.sTerrainBlock.empty()) w.Chars(o.sTerrainBlock);
+        else if (o.bTerrain) w.U32(0);
         w.EndSection();
     }
     if (v >= 22)

@@ -5,11 +5,14 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "support/TempTree.h"
 #include "tools/lib/SceneWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <string>
 
@@ -75,6 +78,32 @@ TEST(SceneWriterTest, BuildsASceneTheEngineLoads)
     EXPECT_STREQ(pSecond->GetModel()->GetName().GetSafeBuffer(), "Pack/Lamp");
     p->Release();
     k.Shutdown();
+}
+
+TEST(SceneWriterTest, AddsATerrainThePlayerLoads)
+{
+    VelmoTest::TempTree oTree;
+    std::string sError;
+    ASSERT_TRUE(SceneWriter::Build("<scene name=\"Land\"><terrain chunks=\"4 2\" width=\"16\" vertices=\"9\" relief=\"2\"/></scene>",
+                                   oTree.Root(), sError)) << sError;
+    Kernel &k = *Kernel::GetInstance();
+    ASSERT_TRUE(k.Init(Kernel::kModeClient));
+    k.SetWorkPath(String(oTree.Root().c_str()));
+    Scene *p = k.GetSceneFactory()->CreatePersistantScene(String("Land"));
+    ASSERT_TRUE(p->Load());
+    const Terrain *t = p->GetTerrain();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetChunkCount(), 8u);
+    EXPECT_EQ(t->GetChunkCountInX(), 4);
+    EXPECT_TRUE(t->IsCollider());
+    EXPECT_EQ(t->GetChunkTree()->GetNodeCount(), 10u);          // two roots over 2 x 2 blocks
+    float h = 0.0f;
+    ASSERT_TRUE(t->GetHeight(8.0f, 0.0f, h));                       // x 8 on the first chunk's z = 0 edge
+    EXPECT_NEAR(h, 2.0f * (std::sin(0.4f) + 1.0f), 0.011f);
+    p->Release();
+    k.Shutdown();
+    EXPECT_FALSE(SceneWriter::Build("<scene name=\"L\"><terrain chunks=\"0 2\"/></scene>", oTree.Root(), sError));
+    EXPECT_FALSE(SceneWriter::Build("<scene name=\"L\"><terrain vertices=\"1\"/></scene>", oTree.Root(), sError));
 }
 
 TEST(SceneWriterTest, RefusesBadDescriptions)

@@ -8,6 +8,8 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 namespace Corvane { namespace Tools {
 
@@ -36,6 +39,8 @@ const char *const SceneWriter::kFormat =
     "    <model name=\"Crate\"> one object </model>   an object model, saved as Models/Crate.mdo\n"
     "    <dummy/> <camera fov=\"0.5\"/> <light type=\"point|directional\" color=\"\"/>\n"
     "    <group> objects </group>\n"
+    "    <terrain chunks=\"4 4\" width=\"32\" vertices=\"17\" relief=\"4\"/>   a grid of chunks along X then Z\n"
+    "              from the origin with a rolling relief of that amplitude (vertices 2 to 255)\n"
     "  </scene>\n"
     "Every object element takes: id (kept when given, else the next free one), tag, model (an object\n"
     "model named earlier in the file: the object is a copy of it), position=\"x y z\", angles=\"x y z\"\n"
@@ -242,12 +247,51 @@ public:
                 SetTexture(Texture(Attr(n, "posz")), &Scene::SetSkyBoxTexturePositiveZ);
             }
             else if (s == "model") { if (!AddModel(n)) return false; }
+            else if (s == "terrain") { if (!AddTerrain(n)) return false; }
             else if (!AddObject(n)) return false;
         }
         return true;
     }
 
 private:
+    // A grid of chunks with a rolling relief, its normals, box and chunk tree
+    bool AddTerrain( const XMLNode *n )
+    {
+        float aCounts[2] = { 2, 2 }, fWidth = 32.0f, fVertices = 17.0f, fRelief = 4.0f;
+        if (Attr(n, "chunks") && !ParseFloats(Attr(n, "chunks"), aCounts, 2)) return Fail("terrain chunks must be two numbers");
+        if (Attr(n, "width")) ParseFloats(Attr(n, "width"), &fWidth, 1);
+        if (Attr(n, "vertices")) ParseFloats(Attr(n, "vertices"), &fVertices, 1);
+        if (Attr(n, "relief")) ParseFloats(Attr(n, "relief"), &fRelief, 1);
+        if (!(aCounts[0] >= 1 && aCounts[0] <= 64 && aCounts[1] >= 1 && aCounts[1] <= 64)) return Fail("terrain chunks must be 1 to 64 per side");
+        if (!(fWidth > 0.0f && fWidth <= 4096.0f) || !(fVertices >= 2.0f && fVertices <= 255.0f)) return Fail("terrain width or vertices out of range");
+        if (!pScene->CreateTerrain()) return Fail("could not create the terrain");
+        Terrain &t = *pScene->GetTerrain();
+        const uint32_t nx = uint32_t(aCounts[0]), nz = uint32_t(aCounts[1]);
+        const uint8_t nv = uint8_t(fVertices);
+        std::vector<float> aHeights(size_t(nv) * nv);
+        for (uint32_t r = 0; r < nz; ++r)
+            for (uint32_t c = 0; c < nx; ++c)
+            {
+                uint32_t i = 0;
+                if (!t.AddChunk(i)) return Fail("could not add a terrain chunk");
+                const float x0 = fWidth * float(c), z0 = fWidth * float(r), fStep = fWidth / float(nv - 1);
+                // Element r' x size + c': c' along Z, r' along X
+                for (uint32_t a = 0; a < nv; ++a)
+                    for (uint32_t b = 0; b < nv; ++b)
+                    {
+                        const float x = x0 + fStep * float(a), z = z0 + fStep * float(b);
+                        aHeights[a * nv + b] = fRelief * (std::sin(x * 0.05f) + std::cos(z * 0.07f));
+                    }
+                TerrainGeometryMap &m = *t.GetChunkGeometryMapAt(i);
+                if (!m.SetHeights(nv, aHeights.data())) return Fail("out of memory");
+                m.ComputeNormals(false);
+                t.SetChunkBoundingBoxAt(i, Box(Vector3(x0, m.ComputeMinHeight(), z0), Vector3(x0 + fWidth, m.ComputeMaxHeight(), z0 + fWidth)));
+                t.SetChunkPositionAt(i, Vector3(x0 + 0.5f * fWidth, 0.0f, z0 + 0.5f * fWidth));
+            }
+        t.SetCollider(true);
+        return t.RebuildChunkTree() || Fail("could not build the terrain's chunk tree");
+    }
+
     std::string &sError;
     const std::string sWorkFolder;
 };

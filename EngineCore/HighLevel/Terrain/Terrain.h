@@ -77,9 +77,12 @@ public:
     bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModifiers ) const;
     bool        SearchReferencedObjectModels( uint32_t iObjectType, Array<ObjectModel *, 0> &aOut ) const;
 
-    // Scene file block (written and read with the terrain file section)
-    bool        Save            ( File & ) const                    { return true; }
-    bool        Load            ( File & )                          { return true; }
+    // Scene file block. Load replaces the content and returns true: a record it cannot accept is
+    // left out with a warning (category 3). Save rounds heights to two decimals, unifies chunk
+    // borders and empties full masks in memory; false only when the chunk tree cannot be written.
+    // The geometry modifier section read is kept as bytes and written back while no modifier exists.
+    bool        Save            ( File &f );
+    bool        Load            ( File &f );
 
     // Flags
     uint32_t    GetFlags        ( ) const                           { return iFlags; }
@@ -381,6 +384,11 @@ public:
     void        UnifyChunksBorders( );
 
 private:
+    void        LoadChunks      ( File &f, uint8_t v );
+    void        LoadMaterialLayers( File &f, uint8_t v );
+    void        LoadVegetationLayers( File &f, uint8_t v );
+    void        LoadRoadLayers  ( File &f );
+    void        CheckVegetationKeys( );                             // keys naming no layer, or a layer not affecting the chunk, dropped
     void        ComputeBoundingBox( );                              // box and grid counts from the chunk boxes
     bool        IsOverTerrain   ( float x, float z ) const          // within the box in X and Z, with chunks
     {
@@ -428,6 +436,7 @@ private:
     TerrainChunkTree oChunkTree;
     Array<SortedChunk, kMemTerrain> aSortedChunks;                  // per-frame work list
     String      sDatasURL;                                          // base URL of streamed node textures
+    Array<uint8_t, kMemTerrain> aModifierSection;                   // geometry modifier records as read
 };
 
 // Inline: the hot path of every height query

@@ -1,6 +1,7 @@
 #include "EngineCore/HighLevel/Terrain/TerrainChunk.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
@@ -51,6 +52,76 @@ bool TerrainChunk::SetMesh( GFXMesh *pMesh )
     pShape->GetMeshInstance()->SetMaterial(0, pMaterial);
     pMaterial->Release();
     return true;
+}
+
+namespace {
+
+constexpr uint32_t kModifiedFlags = TerrainChunk::kFlagGeometryModified | TerrainChunk::kFlagAlbedoMapModified
+                                  | TerrainChunk::kFlagNormalMapModified | TerrainChunk::kFlagLightMapModified;
+
+} // namespace
+
+bool TerrainChunk::Load( File &f, uint8_t v )
+{
+    Vector3 vPosition;
+    f >> iFlags >> vPosition >> oBoundingBox.min >> oBoundingBox.max;
+    if (f.HasReadError()) return false;
+    iFlags &= ~kModifiedFlags;
+    if (pObject)
+    {
+        pObject->GetTransform().SetTranslation(vPosition, Transform::kGlobalSpace);
+        pObject->GetTransform().Invalidate();
+    }
+    if (!oGeometryMap.Load(f)) return false;
+    if (!f.GetBoundedString(sAlbedoMapName) || !f.GetBoundedString(sNormalMapName)) return false;
+    if (v > 17 && !f.GetBoundedString(sLightMapName)) return false;
+
+    // Anchor: position, nine basis bytes, then the colour (older files: five bytes, the second unused)
+    const uint32_t iAnchorBytes = v >= 30 ? 25 : 26;
+    uint32_t nInfos = 0;
+    f >> nInfos;
+    if (f.HasReadError() || uint64_t(nInfos) * 8 > f.GetReadBytesLeft()) return false;
+    for (uint32_t k = 0; k < nInfos; ++k)
+    {
+        uint32_t iKey = 0, nAnchors = 0;
+        f >> iKey >> nAnchors;
+        if (f.HasReadError() || uint64_t(nAnchors) * iAnchorBytes > f.GetReadBytesLeft()) return false;
+        if (!oVegetationInfos.Contains(iKey) && !oVegetationInfos.AddEmpty(iKey)) return false;
+        auto &a = oVegetationInfos.Get(iKey)->aAnchors;
+        if (!a.Reserve(a.GetCount() + nAnchors)) return false;
+        for (uint32_t j = 0; j < nAnchors; ++j)
+        {
+            EntityAnchor o;
+            f >> o.vPosition;
+            for (int8_t *p : { o.aRight, o.aUp, o.aFront }) f >> p[0] >> p[1] >> p[2];
+            uint8_t aColor[4] = { 0, 0, 0, 0 };
+            if (v < 30) { uint8_t iUnused = 0; f >> aColor[0] >> iUnused >> aColor[1] >> aColor[2] >> aColor[3]; }
+            else f >> aColor[0] >> aColor[1] >> aColor[2] >> aColor[3];
+            o.oColor.SetR8G8B8A8(uint32_t(aColor[0]) | uint32_t(aColor[1]) << 8 | uint32_t(aColor[2]) << 16 | uint32_t(aColor[3]) << 24);
+            a.Add(o);
+        }
+    }
+    return !f.HasReadError();
+}
+
+void TerrainChunk::Save( File &f )
+{
+    const Vector3 vPosition = pObject ? pObject->GetTransform().GetTranslation(Transform::kGlobalSpace) : Vector3(0.0f);
+    f << iFlags << vPosition << oBoundingBox.min << oBoundingBox.max;
+    oGeometryMap.Save(f);
+    f << sAlbedoMapName << sNormalMapName << sLightMapName;
+    f << oVegetationInfos.GetCount();
+    for (uint32_t k = 0; k < oVegetationInfos.GetCount(); ++k)
+    {
+        const auto &a = oVegetationInfos.GetAt(k)->aAnchors;
+        f << *oVegetationInfos.GetKeyAt(k) << a.GetCount();
+        for (const EntityAnchor &o : a)
+        {
+            f << o.vPosition;
+            for (const int8_t *p : { o.aRight, o.aUp, o.aFront }) f << p[0] << p[1] << p[2];
+            f << o.oColor;
+        }
+    }
 }
 
 }} // namespace Corvane::EngineCore

@@ -19,6 +19,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
 class GFXMesh;
 class Object;
 
@@ -68,6 +69,11 @@ public:
                 TerrainChunk    ( );                                // flags 0, box -16..16, no object
     bool        Copy            ( const TerrainChunk &o );          // content; material keys not copied; false out of memory
     bool        SetMesh         ( GFXMesh *pMesh );                 // a mesh instance on the shape, shadowed material on subset 0
+
+    // File record of a terrain of version v. Load is false when the record is cut short, a count
+    // exceeds the bytes left or memory runs out; vegetation keys are the terrain's to check.
+    bool        Load            ( File &f, uint8_t v );
+    void        Save            ( File &f );                        // the geometry map rounded as it is written
 
     uint32_t    iFlags          = 0;
     Box         oBoundingBox;                                       // global

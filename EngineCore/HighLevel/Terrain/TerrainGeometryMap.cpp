@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/HighLevel/Terrain/TerrainMapSample.h"
+#include "EngineCore/LowLevel/Core/File.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -358,6 +360,117 @@ float TerrainGeometryMap::ComputeMaxHeight( ) const
     for (const Element &e : aElements)
         if (e.fHeight > f) f = e.fHeight;
     return f;
+}
+
+}} // namespace Corvane::EngineCore
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+bool IsBorder( uint32_t i, uint32_t n )
+{
+    const uint32_t x = i % n, z = i / n;
+    return x == 0 || z == 0 || x == n - 1 || z == n - 1;
+}
+
+// Heights in memory are rounded to two decimals before saving (a fraction of exactly one half
+// goes down), so that the steps written are exact
+float RoundToHundredths( float h )
+{
+    if (!(std::fabs(h) < 1e30f)) return h;                          // huge or NaN: kept as it is (stored as a float)
+    const double d = double(h) * 100.0;
+    double r = std::floor(d);
+    if (d - r > 0.5) r += 1.0;
+    return float(r / 100.0);
+}
+
+} // namespace
+
+bool TerrainGeometryMap::Load( File &f )
+{
+    uint8_t iVersion = 0, n = 0, iUnit = 0, iFlagsRead = 0, iReservedRead = 0;
+    float fBase = 0.0f;
+    uint16_t iCount = 0;
+    f >> iVersion >> n >> iUnit >> iFlagsRead >> iReservedRead;
+    if (iFlagsRead & (kFlagHeightsAsBytes | kFlagHeightsAsWords)) f >> fBase;
+    f >> iCount;
+    SetSize(0);
+    if (f.HasReadError() || iVersion > 1 || iCount != uint32_t(n) * n) return false;
+
+    // Every byte the elements need must be there before anything is sized
+    const uint32_t iHeightBytes = (iFlagsRead & kFlagHeightsAsBytes) ? 1 : (iFlagsRead & kFlagHeightsAsWords) ? 2 : 4;
+    const uint32_t iNormalBytes = iVersion == 1 ? 2 : 3;
+    const bool bBorderOnly = (iFlagsRead & kFlagNormalsAtLoadingTime) != 0;
+    const uint32_t iBorder = n == 0 ? 0 : n == 1 ? 1 : 4 * (uint32_t(n) - 1);
+    const uint64_t iNeeded = uint64_t(iCount) * iHeightBytes + uint64_t(bBorderOnly ? iBorder : iCount) * iNormalBytes;
+    if (iNeeded > f.GetReadBytesLeft()) return false;
+    if (!SetSize(n)) return false;
+    iUnitSize = iUnit;
+    iFlags = iFlagsRead;
+    iReserved = iReservedRead;
+    aRelaxedUVs.RemoveAll();
+
+    for (uint32_t i = 0; i < iCount; ++i)
+    {
+        Element &e = aElements[i];
+        if (iHeightBytes == 1)      { uint8_t s = 0;  f >> s; e.fHeight = fBase + float(s) * 0.01f; }
+        else if (iHeightBytes == 2) { uint16_t s = 0; f >> s; e.fHeight = fBase + float(s) * 0.01f; }
+        else                        f >> e.fHeight;
+        if (bBorderOnly && !IsBorder(i, n)) continue;
+        if (iVersion == 1)
+        {
+            int8_t nx = 0, nz = 0;
+            f >> nx >> nz;
+            // A pair beyond the unit circle has no real y: 0 rather than NaN
+            const int r = 16129 - int(nx) * nx - int(nz) * nz;
+            e.aNormal[0] = nx;
+            e.aNormal[1] = r > 0 ? int8_t(std::sqrt(float(r))) : int8_t(0);
+            e.aNormal[2] = nz;
+        }
+        else f >> e.aNormal[0] >> e.aNormal[1] >> e.aNormal[2];
+    }
+    if (f.HasReadError()) { SetSize(0); return false; }
+    if (bBorderOnly) ComputeNormals(true);
+    return true;
+}
+
+void TerrainGeometryMap::Save( File &f )
+{
+    float fMin = 3.4028235e38f, fMax = -3.4028235e38f;
+    for (Element &e : aElements)
+    {
+        e.fHeight = RoundToHundredths(e.fHeight);
+        fMin = std::min(fMin, e.fHeight);
+        fMax = std::max(fMax, e.fHeight);
+    }
+    // Steps are the nearest whole number of hundredths, in double: truncating would store 0.53
+    // above the minimum as 52 steps and lose 0.01 on every save
+    auto Steps = [fMin]( float h ) { const double d = (double(h) - double(fMin)) * 100.0; return d >= 0.0 && d < 65536.0 ? std::lround(d) : 0L; };
+    iFlags = uint8_t(iFlags & ~(kFlagHeightsAsBytes | kFlagHeightsAsWords));
+    // The range is taken in float, as the encoding has always been chosen (2.55 above the minimum
+    // takes words); a NaN or infinite height leaves no usable range: floats are written
+    bool bFinite = true;
+    for (const Element &e : aElements) bFinite = bFinite && std::fabs(e.fHeight) <= 3.4028235e38f;
+    const float fRange = aElements.IsEmpty() ? 0.0f : bFinite ? (fMax - fMin) * 100.0f : -1.0f;
+    if (fRange >= 0.0f && fRange < 255.0f) iFlags |= kFlagHeightsAsBytes;
+    else if (fRange >= 0.0f && fRange < 65535.0f) iFlags |= kFlagHeightsAsWords;
+    if (aElements.IsEmpty()) fMin = 0.0f;
+
+    const uint8_t iVersion = 1;
+    f << iVersion << iSize << iUnitSize << iFlags << iReserved;
+    if (iFlags & (kFlagHeightsAsBytes | kFlagHeightsAsWords)) f << fMin;
+    f << uint16_t(aElements.GetCount());
+    const bool bBorderOnly = (iFlags & kFlagNormalsAtLoadingTime) != 0;
+    for (uint32_t i = 0; i < aElements.GetCount(); ++i)
+    {
+        const Element &e = aElements[i];
+        if (iFlags & kFlagHeightsAsBytes)       f << uint8_t(Steps(e.fHeight));
+        else if (iFlags & kFlagHeightsAsWords)  f << uint16_t(Steps(e.fHeight));
+        else                                    f << e.fHeight;
+        if (bBorderOnly && !IsBorder(i, iSize)) continue;
+        f << e.aNormal[0] << e.aNormal[2];
+    }
 }
 
 }} // namespace Corvane::EngineCore

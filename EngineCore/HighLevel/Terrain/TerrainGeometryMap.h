@@ -23,6 +23,8 @@ struct TerrainGeometryMapElement
     int8_t      aNormal[3]      = { 0, 0, 0 };                      // x, y, z, each component x 127 truncated
 };
 
+class File;
+
 class TerrainGeometryMap
 {
 public:
@@ -67,6 +69,12 @@ public:
     float       GetInterpolatedHeight   ( float u, float v ) const; // 0 when empty
     Vector3     GetInterpolatedNormal   ( float u, float v ) const; // normalised; (0, 1, 0) when empty
     Vector2     GetInterpolatedRelaxedUV( float u, float v ) const; // (0, 0) without relaxed UVs
+
+    // File record (version 1; 0 also read). Load is false (map empty) for a record cut short, an
+    // unknown version or an element count other than size x size. Save first rounds the heights to
+    // two decimals in memory and chooses the height encoding from their range.
+    bool        Load                ( File &f );
+    void        Save                ( File &f );
 
     // Derived data
     void        ComputeNormals      ( bool bInteriorOnly );         // interior only: the border keeps its normals

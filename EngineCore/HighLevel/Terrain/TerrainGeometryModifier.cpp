@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryModifier.h"
 #include "EngineCore/HighLevel/Terrain/TerrainMaskTables.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 
 namespace Corvane { namespace EngineCore {
@@ -32,6 +33,18 @@ bool TerrainGeometryModifier::Copy( const TerrainGeometryModifier &o )
     for (uint32_t p = 0; p < kParameterCount; ++p) afParameters[p] = o.afParameters[p];
     for (uint32_t r = 0; r < kResourceCount; ++r) SetResource(r, o.apResources[r]);
     return TerrainMaskTables::CopyAffectedChunks(aAffectedChunks, oMasks, o.aAffectedChunks, o.oMasks);
+}
+
+void TerrainGeometryModifier::Save( File &f )
+{
+    f << iType << iOperatorType << iFlags << fAmount << fSoftness << fHeightMin << fHeightMax << fDotMin << fDotMax;
+    for (float p : afParameters) f << p;
+    for (const Resource *p : apResources)
+    {
+        f << uint8_t(p ? p->GetType() : Resource::kTypeNone);
+        if (p) f << p->GetName();
+    }
+    TerrainMaskTables::SaveAffectedChunks(f, aAffectedChunks, oMasks);
 }
 
 }} // namespace Corvane::EngineCore

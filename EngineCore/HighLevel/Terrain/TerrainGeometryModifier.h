@@ -14,6 +14,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
 class Resource;
 
 class TerrainGeometryModifier
@@ -29,6 +30,7 @@ public:
     TerrainGeometryModifier &operator=  ( const TerrainGeometryModifier & ) = delete;
     bool        Copy                    ( const TerrainGeometryModifier &o );  // every field; resources gain a reference
     void        SetResource             ( uint32_t r, Resource *p );        // r below 2; old released, new referenced
+    void        Save                    ( File &f );                // file record; masks full of 255 emptied
 
     uint8_t     iFlags              = 0;
     uint8_t     iType               = 0;

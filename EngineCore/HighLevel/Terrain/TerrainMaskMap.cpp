@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/Terrain/TerrainMaskMap.h"
 #include "EngineCore/HighLevel/Terrain/TerrainMapSample.h"
+#include "EngineCore/LowLevel/Core/File.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -65,6 +66,34 @@ float TerrainMaskMap::GetInterpolatedValue( float u, float v ) const
     const uint8_t *p = aValues.GetData();
     return TerrainMapSample::Blend(c, r, float(p[r.i0 * iSize + c.i0]), float(p[r.i0 * iSize + c.i1]),
                                    float(p[r.i1 * iSize + c.i0]), float(p[r.i1 * iSize + c.i1])) / 255.0f;
+}
+
+}} // namespace Corvane::EngineCore
+
+namespace Corvane { namespace EngineCore {
+
+bool TerrainMaskMap::Load( File &f )
+{
+    uint8_t n = 0;
+    f >> n;
+    SetSize(0);
+    const uint32_t iBytes = uint32_t(n) * n;
+    if (f.HasReadError() || iBytes > f.GetReadBytesLeft()) return false;
+    if (n == 0) return true;
+    if (!SetSize(n)) return false;
+    f.ReadBuffer(aValues.GetData(), 1, iBytes);
+    if (!f.HasReadError()) return true;
+    SetSize(0);
+    return false;
+}
+
+void TerrainMaskMap::Save( File &f )
+{
+    bool bFull = true;
+    for (uint32_t i = 0; bFull && i < aValues.GetCount(); ++i) bFull = aValues[i] == 255;
+    if (bFull) SetSize(0);
+    f << iSize;
+    if (iSize) f.WriteBuffer(aValues.GetData(), 1, aValues.GetCount());
 }
 
 }} // namespace Corvane::EngineCore

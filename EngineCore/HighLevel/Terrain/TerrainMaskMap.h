@@ -11,6 +11,8 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
+
 class TerrainMaskMap
 {
 public:
@@ -27,6 +29,11 @@ public:
     uint8_t     GetValue            ( uint8_t c, uint8_t r ) const; // 255 without mask
     void        SetValue            ( uint8_t c, uint8_t r, uint8_t v );
     void        Clear               ( uint8_t v );
+
+    // File record: uint8 size, then size x size bytes. Load is false (map empty) when the bytes
+    // are not all there; Save writes a mask full of 255 as size 0 and empties it
+    bool        Load                ( File &f );
+    void        Save                ( File &f );
 
     // Bilinear sample at fractions u along c and v along r (taken into 0..1), as texels: scaled
     // by the size, not the size - 1. 0..1; 1.0 without mask.

@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Terrain/TerrainMaskTables.h"
+#include "EngineCore/LowLevel/Core/File.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -48,6 +49,36 @@ void TerrainMaskTables::ShiftOutChunk( ChunkList &a, MaskTable &o, uint32_t iChu
     {
         const uint32_t iKey = *o.GetKeyAt(k);
         if (iKey > iChunk) ReKey(o, iKey, iKey - 1);
+    }
+}
+
+bool TerrainMaskTables::LoadAffectedChunks( File &f, ChunkList &a, MaskTable &o, bool bMasks, uint32_t nChunks, uint32_t &iDropped )
+{
+    uint16_t n = 0;
+    f >> n;
+    if (f.HasReadError() || uint32_t(n) * (bMasks ? 3u : 2u) > f.GetReadBytesLeft()) return false;
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        uint16_t iChunk = 0;
+        TerrainMaskMap oMask;
+        f >> iChunk;
+        if (f.HasReadError() || (bMasks && !oMask.Load(f))) return false;
+        if (iChunk >= nChunks) { ++iDropped; continue; }
+        if (!AddAffectedChunk(a, o, iChunk)) return false;
+        if (!o.Get(iChunk)->Copy(oMask)) return false;
+    }
+    return true;
+}
+
+void TerrainMaskTables::SaveAffectedChunks( File &f, const ChunkList &a, MaskTable &o )
+{
+    f << uint16_t(a.GetCount());
+    for (uint32_t iChunk : a)
+    {
+        f << uint16_t(iChunk);
+        TerrainMaskMap *p = o.Get(iChunk);
+        if (p) p->Save(f);
+        else f << uint8_t(0);
     }
 }
 

@@ -13,6 +13,8 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
+
 struct TerrainMaskTables
 {
     typedef Array<uint32_t, kMemTerrain>                    ChunkList;
@@ -26,6 +28,11 @@ struct TerrainMaskTables
     // Chunk iChunk left the terrain: it leaves the list and the masks, later chunks move down one
     static void ShiftOutChunk       ( ChunkList &a, MaskTable &o, uint32_t iChunk );
     static void ShiftOutChunk       ( ChunkList &a, uint32_t iChunk );
+    // File records: uint16 count, then per chunk a uint16 index and, with bMasks, its mask record.
+    // Load is false when the record is cut short; indexes not below nChunks are counted in
+    // iDropped and left out.
+    static bool LoadAffectedChunks  ( File &f, ChunkList &a, MaskTable &o, bool bMasks, uint32_t nChunks, uint32_t &iDropped );
+    static void SaveAffectedChunks  ( File &f, const ChunkList &a, MaskTable &o );
     // A keyed entry moves to another key (absent target); false when the target cannot be stored
     template<class Table> static bool ReKey( Table &o, uint32_t iFrom, uint32_t iTo );
 };

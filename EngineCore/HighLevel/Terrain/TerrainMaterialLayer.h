@@ -17,6 +17,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
 class GFXTexture;
 
 class TerrainMaterialLayer
@@ -31,6 +32,11 @@ public:
                 TerrainMaterialLayer    ( const TerrainMaterialLayer & ) = delete;
     TerrainMaterialLayer &operator=     ( const TerrainMaterialLayer & ) = delete;
     bool        Copy                    ( const TerrainMaterialLayer &o );  // all but the type and texture slots
+
+    // File record of a terrain of version v. Load is false when the record is cut short or memory
+    // runs out; affected chunks not below nChunks are counted in iDropped and left out.
+    bool        Load                    ( File &f, uint8_t v, uint32_t nChunks, uint32_t &iDropped );
+    void        Save                    ( File &f );                // masks full of 255 emptied
 
     uint8_t     iType               = 0;                            // stored and saved, never copied
     uint8_t     iFlags              = 0;

@@ -14,6 +14,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
 class GFXTexture;
 
 class TerrainRoadLayer
@@ -27,6 +28,11 @@ public:
                 TerrainRoadLayer    ( const TerrainRoadLayer & )    = delete;
     TerrainRoadLayer &operator=     ( const TerrainRoadLayer & )    = delete;
     bool        Copy                ( const TerrainRoadLayer &o );  // not the type nor the slots; curves replaced, chunks appended
+
+    // File record (no version gates). Load is false when the record is cut short or memory runs
+    // out; chunks not below nChunks are counted in iDropped and left out.
+    bool        Load                ( File &f, uint32_t nChunks, uint32_t &iDropped );
+    void        Save                ( File &f ) const;
 
     uint8_t     iType               = 0;
     uint8_t     iFlags              = 0;

@@ -18,6 +18,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class File;
 class GFXTexture;
 class ObjectModel;
 
@@ -37,6 +38,11 @@ public:
     bool        Copy                    ( const TerrainVegetationLayer &o );   // not the filtering mode nor the anchor maximum
     void        SetGrassTexture         ( GFXTexture *p );          // old released, new referenced
     void        SetMeshModel            ( ObjectModel *p );
+
+    // File record of a terrain of version v. Load is false when the record is cut short or memory
+    // runs out; a texture or model that cannot be found stays null; affected chunks not below nChunks are counted in iDropped and left out.
+    bool        Load                    ( File &f, uint8_t v, uint32_t nChunks, uint32_t &iDropped );
+    void        Save                    ( File &f );                // masks full of 255 emptied
 
     uint8_t     iType                   = kTypeGrass;
     uint8_t     iFlags                  = 0;

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -17,6 +18,7 @@
 #include "support/MeshFixtures.h"
 #include "support/ResourceSandbox.h"
 #include "support/SceneFileWriter.h"
+#include "support/TerrainChunkFixture.h"
 #include "support/TextureBackend.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +380,56 @@ TEST_F(SceneFileTest, ActiveCameraTerrainAndTags)
     Put("Scenes/Level.scn", SceneFileWriter::File(42, v));
     ASSERT_TRUE(p->Reload());
     EXPECT_EQ(p->GetTerrain(), nullptr);
+}
+
+// The terrain block is read and written by the terrain: a 2 x 2 grid with a road survives a scene
+// load, save and reload, and the saved block is the terrain's own bytes
+TEST_F(SceneFileTest, TerrainBlockLoadsAndSavesThroughTheScene)
+{
+    auto TerrainBytes = []( Terrain &t )
+    {
+        File f;
+        f.OpenForSave("", true);
+        t.Save(f);
+        std::string s(reinterpret_cast<const char *>(f.GetStream().GetData()), f.GetLength());
+        f.Discard();
+        return s;
+    };
+    std::string sBlock;
+    {
+        Terrain t;
+        ASSERT_TRUE(AddTestGrid(t, 2, 2, 16.0f, 5, []( uint32_t i, uint8_t c, uint8_t r ) { return float(i) + 0.25f * c + 0.5f * r; }));
+        uint32_t iRoad = 0, iCurve = 0;
+        ASSERT_TRUE(t.AddRoadLayer(iRoad) && t.AddRoadLayerCurveAt(iRoad, iCurve));
+        ASSERT_TRUE(t.AddRoadLayerCurvePointAt(iRoad, iCurve, Vector3(1, 2, 3)));
+        t.SetCollider(true);
+        const std::string sFirst = TerrainBytes(t);                 // borders unified and heights rounded in memory
+        sBlock = TerrainBytes(t);
+        EXPECT_NE(sFirst, sBlock);
+        EXPECT_EQ(sFirst.size(), sBlock.size());
+    }
+    SceneFileWriter::Values v;
+    v.bTerrain = true;
+    v.sTerrainBlock = sBlock;
+    Put("Scenes/Level.scn", SceneFileWriter::File(42, v));
+    Scene *p = NewScene("Level");
+    ASSERT_TRUE(p->Load());
+    Terrain *t = p->GetTerrain();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetChunkCount(), 4u);
+    EXPECT_EQ(t->GetRoadLayerCount(), 1u);
+    EXPECT_TRUE(t->IsCollider());
+    EXPECT_GT(t->GetChunkTree()->GetNodeCount(), 4u);
+    float h = 0.0f;
+    ASSERT_TRUE(t->GetHeight(16.0f + 4.0f, 16.0f + 8.0f, h));
+    EXPECT_EQ(TerrainBytes(*t), sBlock);
+
+    ASSERT_TRUE(p->Save());
+    ASSERT_TRUE(p->Reload());
+    ASSERT_NE(p->GetTerrain(), nullptr);
+    EXPECT_EQ(TerrainBytes(*p->GetTerrain()), sBlock);
+    const std::string sFile = pBox->Tree().Read("Scenes/Level.scn");
+    EXPECT_NE(sFile.find(sBlock), std::string::npos);
 }
 
 TEST_F(SceneFileTest, DamagedFilesFailCleanly)

@@ -1,0 +1,266 @@
+// The terrain block of the scene file: chunks with their relief, the geometry modifier, material,
+// vegetation and road layer sections, the chunk tree and the flags, with the gates of every older
+// version. Outside input: each count is checked against the bytes left in its section before
+// anything is reserved, and a record that cannot be read whole ends its list with one warning.
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+constexpr uint8_t  kFileVersion         = 39;
+constexpr int      kLogCategory         = 3;
+constexpr uint8_t  kDefaultChunkSize    = 32;
+constexpr uint8_t  kMaxChunkSize        = 253;                      // node meshes index 16 bits
+constexpr uint32_t kMinChunkRecordBytes = 4 + 12 + 24 + 7 + 4 + 4 + 4;  // light map name not counted
+
+void WarnDropped( const char *pWhat, uint32_t n )
+{
+    if (n) Log::WarningF(kLogCategory, "Terrain file: %u %s name no chunk and were dropped", n, pWhat);
+}
+
+} // namespace
+
+bool Terrain::Load( File &f )
+{
+    RemoveAllChunks();
+    RemoveAllMaterialLayers();
+    RemoveAllVegetationLayers();
+    RemoveAllRoadLayers();
+    RemoveAllGeometryModifiers();
+    aModifierSection.RemoveAll();
+    oChunkTree.DestroyNodes();
+
+    uint8_t v = 0;
+    f >> v;
+    LoadChunks(f, v);
+
+    // Geometry modifiers: kept as bytes (reading them would load the height maps they name)
+    if (f.TryBeginReadSection())
+    {
+        const uint32_t n = f.GetReadBytesLeft();
+        if (n && aModifierSection.AddEmpty(n, false) != Array<uint8_t, kMemTerrain>::kInvalidIndex)
+            f.ReadBuffer(aModifierSection.GetData(), 1, n);
+        f.EndReadSection();
+    }
+    LoadMaterialLayers(f, v);
+    LoadVegetationLayers(f, v);
+    CheckVegetationKeys();
+    if (v > 31) LoadRoadLayers(f);
+    ComputeBoundingBox();
+
+    if (v < 12) oChunkTree.Build(this);
+    else if (f.TryBeginReadSection())
+    {
+        // A broken tree is dropped (with its warning) and built from the chunks
+        if (!oChunkTree.Load(f, v, this)) oChunkTree.Build(this);
+        f.EndReadSection();
+    }
+    if (v > 16) f >> iFlags;
+    if (f.HasReadError()) iFlags = 0;
+    if (v < 22) iFlags |= kFlagDynamicLightingReceiver;
+    if (v < 39) SetFlag(kFlagPerPixelDynamicLighting, Has(kFlagDynamicLightingReceiver));
+
+    Log::MessageF(kLogCategory, "Terrain loaded (%d chunks, %d nodes, %d levels)",
+                  int(aChunks.GetCount()), int(oChunkTree.GetNodeCount()), int(oChunkTree.GetLevelCount()));
+    return true;
+}
+
+void Terrain::LoadChunks( File &f, uint8_t v )
+{
+    if (!f.TryBeginReadSection())
+    {
+        Log::Warning(kLogCategory, "Terrain file: the chunk section is missing or cut short");
+        return;
+    }
+    uint16_t nChunks = 0;
+    if (v > 10) f >> oBoundingBox.min >> oBoundingBox.max;
+    f >> nChunks;
+    if (v > 10) f >> iChunkCountInX >> iChunkCountInZ;
+    if (v > 30) f >> iChunkSize;
+    if (v > 33) f >> iChunkAlbedoMapSize;
+    if (v > 37) f >> iChunkNormalMapSize >> iChunkLightMapSize;
+    if (iChunkSize == 0 || iChunkSize > kMaxChunkSize)
+    {
+        Log::WarningF(kLogCategory, "Terrain file: chunk size %u is not usable, 32 is taken", unsigned(iChunkSize));
+        iChunkSize = kDefaultChunkSize;
+    }
+    const uint32_t iMinBytes = kMinChunkRecordBytes + (v > 17 ? 4 : 0);
+    if (f.HasReadError() || uint64_t(nChunks) * iMinBytes > f.GetReadBytesLeft())
+    {
+        Log::WarningF(kLogCategory, "Terrain file: %u chunks do not fit in the chunk section", unsigned(nChunks));
+        nChunks = 0;
+    }
+    aChunks.Reserve(nChunks);
+    for (uint32_t k = 0; k < nChunks; ++k)
+    {
+        uint32_t i = 0;
+        if (!AddChunk(i))
+        {
+            Log::WarningF(kLogCategory, "Terrain file: chunk %u cannot be added, the chunks that follow are skipped", k);
+            break;
+        }
+        if (!aChunks[i].Load(f, v))
+        {
+            RemoveChunkAt(i);
+            Log::WarningF(kLogCategory, "Terrain file: chunk %u is corrupted, it and the chunks that follow are skipped", k);
+            break;
+        }
+    }
+    if (v < 11) ComputeBoundingBox();
+    f.ClearReadError();
+    f.EndReadSection();
+}
+
+void Terrain::LoadMaterialLayers( File &f, uint8_t v )
+{
+    if (!f.TryBeginReadSection()) return;
+    if (v > 25) f >> oMaterialEmissive;
+    if (v > 3) f >> oMaterialAmbient >> oMaterialDiffuse >> oMaterialSpecular;
+    uint16_t n = 0;
+    f >> n;
+    // A record takes at least 28 bytes (type, flags, two names, UV offset and scale, chunk count)
+    if (f.HasReadError() || uint32_t(n) * 28 > f.GetReadBytesLeft())
+    {
+        if (n) Log::WarningF(kLogCategory, "Terrain file: %u material layers do not fit in their section", unsigned(n));
+        n = 0;
+    }
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        uint32_t i = 0, iDropped = 0;
+        if (!AppendRecord(aMaterialLayers, i)) break;
+        if (!aMaterialLayers[i].Load(f, v, aChunks.GetCount(), iDropped))
+        {
+            aMaterialLayers.RemoveLast();
+            Log::WarningF(kLogCategory, "Terrain file: material layer %u is corrupted, it and the layers that follow are skipped", k);
+            break;
+        }
+        WarnDropped("material layer chunks", iDropped);
+        for (uint32_t iChunk : aMaterialLayers[i].aAffectedChunks)
+            if (!aChunks[iChunk].oMaterialInfos.Contains(i)) aChunks[iChunk].oMaterialInfos.AddEmpty(i);
+    }
+    f.ClearReadError();
+    f.EndReadSection();
+}
+
+void Terrain::LoadVegetationLayers( File &f, uint8_t v )
+{
+    if (!f.TryBeginReadSection()) return;
+    uint16_t n = 0;
+    f >> n;
+    // A record takes at least 28 bytes (type, flags, colour, size, three floats, chunk count)
+    if (f.HasReadError() || uint32_t(n) * 28 > f.GetReadBytesLeft())
+    {
+        if (n) Log::WarningF(kLogCategory, "Terrain file: %u vegetation layers do not fit in their section", unsigned(n));
+        n = 0;
+    }
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        uint32_t i = 0, iDropped = 0;
+        if (!AppendRecord(aVegetationLayers, i)) break;
+        if (!aVegetationLayers[i].Load(f, v, aChunks.GetCount(), iDropped))
+        {
+            aVegetationLayers.RemoveLast();
+            Log::WarningF(kLogCategory, "Terrain file: vegetation layer %u is corrupted, it and the layers that follow are skipped", k);
+            break;
+        }
+        WarnDropped("vegetation layer chunks", iDropped);
+        for (uint32_t iChunk : aVegetationLayers[i].aAffectedChunks)
+            if (!aChunks[iChunk].oVegetationInfos.Contains(i)) aChunks[iChunk].oVegetationInfos.AddEmpty(i);
+    }
+    f.ClearReadError();
+    f.EndReadSection();
+}
+
+void Terrain::CheckVegetationKeys( )
+{
+    for (uint32_t c = 0; c < aChunks.GetCount(); ++c)
+    {
+        auto &o = aChunks[c].oVegetationInfos;
+        for (uint32_t k = o.GetCount(); k-- > 0; )
+        {
+            const uint32_t iKey = *o.GetKeyAt(k);
+            if (iKey < aVegetationLayers.GetCount() && aVegetationLayers[iKey].aAffectedChunks.Contains(c)) continue;
+            Log::WarningF(kLogCategory, "Terrain file: chunk %u holds anchors of vegetation layer %u, which does not affect it; dropped", c, iKey);
+            o.Remove(iKey);
+        }
+    }
+}
+
+void Terrain::LoadRoadLayers( File &f )
+{
+    if (!f.TryBeginReadSection()) return;
+    uint16_t n = 0;
+    f >> n;
+    // A record takes at least 34 bytes (three names, type, flags, four values, two counts)
+    if (f.HasReadError() || uint32_t(n) * 34 > f.GetReadBytesLeft())
+    {
+        if (n) Log::WarningF(kLogCategory, "Terrain file: %u road layers do not fit in their section", unsigned(n));
+        n = 0;
+    }
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        uint32_t i = 0, iDropped = 0;
+        if (!AppendRecord(aRoadLayers, i)) break;
+        if (!aRoadLayers[i].Load(f, aChunks.GetCount(), iDropped))
+        {
+            aRoadLayers.RemoveLast();
+            Log::WarningF(kLogCategory, "Terrain file: road layer %u is corrupted, it and the layers that follow are skipped", k);
+            break;
+        }
+        WarnDropped("road layer chunks", iDropped);
+    }
+    f.ClearReadError();
+    f.EndReadSection();
+}
+
+bool Terrain::Save( File &f )
+{
+    ComputeBoundingBox();
+    for (uint32_t i = 0; i < aChunks.GetCount(); ++i) UnifyChunkBorders(i);
+
+    f << kFileVersion;
+    f.BeginWriteSection();
+    f << oBoundingBox.min << oBoundingBox.max << uint16_t(aChunks.GetCount()) << iChunkCountInX << iChunkCountInZ << iChunkSize
+      << iChunkAlbedoMapSize << iChunkNormalMapSize << iChunkLightMapSize;
+    for (Chunk &o : aChunks)
+    {
+        o.oGeometryMap.SetComputeNormalsAtLoadingTime(Has(kFlagComputeNormalsAtLoading));
+        o.Save(f);
+    }
+    f.EndWriteSection();
+
+    f.BeginWriteSection();
+    if (!aGeometryModifiers.IsEmpty() || aModifierSection.IsEmpty())
+    {
+        f << uint16_t(aGeometryModifiers.GetCount());
+        for (GeometryModifier &o : aGeometryModifiers) o.Save(f);
+    }
+    else f.WriteBuffer(aModifierSection.GetData(), 1, aModifierSection.GetCount());
+    f.EndWriteSection();
+
+    f.BeginWriteSection();
+    f << oMaterialEmissive << oMaterialAmbient << oMaterialDiffuse << oMaterialSpecular << uint16_t(aMaterialLayers.GetCount());
+    for (TerrainMaterialLayer &o : aMaterialLayers) o.Save(f);
+    f.EndWriteSection();
+
+    f.BeginWriteSection();
+    f << uint16_t(aVegetationLayers.GetCount());
+    for (TerrainVegetationLayer &o : aVegetationLayers) o.Save(f);
+    f.EndWriteSection();
+
+    f.BeginWriteSection();
+    f << uint16_t(aRoadLayers.GetCount());
+    for (const TerrainRoadLayer &o : aRoadLayers) o.Save(f);
+    f.EndWriteSection();
+
+    f.BeginWriteSection();
+    const bool bTree = oChunkTree.Save(f);
+    f.EndWriteSection();
+    f << iFlags;
+    return bTree;
+}
+
+}} // namespace Corvane::EngineCore
