@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace Corvane { namespace EngineCore {
 
@@ -162,6 +163,223 @@ bool ReadPlayerEnvironment( const XMLNode *pEnvironment, Game *pGame )
         pPlayer->SetEnvironmentVariableStatus(sName, GamePlayer::kVariableInStep);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// URLs and HTTP responses
+
+namespace {
+
+bool IsHostCharacter( char c )
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+}
+
+bool IsBlank( char c ) { return c == ' ' || c == '\t'; }
+
+// One line of a response head: [p, pEnd) without its line end
+struct HeaderLine
+{
+    const char *p;
+    const char *pEnd;
+};
+
+// Calls f for every field line (the status line is skipped) until f returns false
+template<class F> void ForEachHeaderLine( const String &sHeaders, F f )
+{
+    const char *p = sHeaders.GetBuffer();
+    const uint32_t n = sHeaders.GetLength();
+    if (p == nullptr || n == 0) return;
+    const char *pEnd = p + n;
+    const char *pLine = static_cast<const char *>(std::memchr(p, '\n', n));
+    while (pLine && ++pLine < pEnd)
+    {
+        const char *pNext = static_cast<const char *>(std::memchr(pLine, '\n', size_t(pEnd - pLine)));
+        const char *pLineEnd = pNext ? pNext : pEnd;
+        if (pLineEnd > pLine && pLineEnd[-1] == '\r') --pLineEnd;
+        if (!f(HeaderLine{ pLine, pLineEnd })) return;
+        pLine = pNext;
+    }
+}
+
+// The value of a line named pName (length n), or false when the line has another name
+bool ReadNamedValue( const HeaderLine &l, const char *pName, size_t n, const char *&pValue, const char *&pValueEnd )
+{
+    if (size_t(l.pEnd - l.p) <= n || strncasecmp(l.p, pName, n) != 0) return false;
+    const char *p = l.p + n;
+    while (p < l.pEnd && IsBlank(*p)) ++p;
+    if (p == l.pEnd || *p != ':') return false;
+    ++p;
+    const char *pStop = p;
+    while (pStop < l.pEnd && *pStop != ';' && *pStop != '\r') ++pStop;
+    while (p < pStop && (IsBlank(*p) || *p == '"')) ++p;
+    while (pStop > p && (IsBlank(pStop[-1]) || pStop[-1] == '"')) --pStop;
+    pValue = p;
+    pValueEnd = pStop;
+    return true;
+}
+
+bool FindValue( const String &sHeaders, const char *pName, const char *&pValue, const char *&pValueEnd )
+{
+    const size_t n = std::strlen(pName);
+    bool bFound = false;
+    ForEachHeaderLine(sHeaders, [&]( const HeaderLine &l )
+    {
+        bFound = ReadNamedValue(l, pName, n, pValue, pValueEnd);
+        return !bFound;
+    });
+    return bFound;
+}
+
+bool ContainsNoCase( const char *p, const char *pEnd, const char *pWhat )
+{
+    const size_t n = std::strlen(pWhat);
+    for (; size_t(pEnd - p) >= n; ++p) if (strncasecmp(p, pWhat, n) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+// Host from after "://" to the first "/", a decimal port after a ":" in it. The target is valid
+// only when the host is a plain name or dotted address and the port a number 1 to 65535: the host
+// goes into the request text and the name look-up as it stands.
+bool ParseURL( const String &sURL, String &sHost, int32_t &iPort, bool &bSecure, bool *pTargetValid )
+{
+    const char *p = sURL.GetSafeBuffer();
+    const uint32_t n = sURL.GetLength();
+    bSecure = n >= 5 && strncasecmp(p, "https", 5) == 0;
+    const int iScheme = sURL.FindFirst("://", 0, n, true, false);
+    const uint32_t iHostStart = iScheme >= 0 ? uint32_t(iScheme) + 3 : 0;
+    const char *pSlash = iHostStart < n ? static_cast<const char *>(std::memchr(p + iHostStart, '/', n - iHostStart)) : nullptr;
+    const uint32_t iHostEnd = pSlash ? uint32_t(pSlash - p) : n;
+    const char *pColon = iHostEnd > iHostStart ? static_cast<const char *>(std::memchr(p + iHostStart, ':', iHostEnd - iHostStart)) : nullptr;
+    const uint32_t iNameEnd = pColon ? uint32_t(pColon - p) : iHostEnd;
+    sHost.Empty();
+    sHost.AddData(iNameEnd - iHostStart, p + iHostStart);
+    bool bValid = iNameEnd > iHostStart;
+    for (uint32_t i = iHostStart; i < iNameEnd && bValid; ++i) bValid = IsHostCharacter(p[i]);
+    iPort = bSecure ? 443 : 80;
+    if (pColon)
+    {
+        // Digits only, at most five of them, 1 to 65535; anything else leaves no usable port
+        int64_t iValue = 0;
+        uint32_t iDigits = 0;
+        for (uint32_t i = iNameEnd + 1; i < iHostEnd; ++i, ++iDigits)
+        {
+            if (p[i] < '0' || p[i] > '9' || iDigits >= 5) { iValue = -1; break; }
+            iValue = iValue * 10 + (p[i] - '0');
+        }
+        if (iDigits == 0 || iValue < 1 || iValue > 0xFFFF) { bValid = false; iPort = 0; }
+        else iPort = int32_t(iValue);
+    }
+    if (pTargetValid) *pTargetValid = bValid;
+    return pSlash == nullptr;
+}
+
+// The head ends at the first blank line, CR LF CR LF or LF LF, whichever comes first: a head of
+// LF-only lines followed by a body holding CR LF CR LF must not swallow the body.
+bool SplitHTTPResponse( String &sHeaders, const uint8_t *pReceived, uint32_t iSize, Buffer &oBody, uint32_t iSearchFrom )
+{
+    if (pReceived == nullptr || iSize < 2) return false;
+    uint32_t iEnd = 0;
+    for (uint32_t i = iSearchFrom < iSize ? iSearchFrom : iSize; i + 1 < iSize; )
+    {
+        const uint8_t *pLF = static_cast<const uint8_t *>(std::memchr(pReceived + i, '\n', iSize - i - 1));
+        if (pLF == nullptr) break;
+        const uint32_t k = uint32_t(pLF - pReceived);
+        if (pReceived[k + 1] == '\n') { iEnd = k + 2; break; }
+        if (k > 0 && pReceived[k - 1] == '\r' && pReceived[k + 1] == '\r' && k + 2 < iSize && pReceived[k + 2] == '\n') { iEnd = k + 3; break; }
+        i = k + 1;
+    }
+    if (iEnd == 0) return false;
+    if (sHeaders.GetLength() != iEnd)
+    {
+        sHeaders.Empty();
+        sHeaders.AddData(iEnd, reinterpret_cast<const char *>(pReceived));
+    }
+    oBody.Empty(false);
+    return oBody.AddData(iSize - iEnd, pReceived + iEnd);
+}
+
+int32_t GetHTTPStatusCode( const String &sHeaders )
+{
+    const char *p = sHeaders.GetSafeBuffer();
+    if (sHeaders.GetLength() < 12 || std::strncmp(p, "HTTP/1.", 7) != 0 || p[7] < '0' || p[7] > '9' || p[8] != ' ') return -1;
+    for (int i = 9; i < 12; ++i) if (p[i] < '0' || p[i] > '9') return -1;
+    // The code ends the line or is followed by a blank and its reason
+    if (sHeaders.GetLength() > 12 && p[12] != ' ' && p[12] != '\r' && p[12] != '\n') return -1;
+    return (p[9] - '0') * 100 + (p[10] - '0') * 10 + (p[11] - '0');
+}
+
+bool FindHTTPHeaderValue( const String &sHeaders, const char *pName, String &sValue )
+{
+    const char *pValue = nullptr, *pValueEnd = nullptr;
+    if (pName == nullptr || !FindValue(sHeaders, pName, pValue, pValueEnd)) return false;
+    sValue.Empty();
+    sValue.AddData(uint32_t(pValueEnd - pValue), pValue);
+    return true;
+}
+
+bool GetHTTPHeaderField( uint32_t iKind, const String &sHeaders, void *pOut )
+{
+    if (pOut == nullptr || sHeaders.IsEmpty()) return false;
+    const char *pValue = nullptr, *pValueEnd = nullptr;
+    switch (iKind)
+    {
+    case kHTTPStatusOK:
+    {
+        // The code of the status line alone decides: a field that mentions "200 OK" does not
+        const int32_t iCode = GetHTTPStatusCode(sHeaders);
+        *static_cast<bool *>(pOut) = iCode == 200 || iCode == 204 || iCode == 206 || iCode == 301 || iCode == 302 || iCode == 307;
+        return true;
+    }
+    case kHTTPCookies:
+    {
+        String &sOut = *static_cast<String *>(pOut);
+        ForEachHeaderLine(sHeaders, [&]( const HeaderLine &l )
+        {
+            if (ReadNamedValue(l, "Set-Cookie", 10, pValue, pValueEnd) && pValueEnd > pValue)
+            {
+                sOut.AddData(uint32_t(pValueEnd - pValue), pValue);
+                sOut.AddData(2, "; ");
+            }
+            return true;
+        });
+        return !sOut.IsEmpty();
+    }
+    case kHTTPContentLength:
+    {
+        if (!FindValue(sHeaders, "Content-Length", pValue, pValueEnd) || pValue == pValueEnd) return false;
+        uint64_t iValue = 0;
+        for (const char *p = pValue; p < pValueEnd; ++p)
+        {
+            if (*p < '0' || *p > '9') return false;
+            iValue = iValue * 10 + uint64_t(*p - '0');
+            if (iValue > 0xFFFFFFFFull) return false;
+        }
+        *static_cast<uint32_t *>(pOut) = uint32_t(iValue);
+        return true;
+    }
+    case kHTTPLastModified:
+        return FindHTTPHeaderValue(sHeaders, "Last-Modified", *static_cast<String *>(pOut));
+    case kHTTPETag:
+        return FindHTTPHeaderValue(sHeaders, "ETag", *static_cast<String *>(pOut));
+    case kHTTPChunked:
+    {
+        // Any coding list that names chunked: nothing here de-chunks a body
+        bool bChunked = false;
+        ForEachHeaderLine(sHeaders, [&]( const HeaderLine &l )
+        {
+            if (ReadNamedValue(l, "Transfer-Encoding", 17, pValue, pValueEnd))
+                bChunked = ContainsNoCase(pValue, l.pEnd, "chunked");
+            return !bChunked;
+        });
+        *static_cast<bool *>(pOut) = bChunked;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 }} // namespace Corvane::EngineCore

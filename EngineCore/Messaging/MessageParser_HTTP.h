@@ -1,8 +1,11 @@
 #pragma once
 // Readers of the player environment elements that documents from the host or the network carry:
-// a "VE" element applied to a player of a game, and one "V" variable element.
+// a "VE" element applied to a player of a game, and one "V" variable element. Readers of URLs and
+// HTTP responses for the HTTP requests.
 
 #include "EngineCore/LowLevel/Core/String.h"
+
+#include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
@@ -30,5 +33,35 @@ bool        WritePlayerEnvironment  ( const String &sName, Buffer *pOut, const G
 bool        WritePlayerEnvironmentMatching( const String &sName, Buffer *pOut, const GamePlayer *pPlayer, const String &sPattern );
 // One "V" element (a table's items as unnamed nested elements)
 bool        WriteEnvironmentVariable( const AIVariable &v, const String &sName, Buffer &oOut );
+
+// URLs and HTTP responses. Responses come from the network: every reader is bounded by the text
+// it is given and never trusts a length, a status or a field without checking it.
+enum HTTPHeaderField : uint32_t                             // kinds of GetHTTPHeaderField, with their output
+{
+    kHTTPStatusOK           = 1,                            // bool: the status line's code is accepted
+    kHTTPCookies            = 2,                            // String, appended: every Set-Cookie value + "; "
+    kHTTPContentLength      = 4,                            // uint32_t: decimal digits only, up to 0xFFFFFFFF
+    kHTTPLastModified       = 16,                           // String
+    kHTTPETag               = 32,                           // String
+    kHTTPChunked            = 64,                           // bool: Transfer-Encoding names chunked
+};
+static constexpr uint32_t kHTTPMaxHeaderSize = 65536;       // a response head must end within this
+
+// Host, port and secure flag of a URL; true when it has no path. pTargetValid (optional) tells
+// whether the host holds only letters, digits, "-", "." and "_" and the port is a number 1 to 65535.
+bool        ParseURL                ( const String &sURL, String &sHost, int32_t &iPort, bool &bSecure, bool *pTargetValid = nullptr );
+// The head of a response (through its blank line, CR LF or LF only, whichever ends first) into
+// sHeaders and the rest into oBody; false with both unchanged when the blank line has not come.
+// The search starts at iSearchFrom (bytes already searched, less the 3 a line end can straddle).
+bool        SplitHTTPResponse       ( String &sHeaders, const uint8_t *pReceived, uint32_t iSize, Buffer &oBody, uint32_t iSearchFrom = 0 );
+// One field of a response head; pOut's type is the kind's (see HTTPHeaderField). False for an
+// unknown kind, an empty head, a null output or an absent or malformed field.
+bool        GetHTTPHeaderField      ( uint32_t iKind, const String &sHeaders, void *pOut );
+// The value of the first line named sName (any letter case) after its ":", up to CR, LF or ";",
+// trimmed of blanks, double quotes and ";"; false when no line has the name. The status line is
+// not a field.
+bool        FindHTTPHeaderValue     ( const String &sHeaders, const char *pName, String &sValue );
+// The three-digit code of a status line "HTTP/1.x NNN"; -1 when the head does not start with one.
+int32_t     GetHTTPStatusCode       ( const String &sHeaders );
 
 }} // namespace Corvane::EngineCore

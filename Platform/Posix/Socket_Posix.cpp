@@ -73,6 +73,14 @@ ssize_t Socket_Posix::ReceiveNow( int iSocket, void *p, size_t n )
     return iResult;
 }
 
+ssize_t Socket_Posix::PeekNow( int iSocket, void *p, size_t n )
+{
+    ssize_t iResult;
+    do iResult = ::recv(iSocket, p, n, MSG_DONTWAIT | MSG_PEEK);
+    while (iResult < 0 && errno == EINTR);
+    return iResult;
+}
+
 int Socket_Posix::GetPendingByteCount( int iSocket )
 {
     int iCount = 0;

@@ -24,6 +24,7 @@ public:
     static ssize_t      Send                    ( int iSocket, const void *p, size_t n ); // MSG_NOSIGNAL; -1 on failure
     static ssize_t      Receive                 ( int iSocket, void *p, size_t n );       // 0 when the peer closed; -1 on failure
     static ssize_t      ReceiveNow              ( int iSocket, void *p, size_t n );       // never waits: -1 and would-block when nothing came
+    static ssize_t      PeekNow                 ( int iSocket, void *p, size_t n );       // ReceiveNow leaving the bytes queued: 0 closed, -1 would-block or failed
     static int          GetPendingByteCount     ( int iSocket );    // FIONREAD; -1 on failure
     static int          WaitReadable            ( int iSocket, uint32_t iMilliseconds ); // 1 readable or closed, 0 time-out, -1 failure
     static bool         CreatePair              ( int aSockets[2] );// a connected local stream pair (tests, fuzzing)

@@ -10,6 +10,7 @@ int64_t Timer::iProcessorFrequency          = 0;
 bool    Timer::bProcessorCalibrated         = false;
 bool    Timer::bProcessorHRTimerAvailable   = false;
 std::atomic<int64_t> Timer::iPinnedClock { 0 };
+std::atomic<Timer::ClockFunction> Timer::pClock { nullptr };
 
 Timer::Timer( )
 {
@@ -30,7 +31,9 @@ void Timer::Calibrate( )
 int64_t Timer::ReadClock( )
 {
     const int64_t iPinned = iPinnedClock.load(std::memory_order_relaxed);
-    return iPinned != 0 ? iPinned : int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (iPinned != 0) return iPinned;
+    const ClockFunction p = pClock.load(std::memory_order_relaxed);
+    return p ? p() : int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 void Timer::PinClock( bool bPin )

@@ -2,6 +2,7 @@
 
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Messaging/MessageParser_HTTP.h"
 #include "EngineCore/Network/Http/Socks4Exchange.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "Platform/Posix/Socket_Posix.h"
@@ -11,8 +12,11 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cinttypes>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace Corvane { namespace ClientCore {
@@ -20,6 +24,7 @@ namespace Corvane { namespace ClientCore {
 using namespace EngineCore;
 
 static constexpr int kNetworkCategory = 116;
+static constexpr int kTransferCategory = 102;
 static constexpr size_t kTLSReadAhead = 256 * 1024;          // bytes OpenSSL reads from the socket at once
 
 // ---------------------------------------------------------------------------------------------
@@ -130,6 +135,577 @@ static X509_STORE *GetTrustStore( const String &sTrustFile )
     sStoreTrustFile = sTrustFile;
     X509_STORE_up_ref(pStore);
     return pStore;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Request texts. URLs, cookies, referers and file names come from scripts and servers: nothing
+// they hold may end a header line or the request line early.
+
+namespace {
+
+const char kClientName[] = "User-Agent: Fenlux WebPlayer\r\n";
+const char kBoundary[] = "BraskFile";
+
+// No CR, LF or NUL anywhere in the text
+bool IsSingleLine( const String &s )
+{
+    const char *p = s.GetBuffer();
+    const uint32_t n = s.GetLength();
+    return n == 0 || (std::memchr(p, '\r', n) == nullptr && std::memchr(p, '\n', n) == nullptr && std::memchr(p, 0, n) == nullptr);
+}
+
+bool IsTokenCharacter( uint8_t c )
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+// The caller's header block (each line ended by LF): every line a token name, ":" and a value
+// without NUL or inner CR (a CR just before the LF ends the line). bReferer tells whether it
+// names its own referer.
+bool IsCallerHeaderBlock( const uint8_t *p, uint32_t n, bool &bReferer )
+{
+    bReferer = false;
+    uint32_t i = 0;
+    while (i < n)
+    {
+        const uint8_t *pLF = static_cast<const uint8_t *>(std::memchr(p + i, '\n', n - i));
+        const uint32_t iEnd = pLF ? uint32_t(pLF - p) : n;
+        uint32_t iLineEnd = iEnd;
+        if (iLineEnd > i && p[iLineEnd - 1] == '\r') --iLineEnd;
+        uint32_t k = i;
+        while (k < iLineEnd && IsTokenCharacter(p[k])) ++k;
+        if (k == i || k == iLineEnd || p[k] != ':') return false;
+        if (k - i == 7 && strncasecmp(reinterpret_cast<const char *>(p + i), "Referer", 7) == 0) bReferer = true;
+        for (uint32_t j = k + 1; j < iLineEnd; ++j) if (p[j] == 0 || p[j] == '\r') return false;
+        i = iEnd + 1;
+    }
+    return true;
+}
+
+struct TextSink
+{
+    Buffer &o;
+    bool    bOk = true;
+    void Add( const void *p, uint32_t n ) { if (n) bOk = o.AddData(n, p) && bOk; }
+    void Add( const char *p ) { Add(p, uint32_t(std::strlen(p))); }
+    void Add( const String &s ) { Add(s.GetBuffer(), s.GetLength()); }
+    void Add( const Buffer &b ) { Add(b.GetData(), b.GetDataSize()); }
+};
+
+// The path of the request line: from the first "/" at or after index 8 (the whole URL when there is
+// none), with control bytes, blanks, DEL and bytes from 0x80 percent-encoded so that nothing ends
+// the line or the request; every other byte, "%" too, as given.
+void AddRequestPath( TextSink &o, const String &sURL )
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(sURL.GetSafeBuffer());
+    const uint32_t n = sURL.GetLength();
+    uint32_t i = 0;
+    if (n > 8)
+    {
+        const void *pSlash = std::memchr(p + 8, '/', n - 8);
+        if (pSlash) i = uint32_t(static_cast<const uint8_t *>(pSlash) - p);
+    }
+    uint32_t iRun = i;
+    for (; i < n; ++i)
+    {
+        const uint8_t c = p[i];
+        if (c > 0x20 && c < 0x7F) continue;
+        o.Add(p + iRun, i - iRun);
+        const char aEscape[3] = { '%', kHex[c >> 4], kHex[c & 15] };
+        o.Add(aEscape, 3);
+        iRun = i + 1;
+    }
+    o.Add(p + iRun, n - iRun);
+}
+
+void AddDecimal( String &s, uint64_t i )
+{
+    char aText[24];
+    const int n = std::snprintf(aText, sizeof(aText), "%" PRIu64, i);
+    s.AddData(uint32_t(n), aText);
+}
+
+} // namespace
+
+HTTPRequest *HTTPRequest::Create( NetworkManager *pOwner, uint32_t iKind, const String &sURL, const String &sCookie )
+{
+    if (pOwner == nullptr) return nullptr;
+    String sHost;
+    int32_t iPort = 0;
+    bool bURLSecure = false, bValid = false;
+    const bool bNoPath = ParseURL(sURL, sHost, iPort, bURLSecure, &bValid);
+    if (!bValid || !IsSingleLine(sCookie) || !IsSingleLine(pOwner->GetReferer())) return nullptr;
+    HTTPRequest *p = Memory::New<HTTPRequest>(pOwner);
+    if (p == nullptr) return nullptr;
+    p->iKind = iKind;
+    p->sURL = sURL;
+    if (bNoPath) p->sURL += "/";
+    p->sHost = sHost;
+    p->SetHost(sHost, iPort, bURLSecure);
+    return p;
+}
+
+HTTPRequest *HTTPRequest::CreateGet( NetworkManager *pOwner, const String &sURL, const String &sCookie )
+{
+    HTTPRequest *p = Create(pOwner, kGet, sURL, sCookie);
+    if (p == nullptr) return nullptr;
+    String &s = p->sExtraHeaders;
+    s = "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n";
+    if (!sCookie.IsEmpty()) { s += "Cookie: "; s += sCookie; s += "\r\n"; }
+    if (!pOwner->GetReferer().IsEmpty()) { s += "Referer: "; s += pOwner->GetReferer(); s += "\r\n"; }
+    if (!p->BuildRequestText())
+    {
+        Memory::Delete(p);
+        return nullptr;
+    }
+    return p;
+}
+
+HTTPRequest *HTTPRequest::CreatePost( const String &sURL, const String &sCookie, const Buffer &oForm, NetworkManager *pOwner )
+{
+    HTTPRequest *p = Create(pOwner, kPost, sURL, sCookie);
+    if (p == nullptr) return nullptr;
+    const uint8_t *pForm = oForm.GetData();
+    const uint32_t iForm = oForm.GetDataSize();
+    const bool bSoap = oForm.FindData(5, "<soap", 0) >= 0;
+    // A block of header lines may lead the form, ended by an empty line; a block that does not read
+    // as header lines is body like the rest
+    uint32_t iBlock = 0, iBodyStart = 0;
+    bool bBlockReferer = false;
+    const int32_t iPair = oForm.FindData(2, "\n\n", 0);
+    if (iPair >= 0 && IsCallerHeaderBlock(pForm, uint32_t(iPair) + 1, bBlockReferer))
+    {
+        iBlock = uint32_t(iPair) + 1;
+        iBodyStart = uint32_t(iPair) + 2;
+    }
+    else bBlockReferer = false;
+    String &s = p->sExtraHeaders;
+    s = "Content-Type: ";
+    s += bSoap ? "text/xml; charset=utf-8" : "application/x-www-form-urlencoded";
+    s += "\r\nConnection: close\r\n";
+    if (!bBlockReferer && !pOwner->GetReferer().IsEmpty()) { s += "Referer: "; s += pOwner->GetReferer(); s += "\r\n"; }
+    s.AddData(iBlock, reinterpret_cast<const char *>(pForm));
+    s += "Content-Length: ";
+    AddDecimal(s, iForm - iBodyStart);
+    s += "\r\n";
+    if (!sCookie.IsEmpty()) { s += "Cookie: "; s += sCookie; s += "\r\n"; }
+    if ((iForm > iBodyStart && !p->oBody.AddData(iForm - iBodyStart, pForm + iBodyStart)) || !p->BuildRequestText())
+    {
+        Memory::Delete(p);
+        return nullptr;
+    }
+    return p;
+}
+
+HTTPRequest *HTTPRequest::CreateFilePost( const String &sFileName, const String &sURL, const String &sCookie, const Buffer &oFile, NetworkManager *pOwner )
+{
+    HTTPRequest *p = Create(pOwner, kFilePost, sURL, sCookie);
+    if (p == nullptr) return nullptr;
+    p->sFileName = sFileName;
+    // The name sits between double quotes on a header line of the part: a quote or a line end in it
+    // would end either early
+    String sQuoted;
+    const char *pName = sFileName.GetSafeBuffer();
+    for (uint32_t i = 0, n = sFileName.GetLength(); i < n; ++i)
+    {
+        if (pName[i] == '"') sQuoted += "%22";
+        else if (pName[i] == '\r') sQuoted += "%0D";
+        else if (pName[i] == '\n') sQuoted += "%0A";
+        else sQuoted.AddData(1, pName + i);
+    }
+    TextSink o{ p->oBody };
+    o.Add("--"); o.Add(kBoundary); o.Add("\r\n");
+    o.Add("Content-Disposition: form-data; name=\"ZVFile\"; filename=\"");
+    o.Add(sQuoted);
+    o.Add("\"\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n\r\n");
+    o.Add(oFile);
+    o.Add("\r\n--"); o.Add(kBoundary); o.Add("--\r\n");
+    String &s = p->sExtraHeaders;
+    if (!pOwner->GetReferer().IsEmpty()) { s += "Referer: "; s += pOwner->GetReferer(); s += "\r\n"; }
+    s += "Content-Type: multipart/form-data; boundary=";
+    s += kBoundary;
+    s += "\r\nConnection: close\r\nContent-Length: ";
+    AddDecimal(s, p->oBody.GetDataSize());
+    s += "\r\n";
+    if (!sCookie.IsEmpty()) { s += "Cookie: "; s += sCookie; s += "\r\n"; }
+    if (!o.bOk || !p->BuildRequestText())
+    {
+        Memory::Delete(p);
+        return nullptr;
+    }
+    return p;
+}
+
+bool HTTPRequest::BuildRequestText( )
+{
+    oIOBuffer.Empty(false);
+    const bool bGet = iKind == kGet;
+    const uint64_t iSize = 64 + uint64_t(sURL.GetLength()) * 3 + sHost.GetLength() + sExtraHeaders.GetLength() + sRangeHeader.GetLength()
+                         + (bGet ? 0 : oBody.GetDataSize());
+    if (iSize > 0xFFFFFFFFull || !oIOBuffer.Reserve(uint32_t(iSize))) return false;
+    TextSink o{ oIOBuffer };
+    o.Add(bGet ? "GET " : "POST ");
+    AddRequestPath(o, sURL);
+    o.Add(" HTTP/1.0\r\nHost: ");
+    o.Add(sHost);
+    o.Add("\r\n");
+    o.Add(kClientName, sizeof(kClientName) - 1);
+    o.Add(sExtraHeaders);
+    o.Add(sRangeHeader);
+    o.Add("\r\n", 2);
+    if (!bGet) o.Add(oBody);
+    bToSend = o.bOk;
+    return o.bOk;
+}
+
+void HTTPRequest::CopyFrom( const HTTPRequest &o )
+{
+    Disconnect();
+    iKind = o.iKind;
+    sURL = o.sURL;
+    sHost = o.sHost;
+    sExtraHeaders = o.sExtraHeaders;
+    sRangeHeader = o.sRangeHeader;
+    oBody = o.oBody;
+    sFileName = o.sFileName;
+    pDataCallback = o.pDataCallback; pDataArg1 = o.pDataArg1; pDataArg2 = o.pDataArg2;
+    pPauseCallback = o.pPauseCallback; pPauseArg1 = o.pPauseArg1; pPauseArg2 = o.pPauseArg2;
+    pCancelCallback = o.pCancelCallback; pCancelArg1 = o.pCancelArg1; pCancelArg2 = o.pCancelArg2;
+    sResponseHeaders = o.sResponseHeaders;
+    oResponseBody = o.oResponseBody;
+    iContentLength = o.iContentLength;
+    iWholeLength = o.iWholeLength;
+    iSkipBody = o.iSkipBody;
+    sCookies = o.sCookies;
+    bLengthUnknown = o.bLengthUnknown;
+    bComplete.store(o.bComplete.load());
+    bPaused = o.bPaused;
+    bStatusOK.store(o.bStatusOK.load());
+    bHasHeaders.store(o.bHasHeaders.load());
+    bResponseFailed = o.bResponseFailed;
+    bDataSeen = o.bDataSeen;
+    bRedirectChecked = o.bRedirectChecked;
+    iBytesTransferred = o.iBytesTransferred;
+    iBytesDelivered = o.iBytesDelivered;
+    iHeaderSearched = o.iHeaderSearched;
+    iLastResult = o.iLastResult;
+    iHostKey = o.iHostKey;
+    bToSend = o.bToSend;
+    oIOBuffer = o.oIOBuffer;
+    // The buffer is reserved once the request runs: queued requests stay small
+    oIOBuffer.Reserve(kIOBufferSize);
+    bFinished.store(o.bFinished.load());
+    pOwner = o.pOwner;
+    sConnectHost = o.sConnectHost;
+    iConnectPort = o.iConnectPort;
+    iTransport = o.iTransport;
+    bSecure = o.bSecure;
+    bFailed = o.bFailed;
+    bError = false;
+    bActivity.store(false);
+    oTimer.Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transfer steps (manager's thread, lock held)
+
+bool HTTPRequest::SendStep( )
+{
+    if (iSocket < 0)
+    {
+        Connect();
+        if (iSocket < 0) return false;
+    }
+    const uint32_t iLeft = oIOBuffer.GetDataSize();
+    if (iLeft == 0)
+    {
+        bToSend = false;
+        return false;
+    }
+    const ssize_t iSent = SendData(oIOBuffer.GetData(), iLeft < kMaxPlainSend ? iLeft : kMaxPlainSend);
+    if (iSent <= 0 || bError) return false;
+    if (uint32_t(iSent) < iLeft) oIOBuffer.RemoveLeft(uint32_t(iSent));
+    else
+    {
+        bToSend = false;
+        oIOBuffer.Empty(false);
+    }
+    iBytesTransferred += uint64_t(iSent);
+    bActivity.store(true);
+    return true;
+}
+
+bool HTTPRequest::ReceiveStep( bool bSocketReadable )
+{
+    if (iSocket < 0)
+    {
+        Connect();
+        if (iSocket < 0) return false;
+    }
+    if (bComplete.load()) return true;
+    // The requester has not taken what came: reading on would only grow memory
+    if (bHasHeaders.load() && oResponseBody.GetDataSize() >= kMaxUndeliveredBody) return false;
+    if (bToSend)
+    {
+        // The server answers before it read the whole request: the rest is not sent
+        bToSend = false;
+        oIOBuffer.Empty(false);
+    }
+    const ssize_t iRead = ReceiveData(oIOBuffer, kIOBufferSize);
+    if (iRead > 0)
+    {
+        bActivity.store(true);
+        if (bHasHeaders.load())
+        {
+            const uint32_t iFrom = oResponseBody.GetDataSize();
+            if (!oResponseBody.AddData(oIOBuffer.GetDataSize(), oIOBuffer.GetData()) || !TakeBody(iFrom)) FailResponse();
+            oIOBuffer.Empty(false);
+        }
+        else if (SplitHTTPResponse(sResponseHeaders, oIOBuffer.GetData(), oIOBuffer.GetDataSize(), oResponseBody, iHeaderSearched))
+        {
+            oIOBuffer.Empty(false);
+            iHeaderSearched = 0;
+            iBytesTransferred = 0;                              // from here on: body bytes of this attempt
+            bHasHeaders.store(true);
+            if (sResponseHeaders.GetLength() > kHTTPMaxHeaderSize || !TakeResponseHead() || !TakeBody(0)) FailResponse();
+        }
+        else if (oIOBuffer.GetDataSize() >= kHTTPMaxHeaderSize) FailResponse();
+        else iHeaderSearched = oIOBuffer.GetDataSize() > 3 ? oIOBuffer.GetDataSize() - 3 : 0;
+        UpdateComplete();
+        return !bStatusOK.load() || bComplete.load();
+    }
+    if (bError)
+    {
+        // Reset or failed read: whatever came is not the whole response
+        FailResponse();
+        return true;
+    }
+    if (iRead < 0 || !bSocketReadable) return false;
+    // Readable with nothing to read: a close, a reset, or bytes under way (a record cut short)
+    uint8_t c = 0;
+    const ssize_t iPeek = Socket_Posix::PeekNow(iSocket, &c, 1);
+    if (iPeek > 0 || (iPeek < 0 && Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError()))) return false;
+    if (iPeek < 0 || !bHasHeaders.load())
+    {
+        bError = iPeek < 0;
+        FailResponse();
+        return true;
+    }
+    bool bOK = false;
+    GetHTTPHeaderField(kHTTPStatusOK, sResponseHeaders, &bOK);
+    bStatusOK.store(bOK && !bResponseFailed);
+    // The close ends a body without a length; with one, it must have come whole
+    if (bLengthUnknown) bComplete.store(true);
+    else if (iBytesTransferred != iContentLength) FailResponse();
+    else bComplete.store(true);
+    return true;
+}
+
+// Status, length and coding of the head just split off; after a Range request, the answer must
+// continue exactly where the delivered bytes end
+bool HTTPRequest::TakeResponseHead( )
+{
+    bool bOK = false;
+    GetHTTPHeaderField(kHTTPStatusOK, sResponseHeaders, &bOK);
+    bStatusOK.store(bOK);
+    String sValue;
+    bLengthUnknown = !FindHTTPHeaderValue(sResponseHeaders, "Content-Length", sValue);
+    iContentLength = 0;
+    if (!bLengthUnknown && !GetHTTPHeaderField(kHTTPContentLength, sResponseHeaders, &iContentLength)) return false;
+    bool bChunked = false;
+    GetHTTPHeaderField(kHTTPChunked, sResponseHeaders, &bChunked);
+    if (bChunked) return false;
+    iWholeLength = iContentLength;
+    iSkipBody = 0;
+    if (!bOK || sRangeHeader.IsEmpty()) return true;
+    const int32_t iCode = GetHTTPStatusCode(sResponseHeaders);
+    if (iCode == 200)
+    {
+        // The server sent the whole file: what was delivered before is skipped
+        if (!bLengthUnknown && iContentLength < iBytesDelivered) return false;
+        iSkipBody = iBytesDelivered;
+        return true;
+    }
+    if (iCode != 206 || !FindHTTPHeaderValue(sResponseHeaders, "Content-Range", sValue)) return false;
+    char aStart[32];
+    const int n = std::snprintf(aStart, sizeof(aStart), "bytes %" PRIu64 "-", iBytesDelivered);
+    if (sValue.GetLength() < uint32_t(n) || std::memcmp(sValue.GetBuffer(), aStart, size_t(n)) != 0) return false;
+    iWholeLength = iBytesDelivered + iContentLength;
+    return iWholeLength <= 0xFFFFFFFFull;
+}
+
+// The body bytes from iFrom on are new: counted, cut at the announced length, and the part
+// delivered before a 200 that ignored the range dropped
+bool HTTPRequest::TakeBody( uint32_t iFrom )
+{
+    uint32_t n = oResponseBody.GetDataSize() - iFrom;
+    if (!bLengthUnknown)
+    {
+        const uint64_t iRoom = iContentLength > iBytesTransferred ? iContentLength - iBytesTransferred : 0;
+        if (n > iRoom)
+        {
+            n = uint32_t(iRoom);
+            oResponseBody.SetDataSize(iFrom + n);
+        }
+    }
+    iBytesTransferred += n;
+    const uint32_t iSkip = uint32_t(iSkipBody < n ? iSkipBody : n);
+    if (iSkip)
+    {
+        oResponseBody.RemoveMid(iFrom, iFrom + iSkip);
+        iSkipBody -= iSkip;
+    }
+    return true;
+}
+
+void HTTPRequest::UpdateComplete( )
+{
+    if (bComplete.load() || !bHasHeaders.load() || bLengthUnknown) return;
+    if (iBytesTransferred == iContentLength) bComplete.store(true);
+}
+
+void HTTPRequest::FailResponse( )
+{
+    bResponseFailed = true;
+    bStatusOK.store(false);
+    bComplete.store(true);
+}
+
+void HTTPRequest::SetFailed( )
+{
+    FailResponse();
+}
+
+void HTTPRequest::ResetResponse( )
+{
+    sResponseHeaders.Empty();
+    oResponseBody.Empty(false);
+    oIOBuffer.Empty(false);
+    iContentLength = 0;
+    iWholeLength = 0;
+    iSkipBody = 0;
+    bLengthUnknown = false;
+    bComplete.store(false);
+    bStatusOK.store(true);
+    bHasHeaders.store(false);
+    bResponseFailed = false;
+    iBytesTransferred = 0;
+    iHeaderSearched = 0;
+    bError = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main thread
+
+uint32_t HTTPRequest::GetTimeoutSeconds( ) const
+{
+    return pOwner ? pOwner->GetSocketTimeout() : kDefaultTimeout;
+}
+
+void HTTPRequest::CollectCookies( )
+{
+    GetHTTPHeaderField(kHTTPCookies, sResponseHeaders, &sCookies);
+}
+
+void HTTPRequest::ConsumeBody( )
+{
+    iBytesDelivered += oResponseBody.GetDataSize();
+    oResponseBody.Empty(false);
+}
+
+bool HTTPRequest::DeliverData( )
+{
+    const uint32_t iWhole = uint32_t(iWholeLength < 0xFFFFFFFFull ? iWholeLength : 0xFFFFFFFFull);
+    if (!bStatusOK.load() || bFailed)
+    {
+        if (pDataCallback) iLastResult = pDataCallback(nullptr, kDataRejected, iWhole, bComplete.load(), sResponseHeaders, pDataArg1, pDataArg2);
+        oResponseBody.Empty(false);
+        return true;
+    }
+    if (pDataCallback == nullptr)
+    {
+        if (!bHasHeaders.load()) return false;
+        oResponseBody.Empty(false);
+        CollectCookies();
+        return true;
+    }
+    const uint32_t n = oResponseBody.GetDataSize();
+    const int32_t iResult = pDataCallback(n ? oResponseBody.GetData() : nullptr, int32_t(n), iWhole, bComplete.load(),
+                                          sResponseHeaders, pDataArg1, pDataArg2);
+    const int32_t iPrevious = iLastResult;
+    iLastResult = iResult;
+    switch (iResult)
+    {
+    case kDataDone:
+        ConsumeBody();
+        bComplete.store(true);
+        CollectCookies();
+        return true;
+    case kDataNotConsumed:
+        if (iPrevious != iResult) oTimer.Reset();
+        return false;
+    case kDataRejected:
+        Log::WarningF(kTransferCategory, "%s cannot be processed.", sURL.GetSafeBuffer());
+        ConsumeBody();
+        return true;
+    case kDataWait:
+        if (!bLengthUnknown) oTimer.Reset();
+        return false;
+    case kDataPause:
+        SetPaused(true);
+        return false;
+    default:
+        ConsumeBody();
+        if (iPrevious != iResult) oTimer.Reset();
+        return false;
+    }
+}
+
+bool HTTPRequest::IsTimedOut( )
+{
+    if (bActivity.exchange(false)) oTimer.Reset();
+    oTimer.Update();
+    uint32_t iLimit = GetTimeoutSeconds();
+    if (!bHasHeaders.load()) iLimit *= 2;
+    return oTimer.GetElapsed() > float(iLimit);
+}
+
+// A time-out ends a body without a length as the close would; with a length, bytes are missing
+void HTTPRequest::EndAtTimeOut( )
+{
+    if (bComplete.load()) return;
+    if (!bHasHeaders.load() || !bLengthUnknown)
+    {
+        FailResponse();
+        return;
+    }
+    iContentLength = uint32_t(iBytesTransferred < 0xFFFFFFFFull ? iBytesTransferred : 0xFFFFFFFFull);
+    iWholeLength = iContentLength;
+    bComplete.store(true);
+}
+
+void HTTPRequest::SetPaused( bool b )
+{
+    if (b == bPaused) return;
+    bPaused = b;
+    Disconnect();
+    oTimer.Reset();
+    bActivity.store(false);
+    bFinished.store(false);
+    if (!b) return;
+    // The next attempt asks for the rest, from the first byte not delivered
+    const bool bTransferred = iBytesTransferred > 0;
+    ResetResponse();
+    if (bTransferred)
+    {
+        sRangeHeader = "Range: bytes=";
+        AddDecimal(sRangeHeader, iBytesDelivered);
+        sRangeHeader += "-\n";
+    }
+    BuildRequestText();
+    bToSend = true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,13 +1,19 @@
 #pragma once
-// One HTTP/1.0 transfer of the HTTP connection manager. This part holds its owner and its
-// connection: a direct IPv4 TCP connection, TLS on top for secure requests (peer verified against
-// the system trust store and the owner's trust file, host name checked), or a SOCKS 4 tunnel
-// through the owner's proxy when a plain request cannot connect directly. The connection calls run
-// on the manager's thread; Disconnect also on the main thread once the thread has let go.
+// One HTTP/1.0 transfer of the HTTP connection manager: a GET, a form or SOAP POST, or a file
+// upload. It builds its request text, sends it and reads the response on the manager's thread
+// (SendStep, ReceiveStep, with the manager's lock held) and hands the body to its requester's data
+// callback on the main thread (DeliverData). A paused request asks for the rest with a Range header
+// when it starts again.
+// Its connection: a direct IPv4 TCP connection, TLS on top for secure requests (peer verified
+// against the system trust store and the owner's trust file, host name checked), or a SOCKS 4
+// tunnel through the owner's proxy when a plain request cannot connect directly. The connection
+// calls run on the manager's thread; Disconnect also on the main thread once the thread has let go.
 
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Timer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
@@ -19,6 +25,7 @@ namespace Corvane { namespace ClientCore {
 
 using EngineCore::Buffer;
 using EngineCore::String;
+using EngineCore::Timer;
 
 class NetworkManager;
 
@@ -29,6 +36,24 @@ public:
     static constexpr uint32_t kMaxPlainSend         = 16384;    // bytes per plain send
     static constexpr uint32_t kProxyReplyLength     = 3;        // least SOCKS 4 reply bytes read
     static constexpr int32_t  kDefaultPort          = 80;
+
+    static constexpr uint32_t kIOBufferSize         = 1048576;  // reserved when the request starts on a channel
+    static constexpr uint32_t kMaxUndeliveredBody   = 4194304;  // reading waits while this much is undelivered
+    static constexpr uint32_t kDefaultTimeout       = 5;        // seconds, without an owner
+
+    enum Kind : uint32_t { kGet = 1, kPost = 2, kFilePost = 3 };
+
+    // Data callback results
+    static constexpr int32_t  kDataDone             = 0;
+    static constexpr int32_t  kDataNotConsumed      = -1;
+    static constexpr int32_t  kDataRejected         = -2;       // also the size of a failed transfer
+    static constexpr int32_t  kDataWait             = -16;
+    static constexpr int32_t  kDataPause            = -256;
+
+    // (body or null, size or -2, whole length, complete, response head, arg 1, arg 2) -> result
+    typedef int32_t (*DataCallback)     ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bComplete,
+                                          const String &sHeaders, void *pArg1, void *pArg2 );
+    typedef bool    (*ArgCallback)      ( void *pArg1, void *pArg2 );   // pause: true keeps paused; cancel: true cancels
 
     struct Address                                              // IPv4 in network order, port in host order
     {
@@ -42,6 +67,30 @@ public:
                 HTTPRequest         ( const HTTPRequest & ) = delete;
     HTTPRequest &operator=          ( const HTTPRequest & ) = delete;
 
+    // Creation (null when the owner is null, memory runs out, or the URL's host or port, the
+    // cookie or the owner's referer could change what the request says)
+    static HTTPRequest *CreateGet       ( NetworkManager *pOwner, const String &sURL, const String &sCookie );
+    static HTTPRequest *CreatePost      ( const String &sURL, const String &sCookie, const Buffer &oForm, NetworkManager *pOwner );
+    static HTTPRequest *CreateFilePost  ( const String &sFileName, const String &sURL, const String &sCookie, const Buffer &oFile, NetworkManager *pOwner );
+    void        CopyFrom            ( const HTTPRequest &o );   // all but channel, timer and connection; reserves ioBuffer
+    bool        BuildRequestText    ( );                        // from url, host, extraHeaders, rangeHeader and body into ioBuffer; sets toSend
+
+    // Requester
+    void        SetDataCallback     ( DataCallback p, void *pArg1, void *pArg2 ) { pDataCallback = p; pDataArg1 = pArg1; pDataArg2 = pArg2; }
+    void        SetPauseCallback    ( ArgCallback p, void *pArg1, void *pArg2 )  { pPauseCallback = p; pPauseArg1 = pArg1; pPauseArg2 = pArg2; }
+    void        SetCancelCallback   ( ArgCallback p, void *pArg1, void *pArg2 )  { pCancelCallback = p; pCancelArg1 = pArg1; pCancelArg2 = pArg2; }
+
+    // Transfer steps: the manager's thread (lock held)
+    bool        SendStep            ( );                        // true when bytes went out
+    bool        ReceiveStep         ( bool bSocketReadable = true ); // true when failed or complete; false only for a TLS pass without a readable socket: nothing from it means nothing yet
+
+    // Main thread
+    bool        DeliverData         ( );                        // true when the transfer is done with
+    bool        IsTimedOut          ( );
+    void        SetPaused           ( bool b );
+    void        EndAtTimeOut        ( );                        // complete without a length, else a failure when bytes are missing
+    void        SetFailed           ( );                        // status not OK and complete: the callback gets -2
+
     // Target
     void        SetHost             ( const String &sHost, int32_t iPort, bool bSecure ); // clears failed
 
@@ -54,7 +103,45 @@ public:
     bool        ProxyConnect        ( );                        // SOCKS 4 CONNECT on the socket connected to the proxy
     bool        HasBufferedData     ( ) const;                  // TLS records OpenSSL holds whole: readable while the socket is quiet
 
-    // State
+    // State (fields the thread writes: read them under the lock, or the atomics, or once finished)
+    uint32_t    GetKind             ( ) const                   { return iKind; }
+    const String &GetURL            ( ) const                   { return sURL; }
+    const String &GetHost           ( ) const                   { return sHost; }
+    const String &GetExtraHeaders   ( ) const                   { return sExtraHeaders; }
+    const String &GetRangeHeader    ( ) const                   { return sRangeHeader; }
+    const Buffer &GetBody           ( ) const                   { return oBody; }
+    const String &GetFileName       ( ) const                   { return sFileName; }
+    const Buffer &GetIOBuffer       ( ) const                   { return oIOBuffer; }
+    const String &GetResponseHeaders( ) const                   { return sResponseHeaders; }
+    const Buffer &GetResponseBody   ( ) const                   { return oResponseBody; }
+    const String &GetCookies        ( ) const                   { return sCookies; }
+    uint32_t    GetContentLength    ( ) const                   { return iContentLength; }
+    uint64_t    GetWholeLength      ( ) const                   { return iWholeLength; }   // handed to the data callback
+    uint64_t    GetBytesTransferred ( ) const                   { return iBytesTransferred; }
+    uint64_t    GetBytesDelivered   ( ) const                   { return iBytesDelivered; }
+    int32_t     GetLastResult       ( ) const                   { return iLastResult; }
+    bool        HasHeaders          ( ) const                   { return bHasHeaders.load(); }
+    bool        IsLengthUnknown     ( ) const                   { return bLengthUnknown; }
+    bool        IsComplete          ( ) const                   { return bComplete.load(); }
+    bool        IsStatusOK          ( ) const                   { return bStatusOK.load(); }
+    bool        IsPaused            ( ) const                   { return bPaused; }
+    bool        IsToSend            ( ) const                   { return bToSend; }
+    bool        IsFinished          ( ) const                   { return bFinished.load(); }
+    void        SetFinished         ( bool b )                  { bFinished.store(b); }
+    bool        IsDataSeen          ( ) const                   { return bDataSeen; }
+    void        SetDataSeen         ( bool b )                  { bDataSeen = b; }
+    bool        IsRedirectChecked   ( ) const                   { return bRedirectChecked; }
+    void        SetRedirectChecked  ( bool b )                  { bRedirectChecked = b; }
+    int32_t     GetChannel          ( ) const                   { return iChannel; }
+    void        SetChannel          ( int32_t i )               { iChannel = i; }
+    uint32_t    GetHostKey          ( ) const                   { return iHostKey; }
+    void        SetHostKey          ( uint32_t i )              { iHostKey = i; }
+    void        SetTransport        ( uint32_t i )              { iTransport = i; }
+    Timer      &GetTimer            ( )                         { return oTimer; }
+    DataCallback GetDataCallback    ( ) const                   { return pDataCallback; }
+    void       *GetDataArg1         ( ) const                   { return pDataArg1; }
+    bool        AskPause            ( ) const                   { return pPauseCallback && pPauseCallback(pPauseArg1, pPauseArg2); }
+    bool        AskCancel           ( ) const                   { return pCancelCallback && pCancelCallback(pCancelArg1, pCancelArg2); }
     NetworkManager *GetOwner        ( ) const                   { return pOwner; }
     const String &GetConnectHost    ( ) const                   { return sConnectHost; }
     int32_t     GetConnectPort      ( ) const                   { return iConnectPort; }
@@ -66,11 +153,63 @@ public:
     bool        IsTLSEstablished    ( ) const                   { return pTLSSession != nullptr; }
 
 private:
+    static HTTPRequest *Create      ( NetworkManager *pOwner, uint32_t iKind, const String &sURL, const String &sCookie );
+    bool        TakeResponseHead    ( );                        // status, lengths, resume checks; false fails the response
+    bool        TakeBody            ( uint32_t iFrom );         // body bytes from iFrom are new: counted, cut, skipped
+    void        FailResponse        ( );
+    void        ResetResponse       ( );
+    void        UpdateComplete      ( );
+    void        CollectCookies      ( );
+    void        ConsumeBody         ( );                        // counts the body as delivered
+    uint32_t    GetTimeoutSeconds   ( ) const;
+
     bool        HasValidTarget      ( ) const;
     bool        OpenSocket          ( const Address &o );       // a new socket connected there; false closes it
     bool        StartTLS            ( );                        // handshake and verification; false fails the request
     void        CloseTLS            ( );
     static bool ReopenProxySocket   ( void *pThis, int &iSocket );
+
+    uint32_t    iKind               = kGet;
+    String      sURL;
+    String      sHost;
+    String      sExtraHeaders;
+    String      sRangeHeader;
+    Buffer      oBody;
+    String      sFileName;
+    DataCallback pDataCallback      = nullptr;
+    void       *pDataArg1           = nullptr;
+    void       *pDataArg2           = nullptr;
+    ArgCallback pPauseCallback      = nullptr;
+    void       *pPauseArg1          = nullptr;
+    void       *pPauseArg2          = nullptr;
+    ArgCallback pCancelCallback     = nullptr;
+    void       *pCancelArg1         = nullptr;
+    void       *pCancelArg2         = nullptr;
+    String      sResponseHeaders;
+    Buffer      oResponseBody;
+    uint32_t    iContentLength      = 0;
+    uint64_t    iWholeLength        = 0;                        // for a 206: the range's start + its length
+    uint64_t    iSkipBody           = 0;                        // body bytes to drop: delivered before a 200 that ignored the range
+    String      sCookies;
+    bool        bLengthUnknown      = false;
+    std::atomic<bool> bComplete     { false };
+    bool        bPaused             = false;
+    std::atomic<bool> bStatusOK     { true };
+    std::atomic<bool> bHasHeaders   { false };
+    bool        bResponseFailed     = false;                    // the response cannot be used whatever its status says
+    bool        bDataSeen           = false;
+    bool        bRedirectChecked    = false;
+    uint64_t    iBytesTransferred   = 0;
+    uint64_t    iBytesDelivered     = 0;
+    uint32_t    iHeaderSearched     = 0;                        // ioBuffer bytes searched for the end of the head
+    Timer       oTimer;
+    int32_t     iLastResult         = 0;
+    int32_t     iChannel            = -1;
+    uint32_t    iHostKey            = 0;
+    bool        bToSend             = false;
+    Buffer      oIOBuffer;
+    std::atomic<bool> bFinished     { false };
+    std::atomic<bool> bActivity     { false };                  // the thread moved bytes: the main thread restarts the timer
 
     NetworkManager *pOwner          = nullptr;
     String      sConnectHost;

@@ -136,6 +136,9 @@ bool LoopbackHttpServer::ReadRequest( Connection &c, std::string &sOut ) const
             size_t iEnd = sOut.find("\r\n\r\n");
             size_t iEndLength = 4;
             if (iEnd == std::string::npos) { iEnd = sOut.find("\n\n"); iEndLength = 2; }
+            // A bare-LF line (a Range line) followed by the CR LF that ends the head
+            const size_t iMixed = sOut.find("\n\r\n");
+            if (iMixed != std::string::npos && (iEnd == std::string::npos || iMixed < iEnd)) { iEnd = iMixed; iEndLength = 3; }
             if (iEnd != std::string::npos)
             {
                 size_t iBody = 0;
