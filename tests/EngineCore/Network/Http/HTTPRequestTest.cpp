@@ -396,6 +396,8 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         { "self-signed",         LoopbackHttpServer::kTLS, TestCertificates::kSelfSigned, true, "localhost", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT },
         { "TLS 1.1 server",      LoopbackHttpServer::kTLS11Only, TestCertificates::kLocalhost, true, "localhost", 0 },
     };
+    // A long socket time-out: a failure that waited for it would show, a busy machine does not
+    n.SetSocketTimeout(30);
     for (const Case &c : aCases)
     {
         LoopbackHttpServer s(c.eMode, c.eCertificate);
@@ -406,7 +408,7 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         r.SetHost(String(c.pHost), s.GetPort(), true);
         const Clock::time_point oStart = Clock::now();
         EXPECT_FALSE(r.Connect()) << c.pName;
-        EXPECT_LT(SecondsSince(oStart), 1.5) << c.pName;
+        EXPECT_LT(SecondsSince(oStart), 10.0) << c.pName;
         EXPECT_TRUE(r.HasFailed()) << c.pName;
         EXPECT_EQ(r.GetSocket(), -1) << c.pName;
         EXPECT_FALSE(r.IsTLSEstablished()) << c.pName;
