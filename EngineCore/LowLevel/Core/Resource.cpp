@@ -199,13 +199,19 @@ bool Resource::OpenForSave( File &oFile, bool bBinary )
         Log::Warning(3, "Trying to save a resource that cannot be saved");
         return false;
     }
-    ResourceFactory *pFactory = GetFactory();
+    String sPath;
+    if (!BuildSaveFilePath(sPath)) return false;
+    return oFile.OpenForSave(sPath.GetSafeBuffer(), bBinary, 1048576);
+}
+
+bool Resource::BuildSaveFilePath( String &sPath ) const
+{
+    const ResourceFactory *pFactory = GetFactory();
     if (pFactory == nullptr) return false;
     // The name comes from packs and scripts: it must stay below the type's folder.
     String sFolder = Kernel::GetInstance()->GetWorkPath();
     sFolder += pFactory->GetRootDirectory();
     sFolder += pFactory->GetDirectory(eType);
-    String sPath;
     if (!FileUtils::JoinConfined(sFolder, GetNameForSave(), sPath))
     {
         Log::WarningF(3, "Refusing resource file name '%s'", sName.GetSafeBuffer());
@@ -213,7 +219,7 @@ bool Resource::OpenForSave( File &oFile, bool bBinary )
     }
     sPath += '.';
     sPath += pFactory->GetExtension(eType, 0);
-    return oFile.OpenForSave(sPath.GetSafeBuffer(), bBinary, 1048576);
+    return true;
 }
 
 }} // namespace Corvane::EngineCore

@@ -105,6 +105,7 @@ protected:
     bool            OpenForLoadAndCheckHeader( File &oFile, uint8_t &iVersion, uint8_t iSupportedVersion );
     bool            OpenForSaveAndSaveHeader ( File &oFile, uint8_t iVersion );
     bool            BuildWorkFilePath( String &sPath ) const;       // work path + pack part + root + type folder + base name + "." + extension
+    bool            BuildSaveFilePath( String &sPath ) const;       // work path + root + type folder + name + "." + extension; false, logged, when the name leaves the folder
 
     Type            eType;
     String          sName;

@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/Hud/HUDCursor.h"
 #include "EngineCore/HighLevel/Hud/HUDTemplate.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
@@ -106,7 +107,7 @@ ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTyp
     CreateWith<SNDSound, &SNDSound::Create>,                 // 12
     CreateWith<SNDMusic, &SNDMusic::Create>,                 // 13
     CreateWith<GFXParticleSystem, &GFXParticleSystem::Create>, // 14
-    nullptr,                                                 // 15
+    CreateWith<HUDCursor, &HUDCursor::Create>,               // 15
     CreateWith<MOVMovie, &MOVMovie::Create>,                 // 16
     CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17
     CreateWith<SoundBank, &SoundBank::Create>,               // 18

@@ -310,10 +310,14 @@ TEST_F(ResourceTest, FailuresAndShutdown)
     EXPECT_EQ(oFactory.SearchResource(Resource::kTypeMesh, String("Missing")), nullptr);
     EXPECT_EQ(oFactory.GetResource(Resource::kTypeMesh, String("Missing")), nullptr);
     EXPECT_EQ(TestResource::iLoads, 2);
-    // Classes not built yet are not created.
+    // A type without a class is not created.
+    aWarnings.clear();
+    EXPECT_EQ(oFactory.GetResource(Resource::kTypeUnused, String("Arrow")), nullptr);
+    EXPECT_EQ(aWarnings, (std::vector<std::string>{ "Cannot allocate memory for a resource", "Could not load resource 'Arrow'" }));
+    // A cursor is created, but never loads.
     aWarnings.clear();
     EXPECT_EQ(oFactory.GetResource(Resource::kTypeCursor, String("Arrow")), nullptr);
-    EXPECT_EQ(aWarnings, (std::vector<std::string>{ "Cannot allocate memory for a resource", "Could not load resource 'Arrow'" }));
+    EXPECT_EQ(aWarnings, (std::vector<std::string>{ "Could not load resource 'Arrow'" }));
 
     Mesh("Resources/Meshes/Rock.msh");
     Resource *a = oFactory.GetResource(Resource::kTypeMesh, String("Rock"));
