@@ -48,6 +48,8 @@ int AIScriptAPI_String::GetByte( const char *p, uint32_t i )
 
 bool AIScriptAPI_String::Contains( const char *p, const char *pPattern )
 {
+    // An empty pattern is in every text, the empty one too (the shared String keeps no text for "")
+    if (pPattern == nullptr || *pPattern == '\0') return true;
     return String(Safe(p)).Contains(ConstString(pPattern));
 }
 

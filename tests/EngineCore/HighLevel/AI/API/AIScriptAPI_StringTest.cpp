@@ -25,8 +25,8 @@ const ScriptCase aCases[] = {
       "true, true, false, false, 3, 0, 4, -61, -1, -1, 98, -1, -1", "" },
     { "ReplaceAndContains", "", 0,
       S "return S.replace('a-b-c', '-', ''), S.replace('aaa', 'aa', 'b'), S.replace('abc', '', 'x'), S.replace('a-b', '-'), S.replace(), "
-        "S.contains('abc', ''), S.contains('', 'a'), S.contains('abc', 'bc'), S.contains('abc', 'C'), S.contains('abc'), S.contains(123, 2)",
-      "\"abc\", \"ba\", \"abc\", \"ab\", \"\", true, false, true, false, true, true", "" },
+        "S.contains('abc', ''), S.contains('', 'a'), S.contains('abc', 'bc'), S.contains('abc', 'C'), S.contains('abc'), S.contains(123, 2), S.contains('', '')",
+      "\"abc\", \"ba\", \"abc\", \"ab\", \"\", true, false, true, false, true, true, true", "" },
     { "FindFirst", "", 0,
       S "return S.findFirst('abcabc', 'c', 3), S.findFirst('abcabc', '', 0), S.findFirst('abc', 'c', 3), S.findFirst('abc', 'c', -1), "
         "S.findFirst('abc', 'a'), S.findFirst(), S.findFirst('abcabc', 'c', 2.9), S.findFirst('abcabc', 'C', 0)",
