@@ -32,7 +32,7 @@ namespace {
 template<class Test> bool Any( const AIScriptAPI_Table::Table &t, Test f )
 {
     const AIVariable *p = t.GetData(), *pEnd = p + t.GetCount();
-    for (; pEnd - p >= 4; p += 4) if (f(p[0]) | f(p[1]) | f(p[2]) | f(p[3])) return true;   // four tests, one branch
+    for (; pEnd - p >= 4; p += 4) if (int(f(p[0])) | int(f(p[1])) | int(f(p[2])) | int(f(p[3]))) return true;   // four tests, one branch
     for (; p != pEnd; ++p) if (f(*p)) return true;
     return false;
 }
