@@ -1,5 +1,7 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Debug.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
@@ -95,6 +97,39 @@ int DestroyAllShaders( lua_State * )                { D::DestroyAllShaders(); re
 int DumpLoadedResources( lua_State * )              { D::DumpLoadedResources(); return 0; }
 int DumpLoadedModels( lua_State * )                 { D::DumpLoadedModels(); return 0; }
 int SetDisplayFilter( lua_State *L )                { D::SetDisplayFilter(ReadInteger(L, 1), ReadBoolean(L, 2)); return 0; }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// Lists as pool copies ("" when empty); the filter read as the Lua binding reads it
+
+namespace {
+
+typedef VLMX::AIVariable V;
+
+String NString( const NativeArgs &a, uint32_t k )   { return String(a.ReadText(k).GetBuffer()); }
+
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+int NativeDrawLine( int, const V *, V * )           { return 0; }
+VELMO_NATIVE(GetTotalMemoryUsed,                    R.PushUnsigned(D::GetTotalMemoryUsed()))
+VELMO_NATIVE(GetLastFrameTotalDrawCalls,            R.PushUnsigned(D::GetLastFrameTotalDrawCalls()))
+VELMO_NATIVE(GetLastFrameTotalTriangles,            R.PushUnsigned(D::GetLastFrameTotalTriangles()))
+VELMO_NATIVE(GetLastFrameTotalVertices,             R.PushUnsigned(D::GetLastFrameTotalVertices()))
+VELMO_NATIVE(GetLastFrameTotalCompiledShaders,      R.PushUnsigned(D::GetLastFrameTotalCompiledShaders()))
+VELMO_NATIVE(GetLastFrameTotalLinkedShaders,        R.PushUnsigned(D::GetLastFrameTotalLinkedShaders()))
+VELMO_NATIVE(GetLastFrameTotalShaderCompileTime,    R.PushNumber(D::GetLastFrameTotalShaderCompileTime()))
+VELMO_NATIVE(GetLastFrameTotalShaderLinkTime,       R.PushNumber(D::GetLastFrameTotalShaderLinkTime()))
+VELMO_NATIVE(GetFailedToCompileShaderList,          R.PushString(D::GetFailedToCompileShaderList()))
+VELMO_NATIVE(GetCompiledShaderList,                 R.PushString(D::GetCompiledShaderList()))
+VELMO_NATIVE(GetEstimatedShaderVariations,          R.PushString(D::GetEstimatedShaderVariations(NString(A, 0))))
+VELMO_NATIVE(CompileShaderList,                     D::CompileShaderList(NString(A, 0)))
+VELMO_NATIVE(DumpLoadedResources,                   (void)A; D::DumpLoadedResources())
+VELMO_NATIVE(DumpLoadedModels,                      (void)A; D::DumpLoadedModels())
+VELMO_NATIVE(SetDisplayFilter,                      D::SetDisplayFilter(A.ReadIndex(0), A.ReadBoolean(1)))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

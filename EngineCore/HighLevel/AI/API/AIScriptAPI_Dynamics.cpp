@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
@@ -541,6 +543,153 @@ VELMO_JOINT_VALUE( SetUniversalJointAxis2AngleLimitERP )
 VELMO_JOINT_VALUE( SetUniversalJointAxis2AngleLimitCFM )
 #undef VELMO_JOINT_VECTOR
 #undef VELMO_JOINT_VALUE
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations, read from (argc, args) by 0-based position; spaces and contact indexes as the
+// Lua binding reads them (the low 32 bits of the truncation), capsule axes as their low byte.
+
+namespace {
+
+typedef VLMX::AIVariable V;
+
+Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+Vector3 NVector( const NativeArgs &a, uint32_t k )   { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+uint32_t NKey( const NativeArgs &a, uint32_t k )     { return P::GetJointKey(a.ReadText(k).GetBuffer()); }
+uint32_t NBit( const NativeArgs &a, uint32_t k )     { return ScriptAPIConversions::ClipMaskBitFromNumber(a.ReadNumber(k)); }
+uint8_t NAxis( const NativeArgs &a, uint32_t k )     { return uint8_t(a.ReadIndex(k) & 0xFFu); }
+
+void NPushVector( NativeResults &r, const Vector3 &v )  { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+
+void NPushVectorOrNils( NativeResults &r, bool bFound, const Vector3 &v )
+{
+    if (bFound) { NPushVector(r, v); return; }
+    r.PushNil(); r.PushNil(); r.PushNil();
+}
+
+// One callback per line: A the arguments, R the results
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+// Body
+VELMO_NATIVE(GetBodyType,           uint8_t i = 0; if (P::GetBodyType(NObject(A, 0), i)) R.PushByte(i); else R.PushNil())
+VELMO_NATIVE(CreateSphereBody,      R.PushBoolean(P::CreateSphereBody(NObject(A, 0), A.ReadNumber(1))))
+VELMO_NATIVE(CreateBoxBody,         R.PushBoolean(P::CreateBoxBody(NObject(A, 0), NVector(A, 1))))
+VELMO_NATIVE(CreateCapsuleBody,     R.PushBoolean(P::CreateCapsuleBody(NObject(A, 0), A.ReadNumber(1), A.ReadNumber(2), NAxis(A, 3))))
+VELMO_NATIVE(CreateCompositeBody,   R.PushBoolean(P::CreateCompositeBody(NObject(A, 0))))
+VELMO_NATIVE(AddCompositeBodySphereGeometry,  R.PushBoolean(P::AddCompositeBodySphereGeometry(NObject(A, 0), A.ReadNumber(1), NVector(A, 2))))
+VELMO_NATIVE(AddCompositeBodyBoxGeometry,     R.PushBoolean(P::AddCompositeBodyBoxGeometry(NObject(A, 0), NVector(A, 1), NVector(A, 4))))
+VELMO_NATIVE(AddCompositeBodyCapsuleGeometry, R.PushBoolean(P::AddCompositeBodyCapsuleGeometry(NObject(A, 0), A.ReadNumber(1), A.ReadNumber(2), NAxis(A, 3), NVector(A, 4))))
+VELMO_NATIVE(FinalizeCompositeBody, R.PushBoolean(P::FinalizeCompositeBody(NObject(A, 0))))
+VELMO_NATIVE(DestroyBody,           P::DestroyBody(NObject(A, 0)))
+VELMO_NATIVE(SetOffset,             P::SetOffset(NObject(A, 0), NVector(A, 1)))
+VELMO_NATIVE(GetOffset,             NPushVector(R, P::GetOffset(NObject(A, 0))))
+VELMO_NATIVE(SetMass,               P::SetMass(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetMass,               R.PushNumber(P::GetMass(NObject(A, 0))))
+VELMO_NATIVE(SetKinematic,          P::SetKinematic(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(IsKinematic,           R.PushBoolean(P::IsKinematic(NObject(A, 0))))
+
+// Surface, damping, forces, velocities, limits and guard box
+VELMO_NATIVE(SetFriction,           P::SetFriction(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetFriction,           R.PushNumber(P::GetFriction(NObject(A, 0))))
+VELMO_NATIVE(SetBounce,             P::SetBounce(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetBounce,             R.PushNumber(P::GetBounce(NObject(A, 0))))
+VELMO_NATIVE(SetBounceThreshold,    P::SetBounceThreshold(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetBounceThreshold,    R.PushNumber(P::GetBounceThreshold(NObject(A, 0))))
+VELMO_NATIVE(SetLinearDamping,      P::SetLinearDamping(NObject(A, 0), Vector3(A.ReadNumber(1))))
+VELMO_NATIVE(SetLinearDampingEx,    P::SetLinearDamping(NObject(A, 0), NVector(A, 1)))
+VELMO_NATIVE(GetLinearDamping,      NPushVector(R, P::GetLinearDamping(NObject(A, 0))))
+VELMO_NATIVE(SetAngularDamping,     P::SetAngularDamping(NObject(A, 0), Vector3(A.ReadNumber(1))))
+VELMO_NATIVE(SetAngularDampingEx,   P::SetAngularDamping(NObject(A, 0), NVector(A, 1)))
+VELMO_NATIVE(GetAngularDamping,     NPushVector(R, P::GetAngularDamping(NObject(A, 0))))
+VELMO_NATIVE(AddForce,              P::AddForce(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(AddTorque,             P::AddTorque(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(AddLinearImpulse,      P::AddLinearImpulse(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(AddAngularImpulse,     P::AddAngularImpulse(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(GetAngularVelocity,    NPushVector(R, P::GetAngularVelocity(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetAngularVelocity,    P::SetAngularVelocity(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(SetAngularSpeedLimit,  P::SetAngularSpeedLimit(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetLinearVelocity,     NPushVector(R, P::GetLinearVelocity(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetLinearVelocity,     P::SetLinearVelocity(NObject(A, 0), NVector(A, 1), A.ReadIndex(4)))
+VELMO_NATIVE(GetLinearSpeed,        R.PushNumber(P::GetLinearSpeed(NObject(A, 0))))
+VELMO_NATIVE(SetLinearSpeedLimit,   P::SetLinearSpeedLimit(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(SetGuardBox,           P::SetGuardBox(NObject(A, 0), NVector(A, 1), NVector(A, 4)))
+
+// Switches, collision bits, idling and contacts
+VELMO_NATIVE(EnableDynamics,        P::EnableDynamics(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(EnableCollisions,      P::EnableCollisions(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(EnableRotations,       P::EnableRotations(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(EnableGuardBox,        P::EnableGuardBox(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(EnableGravity,         P::EnableGravity(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(EnableAutoIdle,        P::EnableAutoIdle(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(SetCollisionCategoryBit, P::SetCollisionCategoryBit(NObject(A, 0), NBit(A, 1), A.ReadBoolean(2)))
+VELMO_NATIVE(GetCollisionCategoryBit, R.PushBoolean(P::GetCollisionCategoryBit(NObject(A, 0), NBit(A, 1))))
+VELMO_NATIVE(SetCollisionMaskBit,   P::SetCollisionMaskBit(NObject(A, 0), NBit(A, 1), A.ReadBoolean(2)))
+VELMO_NATIVE(GetCollisionMaskBit,   R.PushBoolean(P::GetCollisionMaskBit(NObject(A, 0), NBit(A, 1))))
+VELMO_NATIVE(SetAutoIdleLinearThreshold,  P::SetAutoIdleLinearThreshold(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(SetAutoIdleAngularThreshold, P::SetAutoIdleAngularThreshold(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(SetAutoIdleTime,       P::SetAutoIdleTime(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(SetIdle,               P::SetIdle(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(IsIdle,                R.PushBoolean(P::IsIdle(NObject(A, 0))))
+VELMO_NATIVE(GetLastCollisionTime,  R.PushNumber(P::GetLastCollisionTime(NObject(A, 0))))
+VELMO_NATIVE(GetLastCollisionContactCount, R.PushUnsigned(P::GetLastCollisionContactCount(NObject(A, 0))))
+VELMO_NATIVE(GetLastCollisionContactPositionAt,
+             Vector3 v(0.0f); const bool b = P::GetLastCollisionContactPositionAt(NObject(A, 0), A.ReadIndex(1), v); NPushVectorOrNils(R, b, v))
+VELMO_NATIVE(GetLastCollisionContactNormalAt,
+             Vector3 v(0.0f); const bool b = P::GetLastCollisionContactNormalAt(NObject(A, 0), A.ReadIndex(1), v); NPushVectorOrNils(R, b, v))
+VELMO_NATIVE(GetLastCollisionContactObjectAt,
+             R.PushHandle(AIStack::kHandleObject, P::GetLastCollisionContactObjectAt(NObject(A, 0), A.ReadIndex(1))))     // nil for none
+
+// Joints
+VELMO_NATIVE(CreateBallJoint,       R.PushBoolean(P::CreateBallJoint(NObject(A, 0), NObject(A, 1), NKey(A, 2))))
+VELMO_NATIVE(CreateSliderJoint,     R.PushBoolean(P::CreateSliderJoint(NObject(A, 0), NObject(A, 1), NKey(A, 2))))
+VELMO_NATIVE(CreateHingeJoint,      R.PushBoolean(P::CreateHingeJoint(NObject(A, 0), NObject(A, 1), NKey(A, 2))))
+VELMO_NATIVE(CreateHinge2Joint,     R.PushBoolean(P::CreateHinge2Joint(NObject(A, 0), NObject(A, 1), NKey(A, 2))))
+VELMO_NATIVE(CreateUniversalJoint,  R.PushBoolean(P::CreateUniversalJoint(NObject(A, 0), NObject(A, 1), NKey(A, 2))))
+VELMO_NATIVE(DestroyJoint,          P::DestroyJoint(NObject(A, 0), NKey(A, 1)))
+
+// Joint vectors: hObject, sJointName, x, y, z, kSpace; joint values: hObject, sJointName, number
+#define VELMO_NATIVE_JOINT_VECTOR( Name )   VELMO_NATIVE(Name, P::Name(NObject(A, 0), NKey(A, 1), NVector(A, 2), A.ReadIndex(5)))
+#define VELMO_NATIVE_JOINT_VALUE( Name )    VELMO_NATIVE(Name, P::Name(NObject(A, 0), NKey(A, 1), A.ReadNumber(2)))
+VELMO_NATIVE_JOINT_VECTOR( SetBallJointAnchor )
+VELMO_NATIVE_JOINT_VECTOR( SetSliderJointAxis )
+VELMO_NATIVE_JOINT_VECTOR( SetHingeJointAnchor )
+VELMO_NATIVE_JOINT_VECTOR( SetHingeJointAxis )
+VELMO_NATIVE_JOINT_VECTOR( SetHinge2JointAnchor )
+VELMO_NATIVE_JOINT_VECTOR( SetHinge2JointAxis1 )
+VELMO_NATIVE_JOINT_VECTOR( SetHinge2JointAxis2 )
+VELMO_NATIVE_JOINT_VECTOR( SetUniversalJointAnchor )
+VELMO_NATIVE_JOINT_VECTOR( SetUniversalJointAxis1 )
+VELMO_NATIVE_JOINT_VECTOR( SetUniversalJointAxis2 )
+VELMO_NATIVE_JOINT_VALUE( SetSliderJointAxisExtensionLimitMin )
+VELMO_NATIVE_JOINT_VALUE( SetSliderJointAxisExtensionLimitMax )
+VELMO_NATIVE_JOINT_VALUE( SetSliderJointAxisExtensionLimitERP )
+VELMO_NATIVE_JOINT_VALUE( SetSliderJointAxisExtensionLimitCFM )
+VELMO_NATIVE_JOINT_VALUE( SetSliderJointAxisExtensionLimitBounce )
+VELMO_NATIVE_JOINT_VALUE( SetHingeJointAxisAngleLimitMin )
+VELMO_NATIVE_JOINT_VALUE( SetHingeJointAxisAngleLimitMax )
+VELMO_NATIVE_JOINT_VALUE( SetHingeJointAxisAngleLimitERP )
+VELMO_NATIVE_JOINT_VALUE( SetHingeJointAxisAngleLimitCFM )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis1AngleLimitMin )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis1AngleLimitMax )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis1AngleLimitERP )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis1AngleLimitCFM )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis2MotorSpeedLimit )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis2MotorAcceleration )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis1SuspensionERP )
+VELMO_NATIVE_JOINT_VALUE( SetHinge2JointAxis1SuspensionCFM )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis1AngleLimitMin )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis1AngleLimitMax )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis1AngleLimitERP )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis1AngleLimitCFM )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis2AngleLimitMin )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis2AngleLimitMax )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis2AngleLimitERP )
+VELMO_NATIVE_JOINT_VALUE( SetUniversalJointAxis2AngleLimitCFM )
+#undef VELMO_NATIVE_JOINT_VECTOR
+#undef VELMO_NATIVE_JOINT_VALUE
+#undef VELMO_NATIVE
 
 } // namespace
 
