@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -173,6 +175,41 @@ int PauseMapMovie( lua_State *L )       { P::PauseMapMovie(ObjectAt(L, 1)); retu
 int StopMapMovie( lua_State *L )        { P::StopMapMovie(ObjectAt(L, 1)); return 0; }
 int SetClipMaskBit( lua_State *L )      { P::SetClipMaskBit(ObjectAt(L, 1), BitAt(L, 2), ReadBoolean(L, 3)); return 0; }
 int GetClipMaskBit( lua_State *L )      { PushBoolean(L, P::GetClipMaskBit(ObjectAt(L, 1), BitAt(L, 2))); return 1; }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The clip-mask bit number is taken modulo 32 before the shared operation, which ignores bits from
+// 16 on: 16 to 31 change nothing, 32 to 47 reach bits 0 to 15.
+
+namespace {
+
+typedef VLMX::AIVariable V;
+
+Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+uint32_t NBit( const NativeArgs &a, uint32_t k )     { return a.ReadIndex(k) % 32u; }
+
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+VELMO_NATIVE(SetColor,              P::SetColor(NObject(A, 0), A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(GetColor,              float c[3]; P::GetColor(NObject(A, 0), c); for (float f : c) R.PushNumber(f))
+VELMO_NATIVE(SetOpacity,            P::SetOpacity(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetOpacity,            R.PushNumber(P::GetOpacity(NObject(A, 0))))
+VELMO_NATIVE(SetFieldOfView,        P::SetFieldOfView(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetFieldOfView,        R.PushNumber(P::GetFieldOfView(NObject(A, 0))))
+VELMO_NATIVE(SetMinClipDistance,    P::SetMinClipDistance(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetMinClipDistance,    R.PushNumber(P::GetMinClipDistance(NObject(A, 0))))
+VELMO_NATIVE(SetMaxClipDistance,    P::SetMaxClipDistance(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetMaxClipDistance,    R.PushNumber(P::GetMaxClipDistance(NObject(A, 0))))
+VELMO_NATIVE(SetMap,                const char *p = A.ReadText(1).GetBuffer(); P::SetMap(NObject(A, 0), String(p ? p : ""), uint8_t(A.ReadIndex(2) & 0xFFu)))
+VELMO_NATIVE(PlayMapMovie,          P::PlayMapMovie(NObject(A, 0)))
+VELMO_NATIVE(PauseMapMovie,         P::PauseMapMovie(NObject(A, 0)))
+VELMO_NATIVE(StopMapMovie,          P::StopMapMovie(NObject(A, 0)))
+VELMO_NATIVE(SetClipMaskBit,        P::SetClipMaskBit(NObject(A, 0), NBit(A, 1), A.ReadBoolean(2)))
+VELMO_NATIVE(GetClipMaskBit,        R.PushBoolean(P::GetClipMaskBit(NObject(A, 0), NBit(A, 1))))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
@@ -256,6 +258,55 @@ int SetCategoryBitAt( lua_State *L )    { P::SetCategoryBitAt(ObjectAt(L, 1), Re
 int GetCategoryBitAt( lua_State *L )    { PushBoolean(L, P::GetCategoryBitAt(ObjectAt(L, 1), ReadIndex(L, 2), BitAt(L, 3))); return 1; }
 int SetMaskBitAt( lua_State *L )        { P::SetMaskBitAt(ObjectAt(L, 1), ReadIndex(L, 2), BitAt(L, 3), ReadBoolean(L, 4)); return 0; }
 int GetMaskBitAt( lua_State *L )        { PushBoolean(L, P::GetMaskBitAt(ObjectAt(L, 1), ReadIndex(L, 2), BitAt(L, 3))); return 1; }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations, read from (argc, args) by 0-based position: indexes and spaces as the Lua
+// binding reads them (the low 32 bits of the truncation), shape types and IDs as their low byte.
+
+namespace {
+
+typedef VLMX::AIVariable V;
+
+Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+Vector3 NVector( const NativeArgs &a, uint32_t k )   { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+uint32_t NBit( const NativeArgs &a, uint32_t k )     { return ScriptAPIConversions::ClipMaskBitFromNumber(a.ReadNumber(k)); }
+uint8_t NByte( const NativeArgs &a, uint32_t k )     { return uint8_t(a.ReadIndex(k) & 0xFFu); }
+
+void NPushVectorOrNils( NativeResults &r, bool bFound, const Vector3 &v )
+{
+    if (bFound) { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+    else        { r.PushNil(); r.PushNil(); r.PushNil(); }
+}
+
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+VELMO_NATIVE(GetCount,          R.PushUnsigned(P::GetCount(NObject(A, 0))))
+VELMO_NATIVE(SetActiveAt,       P::SetActiveAt(NObject(A, 0), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(IsActiveAt,        R.PushBoolean(P::IsActiveAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetAllActive,      P::SetAllActive(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(RemoveAll,         P::RemoveAll(NObject(A, 0)))
+VELMO_NATIVE(RemoveAt,          P::RemoveAt(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(Add,               R.PushBoolean(P::Add(NObject(A, 0), NByte(A, 1))))
+VELMO_NATIVE(GetIDAt,           uint8_t i = 0; if (P::GetIDAt(NObject(A, 0), A.ReadIndex(1), i)) R.PushByte(i); else R.PushNil())
+VELMO_NATIVE(SetIDAt,           P::SetIDAt(NObject(A, 0), A.ReadIndex(1), NByte(A, 2)))
+VELMO_NATIVE(GetShapeTypeAt,    uint8_t i = 0; if (P::GetShapeTypeAt(NObject(A, 0), A.ReadIndex(1), i)) R.PushByte(i); else R.PushNil())
+VELMO_NATIVE(SetSphereCenterAt, P::SetSphereCenterAt(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(SetSphereRadiusAt, P::SetSphereRadiusAt(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2)))
+VELMO_NATIVE(GetSphereCenterAt, Vector3 v(0.0f); const bool b = P::GetSphereCenterAt(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), v); NPushVectorOrNils(R, b, v))
+VELMO_NATIVE(GetSphereRadiusAt, float f = 0.0f; if (P::GetSphereRadiusAt(NObject(A, 0), A.ReadIndex(1), f)) R.PushNumber(f); else R.PushNil())
+VELMO_NATIVE(SetBoxCenterAt,    P::SetBoxCenterAt(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(SetBoxSizeAt,      P::SetBoxSizeAt(NObject(A, 0), A.ReadIndex(1), NVector(A, 2)))
+VELMO_NATIVE(GetBoxCenterAt,    Vector3 v(0.0f); const bool b = P::GetBoxCenterAt(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), v); NPushVectorOrNils(R, b, v))
+VELMO_NATIVE(GetBoxSizeAt,      Vector3 v(0.0f); const bool b = P::GetBoxSizeAt(NObject(A, 0), A.ReadIndex(1), v); NPushVectorOrNils(R, b, v))
+VELMO_NATIVE(SetCategoryBitAt,  P::SetCategoryBitAt(NObject(A, 0), A.ReadIndex(1), NBit(A, 2), A.ReadBoolean(3)))
+VELMO_NATIVE(GetCategoryBitAt,  R.PushBoolean(P::GetCategoryBitAt(NObject(A, 0), A.ReadIndex(1), NBit(A, 2))))
+VELMO_NATIVE(SetMaskBitAt,      P::SetMaskBitAt(NObject(A, 0), A.ReadIndex(1), NBit(A, 2), A.ReadBoolean(3)))
+VELMO_NATIVE(GetMaskBitAt,      R.PushBoolean(P::GetMaskBitAt(NObject(A, 0), A.ReadIndex(1), NBit(A, 2))))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

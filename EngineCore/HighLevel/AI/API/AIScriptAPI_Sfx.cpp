@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
@@ -494,6 +496,89 @@ int StopTrailAt( lua_State *L )         { P::StopTrailAt(ObjectAt(L, 1), ReadInd
 int StartAllTrails( lua_State *L )      { P::StartAllTrails(ObjectAt(L, 1)); return 0; }
 int PauseAllTrails( lua_State *L )      { P::PauseAllTrails(ObjectAt(L, 1)); return 0; }
 int StopAllTrails( lua_State *L )       { P::StopAllTrails(ObjectAt(L, 1)); return 0; }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations, read from (argc, args) by 0-based position: indexes and spaces as the Lua
+// binding reads them (the low 32 bits of the truncation), shape types as their low byte. The vortex
+// fields and the space-less placement setters have no native twin.
+
+namespace {
+
+typedef VLMX::AIVariable V;
+
+Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+Vector3 NVector( const NativeArgs &a, uint32_t k )   { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+
+void NPushVector( NativeResults &r, const Vector3 &v )  { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+void NPushVectorOrNils( NativeResults &r, bool bFound, const Vector3 &v )
+{
+    if (bFound) { NPushVector(r, v); return; }
+    r.PushNil(); r.PushNil(); r.PushNil();
+}
+void NPushNumberOrNil( NativeResults &r, bool bFound, float f )    { if (bFound) r.PushNumber(f); else r.PushNil(); }
+
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+// Emitters
+VELMO_NATIVE(GetParticleEmitterCount,           R.PushUnsigned(P::GetParticleEmitterCount(NObject(A, 0))))
+VELMO_NATIVE(StartParticleEmitterAt,            P::StartParticleEmitterAt(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(StartAllParticleEmitters,          P::StartAllParticleEmitters(NObject(A, 0)))
+VELMO_NATIVE(StopParticleEmitterAt,             P::StopParticleEmitterAt(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(StopAllParticleEmitters,           P::StopAllParticleEmitters(NObject(A, 0)))
+VELMO_NATIVE(PauseParticleEmitterAt,            P::PauseParticleEmitterAt(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(PauseAllParticleEmitters,          P::PauseAllParticleEmitters(NObject(A, 0)))
+VELMO_NATIVE(SetParticleEmitterTranslationAt,   P::SetParticleEmitterTranslationAt(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(SetParticleEmitterRotationAt,      P::SetParticleEmitterRotationAt(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(SetParticleEmitterUniformScaleAt,  P::SetParticleEmitterUniformScaleAt(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2)))
+VELMO_NATIVE(SetParticleEmitterGenerationRateAt, P::SetParticleEmitterGenerationRateAt(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2)))
+VELMO_NATIVE(SetParticleEmitterLifeTimeFactorAt, P::SetParticleEmitterLifeTimeFactorAt(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2)))
+VELMO_NATIVE(SetParticleEmitterInitialSpeedFactorAt, P::SetParticleEmitterInitialSpeedFactorAt(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2)))
+VELMO_NATIVE(GetParticleEmitterUniformScaleAt,  R.PushNumber(P::GetParticleEmitterUniformScaleAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetParticleEmitterGenerationRateAt, R.PushNumber(P::GetParticleEmitterGenerationRateAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetParticleEmitterLifeTimeFactorAt, R.PushNumber(P::GetParticleEmitterLifeTimeFactorAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetParticleEmitterInitialSpeedFactorAt, R.PushNumber(P::GetParticleEmitterInitialSpeedFactorAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetParticleEmitterAliveParticleCountAt, R.PushUnsigned(P::GetParticleEmitterAliveParticleCountAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetParticleEmitterAliveParticlePositionAt,
+             Vector3 v(0.0f); const bool b = P::GetParticleEmitterAliveParticlePositionAt(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), v); NPushVectorOrNils(R, b, v))
+VELMO_NATIVE(GetParticleEmitterAliveParticleSizeAt,
+             float f = 0.0f; const bool b = P::GetParticleEmitterAliveParticleSizeAt(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), f); NPushNumberOrNil(R, b, f))
+VELMO_NATIVE(SetParticleEmitterKillBoxAt,       P::SetParticleEmitterKillBoxAt(NObject(A, 0), A.ReadIndex(1), Box(NVector(A, 2), NVector(A, 5))))
+VELMO_NATIVE(GetParticleEmitterKillBoxAt,       const Box b = P::GetParticleEmitterKillBoxAt(NObject(A, 0), A.ReadIndex(1)); NPushVector(R, b.min); NPushVector(R, b.max))
+VELMO_NATIVE(SetParticleEmitterUseKillBoxAt,    P::SetParticleEmitterUseKillBoxAt(NObject(A, 0), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(GetParticleEmitterUseKillBoxAt,    R.PushBoolean(P::GetParticleEmitterUseKillBoxAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetParticleEmitterUseCustomForce,  P::SetParticleEmitterUseCustomForce(NObject(A, 0), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(GetParticleEmitterUseCustomForce,  R.PushBoolean(P::GetParticleEmitterUseCustomForce(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetParticleEmitterCustomForce,     P::SetParticleEmitterCustomForce(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(GetParticleEmitterCustomForce,     NPushVector(R, P::GetParticleEmitterCustomForce(NObject(A, 0), A.ReadIndex(1))))
+
+// Attractor fields
+VELMO_NATIVE(AddParticleAttractorField,         R.PushBoolean(P::AddParticleAttractorField(NObject(A, 0), uint8_t(A.ReadIndex(1) & 0xFFu))))
+VELMO_NATIVE(RemoveParticleAttractorField,      P::RemoveParticleAttractorField(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(RemoveAllParticleAttractorFields,  P::RemoveAllParticleAttractorFields(NObject(A, 0)))
+VELMO_NATIVE(GetParticleAttractorFieldCount,    R.PushUnsigned(P::GetParticleAttractorFieldCount(NObject(A, 0))))
+VELMO_NATIVE(GetParticleAttractorFieldShapeType,
+             uint8_t i = 0; if (P::GetParticleAttractorFieldShapeType(NObject(A, 0), A.ReadIndex(1), i)) R.PushByte(i); else R.PushNil())
+VELMO_NATIVE(SetParticleAttractorFieldStrength, P::SetParticleAttractorFieldStrength(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2)))
+VELMO_NATIVE(GetParticleAttractorFieldStrength, float f = 0.0f; const bool b = P::GetParticleAttractorFieldStrength(NObject(A, 0), A.ReadIndex(1), f); NPushNumberOrNil(R, b, f))
+VELMO_NATIVE(SetParticleAttractorFieldPointPosition, P::SetParticleAttractorFieldPointPosition(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(GetParticleAttractorFieldPointPosition,
+             Vector3 v(0.0f); const bool b = P::GetParticleAttractorFieldPointPosition(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), v); NPushVectorOrNils(R, b, v))
+
+// Trails
+VELMO_NATIVE(GetTrailCount,                     R.PushUnsigned(P::GetTrailCount(NObject(A, 0))))
+VELMO_NATIVE(SetTrailAnchor0At,                 P::SetTrailAnchor0At(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(SetTrailAnchor1At,                 P::SetTrailAnchor1At(NObject(A, 0), A.ReadIndex(1), NVector(A, 2), A.ReadIndex(5)))
+VELMO_NATIVE(StartTrailAt,                      P::StartTrailAt(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(PauseTrailAt,                      P::PauseTrailAt(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(StopTrailAt,                       P::StopTrailAt(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(StartAllTrails,                    P::StartAllTrails(NObject(A, 0)))
+VELMO_NATIVE(PauseAllTrails,                    P::PauseAllTrails(NObject(A, 0)))
+VELMO_NATIVE(StopAllTrails,                     P::StopAllTrails(NObject(A, 0)))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -27,7 +27,7 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
     "hud", "input", "mesh", "microphone", "music", "navigation", "network",
-    "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
+    "pixelmap", "scene", "server", "session", "shape", "sound",
     "system", "user", "video",
 };
 
