@@ -132,8 +132,9 @@ protected:
         return c;
     }
 
-    // Each callback of the package against its Lua twin, over eight argument sets (the last on
-    // objects without the attribute): equal results, equal dumps afterwards. fReset runs on both
+    // Each callback of the package against its Lua twin, over eight argument sets (the seventh with a
+    // number for a handle, the last on objects without the attribute): equal results, equal dumps
+    // afterwards. fReset runs on both
     // twins before each call, fBetween after the native call.
     struct Parity
     {
@@ -174,7 +175,7 @@ protected:
                     VLMX::AIVariable v;
                     std::string sText;
                     const auto i = o.aValues.find(s);
-                    if (s == "hObject") sText = "__obj(" + std::to_string(Index(pLua)) + ")";
+                    if (s == "hObject") sText = iSet == 6 ? "5" : "__obj(" + std::to_string(Index(pLua)) + ")";
                     else if (s == "kMapName")
                     {
                         const char *p = aNames[iSet];
@@ -194,7 +195,7 @@ protected:
                 std::string sNative;
                 w.Within([&]( )
                 {
-                    for (size_t k = 0; k < aParameters.size(); ++k) if (aParameters[k] == "hObject") aArgs[k] = O(pNative);
+                    for (size_t k = 0; k < aParameters.size(); ++k) if (aParameters[k] == "hObject") aArgs[k] = iSet == 6 ? N(5) : O(pNative);
                     sNative = Invoke(sName.c_str(), aArgs);
                 });
                 const std::string sNativeDump = o.fDump(pNative);
@@ -525,9 +526,22 @@ TEST_F(AIScriptAPI_SensorSfxProjectorNativeTest, ProjectorMapsAndMovieControls)
 TEST_F(AIScriptAPI_SensorSfxProjectorNativeTest, SfxClampsDefaultsAndFields)
 {
     Object *s = oObjects.Make(Object::kTypeSfx), *d = oObjects.Make(0);
+    pSystem->SetParticleInitialyAlive(0.5f);
     ResetSfx(s, pSystem, pTrail);
     w.Within([&]( )
     {
+        // Alive particles of a first frame: indexes at or past the alive count (and -1) read nils
+        for (int i = 0; i < 3; ++i) AIScriptAPI_Sfx::GetEmitter(s, 1)->RunOneFrame(0.03f, nullptr);
+        const uint32_t n = AIScriptAPI_Sfx::GetEmitter(s, 1)->GetParticleAliveCount();
+        ASSERT_GT(n, 0u);
+        EXPECT_EQ(Invoke("sfx.getParticleEmitterAliveParticleCountAt", { O(s), N(1) }), F(float(n)));
+        EXPECT_EQ(Invoke("sfx.getParticleEmitterAliveParticlePositionAt", { O(s), N(1), N(float(n - 1)) }).find("nil"), std::string::npos);
+        EXPECT_EQ(Invoke("sfx.getParticleEmitterAliveParticleSizeAt", { O(s), N(1), N(float(n - 1)) }).find("nil"), std::string::npos);
+        for (float f : { float(n), float(n + 1), -1.0f })
+        {
+            EXPECT_EQ(Invoke("sfx.getParticleEmitterAliveParticlePositionAt", { O(s), N(1), N(f) }) + " | "
+                      + Invoke("sfx.getParticleEmitterAliveParticleSizeAt", { O(s), N(1), N(f) }), "nil, nil, nil | nil") << f;
+        }
         // A missing emitter: the neutral values
         for (const std::vector<VLMX::AIVariable> &aArgs : { std::vector<VLMX::AIVariable>{ O(d), N(0) }, std::vector<VLMX::AIVariable>{ O(s), N(3) },
                                                            std::vector<VLMX::AIVariable>{ O(s), N(-1) } })
