@@ -26,7 +26,7 @@ namespace {
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera", "collider", "debug", "dynamics",
-    "hud", "input", "mesh", "microphone", "music", "navigation", "network",
+    "hud", "mesh", "microphone", "music", "navigation", "network",
     "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
     "system", "user", "video",
 };
