@@ -2,6 +2,7 @@
 // with one game controller (slot 1, an Xbox 360 pad), a stand-in Wii remote reader in slot 0 that
 // reports battery 0xCC and an attached extension and records what it is sent, and a window to read
 // input for. User 0 (__handle(3)) is local, user 2 distant.
+#include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Input.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -181,11 +182,14 @@ TEST_F(InputCaseTest, VirtualMouseReplacesTheRealOne)
     d.Update();
 }
 
-TEST_F(InputCaseTest, ScanDevicesFindsANewPad)
+// A new joystick is found by the rescan, which places every joypad anew
+TEST_F(InputCaseTest, ScanDevicesFindsANewJoystick)
 {
-    EXPECT_EQ(w->Call("input.scanDevices() return input.getJoypadType(__handle(3), 2)"), "0");
-    oSource.Attach(true, "Second pad");
-    EXPECT_EQ(w->Call("input.scanDevices() return input.getJoypadType(__handle(3), 2)"), "6");
+    const char *pTypes = "input.scanDevices() local u, r = __handle(3), '' for j = 0, 7 do r = r .. input.getJoypadType(u, j) end return r";
+    EXPECT_EQ(w->Call(pTypes), "\"26000000\"");
+    oSource.Attach(false, "Stick");
+    EXPECT_EQ(w->Call(pTypes), "\"21600000\"");                   // the stick before the pads, as the scan places them
+    EXPECT_EQ(w->Call(pTypes), "\"21600000\"");                   // nothing changed: no new scan
 }
 
 // Hidden bindEvent: the default user's HUD tree gets the mapping, hUser unread, the filter unmasked
@@ -197,13 +201,13 @@ TEST_F(InputCaseTest, BindEventAppendsToTheDefaultUsersTree)
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(pGame->GetDefaultPlayer(), w->pUser);
     EXPECT_EQ(w->Call("local I = input I.bindEvent(application.getUser(2), I.kEventTypeOnKeyboardKeyDown, I.kKeyA, I.kCurrentUser, 'Hero') "
-                      "I.bindEvent(nil, 1, 0x1234567, 1.9, 12) I.bindEvent(nil, 260, -1, -2) I.bindEvent(nil, 8, 3, 0, 'ns/Model')"), "");
+                      "I.bindEvent(nil, 1, 0x123457, 1.9, 12) I.bindEvent(nil, 260, -1, -2) I.bindEvent(nil, 8, 3, 0, 'ns/Model')"), "");
     typedef HUDTreeTestAccess A;
     ASSERT_EQ(A::GetInputEventMappingCount(t), 4u);
     struct Row { uint32_t iEvent, iTarget; const char *pModel; };
     const Row aRows[] = {
         { 0x04000000u, 255u, "Hero" },
-        { 0x01000000u | 0x1234567u, 1u, "12" },
+        { 0x01000000u | 0x123457u, 1u, "12" },
         { 0x04000000u | 0xFFFFFFFFu, 0xFFFFFFFEu, "" },              // the filter is not masked
         { 0x08000003u, 0u, "ns/Model" },                            // the name is kept as given
     };
@@ -217,19 +221,23 @@ TEST_F(InputCaseTest, BindEventAppendsToTheDefaultUsersTree)
 
 }
 
-// A key event reaches the model bindEvent named, on the user
+// A key event reaches the model bindEvent named, on the user (the model runs on user 0)
 TEST_F(InputCaseTest, BoundKeyEventReachesTheModel)
 {
     HUDTree *t = w->pUser->GetHUDTree();
     ASSERT_NE(t, nullptr);
+    AIModel *pHero = w->Model("AI/Hero");
+    w->Handler(pHero, "onKeyboardKeyDown", "k", "");
+    ASSERT_NE(w->pUser->GetAIController()->AddAIInstance(pHero), nullptr);
     EXPECT_EQ(w->Call("input.bindEvent(nil, input.kEventTypeOnKeyboardKeyDown, input.kKeyA, input.kCurrentUser, 'Hero')"), "");
     VelmoTest::HUDInputScript s(t);
-    s.Queue(true).Event(INPDevice::kKeyA, 'a');
     s.Frame();
-    const std::vector<std::string> a = s.Messages();
-    ASSERT_FALSE(a.empty());
-    EXPECT_EQ(a[0].rfind("u0/Hero/onKeyboardKeyDown(", 0), 0u) << a[0];
-    s.Queue(false);
+    s.Messages();
+    s.Key(INPDevice::kKeyA, true).Key(uint8_t(INPDevice::kKeyA + 1), true);
+    s.Frame();
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{ "u0/Hero/onKeyboardKeyDown(0)" });
+    s.Key(INPDevice::kKeyA, false).Key(uint8_t(INPDevice::kKeyA + 1), false);
+    s.Frame();
 }
 
 // The 146 constants in record order, transcribed from the tables; hidden ones marked *

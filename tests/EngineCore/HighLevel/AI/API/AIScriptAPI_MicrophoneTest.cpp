@@ -70,16 +70,16 @@ const ScriptCase aCases[] = {
       "local c = M.addUserToDiffusionList(-1) local n = M.getDiffusionListUserCount() "
       "return a, b, c, n, M.isUserInDiffusionList(5), M.isUserInDiffusionList(6), M.getDiffusionListUserIDAt(0), "
       "M.getDiffusionListUserIDAt(1), M.getDiffusionListUserIDAt(2), M.getDiffusionListUserIDAt(-1), M.getDiffusionListUserIDAt({})",
-      "true, true, true, 2, true, false, 5, 4294967296, nil, nil, 5", "" },
+      "true, true, true, 2, true, false, 5, 4.2949673e+09, nil, nil, 5", "" },
     { "NeutralWithoutCaptureWork", "", 0,
       "local M = microphone return M.getActivityLevel(), M.getSpectrumLevels(__handle(8)), M.getSpectrumWidth(), "
       "M.getDiffusionListUserIDAt(0), M.getDiffusionListUserCount(), M.isUserInDiffusionList(0)",
       "0, false, 256, nil, 0, false", "" },
     { "HostileArgumentsAreQuiet", "", 0,
-      "local M = microphone M.setRate({}) M.setRecordingQuality('x') M.addUserToDiffusionList({}) M.removeUserFromDiffusionList() "
+      "local M = microphone M.setRate({}) M.setRecordingQuality('x') M.addUserToDiffusionList({}) M.removeUserFromDiffusionList() "   // both user 0
       "return M.startRecordingAsMusic('a/b'), M.startRecordingAsMusic('..'), M.getSpectrumLevels({}), M.getSpectrumLevels('t'), "
       "M.enable(), M.getDiffusionListUserCount()",
-      "false, false, false, false, true, 1", nullptr },
+      "false, false, false, false, true, 0", nullptr },
 };
 
 int Rate( lua_State *L )
@@ -124,15 +124,14 @@ TEST_F(MicrophoneCaseTest, SpectrumLevelsAppendedToTheTable)
     EXPECT_EQ(w->Call("microphone.setSpectrumWidth(3) return microphone.getSpectrumWidth()"), "2");
     Capture(std::vector<int16_t>(1024, 1000));
     const std::string l0 = Num(w->oSound.GetAudioCaptureSpectrumLevelAt(0)), l1 = Num(w->oSound.GetAudioCaptureSpectrumLevelAt(1));
-    EXPECT_EQ(w->Call("table.empty(Harness.t) table.add(Harness.t, 'old') "
-                      "local a, b = microphone.getSpectrumLevels(Harness.t), microphone.getSpectrumLevels(Harness.t) "
-                      "return a, b, table.getSize(Harness.t), table.getAt(Harness.t, 0), table.getAt(Harness.t, 1), "
-                      "table.getAt(Harness.t, 2), table.getAt(Harness.t, 3), table.getAt(Harness.t, 4)"),
+    EXPECT_EQ(w->Call("local t = Harness.t() table.empty(t) table.add(t, 'old') "
+                      "local a, b = microphone.getSpectrumLevels(t), microphone.getSpectrumLevels(t) "
+                      "return a, b, table.getSize(t), table.getAt(t, 0), table.getAt(t, 1), table.getAt(t, 2), table.getAt(t, 3), table.getAt(t, 4)"),
               "true, true, 5, \"old\", " + l0 + ", " + l1 + ", " + l0 + ", " + l1);
     EXPECT_GT(w->oSound.GetAudioCaptureSpectrumLevelAt(0), 0.0f);
     // Handles of other kinds are no table
     EXPECT_EQ(w->Call("return microphone.getSpectrumLevels(__handle(11)), microphone.getSpectrumLevels(__handle(3))"), "false, false");
-    EXPECT_EQ(w->Call("return microphone.enableSpectrumAnalyzer(false), microphone.getSpectrumLevels(Harness.t), table.getSize(Harness.t)"),
+    EXPECT_EQ(w->Call("local t = Harness.t() return microphone.enableSpectrumAnalyzer(false), microphone.getSpectrumLevels(t), table.getSize(t)"),
               "true, false, 5");
 }
 

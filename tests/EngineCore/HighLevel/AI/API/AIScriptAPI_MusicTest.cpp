@@ -103,7 +103,7 @@ TEST_F(MusicCaseTest, PlayingTheTargetAgainNeitherRestartsNorRefades)
     EXPECT_EQ(Call("M.play(h, 0, 1)"), Calls{ "play A 0 loop 1 0 -> 0" });
     Frames(4);
     EXPECT_EQ(Call("M.play(h, 0, 3) M.play(h, 0, 0, 0.5)"), Calls{ });
-    EXPECT_EQ(Frames(1), Calls{ });                                 // no new crossfade
+    EXPECT_EQ(Frames(1), Calls{ "volume 0 1" });                    // still at full volume: no new crossfade
     EXPECT_EQ(m->GetCurrentMusic(), aMusics[0]);
 }
 

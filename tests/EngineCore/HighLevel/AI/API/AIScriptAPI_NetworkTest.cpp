@@ -89,7 +89,7 @@ const ScriptCase aCases[] = {
       "local N = network N.setCurrentServer('Main') N.setCurrentServer('Other') N.setCurrentServer('Main') "
       "return N.getServerCount(), N.getServerNameAt(0), N.getServerNameAt(1), N.getServerNameAt(2), N.getServerNameAt(-1), "
       "server.getName(N.getCurrentServer()), server.getStatus(N.getCurrentServer())",
-      "2, \"Main\", \"Other\", \"\", \"\", \"Main\", 1", "" },
+      "2, \"Other\", \"Main\", \"\", \"\", \"Main\", 1", "" },          // the table is in identifier order
     { "EmptyNameClearsTheCurrentServer", "", 0,
       "local N = network N.setCurrentServer('Main') N.setCurrentServer('') local a = N.getCurrentServer() "
       "N.setCurrentServer(nil) return a, N.getServerCount(), N.getCurrentServer()",
