@@ -7,6 +7,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "support/ScriptBenchLoop.h"
 #include "support/ScriptWorld.h"
 
 #include <benchmark/benchmark.h>
@@ -48,21 +49,12 @@ int RawGetActivityLevel( lua_State *L )
     return 1;
 }
 
-// Runs the chunk once per iteration: a Lua loop of 10^6 calls
+// A Lua loop of 10^6 calls per iteration
 void RunLoop( benchmark::State &s, const char *pChunk )
 {
-    lua_State *L = World().L();
-    lua_register(L, "__rawGetJoypadType", RawGetJoypadType);
-    lua_register(L, "__rawGetActivityLevel", RawGetActivityLevel);
-    if (luaL_loadstring(L, pChunk) != 0) { s.SkipWithError(lua_tostring(L, -1)); lua_settop(L, 0); return; }
-    const int iChunk = lua_gettop(L);
-    for (auto _ : s)
-    {
-        lua_pushvalue(L, iChunk);
-        if (lua_pcall(L, 0, 0, 0) != 0) { s.SkipWithError(lua_tostring(L, -1)); break; }
-    }
-    lua_settop(L, 0);
-    World().pStack->Reset();
+    lua_register(World().L(), "__rawGetJoypadType", RawGetJoypadType);
+    lua_register(World().L(), "__rawGetActivityLevel", RawGetActivityLevel);
+    VelmoTest::RunScriptChunk(s, World(), pChunk);
 }
 
 void BM_GetJoypadType_Script( benchmark::State &s )     { RunLoop(s, "local f, u = input.getJoypadType, __handle(3) for i = 1, 1000000 do f(u, 0) end"); }
