@@ -26,7 +26,7 @@ namespace {
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
-    "hud", "input", "mesh", "microphone", "music", "navigation", "network",
+    "hud", "mesh", "microphone", "music", "navigation", "network",
     "pixelmap", "scene", "server", "session", "shape", "sound",
     "system", "user", "video",
 };
