@@ -82,6 +82,7 @@ void HUDTree::Reset( )
     for (uint32_t i = 0; i < oTimers.GetCount(); ++i) { HUDTimer *p = oTimers.GetAt(i); Memory::Delete(p); }
     oTimers.RemoveAll();
     aScratchTimers.RemoveAll(true);
+    aScratchActions.RemoveAll(true);
 
     aInputEventMappings.RemoveAll(true);
 
