@@ -16,6 +16,19 @@ namespace {
 
 typedef HUDTemplate::ElementDesc ElementDesc;
 
+void ApplyTextLook( HUDElement &e, float fHeight, float fLetterSpacing, float fLineSpacing, uint8_t iHAlign,
+                    uint8_t iVAlign, uint8_t iCase, uint8_t iEncoding, uint8_t iDirection )
+{
+    e.SetTextHeight(fHeight);
+    e.SetTextLetterSpacing(fLetterSpacing);
+    e.SetTextLineSpacing(fLineSpacing);
+    e.SetTextHorizontalAlignment(iHAlign);
+    e.SetTextVerticalAlignment(iVAlign);
+    e.SetTextCase(iCase);
+    e.SetTextEncoding(iEncoding);
+    e.SetTextDirection(iDirection);
+}
+
 // The description's fields, in the order the setters must see them (resources are counted by the
 // component). Check flags and key handlers are not taken from templates.
 void ApplyDescription( HUDElement &e, const ElementDesc &d )
@@ -47,55 +60,32 @@ void ApplyDescription( HUDElement &e, const ElementDesc &d )
 
     switch (d.iType)
     {
+    // The text kinds share their text setters (height to direction, in this order)
     case HUDElement::kComponentTypeLabel:
         e.LabelSetText(d.sLabelText);
-        e.LabelSetTextHeight(d.fLabelTextHeight);
-        e.LabelSetTextLetterSpacing(d.fLabelTextLetterSpacing);
-        e.LabelSetTextLineSpacing(d.fLabelTextLineSpacing);
-        e.LabelSetTextHorizontalAlignment(d.iLabelTextHAlign);
-        e.LabelSetTextVerticalAlignment(d.iLabelTextVAlign);
-        e.LabelSetTextCase(d.iLabelTextCase);
-        e.LabelSetTextEncoding(d.iLabelTextEncoding);
-        e.LabelSetTextDirection(d.iLabelTextDirection);
+        ApplyTextLook(e, d.fLabelTextHeight, d.fLabelTextLetterSpacing, d.fLabelTextLineSpacing, d.iLabelTextHAlign,
+                      d.iLabelTextVAlign, d.iLabelTextCase, d.iLabelTextEncoding, d.iLabelTextDirection);
         e.LabelSetFont(d.GetLabelFont());
         break;
     case HUDElement::kComponentTypeEdit:
         e.EditSetSecure(d.IsEditSecure());
         e.EditSetText(d.sEditText);
-        e.EditSetTextHeight(d.fEditTextHeight);
-        e.EditSetTextLetterSpacing(d.fEditTextLetterSpacing);
-        e.EditSetTextLineSpacing(d.fEditTextLineSpacing);
-        e.EditSetTextHorizontalAlignment(d.iEditTextHAlign);
-        e.EditSetTextVerticalAlignment(d.iEditTextVAlign);
-        e.EditSetTextCase(d.iEditTextCase);
-        e.EditSetTextEncoding(d.iEditTextEncoding);
-        e.EditSetTextDirection(d.iEditTextDirection);
+        ApplyTextLook(e, d.fEditTextHeight, d.fEditTextLetterSpacing, d.fEditTextLineSpacing, d.iEditTextHAlign,
+                      d.iEditTextVAlign, d.iEditTextCase, d.iEditTextEncoding, d.iEditTextDirection);
         e.EditSetFont(d.GetEditFont());
         break;
     case HUDElement::kComponentTypeCheck:
         e.CheckSetText(d.sCheckText);
-        e.CheckSetTextHeight(d.fCheckTextHeight);
-        e.CheckSetTextLetterSpacing(d.fCheckTextLetterSpacing);
-        e.CheckSetTextLineSpacing(d.fCheckTextLineSpacing);
-        e.CheckSetTextHorizontalAlignment(d.iCheckTextHAlign);
-        e.CheckSetTextVerticalAlignment(d.iCheckTextVAlign);
-        e.CheckSetTextCase(d.iCheckTextCase);
-        e.CheckSetTextEncoding(d.iCheckTextEncoding);
-        e.CheckSetTextDirection(d.iCheckTextDirection);
+        ApplyTextLook(e, d.fCheckTextHeight, d.fCheckTextLetterSpacing, d.fCheckTextLineSpacing, d.iCheckTextHAlign,
+                      d.iCheckTextVAlign, d.iCheckTextCase, d.iCheckTextEncoding, d.iCheckTextDirection);
         e.CheckSetCheckedIcon(d.GetCheckCheckedIcon());
         e.CheckSetUncheckedIcon(d.GetCheckUncheckedIcon());
         e.CheckSetFont(d.GetCheckFont());
         break;
     case HUDElement::kComponentTypeButton:
         e.ButtonSetText(d.sButtonText);
-        e.ButtonSetTextHeight(d.fButtonTextHeight);
-        e.ButtonSetTextLetterSpacing(d.fButtonTextLetterSpacing);
-        e.ButtonSetTextLineSpacing(d.fButtonTextLineSpacing);
-        e.ButtonSetTextHorizontalAlignment(d.iButtonTextHAlign);
-        e.ButtonSetTextVerticalAlignment(d.iButtonTextVAlign);
-        e.ButtonSetTextCase(d.iButtonTextCase);
-        e.ButtonSetTextEncoding(d.iButtonTextEncoding);
-        e.ButtonSetTextDirection(d.iButtonTextDirection);
+        ApplyTextLook(e, d.fButtonTextHeight, d.fButtonTextLetterSpacing, d.fButtonTextLineSpacing, d.iButtonTextHAlign,
+                      d.iButtonTextVAlign, d.iButtonTextCase, d.iButtonTextEncoding, d.iButtonTextDirection);
         e.ButtonSetFont(d.GetButtonFont());
         break;
     case HUDElement::kComponentTypeProgress:
