@@ -8,7 +8,9 @@
 #include "EngineCore/HighLevel/Hud/HUDTimer.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Corvane { namespace EngineCore {
 
@@ -349,6 +351,18 @@ void HUDTree::DestroyTemplateInstance( const char *pName )
     const HUDObjectTable<HUDTimer>::TagTable &oTimerTags = oTimers.GetTagTable();
     for (uint32_t i = 0; i < oTimerTags.GetCount(); ++i)
         if (oTimerTags.GetKeyAt(i)->BeginsBy(sPrefix) && IsTimerValid(*oTimerTags.GetAt(i))) aScratchTimers.Add(*oTimerTags.GetAt(i));
+
+    // The instance's top-level components leave the top-level list in one pass: destroying them one
+    // by one would search the list for each.
+    if (aScratchElements.GetCount() > 1 && aTopLevel.GetCount())
+    {
+        std::vector<const HUDElement *> aGoing(aScratchElements.GetData(), aScratchElements.GetData() + aScratchElements.GetCount());
+        std::sort(aGoing.begin(), aGoing.end());
+        uint32_t j = 0;
+        for (uint32_t i = 0; i < aTopLevel.GetCount(); ++i)
+            if (!std::binary_search(aGoing.begin(), aGoing.end(), aTopLevel[i])) aTopLevel[j++] = aTopLevel[i];
+        if (j < aTopLevel.GetCount()) aTopLevel.RemoveAt(j, aTopLevel.GetCount() - j);
+    }
 
     // Last first. A component its container has taken along is no longer valid and is skipped.
     while (aScratchElements.GetCount()) { HUDElement *p = aScratchElements.GetLast(); aScratchElements.RemoveLast(); DestroyElement(p); }

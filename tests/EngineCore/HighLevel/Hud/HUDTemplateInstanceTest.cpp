@@ -363,9 +363,9 @@ TEST_F(HUDTemplateInstanceTest, ACycleOfParentsIsBrokenWhereTheLinkIsRefused)
 
 TEST_F(HUDTemplateInstanceTest, DestructionTakesEverythingUnderThePrefix)
 {
-    Element("panel", HUDElement::kComponentTypeContainer);
+    Element("panel", HUDElement::kComponentTypeContainer, "", 40);
     Element("label", HUDElement::kComponentTypeLabel, "panel");
-    Element("free", HUDElement::kComponentTypeLabel);
+    Element("free", HUDElement::kComponentTypeLabel, "", 20);
     Action("go", { "<13><1,4>1000" });
     Timer("tick", 1000, "go");
     p->SetInitialAction(String("go"));
@@ -397,6 +397,15 @@ TEST_F(HUDTemplateInstanceTest, DestructionTakesEverythingUnderThePrefix)
         EXPECT_EQ(Objects(), iLeft) << (s.pName ? s.pName : "null");
         EXPECT_TRUE(t->GetElementFromTag(s.pKept) || t->GetActionFromTag(s.pKept) || t->GetTimerFromTag(s.pKept)) << s.pKept;
         EXPECT_TRUE(t->CheckValidity());
+        // The top-level list holds exactly the components without a parent, in drawing order
+        uint32_t nTop = 0;
+        for (uint32_t i = 0; i < t->GetElementCount(); ++i) nTop += t->GetElementAt(i)->GetParent() == nullptr;
+        ASSERT_EQ(t->GetTopLevelElementCount(), nTop);
+        for (uint32_t i = 0; i < nTop; ++i)
+        {
+            EXPECT_TRUE(t->IsElementValid(t->GetTopLevelElementAt(i)));
+            if (i) EXPECT_LE(t->GetTopLevelElementAt(i - 1)->GetZOrder(), t->GetTopLevelElementAt(i)->GetZOrder());
+        }
     }
     EXPECT_EQ(t->GetElementFromTag("main.x.panel"), nullptr);
     EXPECT_EQ(t->GetActionFromTag("main.script"), nullptr);
