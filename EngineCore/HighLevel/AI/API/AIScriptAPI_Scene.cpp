@@ -6,6 +6,8 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
@@ -1109,6 +1111,135 @@ int SetTerrainVegetationLayerMaxVisibleInstances( lua_State *L ) { S::SetTerrain
 int SetTerrainVegetationLayerVisible( lua_State *L ) { S::SetTerrainVegetationLayerVisible(SceneAt(L, 1), ReadIndex(L, 2), ReadBoolean(L, 3)); return 0; }
 int SetTerrainVegetationLayerTextureFilteringMode( lua_State *L ) { S::SetTerrainVegetationLayerTextureFilteringMode(SceneAt(L, 1), ReadIndex(L, 2), ReadByte(L, 3)); return 0; }
 int GetTerrainVegetationLayerCount( lua_State *L ) { PushUnsigned(L, S::GetTerrainVegetationLayerCount(SceneAt(L, 1))); return 1; }
+
+} // namespace
+
+// Native binding: users, objects and tags, ray casts and terrain, dynamics, pause, thresholds and
+// sectors (launchRay and the two reverb setters are not reachable from plug-ins: not built) ----
+
+namespace {
+
+using P = AIScriptAPI_Scene;
+
+Scene *NScene( const NativeArgs &a )                    { return static_cast<Scene *>(a.ReadHandle(0, AIStack::kHandleScene)); }
+Object *NObject( const NativeArgs &a, uint32_t k )      { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+String NString( const NativeArgs &a, uint32_t k )       { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+void NPushObject( NativeResults &r, Object *p )         { r.PushHandle(AIStack::kHandleObject, p); }
+void NPushText( NativeResults &r, const String *p )     { if (p) r.PushString(*p); else r.PushText(""); }
+void NPushVector( NativeResults &r, const Vector3 &v )  { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+
+// The seven ray numbers from argument 1
+P::RayArguments NRay( const NativeArgs &a )
+{
+    P::RayArguments o;
+    o.vOrigin = Vector3(a.ReadNumber(1), a.ReadNumber(2), a.ReadNumber(3));
+    o.vDirection = Vector3(a.ReadNumber(4), a.ReadNumber(5), a.ReadNumber(6));
+    o.fLength = a.ReadNumber(7);
+    return o;
+}
+
+// A miss: nil and the row's zeros; a hit: object, distance, the ID when asked, point and normal when asked
+void NMiss( NativeResults &r, int nZeros )              { r.PushNil(); for (int i = 0; i < nZeros; ++i) r.PushNumber(0.0f); }
+void NHit( NativeResults &r, const P::RayHit &h, bool bID, bool bPoint )
+{
+    NPushObject(r, h.pObject);
+    r.PushNumber(h.fDistance);
+    if (bID) r.PushUnsigned(h.iID);
+    if (bPoint) { NPushVector(r, h.vPoint); NPushVector(r, h.vNormal); }
+}
+
+#define VELMO_NATIVE( Name, Body )                                                              \
+    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
+    {                                                                                           \
+        const NativeArgs A(argc, args);                                                         \
+        NativeResults R(results);                                                               \
+        Body;                                                                                   \
+        return R.GetCount();                                                                    \
+    }
+
+// Users, objects and tags
+VELMO_NATIVE(GetName,                   NPushText(R, P::GetSceneName(NScene(A))))
+VELMO_NATIVE(GetUserCount,              R.PushUnsigned(P::GetUserCount(NScene(A))))
+VELMO_NATIVE(GetUserAt,                 R.PushHandle(AIStack::kHandleUser, P::GetUserAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetObjectCount,            R.PushUnsigned(P::GetObjectCount(NScene(A))))
+VELMO_NATIVE(GetObjectAt,               NPushObject(R, P::GetObjectAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetTaggedObjectCount,      R.PushUnsigned(P::GetTaggedObjectCount(NScene(A))))
+VELMO_NATIVE(GetTaggedObjectAt,         NPushObject(R, P::GetTaggedObjectAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetTaggedObjectTagAt,      NPushText(R, P::GetTaggedObjectTagAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetTaggedObject,           NPushObject(R, P::GetTaggedObject(NScene(A), NString(A, 1))))
+VELMO_NATIVE(GetObjectTag,              NPushText(R, P::GetObjectTag(NScene(A), NObject(A, 1))))
+VELMO_NATIVE(SetObjectTag,              R.PushBoolean(P::SetObjectTag(NScene(A), NObject(A, 1), NString(A, 2))))
+VELMO_NATIVE(CreateRuntimeObject,       NPushObject(R, P::CreateRuntimeObject(NScene(A), NString(A, 1))))
+VELMO_NATIVE(DestroyRuntimeObject,      P::DestroyRuntimeObject(NScene(A), NObject(A, 1)))
+VELMO_NATIVE(CombineRuntimeObjectsGroup, NPushObject(R, P::CombineRuntimeObjectsGroup(NScene(A), NObject(A, 1))))
+
+// Events to all: the values after the event name, skipped ones logged as warnings without prefix
+VELMO_NATIVE(SendEventToAllUsers,
+             const Scene *p = NScene(A); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 3, false, "");
+             P::SendEventToAllUsers(p, A.ReadText(1).GetBuffer(), A.ReadText(2).GetBuffer(), e))
+VELMO_NATIVE(SendEventToAllObjects,
+             const Scene *p = NScene(A); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 3, false, "");
+             P::SendEventToAllObjects(p, A.ReadText(1).GetBuffer(), A.ReadText(2).GetBuffer(), e))
+
+// Ray casts
+VELMO_NATIVE(GetFirstHitCollider,
+             P::RayHit h; if (P::GetFirstHitCollider(NScene(A), NRay(A), h)) NHit(R, h, true, false); else NMiss(R, 2))
+VELMO_NATIVE(GetFirstHitColliderEx,
+             P::RayHit h; if (P::GetFirstHitCollider(NScene(A), NRay(A), h)) NHit(R, h, true, true); else NMiss(R, 8))
+VELMO_NATIVE(GetFirstHitColliderWithID,
+             P::RayHit h; if (P::GetFirstHitColliderWithID(NScene(A), NRay(A), A.ReadByte(8), h)) NHit(R, h, false, false); else NMiss(R, 1))
+VELMO_NATIVE(GetFirstHitColliderWithIDEx,
+             P::RayHit h; if (P::GetFirstHitColliderWithID(NScene(A), NRay(A), A.ReadByte(8), h)) NHit(R, h, false, true); else NMiss(R, 7))
+VELMO_NATIVE(GetFirstHitSensor,
+             P::RayHit h; if (P::GetFirstHitSensor(NScene(A), NRay(A), h)) NHit(R, h, true, false); else NMiss(R, 2))
+VELMO_NATIVE(GetFirstHitSensorWithID,
+             P::RayHit h; if (P::GetFirstHitSensorWithID(NScene(A), NRay(A), A.ReadByte(8), h)) NHit(R, h, false, false); else NMiss(R, 1))
+VELMO_NATIVE(GetFirstHitSensorWithIDInRange,
+             P::RayHit h;
+             if (P::GetFirstHitSensorWithIDInRange(NScene(A), NRay(A), A.ReadByte(8), A.ReadByte(9), h)) NHit(R, h, true, false); else NMiss(R, 2))
+VELMO_NATIVE(GetFirstHitTerrainChunk,
+             P::RayHit h;
+             if (!P::GetFirstHitTerrainChunk(NScene(A), NRay(A), h)) NMiss(R, 2);
+             else { R.PushUnsigned(h.iChunk); R.PushNumber(h.fDistance); R.PushUnsigned(h.iID); })
+
+// Terrain
+VELMO_NATIVE(GetTerrainHeight,
+             float f = 0.0f; if (P::GetTerrainHeight(NScene(A), A.ReadNumber(1), A.ReadNumber(2), f)) R.PushNumber(f); else R.PushNil())
+VELMO_NATIVE(GetTerrainNormal,          NPushVector(R, P::GetTerrainNormal(NScene(A), A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_NATIVE(GetTerrainStatus,          R.PushNumber(P::GetTerrainStatus(NScene(A))))
+VELMO_NATIVE(SetTerrainTextureFilteringMode, P::SetTerrainTextureFilteringMode(NScene(A), A.ReadByte(1)))
+VELMO_NATIVE(SetTerrainLODSwitchThreshold, P::SetTerrainLODSwitchThreshold(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(SetTerrainVegetationLayerMaxVisibleInstances, P::SetTerrainVegetationLayerMaxVisibleInstances(NScene(A), A.ReadIndex(1), A.ReadIndex(2)))
+VELMO_NATIVE(SetTerrainVegetationLayerVisible, P::SetTerrainVegetationLayerVisible(NScene(A), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(SetTerrainVegetationLayerTextureFilteringMode, P::SetTerrainVegetationLayerTextureFilteringMode(NScene(A), A.ReadIndex(1), A.ReadByte(2)))
+VELMO_NATIVE(GetTerrainVegetationLayerCount, R.PushUnsigned(P::GetTerrainVegetationLayerCount(NScene(A))))
+
+// Dynamics, pause, thresholds and sectors
+VELMO_NATIVE(SetDynamicsTimeStep,       P::SetDynamicsTimeStep(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(GetDynamicsTimeStep,       R.PushNumber(P::GetDynamicsTimeStep(NScene(A))))
+VELMO_NATIVE(SetDynamicsIterationsPerStep, P::SetDynamicsIterationsPerStep(NScene(A), A.ReadIndex(1)))
+VELMO_NATIVE(GetDynamicsIterationsPerStep, R.PushUnsigned(P::GetDynamicsIterationsPerStep(NScene(A))))
+VELMO_NATIVE(SetDynamicsGravity,        P::SetDynamicsGravity(NScene(A), Vector3(A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3))))
+VELMO_NATIVE(GetDynamicsGravity,        NPushVector(R, P::GetDynamicsGravity(NScene(A))))
+VELMO_NATIVE(SetPaused,                 P::SetPaused(NScene(A), A.ReadBoolean(1)))
+VELMO_NATIVE(IsPaused,                  R.PushBoolean(P::IsPaused(NScene(A))))
+VELMO_NATIVE(Sectorize,                 P::Sectorize(NScene(A)))
+
+#define VELMO_NATIVE_THRESHOLD( Name )                                                          \
+    VELMO_NATIVE(Set##Name, P::SetThreshold(NScene(A), P::k##Name, A.ReadNumber(1)))            \
+    VELMO_NATIVE(Get##Name, R.PushNumber(P::GetThreshold(NScene(A), P::k##Name)))
+VELMO_NATIVE_THRESHOLD(PerPixelLightingMinScreenSize)
+VELMO_NATIVE_THRESHOLD(NormalMappingMinScreenSize)
+VELMO_NATIVE_THRESHOLD(NormalMappingFadeScreenSize)
+VELMO_NATIVE_THRESHOLD(SpecularLightingMinScreenSize)
+VELMO_NATIVE_THRESHOLD(SpecularLightingFadeScreenSize)
+VELMO_NATIVE_THRESHOLD(DynamicShadowsFadeDistance)
+VELMO_NATIVE_THRESHOLD(DynamicShadowsMaxDistance)
+VELMO_NATIVE_THRESHOLD(PotentiallyOccludedObjectMaxSize)
+#undef VELMO_NATIVE_THRESHOLD
+#undef VELMO_NATIVE
 
 } // namespace
 
