@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ protected:
     void SetUp( ) override      { oObjects.Attach(w); oWorld.Build(w); }
     void TearDown( ) override   { oObjects.Detach(); }
 
+    std::string I( const char *pName, const std::vector<VLMX::AIVariable> &a ) { return w.Invoke(pName, a); }
     VLMX::AIVariable S( )                       { return w.MakeHandle(AIStack::kHandleScene, w.pScene); }
     VLMX::AIVariable O( Object *p )             { return w.MakeHandle(AIStack::kHandleObject, p); }
     Object *Tagged( const char *p ) const       { return w.pScene->GetTaggedObject(String(p)); }
@@ -98,8 +100,8 @@ TEST_F(AIScriptAPI_SceneNativeTest, RayCasts)
         for (const auto &r : aRows)
         {
             SCOPED_TRACE(std::string(r.pName) + " " + r.pResults);
-            EXPECT_EQ(w.Invoke(r.pName, Args(r.aArgs)), r.pResults);
-            if (r.pTag) EXPECT_EQ(FirstResultObject(), Tagged(r.pTag));
+            EXPECT_EQ(I(r.pName, Args(r.aArgs)), r.pResults);
+            if (r.pTag) { EXPECT_EQ(FirstResultObject(), Tagged(r.pTag)); }
         }
     });
 }
@@ -109,22 +111,22 @@ TEST_F(AIScriptAPI_SceneNativeTest, TerrainQueriesAndSetters)
     Terrain &t = *w.pScene->GetTerrain();
     w.Within([&]( )
     {
-        EXPECT_EQ(w.Invoke("scene.getTerrainHeight", Args({ 44, 4 })), "1.5");
-        EXPECT_EQ(w.Invoke("scene.getTerrainHeight", Args({ 48, 8 })), "2");
-        EXPECT_EQ(w.Invoke("scene.getTerrainHeight", Args({ 48.01f, 4 })), "nil");
-        EXPECT_EQ(w.Invoke("scene.getTerrainNormal", Args({ 49, 4 })), "0, 1, 0");
-        EXPECT_NE(w.Invoke("scene.getTerrainNormal", Args({ 44, 4 })), "0, 1, 0");
-        EXPECT_EQ(w.Invoke("scene.getTerrainVegetationLayerCount", Args({ })), "2");
-        w.Invoke("scene.setTerrainVegetationLayerVisible", { S(), N(1), B(false) });
+        EXPECT_EQ(I("scene.getTerrainHeight", Args({ 44, 4 })), "1.5");
+        EXPECT_EQ(I("scene.getTerrainHeight", Args({ 48, 8 })), "2");
+        EXPECT_EQ(I("scene.getTerrainHeight", Args({ 48.01f, 4 })), "nil");
+        EXPECT_EQ(I("scene.getTerrainNormal", Args({ 49, 4 })), "0, 1, 0");
+        EXPECT_NE(I("scene.getTerrainNormal", Args({ 44, 4 })), "0, 1, 0");
+        EXPECT_EQ(I("scene.getTerrainVegetationLayerCount", Args({ })), "2");
+        I("scene.setTerrainVegetationLayerVisible", { S(), N(1), B(false) });
         EXPECT_FALSE(t.IsVegetationLayerEnabledAt(1));
-        w.Invoke("scene.setTerrainVegetationLayerVisible", { S(), N(1), B(true) });
+        I("scene.setTerrainVegetationLayerVisible", { S(), N(1), B(true) });
         EXPECT_TRUE(t.IsVegetationLayerEnabledAt(1));
-        for (float i : { 2.0f, -1.0f }) w.Invoke("scene.setTerrainVegetationLayerVisible", { S(), N(i), B(false) });
+        for (float i : { 2.0f, -1.0f }) I("scene.setTerrainVegetationLayerVisible", { S(), N(i), B(false) });
         EXPECT_TRUE(t.IsVegetationLayerEnabledAt(0) && t.IsVegetationLayerEnabledAt(1));
-        w.Invoke("scene.setTerrainVegetationLayerMaxVisibleInstances", Args({ 0, 123.7f }));
-        w.Invoke("scene.setTerrainVegetationLayerTextureFilteringMode", Args({ 1, 258 }));
-        w.Invoke("scene.setTerrainTextureFilteringMode", Args({ -254 }));
-        w.Invoke("scene.setTerrainLODSwitchThreshold", Args({ 0.125f }));
+        I("scene.setTerrainVegetationLayerMaxVisibleInstances", Args({ 0, 123.7f }));
+        I("scene.setTerrainVegetationLayerTextureFilteringMode", Args({ 1, 258 }));
+        I("scene.setTerrainTextureFilteringMode", Args({ -254 }));
+        I("scene.setTerrainLODSwitchThreshold", Args({ 0.125f }));
     });
     EXPECT_EQ(t.GetVegetationLayerMaxVisibleAnchorsAt(0), 123u);
     EXPECT_EQ(t.GetVegetationLayerGrassTextureFilteringModeAt(1), 2u);
@@ -156,11 +158,12 @@ TEST_F(AIScriptAPI_SceneNativeTest, NoSceneGivesTheDefaults)
         { "scene.getPotentiallyOccludedObjectMaxSize", "9999" }, { "scene.sectorize", "" },
     };
     Object *p = oObjects.Make(0);
+    w.TakeLog();
     w.Within([&]( )
     {
         for (const VLMX::AIVariable &x : { Nil(), N(1), T("scene"), O(p), w.MakeHandle(AIStack::kHandleUser, w.pUser) })
             for (const auto &r : aRows)
-                EXPECT_EQ(w.Invoke(r.pName, { x, N(0.2f), N(10), N(0.3f), N(0), N(-1), N(0), N(20), N(0), N(255) }), r.pResults) << r.pName;
+                EXPECT_EQ(I(r.pName, { x, N(0.2f), N(10), N(0.3f), N(0), N(-1), N(0), N(20), N(0), N(255) }), r.pResults) << r.pName;
     });
     EXPECT_EQ(w.TakeLog(), std::vector<std::string>());
 }
@@ -173,33 +176,33 @@ TEST_F(AIScriptAPI_SceneNativeTest, UsersObjectsTagsAndRuntimeObjects)
     w.TakeLog();
     w.Within([&]( )
     {
-        EXPECT_EQ(w.Invoke("scene.getUserCount", { S() }), "2");
-        EXPECT_EQ(w.Invoke("scene.getUserAt", { S(), N(0) }) + w.Invoke("scene.getUserAt", { S(), N(1) })
-                  + w.Invoke("scene.getUserAt", { S(), N(-1) }), "<h:3>nilnil");
-        EXPECT_EQ(w.Invoke("scene.setObjectTag", { S(), O(a), T("hero") }), "true");
-        EXPECT_EQ(w.Invoke("scene.setRuntimeObjectTag", { S(), O(a), T("hero") }), "true");
-        EXPECT_EQ(w.Invoke("scene.setObjectTag", { S(), O(b), T("hero") }), "false");
-        EXPECT_EQ(w.Invoke("scene.setObjectTag", { S(), O(pElsewhere), T("x") }), "false");
-        EXPECT_EQ(w.Invoke("scene.getObjectTag", { S(), O(a) }) + w.Invoke("scene.getObjectTag", { S(), O(b) }), "\"hero\"\"\"");
-        EXPECT_EQ(w.Invoke("scene.getTaggedObject", { S(), T("hero") }), "<h:2>");
+        EXPECT_EQ(I("scene.getUserCount", { S() }), "2");
+        EXPECT_EQ(I("scene.getUserAt", { S(), N(0) }) + I("scene.getUserAt", { S(), N(1) })
+                  + I("scene.getUserAt", { S(), N(-1) }), "<h:3>nilnil");
+        EXPECT_EQ(I("scene.setObjectTag", { S(), O(a), T("hero") }), "true");
+        EXPECT_EQ(I("scene.setRuntimeObjectTag", { S(), O(a), T("hero") }), "true");
+        EXPECT_EQ(I("scene.setObjectTag", { S(), O(b), T("hero") }), "false");
+        EXPECT_EQ(I("scene.setObjectTag", { S(), O(pElsewhere), T("x") }), "false");
+        EXPECT_EQ(I("scene.getObjectTag", { S(), O(a) }) + I("scene.getObjectTag", { S(), O(b) }), "\"hero\"\"\"");
+        EXPECT_EQ(I("scene.getTaggedObject", { S(), T("hero") }), "<h:2>");
         EXPECT_EQ(FirstResultObject(), a);
-        const std::string sCount = w.Invoke("scene.getTaggedObjectCount", { S() });
-        EXPECT_EQ(w.Invoke("scene.getTaggedObjectTagAt", { S(), N(-1) }) + w.Invoke("scene.getTaggedObjectAt", { S(), T(sCount.c_str()) }), "\"\"nil");
-        EXPECT_EQ(w.Invoke("scene.setObjectTag", { S(), O(b), Nil() }), "true");  // untagged: nothing to remove
+        const std::string sCount = I("scene.getTaggedObjectCount", { S() });
+        EXPECT_EQ(I("scene.getTaggedObjectTagAt", { S(), N(-1) }) + I("scene.getTaggedObjectAt", { S(), T(sCount.c_str()) }), "\"\"nil");
+        EXPECT_EQ(I("scene.setObjectTag", { S(), O(b), Nil() }), "true");  // untagged: nothing to remove
 
-        const std::string sObjects = w.Invoke("scene.getObjectCount", { S() });
-        EXPECT_EQ(w.Invoke("scene.getObjectAt", { S(), T(sObjects.c_str()) }) + w.Invoke("scene.getObjectAt", { S(), N(-1) }), "nilnil");
-        EXPECT_EQ(w.Invoke("scene.createRuntimeObject", { S(), T("") }), "<h:2>");
+        const std::string sObjects = I("scene.getObjectCount", { S() });
+        EXPECT_EQ(I("scene.getObjectAt", { S(), T(sObjects.c_str()) }) + I("scene.getObjectAt", { S(), N(-1) }), "nilnil");
+        EXPECT_EQ(I("scene.createRuntimeObject", { S(), T("") }), "<h:2>");
         Object *r = FirstResultObject();
         ASSERT_NE(r, nullptr);
         EXPECT_TRUE(r->IsRuntime() && r->IsVisible());
-        EXPECT_EQ(w.Invoke("scene.getObjectCount", { S() }), std::to_string(std::stoi(sObjects) + 1));
-        EXPECT_EQ(w.Invoke("scene.createRuntimeObject", { S(), T("NoSuchModel") }), "nil");
-        EXPECT_EQ(w.Invoke("scene.combineRuntimeObjectsGroup", { S(), O(r) }), "nil");  // not a group
-        w.Invoke("scene.setObjectTag", { S(), O(r), T("temp") });
-        w.Invoke("scene.destroyRuntimeObject", { S(), O(r) });
-        w.Invoke("scene.destroyRuntimeObject", { S(), O(b) });         // not a runtime object
-        EXPECT_EQ(w.Invoke("scene.getTaggedObject", { S(), T("temp") }), "nil");
+        EXPECT_EQ(I("scene.getObjectCount", { S() }), std::to_string(std::stoi(sObjects) + 1));
+        EXPECT_EQ(I("scene.createRuntimeObject", { S(), T("NoSuchModel") }), "nil");
+        EXPECT_EQ(I("scene.combineRuntimeObjectsGroup", { S(), O(r) }), "nil");  // not a group
+        I("scene.setObjectTag", { S(), O(r), T("temp") });
+        I("scene.destroyRuntimeObject", { S(), O(r) });
+        I("scene.destroyRuntimeObject", { S(), O(b) });         // not a runtime object
+        EXPECT_EQ(I("scene.getTaggedObject", { S(), T("temp") }), "nil");
     });
     EXPECT_EQ(w.TakeLog(), std::vector<std::string>({ "warning 1 Tag 'hero' already in use", "warning 0 Cannot load object model 'NoSuchModel'" }));
 }
@@ -212,20 +215,20 @@ TEST_F(AIScriptAPI_SceneNativeTest, DynamicsPauseAndThresholds)
         const struct { float fIn; uint32_t iOut; } aIterations[] = { { 0, 1 }, { 500, 100 }, { -3, 100 }, { 7.9f, 7 }, { 100, 100 } };
         for (const auto &c : aIterations)
         {
-            w.Invoke("scene.setDynamicsIterationsPerStep", Args({ c.fIn }));
+            I("scene.setDynamicsIterationsPerStep", Args({ c.fIn }));
             EXPECT_EQ(m.GetIterationsPerStep(), c.iOut) << c.fIn;
         }
-        w.Invoke("scene.setDynamicsTimeStep", Args({ -0.5f }));
-        EXPECT_EQ(w.Invoke("scene.getDynamicsTimeStep", { S() }), "-0.5");
-        w.Invoke("scene.setDynamicsGravity", Args({ 1, -2, 3.5f }));
-        EXPECT_EQ(w.Invoke("scene.getDynamicsGravity", { S() }), "1, -2, 3.5");
-        w.Invoke("scene.setPaused", { S(), B(true) });
-        EXPECT_EQ(w.Invoke("scene.isPaused", { S() }), "true");
-        w.Invoke("scene.setPaused", { S(), B(false) });
-        EXPECT_EQ(w.Invoke("scene.isPaused", { S() }), "false");
-        w.Invoke("scene.setDynamicShadowsMaxDistance", Args({ -7 }));
-        w.Invoke("scene.setNormalMappingFadeScreenSize", Args({ 2.5f }));
-        EXPECT_EQ(w.Invoke("scene.getDynamicShadowsMaxDistance", { S() }) + " " + w.Invoke("scene.getNormalMappingFadeScreenSize", { S() }), "-7 2.5");
+        I("scene.setDynamicsTimeStep", Args({ -0.5f }));
+        EXPECT_EQ(I("scene.getDynamicsTimeStep", { S() }), "-0.5");
+        I("scene.setDynamicsGravity", Args({ 1, -2, 3.5f }));
+        EXPECT_EQ(I("scene.getDynamicsGravity", { S() }), "1, -2, 3.5");
+        I("scene.setPaused", { S(), B(true) });
+        EXPECT_EQ(I("scene.isPaused", { S() }), "true");
+        I("scene.setPaused", { S(), B(false) });
+        EXPECT_EQ(I("scene.isPaused", { S() }), "false");
+        I("scene.setDynamicShadowsMaxDistance", Args({ -7 }));
+        I("scene.setNormalMappingFadeScreenSize", Args({ 2.5f }));
+        EXPECT_EQ(I("scene.getDynamicShadowsMaxDistance", { S() }) + " " + I("scene.getNormalMappingFadeScreenSize", { S() }), "-7 2.5");
         EXPECT_EQ(NativeCallHarness::Find("scene.launchRay"), nullptr);
     });
     EXPECT_EQ(w.pScene->GetShadowClipDistance(), -7.0f);
@@ -235,7 +238,9 @@ TEST_F(AIScriptAPI_SceneNativeTest, DynamicsPauseAndThresholds)
 // The same edits through both bindings on two scenes leave them equal
 TEST_F(AIScriptAPI_SceneNativeTest, ParityWithTheLuaBinding)
 {
-    Scene *pOther = Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr);
+    struct Releaser { void operator()( Scene *p ) const { p->Release(); } };
+    std::unique_ptr<Scene, Releaser> pHeld(Kernel::GetInstance()->GetSceneFactory()->CreateTemporaryScene(nullptr));
+    Scene *pOther = pHeld.get();
     ASSERT_NE(pOther, nullptr);
     std::vector<Object *> aOwn, aOther;
     for (int i = 0; i < 3; ++i)
@@ -253,22 +258,23 @@ TEST_F(AIScriptAPI_SceneNativeTest, ParityWithTheLuaBinding)
     w.Within([&]( )
     {
         const VLMX::AIVariable h = w.MakeHandle(AIStack::kHandleScene, pOther);
-        for (int i = 0; i < 3; ++i) w.Invoke("scene.setObjectTag", { h, O(aOther[i]), T(aTags[i]) });
-        w.Invoke("scene.setObjectTag", { h, O(aOther[1]), T("b") });
-        w.Invoke("scene.setObjectTag", { h, O(aOther[2]), T("") });
-        w.Invoke("scene.setDynamicsIterationsPerStep", { h, N(-3) });
-        w.Invoke("scene.setDynamicsTimeStep", { h, N(0.02f) });
-        w.Invoke("scene.setDynamicsGravity", { h, N(0), N(-3), N(1) });
-        w.Invoke("scene.setSpecularLightingMinScreenSize", { h, N(0.75f) });
-        w.Invoke("scene.setPotentiallyOccludedObjectMaxSize", { h, N(12) });
+        for (int i = 0; i < 3; ++i) I("scene.setObjectTag", { h, O(aOther[i]), T(aTags[i]) });
+        I("scene.setObjectTag", { h, O(aOther[1]), T("b") });
+        I("scene.setObjectTag", { h, O(aOther[2]), T("") });
+        I("scene.setDynamicsIterationsPerStep", { h, N(-3) });
+        I("scene.setDynamicsTimeStep", { h, N(0.02f) });
+        I("scene.setDynamicsGravity", { h, N(0), N(-3), N(1) });
+        I("scene.setSpecularLightingMinScreenSize", { h, N(0.75f) });
+        I("scene.setPotentiallyOccludedObjectMaxSize", { h, N(12) });
     });
-    const Scene &A = *w.pScene, &B = *pOther;
-    ASSERT_EQ(A.GetTaggedObjectCount(), B.GetTaggedObjectCount());
-    for (uint32_t i = 0; i < A.GetTaggedObjectCount(); ++i)
-    {
-        EXPECT_EQ(String(*A.GetObjectTagAt(i)) == *B.GetObjectTagAt(i), true) << i;
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(A.GetTaggedObjectAt(i) == aOwn[k], B.GetTaggedObjectAt(i) == aOther[k]) << i;
-    }
+    const Scene &A = *w.pScene, &B = *pOther;                      // A also holds the ray scene's tags
+    EXPECT_EQ(A.GetTaggedObjectCount(), B.GetTaggedObjectCount() + 7);
+    const auto IndexOf = []( const Object *p, const std::vector<Object *> &a ) { for (size_t k = 0; k < a.size(); ++k) if (a[k] == p) return int(k); return -1; };
+    for (const char *pTag : { "aa", "b", "c" })
+        EXPECT_EQ(IndexOf(A.GetTaggedObject(String(pTag)), aOwn), IndexOf(B.GetTaggedObject(String(pTag)), aOther)) << pTag;
+    EXPECT_EQ(IndexOf(B.GetTaggedObject(String("b")), aOther), 0);     // in use: the second object keeps "aa"
+    EXPECT_EQ(IndexOf(B.GetTaggedObject(String("aa")), aOther), 1);
+    EXPECT_EQ(B.GetTaggedObject(String("c")), nullptr);                 // removed by the empty tag
     const SceneDynamicsManager &a = *A.GetDynamicsManager(), &b = *B.GetDynamicsManager();
     EXPECT_EQ(a.GetIterationsPerStep(), b.GetIterationsPerStep());
     EXPECT_EQ(a.GetFixedTimeStep(), b.GetFixedTimeStep());
@@ -276,7 +282,6 @@ TEST_F(AIScriptAPI_SceneNativeTest, ParityWithTheLuaBinding)
     EXPECT_EQ(A.GetClipSpecularLightingScreenSize(), B.GetClipSpecularLightingScreenSize());
     EXPECT_EQ(A.GetPotentiallyOccludedObjectMaxSize(), B.GetPotentiallyOccludedObjectMaxSize());
     EXPECT_EQ(a.GetIterationsPerStep(), 100u);
-    pOther->Release();
 }
 
 // The same event through both bindings queues the same bytes and logs the same warnings
@@ -296,8 +301,8 @@ TEST_F(AIScriptAPI_SceneNativeTest, EventsQueueWhatTheLuaBindingQueues)
     m.GetAIMessageBuffer().Empty(false);
     w.Within([&]( )
     {
-        w.Invoke("scene.sendEventToAllUsers", { S(), T("Harness"), T("onHit"), N(1.5f), T("x"), B(true), w.MakeHandle(AIStack::kHandleUser, w.pUser), Nil() });
-        w.Invoke("scene.sendEventToAllObjects", { S(), T("*"), T("onHit"), N(2) });
+        I("scene.sendEventToAllUsers", { S(), T("Harness"), T("onHit"), N(1.5f), T("x"), B(true), w.MakeHandle(AIStack::kHandleUser, w.pUser), Nil() });
+        I("scene.sendEventToAllObjects", { S(), T("*"), T("onHit"), N(2) });
     });
     EXPECT_FALSE(sLua.empty());
     EXPECT_EQ(Bytes(), sLua);
