@@ -71,16 +71,17 @@ void RunChunk( benchmark::State &s, const char *pChunk, const char *pSetup = nul
     w.pStack->Reset();
 }
 
+// Both sides first fill the table of handles untimed (which also brings the objects into the caches)
+const char *const kGather = "local h = ... __objects = { } for i = 0, scene.getObjectCount(h) - 1 do __objects[i + 1] = scene.getObjectAt(h, i) end";
+
 void BM_SendEventToAllObjects_Script( benchmark::State &s )
 {
-    RunChunk(s, "local h = ... scene.sendEventToAllObjects(h, '*', 'onHit', 2.5)");
+    RunChunk(s, "local h = ... scene.sendEventToAllObjects(h, '*', 'onHit', 2.5)", kGather);
 }
 
-// The table of handles is filled untimed
 void BM_SendEventToAllObjects_TableOfSendEventBaseline( benchmark::State &s )
 {
-    RunChunk(s, "local t, f = __objects, object.sendEvent for i = 1, #t do f(t[i], 'Walker', 'onHit', 2.5) end",
-             "local h = ... __objects = { } for i = 0, scene.getObjectCount(h) - 1 do __objects[i + 1] = scene.getObjectAt(h, i) end");
+    RunChunk(s, "local t, f = __objects, object.sendEvent for i = 1, #t do f(t[i], 'Walker', 'onHit', 2.5) end", kGather);
 }
 
 } // namespace
