@@ -27,7 +27,7 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
     "hud", "mesh", "microphone", "music", "navigation", "network",
-    "pixelmap", "scene", "server", "session", "shape", "sound",
+    "pixelmap", "server", "session", "shape", "sound",
     "system", "user", "video",
 };
 
@@ -36,6 +36,15 @@ const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit"
 
 // Callbacks of a built package that land with a later issue (native-only object references)
 const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference" };
+
+// Package scene: the look callbacks (background, sky box, ambience, fog, ocean, post-render effects) land later
+bool IsSceneLookSlot( const std::string &s )
+{
+    if (s.rfind("scene.", 0) != 0) return false;
+    for (const char *p : { "Background", "SkyBox", "Ambient", "Fog", "Ocean", "Color", "Monochrome", "Gamma", "Bloom" })
+        if (s.find(p) != std::string::npos) return true;
+    return false;
+}
 
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {
@@ -131,7 +140,7 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
+        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
