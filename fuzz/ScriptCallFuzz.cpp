@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "support/ScriptWorld.h"
 #include "support/ShapeFixtures.h"
@@ -140,6 +141,8 @@ void Start( )
     pWorld = &oWorld;
     EquipObject(oWorld.pObject);
     ShapeFixtures::MakeSkinnedShape(oWorld.pObject);                             // the object handle names a skinned shape
+    if (void *m = oWorld.LiveObject(AIStack::kHandlePixelMap))
+        static_cast<GFXPixelMap *>(m)->Resize(8, 8);                              // with a texture when the device makes one: it locks
     const ScriptAPI *pAPI = Kernel::GetInstance()->GetAIScriptAPI();
     for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
     {
