@@ -357,31 +357,27 @@ int CreateSubsetIndexBuffer( lua_State *L )
     return 1;
 }
 
-int SetSubsetVertexPosition( lua_State *L )
+// Positions and normals: three floats written or read at one vertex
+typedef void (*SetVectorOperation)( GFXMesh *, uint32_t, uint32_t, float, float, float );
+typedef bool (*GetVectorOperation)( const GFXMesh *, uint32_t, uint32_t, float (&)[3] );
+
+int SetVector( lua_State *L, SetVectorOperation f )
 {
-    P::SetSubsetVertexPosition(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
+    f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
     return 0;
 }
 
-int GetSubsetVertexPosition( lua_State *L )
+int GetVector( lua_State *L, GetVectorOperation f )
 {
     float a[3];
-    PushFloats(L, P::GetSubsetVertexPosition(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), a), a, 3);
+    PushFloats(L, f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), a), a, 3);
     return 3;
 }
 
-int SetSubsetVertexNormal( lua_State *L )
-{
-    P::SetSubsetVertexNormal(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
-    return 0;
-}
-
-int GetSubsetVertexNormal( lua_State *L )
-{
-    float a[3];
-    PushFloats(L, P::GetSubsetVertexNormal(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), a), a, 3);
-    return 3;
-}
+int SetSubsetVertexPosition( lua_State *L )     { return SetVector(L, P::SetSubsetVertexPosition); }
+int GetSubsetVertexPosition( lua_State *L )     { return GetVector(L, P::GetSubsetVertexPosition); }
+int SetSubsetVertexNormal( lua_State *L )       { return SetVector(L, P::SetSubsetVertexNormal); }
+int GetSubsetVertexNormal( lua_State *L )       { return GetVector(L, P::GetSubsetVertexNormal); }
 
 int SetSubsetVertexTexCoord( lua_State *L )
 {
