@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Mesh.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -48,11 +50,13 @@ GFXIndexBuffer *AIScriptAPI_Mesh::GetIB( const GFXMesh *p, uint32_t iSubset, uin
     return s->GetIB(iLOD);
 }
 
-GFXVertexBuffer *AIScriptAPI_Mesh::LockedVertex( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, GFXVertexBuffer::Component e )
+GFXVertexBuffer *AIScriptAPI_Mesh::LockedVertex( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, GFXVertexBuffer::Component e, uint8_t iAccess )
 {
     // Vertex numbers count from the start of the lock (the package locks whole buffers)
     GFXVertexBuffer *v = GetVB(p, iSubset);
     if (v == nullptr || !v->IsLocked() || v->UseFixedPointValues() || v->GetOffset(e) < 0) return nullptr;
+    if (((iAccess & GFXVertexBuffer::kLockModeRead) && !v->IsLockedForReading()) ||
+        ((iAccess & GFXVertexBuffer::kLockModeWrite) && !v->IsLockedForWriting())) return nullptr;
     return uint64_t(iVertex) * v->GetVertexSize() < v->GetLockSize() ? v : nullptr;
 }
 
@@ -187,41 +191,41 @@ bool AIScriptAPI_Mesh::IsSubsetIndexBufferDynamic( const GFXMesh *p, uint32_t iS
 
 // Vertex and index values --------------------------------------------------------------------------
 
-void AIScriptAPI_Mesh::SetSubsetVertexPosition( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z )
+void AIScriptAPI_Mesh::SetSubsetVertexPosition( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z, uint8_t iAccess )
 {
-    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition)) v->SetPosition(iVertex, x, y, z);
+    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition, iAccess)) v->SetPosition(iVertex, x, y, z);
 }
 
-bool AIScriptAPI_Mesh::GetSubsetVertexPosition( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3] )
+bool AIScriptAPI_Mesh::GetSubsetVertexPosition( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3], uint8_t iAccess )
 {
-    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition);
+    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition, iAccess);
     if (v) std::memcpy(a, v->GetLockedData(iVertex) + v->GetPositionOffset(), sizeof(a));
     return v != nullptr;
 }
 
-void AIScriptAPI_Mesh::SetSubsetVertexNormal( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z )
+void AIScriptAPI_Mesh::SetSubsetVertexNormal( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z, uint8_t iAccess )
 {
-    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal)) v->SetNormal(iVertex, x, y, z);
+    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal, iAccess)) v->SetNormal(iVertex, x, y, z);
 }
 
-bool AIScriptAPI_Mesh::GetSubsetVertexNormal( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3] )
+bool AIScriptAPI_Mesh::GetSubsetVertexNormal( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3], uint8_t iAccess )
 {
-    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal);
+    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal, iAccess);
     if (v) std::memcpy(a, v->GetLockedData(iVertex) + v->GetNormalOffset(), sizeof(a));
     return v != nullptr;
 }
 
-void AIScriptAPI_Mesh::SetSubsetVertexTexCoord( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float u, float v )
+void AIScriptAPI_Mesh::SetSubsetVertexTexCoord( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float u, float v, uint8_t iAccess )
 {
     if (iSet > 2) return;
-    if (GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet)))
+    if (GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet), iAccess))
         b->SetTexCoord(iVertex, iSet, u, v);
 }
 
-bool AIScriptAPI_Mesh::GetSubsetVertexTexCoord( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float (&a)[2] )
+bool AIScriptAPI_Mesh::GetSubsetVertexTexCoord( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float (&a)[2], uint8_t iAccess )
 {
     if (iSet > 2) return false;
-    const GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet));
+    const GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet), iAccess);
     if (b) std::memcpy(a, b->GetLockedData(iVertex) + b->GetTexCoordOffset(iSet), sizeof(a));
     return b != nullptr;
 }
@@ -358,19 +362,19 @@ int CreateSubsetIndexBuffer( lua_State *L )
 }
 
 // Positions and normals: three floats written or read at one vertex
-typedef void (*SetVectorOperation)( GFXMesh *, uint32_t, uint32_t, float, float, float );
-typedef bool (*GetVectorOperation)( const GFXMesh *, uint32_t, uint32_t, float (&)[3] );
+typedef void (*SetVectorOperation)( GFXMesh *, uint32_t, uint32_t, float, float, float, uint8_t );
+typedef bool (*GetVectorOperation)( const GFXMesh *, uint32_t, uint32_t, float (&)[3], uint8_t );
 
 int SetVector( lua_State *L, SetVectorOperation f )
 {
-    f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
+    f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6), 0);
     return 0;
 }
 
 int GetVector( lua_State *L, GetVectorOperation f )
 {
     float a[3];
-    PushFloats(L, f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), a), a, 3);
+    PushFloats(L, f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), a, 0), a, 3);
     return 3;
 }
 
@@ -434,6 +438,159 @@ int GetResourceHandle( lua_State *L )
     if (m) PushHandle(L, AIStack::kHandleMesh, m); else PushNil(L);
     return 1;
 }
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+
+namespace {
+
+GFXMesh *MeshAt( const NativeArgs &a, uint32_t k )  { return static_cast<GFXMesh *>(a.ReadHandle(k, AIStack::kHandleMesh)); }
+void PushFloats( NativeResults &r, bool b, const float *p, int n ) { for (int i = 0; i < n; ++i) { if (b) r.PushNumber(p[i]); else r.PushNil(); } }
+
+constexpr uint8_t kRead = GFXVertexBuffer::kLockModeRead, kWrite = GFXVertexBuffer::kLockModeWrite;
+
+#define VELMO_NATIVE_CALLBACK_OF( Name )                                                        \
+    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
+    {                                                                                           \
+        const NativeArgs a(argc, args);                                                         \
+        NativeResults r(results);                                                               \
+        Name(a, r);                                                                             \
+        return r.GetCount();                                                                    \
+    }
+
+void GetSubsetCount( const NativeArgs &a, NativeResults &r )            { r.PushUnsigned(P::GetSubsetCount(MeshAt(a, 0))); }
+void GetSubsetVertexCount( const NativeArgs &a, NativeResults &r )      { r.PushUnsigned(P::GetSubsetVertexCount(MeshAt(a, 0), a.ReadIndex(1))); }
+void GetSubsetIndexCount( const NativeArgs &a, NativeResults &r )       { r.PushUnsigned(P::GetSubsetIndexCount(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2))); }
+void GetSubsetLODCount( const NativeArgs &a, NativeResults &r )         { r.PushUnsigned(P::GetSubsetLODCount(MeshAt(a, 0), a.ReadIndex(1))); }
+void AddSubset( const NativeArgs &a, NativeResults &r )                 { r.PushBoolean(P::AddSubset(MeshAt(a, 0))); }
+void RemoveSubset( const NativeArgs &a, NativeResults & )               { P::RemoveSubset(MeshAt(a, 0), a.ReadIndex(1)); }
+void CreateSubsetVertexBuffer( const NativeArgs &a, NativeResults &r )  { r.PushBoolean(P::CreateSubsetVertexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2))); }
+void DestroySubsetVertexBuffer( const NativeArgs &a, NativeResults & )  { P::DestroySubsetVertexBuffer(MeshAt(a, 0), a.ReadIndex(1)); }
+void DestroySubsetIndexBuffer( const NativeArgs &a, NativeResults & )   { P::DestroySubsetIndexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2)); }
+void DestroySubsetIndexBuffers( const NativeArgs &a, NativeResults & )  { P::DestroySubsetIndexBuffers(MeshAt(a, 0), a.ReadIndex(1), a.ReadBoolean(2)); }
+void LockSubsetVertexBuffer( const NativeArgs &a, NativeResults &r )    { r.PushBoolean(P::LockSubsetVertexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2))); }
+void UnlockSubsetVertexBuffer( const NativeArgs &a, NativeResults & )   { P::UnlockSubsetVertexBuffer(MeshAt(a, 0), a.ReadIndex(1)); }
+void LockSubsetIndexBuffer( const NativeArgs &a, NativeResults &r )     { r.PushBoolean(P::LockSubsetIndexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadIndex(3))); }
+void UnlockSubsetIndexBuffer( const NativeArgs &a, NativeResults & )    { P::UnlockSubsetIndexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2)); }
+void SetSubsetVertexBufferDynamic( const NativeArgs &a, NativeResults & ) { P::SetSubsetVertexBufferDynamic(MeshAt(a, 0), a.ReadIndex(1), a.ReadBoolean(2)); }
+void IsSubsetVertexBufferDynamic( const NativeArgs &a, NativeResults &r ) { r.PushBoolean(P::IsSubsetVertexBufferDynamic(MeshAt(a, 0), a.ReadIndex(1))); }
+void SetSubsetIndexBufferDynamic( const NativeArgs &a, NativeResults & )  { P::SetSubsetIndexBufferDynamic(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadBoolean(3)); }
+void IsSubsetIndexBufferDynamic( const NativeArgs &a, NativeResults &r )  { r.PushBoolean(P::IsSubsetIndexBufferDynamic(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2))); }
+
+// More than four arguments and the fifth true: 4-byte indices
+void CreateSubsetIndexBuffer( const NativeArgs &a, NativeResults &r )
+{
+    const bool b32 = a.GetCount() > 4 && a.ReadBoolean(4);
+    r.PushBoolean(P::CreateSubsetIndexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadIndex(3), b32));
+}
+
+// Vertex values need a lock with the access of the call: write for setters, read for getters
+void SetVector( const NativeArgs &a, SetVectorOperation f )
+{
+    f(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadNumber(3), a.ReadNumber(4), a.ReadNumber(5), kWrite);
+}
+
+void GetVector( const NativeArgs &a, NativeResults &r, GetVectorOperation f )
+{
+    float v[3];
+    PushFloats(r, f(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), v, kRead), v, 3);
+}
+
+void SetSubsetVertexPosition( const NativeArgs &a, NativeResults & )    { SetVector(a, P::SetSubsetVertexPosition); }
+void GetSubsetVertexPosition( const NativeArgs &a, NativeResults &r )   { GetVector(a, r, P::GetSubsetVertexPosition); }
+void SetSubsetVertexNormal( const NativeArgs &a, NativeResults & )      { SetVector(a, P::SetSubsetVertexNormal); }
+void GetSubsetVertexNormal( const NativeArgs &a, NativeResults &r )     { GetVector(a, r, P::GetSubsetVertexNormal); }
+
+void SetSubsetVertexTexCoord( const NativeArgs &a, NativeResults & )
+{
+    P::SetSubsetVertexTexCoord(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadByte(3), a.ReadNumber(4), a.ReadNumber(5), kWrite);
+}
+
+void GetSubsetVertexTexCoord( const NativeArgs &a, NativeResults &r )
+{
+    float v[2];
+    PushFloats(r, P::GetSubsetVertexTexCoord(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadByte(3), v, kRead), v, 2);
+}
+
+void SetSubsetIndexValue( const NativeArgs &a, NativeResults & )
+{
+    P::SetSubsetIndexValue(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadIndex(3), a.ReadIndex(4));
+}
+
+void GetSubsetIndexValue( const NativeArgs &a, NativeResults &r )
+{
+    uint32_t v = 0;
+    if (P::GetSubsetIndexValue(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadIndex(3), v)) r.PushUnsigned(v); else r.PushNil();
+}
+
+void SetSubsetBoundingBox( const NativeArgs &a, NativeResults & )
+{
+    const Box b(Vector3(a.ReadNumber(2), a.ReadNumber(3), a.ReadNumber(4)), Vector3(a.ReadNumber(5), a.ReadNumber(6), a.ReadNumber(7)));
+    P::SetSubsetBoundingBox(MeshAt(a, 0), a.ReadIndex(1), b);
+}
+
+void ComputeSubsetVertexNormals( const NativeArgs &a, NativeResults & )  { P::ComputeSubsetVertexNormals(MeshAt(a, 0), a.ReadIndex(1), a.ReadNumber(2)); }
+void ComputeSubsetVertexTangents( const NativeArgs &a, NativeResults & ) { P::ComputeSubsetVertexTangents(MeshAt(a, 0), a.ReadIndex(1)); }
+void UpdateBoundingVolumes( const NativeArgs &a, NativeResults & )       { P::UpdateBoundingVolumes(MeshAt(a, 0)); }
+
+// The destination's subset number names the subset in all three meshes; the other two are unused
+void Morph( const NativeArgs &a, P::MorphKind e )
+{
+    const uint32_t iSubset = a.ReadIndex(1);
+    P::MorphSubset(MeshAt(a, 0), iSubset, MeshAt(a, 2), iSubset, MeshAt(a, 4), iSubset, a.ReadNumber(6), e);
+}
+
+void MorphSubsetVertexPositions( const NativeArgs &a, NativeResults & )         { Morph(a, P::kMorphPositions); }
+void MorphSubsetVertexPositionsAbsolute( const NativeArgs &a, NativeResults & ) { Morph(a, P::kMorphPositionsAbsolute); }
+void MorphSubsetVertexNormals( const NativeArgs &a, NativeResults & )           { Morph(a, P::kMorphNormals); }
+void MorphSubsetVertexTangents( const NativeArgs &a, NativeResults & )          { Morph(a, P::kMorphTangents); }
+
+void GetResourceHandle( const NativeArgs &a, NativeResults &r )
+{
+    const ConstString t = a.ReadText(0);
+    GFXMesh *m = P::GetResource(String(t.GetBuffer() ? t.GetBuffer() : ""));
+    if (m) r.PushHandle(AIStack::kHandleMesh, m); else r.PushNil();
+}
+
+VELMO_NATIVE_CALLBACK_OF(GetSubsetCount)
+VELMO_NATIVE_CALLBACK_OF(GetSubsetVertexCount)
+VELMO_NATIVE_CALLBACK_OF(GetSubsetIndexCount)
+VELMO_NATIVE_CALLBACK_OF(GetSubsetLODCount)
+VELMO_NATIVE_CALLBACK_OF(AddSubset)
+VELMO_NATIVE_CALLBACK_OF(RemoveSubset)
+VELMO_NATIVE_CALLBACK_OF(CreateSubsetVertexBuffer)
+VELMO_NATIVE_CALLBACK_OF(DestroySubsetVertexBuffer)
+VELMO_NATIVE_CALLBACK_OF(CreateSubsetIndexBuffer)
+VELMO_NATIVE_CALLBACK_OF(DestroySubsetIndexBuffer)
+VELMO_NATIVE_CALLBACK_OF(DestroySubsetIndexBuffers)
+VELMO_NATIVE_CALLBACK_OF(LockSubsetVertexBuffer)
+VELMO_NATIVE_CALLBACK_OF(UnlockSubsetVertexBuffer)
+VELMO_NATIVE_CALLBACK_OF(LockSubsetIndexBuffer)
+VELMO_NATIVE_CALLBACK_OF(UnlockSubsetIndexBuffer)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetVertexBufferDynamic)
+VELMO_NATIVE_CALLBACK_OF(IsSubsetVertexBufferDynamic)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetIndexBufferDynamic)
+VELMO_NATIVE_CALLBACK_OF(IsSubsetIndexBufferDynamic)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetVertexPosition)
+VELMO_NATIVE_CALLBACK_OF(GetSubsetVertexPosition)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetVertexNormal)
+VELMO_NATIVE_CALLBACK_OF(GetSubsetVertexNormal)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetVertexTexCoord)
+VELMO_NATIVE_CALLBACK_OF(GetSubsetVertexTexCoord)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetIndexValue)
+VELMO_NATIVE_CALLBACK_OF(GetSubsetIndexValue)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetBoundingBox)
+VELMO_NATIVE_CALLBACK_OF(ComputeSubsetVertexNormals)
+VELMO_NATIVE_CALLBACK_OF(ComputeSubsetVertexTangents)
+VELMO_NATIVE_CALLBACK_OF(UpdateBoundingVolumes)
+VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexPositions)
+VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexPositionsAbsolute)
+VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexNormals)
+VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexTangents)
+VELMO_NATIVE_CALLBACK_OF(GetResourceHandle)
+
+#undef VELMO_NATIVE_CALLBACK_OF
 
 } // namespace
 

@@ -26,7 +26,7 @@ namespace {
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera", "collider", "debug", "dynamics",
-    "hud", "input", "mesh", "microphone", "music", "navigation", "network",
+    "hud", "input", "microphone", "music", "navigation", "network",
     "pixelmap", "projector", "scene", "sensor", "server", "session", "sfx", "shape", "sound",
     "system", "user", "video",
 };
@@ -35,7 +35,8 @@ const std::set<std::string> aMissingPackages = {
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
 
 // Callbacks of a built package that land with a later issue (native-only object references)
-const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference" };
+const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
+    "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords" };
 
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {
