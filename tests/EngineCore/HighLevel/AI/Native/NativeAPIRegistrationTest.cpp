@@ -34,6 +34,39 @@ const std::set<std::string> aMissingPackages = {
 // Listed, but without a callback in any package
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
 
+// Package shape's callbacks built so far (meshes, skeletons and joints); its other slots stay empty
+const std::set<std::string> aShapeBuilt = {
+    "shape.setMeshOpacity",
+    "shape.getMeshOpacity",
+    "shape.setMeshLightMaskBit",
+    "shape.getMeshLightMaskBit",
+    "shape.setMeshProjectorMaskBit",
+    "shape.getMeshProjectorMaskBit",
+    "shape.setMeshOption",
+    "shape.getMeshOption",
+    "shape.getMeshName",
+    "shape.getMeshTriangleCount",
+    "shape.getMeshVertexCount",
+    "shape.createRuntimeMesh",
+    "shape.getMesh",
+    "shape.setMesh",
+    "shape.getSkeletonName",
+    "shape.getSkeletonJointCount",
+    "shape.getSkeletonJointNameAt",
+    "shape.overrideSkeletonJointTranslation",
+    "shape.overrideSkeletonJointRotation",
+    "shape.overrideSkeletonJointRotationQuaternion",
+    "shape.setSkeletonJointCustomScale",
+    "shape.getSkeletonJointTranslation",
+    "shape.getSkeletonJointRotation",
+    "shape.getSkeletonJointXAxis",
+    "shape.getSkeletonJointYAxis",
+    "shape.getSkeletonJointZAxis",
+    "shape.getSkeletonJointParentJointName",
+    "shape.setSkeletonJointInheritsParentUniformScale",
+    "shape.addSkeletonCloneModifier",
+};
+
 // Callbacks of a built package that land with a later issue (native-only object references)
 const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
     "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords" };
@@ -132,7 +165,8 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
+        const bool bExpected = (!aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName)) ||
+                               aShapeBuilt.count(sName) != 0;
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
