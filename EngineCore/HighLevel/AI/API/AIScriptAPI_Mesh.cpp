@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -450,15 +451,6 @@ void PushFloats( NativeResults &r, bool b, const float *p, int n ) { for (int i 
 
 constexpr uint8_t kRead = GFXVertexBuffer::kLockModeRead, kWrite = GFXVertexBuffer::kLockModeWrite;
 
-#define VELMO_NATIVE_CALLBACK_OF( Name )                                                        \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs a(argc, args);                                                         \
-        NativeResults r(results);                                                               \
-        Name(a, r);                                                                             \
-        return r.GetCount();                                                                    \
-    }
-
 void GetSubsetCount( const NativeArgs &a, NativeResults &r )            { r.PushUnsigned(P::GetSubsetCount(MeshAt(a, 0))); }
 void GetSubsetVertexCount( const NativeArgs &a, NativeResults &r )      { r.PushUnsigned(P::GetSubsetVertexCount(MeshAt(a, 0), a.ReadIndex(1))); }
 void GetSubsetIndexCount( const NativeArgs &a, NativeResults &r )       { r.PushUnsigned(P::GetSubsetIndexCount(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2))); }
@@ -590,7 +582,6 @@ VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexNormals)
 VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexTangents)
 VELMO_NATIVE_CALLBACK_OF(GetResourceHandle)
 
-#undef VELMO_NATIVE_CALLBACK_OF
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
@@ -719,15 +720,6 @@ void PushVectorOrNils( NativeResults &r, bool b, const Vector3 &v )
     else   { r.PushNil(); r.PushNil(); r.PushNil(); }
 }
 
-#define VELMO_NATIVE_CALLBACK_OF( Name )                                                        \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs a(argc, args);                                                         \
-        NativeResults r(results);                                                               \
-        Name(a, r);                                                                             \
-        return r.GetCount();                                                                    \
-    }
-
 // Mesh
 void SetMeshOpacity( const NativeArgs &a, NativeResults & )            { P::SetMeshOpacity(ObjectAt(a, 0), a.ReadNumber(1)); }
 void GetMeshOpacity( const NativeArgs &a, NativeResults &r )           { r.PushNumber(P::GetMeshOpacity(ObjectAt(a, 0))); }
@@ -837,7 +829,6 @@ VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointParentJointName)
 VELMO_NATIVE_CALLBACK_OF(SetSkeletonJointInheritsParentUniformScale)
 VELMO_NATIVE_CALLBACK_OF(AddSkeletonCloneModifier)
 
-#undef VELMO_NATIVE_CALLBACK_OF
 
 } // namespace
 
