@@ -97,7 +97,12 @@ bool AIScriptAPI_Mesh::CreateSubsetVertexBuffer( GFXMesh *p, uint32_t iSubset, u
 {
     GFXMeshSubset *s = GetSubset(p, iSubset);
     GFXVertexBuffer *v = nullptr;
-    if (s == nullptr || !GFXVertexBuffer::Create(GFXVertexBuffer::kVertexFormatPNT, GFXVertexBuffer::kUsageStatic, 0, iVertexCount, &v)) return false;
+    if (s == nullptr || iVertexCount > kMaxVertexCount) return false;
+    if (!GFXVertexBuffer::Create(GFXVertexBuffer::kVertexFormatPNT, GFXVertexBuffer::kUsageStatic, 0, iVertexCount, &v))
+    {
+        if (v) v->Release();                                    // a failed creation still hands its buffer over
+        return false;
+    }
     s->SetVB(v);
     v->Release();                                               // the subset holds the only reference
     return true;
@@ -112,9 +117,13 @@ bool AIScriptAPI_Mesh::CreateSubsetIndexBuffer( GFXMesh *p, uint32_t iSubset, ui
 {
     GFXMeshSubset *s = GetSubset(p, iSubset);
     const uint32_t n = GetIBCount(s);
-    if (s == nullptr || iLOD > n) return false;
+    if (s == nullptr || iLOD > n || iIndexCount > kMaxIndexCount) return false;
     GFXIndexBuffer *b = nullptr;
-    if (!GFXIndexBuffer::Create(b32Bits ? 4 : 2, GFXIndexBuffer::kUsageStatic, 0, iIndexCount, &b)) return false;
+    if (!GFXIndexBuffer::Create(b32Bits ? 4 : 2, GFXIndexBuffer::kUsageStatic, 0, iIndexCount, &b))
+    {
+        if (b) b->Release();
+        return false;
+    }
     const float fScreenSize = float(1.0 / (double(iLOD) + 0.5));
     if (iLOD == 0)      s->SetIB(b);
     else if (iLOD == n) s->AddLOD(b, fScreenSize);

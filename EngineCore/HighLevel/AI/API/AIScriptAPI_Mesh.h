@@ -27,6 +27,10 @@ class AIScriptAPI_Mesh : public ScriptAPIPackage
     VELMO_SCRIPT_PACKAGE_MEMBERS(AIScriptAPI_Mesh)
 
     enum MorphKind : uint8_t { kMorphPositions = 0, kMorphPositionsAbsolute = 1, kMorphNormals = 2, kMorphTangents = 3 };
+    // Sizes of the buffers scripts and plug-ins may create (32 MB of format-1 vertices, 64 MB of
+    // 4-byte indices); a larger count gives false like a failed creation
+    static constexpr uint32_t kMaxVertexCount = 1u << 20;
+    static constexpr uint32_t kMaxIndexCount  = 1u << 24;
 
     // Targets
     static GFXMeshSubset   *GetSubset               ( const GFXMesh *p, uint32_t iSubset );                     // null out of range

@@ -101,6 +101,10 @@ const ScriptCase aCases[] = {
       MESH "M.removeSubset(m, 2) M.removeSubset(m, -1) local n = M.getSubsetCount(m) M.removeSubset(m, 0) "
            "return n, M.getSubsetCount(m), M.getSubsetVertexCount(m, 0), M.getSubsetIndexCount(m, 0, 0)",
       "2, 1, 4, 6", "" },
+    { "HostileSizesAreRefused", "", 0,
+      MESH "return M.createSubsetVertexBuffer(m, 0, 2^20 + 1), M.createSubsetVertexBuffer(m, 0, -1), M.createSubsetIndexBuffer(m, 0, 0, 2^24 + 2, true), "
+           "M.createSubsetIndexBuffer(m, 0, 0, -1), M.getSubsetVertexCount(m, 0), M.getSubsetLODCount(m, 0)",
+      "false, false, false, false, 8, 0", "" },
     { "VertexBufferReplacedAndDestroyed", "", 0,
       MESH "local a = M.createSubsetVertexBuffer(m, 1, 3) local n = M.getSubsetVertexCount(m, 1) M.destroySubsetVertexBuffer(m, 1) "
            "M.destroySubsetVertexBuffer(m, 1) return a, n, M.getSubsetVertexCount(m, 1), M.lockSubsetVertexBuffer(m, 1, 3), "
