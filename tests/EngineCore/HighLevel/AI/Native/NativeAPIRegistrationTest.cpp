@@ -26,7 +26,7 @@ namespace {
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
-    "hud", "mesh", "microphone", "music", "navigation", "network",
+    "hud", "microphone", "music", "navigation", "network",
     "pixelmap", "server", "session", "shape", "sound",
     "system", "user", "video",
 };
@@ -34,8 +34,42 @@ const std::set<std::string> aMissingPackages = {
 // Listed, but without a callback in any package
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
 
+// Package shape's callbacks built so far (meshes, skeletons and joints); its other slots stay empty
+const std::set<std::string> aShapeBuilt = {
+    "shape.setMeshOpacity",
+    "shape.getMeshOpacity",
+    "shape.setMeshLightMaskBit",
+    "shape.getMeshLightMaskBit",
+    "shape.setMeshProjectorMaskBit",
+    "shape.getMeshProjectorMaskBit",
+    "shape.setMeshOption",
+    "shape.getMeshOption",
+    "shape.getMeshName",
+    "shape.getMeshTriangleCount",
+    "shape.getMeshVertexCount",
+    "shape.createRuntimeMesh",
+    "shape.getMesh",
+    "shape.setMesh",
+    "shape.getSkeletonName",
+    "shape.getSkeletonJointCount",
+    "shape.getSkeletonJointNameAt",
+    "shape.overrideSkeletonJointTranslation",
+    "shape.overrideSkeletonJointRotation",
+    "shape.overrideSkeletonJointRotationQuaternion",
+    "shape.setSkeletonJointCustomScale",
+    "shape.getSkeletonJointTranslation",
+    "shape.getSkeletonJointRotation",
+    "shape.getSkeletonJointXAxis",
+    "shape.getSkeletonJointYAxis",
+    "shape.getSkeletonJointZAxis",
+    "shape.getSkeletonJointParentJointName",
+    "shape.setSkeletonJointInheritsParentUniformScale",
+    "shape.addSkeletonCloneModifier",
+};
+
 // Callbacks of a built package that land with a later issue (native-only object references)
-const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference" };
+const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
+    "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords" };
 
 // Package scene: the look callbacks (background, sky box, ambience, fog, ocean, post-render effects) land later
 bool IsSceneLookSlot( const std::string &s )
@@ -140,7 +174,8 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName);
+        const bool bExpected = (!aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName)) ||
+                               aShapeBuilt.count(sName) != 0;
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
