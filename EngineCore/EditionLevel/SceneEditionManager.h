@@ -119,10 +119,34 @@ public:
     void        ToggleItemSelection ( const SelectionItem &oItem );
     void        SelectItem          ( const SelectionItem &oItem, bool bSelect );      // keeps object and attribute lists in step
 
-    // Object selection records
+    // Object selection: groups and hierarchies act as a whole under group mode 0. The type
+    // arguments are object type masks; 0x7FFFFFFF (and 0) name the object list.
+    static constexpr uint32_t kAllTypes = 0x7FFFFFFFu;
+    void        SetGroupMode        ( GroupMode e )                 { eGroupMode = e; }
+    GroupMode   GetGroupMode        ( ) const                       { return eGroupMode; }
+    void        SelectObject        ( Object *pObject, bool bSelect );
+    void        ToggleObjectSelection( Object *pObject );
+    void        SetGroupSelected    ( Object *pGroup, bool bSelect );   // the subtree, then the group
+    bool        IsObjectSelected    ( const Object *pObject ) const;    // its edition data's selected flag
     void        ClearObjectSelection( bool bFromScene );            // true: every scene object deselected; false: the object list
+    void        RebuildObjectSelectionFromScene( );                 // lists rebuilt from the objects' selected flags
+    uint32_t    GetSelectedObjectCount( ) const                     { return GetSelectedItemCount(kItemObject); }
+    uint32_t    SearchSelectedObjectCount( uint32_t iType ) const;
+    bool        AreAllSelectedObjectsOfClass( uint32_t iType ) const;
+    bool        IsSelectionMatchingPattern( SelectionPattern e ) const;     // patterns 0 to 5
+    Object     *GetFirstSelectedObject( uint32_t iType, bool bUnused );
+    Object     *GetLastSelectedObject ( uint32_t iType, bool bUnused );
+    Object     *GetNextSelectedObject ( const Object *pObject, uint32_t iType, bool bUnused );
+    void        SelectObjectInRectangle( bool bSelect );            // under the selection filter
+    void        ToggleInRectangleSelection( );
+
+    // Edit records: copies of the selection, and the objects taken out of the scene for undo
+    void        BackupObjectSelection( );                           // copies of the selected objects
     void        ClearObjectSelectionBackup( );                      // the copy buffer released, storage kept
     const Array<Object *, 0> &GetCopyBuffer( ) const                { return aCopyBuffer; }
+    bool        SetObjectAsToBeDeleted( Object *pObject );          // false when it cannot be recorded: left in the scene
+    Object     *RestoreLastToBeDeletedObject( );                    // last in, first out; null when none
+    uint32_t    GetToBeDeletedObjectCount( ) const                  { return aToBeDeletedObjects.GetCount(); }
     void        ReleaseToBeDeletedObjects( );                       // deletions made final, storage freed
 
     // Measure and paint
@@ -244,6 +268,11 @@ private:
     void        SelectAttributeItems( const Object &oObject, bool bSelect );
     void        ClearObjectSelectionFromScene( );
     void        ForgetReleasedObject( const Object *p );           // nulls the plain pointers naming it
+    static int32_t ObjectListType   ( uint32_t iType )              { return iType == kAllTypes ? 0 : int32_t(iType); }
+    Object     *FindObject          ( uint32_t iID ) const;         // null without a scene
+    void        SetObjectFlags      ( Object *p, bool bSelected, bool bImplicitly );   // nothing without edition data
+    void        ComputeToolConstraints( )                           { }    // the transform tools are not built yet
+    void        SelectInRectangle   ( bool bToggle, bool bSelect );
 
     // Layers
     bool        SetLayerFlag        ( uint16_t i, uint32_t iFlag, bool b );
