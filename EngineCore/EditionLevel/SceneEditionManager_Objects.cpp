@@ -312,7 +312,13 @@ void SceneEditionManager::SelectInRectangle( bool bToggle, bool bSelect )
     for (Object *p = it.GetFirstObject(iFilter == 0 ? Object::kTypeAny : iBit); p != nullptr; p = it.GetNextObject())
     {
         if (p == pCamera || !TestObjectVisibility(p) || GetLayerFreeze(GetObjectLayer(p))) continue;
-        if (!Inside(p->GetBoundingBox().GetCenter()) && !Inside(p->GetTransform().GetTranslation(Transform::kGlobalSpace))) continue;
+        // The box centre, else the translation (tested only when it is another point)
+        const Vector3 vCentre = p->GetBoundingBox().GetCenter();
+        if (!Inside(vCentre))
+        {
+            const Vector3 vTranslation = p->GetTransform().GetTranslation(Transform::kGlobalSpace);
+            if (vTranslation == vCentre || !Inside(vTranslation)) continue;
+        }
         if (bToggle) ToggleItemSelection(SelectionItem(int32_t(iBit), p->GetID(), 0, 0));
         else         SelectObject(p, bSelect);
     }

@@ -90,3 +90,87 @@ static void BM_Baseline_VectorsWithUnorderedSet( benchmark::State &oState )
     oState.SetItemsProcessed(int64_t(oState.iterations()) * kObjects * 4);
 }
 BENCHMARK(BM_Baseline_VectorsWithUnorderedSet)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------------------------------------------
+// Rectangle selection of 10,000 objects spread in front of the camera (about 1,600 of them inside),
+// against testing the same box centres with the frustum and the projection alone (the baseline).
+
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Frustum.h"
+
+namespace {
+
+struct RectangleScene
+{
+    Scene  *pScene = nullptr;
+    Object *pCamera = nullptr;
+    std::vector<Object *> aObjects;
+    RectangleScene( )
+    {
+        Kernel::GetInstance()->Init(Kernel::kModeAuthoring);
+        pScene = Kernel::GetInstance()->GetSceneFactory()->GetScene(String("BenchRectangle"));
+        pCamera = pScene->CreateObject(Object::kTypeCamera);
+        pCamera->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
+        pScene->SetActiveCamera(pCamera);
+        for (uint32_t i = 0; i < kObjects; ++i)
+        {
+            Object *p = pScene->CreateObject(Object::kTypeDummy);
+            p->SetVisible(true);
+            const float x = float(i % 100) * 0.08f - 4.0f, y = float(i / 100) * 0.08f - 4.0f;
+            p->GetTransform().SetTranslation(Vector3(x, y, -10.0f - float(i % 7)), Transform::kGlobalSpace);
+            p->InvalidateBoundingVolumes(false);
+            p->UpdateBoundingVolumes();
+            aObjects.push_back(p);
+        }
+        SceneEditionManager *m = pScene->GetEditionManager();
+        m->SetGroupMode(SceneEditionManager::GroupMode(1));
+        m->SetSelectionFilter(SceneEditionManager::kFilterObjects);
+        m->SetRectangleSelectionStart(Vector2(-0.3f, -0.3f));
+        m->SetRectangleSelectionEnd(Vector2(0.3f, 0.3f));
+    }
+};
+
+RectangleScene &Rectangle( ) { static RectangleScene o; return o; }
+
+} // namespace
+
+static void BM_SceneEditionManager_SelectObjectInRectangle( benchmark::State &oState )
+{
+    RectangleScene &r = Rectangle();
+    SceneEditionManager *m = r.pScene->GetEditionManager();
+    uint32_t n = 0;
+    for (auto _ : oState)
+    {
+        m->SelectObjectInRectangle(true);
+        n = m->GetSelectedObjectCount();
+        m->ClearItemSelection(SceneEditionManager::kItemObject);   // each pass selects from nothing
+    }
+    oState.counters["selected"] = double(n);
+    oState.SetItemsProcessed(int64_t(oState.iterations()) * kObjects);
+}
+BENCHMARK(BM_SceneEditionManager_SelectObjectInRectangle)->Unit(benchmark::kMillisecond);
+
+// Baseline: frustum and projection of each box centre, the hits counted
+static void BM_Baseline_FrustumAndProjectionLoop( benchmark::State &oState )
+{
+    RectangleScene &r = Rectangle();
+    const ObjectCameraAttributes *c = r.pCamera->GetCameraAttributes();
+    for (auto _ : oState)
+    {
+        uint32_t n = 0;
+        for (const Object *p : r.aObjects)
+        {
+            const Vector3 v = p->GetBoundingBox().GetCenter();
+            if (!c->GetFrustum().IsInside(v, 0.0f)) continue;
+            Vector3 q;
+            c->ProjectPoint(q, v);
+            n += (-0.3f < q.x && q.x < 0.3f && -0.3f < q.y && q.y < 0.3f && 0.0f < q.z && q.z < 1.0f) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(n);
+        oState.counters["selected"] = double(n);
+    }
+    oState.SetItemsProcessed(int64_t(oState.iterations()) * kObjects);
+}
+BENCHMARK(BM_Baseline_FrustumAndProjectionLoop)->Unit(benchmark::kMillisecond);
