@@ -21,6 +21,7 @@ namespace Corvane { namespace EngineCore {
 
 class GFXMaterial;
 class GFXParticleSystem;
+class File;
 class GFXVertexBuffer;
 class Memory;
 class Object;
@@ -224,32 +225,82 @@ public:
     uint16_t    GetObjectLayer      ( const Object *pObject ) const;    // the default layer without edition data
     bool        SetObjectLayer      ( Object *pObject, uint16_t i );    // false without edition data or past the layers
 
-    // Prelighting parameters (held for the lightmap baker)
+    // Prelighting parameters, held for the lightmap baker (flags kept as the byte given or read)
     struct PrelightingSettings
     {
         float       fClipDistance               = 10.0f;
         GFXColor    oSkylightColor;
-        bool        bUseBackfaceRayCasting      = true;
-        bool        bUseShadowCasting           = true;
-        bool        bUseAmbientOcclusion        = false;
+        uint8_t     bUseBackfaceRayCasting      = 1;
+        uint8_t     bUseShadowCasting           = 1;
+        uint8_t     bUseAmbientOcclusion        = 0;
         uint16_t    iAmbientOcclusionQuality    = 50;
         float       fAmbientOcclusionSurfaceOffset = 0.01f;
         float       fAmbientOcclusionAmount     = 0.5f;
         float       fAmbientOcclusionDistance   = 10.0f;
-        bool        bAmbientOcclusionUseDistanceAttenuation = false;
-        bool        bAmbientOcclusionUseAveragedNormals = true;
+        uint8_t     bAmbientOcclusionUseDistanceAttenuation = 0;
+        uint8_t     bAmbientOcclusionUseAveragedNormals = 1;
         uint8_t     iLightmapResolution         = 5;
         uint8_t     iLightmapCompression        = 1;
         uint8_t     iLightmapSubsampling        = 2;
-        bool        bLightmapUseQuantizer       = true;
+        uint8_t     bLightmapUseQuantizer       = 1;
         uint8_t     iLightmapQuantizerDecimals  = 3;
-        bool        bLightmapUseBlur            = false;
+        uint8_t     bLightmapUseBlur            = 0;
         float       fLightmapSurfaceOffset      = 0.01f;
         float       fTerrainAmbientOcclusionAmount = 0.0f;
         float       fTerrainAmbientOcclusionDistance = 10.0f;
 
                     PrelightingSettings( )                          { oSkylightColor.SetR8G8B8A8(0); }
     };
+
+    // Settings block: selection filter, display filter mask, grid, prelighting and layers
+    static constexpr uint8_t kSettingsVersion = 10;
+    bool        Save                ( File &f ) const;              // true
+    bool        Load                ( File &f );                    // any version; false at the first damaged field
+    bool        Copy                ( const SceneEditionManager *pOther );  // layer members looked up in this scene; true
+    void        SetGridCellSize     ( float f )                     { fGridCellSize = f; }
+    float       GetGridCellSize     ( ) const                       { return fGridCellSize; }
+    void        SetGridCellCount    ( uint32_t i )                  { iGridCellCount = i; }
+    uint32_t    GetGridCellCount    ( ) const                       { return iGridCellCount; }
+    void        SetPrelightingClipDistance( float f )               { oPrelighting.fClipDistance = f; }
+    float       GetPrelightingClipDistance( ) const                 { return oPrelighting.fClipDistance; }
+    void        SetPrelightingSkylightColor( const GFXColor &c )    { oPrelighting.oSkylightColor = c; }
+    GFXColor    GetPrelightingSkylightColor( ) const                { return oPrelighting.oSkylightColor; }
+    void        SetPrelightingUseBackfaceRayCasting( bool b )       { oPrelighting.bUseBackfaceRayCasting = b; }
+    bool        GetPrelightingUseBackfaceRayCasting( ) const        { return oPrelighting.bUseBackfaceRayCasting != 0; }
+    void        SetPrelightingUseShadowCasting( bool b )            { oPrelighting.bUseShadowCasting = b; }
+    bool        GetPrelightingUseShadowCasting( ) const             { return oPrelighting.bUseShadowCasting != 0; }
+    void        SetPrelightingUseAmbientOcclusion( bool b )         { oPrelighting.bUseAmbientOcclusion = b; }
+    bool        GetPrelightingUseAmbientOcclusion( ) const          { return oPrelighting.bUseAmbientOcclusion != 0; }
+    void        SetPrelightingAmbientOcclusionQuality( uint16_t i ) { oPrelighting.iAmbientOcclusionQuality = i; }
+    uint16_t    GetPrelightingAmbientOcclusionQuality( ) const      { return oPrelighting.iAmbientOcclusionQuality; }
+    void        SetPrelightingAmbientOcclusionSurfaceOffset( float f ) { oPrelighting.fAmbientOcclusionSurfaceOffset = f; }
+    float       GetPrelightingAmbientOcclusionSurfaceOffset( ) const { return oPrelighting.fAmbientOcclusionSurfaceOffset; }
+    void        SetPrelightingAmbientOcclusionAmount( float f )     { oPrelighting.fAmbientOcclusionAmount = f; }
+    float       GetPrelightingAmbientOcclusionAmount( ) const       { return oPrelighting.fAmbientOcclusionAmount; }
+    void        SetPrelightingAmbientOcclusionDistance( float f )   { oPrelighting.fAmbientOcclusionDistance = f; }
+    float       GetPrelightingAmbientOcclusionDistance( ) const     { return oPrelighting.fAmbientOcclusionDistance; }
+    void        SetPrelightingAmbientOcclusionUseDistanceAttenuation( bool b ) { oPrelighting.bAmbientOcclusionUseDistanceAttenuation = b; }
+    bool        GetPrelightingAmbientOcclusionUseDistanceAttenuation( ) const  { return oPrelighting.bAmbientOcclusionUseDistanceAttenuation != 0; }
+    void        SetPrelightingAmbientOcclusionUseAveragedNormals( bool b )     { oPrelighting.bAmbientOcclusionUseAveragedNormals = b; }
+    bool        GetPrelightingAmbientOcclusionUseAveragedNormals( ) const      { return oPrelighting.bAmbientOcclusionUseAveragedNormals != 0; }
+    void        SetPrelightingLightmapResolution( uint8_t i )       { oPrelighting.iLightmapResolution = i; }
+    uint8_t     GetPrelightingLightmapResolution( ) const           { return oPrelighting.iLightmapResolution; }
+    void        SetPrelightingLightmapCompression( uint8_t i )      { oPrelighting.iLightmapCompression = i; }
+    uint8_t     GetPrelightingLightmapCompression( ) const          { return oPrelighting.iLightmapCompression; }
+    void        SetPrelightingLightmapSubsampling( uint8_t i )      { oPrelighting.iLightmapSubsampling = i; }
+    uint8_t     GetPrelightingLightmapSubsampling( ) const          { return oPrelighting.iLightmapSubsampling; }
+    void        SetPrelightingLightmapUseQuantizer( bool b )        { oPrelighting.bLightmapUseQuantizer = b; }
+    bool        GetPrelightingLightmapUseQuantizer( ) const         { return oPrelighting.bLightmapUseQuantizer != 0; }
+    void        SetPrelightingLightmapQuantizerDecimals( uint8_t i ) { oPrelighting.iLightmapQuantizerDecimals = i; }
+    uint8_t     GetPrelightingLightmapQuantizerDecimals( ) const    { return oPrelighting.iLightmapQuantizerDecimals; }
+    void        SetPrelightingLightmapUseBlur( bool b )             { oPrelighting.bLightmapUseBlur = b; }
+    bool        GetPrelightingLightmapUseBlur( ) const              { return oPrelighting.bLightmapUseBlur != 0; }
+    void        SetPrelightingLightmapSurfaceOffset( float f )      { oPrelighting.fLightmapSurfaceOffset = f; }
+    float       GetPrelightingLightmapSurfaceOffset( ) const        { return oPrelighting.fLightmapSurfaceOffset; }
+    void        SetTerrainPrelightingAmbientOcclusionAmount( float f )   { oPrelighting.fTerrainAmbientOcclusionAmount = f; }
+    float       GetTerrainPrelightingAmbientOcclusionAmount( ) const     { return oPrelighting.fTerrainAmbientOcclusionAmount; }
+    void        SetTerrainPrelightingAmbientOcclusionDistance( float f ) { oPrelighting.fTerrainAmbientOcclusionDistance = f; }
+    float       GetTerrainPrelightingAmbientOcclusionDistance( ) const   { return oPrelighting.fTerrainAmbientOcclusionDistance; }
 
 private:
     friend class Memory;
@@ -285,6 +336,7 @@ private:
     Object     *pPreviewObject          = nullptr;
     Object     *pTemporaryPreviewObject = nullptr;                  // one reference held
     uint32_t    iItemCursor             = 0;
+    const Object *pKnownSceneObject     = nullptr;                  // spares SelectItem a lookup: the scene's object with its ID
     IntegerHashTable<ItemList, 0>   oSelections;                    // sixteen lists by item type
     ItemIndex  *apIndexes[kSelectionListCount] = { };               // beside each list, in key order of oSelections
     Array<uint32_t, 0>  aSelectedTerrainModifiers;

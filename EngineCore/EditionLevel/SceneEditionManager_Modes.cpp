@@ -43,14 +43,15 @@ void SceneEditionManager::SetDisplayFilter( DisplayFilter e, bool b )
 bool SceneEditionManager::TestObjectVisibility( const Object *pObject ) const
 {
     if (pObject == nullptr || !pObject->IsVisible()) return false;
-    bool bHasAttribute = false;
-    for (uint32_t k = 0; k < Object::kAttributeKindCount; ++k)
+    // The type mask names the attributes an object may have; only those are looked at
+    uint32_t iKinds = 0;
+    for (uint32_t iBits = pObject->GetType() & ((1u << Object::kAttributeKindCount) - 1); iBits != 0; iBits &= iBits - 1)
     {
-        if (pObject->GetAttributesAt(k) == nullptr) continue;
-        if (iDisplayFilterMask & (2u << k)) return true;
-        bHasAttribute = true;
+        const uint32_t k = uint32_t(__builtin_ctz(iBits));
+        if (pObject->GetAttributesAt(k) != nullptr) iKinds |= 1u << k;
     }
-    return !bHasAttribute && (iDisplayFilterMask & 1u) != 0;
+    if ((iDisplayFilterMask >> 1) & iKinds) return true;
+    return iKinds == 0 && (iDisplayFilterMask & 1u) != 0;
 }
 
 void SceneEditionManager::SetDisplayFilterString( const String &s )

@@ -311,16 +311,20 @@ void SceneEditionManager::SelectInRectangle( bool bToggle, bool bSelect )
     SceneObjectIterator it(pScene);
     for (Object *p = it.GetFirstObject(iFilter == 0 ? Object::kTypeAny : iBit); p != nullptr; p = it.GetNextObject())
     {
-        if (p == pCamera || !TestObjectVisibility(p) || GetLayerFreeze(GetObjectLayer(p))) continue;
-        // The box centre, else the translation (tested only when it is another point)
+        // The box centre, else the translation (tested only when it is another point); the
+        // cheaper position test first, as most objects of a scene lie outside the rectangle
         const Vector3 vCentre = p->GetBoundingBox().GetCenter();
         if (!Inside(vCentre))
         {
             const Vector3 vTranslation = p->GetTransform().GetTranslation(Transform::kGlobalSpace);
             if (vTranslation == vCentre || !Inside(vTranslation)) continue;
         }
+        if (p == pCamera || !TestObjectVisibility(p) || GetLayerFreeze(GetObjectLayer(p))) continue;
+        // p comes from the scene's own walk: the lookup by its ID would give p
+        pKnownSceneObject = p;
         if (bToggle) ToggleItemSelection(SelectionItem(int32_t(iBit), p->GetID(), 0, 0));
         else         SelectObject(p, bSelect);
+        pKnownSceneObject = nullptr;
     }
 }
 

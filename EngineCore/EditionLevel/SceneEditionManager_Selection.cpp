@@ -182,7 +182,9 @@ void SceneEditionManager::SelectItem( const SelectionItem &oItem, bool bSelect )
     }
     else if (oItem.iType == kItemObject && pScene != nullptr)
     {
-        if (const Object *p = pScene->GetObjectWithID(oItem.iKey)) SelectAttributeItems(*p, bSelect);
+        const Object *p = (pKnownSceneObject != nullptr && pKnownSceneObject->GetID() == oItem.iKey) ? pKnownSceneObject
+                                                                                                       : pScene->GetObjectWithID(oItem.iKey);
+        if (p != nullptr) SelectAttributeItems(*p, bSelect);
     }
 }
 
