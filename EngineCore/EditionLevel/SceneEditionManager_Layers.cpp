@@ -21,7 +21,7 @@ constexpr uint32_t kOutOfRangeLayerColor = 0x808080FFu;
 bool SceneEditionManager::AddLayer( uint16_t &iIndex )
 {
     const uint32_t i = aLayers.GetCount();
-    if (i > 0xFFFFu) return false;                                  // indexes are 16-bit
+    if (i >= 0xFFFFu) return false;                                 // 16-bit indexes; 65535 means no layer
     const uint32_t c = kBaseLayerColors[i % 4], k = i / 4;
     const uint32_t g = (((c >> 16) & 0xFF) + k * 35) & 0xFF;
     const uint32_t b = (((c >> 8) & 0xFF) + k * 51) & 0xFF;

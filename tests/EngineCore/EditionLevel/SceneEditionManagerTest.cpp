@@ -699,3 +699,40 @@ TEST_F(SceneEditionManagerTest, PaintBrushListsAndSplatWithoutTerrain)
     m->ComputePaintBrushSplatVB(Vector2(0, 0), Vector2(1, 1), 0.0f);
     EXPECT_EQ(m->GetPaintBrushSplatVertices().GetCount(), 0u);
 }
+
+// Many selections and deselections against a plain ordered model: the list index must agree with
+// the list after every step (membership, order, removal by key through attribute items).
+TEST_F(SceneEditionManagerTest, RandomSelectionsAgreeWithAPlainModel)
+{
+    std::vector<Item> aChunks, aObjects;
+    uint32_t iSeed = 12345;
+    auto Next = [&]( uint32_t n ) { iSeed = iSeed * 1103515245u + 12345u; return (iSeed >> 16) % n; };
+    auto Erase = []( std::vector<Item> &v, const Item &o ) { v.erase(std::remove(v.begin(), v.end(), o), v.end()); };
+    for (int iStep = 0; iStep < 20000; ++iStep)
+    {
+        const Item c(-3, Next(300), Next(3), 0);
+        const bool bSelect = Next(3) != 0;
+        m->SelectItem(c, bSelect);
+        if (bSelect) { if (std::find(aChunks.begin(), aChunks.end(), c) == aChunks.end()) aChunks.push_back(c); }
+        else         Erase(aChunks, c);
+        // An attribute item of an unknown object: the object list loses every item of that key
+        const Item a(64, 1000 + Next(200), 0, 0);
+        const bool bAttribute = Next(2) != 0;
+        m->SelectItem(a, bAttribute);
+        Erase(aObjects, Item(0, a.iKey, 0, 0));
+        if (bAttribute) aObjects.push_back(Item(0, a.iKey, 0, 0));
+        if (iStep % 997 == 0)
+        {
+            ASSERT_EQ(Str(List(*m, -3)), Str(aChunks)) << iStep;
+            ASSERT_EQ(Str(List(*m, 0)), Str(aObjects)) << iStep;
+        }
+    }
+    for (uint32_t k = 0; k < 300; ++k)
+        for (uint32_t s1 = 0; s1 < 3; ++s1)
+        {
+            const Item c(-3, k, s1, 0);
+            EXPECT_EQ(m->IsItemSelected(c), std::find(aChunks.begin(), aChunks.end(), c) != aChunks.end());
+        }
+    EXPECT_EQ(Str(List(*m, -3)), Str(aChunks));
+    EXPECT_EQ(Str(List(*m, 0)), Str(aObjects));
+}

@@ -248,6 +248,7 @@ TEST_F(SceneEditionSettingsTest, SceneFileRoundTripInBothModes)
     m.SetObjectLayer(x, 0);
     m.SetGridCellSize(4.0f);
     m.SetPrelightingLightmapUseBlur(true);
+    m.SelectObject(y, true);                                        // the selected flag travels in y's record
     ASSERT_TRUE(p->Save());
     p->Release();
 
@@ -262,6 +263,10 @@ TEST_F(SceneEditionSettingsTest, SceneFileRoundTripInBothModes)
     EXPECT_EQ(n.GetLayerObjectAt(1, 0), p->GetObjectWithID(iy));
     EXPECT_EQ(n.GetObjectLayer(p->GetObjectWithID(ix)), 0u);
     EXPECT_EQ(n.GetDisplayFilterMask(), 0xFE62FFFFu | 0x02000000u);
+    EXPECT_EQ(n.GetSelectedObjectCount(), 0u);
+    n.RebuildObjectSelectionFromScene();
+    ASSERT_EQ(n.GetSelectedObjectCount(), 1u);
+    EXPECT_EQ(n.GetFirstSelectedObject(M::kAllTypes, false), p->GetObjectWithID(iy));
     const std::string sMode0 = pBox->Tree().Read("Scenes/Level.scn");
     p->Release();
     pBox.reset();
