@@ -5,6 +5,7 @@
 // client engine; main thread only.
 
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/Network/ServerTables.h"
 
 #include <cstdint>
 #include <mutex>
@@ -65,6 +66,7 @@ public:
     ClientEnvironment *GetClientEnvironment( ) const                { return pClientEnvironment; }
     void        SetClientEnvironment    ( ClientEnvironment *p )    { pClientEnvironment = p; }
     EngineCore::Kernel *GetKernel       ( ) const                   { return pKernel; }
+    ServerTables &GetServerTables       ( )                         { return oTables; }
 
 private:
     EngineCore::Kernel     *pKernel                 = nullptr;
@@ -81,6 +83,7 @@ private:
     String                  sPendingWarning;                        // written by worker threads, under the lock
     std::mutex              oPendingWarningLock;
     String                  sTrustFile;
+    ServerTables            oTables;                                // HTTP hosts and their cookies, relay servers
 
     // Server and session state mirrored into the Kernel's network record
     uint32_t                iNetworkStatus          = 0;
