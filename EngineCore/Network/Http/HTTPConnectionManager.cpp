@@ -427,8 +427,11 @@ void HTTPConnectionManager::Update( )
             r.SetFailed();
             r.DeliverData();
         }
+        // Bytes missing from a known length fail it too (the end above delivered the failure)
+        bFail = bFail || !r.IsStatusOK();
         EndPendingStatus();
-        if (!r.IsLengthUnknown() && r.GetBytesDelivered() == 0) Log::WarningF(kTransferCategory, "%s timeout", r.GetURL().GetSafeBuffer());
+        // A transfer that fails at its time-out always says so, also after part of it was delivered
+        if (bFail || (!r.IsLengthUnknown() && r.GetBytesDelivered() == 0)) Log::WarningF(kTransferCategory, "%s timeout", r.GetURL().GetSafeBuffer());
         CloseChannel(i);
         bActivity = true;
     }

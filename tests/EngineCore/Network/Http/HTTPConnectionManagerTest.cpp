@@ -238,15 +238,19 @@ TEST_F(HTTPConnectionManagerTest, PausedQueuedRequestIsSkippedThenResumesWithARa
     // While a stays paused, b takes the channel
     RunUntil([&] { return b.bDone; }, 10.0);
     EXPECT_TRUE(b.bDone);
-    EXPECT_EQ(CountRequests(oServer, "/big"), 1);
+    EXPECT_FALSE(a.bDone);
     a.bKeepPaused = false;
     RunUntil([&] { return a.bDone; }, 10.0);
     ASSERT_TRUE(a.bDone);
     EXPECT_TRUE(a.sData == GeneratedBody(iSize)) << a.sData.size();
-    const std::vector<LoopbackHttpServer::Record> aRecords = oServer.GetRecords();
-    ASSERT_EQ(CountRequests(oServer, "/big"), 2);
-    const std::string &sLast = aRecords.back().sRequest;
-    EXPECT_NE(sLast.find("Range: bytes="), std::string::npos) << sLast;
+    // The server records a connection once it ends: the cut one may come last
+    const Clock::time_point oStart = Clock::now();
+    while (CountRequests(oServer, "/big") < 2 && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int iRanges = 0;
+    for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
+        if (r.sRequest.rfind("GET /big ", 0) == 0 && r.sRequest.find("Range: bytes=") != std::string::npos) ++iRanges;
+    EXPECT_EQ(CountRequests(oServer, "/big"), 2);
+    EXPECT_EQ(iRanges, 1);
 }
 
 TEST_F(HTTPConnectionManagerTest, CancelledRequestsNeverConnect)
