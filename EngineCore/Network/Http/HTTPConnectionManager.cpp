@@ -389,9 +389,10 @@ void HTTPConnectionManager::Update( )
             continue;
         }
         const bool bDone = r.DeliverData();
-        if (bDone && r.HasHeaders())
+        if (bDone)
         {
-            if (r.GetDataCallback() || r.IsLengthUnknown())
+            // A requester that is done with a transfer before its head came (it refused it) ends it too
+            if (!r.HasHeaders() || r.GetDataCallback() || r.IsLengthUnknown())
             {
                 CloseChannel(i);
                 bActivity = true;

@@ -691,7 +691,10 @@ bool HTTPRequest::DeliverData( )
         ConsumeBody();
         return true;
     case kDataWait:
-        if (!bLengthUnknown) oTimer.Reset();
+        // The requester holds back bytes that came: not the network's delay. With nothing offered
+        // the wait is the network's, and its time-out runs (a stalled or never-connected transfer
+        // would otherwise wait for ever behind a requester that always answers wait).
+        if (!bLengthUnknown && n > 0) oTimer.Reset();
         return false;
     case kDataPause:
         SetPaused(true);

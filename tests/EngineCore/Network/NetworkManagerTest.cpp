@@ -6,8 +6,17 @@
 #include "EngineCore/Network/NetworkManager.h"
 
 #include "support/ScopedEnv.h"
+#include "support/net/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -376,4 +385,113 @@ TEST(NetworkManagerTest, OpeningURLs)
         n.OpenURL(String(c.pURL), String(c.pTarget));
         EXPECT_EQ(aSeen, c.aExpected) << c.pURL << " hooks " << c.iHooks << " type " << c.iClientType;
     }
+}
+
+TEST(NetworkManagerTest, AuthenticationPostsTheEncodedForm)
+{
+    ScopedEnv oProxy("socks_proxy", nullptr), oProxy2("SOCKS_PROXY", nullptr);
+    VelmoTest::LoopbackHttpServer oServer;
+    VelmoTest::LoopbackHttpServer::Route oDocument;
+    oDocument.sBody = "<Network></Network>";
+    oServer.SetRoute("/auth", oDocument);
+    ASSERT_TRUE(oServer.Start());
+    ClientEnvironment e;
+    NetworkManager n;
+    n.Init(nullptr, &e);
+    n.SetClientType(1);
+    n.SetSocketTimeout(1);
+    ServerTables &t = n.GetServerTables();
+    // Frames until the server has answered iRequests requests and the manager is idle
+    auto Run = [&]( size_t iRequests )
+    {
+        HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
+        const auto oStart = std::chrono::steady_clock::now();
+        while ((oServer.GetRecords().size() < iRequests || h.GetQueuedCount() || h.GetOccupiedChannelCount())
+               && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(8))
+        {
+            n.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const std::string sURL = oServer.GetURL("/auth");
+
+    // An empty URL without an authentication server sends nothing and leaves the status alone
+    t.iNetworkStatus = ServerTables::kStatusAuthenticated;
+    NetworkManager::OnAuthenticate(String(), String("a"), String("b"), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusAuthenticated));
+    EXPECT_EQ(n.GetHTTPConnectionManager()->GetQueuedCount(), 0u);
+
+    aLines.clear();
+    Log::SetWarningCallback(OnLine);
+    NetworkManager::OnAuthenticate(String(sURL.c_str()), String("a&b"), String("p=q"), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusPending));
+    ASSERT_NE(n.GetAuthServerInfos(), nullptr);
+    EXPECT_EQ(Str(n.GetAuthServerInfos()->sHost), sURL);
+    n.GetAuthServerInfos()->sSession = String("auth=1;");
+    Run(1);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusAuthenticated));
+    Log::SetWarningCallback(nullptr);
+    EXPECT_NE(std::find(aLines.begin(), aLines.end(), "116:Authentication : credentials are sent to " + sURL + " without encryption"), aLines.end());
+
+    // An empty URL goes to the known authentication server, with its cookie
+    NetworkManager::OnAuthenticate(String(), String("x y"), String(""), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusPending));
+    Run(2);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusAuthenticated));
+    const std::vector<VelmoTest::LoopbackHttpServer::Record> a = oServer.GetRecords();
+    ASSERT_EQ(a.size(), 2u);
+    const std::string &sFirst = a[0].sRequest, &sSecond = a[1].sRequest;
+    EXPECT_EQ(sFirst.substr(sFirst.find("\r\n\r\n") + 4), "LOGIN=a%26b&PWD=p%3Dq");
+    EXPECT_EQ(sSecond.substr(sSecond.find("\r\n\r\n") + 4), "LOGIN=x+y&PWD=");
+    EXPECT_NE(sSecond.find("Cookie: auth=1;\r\n"), std::string::npos) << sSecond;
+
+    // A transfer that fails brings the status back to 0 too
+    const uint16_t iRefused = VelmoTest::LoopbackListener::FindRefusedPort();
+    NetworkManager::OnAuthenticate(String(("http://127.0.0.1:" + std::to_string(iRefused) + "/auth").c_str()), String("a"), String("b"), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusPending));
+    Run(2);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusNone));
+    oServer.Stop();
+}
+
+TEST(NetworkManagerTest, TheDesktopOpenerGetsTheURLAsItsOnlyArgument)
+{
+    char aFolder[] = "/tmp/velmo-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(aFolder), nullptr);
+    const std::string sFolder = aFolder, sScript = sFolder + "/xdg-open", sOut = sFolder + "/args";
+    {
+        std::ofstream o(sScript);
+        o << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" << sOut << ".tmp\"\nmv \"" << sOut << ".tmp\" \"" << sOut << "\"\n";
+    }
+    ASSERT_EQ(chmod(sScript.c_str(), 0755), 0);
+    const char *pPath = std::getenv("PATH");
+    ScopedEnv oPath("PATH", (sFolder + ":" + (pPath ? pPath : "/usr/bin:/bin")).c_str());
+    NetworkManager n;
+    n.Init(nullptr, nullptr);
+    n.SetClientType(1);
+    n.OpenURL(String("http://h.org/a b;$(x)"), String("--target"));
+    const auto oStart = std::chrono::steady_clock::now();
+    std::string sArgs;
+    while (sArgs.empty() && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(5))
+    {
+        std::ifstream i(sOut);
+        std::stringstream o;
+        o << i.rdbuf();
+        sArgs = o.str();
+        if (sArgs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(sArgs, "[http://h.org/a b;$(x)]\n");
+    n.Update();
+    // Without any opener on PATH it is logged, not fatal
+    {
+        ScopedEnv oEmpty("PATH", sFolder.c_str());
+        unlink(sScript.c_str());
+        aLines.clear();
+        Log::SetWarningCallback(OnLine);
+        n.OpenURL(String("https://h.org/"), String());
+        Log::SetWarningCallback(nullptr);
+        EXPECT_EQ(aLines, std::vector<std::string>{ "116:OpenURL : no program to open https://h.org/ (xdg-open)" });
+    }
+    unlink(sOut.c_str());
+    rmdir(sFolder.c_str());
 }
