@@ -460,8 +460,7 @@ void HTTPConnectionManager::StartQueuedRequest( )
             HTTPRequest *p = aQueue[iQueued];
             if (p->AskCancel())
             {
-                aQueue.Remove(p);
-                Memory::Delete(p);
+                if (aQueue.Remove(p)) Memory::Delete(p);
                 return;
             }
             if (p->IsPaused())
@@ -475,6 +474,8 @@ void HTTPConnectionManager::StartQueuedRequest( )
             }
             break;
         }
+        // The callbacks may have created or cancelled requests: the one chosen must still be there
+        if (iQueued >= aQueue.GetCount()) return;
         HTTPRequest *pQueued = aQueue[iQueued];
         HTTPRequest *pNew = Memory::New<HTTPRequest>(pOwner);
         if (pNew == nullptr) return;

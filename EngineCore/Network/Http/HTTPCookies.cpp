@@ -47,7 +47,9 @@ std::vector<Pair> ReadPairs( const char *p, uint32_t n )
             while (ne > b && IsBlank(p[ne - 1])) --ne;
             while (vb < e && IsBlank(p[vb])) ++vb;
             std::string sName(p + b, ne - b);
-            if (!sName.empty() && !IsAttributeName(sName)) a.emplace_back(std::move(sName), std::string(p + vb, e - vb));
+            bool bControl = false;
+            for (uint32_t k = b; k < e && !bControl; ++k) bControl = uint8_t(p[k]) < 0x20 || uint8_t(p[k]) == 0x7F;
+            if (!sName.empty() && !bControl && !IsAttributeName(sName)) a.emplace_back(std::move(sName), std::string(p + vb, e - vb));
         }
         i = iEnd + 1;
     }
@@ -170,7 +172,7 @@ bool HTTPCookies::ResolveLocation( const String &sBase, const String &sLocation,
     const uint32_t nBase = sBase.GetLength();
     const char *pBase = sBase.GetSafeBuffer();
     const int iBaseScheme = sBase.FindFirst("://", 0, nBase, true, false);
-    if (iBaseScheme <= 0) return false;
+    if (!((iBaseScheme == 4 && strncasecmp(pBase, "http", 4) == 0) || (iBaseScheme == 5 && strncasecmp(pBase, "https", 5) == 0))) return false;
     const uint32_t iAuthority = uint32_t(iBaseScheme) + 3;
     uint32_t iAuthorityEnd = iAuthority;
     while (iAuthorityEnd < nBase && pBase[iAuthorityEnd] != '/' && pBase[iAuthorityEnd] != '?' && pBase[iAuthorityEnd] != '#') ++iAuthorityEnd;

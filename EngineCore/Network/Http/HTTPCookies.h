@@ -17,7 +17,7 @@ public:
 
     // Pairs of sCookies ("n=v; " each, as collected from Set-Cookie lines) replace the pairs of
     // sSession with the same exact name and are added at its end. Attribute names (Path, Domain,
-    // Expires, ...) and pieces without "=" are not cookies and are dropped.
+    // Expires, ...), pieces without "=" and pieces holding control bytes are not cookies and are dropped.
     static void     Merge               ( String &sSession, const String &sCookies );
 
     // The host of a host text or URL, in lower case, without user, port or path
@@ -32,7 +32,7 @@ public:
     static bool     FindLocation        ( const String &sHeaders, String &sLocation );
     // An absolute http or https URL for a Location met on sBase: absolute as given, "//host..."
     // with the base's scheme, "/path" on the base's scheme, host and port, anything else in the
-    // base's folder. False for another scheme, an empty Location or a base without a scheme.
+    // base's folder. False for another scheme, an empty Location or a base that is not http or https.
     static bool     ResolveLocation     ( const String &sBase, const String &sLocation, String &sOut );
 };
 

@@ -530,7 +530,9 @@ TEST_F(HTTPConnectionManagerTest, QueuedRequestsStaySmall)
     std::vector<Sink> aSinks(1000);
     for (Sink &s : aSinks) Get(oServer.GetURL("/queued/file/with/a/path.bin"), s);
     EXPECT_EQ(H().GetQueuedCount(), 1000u);
-    EXPECT_LT(Memory::GetAllocSize() - iBefore, 16u * 1024 * 1024);
+    const uint32_t iHeld = Memory::GetAllocSize() - iBefore;
+    EXPECT_GT(iHeld, 100000u);                                  // counted at all
+    EXPECT_LT(iHeld, 16u * 1024 * 1024);
     H().CancelAllConnections(false);
     EXPECT_EQ(H().GetQueuedCount(), 0u);
     RunIdle(3);

@@ -26,6 +26,7 @@ TEST(HTTPCookiesTest, MergeReplacesByExactName)
         { "a=1; b=2;",      "b=; ",                 "a=1; b=;" },
         { "x=1;",           "=v; ; junk; ",         "x=1;" },
         { "s=1; t=2;",      "t=3; s=4; ",           "t=3; s=4;" },
+        { "a=1; x\r\ny=2;",  "b=\x01; c=3; ",        "a=1; c=3;" },     // nothing that could end a header line
     };
     for (const Case &c : aCases)
     {
@@ -94,6 +95,7 @@ TEST(HTTPCookiesTest, RedirectLocations)
         { "http://h.org/a",                 "javascript:alert(1)",  false, "" },
         { "http://h.org/a",                 "",                     false, "" },
         { "h.org/a",                        "z",                    false, "" },
+        { "ftp://h.org/a",                  "z",                    false, "" },
     };
     for (const Case &c : aCases)
     {
