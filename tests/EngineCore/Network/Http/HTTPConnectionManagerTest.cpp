@@ -144,6 +144,12 @@ protected:
         return iFrame;
     }
     int RunIdle( int iFrames ) { int i = 0; RunUntil([&] { return i++ >= iFrames; }); return i; }
+    // The server records a connection once it has ended: wait (5 s at most) until n are there
+    static void WaitForRecords( const LoopbackHttpServer &s, size_t n )
+    {
+        const Clock::time_point oStart = Clock::now();
+        while (s.GetRecords().size() < n && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     int CountRequests( const LoopbackHttpServer &s, const std::string &sPath ) const
     {
         int n = 0;
@@ -276,6 +282,10 @@ TEST_F(HTTPConnectionManagerTest, CancelledRequestsNeverConnect)
     RunUntil([&] { return last.bDone; }, 10.0);
     EXPECT_TRUE(last.bDone);
     EXPECT_EQ(owner.iCalls, iCalls);
+    // The server records a connection once it ends; a little later the count must still be 1
+    const Clock::time_point oStart = Clock::now();
+    while (CountRequests(oServer, "/x") < 1 && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RunIdle(20);
     EXPECT_EQ(CountRequests(oServer, "/x"), 1);             // only "last": the cancelled ones never connected
     (void)a2;
 }
@@ -334,6 +344,8 @@ TEST_F(HTTPConnectionManagerTest, Redirects)
         EXPECT_EQ(s.iFailures, c.iFailures) << c.sURL;
         RunIdle(3);
     }
+    // r301 and its target, r302 and its target, r307 and its target, 11 loops, early
+    WaitForRecords(oServer, 18);
     EXPECT_EQ(CountRequests(oServer, "/loop"), 11);
     // The https page never sent its request to the plain server: /target counted only the plain cases
     EXPECT_EQ(CountRequests(oServer, "/target"), 2);
@@ -358,6 +370,8 @@ TEST_F(HTTPConnectionManagerTest, CrossHostRedirectTakesTheNewHostsCookies)
     RunUntil([&] { return s.bDone; }, 10.0);
     ASSERT_TRUE(s.bDone);
     EXPECT_TRUE(s.sData == GeneratedBody(10));
+    WaitForRecords(oServer, 1);
+    WaitForRecords(oOther, 1);
     const std::vector<LoopbackHttpServer::Record> aFirst = oServer.GetRecords(), aSecond = oOther.GetRecords();
     ASSERT_EQ(aFirst.size(), 1u);
     ASSERT_EQ(aSecond.size(), 1u);
@@ -386,9 +400,12 @@ TEST_F(HTTPConnectionManagerTest, CookiesByClientType)
         Get(oServer.GetURL("/c"), b);
         RunUntil([&] { return b.bDone; });
         RunIdle(3);
+        WaitForRecords(oServer, iType == 0 ? 2 : 4);
         const std::vector<LoopbackHttpServer::Record> aRecords = oServer.GetRecords();
         ASSERT_GE(aRecords.size(), 2u);
-        const std::string &sFirst = aRecords[aRecords.size() - 2].sRequest, &sSecond = aRecords.back().sRequest;
+        // The two connections may be recorded in either order
+        std::string sFirst = aRecords[aRecords.size() - 2].sRequest, sSecond = aRecords.back().sRequest;
+        if (sSecond.find("given=1") != std::string::npos) std::swap(sFirst, sSecond);
         if (iType == 0)
         {
             EXPECT_EQ(sFirst.find("Cookie:"), std::string::npos);
