@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a short seeded run of each fuzz target (clang, libFuzzer), the threaded
-# components under ThreadSanitizer, and last the whole suite in the main configuration (Debug,
+# components under ThreadSanitizer, and last the whole suite in the main configuration (clang, Debug,
 # AddressSanitizer + UndefinedBehaviorSanitizer).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,13 +67,13 @@ ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
 skipped tsan
 stage_done tsan
 
-# The fuzz build above already compiles every engine source with clang. The whole suite built with
-# clang (no sanitizers) doubles the compile time, so it runs on request: VELMO_CLANG_SUITE=1.
-if [ "${VELMO_CLANG_SUITE:-0}" = 1 ]; then
-  cmake --preset clang
-  cmake --build --preset clang -j "$jobs"
-  ctest --preset clang -j "$jobs"
-  skipped clang
+# The suite builds with clang (about three times faster to compile its test programs); the whole
+# suite built with g++ runs on request: VELMO_GCC_SUITE=1.
+if [ "${VELMO_GCC_SUITE:-0}" = 1 ]; then
+  cmake --preset gcc
+  cmake --build --preset gcc -j "$jobs"
+  ctest --preset gcc -j "$jobs"
+  skipped gcc
 fi
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (benchmarks built, not run).
