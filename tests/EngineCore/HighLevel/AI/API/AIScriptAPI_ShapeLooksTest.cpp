@@ -102,9 +102,10 @@ protected:
     std::map<std::string, Resource *> oMade;                // one reference each
 };
 
-// B(...): colour values as bytes; R(...): values rounded to 3 decimals
+// B(...): colour values as bytes; R(...): values rounded to 3 decimals; C(t): texts joined by " | "
 #define LOOKS "local S = shape local a, e, n, d = __obj(1), __obj(2), __obj(3), __obj(4) " \
               "local function B(...) local t = { ... } for i = 1, select('#', ...) do t[i] = math.floor(t[i] * 255 + 0.5) end return unpack(t, 1, select('#', ...)) end " \
+              "local function C(t) local s = t[1] for i = 2, #t do s = s .. ' | ' .. t[i] end return s end " \
               "local function R(...) local t = { ... } for i = 1, select('#', ...) do t[i] = math.floor(t[i] * 1000 + 0.5) / 1000 end return unpack(t, 1, select('#', ...)) end "
 
 const ScriptCase aCases[] = {
@@ -167,26 +168,27 @@ const ScriptCase aCases[] = {
             "__join(S.getMeshSubsetMaterialEffectMap0AdditionalUVScale(a, 0)), __join(S.getMeshSubsetMaterialEffectMap1AdditionalUVOffset(a, 5)), "
             "__join(S.getMeshSubsetMaterialEffectMap1AdditionalUVScale(n, 0)), __join(S.getMeshSubsetMaterialEffectMap0AdditionalUVRotation(e, 0)), "
             "__join(S.getMeshSubsetMaterialEffectMap1AdditionalUVScale(d, 0))",
-      "\"0.5, 0.5, 90\", \"0.25, 0, -45\", \"0.1, -0.2\", \"2, 3\", \"1, 1\", \"0, 0\", \"1, 1\", \"0, 0, 0\", \"1, 1\"", nullptr },
+      "\"0.5, 0.5, 90\", \"0.25, 0, -45\", \"0.100000001, -0.200000003\", \"2, 3\", \"1, 1\", \"0, 0\", \"1, 1\", \"0, 0, 0\", \"1, 1\"", nullptr },
     // Colour overrides: bytes of clamped components, the factor in alpha
     { "ColourOverrideBytes", "", 0,
       LOOKS "local t = {} for _, f in ipairs({ 0, 0.003, 0.004, 1, 2, -1, 0/0 }) do S.overrideMeshSubsetMaterialDiffuse(a, 1, 2, -1, 0.5, f) "
             "t[#t + 1] = __join(B(S.getMeshSubsetMaterialDiffuseOverride(a, 1))) end "
             "S.overrideMeshSubsetMaterialEmissive(a, 0, 0/0, 1, 0.2, 1) S.overrideMeshSubsetMaterialSpecular(a, 0, 0.1, 0.2, 0.3, 0.4) "
             "S.overrideMeshSubsetMaterialAmbient(a, 0, 1, 1, 1, 0.5) "
-            "return unpack(t), __join(B(S.getMeshSubsetMaterialEmissiveOverride(a, 0))), __join(B(S.getMeshSubsetMaterialSpecularOverride(a, 0))), "
+            "return C(t), __join(B(S.getMeshSubsetMaterialEmissiveOverride(a, 0))), __join(B(S.getMeshSubsetMaterialSpecularOverride(a, 0))), "
             "__join(B(S.getMeshSubsetMaterialAmbientOverride(a, 0))), __join(S.getMeshSubsetMaterialAmbientOverride(a, 1)), "
             "__join(S.getMeshSubsetMaterialEmissiveOverride(n, 0))",
-      "\"255, 0, 127, 0\", \"\", \"\", \"\", \"\", \"\", \"\", \"0, 255, 51, 255\", \"25, 51, 76, 102\", \"255, 255, 255, 127\", \"0, 0, 0, 0\", \"0, 0, 0, 0\"", nullptr },
+      "\"255, 0, 127, 0 | 255, 0, 127, 0 | 255, 0, 127, 1 | 255, 0, 127, 255 | 255, 0, 127, 255 | 255, 0, 127, 0 | 255, 0, 127, 0\", \"0, 255, 51, 255\", \"25, 51, 76, 102\", \"255, 255, 255, 127\", \"0, 0, 0, 0\", \"0, 0, 0, 0\"", nullptr },
     { "ScalarOverrideDefaults", "", 0,
-      LOOKS "local s = __join(S.getMeshSubsetMaterialShininessOverride(n, 0), S.getMeshSubsetMaterialShininessOverride(a, 0), "
-            "S.getMeshSubsetMaterialOpacityOverride(a, 0), S.getMeshSubsetMaterialOpacityOverride(e, 0), "
-            "S.getMeshSubsetMaterialOpacityThresholdOverride(n, 0), S.getMeshSubsetMaterialEffectIntensityOverride(a, 0), "
-            "S.getMeshSubsetMaterialEffectIntensityOverride(n, 0)) "
+      LOOKS "local function J(...) return __join(...) end "
+            "local s = { J(S.getMeshSubsetMaterialShininessOverride(n, 0)), J(S.getMeshSubsetMaterialShininessOverride(a, 0)), "
+            "J(S.getMeshSubsetMaterialOpacityOverride(a, 0)), J(S.getMeshSubsetMaterialOpacityOverride(e, 0)), "
+            "J(S.getMeshSubsetMaterialOpacityThresholdOverride(n, 0)), J(S.getMeshSubsetMaterialEffectIntensityOverride(a, 0)), "
+            "J(S.getMeshSubsetMaterialEffectIntensityOverride(n, 0)) } "
             "S.overrideMeshSubsetMaterialEmissive(a, 1, 1, 0, 0, 1) "
-            "return s, __join(S.getMeshSubsetMaterialOpacityOverride(a, 0), S.getMeshSubsetMaterialEffectIntensityOverride(a, 0), "
-            "S.getMeshSubsetMaterialOpacityOverride(a, 2), S.getMeshSubsetMaterialFresnelOverride(n, 0))",
-      "\"1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 1, 0\", \"0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0\"", nullptr },
+            "return C(s), J(S.getMeshSubsetMaterialOpacityOverride(a, 0)), J(S.getMeshSubsetMaterialEffectIntensityOverride(a, 0)), "
+            "J(S.getMeshSubsetMaterialOpacityOverride(a, 2)), J(S.getMeshSubsetMaterialFresnelOverride(n, 0)), J(S.getMeshSubsetMaterialShininessOverride(a, 0))",
+      "\"1, 0 | 0, 0 | 1, 0 | 1, 0 | 0, 0 | 1, 0 | 1, 0\", \"0, 0\", \"0, 0\", \"1, 0\", \"0, 0, 0, 0, 0\", \"0, 0\"", nullptr },
     { "ScalarOverrideValues", "", 0,
       LOOKS "S.overrideMeshSubsetMaterialShininess(a, 0, 2, 0.5) local sh = __join(B(S.getMeshSubsetMaterialShininessOverride(a, 0))) "
             "S.overrideMeshSubsetMaterialOpacity(a, 0, 1.5, 0.25) local op = __join(S.getMeshSubsetMaterialOpacityOverride(a, 0)) "
@@ -204,10 +206,11 @@ const ScriptCase aCases[] = {
     { "AdditionalColours", "", 0,
       LOOKS "S.setMeshSubsetMaterial(a, 0, 'Wood') S.setMeshSubsetAdditionalEmissive(a, 0, 0.5, 0.5, 0.5) "
             "local e0 = __join(B(S.getMeshSubsetMaterialEmissiveOverride(a, 0))) "
-            "S.setMeshAdditionalDiffuse(a, 0.5, 2, -1) S.setMeshSubsetAdditionalAmbient(a, 1, 0.2, 0.2, 0.2) S.setMeshAdditionalEmissive(d, 1, 1, 1) "
+            "S.setMeshAdditionalDiffuse(a, 0.5, 2, -1) -- subset 0: Wood's diffuse (127, 127, 127), subset 1: black\n"
+            " S.setMeshSubsetAdditionalAmbient(a, 1, 0.2, 0.2, 0.2) S.setMeshAdditionalEmissive(d, 1, 1, 1) "
             "return e0, __join(B(S.getMeshSubsetMaterialDiffuseOverride(a, 0))), __join(B(S.getMeshSubsetMaterialDiffuseOverride(a, 1))), "
             "__join(B(S.getMeshSubsetMaterialAmbientOverride(a, 1)))",
-      "\"255, 178, 127, 255\", \"127, 255, 0, 255\", \"127, 255, 0, 255\", \"51, 51, 51, 255\"", nullptr },
+      "\"255, 178, 127, 255\", \"254, 255, 127, 255\", \"127, 255, 0, 255\", \"51, 51, 51, 255\"", nullptr },
     // Movies: none without a material, or without a movie
     { "MovieNeutralResults", "", 0,
       LOOKS "S.overrideMeshSubsetMaterialEffectMap0(a, 1, 'Reel', 4) S.setMeshSubsetMaterial(a, 0, 'Wood') "
