@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
@@ -1258,6 +1260,170 @@ int GetMeshSubsetVertexColor( lua_State *L )
 int SetMeshSubsetVertexColorBufferDynamic( lua_State *L ) { P::SetMeshSubsetVertexColorBufferDynamic(ObjectAt(L, 1), ReadIndex(L, 2), ReadBoolean(L, 3)); return 0; }
 int IsMeshSubsetVertexColorBufferDynamic( lua_State *L )  { PushBoolean(L, P::IsMeshSubsetVertexColorBufferDynamic(ObjectAt(L, 1), ReadIndex(L, 2))); return 1; }
 int ComputeMeshSubsetVertexColors( lua_State *L )         { PushBoolean(L, P::ComputeMeshSubsetVertexColors(ObjectAt(L, 1), ReadIndex(L, 2))); return 1; }
+
+} // namespace
+
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations as the Lua binding, read from (argc, args) by 0-based position; indexes as
+// unsigned 32-bit values and bytes as their low 8 bits, as the Lua binding reads them.
+
+namespace {
+
+typedef AIScriptAPI_Shape P;
+typedef VLMX::AIVariable V;
+
+Object *NObject( const NativeArgs &a, uint32_t k )      { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+String  NString( const NativeArgs &a, uint32_t k )      { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+uint8_t NByte( const NativeArgs &a, uint32_t k )        { return uint8_t(a.ReadIndex(k) & 0xFFu); }
+Vector2 NPair( const NativeArgs &a, uint32_t k )        { return Vector2(a.ReadNumber(k), a.ReadNumber(k + 1)); }
+Vector3 NVector( const NativeArgs &a, uint32_t k )      { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+// The map kind only from a call of the full count, else a texture
+uint8_t NMapKind( const NativeArgs &a, uint32_t iFull ) { return a.GetCount() == iFull ? NByte(a, iFull - 1) : uint8_t(GFXMaterial::kTextureMapTypeTexture); }
+
+void NPushPair( NativeResults &r, const Vector2 &v )    { r.PushNumber(v.x); r.PushNumber(v.y); }
+void NPushVector( NativeResults &r, const Vector3 &v )  { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+
+void NPushMapOverride( const NativeArgs &a, NativeResults &r, P::MapSlot e, bool bKind )
+{
+    uint8_t t = 0;
+    r.PushString(P::GetMeshSubsetMaterialMapOverride(NObject(a, 0), a.ReadIndex(1), e, t));
+    if (bKind) r.PushUnsigned(t);
+}
+
+void NPushMaterialMap( const NativeArgs &a, NativeResults &r, P::MapSlot e )
+{
+    uint8_t t = 0;
+    r.PushString(P::GetMeshSubsetMaterialMap(NObject(a, 0), a.ReadIndex(1), e, t));
+    r.PushUnsigned(t);
+}
+
+void NPushColorOverride( const NativeArgs &a, NativeResults &r, P::ColorOverride e )
+{
+    float c[4];
+    P::GetMeshSubsetMaterialColorOverride(NObject(a, 0), a.ReadIndex(1), e, c);
+    for (float f : c) r.PushNumber(f);
+}
+
+void NPushScalarOverride( const NativeArgs &a, NativeResults &r, P::ScalarOverride e )
+{
+    float f = 0.0f, fFactor = 0.0f;
+    P::GetMeshSubsetMaterialScalarOverride(NObject(a, 0), a.ReadIndex(1), e, f, fFactor);
+    r.PushNumber(f);
+    r.PushNumber(fFactor);
+}
+
+void NPushCurveColor( const NativeArgs &a, NativeResults &r, bool bEnd )
+{
+    const GFXColor c = P::GetCurveColor(NObject(a, 0), a.ReadIndex(1), bEnd);
+    r.PushNumber(c.GetRF()); r.PushNumber(c.GetGF()); r.PushNumber(c.GetBF());
+}
+
+// One callback per line: A the arguments, R the results
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+// Subset materials and map overrides
+VELMO_NATIVE(GetMeshSubsetCount,            R.PushUnsigned(P::GetMeshSubsetCount(NObject(A, 0))))
+VELMO_NATIVE(SetMeshSubsetMaterial,         P::SetMeshSubsetMaterial(NObject(A, 0), A.ReadIndex(1), NString(A, 2)))
+VELMO_NATIVE(GetMeshSubsetMaterialName,     R.PushString(P::GetMeshSubsetMaterialName(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetMeshMaterial,               P::SetMeshMaterial(NObject(A, 0), NString(A, 1)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEffectMap0, P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapEffect0, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialEffectMap0,       P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapEffect0, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEffectMap1, P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapEffect1, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialEffectMap1,       P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapEffect1, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialNormalMap,  P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapNormal, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialNormalMap,        P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapNormal, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialSpecularMap, P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapSpecular, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialSpecularMap,      P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapSpecular, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0Override,  NPushMapOverride(A, R, P::kMapEffect0, true))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1Override,  NPushMapOverride(A, R, P::kMapEffect1, false))
+VELMO_NATIVE(GetMeshSubsetMaterialNormalMapOverride,   NPushMapOverride(A, R, P::kMapNormal, false))
+VELMO_NATIVE(GetMeshSubsetMaterialSpecularMapOverride, NPushMapOverride(A, R, P::kMapSpecular, false))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0,  NPushMaterialMap(A, R, P::kMapEffect0))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1,  NPushMaterialMap(A, R, P::kMapEffect1))
+VELMO_NATIVE(GetMeshSubsetMaterialNormalMap,   NPushMaterialMap(A, R, P::kMapNormal))
+VELMO_NATIVE(GetMeshSubsetMaterialSpecularMap, NPushMaterialMap(A, R, P::kMapSpecular))
+
+// Extra UV transforms and effect map 0 movies
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0AdditionalUVOffset,   P::SetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), false, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0AdditionalUVScale,    P::SetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), false, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0AdditionalUVRotation, P::SetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), false, NVector(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap1AdditionalUVOffset,   P::SetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), true, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap1AdditionalUVScale,    P::SetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), true, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap1AdditionalUVRotation, P::SetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), true, NVector(A, 2)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0AdditionalUVOffset,   NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), false)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0AdditionalUVScale,    NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), false)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0AdditionalUVRotation, NPushVector(R, P::GetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), false)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1AdditionalUVOffset,   NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), true)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1AdditionalUVScale,    NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), true)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1AdditionalUVRotation, NPushVector(R, P::GetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), true)))
+VELMO_NATIVE(PlayMeshSubsetMaterialEffectMap0Movie,  P::ControlMeshSubsetMaterialEffectMap0Movie(NObject(A, 0), A.ReadIndex(1), P::kMoviePlay))
+VELMO_NATIVE(PauseMeshSubsetMaterialEffectMap0Movie, P::ControlMeshSubsetMaterialEffectMap0Movie(NObject(A, 0), A.ReadIndex(1), P::kMoviePause))
+VELMO_NATIVE(StopMeshSubsetMaterialEffectMap0Movie,  P::ControlMeshSubsetMaterialEffectMap0Movie(NObject(A, 0), A.ReadIndex(1), P::kMovieStop))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0MovieBufferingProgress, R.PushNumber(P::GetMeshSubsetMaterialEffectMap0MovieProgress(NObject(A, 0), A.ReadIndex(1), P::kMovieBuffering)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress,  R.PushNumber(P::GetMeshSubsetMaterialEffectMap0MovieProgress(NObject(A, 0), A.ReadIndex(1), P::kMoviePlayback)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor,    R.PushNumber(P::GetMeshSubsetMaterialEffectMap0MovieProgress(NObject(A, 0), A.ReadIndex(1), P::kMovieCursor)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0MovieTransparentColor,
+             P::SetMeshSubsetMaterialEffectMap0MovieTransparentColor(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+
+// Material overrides, material comparison, frustum culling
+VELMO_NATIVE(CompareMeshSubsetMaterial,     R.PushBoolean(P::CompareMeshSubsetMaterial(NObject(A, 0), A.ReadIndex(1), NString(A, 2))))
+VELMO_NATIVE(EnableMeshFrustumCulling,      P::EnableMeshFrustumCulling(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEmissive, P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorEmissive, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialAmbient,  P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorAmbient, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialDiffuse,  P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorDiffuse, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialSpecular, P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorSpecular, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialShininess,        P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarShininess, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialOpacity,          P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarOpacity, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialOpacityThreshold, P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarOpacityThreshold, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEffectIntensity,  P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarEffectIntensity, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(GetMeshSubsetMaterialEmissiveOverride,  NPushColorOverride(A, R, P::kColorEmissive))
+VELMO_NATIVE(GetMeshSubsetMaterialAmbientOverride,   NPushColorOverride(A, R, P::kColorAmbient))
+VELMO_NATIVE(GetMeshSubsetMaterialDiffuseOverride,   NPushColorOverride(A, R, P::kColorDiffuse))
+VELMO_NATIVE(GetMeshSubsetMaterialSpecularOverride,  NPushColorOverride(A, R, P::kColorSpecular))
+VELMO_NATIVE(GetMeshSubsetMaterialShininessOverride,        NPushScalarOverride(A, R, P::kScalarShininess))
+VELMO_NATIVE(GetMeshSubsetMaterialOpacityOverride,          NPushScalarOverride(A, R, P::kScalarOpacity))
+VELMO_NATIVE(GetMeshSubsetMaterialOpacityThresholdOverride, NPushScalarOverride(A, R, P::kScalarOpacityThreshold))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectIntensityOverride,  NPushScalarOverride(A, R, P::kScalarEffectIntensity))
+VELMO_NATIVE(OverrideMeshMaterialEmissive, P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorEmissive, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(OverrideMeshMaterialAmbient,  P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorAmbient, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(OverrideMeshMaterialDiffuse,  P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorDiffuse, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(OverrideMeshMaterialSpecular, P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorSpecular, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+
+// Curves
+VELMO_NATIVE(AddCurve,              R.PushBoolean(P::AddCurve(NObject(A, 0), NByte(A, 1))))
+VELMO_NATIVE(RemoveCurve,           P::RemoveCurve(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(GetCurveCount,         R.PushUnsigned(P::GetCurveCount(NObject(A, 0))))
+VELMO_NATIVE(AddCurvePoint,         P::AddCurvePoint(NObject(A, 0), A.ReadIndex(1), NVector(A, 2)))
+VELMO_NATIVE(RemoveCurvePoint,      P::RemoveCurvePoint(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2)))
+VELMO_NATIVE(GetCurvePointCount,    R.PushUnsigned(P::GetCurvePointCount(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetCurvePoint,         NPushVector(R, P::GetCurvePoint(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2))))
+VELMO_NATIVE(SetCurvePoint,         P::SetCurvePoint(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), NVector(A, 3)))
+VELMO_NATIVE(SetCurveStartColor,    P::SetCurveColor(NObject(A, 0), A.ReadIndex(1), false, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(SetCurveEndColor,      P::SetCurveColor(NObject(A, 0), A.ReadIndex(1), true, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(SetCurveStartOpacity,  P::SetCurveOpacity(NObject(A, 0), A.ReadIndex(1), false, A.ReadNumber(2)))
+VELMO_NATIVE(SetCurveEndOpacity,    P::SetCurveOpacity(NObject(A, 0), A.ReadIndex(1), true, A.ReadNumber(2)))
+VELMO_NATIVE(GetCurveStartColor,    NPushCurveColor(A, R, false))
+VELMO_NATIVE(GetCurveEndColor,      NPushCurveColor(A, R, true))
+VELMO_NATIVE(EvaluateCurve,         Vector3 v(0.0f); float c[4]; P::EvaluateCurve(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2), v, c); NPushVector(R, v); for (float f : c) R.PushNumber(f))
+VELMO_NATIVE(GetCurveLength,        R.PushNumber(P::GetCurveLength(NObject(A, 0), A.ReadIndex(1))))
+
+// Vertex colour buffers
+VELMO_NATIVE(GetMeshSubsetVertexColorCount,         R.PushUnsigned(P::GetMeshSubsetVertexColorCount(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(CreateMeshSubsetVertexColorBuffer,     R.PushBoolean(P::CreateMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(DestroyMeshSubsetVertexColorBuffer,    P::DestroyMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(LockMeshSubsetVertexColorBuffer,       R.PushBoolean(P::LockMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1), NByte(A, 2))))
+VELMO_NATIVE(UnlockMeshSubsetVertexColorBuffer,     P::UnlockMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(SetMeshSubsetVertexColor,
+             const uint8_t c[4] = { NByte(A, 3), NByte(A, 4), NByte(A, 5), NByte(A, 6) }; P::SetMeshSubsetVertexColor(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), c))
+VELMO_NATIVE(GetMeshSubsetVertexColor,
+             uint8_t c[4] = { }; if (P::GetMeshSubsetVertexColor(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), c)) { for (uint8_t i : c) R.PushUnsigned(i); } else { for (int i = 0; i < 4; ++i) R.PushNil(); })
+VELMO_NATIVE(SetMeshSubsetVertexColorBufferDynamic, P::SetMeshSubsetVertexColorBufferDynamic(NObject(A, 0), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(IsMeshSubsetVertexColorBufferDynamic,  R.PushBoolean(P::IsMeshSubsetVertexColorBufferDynamic(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(ComputeMeshSubsetVertexColors,         R.PushBoolean(P::ComputeMeshSubsetVertexColors(NObject(A, 0), A.ReadIndex(1))))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

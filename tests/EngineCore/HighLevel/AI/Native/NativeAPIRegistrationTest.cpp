@@ -27,7 +27,7 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
     "hud", "input", "mesh", "microphone", "music", "navigation", "network",
-    "pixelmap", "scene", "server", "session", "shape", "sound",
+    "pixelmap", "scene", "server", "session", "sound",
     "system", "user", "video",
 };
 
@@ -36,6 +36,19 @@ const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit"
 
 // Callbacks of a built package that land with a later issue (native-only object references)
 const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference" };
+
+// Callbacks of package shape that land with the mesh and skeleton callbacks, and the native-only one
+const std::set<std::string> aShapeLandingLater = {
+    "shape.setMeshOpacity", "shape.getMeshOpacity", "shape.setMeshLightMaskBit", "shape.getMeshLightMaskBit",
+    "shape.setMeshProjectorMaskBit", "shape.getMeshProjectorMaskBit", "shape.getMesh", "shape.setMesh", "shape.getMeshName",
+    "shape.getMeshTriangleCount", "shape.getMeshVertexCount", "shape.getSkeletonName", "shape.getSkeletonJointCount",
+    "shape.getSkeletonJointNameAt", "shape.createRuntimeMesh", "shape.overrideSkeletonJointTranslation",
+    "shape.overrideSkeletonJointRotation", "shape.overrideSkeletonJointRotationQuaternion", "shape.setSkeletonJointCustomScale",
+    "shape.getSkeletonJointTranslation", "shape.getSkeletonJointRotation", "shape.getSkeletonJointXAxis",
+    "shape.getSkeletonJointYAxis", "shape.getSkeletonJointZAxis", "shape.getSkeletonJointParentJointName",
+    "shape.setSkeletonJointInheritsParentUniformScale", "shape.addSkeletonCloneModifier", "shape.setMeshOption",
+    "shape.getMeshOption", "shape.setMeshSubsetVertexColors",
+};
 
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {
@@ -131,7 +144,8 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
+        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName)
+                              && !aShapeLandingLater.count(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
