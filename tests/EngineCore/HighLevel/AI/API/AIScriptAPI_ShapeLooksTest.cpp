@@ -1,10 +1,7 @@
 // Package "shape": subset materials, map overrides, extra UV transforms, effect map 0 movies and
 // colour and scalar overrides. Objects (support/ObjectScriptCase.h, in order): 1 a shape of two
 // subsets, 2 a shape without mesh instance, 3 a plain object, 4 a shape whose runtime mesh has no
-// subset. Resources: textures "Bark", "Shine", clip "Ripples", render map "Mirror", pixel map
-// "Canvas", movies "Reel" and "Reel2"; materials "Wood" (effect map 0 "Bark", normal map
-// "Ripples", specular map "Shine", emissive bytes 204, 51, 0, 255), "Screen" (effect map 0
-// "Reel"), "Pool" (effect map 0 "Canvas", effect map 1 "Mirror"), "Glass" (the frame buffer).
+// subset. Resources: support/ShapeLookFixtures.h.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
@@ -19,6 +16,7 @@
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "support/ObjectScriptCase.h"
 #include "support/ShapeFixtures.h"
+#include "support/ShapeLookFixtures.h"
 
 #include <lua.hpp>
 
@@ -53,34 +51,12 @@ protected:
         oObjects.Make(0);
         AIScriptAPI_Shape::CreateRuntimeMesh(oObjects.Make(Object::kTypeShape), false);
 
-        GFXTexture *pBark = Make<GFXTexture>(Resource::kTypeTexture, "Bark");
-        GFXTexture *pShine = Make<GFXTexture>(Resource::kTypeTexture, "Shine");
-        GFXTextureClip *pRipples = Make<GFXTextureClip>(Resource::kTypeTextureClip, "Ripples");
-        GFXRenderMap *pMirror = Make<GFXRenderMap>(Resource::kTypeRenderMap, "Mirror");
-        GFXPixelMap *pCanvas = Make<GFXPixelMap>(Resource::kTypePixelMap, "Canvas");
-        MOVMovie *pReel = Make<MOVMovie>(Resource::kTypeMovie, "Reel");
-        Make<MOVMovie>(Resource::kTypeMovie, "Reel2");
-        GFXMaterial *pWood = Make<GFXMaterial>(Resource::kTypeMaterial, "Wood");
-        GFXMaterial *pScreen = Make<GFXMaterial>(Resource::kTypeMaterial, "Screen");
-        GFXMaterial *pPool = Make<GFXMaterial>(Resource::kTypeMaterial, "Pool");
-        GFXMaterial *pGlass = Make<GFXMaterial>(Resource::kTypeMaterial, "Glass");
-        ASSERT_TRUE(pBark && pShine && pRipples && pMirror && pCanvas && pReel && pWood && pScreen && pPool && pGlass);
-        pWood->SetEffectMap0Texture(pBark);
-        pWood->SetNormalMapTextureClip(pRipples);
-        pWood->SetSpecularMapTexture(pShine);
-        GFXColor c;
-        c.SetR8G8B8A8(0xCC3300FFu);
-        pWood->SetEmissive(c);
-        pScreen->SetEffectMap0Movie(pReel);
-        pPool->SetEffectMap0PixelMap(pCanvas);
-        pPool->SetEffectMap1RenderMap(pMirror);
-        pGlass->SetEffectMap0UseFramebuffer(true);
+        ASSERT_TRUE(oResources.Make());
     }
     void Finish( VelmoTest::ScriptWorld &w ) override
     {
         ObjectScriptCaseTest::Finish(w);                    // the instances let their references go first
-        for (auto &e : oMade) e.second->Release();
-        oMade.clear();
+        oResources.Release();
     }
     // __join(...): its arguments printed as the harness prints results, in one text
     static int Join( lua_State *L )
@@ -89,17 +65,11 @@ protected:
         lua_pushlstring(L, s.data(), s.size());
         return 1;
     }
-    template<class T> T *Make( uint32_t iType, const char *pName )
-    {
-        Resource *r = Resource::GetFactory()->CreatePersistantResource(iType, String(pName));
-        if (r) oMade[pName] = r;
-        return static_cast<T *>(r);
-    }
-    Resource *Made( const char *pName ) const               { return oMade.at(pName); }
+    Resource *Made( const char *pName ) const               { return oResources.At(pName); }
     Object *At( size_t i ) const                            { return oObjects.At(i - 1); }
     GFXMeshInstance *InstanceOf( size_t i ) const           { return AIScriptAPI_Shape::GetMeshInstance(At(i)); }
 
-    std::map<std::string, Resource *> oMade;                // one reference each
+    ShapeLookFixtures::Resources oResources;
 };
 
 // B(...): colour values as bytes; R(...): values rounded to 3 decimals; C(t): texts joined by " | "
