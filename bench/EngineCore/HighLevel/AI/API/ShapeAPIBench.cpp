@@ -104,7 +104,7 @@ int RawGetDiffuseOverride( lua_State *L )
 int RawOverrideEmissive( lua_State *L )
 {
     const Object *p = VelmoTest::RawObjectAt(World().w, L, 1);
-    const ObjectShapeAttributes *a = (p && (p->GetType() & Object::kTypeShape)) ? p->GetShapeAttributes() : nullptr;
+    ObjectShapeAttributes *a = (p && (p->GetType() & Object::kTypeShape)) ? p->GetShapeAttributes() : nullptr;
     GFXMeshInstance *m = a ? a->GetMeshInstance() : nullptr;
     const GFXColor c(float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3)), float(lua_tonumber(L, 4)), float(lua_tonumber(L, 5)));
     for (uint32_t i = 0; m && i < 64; ++i) m->SetOverriddenEmissive(i, c);
