@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -274,6 +275,38 @@ TEST_F(AIScriptAPI_ShapeNativeTest, CurveEvaluation)
         EXPECT_EQ(Native("evaluateCurve", 4, "1, 0.5"), "0, 0, 0, 0, 0, 0, 0");
         Native("removeCurve", 4, "0");
         EXPECT_EQ(Native("getCurveCount", 4, ""), "0");
+    });
+}
+
+// Every curve type with 0, 1, 2 and 5 points spaced 2 apart from x = 1 on a line: no point gives the
+// origin, one point itself, more the point at arc length t x 2 (n - 1) from the first (t clamped);
+// colours from red, opaque, to blue, transparent
+TEST_F(AIScriptAPI_ShapeNativeTest, CurvesOfEachTypeAndSize)
+{
+    w.Within([&]( )
+    {
+        uint32_t c = 0;
+        for (int iType = 0; iType < 4; ++iType)
+            for (int n : { 0, 1, 2, 5 })
+            {
+                const std::string sCurve = std::to_string(c);
+                Native("addCurve", 4, std::to_string(iType));
+                for (int k = 0; k < n; ++k) Native("addCurvePoint", 4, sCurve + ", " + std::to_string(1 + 2 * k) + ", 0, 0");
+                Native("setCurveStartColor", 4, sCurve + ", 1, 0, 0");
+                Native("setCurveEndColor", 4, sCurve + ", 0, 0, 1");
+                Native("setCurveEndOpacity", 4, sCurve + ", 0");
+                EXPECT_EQ(Native("getCurveLength", 4, sCurve), std::to_string(n > 1 ? 2 * (n - 1) : 0)) << iType << "/" << n;
+                for (float t : { -1.0f, 0.0f, 0.5f, 1.0f, 2.0f })
+                {
+                    const float u = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+                    char a[128];
+                    std::snprintf(a, sizeof a, "%.9g, 0, 0, %.9g, 0, %.9g, %.9g", n == 0 ? 0.0 : 1.0 + double(u) * 2.0 * (n - 1),
+                                  double(1.0f - u), double(u), double(1.0f - u));
+                    EXPECT_EQ(Native("evaluateCurve", 4, sCurve + ", " + std::to_string(t)), a) << iType << "/" << n << " at " << t;
+                }
+                ++c;
+            }
+        EXPECT_EQ(Native("getCurveCount", 4, ""), "16");
     });
 }
 
