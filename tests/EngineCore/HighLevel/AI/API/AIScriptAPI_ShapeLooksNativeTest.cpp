@@ -28,7 +28,7 @@ using VelmoTest::ScriptObjects;
 
 namespace {
 
-class AIScriptAPI_ShapeNativeTest : public ::testing::Test
+class AIScriptAPI_ShapeLooksNativeTest : public ::testing::Test
 {
 protected:
     // 1 and 2 twin shapes of two subsets, 3 a shape without instance, 4 a plain object, 5 a shape
@@ -141,7 +141,7 @@ const Row aGetters[] = {
     { "isMeshSubsetVertexColorBufferDynamic", "1" }, { "getMeshSubsetVertexColor", "1, 0" },
 };
 
-TEST_F(AIScriptAPI_ShapeNativeTest, EveryCallbackIsRegistered)
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, EveryCallbackIsRegistered)
 {
     for (const auto &r : aSetters) EXPECT_NE(NativeCallHarness::Find((std::string("shape.") + r.pName).c_str()), nullptr) << r.pName;
     for (const auto &r : aGetters) EXPECT_NE(NativeCallHarness::Find((std::string("shape.") + r.pName).c_str()), nullptr) << r.pName;
@@ -150,7 +150,7 @@ TEST_F(AIScriptAPI_ShapeNativeTest, EveryCallbackIsRegistered)
 }
 
 // The twins end equal: the records, the curves and every getter
-TEST_F(AIScriptAPI_ShapeNativeTest, NativeAndLuaLeaveEqualRecords)
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, NativeAndLuaLeaveEqualRecords)
 {
     std::vector<std::string> aSet;
     w.Within([&]( ) { for (const auto &r : aSetters) aSet.push_back(Native(r.pName, 1, r.pArgs)); });
@@ -183,7 +183,7 @@ TEST_F(AIScriptAPI_ShapeNativeTest, NativeAndLuaLeaveEqualRecords)
 }
 
 // The map kind is read only with the full argument count; 257 is a texture, 9 nothing
-TEST_F(AIScriptAPI_ShapeNativeTest, MapKindByArgumentCount)
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, MapKindByArgumentCount)
 {
     w.Within([&]( )
     {
@@ -207,7 +207,7 @@ TEST_F(AIScriptAPI_ShapeNativeTest, MapKindByArgumentCount)
 }
 
 // Bad handles and indexes give each getter's defaults, and the canary past them stays
-TEST_F(AIScriptAPI_ShapeNativeTest, DefaultsOnBadTargets)
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, DefaultsOnBadTargets)
 {
     w.Within([&]( )
     {
@@ -237,7 +237,7 @@ TEST_F(AIScriptAPI_ShapeNativeTest, DefaultsOnBadTargets)
 }
 
 // One vertex colour's bytes (R, G, B, A) in the locked data, components as their low 8 bits
-TEST_F(AIScriptAPI_ShapeNativeTest, VertexColourBytes)
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, VertexColourBytes)
 {
     w.Within([&]( )
     {
@@ -259,7 +259,7 @@ TEST_F(AIScriptAPI_ShapeNativeTest, VertexColourBytes)
 }
 
 // Curves by hand: a polyline of (0, 0, 0), (2, 0, 0), (2, 2, 0) evaluated by arc length
-TEST_F(AIScriptAPI_ShapeNativeTest, CurveEvaluation)
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, CurveEvaluation)
 {
     w.Within([&]( )
     {
@@ -281,7 +281,7 @@ TEST_F(AIScriptAPI_ShapeNativeTest, CurveEvaluation)
 // Every curve type with 0, 1, 2 and 5 points spaced 2 apart from x = 1 on a line: no point gives the
 // origin, one point itself, more the point at arc length t x 2 (n - 1) from the first (t clamped);
 // colours from red, opaque, to blue, transparent
-TEST_F(AIScriptAPI_ShapeNativeTest, CurvesOfEachTypeAndSize)
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, CurvesOfEachTypeAndSize)
 {
     w.Within([&]( )
     {
