@@ -1,6 +1,8 @@
 // The scene file reader (".scn", every version) through Scene::Load from a scratch work folder on
 // hostile bytes; a scene that loads is saved, and what was saved must load again and save to the
-// same length from its second writing on.
+// same length from its second writing on. The top bit of the first byte runs the input in authoring
+// mode (scenes with their edition manager and settings), the file being the input with that bit
+// cleared.
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -74,7 +76,15 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     const std::string sFolder = oScratch.sRoot + "/Scenes/";
     std::error_code e;
     std::filesystem::create_directories(sFolder, e);
-    WriteFile(sFolder + "F.scn", pData, iSize);
+    std::string sInput(reinterpret_cast<const char *>(pData), iSize);
+    const bool bAuthoring = iSize > 0 && (pData[0] & 0x80) != 0;
+    if (bAuthoring) sInput[0] = char(pData[0] & 0x7F);
+    WriteFile(sFolder + "F.scn", reinterpret_cast<const uint8_t *>(sInput.data()), sInput.size());
+    struct ModeScope
+    {
+        explicit ModeScope( bool b )    { Kernel::GetInstance()->eMode = b ? Kernel::kModeAuthoring : Kernel::kModeClient; }
+        ~ModeScope( )                   { Kernel::GetInstance()->eMode = Kernel::kModeClient; }
+    } oMode(bAuthoring);
 
     SceneFactory *pScenes = Kernel::GetInstance()->GetSceneFactory();
     bool bLoaded = false;

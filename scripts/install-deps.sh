@@ -18,6 +18,7 @@ packages=(
   glslang-tools
   libhidapi-dev
   libv4l-dev
+  libpsl-dev publicsuffix
 )
 
 missing=()

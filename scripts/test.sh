@@ -55,10 +55,12 @@ threaded="$threaded SNDConverterThreadTest"
 threaded="$threaded SNDDeviceCaptureThreadTest SNDDeviceCaptureTest"
 threaded="$threaded VIDDeviceThreadTest VIDDeviceTest"
 threaded="$threaded AIScriptAPI_SceneLookTest"
+threaded="$threaded AIScriptAPI_SceneRayTest"
 threaded="$threaded AIScriptAPI_SfxTest"
 threaded="$threaded HTTPRequestTest Socks4ExchangeTest LoopbackHttpServerTest"
 threaded="$threaded CacheFileEntryTest"
 threaded="$threaded HTTPRequestTransferTest"
+threaded="$threaded HTTPConnectionManagerTest NetworkManagerTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -1,13 +1,17 @@
 #pragma once
-// The client's one entry point to networking: owns the HTTP connection manager, holds the settings
-// every connection uses (referer, proxy, socket time-out), the host's client type and wake-up hook,
-// and keeps the Kernel's network record in step once per frame. Created, reset and destroyed by the
-// client engine; main thread only.
+// The client's one entry point to networking: owns the HTTP connection manager and the tables of
+// known servers, sessions and HTTP hosts, holds the settings every connection uses (referer, proxy,
+// socket time-out), the host's client type and wake-up hook, keeps the Kernel's network record in
+// step once per frame, and answers the Kernel's network requests (open a URL, authenticate, search,
+// disconnect). Created, reset and destroyed by the client engine; main thread only.
 
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/Network/ServerTables.h"
 
 #include <cstdint>
 #include <mutex>
+#include <sys/types.h>
+#include <vector>
 
 namespace Corvane { namespace EngineCore { class Kernel; } }
 
@@ -22,9 +26,12 @@ class NetworkManager
 {
 public:
     typedef bool (*WakeUpConnectionCallback)( void *pUserData );
+    typedef bool (*URLOpener)               ( const String &sURL, void *pUserData );    // true when started
+
+    static constexpr int32_t  kDefaultServerPort = 5354;
 
                 NetworkManager          ( )                         { }
-               ~NetworkManager          ( );                        // unlinks the client environment
+               ~NetworkManager          ( );                        // clears its Kernel hooks, unlinks the client environment
                 NetworkManager          ( const NetworkManager & ) = delete;
     NetworkManager &operator=           ( const NetworkManager & ) = delete;
 
@@ -32,12 +39,30 @@ public:
     void        Update                  ( );
     void        Reset                   ( bool bRestart );
     void        BuildHostName           ( );
+    const char *GetRelayFrameTag        ( ) const                   { return aRelayFrameTag; }     // "QXN5" or "QXS5", from Init
+
+    // Tables
+    ServerInfos *GetEnvironmentServerInfos( );                      // null for key 0; else created when missing
+    ServerInfos *GetAuthServerInfos     ( );
+    ServerInfos *GetDataServerInfos     ( );
+    ServerInfos *GetConnectedServerInfos( );                        // null for id 0 or an unknown id
+    // "host[:port]": without ":" the port is 5354; a port text that is not a number 1 to 65535 gives -1
+    static void SplitHostAndPort        ( const String &sText, String &sHost, int32_t &iPort );
+
+    // The Kernel's network requests
+    void        OpenURL                 ( const String &sURL, const String &sTarget );
+    void        SetURLOpener            ( URLOpener p, void *pUserData ) { pURLOpener = p; pURLOpenerUserData = pUserData; }   // null: xdg-open
+    static void OnOpenURL               ( const String &sURL, const String &sTarget, void *pThis );
+    static void OnCreateHost            ( uint16_t iPort, void *pThis );
+    static void OnSearchLANServers      ( uint16_t iPort, void *pThis );
+    static void OnAuthenticate          ( const String &sURL, const String &sLogin, const String &sPassword, void *pThis );
+    static void OnDisconnect            ( void *pThis );
 
     // A network configuration document (the data callback contract of HTTP replies): -2 failed,
     // -16 wait for more, 0 done, the size when the text did not parse
     int32_t     LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete );
-    uint32_t    GetNetworkStatus        ( ) const                   { return iNetworkStatus; }
-    void        SetNetworkStatus        ( uint32_t i )              { iNetworkStatus = i; }
+    uint32_t    GetNetworkStatus        ( ) const                   { return oTables.iNetworkStatus; }
+    void        SetNetworkStatus        ( uint32_t i )              { oTables.iNetworkStatus = i; }
 
     // Addresses
     void        SetSourcePage           ( const String &sURL );
@@ -65,6 +90,7 @@ public:
     ClientEnvironment *GetClientEnvironment( ) const                { return pClientEnvironment; }
     void        SetClientEnvironment    ( ClientEnvironment *p )    { pClientEnvironment = p; }
     EngineCore::Kernel *GetKernel       ( ) const                   { return pKernel; }
+    ServerTables &GetServerTables       ( )                         { return oTables; }
 
 private:
     EngineCore::Kernel     *pKernel                 = nullptr;
@@ -81,15 +107,15 @@ private:
     String                  sPendingWarning;                        // written by worker threads, under the lock
     std::mutex              oPendingWarningLock;
     String                  sTrustFile;
+    ServerTables            oTables;                                // HTTP hosts and their cookies, relay servers
+    URLOpener               pURLOpener              = nullptr;
+    void                   *pURLOpenerUserData      = nullptr;
+    std::vector<pid_t>      aOpeners;                               // started openers not reaped yet
+    char                    aRelayFrameTag[5]       = "QXS5";
 
-    // Server and session state mirrored into the Kernel's network record
-    uint32_t                iNetworkStatus          = 0;
-    uint32_t                iConnectedServerID      = 0;
-    uint32_t                iServerStatus           = 0;
-    uint32_t                iCurrentSessionID       = 0;
-    uint32_t                iSessionStatus          = 0;
-    uint32_t                iEnvironmentServerKey   = 0;
-    uint32_t                iDataServerKey          = 0;
+    ServerInfos *GetHostEntry           ( uint32_t iKey );          // created when missing; null for 0
+    void        ClearServers            ( );                        // the manager's and the Kernel's server tables
+    void        ReapOpeners             ( );
 };
 
 }} // namespace Corvane::ClientCore

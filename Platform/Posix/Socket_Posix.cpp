@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <new>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -98,6 +100,33 @@ int Socket_Posix::WaitReadable( int iSocket, uint32_t iMilliseconds )
     if (iResult == 0) return 0;
     if (oPoll.revents & POLLNVAL) return -1;
     return 1;
+}
+
+int Socket_Posix::WaitReady( WaitEntry *p, uint32_t n, uint32_t iMicroseconds )
+{
+    if (n == 0) return 0;
+    pollfd aSmall[32];
+    pollfd *pPoll = n <= 32 ? aSmall : new (std::nothrow) pollfd[n];
+    if (pPoll == nullptr) return -1;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        pPoll[i].fd = p[i].iSocket;
+        pPoll[i].events = short((p[i].bRead ? POLLIN : 0) | (p[i].bWrite ? POLLOUT : 0));
+        pPoll[i].revents = 0;
+    }
+    timespec oWait = { time_t(iMicroseconds / 1000000u), long(iMicroseconds % 1000000u) * 1000L };
+    int iResult = ::ppoll(pPoll, nfds_t(n), &oWait, nullptr);
+    if (iResult < 0 && errno == EINTR) iResult = 0;
+    for (uint32_t i = 0; i < n && iResult > 0; ++i)
+    {
+        const short e = pPoll[i].revents;
+        p[i].bInvalid = (e & POLLNVAL) != 0;
+        // An error or a hang-up is read to be learnt
+        p[i].bReadable = !p[i].bInvalid && (e & (POLLIN | POLLERR | POLLHUP)) != 0;
+        p[i].bWritable = !p[i].bInvalid && (e & POLLOUT) != 0;
+    }
+    if (pPoll != aSmall) delete[] pPoll;
+    return iResult;
 }
 
 bool Socket_Posix::CreatePair( int aSockets[2] )

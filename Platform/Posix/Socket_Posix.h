@@ -15,6 +15,15 @@ namespace Corvane { namespace EngineCore {
 class Socket_Posix
 {
 public:
+    struct WaitEntry                                            // one socket of WaitReady
+    {
+        int         iSocket     = -1;
+        bool        bRead       = false;                        // asked
+        bool        bWrite      = false;
+        bool        bReadable   = false;                        // answered: bytes, a close, a reset or an error to read
+        bool        bWritable   = false;
+        bool        bInvalid    = false;                        // not an open descriptor
+    };
     static constexpr uint32_t kAddressNone = 0xFFFFFFFFu;      // "255.255.255.255", never a usable target
 
     // Sockets
@@ -27,6 +36,9 @@ public:
     static ssize_t      PeekNow                 ( int iSocket, void *p, size_t n );       // ReceiveNow leaving the bytes queued: 0 closed, -1 would-block or failed
     static int          GetPendingByteCount     ( int iSocket );    // FIONREAD; -1 on failure
     static int          WaitReadable            ( int iSocket, uint32_t iMilliseconds ); // 1 readable or closed, 0 time-out, -1 failure
+    // Waits up to iMicroseconds for any of n sockets (any descriptor value); the count ready, 0 at
+    // the time-out, -1 on failure
+    static int          WaitReady               ( WaitEntry *p, uint32_t n, uint32_t iMicroseconds );
     static bool         CreatePair              ( int aSockets[2] );// a connected local stream pair (tests, fuzzing)
 
     // Errors of the calling thread's last call

@@ -2,7 +2,7 @@
 // The loop of the script package benchmarks: a Lua chunk calls a function 1,000,000 times with a
 // handle on an object, the function being a package's (by table and name) or a raw lua_CFunction
 // baseline that resolves the same handle entry (RawObjectAt) and makes the same engine calls.
-// iCalls sets another count of calls per run.
+// iCalls sets another count of calls per run. RunScriptChunk runs a whole chunk per iteration.
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "support/ScriptWorld.h"
@@ -44,6 +44,21 @@ inline void RunScriptLoop( benchmark::State &s, ScriptWorld &w, const char *pPac
         lua_pushvalue(L, iFunction);
         lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
         lua_call(L, 2, 0);
+    }
+    lua_settop(L, 0);
+    w.pStack->Reset();
+}
+
+// Runs the chunk once per iteration (a chunk that loops over its calls itself); its error skips
+inline void RunScriptChunk( benchmark::State &s, ScriptWorld &w, const char *pChunk )
+{
+    lua_State *L = w.L();
+    if (luaL_loadstring(L, pChunk) != 0) { s.SkipWithError(lua_tostring(L, -1)); lua_settop(L, 0); return; }
+    const int iChunk = lua_gettop(L);
+    for (auto _ : s)
+    {
+        lua_pushvalue(L, iChunk);
+        if (lua_pcall(L, 0, 0, 0) != 0) { s.SkipWithError(lua_tostring(L, -1)); break; }
     }
     lua_settop(L, 0);
     w.pStack->Reset();

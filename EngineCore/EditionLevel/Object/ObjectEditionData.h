@@ -82,6 +82,7 @@ public:
 protected:
     friend class Memory;
     friend class Object;
+    friend class SceneEditionManager;                               // keeps the layer in step with its layers
 
                 ObjectEditionData   ( );
                ~ObjectEditionData   ( )                             { }

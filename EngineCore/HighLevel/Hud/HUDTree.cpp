@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Hud/HUDAction.h"
@@ -28,6 +29,14 @@ template<class T, class Make> T *MakeObject( HUDObjectTable<T> &oTable, const ch
     if (p && !oTable.Add(p)) Memory::Delete(p);
     if (p == nullptr) Log::WarningF(0, "Could not create %s : no memory left", pKind);
     return p;
+}
+
+// A script call may hold a handle to an object of the tree: the handle dies with the object, so that
+// a later use in the same call finds nothing instead of freed memory.
+void ForgetHandles( const void *p )
+{
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    if (AIStack *pStack = pGame ? pGame->GetAIStack() : nullptr) pStack->ForgetTemporaryHandles(p);
 }
 
 template<class T> void TagObject( HUDObjectTable<T> &oTable, T *p, const char *pTag, const char *pKind )
@@ -71,7 +80,7 @@ void HUDTree::Reset( )
     aModalStack.RemoveAll(true);
     aScratchElements.RemoveAll(true);
 
-    for (uint32_t i = 0; i < oActions.GetCount(); ++i) { HUDAction *p = oActions.GetAt(i); Memory::Delete(p); }
+    for (uint32_t i = 0; i < oActions.GetCount(); ++i) { HUDAction *p = oActions.GetAt(i); ForgetHandles(p); Memory::Delete(p); }
     oActions.RemoveAll();
     aRunningActions.RemoveAll(true);
     iPausedRunningActions = 0;
@@ -79,9 +88,10 @@ void HUDTree::Reset( )
     aActionsToStop.RemoveAll(true);
     aActionsToCall.RemoveAll(true);
 
-    for (uint32_t i = 0; i < oTimers.GetCount(); ++i) { HUDTimer *p = oTimers.GetAt(i); Memory::Delete(p); }
+    for (uint32_t i = 0; i < oTimers.GetCount(); ++i) { HUDTimer *p = oTimers.GetAt(i); ForgetHandles(p); Memory::Delete(p); }
     oTimers.RemoveAll();
     aScratchTimers.RemoveAll(true);
+    aScratchActions.RemoveAll(true);
 
     aInputEventMappings.RemoveAll(true);
 
@@ -208,6 +218,7 @@ void HUDTree::DestroyElement( HUDElement *p )
     RemoveTopLevel(p);
     RemoveFromList(aModalStack, p);
     ForgetElement(p);
+    ForgetHandles(p);
     // Its destructor leaves its parent and destroys its children through this tree.
     Memory::Delete(p);
 }
@@ -247,6 +258,7 @@ void HUDTree::DestroyAction( HUDAction *p )
     RemoveRunning(p);
     aActionsToStop.Remove(p);
     aActionsToCall.Remove(p);
+    ForgetHandles(p);
     Memory::Delete(p);
 }
 
@@ -262,6 +274,7 @@ HUDTimer *HUDTree::CreateTimer( const char *pTag )
 void HUDTree::DestroyTimer( HUDTimer *p )
 {
     if (!oTimers.Remove(p)) return;
+    ForgetHandles(p);
     Memory::Delete(p);
 }
 

@@ -26,6 +26,7 @@ class GFXFont;
 class HUDAction;
 class HUDElement;
 class HUDOutput;
+class HUDTemplate;
 class HUDTimer;
 class MessageManager;
 class Object;
@@ -125,6 +126,11 @@ public:
     HUDTimer   *GetTimerFromTag ( const String &sTag ) const        { return oTimers.GetFromTag(sTag); }
     uint32_t    GetTimerCount   ( ) const                           { return oTimers.GetCount(); }
     HUDTimer   *GetTimerAt      ( uint32_t i ) const                { return oTimers.GetAt(i); }
+
+    // Template instances: a template's components, actions and timers copied under the tags
+    // "name." + template tag; the instance is the set of tags with that prefix
+    bool        InstanciateTemplate( const HUDTemplate *pTemplate, const char *pName ); // false: null template or name
+    void        DestroyTemplateInstance( const char *pName );      // every object tagged "name." ...; null name: "." alone
 
     // Frame
     bool        UpdateFromInput ( bool bNoFocus );                  // true: nothing takes the input focus
@@ -315,6 +321,7 @@ private:
     Array<HUDAction *, kMemHUD> aActionsToCall;                     // input step; template instance destruction
     ElementList aScratchElements;                                   // empty between calls
     Array<HUDTimer *, kMemHUD> aScratchTimers;                      // empty between calls
+    Array<HUDAction *, kMemHUD> aScratchActions;                    // empty between calls
     StringHashTable<HUDOutput *, kMemHUD> oOutputs;                 // owned, by name
     Array<InputEventMapping, kMemHUD> aInputEventMappings;
 

@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
@@ -41,11 +42,17 @@ Scene::Scene( )
     pLightmapManager = Memory::New<SceneLightmapManager>(this);
     pSectorManager = Memory::New<SceneSectorManager>();
     if (pSectorManager) pSectorManager->SetScene(this);
+    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring)
+    {
+        pEditionManager = Memory::New<SceneEditionManager>();
+        if (pEditionManager) pEditionManager->SetScene(this);
+    }
 }
 
 Scene::~Scene( )
 {
     StopPreloading(true);
+    Memory::Delete(pEditionManager);                                // while its objects are still there
     Clear();
     Memory::Delete(pNavigationManager);
     Memory::Delete(pDynamicsManager);

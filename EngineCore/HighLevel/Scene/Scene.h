@@ -36,6 +36,7 @@ class ObjectModelFactory;
 class Ray3;
 class ResourceFactory;
 class SceneDynamicsManager;
+class SceneEditionManager;
 class SceneFactory;
 class SceneLightmapManager;
 class SceneNavigationManager;
@@ -87,7 +88,7 @@ public:
     void        SetModified     ( bool b )                          { iStateFlags = b ? (iStateFlags | kStateModified) : (iStateFlags & ~kStateModified); }
     void        SetPaused       ( bool b );
     uint32_t    GetStateFlags   ( ) const                           { return iStateFlags; }
-    void       *GetEditionManager( ) const                          { return nullptr; }
+    SceneEditionManager *GetEditionManager( ) const                 { return pEditionManager; }   // authoring mode only
     void        Optimize        ( )                                 { }
     void        RebuildObjectsNames( )                              { }
     static ObjectFactory      *GetObjectFactory     ( );
@@ -583,6 +584,7 @@ private:
     SceneDynamicsManager       *pDynamicsManager   = nullptr;
     SceneLightmapManager       *pLightmapManager   = nullptr;
     Terrain                    *pTerrain           = nullptr;
+    SceneEditionManager        *pEditionManager    = nullptr;       // owned; authoring mode only
 
     // Ocean
     Vector3     vOceanOrigin;

@@ -3,6 +3,7 @@
 // version 1. Every count and text from the file is bounded by the bytes left in its section.
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
@@ -704,11 +705,15 @@ bool Scene::LoadSectoringData( File &oFile, uint8_t v )
     return true;
 }
 
+// Authoring mode reads the edition settings inside the section's bounds; the player skips them.
+// Damaged settings are reported and the scene goes on loading.
 bool Scene::LoadEditionData( File &oFile, uint8_t )
 {
     bool bEmpty = false;
     if (!BeginSection(oFile, bEmpty)) return false;
     if (bEmpty) Log::Message(3, "No edition data found");
+    else if (pEditionManager != nullptr && !pEditionManager->Load(oFile))
+        Log::Warning(3, "Edition settings of the scene are damaged: read up to the damage");
     oFile.EndReadSection();
     return true;
 }
@@ -1037,6 +1042,7 @@ bool Scene::SaveSectoringData( File &oFile ) const
 bool Scene::SaveEditionData( File &oFile ) const
 {
     oFile.BeginWriteSection();
+    if (pEditionManager != nullptr) pEditionManager->Save(oFile);
     oFile.EndWriteSection();
     return true;
 }

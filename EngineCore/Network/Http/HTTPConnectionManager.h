@@ -1,37 +1,75 @@
 #pragma once
-// Runs the client's HTTP transfers. Holds the settings the client engine and the host give it:
-// the number of transfers that may run at once, whether links open in the host's browser, the
-// host's URL-opening hook and the source page that relative addresses are resolved against.
-// Main thread only.
+// Runs the client's HTTP transfers. Requesters create GET, POST and upload requests here; they wait
+// in a queue, start one at a time on up to 8 of 32 numbered channels, and the manager's own thread
+// moves their bytes. Once per frame, Update (main thread) hands what came to the requesters' data
+// callbacks, follows redirects, applies time-outs, keeps each host's cookies and frees finished
+// requests. The main thread only try-locks the lock the thread works under, so a frame never waits
+// for the network; data callbacks always run on the main thread.
+// Also holds the settings the client engine and the host give it: the request limit, whether links
+// open in the host's browser, the host's URL-opening hooks and the source page.
 
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
+#include "EngineCore/Network/Http/HTTPRequest.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Corvane { namespace ClientCore {
 
+using EngineCore::Buffer;
 using EngineCore::String;
 
 class NetworkManager;
 
-class HTTPConnectionManager
+class HTTPConnectionManager : public EngineCore::Thread
 {
 public:
     static constexpr uint32_t kChannelCount     = 32;
     static constexpr uint16_t kMaxRequestLimit  = 8;
+    static constexpr uint32_t kMaxRedirects     = 10;       // per transfer; one more fails it
+    static constexpr uint32_t kMinThreadSleep   = 1;        // milliseconds
+    static constexpr uint32_t kMaxThreadSleep   = 500;
+    static constexpr uint32_t kPollWaitMicroseconds = 100;
 
     typedef void (*OpenURLHook)         ( const char *pURL, const char *pTarget );
     typedef void (*OpenURLHookWithData) ( const char *pURL, const char *pTarget, void *pUserData );
 
-                HTTPConnectionManager   ( )                         { }
-               ~HTTPConnectionManager   ( )                         { bStopThread = true; }
+                HTTPConnectionManager   ( );
+               ~HTTPConnectionManager   ( ) override;        // stops the thread, closes every channel, frees every request
                 HTTPConnectionManager   ( const HTTPConnectionManager & ) = delete;
     HTTPConnectionManager &operator=    ( const HTTPConnectionManager & ) = delete;
 
-    // Transfers: none is queued or running yet, so these have nothing to drop or pump
-    void        Update                  ( )                         { }
-    void        CancelAllConnections    ( bool /*bRestart*/ )       { }
-    void        CancelRequestsOf        ( const void * /*pOwner*/ ) { }
+    // Requests (main thread). Queued, they report through their callbacks; any callback may be null.
+    void        CreateHTTPGetRequest    ( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+                                          HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
+                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
+                                          const String &sURL, const String &sCookie );
+    // The body is the form buffer, emptied whether or not the request could be made
+    void        CreateHTTPPostRequest   ( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+                                          HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
+                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
+                                          const String &sURL, const String &sCookie );
+    void        CreateHTTPFilePostRequest( const Buffer &oFile, const String &sFileName,
+                                          HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+                                          HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
+                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
+                                          const String &sURL, const String &sCookie );
+
+    // Form buffer: key and value are form-encoded ("&" and "=" in a value stay data); an empty key adds nothing
+    void        AddPostValue            ( const String &sKey, uint32_t iReserve, const String &sValue );
+    void        AddPostData             ( const String &sKey, uint32_t iReserve, const Buffer &oValue );
+    void        AddPostText             ( const String &sText );                // as given, no separator
+    const Buffer &GetFormBuffer         ( ) const                   { return oFormBuffer; }
+    void        EmptyFormBuffer         ( )                         { oFormBuffer.Empty(false); }
+
+    // Main-thread pump, once per frame
+    void        Update                  ( );
+    void        CancelAllConnections    ( bool bRestart );          // drops every request; the flag changes nothing
+    void        CancelRequestsOf        ( const void *pOwner );     // requests whose first data argument is pOwner
+    void        CloseChannel            ( uint32_t iChannel );      // merges its cookies; freed by the next Update
 
     // Settings
     void        SetMaxRequests          ( int32_t n );              // kept within 1 to 8
@@ -47,22 +85,53 @@ public:
     NetworkManager *GetOwner            ( ) const                   { return pOwner; }
     const String &GetSourcePage         ( ) const                   { return sSourcePage; }
     void        SetSourcePage           ( const String &s )         { sSourcePage = s; }
-    uint32_t    GetThreadSleep          ( ) const                   { return iThreadSleep; }
+    uint32_t    GetThreadSleep          ( ) const                   { return iThreadSleep.load(std::memory_order_relaxed); }
     uint32_t    GetTransport            ( ) const                   { return iTransport; }
     uint16_t    GetChannelCursor        ( ) const                   { return iCursor; }
 
+    // State (main thread)
+    uint32_t    GetQueuedCount          ( ) const                   { return aQueue.GetCount(); }
+    uint32_t    GetOccupiedChannelCount ( ) const;
+    const HTTPRequest *GetChannelRequest( uint32_t i ) const        { return i < aChannels.GetCount() ? aChannels[i] : nullptr; }
+    const HTTPRequest *GetQueuedRequest ( uint32_t i ) const        { return i < aQueue.GetCount() ? aQueue[i] : nullptr; }
+    uint32_t    GetLockWaitCount        ( ) const                   { return iLockWaits.load(); }   // main-thread locks that had to wait
+
+    uint32_t    Run                     ( ) override;               // the thread: PumpSockets
+
 private:
+    void        PumpSockets             ( );
+    void        QueueRequest            ( HTTPRequest *p, const String &sHost, int32_t iPort, bool bSecure, uint32_t iHostKey,
+                                          HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+                                          HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
+                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2 );
+    bool        PrepareRequest          ( const String &sURL, const String &sCookie, String &sHost, int32_t &iPort, bool &bSecure,
+                                          String &sUseCookie, uint32_t &iHostKey );
+    String      GetHostCookie           ( const String &sHost, uint32_t &iHostKey );
+    bool        Redirect                ( uint32_t iChannel, HTTPRequest &r );  // true when the channel was handled
+    void        FailChannel             ( uint32_t iChannel, HTTPRequest &r, bool bTimeout );
+    void        EndPendingStatus        ( );
+    void        StartQueuedRequest      ( );
+    void        EnsureThread            ( );
+    void        LockWaiting             ( );                        // main thread's blocking lock, counted when it waits
+    static void AddFormValue            ( Buffer &o, const uint8_t *p, uint32_t n );
+
+    EngineCore::Array<HTTPRequest *, 0> aChannels;
+    EngineCore::Array<HTTPRequest *, 0> aQueue;
+    Thread::Mutex           oLock;
     NetworkManager         *pOwner                  = nullptr;
     OpenURLHook             pOpenURLHook            = nullptr;
     OpenURLHookWithData     pOpenURLHookWithData    = nullptr;
     void                   *pOpenURLUserData        = nullptr;
     String                  sSourcePage;
-    uint32_t                iThreadSleep            = 10;       // milliseconds between passes
-    uint32_t                iTransport              = 1;        // TCP socket
+    Buffer                  oFormBuffer;
+    std::atomic<uint32_t>   iThreadSleep            { 10 };     // milliseconds between passes
+    uint32_t                iTransport              = HTTPRequest::kTransportTCP;
     uint16_t                iMaxConcurrent          = 1;
     uint16_t                iCursor                 = 0;
     bool                    bUseBrowser             = false;
-    bool                    bStopThread             = false;
+    bool                    bInUpdate               = false;
+    std::atomic<bool>       bStopThread             { false };
+    std::atomic<uint32_t>   iLockWaits              { 0 };
 };
 
 }} // namespace Corvane::ClientCore

@@ -338,6 +338,45 @@ HTTPRequest *HTTPRequest::CreateFilePost( const String &sFileName, const String 
     return p;
 }
 
+HTTPRequest *HTTPRequest::CreateRedirect( const HTTPRequest &o, const String &sURL, const String *pCookie )
+{
+    if (pCookie && !IsSingleLine(*pCookie)) return nullptr;
+    HTTPRequest *p = Create(o.pOwner, o.iKind, sURL, pCookie ? *pCookie : String());
+    if (p == nullptr) return nullptr;
+    p->sExtraHeaders = o.sExtraHeaders;
+    if (pCookie)
+    {
+        // Every Cookie line goes, the caller's own too: the new host gets its own jar or nothing
+        String sKept;
+        const char *s = o.sExtraHeaders.GetSafeBuffer();
+        const uint32_t n = o.sExtraHeaders.GetLength();
+        uint32_t i = 0;
+        while (i < n)
+        {
+            const char *pLF = static_cast<const char *>(std::memchr(s + i, '\n', n - i));
+            const uint32_t iNext = pLF ? uint32_t(pLF - s) + 1 : n;
+            if (!(iNext - i >= 7 && strncasecmp(s + i, "Cookie:", 7) == 0)) sKept.AddData(iNext - i, s + i);
+            i = iNext;
+        }
+        if (!pCookie->IsEmpty()) { sKept += "Cookie: "; sKept += *pCookie; sKept += "\r\n"; }
+        p->sExtraHeaders = sKept;
+    }
+    p->oBody = o.oBody;
+    p->sFileName = o.sFileName;
+    p->pDataCallback = o.pDataCallback; p->pDataArg1 = o.pDataArg1; p->pDataArg2 = o.pDataArg2;
+    p->pPauseCallback = o.pPauseCallback; p->pPauseArg1 = o.pPauseArg1; p->pPauseArg2 = o.pPauseArg2;
+    p->pCancelCallback = o.pCancelCallback; p->pCancelArg1 = o.pCancelArg1; p->pCancelArg2 = o.pCancelArg2;
+    p->iHostKey = o.iHostKey;
+    p->iTransport = o.iTransport;
+    p->iRedirects = o.iRedirects + 1;
+    if ((o.oBody.GetDataSize() && p->oBody.GetDataSize() != o.oBody.GetDataSize()) || !p->BuildRequestText())
+    {
+        Memory::Delete(p);
+        return nullptr;
+    }
+    return p;
+}
+
 bool HTTPRequest::BuildRequestText( )
 {
     oIOBuffer.Empty(false);
@@ -392,6 +431,7 @@ void HTTPRequest::CopyFrom( const HTTPRequest &o )
     iHeaderSearched = o.iHeaderSearched;
     iLastResult = o.iLastResult;
     iHostKey = o.iHostKey;
+    iRedirects = o.iRedirects;
     bToSend = o.bToSend;
     oIOBuffer = o.oIOBuffer;
     // The buffer is reserved once the request runs: queued requests stay small
@@ -651,7 +691,10 @@ bool HTTPRequest::DeliverData( )
         ConsumeBody();
         return true;
     case kDataWait:
-        if (!bLengthUnknown) oTimer.Reset();
+        // The requester holds back bytes that came: not the network's delay. With nothing offered
+        // the wait is the network's, and its time-out runs (a stalled or never-connected transfer
+        // would otherwise wait for ever behind a requester that always answers wait).
+        if (!bLengthUnknown && n > 0) oTimer.Reset();
         return false;
     case kDataPause:
         SetPaused(true);

@@ -72,6 +72,10 @@ public:
     static HTTPRequest *CreateGet       ( NetworkManager *pOwner, const String &sURL, const String &sCookie );
     static HTTPRequest *CreatePost      ( const String &sURL, const String &sCookie, const Buffer &oForm, NetworkManager *pOwner );
     static HTTPRequest *CreateFilePost  ( const String &sFileName, const String &sURL, const String &sCookie, const Buffer &oFile, NetworkManager *pOwner );
+    // The request that follows a redirect of o to the absolute sURL: kind, headers, body, callbacks
+    // and host key kept, one more redirect counted. With pCookie its Cookie line is replaced (a
+    // request moved to another host never carries the first host's cookies).
+    static HTTPRequest *CreateRedirect  ( const HTTPRequest &o, const String &sURL, const String *pCookie );
     void        CopyFrom            ( const HTTPRequest &o );   // all but channel, timer and connection; reserves ioBuffer
     bool        BuildRequestText    ( );                        // from url, host, extraHeaders, rangeHeader and body into ioBuffer; sets toSend
 
@@ -90,6 +94,7 @@ public:
     void        SetPaused           ( bool b );
     void        EndAtTimeOut        ( );                        // complete without a length, else a failure when bytes are missing
     void        SetFailed           ( );                        // status not OK and complete: the callback gets -2
+    void        CollectCookies      ( );                        // the response's Set-Cookie values join the cookies
 
     // Target
     void        SetHost             ( const String &sHost, int32_t iPort, bool bSecure ); // clears failed
@@ -134,6 +139,7 @@ public:
     void        SetRedirectChecked  ( bool b )                  { bRedirectChecked = b; }
     int32_t     GetChannel          ( ) const                   { return iChannel; }
     void        SetChannel          ( int32_t i )               { iChannel = i; }
+    uint32_t    GetRedirectCount    ( ) const                   { return iRedirects; }
     uint32_t    GetHostKey          ( ) const                   { return iHostKey; }
     void        SetHostKey          ( uint32_t i )              { iHostKey = i; }
     void        SetTransport        ( uint32_t i )              { iTransport = i; }
@@ -159,7 +165,6 @@ private:
     void        FailResponse        ( );
     void        ResetResponse       ( );
     void        UpdateComplete      ( );
-    void        CollectCookies      ( );
     void        ConsumeBody         ( );                        // counts the body as delivered
     uint32_t    GetTimeoutSeconds   ( ) const;
 
@@ -206,6 +211,7 @@ private:
     int32_t     iLastResult         = 0;
     int32_t     iChannel            = -1;
     uint32_t    iHostKey            = 0;
+    uint32_t    iRedirects          = 0;                        // redirects followed to reach this request
     bool        bToSend             = false;
     Buffer      oIOBuffer;
     std::atomic<bool> bFinished     { false };

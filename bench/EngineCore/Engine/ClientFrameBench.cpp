@@ -1,11 +1,13 @@
 // The client layer's share of a frame: VLMClient_RunOneFrame of the demo game with one empty user
 // AI beside Kernel::RunOneFrame of the same game alone (the baseline; target at most 1.2 times),
 // and the start-up: from VLMClient_Init to the first frame that runs the game's AI (target under
-// 150 ms). Everything is written below a temporary folder that holds HOME and the XDG folders.
+// 150 ms). The client frame runs again with 64 known servers of 8 sessions each, all already in step
+// between the network manager and the Kernel (the same 1.2 times target). Everything is written below a temporary folder that holds HOME and the XDG folders.
 #include "EngineCore/Engine/ClientEngine.h"
 #include "EngineCore/Engine/VLMClient.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/Network/NetworkManager.h"
 #include "tools/lib/DemoPack.h"
 
 #include <benchmark/benchmark.h>
@@ -90,6 +92,34 @@ static void BM_Client_RunOneFrame( benchmark::State &oState )
     StopClient();
 }
 BENCHMARK(BM_Client_RunOneFrame);
+
+// 64 servers of 8 sessions in the Kernel's record, taken into the network manager's tables
+static void BM_Client_RunOneFrame_KnownServers( benchmark::State &oState )
+{
+    if (StartClient() == nullptr) { oState.SkipWithError("the game did not start"); StopClient(); return; }
+    Kernel::NetworkInfos *pInfos = Kernel::GetInstance()->GetNetworkInfos();
+    const ClientEngine *e = ClientEngine::GetInstance();
+    if (pInfos == nullptr || e == nullptr || e->pNetworkManager == nullptr) { oState.SkipWithError("no network record"); StopClient(); return; }
+    for (uint32_t i = 0; i < 64; ++i)
+    {
+        const String sName = String("relay") + String(std::to_string(i).c_str()) + ".example.org:7000";
+        const uint32_t iID = Corvane::ClientCore::ServerTables::GetKey(sName);
+        pInfos->aServers.AddEmpty(iID);
+        Kernel::ServerInfos &o = *pInfos->aServers.Get(iID);
+        o.sName = sName;
+        for (uint32_t j = 0; j < 8; ++j)
+        {
+            o.aSessions.AddEmpty(j + 1);
+            o.aSessions.Get(j + 1)->sName = String("session");
+        }
+    }
+    e->pNetworkManager->BuildHostName();
+    for (auto _ : oState) benchmark::DoNotOptimize(VLMClient_RunOneFrame());
+    oState.SetItemsProcessed(oState.iterations());
+    if (e->pNetworkManager->GetServerTables().aServers.GetCount() != 64) oState.SkipWithError("the servers were not taken");
+    StopClient();
+}
+BENCHMARK(BM_Client_RunOneFrame_KnownServers);
 
 static void BM_Client_Baseline_KernelRunOneFrame( benchmark::State &oState )
 {

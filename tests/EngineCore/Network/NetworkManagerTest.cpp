@@ -6,8 +6,17 @@
 #include "EngineCore/Network/NetworkManager.h"
 
 #include "support/ScopedEnv.h"
+#include "support/net/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -116,11 +125,12 @@ TEST(NetworkManagerTest, ResetClearsTheKernelRecord)
     n.Reset(true);
     EXPECT_FALSE(n.IsStopped());
 
-    // A script's server request stays pending: nothing can carry it out yet
+    // A script's request for a server no configuration or search produced is forgotten
     o.iCurrentServer = 9;
     o.iCurrentServerStatus = 1;
     n.Update();
-    EXPECT_EQ(o.iCurrentServerStatus, 1u);
+    EXPECT_EQ(o.iCurrentServerStatus, 0u);
+    EXPECT_EQ(o.iCurrentServer, 0u);
     n.SetPendingWarning(String("late"));
     aLines.clear();
     Log::SetWarningCallback(OnLine);
@@ -129,4 +139,359 @@ TEST(NetworkManagerTest, ResetClearsTheKernelRecord)
     ASSERT_EQ(aLines.size(), 1u);
     EXPECT_EQ(aLines[0], "116:late");
     k.Shutdown();
+}
+
+namespace {
+
+std::string Str( const String &s ) { return std::string(s.GetSafeBuffer(), s.GetLength()); }
+
+uint32_t Key( const char *p ) { return ServerTables::GetKey(String(p)); }
+
+// The Kernel in client mode for the scope of a test
+struct KernelScope
+{
+    Kernel &k = *Kernel::GetInstance();
+    explicit KernelScope( Kernel::Mode e = Kernel::kModeClient ) { k.Init(e); }
+    ~KernelScope( ) { k.Shutdown(); }
+    Kernel::NetworkInfos &Infos( ) { return *k.GetNetworkInfos(); }
+    void AddServer( const char *pName ) { Infos().aServers.AddEmpty(Key(pName)); Infos().aServers.Get(Key(pName))->sName = String(pName); }
+};
+
+} // namespace
+
+TEST(NetworkManagerTest, HostAndPortOfAServerName)
+{
+    struct Case { const char *pText, *pHost; int32_t iPort; };
+    const Case aCases[] = {
+        { "relay.org:7000",     "relay.org",    7000 },
+        { "relay.org",          "relay.org",    5354 },
+        { "relay.org:99999",    "relay.org",    -1 },
+        { "relay.org:0",        "relay.org",    -1 },
+        { "relay.org:",         "relay.org",    -1 },
+        { "relay.org:80x",      "relay.org",    -1 },
+        { "relay.org:-1",       "relay.org",    -1 },
+        { "h:1:2",              "h",            -1 },
+        { "",                   "",             5354 },
+    };
+    for (const Case &c : aCases)
+    {
+        String sHost;
+        int32_t iPort = 0;
+        NetworkManager::SplitHostAndPort(String(c.pText), sHost, iPort);
+        EXPECT_EQ(Str(sHost), c.pHost) << c.pText;
+        EXPECT_EQ(iPort, c.iPort) << c.pText;
+    }
+}
+
+TEST(NetworkManagerTest, InitInstallsTheKernelHooksAndTheDestructorClearsThem)
+{
+    for (Kernel::Mode e : { Kernel::kModeClient, Kernel::kModeAuthoring })
+    {
+        KernelScope o(e);
+        NetworkManager *n = Memory::New<NetworkManager>();
+        n->Init(&o.k, nullptr);
+        EXPECT_STREQ(n->GetRelayFrameTag(), e == Kernel::kModeClient ? "QXN5" : "QXS5");
+        static std::vector<std::string> aOpened;
+        aOpened.clear();
+        n->GetHTTPConnectionManager()->SetOpenURLHook([]( const char *pURL, const char *pTarget ) { aOpened.push_back(std::string(pURL) + " " + pTarget); });
+        o.k.OpenURL(String("http://a/"), String());
+        EXPECT_EQ(aOpened, std::vector<std::string>{ "http://a/ _self" });
+        Memory::Delete(n);
+        aLines.clear();
+        Log::SetWarningCallback(OnLine);
+        o.k.OpenURL(String("http://a/"), String());
+        Log::SetWarningCallback(nullptr);
+        EXPECT_EQ(aOpened.size(), 1u);
+        EXPECT_EQ(aLines, std::vector<std::string>{ "0:OpenURL system not available or did fail..." });
+    }
+}
+
+TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
+{
+    KernelScope o;
+    NetworkManager n;
+    n.Init(&o.k, nullptr);
+    ServerTables &t = n.GetServerTables();
+    Kernel::NetworkInfos &k = o.Infos();
+
+    // Servers added by a script: host and port from the name
+    o.AddServer("relay.org:7000");
+    o.AddServer("plain.org");
+    o.AddServer("bad.org:99999");
+    aLines.clear();
+    Log::SetMessageCallback(OnLine);
+    n.BuildHostName();
+    Log::SetMessageCallback(nullptr);
+    ASSERT_EQ(t.aServers.GetCount(), 3u);
+    EXPECT_NE(std::find(aLines.begin(), aLines.end(), "0:----- BuildHostName relay.org:7000 - "), aLines.end());
+    struct Server { const char *pName, *pHost; int32_t iPort; } aServers[] = {
+        { "relay.org:7000", "relay.org", 7000 }, { "plain.org", "plain.org", 5354 }, { "bad.org:99999", "bad.org", -1 } };
+    for (const Server &c : aServers)
+    {
+        const ServerInfos *p = t.aServers.Get(Key(c.pName));
+        ASSERT_NE(p, nullptr) << c.pName;
+        EXPECT_EQ(Str(p->sHost), c.pHost);
+        EXPECT_EQ(p->iPort, c.iPort);
+        EXPECT_EQ(p->iKey, Key(c.pName));
+    }
+    // A server the scripts removed comes back from the manager's table
+    k.aServers.Remove(Key("plain.org"));
+    n.BuildHostName();
+    ASSERT_NE(k.aServers.Get(Key("plain.org")), nullptr);
+    EXPECT_EQ(Str(k.aServers.Get(Key("plain.org"))->sName), "plain.org");
+
+    // Server requests: known, unusable port, unknown, none
+    struct Request { uint32_t iID; uint32_t iStatus; uint32_t iCurrent; } aRequests[] = {
+        { Key("relay.org:7000"), 1, Key("relay.org:7000") },
+        { Key("bad.org:99999"),  0, Key("bad.org:99999") },
+        { 12345,                 0, 0 },
+        { Key("plain.org"),      1, Key("plain.org") },
+        { 0,                     0, 0 },
+    };
+    for (const Request &c : aRequests)
+    {
+        k.iCurrentServer = c.iID;
+        k.iCurrentServerStatus = 1;
+        n.BuildHostName();
+        EXPECT_EQ(k.iCurrentServerStatus, c.iStatus) << c.iID;
+        EXPECT_EQ(t.iServerStatus, c.iStatus) << c.iID;
+        EXPECT_EQ(k.iCurrentServer, c.iCurrent) << c.iID;
+    }
+
+    // Session requests wait for the server connection, which the relay code reports
+    k.iCurrentServer = Key("relay.org:7000");
+    k.iCurrentServerStatus = 1;
+    n.BuildHostName();
+    k.iCurrentSession = 77;
+    k.iCurrentSessionStatus = 1;
+    n.BuildHostName();
+    EXPECT_EQ(k.iCurrentSessionStatus, 1u);
+    EXPECT_EQ(t.iCurrentSessionID, 0u);
+    t.iServerStatus = 2;
+    ServerInfos &s = *n.GetConnectedServerInfos();
+    s.fPing = 12.0f;
+    s.fAveragePing = 10.0f;
+    s.aSessions.AddEmpty(5);
+    s.aSessions.Get(5)->sName = String("lobby");
+    s.aSessions.Get(5)->iUserCount = 3;
+    n.BuildHostName();
+    EXPECT_EQ(t.iCurrentSessionID, 77u);
+    EXPECT_EQ(k.iCurrentSessionStatus, 1u);
+    EXPECT_EQ(k.iCurrentServerStatus, 2u);
+    EXPECT_EQ(k.fCurrentPingDelay, 12.0f);
+    EXPECT_EQ(k.fAveragePingDelay, 10.0f);
+    // The relay's sessions reach the Kernel; the asked-for session stays on both sides
+    const Kernel::ServerInfos &m = *k.aServers.Get(Key("relay.org:7000"));
+    ASSERT_NE(m.aSessions.Get(5), nullptr);
+    EXPECT_EQ(Str(m.aSessions.Get(5)->sName), "lobby");
+    EXPECT_EQ(m.aSessions.Get(5)->iValue, 3u);
+
+    // The environment server: its URL becomes the environment and data entry
+    k.sCurrentPlayerEnvironmentURL = String("http://env.org/e.xml");
+    n.BuildHostName();
+    EXPECT_EQ(t.iEnvironmentServerKey, Key("http://env.org/e.xml"));
+    EXPECT_EQ(t.iDataServerKey, t.iEnvironmentServerKey);
+    ASSERT_NE(n.GetEnvironmentServerInfos(), nullptr);
+    EXPECT_EQ(Str(n.GetEnvironmentServerInfos()->sHost), "http://env.org/e.xml");
+    EXPECT_EQ(n.GetDataServerInfos(), n.GetEnvironmentServerInfos());
+    EXPECT_EQ(n.GetAuthServerInfos(), nullptr);
+}
+
+TEST(NetworkManagerTest, DisconnectSearchAndResetClearTheState)
+{
+    KernelScope o;
+    NetworkManager n;
+    n.Init(&o.k, nullptr);
+    ServerTables &t = n.GetServerTables();
+    Kernel::NetworkInfos &k = o.Infos();
+    auto Fill = [&]
+    {
+        o.AddServer("relay.org:7000");
+        n.BuildHostName();
+        t.iNetworkStatus = 2; t.iServerStatus = 2; t.iSessionStatus = 2;
+        t.iConnectedServerID = Key("relay.org:7000"); t.iCurrentSessionID = 4;
+        t.iEnvironmentServerKey = t.iDataServerKey = 9;
+        t.AddHost(String("h.org"), String("a=1;"));
+        k.iCurrentServer = Key("relay.org:7000");
+        k.sCurrentPlayerEnvironmentURL = String("http://env.org/");
+    };
+    Fill();
+    NetworkManager::OnSearchLANServers(4000, &n);
+    EXPECT_EQ(t.iConnectedServerID + t.iCurrentSessionID + t.iServerStatus + t.iSessionStatus, 0u);
+    EXPECT_EQ(t.aServers.GetCount() + k.aServers.GetCount(), 0u);
+    EXPECT_EQ(t.aHosts.GetCount(), 1u);                                 // cookies stay
+    EXPECT_EQ(t.iNetworkStatus, 2u);                                    // no scan runs: nothing pending
+
+    Fill();
+    NetworkManager::OnDisconnect(&n);
+    EXPECT_EQ(t.iNetworkStatus + t.iServerStatus + t.iSessionStatus + t.iConnectedServerID + t.iDataServerKey, 0u);
+    EXPECT_EQ(t.aServers.GetCount() + t.aHosts.GetCount() + k.aServers.GetCount(), 0u);
+    EXPECT_EQ(k.iCurrentServer, 0u);
+    EXPECT_TRUE(k.sCurrentPlayerEnvironmentURL.IsEmpty());
+    EXPECT_EQ(t.iEnvironmentServerKey, 0u);
+
+    for (bool bRestart : { false, true })
+    {
+        Fill();
+        n.Reset(bRestart);
+        EXPECT_EQ(t.iNetworkStatus + t.iServerStatus + t.iSessionStatus + t.iConnectedServerID + t.iCurrentSessionID, 0u);
+        EXPECT_EQ(t.aServers.GetCount() + k.aServers.GetCount(), 0u);
+        // The hosts go; the Kernel's environment URL is learnt again at once
+        EXPECT_EQ(t.aHosts.GetCount(), 1u);
+        EXPECT_EQ(t.FindHost(String("h.org")), nullptr);
+        EXPECT_EQ(t.iEnvironmentServerKey, Key("http://env.org/"));
+        EXPECT_EQ(t.iDataServerKey, Key("http://env.org/"));
+        EXPECT_EQ(n.IsStopped(), !bRestart);
+    }
+    // Null user data does nothing
+    NetworkManager::OnDisconnect(nullptr);
+    NetworkManager::OnSearchLANServers(1, nullptr);
+    NetworkManager::OnAuthenticate(String("x"), String(), String(), nullptr);
+    NetworkManager::OnOpenURL(String("x"), String(), nullptr);
+}
+
+TEST(NetworkManagerTest, OpeningURLs)
+{
+    NetworkManager n;
+    n.Init(nullptr, nullptr);
+    HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
+    static std::vector<std::string> aSeen;
+    auto Opener = []( const String &s, void * ) { aSeen.push_back("open " + Str(s)); return true; };
+    n.SetURLOpener(Opener, nullptr);
+    struct Case { int iHooks; int32_t iClientType; const char *pURL, *pTarget; std::vector<std::string> aExpected; };
+    // iHooks: 0 none, 1 the plain hook, 2 the hook with user data, 3 both
+    const std::vector<Case> aCases = {
+        { 1, 1, "http://h/x",       "",         { "hook http://h/x _self" } },
+        { 2, 1, "http://h/x",       "_blank",   { "data http://h/x _blank 7" } },
+        { 3, 0, "http://h/x",       "t",        { "hook http://h/x t" } },
+        { 1, 1, "file:///etc/x",    "-a",       { "hook file:///etc/x -a" } },
+        { 0, 1, "file:///etc/x",    "-a",       { } },
+        { 0, 0, "http://h/x",       "",         { } },
+        { 0, 1, "http://h/x",       "--evil",   { "open http://h/x" } },
+        { 0, 2, "HTTPS://h/x",      "",         { "open HTTPS://h/x" } },
+        { 0, 1, "mailto:a@h",       "",         { "open mailto:a@h" } },
+        { 0, 1, "javascript:x()",   "",         { } },
+        { 0, 1, "",                 "",         { } },
+    };
+    static int iUserData = 7;
+    for (const Case &c : aCases)
+    {
+        aSeen.clear();
+        h.SetOpenURLHook(c.iHooks & 1 ? []( const char *pURL, const char *pTarget ) { aSeen.push_back(std::string("hook ") + pURL + " " + pTarget); }
+                                      : HTTPConnectionManager::OpenURLHook(nullptr));
+        h.SetOpenURLHook(c.iHooks & 2 ? []( const char *pURL, const char *pTarget, void *p ) { aSeen.push_back(std::string("data ") + pURL + " " + pTarget + " " + std::to_string(*static_cast<int *>(p))); }
+                                      : HTTPConnectionManager::OpenURLHookWithData(nullptr), &iUserData);
+        n.SetClientType(c.iClientType);
+        n.OpenURL(String(c.pURL), String(c.pTarget));
+        EXPECT_EQ(aSeen, c.aExpected) << c.pURL << " hooks " << c.iHooks << " type " << c.iClientType;
+    }
+}
+
+TEST(NetworkManagerTest, AuthenticationPostsTheEncodedForm)
+{
+    ScopedEnv oProxy("socks_proxy", nullptr), oProxy2("SOCKS_PROXY", nullptr);
+    VelmoTest::LoopbackHttpServer oServer;
+    VelmoTest::LoopbackHttpServer::Route oDocument;
+    oDocument.sBody = "<Network></Network>";
+    oServer.SetRoute("/auth", oDocument);
+    ASSERT_TRUE(oServer.Start());
+    ClientEnvironment e;
+    NetworkManager n;
+    n.Init(nullptr, &e);
+    n.SetClientType(1);
+    n.SetSocketTimeout(1);
+    ServerTables &t = n.GetServerTables();
+    // Frames until the server has answered iRequests requests and the manager is idle
+    auto Run = [&]( size_t iRequests )
+    {
+        HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
+        const auto oStart = std::chrono::steady_clock::now();
+        while ((oServer.GetRecords().size() < iRequests || h.GetQueuedCount() || h.GetOccupiedChannelCount())
+               && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(8))
+        {
+            n.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const std::string sURL = oServer.GetURL("/auth");
+
+    // An empty URL without an authentication server sends nothing and leaves the status alone
+    t.iNetworkStatus = ServerTables::kStatusAuthenticated;
+    NetworkManager::OnAuthenticate(String(), String("a"), String("b"), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusAuthenticated));
+    EXPECT_EQ(n.GetHTTPConnectionManager()->GetQueuedCount(), 0u);
+
+    aLines.clear();
+    Log::SetWarningCallback(OnLine);
+    NetworkManager::OnAuthenticate(String(sURL.c_str()), String("a&b"), String("p=q"), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusPending));
+    ASSERT_NE(n.GetAuthServerInfos(), nullptr);
+    EXPECT_EQ(Str(n.GetAuthServerInfos()->sHost), sURL);
+    n.GetAuthServerInfos()->sSession = String("auth=1;");
+    Run(1);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusAuthenticated));
+    Log::SetWarningCallback(nullptr);
+    EXPECT_NE(std::find(aLines.begin(), aLines.end(), "116:Authentication : credentials are sent to " + sURL + " without encryption"), aLines.end());
+
+    // An empty URL goes to the known authentication server, with its cookie
+    NetworkManager::OnAuthenticate(String(), String("x y"), String(""), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusPending));
+    Run(2);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusAuthenticated));
+    const std::vector<VelmoTest::LoopbackHttpServer::Record> a = oServer.GetRecords();
+    ASSERT_EQ(a.size(), 2u);
+    const std::string &sFirst = a[0].sRequest, &sSecond = a[1].sRequest;
+    EXPECT_EQ(sFirst.substr(sFirst.find("\r\n\r\n") + 4), "LOGIN=a%26b&PWD=p%3Dq");
+    EXPECT_EQ(sSecond.substr(sSecond.find("\r\n\r\n") + 4), "LOGIN=x+y&PWD=");
+    EXPECT_NE(sSecond.find("Cookie: auth=1;\r\n"), std::string::npos) << sSecond;
+
+    // A transfer that fails brings the status back to 0 too
+    const uint16_t iRefused = VelmoTest::LoopbackListener::FindRefusedPort();
+    NetworkManager::OnAuthenticate(String(("http://127.0.0.1:" + std::to_string(iRefused) + "/auth").c_str()), String("a"), String("b"), &n);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusPending));
+    Run(2);
+    EXPECT_EQ(t.iNetworkStatus, uint32_t(ServerTables::kStatusNone));
+    oServer.Stop();
+}
+
+TEST(NetworkManagerTest, TheDesktopOpenerGetsTheURLAsItsOnlyArgument)
+{
+    char aFolder[] = "/tmp/velmo-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(aFolder), nullptr);
+    const std::string sFolder = aFolder, sScript = sFolder + "/xdg-open", sOut = sFolder + "/args";
+    {
+        std::ofstream o(sScript);
+        o << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" << sOut << ".tmp\"\nmv \"" << sOut << ".tmp\" \"" << sOut << "\"\n";
+    }
+    ASSERT_EQ(chmod(sScript.c_str(), 0755), 0);
+    const char *pPath = std::getenv("PATH");
+    ScopedEnv oPath("PATH", (sFolder + ":" + (pPath ? pPath : "/usr/bin:/bin")).c_str());
+    NetworkManager n;
+    n.Init(nullptr, nullptr);
+    n.SetClientType(1);
+    n.OpenURL(String("http://h.org/a b;$(x)"), String("--target"));
+    const auto oStart = std::chrono::steady_clock::now();
+    std::string sArgs;
+    while (sArgs.empty() && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(5))
+    {
+        std::ifstream i(sOut);
+        std::stringstream o;
+        o << i.rdbuf();
+        sArgs = o.str();
+        if (sArgs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(sArgs, "[http://h.org/a b;$(x)]\n");
+    n.Update();
+    // Without any opener on PATH it is logged, not fatal
+    {
+        ScopedEnv oEmpty("PATH", sFolder.c_str());
+        unlink(sScript.c_str());
+        aLines.clear();
+        Log::SetWarningCallback(OnLine);
+        n.OpenURL(String("https://h.org/"), String());
+        Log::SetWarningCallback(nullptr);
+        EXPECT_EQ(aLines, std::vector<std::string>{ "116:OpenURL : no program to open https://h.org/ (xdg-open)" });
+    }
+    unlink(sOut.c_str());
+    rmdir(sFolder.c_str());
 }

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
@@ -94,15 +95,6 @@ namespace {
 Object *ObjectAt( const NativeArgs &a, uint32_t k )  { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
 uint32_t BitAt( const NativeArgs &a, uint32_t k )    { return ScriptAPIConversions::ClipMaskBitFromNumber(a.ReadNumber(k)); }
 
-#define VELMO_NATIVE_CALLBACK_OF( Name )                                                        \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs a(argc, args);                                                         \
-        NativeResults r(results);                                                               \
-        Name(a, r);                                                                             \
-        return r.GetCount();                                                                    \
-    }
-
 // nil, not 0, without a light
 void GetType( const NativeArgs &a, NativeResults &r )
 {
@@ -135,7 +127,6 @@ VELMO_NATIVE_CALLBACK_OF(GetColor)
 VELMO_NATIVE_CALLBACK_OF(SetClipMaskBit)
 VELMO_NATIVE_CALLBACK_OF(GetClipMaskBit)
 
-#undef VELMO_NATIVE_CALLBACK_OF
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
@@ -17,6 +19,7 @@
 #include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -27,6 +30,7 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -187,6 +191,159 @@ void AIScriptAPI_Scene::SendEventToAllObjects( const Scene *p, const char *pMode
             m->SendAIMessage(pObject, pInstanceModel->GetName().GetBuffer(), MessageManager::kTypeObjectHandler);
         }
     }
+}
+
+// Operations: ray casts ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kMinSensorRayLength = 0.00001f;
+
+// Sensor and chunk casts: a short or NaN length becomes the least one
+float LengthenedRay( float f )  { return f > kMinSensorRayLength ? f : kMinSensorRayLength; }
+
+} // namespace
+
+Ray3 AIScriptAPI_Scene::BuildRay( const Vector3 &vOrigin, const Vector3 &vDirection, float fLength )
+{
+    return Ray3(vOrigin, vDirection.Normalized(), fLength);
+}
+
+bool AIScriptAPI_Scene::GetFirstHitCollider( Scene *p, const RayArguments &r, RayHit &h )
+{
+    SceneDynamicsManager *m = p ? p->GetDynamicsManager() : nullptr;
+    if (m == nullptr) return false;
+    Object *pHit = nullptr;
+    unsigned char iSurface = 0;
+    if (!m->LaunchRayOnObjectStaticGeom(BuildRay(r.vOrigin, r.vDirection, r.fLength), pHit, h.vPoint, h.vNormal, h.fDistance, iSurface)) return false;
+    h.pObject = pHit;
+    h.iID = iSurface;
+    return true;
+}
+
+bool AIScriptAPI_Scene::GetFirstHitColliderWithID( Scene *p, const RayArguments &r, uint8_t iSurfaceID, RayHit &h )
+{
+    SceneDynamicsManager *m = p ? p->GetDynamicsManager() : nullptr;
+    if (m == nullptr) return false;
+    Object *pHit = nullptr;
+    if (!m->LaunchRayOnObjectStaticGeomWithSurfaceID(BuildRay(r.vOrigin, r.vDirection, r.fLength), pHit, h.vPoint, h.vNormal, h.fDistance, iSurfaceID)) return false;
+    h.pObject = pHit;
+    h.iID = iSurfaceID;
+    return true;
+}
+
+namespace {
+
+// A sensor hit: the squared distance made a distance, kept only within the given length
+bool SensorHit( bool bHit, Object *pHit, float fSqrDistance, uint8_t iID, float fLength, AIScriptAPI_Scene::RayHit &h )
+{
+    if (!bHit) return false;
+    const float d = std::sqrt(fSqrDistance);
+    if (d > fLength) return false;
+    h.pObject = pHit;
+    h.fDistance = d;
+    h.iID = iID;
+    return true;
+}
+
+} // namespace
+
+bool AIScriptAPI_Scene::GetFirstHitSensor( Scene *p, const RayArguments &r, RayHit &h )
+{
+    if (p == nullptr) return false;
+    Object *pHit = nullptr;
+    float d = 0.0f;
+    uint8_t iID = 0;
+    const bool b = p->GetFirstHitSensorObject(BuildRay(r.vOrigin, r.vDirection, LengthenedRay(r.fLength)), pHit, d, iID);
+    return SensorHit(b, pHit, d, iID, r.fLength, h);
+}
+
+bool AIScriptAPI_Scene::GetFirstHitSensorWithID( Scene *p, const RayArguments &r, uint8_t iSensorID, RayHit &h )
+{
+    if (p == nullptr) return false;
+    Object *pHit = nullptr;
+    float d = 0.0f;
+    const bool b = p->GetFirstHitSensorObjectWithID(BuildRay(r.vOrigin, r.vDirection, LengthenedRay(r.fLength)), pHit, d, iSensorID);
+    return SensorHit(b, pHit, d, iSensorID, r.fLength, h);
+}
+
+bool AIScriptAPI_Scene::GetFirstHitSensorWithIDInRange( Scene *p, const RayArguments &r, uint8_t iMin, uint8_t iMax, RayHit &h )
+{
+    if (p == nullptr) return false;
+    Object *pHit = nullptr;
+    float d = 0.0f;
+    uint8_t iID = 0;
+    const bool b = p->GetFirstHitSensorObjectWithIDInRange(BuildRay(r.vOrigin, r.vDirection, LengthenedRay(r.fLength)), pHit, d, iID, iMin, iMax);
+    return SensorHit(b, pHit, d, iID, r.fLength, h);
+}
+
+bool AIScriptAPI_Scene::GetFirstHitTerrainChunk( Scene *p, const RayArguments &r, RayHit &h )
+{
+    SceneDynamicsManager *m = p ? p->GetDynamicsManager() : nullptr;
+    if (m == nullptr) return false;
+    unsigned iChunk = 0;
+    unsigned char iSurface = 0;
+    float d = 0.0f;
+    if (!m->LaunchRayOnTerrainStaticGeom(BuildRay(r.vOrigin, r.vDirection, LengthenedRay(r.fLength)), iChunk, h.vPoint, h.vNormal, d, iSurface)) return false;
+    if (d > r.fLength) return false;
+    h.iChunk = iChunk;
+    h.fDistance = d;
+    h.iID = iSurface;
+    return true;
+}
+
+// Operations: terrain ------------------------------------------------------------------------------
+
+namespace {
+
+Terrain *TerrainOf( const Scene *p )  { return p ? p->GetTerrain() : nullptr; }
+
+} // namespace
+
+bool AIScriptAPI_Scene::GetTerrainHeight( const Scene *p, float x, float z, float &fHeight )
+{
+    const Terrain *t = TerrainOf(p);
+    return t && t->GetHeight(x, z, fHeight);
+}
+
+Vector3 AIScriptAPI_Scene::GetTerrainNormal( const Scene *p, float x, float z )
+{
+    Vector3 v(0.0f, 1.0f, 0.0f);
+    if (const Terrain *t = TerrainOf(p)) t->GetNormal(x, z, v);     // unchanged outside the terrain
+    return v;
+}
+
+float AIScriptAPI_Scene::GetTerrainStatus( const Scene *p )
+{
+    const Terrain *t = TerrainOf(p);
+    return t ? t->GetLoadingProgress() : -1.0f;
+}
+
+void AIScriptAPI_Scene::SetTerrainTextureFilteringMode( Scene *p, uint8_t i )     { if (Terrain *t = TerrainOf(p)) t->SetTextureFilteringMode(i); }
+void AIScriptAPI_Scene::SetTerrainLODSwitchThreshold( Scene *p, float f )         { if (Terrain *t = TerrainOf(p)) t->SetNodeScreenSizeThreshold(f); }
+
+void AIScriptAPI_Scene::SetTerrainVegetationLayerMaxVisibleInstances( Scene *p, uint32_t iLayer, uint32_t n )
+{
+    Terrain *t = TerrainOf(p);
+    if (t && iLayer < t->GetVegetationLayerCount()) t->SetVegetationLayerMaxVisibleAnchorsAt(iLayer, n);
+}
+
+void AIScriptAPI_Scene::SetTerrainVegetationLayerVisible( Scene *p, uint32_t iLayer, bool b )
+{
+    Terrain *t = TerrainOf(p);
+    if (t && iLayer < t->GetVegetationLayerCount()) t->SetVegetationLayerEnabledAt(iLayer, b);
+}
+
+void AIScriptAPI_Scene::SetTerrainVegetationLayerTextureFilteringMode( Scene *p, uint32_t iLayer, uint8_t i )
+{
+    Terrain *t = TerrainOf(p);
+    if (t && iLayer < t->GetVegetationLayerCount()) t->SetVegetationLayerGrassTextureFilteringModeAt(iLayer, i);
+}
+
+uint32_t AIScriptAPI_Scene::GetTerrainVegetationLayerCount( const Scene *p )
+{
+    const Terrain *t = TerrainOf(p);
+    return t ? t->GetVegetationLayerCount() : 0u;
 }
 
 // Operations: dynamics and settings ---------------------------------------------------------------
@@ -841,41 +998,248 @@ int SetColorGradingTexture( lua_State *L )  { S::SetColorGradingTexture(SceneAt(
 int SetColorGradingFilteringMode( lua_State *L ) { S::SetColorGradingFilteringMode(SceneAt(L, 1), ReadByte(L, 2)); return 0; }
 int GetColorGradingFilteringMode( lua_State *L ) { PushUnsigned(L, S::GetColorGradingFilteringMode(SceneAt(L, 1))); return 1; }
 
-// Functions not built yet: their neutral results ("nil", "false", numbers), blank-separated
-int PushNeutrals( lua_State *L, const char *p )
+// Ray casts: the seven ray numbers from index 2; misses push nil (false) and the row's zeros
+
+S::RayArguments RayAt( lua_State *L )
 {
-    int n = 0;
-    while (*p)
-    {
-        if (*p == ' ') { ++p; continue; }
-        const size_t k = std::strcspn(p, " ");
-        if (std::strncmp(p, "nil", k) == 0 && k == 3)        PushNil(L);
-        else if (std::strncmp(p, "false", k) == 0 && k == 5) PushBoolean(L, false);
-        else                                                  PushNumber(L, std::strtof(p, nullptr));
-        p += k;
-        ++n;
-    }
-    return n;
+    S::RayArguments r;
+    r.vOrigin = Vector3(ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4));
+    r.vDirection = Vector3(ReadNumber(L, 5), ReadNumber(L, 6), ReadNumber(L, 7));
+    r.fLength = ReadNumber(L, 8);
+    return r;
 }
 
-int GetFirstHitCollider( lua_State *L )                           { return PushNeutrals(L, "nil 0 0"); }
-int GetFirstHitColliderEx( lua_State *L )                         { return PushNeutrals(L, "nil 0 0 0 0 0 0 0 0"); }
-int GetFirstHitColliderWithID( lua_State *L )                     { return PushNeutrals(L, "nil 0"); }
-int GetFirstHitColliderWithIDEx( lua_State *L )                   { return PushNeutrals(L, "nil 0 0 0 0 0 0 0"); }
-int GetFirstHitSensor( lua_State *L )                             { return PushNeutrals(L, "nil 0 0"); }
-int GetFirstHitSensorWithID( lua_State *L )                       { return PushNeutrals(L, "nil 0"); }
-int GetFirstHitSensorWithIDInRange( lua_State *L )                { return PushNeutrals(L, "nil 0 0"); }
-int GetFirstHitTerrainChunk( lua_State *L )                       { return PushNeutrals(L, "nil 0 0"); }
-int GetTerrainHeight( lua_State *L )                              { return PushNeutrals(L, "nil"); }
-int GetTerrainNormal( lua_State *L )                              { return PushNeutrals(L, "0 1 0"); }
-int GetTerrainStatus( lua_State *L )                              { return PushNeutrals(L, "-1"); }
-int SetTerrainTextureFilteringMode( lua_State *L )                { return PushNeutrals(L, ""); }
-int SetTerrainLODSwitchThreshold( lua_State *L )                  { return PushNeutrals(L, ""); }
-int SetTerrainVegetationLayerMaxVisibleInstances( lua_State *L )  { return PushNeutrals(L, ""); }
-int SetTerrainVegetationLayerVisible( lua_State *L )              { return PushNeutrals(L, ""); }
-int SetTerrainVegetationLayerTextureFilteringMode( lua_State *L ) { return PushNeutrals(L, ""); }
-int GetTerrainVegetationLayerCount( lua_State *L )                { return PushNeutrals(L, "0"); }
-int LaunchRay( lua_State *L )                                     { return PushNeutrals(L, "false 0 0 0 0 0 0 0"); }
+int PushMiss( lua_State *L, int nZeros, bool bBoolean = false )
+{
+    if (bBoolean) PushBoolean(L, false);
+    else          PushNil(L);
+    for (int i = 0; i < nZeros; ++i) PushNumber(L, 0.0f);
+    return nZeros + 1;
+}
+
+// Object, distance, the ID when asked, then point and normal when asked
+int PushObjectHit( lua_State *L, const S::RayHit &h, bool bID, bool bPoint )
+{
+    PushObject(L, h.pObject);
+    PushNumber(L, h.fDistance);
+    if (bID) PushUnsigned(L, h.iID);
+    if (!bPoint) return bID ? 3 : 2;
+    PushVector(L, h.vPoint);
+    PushVector(L, h.vNormal);
+    return bID ? 9 : 8;
+}
+
+int GetFirstHitCollider( lua_State *L )
+{
+    S::RayHit h;
+    return S::GetFirstHitCollider(SceneAt(L, 1), RayAt(L), h) ? PushObjectHit(L, h, true, false) : PushMiss(L, 2);
+}
+
+int GetFirstHitColliderEx( lua_State *L )
+{
+    S::RayHit h;
+    return S::GetFirstHitCollider(SceneAt(L, 1), RayAt(L), h) ? PushObjectHit(L, h, true, true) : PushMiss(L, 8);
+}
+
+int GetFirstHitColliderWithID( lua_State *L )
+{
+    S::RayHit h;
+    return S::GetFirstHitColliderWithID(SceneAt(L, 1), RayAt(L), ReadByte(L, 9), h) ? PushObjectHit(L, h, false, false) : PushMiss(L, 1);
+}
+
+int GetFirstHitColliderWithIDEx( lua_State *L )
+{
+    S::RayHit h;
+    return S::GetFirstHitColliderWithID(SceneAt(L, 1), RayAt(L), ReadByte(L, 9), h) ? PushObjectHit(L, h, false, true) : PushMiss(L, 7);
+}
+
+int LaunchRay( lua_State *L )
+{
+    S::RayHit h;
+    if (!S::GetFirstHitCollider(SceneAt(L, 1), RayAt(L), h)) return PushMiss(L, 7, true);
+    PushBoolean(L, true);
+    PushVector(L, h.vPoint);
+    PushVector(L, h.vNormal);
+    PushNumber(L, h.fDistance);
+    return 8;
+}
+
+int GetFirstHitSensor( lua_State *L )
+{
+    S::RayHit h;
+    return S::GetFirstHitSensor(SceneAt(L, 1), RayAt(L), h) ? PushObjectHit(L, h, true, false) : PushMiss(L, 2);
+}
+
+int GetFirstHitSensorWithID( lua_State *L )
+{
+    S::RayHit h;
+    return S::GetFirstHitSensorWithID(SceneAt(L, 1), RayAt(L), ReadByte(L, 9), h) ? PushObjectHit(L, h, false, false) : PushMiss(L, 1);
+}
+
+int GetFirstHitSensorWithIDInRange( lua_State *L )
+{
+    S::RayHit h;
+    const bool b = S::GetFirstHitSensorWithIDInRange(SceneAt(L, 1), RayAt(L), ReadByte(L, 9), ReadByte(L, 10), h);
+    return b ? PushObjectHit(L, h, true, false) : PushMiss(L, 2);
+}
+
+int GetFirstHitTerrainChunk( lua_State *L )
+{
+    S::RayHit h;
+    if (!S::GetFirstHitTerrainChunk(SceneAt(L, 1), RayAt(L), h)) return PushMiss(L, 2);
+    PushUnsigned(L, h.iChunk);
+    PushNumber(L, h.fDistance);
+    PushUnsigned(L, h.iID);
+    return 3;
+}
+
+// Terrain
+
+int GetTerrainHeight( lua_State *L )
+{
+    float f = 0.0f;
+    if (S::GetTerrainHeight(SceneAt(L, 1), ReadNumber(L, 2), ReadNumber(L, 3), f)) PushNumber(L, f);
+    else                                                                             PushNil(L);
+    return 1;
+}
+
+int GetTerrainNormal( lua_State *L )        { return PushVector(L, S::GetTerrainNormal(SceneAt(L, 1), ReadNumber(L, 2), ReadNumber(L, 3))); }
+int GetTerrainStatus( lua_State *L )        { PushNumber(L, S::GetTerrainStatus(SceneAt(L, 1))); return 1; }
+int SetTerrainTextureFilteringMode( lua_State *L ) { S::SetTerrainTextureFilteringMode(SceneAt(L, 1), ReadByte(L, 2)); return 0; }
+int SetTerrainLODSwitchThreshold( lua_State *L )   { S::SetTerrainLODSwitchThreshold(SceneAt(L, 1), ReadNumber(L, 2)); return 0; }
+int SetTerrainVegetationLayerMaxVisibleInstances( lua_State *L ) { S::SetTerrainVegetationLayerMaxVisibleInstances(SceneAt(L, 1), ReadIndex(L, 2), ReadInteger(L, 3)); return 0; }
+int SetTerrainVegetationLayerVisible( lua_State *L ) { S::SetTerrainVegetationLayerVisible(SceneAt(L, 1), ReadIndex(L, 2), ReadBoolean(L, 3)); return 0; }
+int SetTerrainVegetationLayerTextureFilteringMode( lua_State *L ) { S::SetTerrainVegetationLayerTextureFilteringMode(SceneAt(L, 1), ReadIndex(L, 2), ReadByte(L, 3)); return 0; }
+int GetTerrainVegetationLayerCount( lua_State *L ) { PushUnsigned(L, S::GetTerrainVegetationLayerCount(SceneAt(L, 1))); return 1; }
+
+} // namespace
+
+// Native binding: users, objects and tags, ray casts and terrain, dynamics, pause, thresholds and
+// sectors (launchRay and the two reverb setters are not reachable from plug-ins: not built) ----
+
+namespace {
+
+using P = AIScriptAPI_Scene;
+
+Scene *NScene( const NativeArgs &a )                    { return static_cast<Scene *>(a.ReadHandle(0, AIStack::kHandleScene)); }
+Object *NObject( const NativeArgs &a, uint32_t k )      { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+String NString( const NativeArgs &a, uint32_t k )       { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+void NPushObject( NativeResults &r, Object *p )         { r.PushHandle(AIStack::kHandleObject, p); }
+void NPushText( NativeResults &r, const String *p )     { if (p) r.PushString(*p); else r.PushText(""); }
+void NPushVector( NativeResults &r, const Vector3 &v )  { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+
+// The seven ray numbers from argument 1
+P::RayArguments NRay( const NativeArgs &a )
+{
+    P::RayArguments o;
+    o.vOrigin = Vector3(a.ReadNumber(1), a.ReadNumber(2), a.ReadNumber(3));
+    o.vDirection = Vector3(a.ReadNumber(4), a.ReadNumber(5), a.ReadNumber(6));
+    o.fLength = a.ReadNumber(7);
+    return o;
+}
+
+// A miss: nil and the row's zeros; a hit: object, distance, the ID when asked, point and normal when asked
+void NMiss( NativeResults &r, int nZeros )              { r.PushNil(); for (int i = 0; i < nZeros; ++i) r.PushNumber(0.0f); }
+void NHit( NativeResults &r, const P::RayHit &h, bool bID, bool bPoint )
+{
+    NPushObject(r, h.pObject);
+    r.PushNumber(h.fDistance);
+    if (bID) r.PushUnsigned(h.iID);
+    if (bPoint) { NPushVector(r, h.vPoint); NPushVector(r, h.vNormal); }
+}
+
+#define VELMO_NATIVE( Name, Body )                                                              \
+    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
+    {                                                                                           \
+        const NativeArgs A(argc, args);                                                         \
+        NativeResults R(results);                                                               \
+        Body;                                                                                   \
+        return R.GetCount();                                                                    \
+    }
+
+// Users, objects and tags
+VELMO_NATIVE(GetName,                   NPushText(R, P::GetSceneName(NScene(A))))
+VELMO_NATIVE(GetUserCount,              R.PushUnsigned(P::GetUserCount(NScene(A))))
+VELMO_NATIVE(GetUserAt,                 R.PushHandle(AIStack::kHandleUser, P::GetUserAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetObjectCount,            R.PushUnsigned(P::GetObjectCount(NScene(A))))
+VELMO_NATIVE(GetObjectAt,               NPushObject(R, P::GetObjectAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetTaggedObjectCount,      R.PushUnsigned(P::GetTaggedObjectCount(NScene(A))))
+VELMO_NATIVE(GetTaggedObjectAt,         NPushObject(R, P::GetTaggedObjectAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetTaggedObjectTagAt,      NPushText(R, P::GetTaggedObjectTagAt(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetTaggedObject,           NPushObject(R, P::GetTaggedObject(NScene(A), NString(A, 1))))
+VELMO_NATIVE(GetObjectTag,              NPushText(R, P::GetObjectTag(NScene(A), NObject(A, 1))))
+VELMO_NATIVE(SetObjectTag,              R.PushBoolean(P::SetObjectTag(NScene(A), NObject(A, 1), NString(A, 2))))
+VELMO_NATIVE(CreateRuntimeObject,       NPushObject(R, P::CreateRuntimeObject(NScene(A), NString(A, 1))))
+VELMO_NATIVE(DestroyRuntimeObject,      P::DestroyRuntimeObject(NScene(A), NObject(A, 1)))
+VELMO_NATIVE(CombineRuntimeObjectsGroup, NPushObject(R, P::CombineRuntimeObjectsGroup(NScene(A), NObject(A, 1))))
+
+// Events to all: the values after the event name, skipped ones logged as warnings without prefix
+VELMO_NATIVE(SendEventToAllUsers,
+             const Scene *p = NScene(A); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 3, false, "");
+             P::SendEventToAllUsers(p, A.ReadText(1).GetBuffer(), A.ReadText(2).GetBuffer(), e))
+VELMO_NATIVE(SendEventToAllObjects,
+             const Scene *p = NScene(A); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 3, false, "");
+             P::SendEventToAllObjects(p, A.ReadText(1).GetBuffer(), A.ReadText(2).GetBuffer(), e))
+
+// Ray casts
+VELMO_NATIVE(GetFirstHitCollider,
+             P::RayHit h; if (P::GetFirstHitCollider(NScene(A), NRay(A), h)) NHit(R, h, true, false); else NMiss(R, 2))
+VELMO_NATIVE(GetFirstHitColliderEx,
+             P::RayHit h; if (P::GetFirstHitCollider(NScene(A), NRay(A), h)) NHit(R, h, true, true); else NMiss(R, 8))
+VELMO_NATIVE(GetFirstHitColliderWithID,
+             P::RayHit h; if (P::GetFirstHitColliderWithID(NScene(A), NRay(A), A.ReadByte(8), h)) NHit(R, h, false, false); else NMiss(R, 1))
+VELMO_NATIVE(GetFirstHitColliderWithIDEx,
+             P::RayHit h; if (P::GetFirstHitColliderWithID(NScene(A), NRay(A), A.ReadByte(8), h)) NHit(R, h, false, true); else NMiss(R, 7))
+VELMO_NATIVE(GetFirstHitSensor,
+             P::RayHit h; if (P::GetFirstHitSensor(NScene(A), NRay(A), h)) NHit(R, h, true, false); else NMiss(R, 2))
+VELMO_NATIVE(GetFirstHitSensorWithID,
+             P::RayHit h; if (P::GetFirstHitSensorWithID(NScene(A), NRay(A), A.ReadByte(8), h)) NHit(R, h, false, false); else NMiss(R, 1))
+VELMO_NATIVE(GetFirstHitSensorWithIDInRange,
+             P::RayHit h;
+             if (P::GetFirstHitSensorWithIDInRange(NScene(A), NRay(A), A.ReadByte(8), A.ReadByte(9), h)) NHit(R, h, true, false); else NMiss(R, 2))
+VELMO_NATIVE(GetFirstHitTerrainChunk,
+             P::RayHit h;
+             if (!P::GetFirstHitTerrainChunk(NScene(A), NRay(A), h)) NMiss(R, 2);
+             else { R.PushUnsigned(h.iChunk); R.PushNumber(h.fDistance); R.PushUnsigned(h.iID); })
+
+// Terrain
+VELMO_NATIVE(GetTerrainHeight,
+             float f = 0.0f; if (P::GetTerrainHeight(NScene(A), A.ReadNumber(1), A.ReadNumber(2), f)) R.PushNumber(f); else R.PushNil())
+VELMO_NATIVE(GetTerrainNormal,          NPushVector(R, P::GetTerrainNormal(NScene(A), A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_NATIVE(GetTerrainStatus,          R.PushNumber(P::GetTerrainStatus(NScene(A))))
+VELMO_NATIVE(SetTerrainTextureFilteringMode, P::SetTerrainTextureFilteringMode(NScene(A), A.ReadByte(1)))
+VELMO_NATIVE(SetTerrainLODSwitchThreshold, P::SetTerrainLODSwitchThreshold(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(SetTerrainVegetationLayerMaxVisibleInstances, P::SetTerrainVegetationLayerMaxVisibleInstances(NScene(A), A.ReadIndex(1), A.ReadIndex(2)))
+VELMO_NATIVE(SetTerrainVegetationLayerVisible, P::SetTerrainVegetationLayerVisible(NScene(A), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(SetTerrainVegetationLayerTextureFilteringMode, P::SetTerrainVegetationLayerTextureFilteringMode(NScene(A), A.ReadIndex(1), A.ReadByte(2)))
+VELMO_NATIVE(GetTerrainVegetationLayerCount, R.PushUnsigned(P::GetTerrainVegetationLayerCount(NScene(A))))
+
+// Dynamics, pause, thresholds and sectors
+VELMO_NATIVE(SetDynamicsTimeStep,       P::SetDynamicsTimeStep(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(GetDynamicsTimeStep,       R.PushNumber(P::GetDynamicsTimeStep(NScene(A))))
+VELMO_NATIVE(SetDynamicsIterationsPerStep, P::SetDynamicsIterationsPerStep(NScene(A), A.ReadIndex(1)))
+VELMO_NATIVE(GetDynamicsIterationsPerStep, R.PushUnsigned(P::GetDynamicsIterationsPerStep(NScene(A))))
+VELMO_NATIVE(SetDynamicsGravity,        P::SetDynamicsGravity(NScene(A), Vector3(A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3))))
+VELMO_NATIVE(GetDynamicsGravity,        NPushVector(R, P::GetDynamicsGravity(NScene(A))))
+VELMO_NATIVE(SetPaused,                 P::SetPaused(NScene(A), A.ReadBoolean(1)))
+VELMO_NATIVE(IsPaused,                  R.PushBoolean(P::IsPaused(NScene(A))))
+VELMO_NATIVE(Sectorize,                 P::Sectorize(NScene(A)))
+
+#define VELMO_NATIVE_THRESHOLD( Name )                                                          \
+    VELMO_NATIVE(Set##Name, P::SetThreshold(NScene(A), P::k##Name, A.ReadNumber(1)))            \
+    VELMO_NATIVE(Get##Name, R.PushNumber(P::GetThreshold(NScene(A), P::k##Name)))
+VELMO_NATIVE_THRESHOLD(PerPixelLightingMinScreenSize)
+VELMO_NATIVE_THRESHOLD(NormalMappingMinScreenSize)
+VELMO_NATIVE_THRESHOLD(NormalMappingFadeScreenSize)
+VELMO_NATIVE_THRESHOLD(SpecularLightingMinScreenSize)
+VELMO_NATIVE_THRESHOLD(SpecularLightingFadeScreenSize)
+VELMO_NATIVE_THRESHOLD(DynamicShadowsFadeDistance)
+VELMO_NATIVE_THRESHOLD(DynamicShadowsMaxDistance)
+VELMO_NATIVE_THRESHOLD(PotentiallyOccludedObjectMaxSize)
+#undef VELMO_NATIVE_THRESHOLD
+#undef VELMO_NATIVE
 
 } // namespace
 

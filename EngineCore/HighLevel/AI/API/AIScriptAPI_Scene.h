@@ -1,6 +1,7 @@
 #pragma once
 // Package "scene": a scene's name, objects, users and tags, runtime objects, events sent to all of
-// its users or objects, its rigid-body world, pause, rendering thresholds, reverb and sectors.
+// its users or objects, ray casts and terrain, its rigid-body world, pause, rendering thresholds,
+// reverb and sectors.
 //
 // The operations below hold the work of each script function, for the Lua binding and the native
 // one alike: scenes and objects come resolved (null: a handle that did not resolve, which every
@@ -8,6 +9,7 @@
 // numbers. Texts given back point into the engine (null: none).
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/LowLevel/Core/Ray3.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 
@@ -50,6 +52,45 @@ class AIScriptAPI_Scene : public ScriptAPIPackage
     // each AI instance whose model has the handler ("*") or is named sModel (kind 1)
     static void         SendEventToAllUsers( const Scene *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a );
     static void         SendEventToAllObjects( const Scene *p, const char *pModel, const char *pEvent, const ScriptEventArguments &a );
+
+    // Ray casts. The direction is made unit length (zero at or below 1e-10 squared, which misses);
+    // collider casts take the length as given (negative: backwards, the distance still positive),
+    // sensor and chunk casts at least 0.00001 (NaN: 0.00001) and miss when the distance exceeds the
+    // given length. False on a miss or an unresolved scene.
+    struct RayArguments
+    {
+        Vector3     vOrigin     = Vector3(0.0f);
+        Vector3     vDirection  = Vector3(0.0f);
+        float       fLength     = 0.0f;
+    };
+    struct RayHit
+    {
+        Object     *pObject     = nullptr;                          // collider or sensor object
+        uint32_t    iChunk      = 0;                                // terrain chunk
+        float       fDistance   = 0.0f;
+        uint8_t     iID         = 0;                                // surface or sensor ID
+        Vector3     vPoint      = Vector3(0.0f);                    // collider casts
+        Vector3     vNormal     = Vector3(0.0f);
+    };
+    static Ray3         BuildRay        ( const Vector3 &vOrigin, const Vector3 &vDirection, float fLength );
+    static bool         GetFirstHitCollider( Scene *p, const RayArguments &r, RayHit &h );
+    static bool         GetFirstHitColliderWithID( Scene *p, const RayArguments &r, uint8_t iSurfaceID, RayHit &h );
+    static bool         GetFirstHitSensor( Scene *p, const RayArguments &r, RayHit &h );
+    static bool         GetFirstHitSensorWithID( Scene *p, const RayArguments &r, uint8_t iSensorID, RayHit &h );
+    static bool         GetFirstHitSensorWithIDInRange( Scene *p, const RayArguments &r, uint8_t iMin, uint8_t iMax, RayHit &h );
+    static bool         GetFirstHitTerrainChunk( Scene *p, const RayArguments &r, RayHit &h );
+
+    // Terrain: nothing without a scene or a terrain (height false, normal (0, 1, 0), status -1,
+    // count 0); vegetation layers past the count do nothing
+    static bool         GetTerrainHeight( const Scene *p, float x, float z, float &fHeight );   // false outside the box
+    static Vector3      GetTerrainNormal( const Scene *p, float x, float z );
+    static float        GetTerrainStatus( const Scene *p );
+    static void         SetTerrainTextureFilteringMode( Scene *p, uint8_t i );
+    static void         SetTerrainLODSwitchThreshold( Scene *p, float f );          // stored unchanged
+    static void         SetTerrainVegetationLayerMaxVisibleInstances( Scene *p, uint32_t iLayer, uint32_t n );
+    static void         SetTerrainVegetationLayerVisible( Scene *p, uint32_t iLayer, bool b );
+    static void         SetTerrainVegetationLayerTextureFilteringMode( Scene *p, uint32_t iLayer, uint8_t i );
+    static uint32_t     GetTerrainVegetationLayerCount( const Scene *p );
 
     // Rigid-body world
     static void         SetDynamicsTimeStep( Scene *p, float f );

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
@@ -1263,8 +1264,132 @@ int ComputeMeshSubsetVertexColors( lua_State *L )         { PushBoolean(L, P::Co
 
 } // namespace
 
+// Native binding: meshes, skeletons and joints ---------------------------------------------------------
 
-// Native binding ----------------------------------------------------------------------------------
+namespace {
+
+Object *ObjectAt( const NativeArgs &a, uint32_t k )  { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+Vector3 VectorAt( const NativeArgs &a, uint32_t k )  { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+String TextAt( const NativeArgs &a, uint32_t k )     { const ConstString t = a.ReadText(k); return String(t.GetBuffer() ? t.GetBuffer() : ""); }
+
+void PushVectorOrNils( NativeResults &r, bool b, const Vector3 &v )
+{
+    if (b) { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+    else   { r.PushNil(); r.PushNil(); r.PushNil(); }
+}
+
+// Mesh
+void SetMeshOpacity( const NativeArgs &a, NativeResults & )            { P::SetMeshOpacity(ObjectAt(a, 0), a.ReadNumber(1)); }
+void GetMeshOpacity( const NativeArgs &a, NativeResults &r )           { r.PushNumber(P::GetMeshOpacity(ObjectAt(a, 0))); }
+void SetMeshLightMaskBit( const NativeArgs &a, NativeResults & )       { P::SetMeshLightMaskBit(ObjectAt(a, 0), a.ReadIndex(1), a.ReadBoolean(2)); }
+void GetMeshLightMaskBit( const NativeArgs &a, NativeResults &r )      { r.PushBoolean(P::GetMeshLightMaskBit(ObjectAt(a, 0), a.ReadIndex(1))); }
+void SetMeshProjectorMaskBit( const NativeArgs &a, NativeResults & )   { P::SetMeshProjectorMaskBit(ObjectAt(a, 0), a.ReadIndex(1), a.ReadBoolean(2)); }
+void GetMeshProjectorMaskBit( const NativeArgs &a, NativeResults &r )  { r.PushBoolean(P::GetMeshProjectorMaskBit(ObjectAt(a, 0), a.ReadIndex(1))); }
+void SetMeshOption( const NativeArgs &a, NativeResults & )             { P::SetMeshOption(ObjectAt(a, 0), a.ReadIndex(1), a.ReadBoolean(2)); }
+void GetMeshOption( const NativeArgs &a, NativeResults &r )            { r.PushBoolean(P::GetMeshOption(ObjectAt(a, 0), a.ReadIndex(1))); }
+void GetMeshName( const NativeArgs &a, NativeResults &r )              { r.PushString(P::GetMeshName(ObjectAt(a, 0))); }
+void GetMeshTriangleCount( const NativeArgs &a, NativeResults &r )     { r.PushUnsigned(P::GetMeshTriangleCount(ObjectAt(a, 0))); }
+void GetMeshVertexCount( const NativeArgs &a, NativeResults &r )       { r.PushUnsigned(P::GetMeshVertexCount(ObjectAt(a, 0))); }
+
+// The clone flag counts only when passed
+void CreateRuntimeMesh( const NativeArgs &a, NativeResults &r )
+{
+    GFXMesh *m = P::CreateRuntimeMesh(ObjectAt(a, 0), a.GetCount() >= 2 && a.ReadBoolean(1));
+    if (m) r.PushHandle(AIStack::kHandleMesh, m); else r.PushNil();
+}
+
+void GetMesh( const NativeArgs &a, NativeResults &r )
+{
+    GFXMesh *m = P::GetMesh(ObjectAt(a, 0));
+    if (m) r.PushHandle(AIStack::kHandleMesh, m); else r.PushNil();
+}
+
+void SetMesh( const NativeArgs &a, NativeResults &r )
+{
+    r.PushBoolean(P::SetMesh(ObjectAt(a, 0), static_cast<GFXMesh *>(a.ReadHandle(1, AIStack::kHandleMesh))));
+}
+
+// Skeleton and joints
+void GetSkeletonName( const NativeArgs &a, NativeResults &r )          { r.PushString(P::GetSkeletonName(ObjectAt(a, 0))); }
+void GetSkeletonJointCount( const NativeArgs &a, NativeResults &r )    { r.PushUnsigned(P::GetSkeletonJointCount(ObjectAt(a, 0))); }
+void GetSkeletonJointNameAt( const NativeArgs &a, NativeResults &r )   { r.PushString(P::GetSkeletonJointNameAt(ObjectAt(a, 0), uint8_t(a.ReadIndex(1) & 0xFFu))); }
+
+void OverrideSkeletonJointTranslation( const NativeArgs &a, NativeResults & )
+{
+    P::OverrideSkeletonJointTranslation(ObjectAt(a, 0), TextAt(a, 1), VectorAt(a, 2), a.ReadIndex(5), a.ReadNumber(6));
+}
+
+void OverrideSkeletonJointRotation( const NativeArgs &a, NativeResults & )
+{
+    P::OverrideSkeletonJointRotation(ObjectAt(a, 0), TextAt(a, 1), VectorAt(a, 2), a.ReadIndex(5), a.ReadNumber(6));
+}
+
+void OverrideSkeletonJointRotationQuaternion( const NativeArgs &a, NativeResults & )
+{
+    P::OverrideSkeletonJointRotationQuaternion(ObjectAt(a, 0), TextAt(a, 1), a.ReadNumber(2), a.ReadNumber(3), a.ReadNumber(4), a.ReadNumber(5),
+                                               a.ReadIndex(6), a.ReadNumber(7));
+}
+
+void SetSkeletonJointCustomScale( const NativeArgs &a, NativeResults & ) { P::SetSkeletonJointCustomScale(ObjectAt(a, 0), TextAt(a, 1), VectorAt(a, 2)); }
+
+void GetSkeletonJointTranslation( const NativeArgs &a, NativeResults &r )
+{
+    Vector3 v(0.0f);
+    PushVectorOrNils(r, P::GetSkeletonJointTranslation(ObjectAt(a, 0), TextAt(a, 1), a.ReadIndex(2), v), v);
+}
+
+void GetSkeletonJointRotation( const NativeArgs &a, NativeResults &r )
+{
+    Vector3 v(0.0f);
+    PushVectorOrNils(r, P::GetSkeletonJointRotation(ObjectAt(a, 0), TextAt(a, 1), a.ReadIndex(2), v), v);
+}
+
+void GetJointAxis( const NativeArgs &a, NativeResults &r, const Vector3 &vAxis )
+{
+    Vector3 v(0.0f);
+    PushVectorOrNils(r, P::GetSkeletonJointAxis(ObjectAt(a, 0), TextAt(a, 1), a.ReadIndex(2), vAxis, v), v);
+}
+
+void GetSkeletonJointXAxis( const NativeArgs &a, NativeResults &r )    { GetJointAxis(a, r, Vector3(1.0f, 0.0f, 0.0f)); }
+void GetSkeletonJointYAxis( const NativeArgs &a, NativeResults &r )    { GetJointAxis(a, r, Vector3(0.0f, 1.0f, 0.0f)); }
+void GetSkeletonJointZAxis( const NativeArgs &a, NativeResults &r )    { GetJointAxis(a, r, Vector3(0.0f, 0.0f, 1.0f)); }
+void GetSkeletonJointParentJointName( const NativeArgs &a, NativeResults &r ) { r.PushString(P::GetSkeletonJointParentJointName(ObjectAt(a, 0), TextAt(a, 1))); }
+void SetSkeletonJointInheritsParentUniformScale( const NativeArgs &a, NativeResults & ) { P::SetSkeletonJointInheritsParentUniformScale(ObjectAt(a, 0), TextAt(a, 1), a.ReadBoolean(2)); }
+void AddSkeletonCloneModifier( const NativeArgs &a, NativeResults & )  { P::AddSkeletonCloneModifier(ObjectAt(a, 0), ObjectAt(a, 1)); }
+
+VELMO_NATIVE_CALLBACK_OF(SetMeshOpacity)
+VELMO_NATIVE_CALLBACK_OF(GetMeshOpacity)
+VELMO_NATIVE_CALLBACK_OF(SetMeshLightMaskBit)
+VELMO_NATIVE_CALLBACK_OF(GetMeshLightMaskBit)
+VELMO_NATIVE_CALLBACK_OF(SetMeshProjectorMaskBit)
+VELMO_NATIVE_CALLBACK_OF(GetMeshProjectorMaskBit)
+VELMO_NATIVE_CALLBACK_OF(SetMeshOption)
+VELMO_NATIVE_CALLBACK_OF(GetMeshOption)
+VELMO_NATIVE_CALLBACK_OF(GetMeshName)
+VELMO_NATIVE_CALLBACK_OF(GetMeshTriangleCount)
+VELMO_NATIVE_CALLBACK_OF(GetMeshVertexCount)
+VELMO_NATIVE_CALLBACK_OF(CreateRuntimeMesh)
+VELMO_NATIVE_CALLBACK_OF(GetMesh)
+VELMO_NATIVE_CALLBACK_OF(SetMesh)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonName)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointCount)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointNameAt)
+VELMO_NATIVE_CALLBACK_OF(OverrideSkeletonJointTranslation)
+VELMO_NATIVE_CALLBACK_OF(OverrideSkeletonJointRotation)
+VELMO_NATIVE_CALLBACK_OF(OverrideSkeletonJointRotationQuaternion)
+VELMO_NATIVE_CALLBACK_OF(SetSkeletonJointCustomScale)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointTranslation)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointRotation)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointXAxis)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointYAxis)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointZAxis)
+VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointParentJointName)
+VELMO_NATIVE_CALLBACK_OF(SetSkeletonJointInheritsParentUniformScale)
+VELMO_NATIVE_CALLBACK_OF(AddSkeletonCloneModifier)
+
+} // namespace
+
+// Native binding: looks, curves and vertex colours ----------------------------------------------
 // The same operations as the Lua binding, read from (argc, args) by 0-based position; indexes as
 // unsigned 32-bit values and bytes as their low 8 bits, as the Lua binding reads them.
 

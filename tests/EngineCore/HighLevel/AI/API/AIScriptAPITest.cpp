@@ -61,6 +61,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "shape",
     "server", "session", "video", "system",
     "application",
+    "input", "music", "microphone", "network",
 };
 
 bool IsPartial( const char *pName )

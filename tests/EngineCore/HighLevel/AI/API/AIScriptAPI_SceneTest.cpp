@@ -131,7 +131,7 @@ const ScriptCase aCases[] = {
       "local h = __handle(4) add(S.getTaggedObject(h, { }), S.getObjectTag(h, h), S.setObjectTag(h, h, 'a'), S.getUserAt(h, 'x') ~= nil) "
       "return #r, r[1], r[2], r[9], r[13], r[#r - 3], r[#r - 2], r[#r - 1], r[#r]",
       "108, \"\", \"0\", \"nil\", \"nil\", \"nil\", \"\", \"false\", \"true\"", "" },
-    // Records not built in this package yet give their neutral results
+    // Neutral results: ocean values without an ocean, terrain functions and rays on a scene with neither
     { "PlaceholderNeutrals", "", 0,
       S_ LIST "add(S.getOceanSurfaceColorFactor(h), S.getOceanReflectedObjectsMaxSurfaceDistance(nil), S.getTerrainStatus(h), "
       "S.getTerrainHeight(h, 0, 0)) add(S.getTerrainNormal(h, 0, 0)) add(S.launchRay(h, 0, 0, 0, 0, 0, 1, 10)) "

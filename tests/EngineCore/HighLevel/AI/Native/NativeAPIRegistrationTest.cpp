@@ -26,8 +26,8 @@ namespace {
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
-    "hud", "input", "mesh", "microphone", "music", "navigation", "network",
-    "pixelmap", "scene", "server", "session", "sound",
+    "hud", "microphone", "music", "navigation", "network",
+    "pixelmap", "server", "session", "sound",
     "system", "user", "video",
 };
 
@@ -35,20 +35,18 @@ const std::set<std::string> aMissingPackages = {
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
 
 // Callbacks of a built package that land with a later issue (native-only object references)
-const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference" };
+const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
+    "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords",
+    "shape.setMeshSubsetVertexColors" };
 
-// Callbacks of package shape that land with the mesh and skeleton callbacks, and the native-only one
-const std::set<std::string> aShapeLandingLater = {
-    "shape.setMeshOpacity", "shape.getMeshOpacity", "shape.setMeshLightMaskBit", "shape.getMeshLightMaskBit",
-    "shape.setMeshProjectorMaskBit", "shape.getMeshProjectorMaskBit", "shape.getMesh", "shape.setMesh", "shape.getMeshName",
-    "shape.getMeshTriangleCount", "shape.getMeshVertexCount", "shape.getSkeletonName", "shape.getSkeletonJointCount",
-    "shape.getSkeletonJointNameAt", "shape.createRuntimeMesh", "shape.overrideSkeletonJointTranslation",
-    "shape.overrideSkeletonJointRotation", "shape.overrideSkeletonJointRotationQuaternion", "shape.setSkeletonJointCustomScale",
-    "shape.getSkeletonJointTranslation", "shape.getSkeletonJointRotation", "shape.getSkeletonJointXAxis",
-    "shape.getSkeletonJointYAxis", "shape.getSkeletonJointZAxis", "shape.getSkeletonJointParentJointName",
-    "shape.setSkeletonJointInheritsParentUniformScale", "shape.addSkeletonCloneModifier", "shape.setMeshOption",
-    "shape.getMeshOption", "shape.setMeshSubsetVertexColors",
-};
+// Package scene: the look callbacks (background, sky box, ambience, fog, ocean, post-render effects) land later
+bool IsSceneLookSlot( const std::string &s )
+{
+    if (s.rfind("scene.", 0) != 0) return false;
+    for (const char *p : { "Background", "SkyBox", "Ambient", "Fog", "Ocean", "Color", "Monochrome", "Gamma", "Bloom" })
+        if (s.find(p) != std::string::npos) return true;
+    return false;
+}
 
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {
@@ -144,8 +142,7 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName)
-                              && !aShapeLandingLater.count(sName);
+        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)

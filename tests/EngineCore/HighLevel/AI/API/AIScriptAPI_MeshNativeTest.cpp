@@ -1,0 +1,227 @@
+// Package "mesh" through its native callbacks, in the headless script world: meshes of two subsets
+// (support/ShapeFixtures.h: subset 0 eight vertices unindexed, subset 1 four vertices with six
+// 16-bit indices, format 1). Vertex access needs the lock's access; indices and levels follow the
+// script twin's operations; the morph callbacks take the destination's subset number for all three.
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+#include "support/NativeCallHarness.h"
+#include "support/ShapeFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using VelmoTest::NativeCallHarness;
+
+namespace {
+
+class AIScriptAPI_MeshNativeTest : public ::testing::Test
+{
+protected:
+    void SetUp( ) override
+    {
+        pMesh = ShapeFixtures::MakeTwoSubsetMesh(false, "NativeA");
+        pOther = ShapeFixtures::MakeTwoSubsetMesh(false, "NativeB");
+    }
+    void TearDown( ) override
+    {
+        if (pMesh) pMesh->Release();
+        if (pOther) pOther->Release();
+    }
+
+    static VLMX::AIVariable N( float f )            { VLMX::AIVariable v; v.SetNumberValue(f); return v; }
+    static VLMX::AIVariable B( bool b )             { VLMX::AIVariable v; v.SetBooleanValue(b); return v; }
+    static VLMX::AIVariable T( const char *p )      { VLMX::AIVariable v; v.SetStringValue(p); return v; }
+    VLMX::AIVariable M( GFXMesh *p )                { return w.MakeHandle(AIStack::kHandleMesh, p); }
+    std::string I( const char *pName, const std::vector<VLMX::AIVariable> &a ) { return w.Invoke(pName, a); }
+
+    NativeCallHarness w;
+    GFXMesh *pMesh = nullptr, *pOther = nullptr;
+};
+
+// Every vertex callback under each lock: setters need write access, getters read access
+TEST_F(AIScriptAPI_MeshNativeTest, VertexAccessNeedsTheLocksAccess)
+{
+    struct Row { int iMode; bool bWrites, bReads; };
+    const Row aRows[] = { { -1, false, false }, { 1, false, true }, { 2, true, false }, { 3, true, true }, { 0, false, false } };
+    for (const Row &r : aRows)
+    {
+        SCOPED_TRACE(r.iMode);
+        w.Within([&]( )
+        {
+            const VLMX::AIVariable m = M(pMesh);
+            ASSERT_EQ(I("mesh.lockSubsetVertexBuffer", { m, N(1), N(3) }), "true");
+            for (int i = 0; i < 4; ++i)
+            {
+                I("mesh.setSubsetVertexPosition", { m, N(1), N(float(i)), N(0), N(0), N(0) });
+                I("mesh.setSubsetVertexNormal", { m, N(1), N(float(i)), N(0), N(0), N(0) });
+                I("mesh.setSubsetVertexTexCoord", { m, N(1), N(float(i)), N(0), N(0), N(0) });
+            }
+            I("mesh.unlockSubsetVertexBuffer", { m, N(1) });
+            if (r.iMode >= 0) { ASSERT_EQ(I("mesh.lockSubsetVertexBuffer", { m, N(1), N(float(r.iMode)) }), "true"); }
+            I("mesh.setSubsetVertexPosition", { m, N(1), N(3), N(1), N(2), N(3) });      // the last vertex
+            I("mesh.setSubsetVertexNormal", { m, N(1), N(3), N(4), N(5), N(6) });
+            I("mesh.setSubsetVertexTexCoord", { m, N(1), N(3), N(0), N(7), N(8) });
+            I("mesh.setSubsetVertexPosition", { m, N(1), N(4), N(9), N(9), N(9) });      // one past it
+            I("mesh.setSubsetVertexTexCoord", { m, N(1), N(3), N(1), N(9), N(9) });      // a set the format lacks
+            const std::string sNil3 = "nil, nil, nil", sNil2 = "nil, nil";
+            EXPECT_EQ(I("mesh.getSubsetVertexPosition", { m, N(1), N(3) }), r.bReads ? (r.bWrites ? "1, 2, 3" : "0, 0, 0") : sNil3);
+            EXPECT_EQ(I("mesh.getSubsetVertexNormal", { m, N(1), N(3) }), r.bReads ? (r.bWrites ? "4, 5, 6" : "0, 0, 0") : sNil3);
+            EXPECT_EQ(I("mesh.getSubsetVertexTexCoord", { m, N(1), N(3), N(0) }), r.bReads ? (r.bWrites ? "7, 8" : "0, 0") : sNil2);
+            EXPECT_EQ(I("mesh.getSubsetVertexPosition", { m, N(1), N(4) }), sNil3);
+            EXPECT_EQ(I("mesh.getSubsetVertexTexCoord", { m, N(1), N(3), N(1) }), sNil2);
+            EXPECT_EQ(I("mesh.getSubsetVertexPosition", { m, N(2), N(0) }), sNil3);
+            EXPECT_EQ(I("mesh.getSubsetVertexPosition", { N(1), N(1), N(0) }), sNil3);
+            I("mesh.unlockSubsetVertexBuffer", { m, N(1) });
+        });
+        // Nothing past the buffer's 128 bytes was touched (ASan) and the bytes hold what was allowed
+        const GFXVertexBuffer *v = pMesh->GetSubsetAt(1)->GetVB();
+        float a[8];
+        std::memcpy(a, v->GetSystemData() + 3 * 32, sizeof a);
+        EXPECT_EQ(a[0], r.bWrites ? 1.0f : 0.0f);
+        EXPECT_EQ(a[7], r.bWrites ? 8.0f : 0.0f);
+    }
+}
+
+// The bytes after the setters: position, normal and the texture pair of format 1 as little-endian floats
+TEST_F(AIScriptAPI_MeshNativeTest, SettersWriteAHandWrittenVertex)
+{
+    w.Within([&]( )
+    {
+        const VLMX::AIVariable m = M(pMesh);
+        ASSERT_EQ(I("mesh.createSubsetVertexBuffer", { m, N(0), N(2) }), "true");
+        ASSERT_EQ(I("mesh.lockSubsetVertexBuffer", { m, N(0), N(2) }), "true");
+        I("mesh.setSubsetVertexPosition", { m, N(0), N(1), N(1.5f), N(-2), N(0.25f) });
+        I("mesh.setSubsetVertexNormal", { m, N(0), N(1), N(0), N(1), N(0) });
+        I("mesh.setSubsetVertexTexCoord", { m, N(0), N(1), N(0), N(0.5f), N(0.75f) });
+        I("mesh.unlockSubsetVertexBuffer", { m, N(0) });
+    });
+    const std::vector<uint8_t> aWanted = {
+        0x00, 0x00, 0xC0, 0x3F,  0x00, 0x00, 0x00, 0xC0,  0x00, 0x00, 0x80, 0x3E,     // 1.5, -2, 0.25
+        0x00, 0x00, 0x00, 0x00,  0x00, 0x00, 0x80, 0x3F,  0x00, 0x00, 0x00, 0x00,     // 0, 1, 0
+        0x00, 0x00, 0x00, 0x3F,  0x00, 0x00, 0x40, 0x3F,                               // 0.5, 0.75
+    };
+    const GFXVertexBuffer *v = pMesh->GetSubsetAt(0)->GetVB();
+    ASSERT_EQ(v->GetVertexSize(), 32u);
+    EXPECT_EQ(std::vector<uint8_t>(v->GetSystemData() + 32, v->GetSystemData() + 64), aWanted);
+    EXPECT_EQ(std::vector<uint8_t>(v->GetSystemData(), v->GetSystemData() + 32), std::vector<uint8_t>(32, 0));
+}
+
+TEST_F(AIScriptAPI_MeshNativeTest, LevelsIndicesAndScreenSizes)
+{
+    w.Within([&]( )
+    {
+        const VLMX::AIVariable m = M(pMesh);
+        EXPECT_EQ(I("mesh.getSubsetLODCount", { m, N(0) }) + "|" + I("mesh.getSubsetLODCount", { m, N(1) }), "0|1");
+        EXPECT_EQ(I("mesh.createSubsetIndexBuffer", { m, N(0), N(1), N(3) }), "false");         // m = 0
+        EXPECT_EQ(I("mesh.createSubsetIndexBuffer", { m, N(0), N(0), N(3) }), "true");
+        EXPECT_EQ(I("mesh.createSubsetIndexBuffer", { m, N(0), N(1), N(3) }), "true");          // appended
+        EXPECT_EQ(I("mesh.createSubsetIndexBuffer", { m, N(0), N(1), N(5), B(true) }), "true"); // replaced, 4-byte
+        EXPECT_EQ(I("mesh.createSubsetIndexBuffer", { m, N(0), N(2), N(3), B(false) }), "true");
+        EXPECT_EQ(I("mesh.createSubsetIndexBuffer", { m, N(0), N(4), N(3) }), "false");
+        EXPECT_EQ(I("mesh.createSubsetIndexBuffer", { m, N(0), N(-1), N(3) }), "false");
+        EXPECT_EQ(I("mesh.getSubsetLODCount", { m, N(0) }), "3");
+        EXPECT_EQ(I("mesh.getSubsetIndexCount", { m, N(0), N(1) }), "5");
+        for (int l = 0; l < 3; ++l)
+        {
+            ASSERT_EQ(I("mesh.lockSubsetIndexBuffer", { m, N(0), N(float(l)), N(3) }), "true");
+            I("mesh.setSubsetIndexValue", { m, N(0), N(float(l)), N(2), N(70000) });
+        }
+        EXPECT_EQ(I("mesh.getSubsetIndexValue", { m, N(0), N(0), N(2) }) + "|" + I("mesh.getSubsetIndexValue", { m, N(0), N(1), N(2) }) + "|" +
+                  I("mesh.getSubsetIndexValue", { m, N(0), N(2), N(2) }) + "|" + I("mesh.getSubsetIndexValue", { m, N(0), N(2), N(3) }),
+                  "4464|70000|4464|nil");
+        I("mesh.unlockSubsetIndexBuffer", { m, N(0), N(0) });
+        EXPECT_EQ(I("mesh.getSubsetIndexValue", { m, N(0), N(0), N(2) }), "nil");              // unlocked
+        I("mesh.destroySubsetIndexBuffer", { m, N(0), N(1) });
+        EXPECT_EQ(I("mesh.getSubsetLODCount", { m, N(0) }) + "|" + I("mesh.getSubsetIndexCount", { m, N(0), N(1) }), "3|0");
+    });
+    const GFXMeshSubset *s = pMesh->GetSubsetAt(0);
+    ASSERT_EQ(s->GetLODCount(), 2u);
+    EXPECT_EQ(s->GetLODScreenSize(0), 0.0f);
+    EXPECT_EQ(s->GetLODScreenSize(1), float(1.0 / 2.5));
+    EXPECT_EQ(s->GetIB(2)->GetIndexSize(), 2u);
+}
+
+// The destination's subset number is used in all three meshes
+TEST_F(AIScriptAPI_MeshNativeTest, MorphUsesOneSubsetNumber)
+{
+    w.Within([&]( )
+    {
+        const VLMX::AIVariable a = M(pMesh), b = M(pOther);
+        I("mesh.lockSubsetVertexBuffer", { b, N(1), N(2) });
+        for (int i = 0; i < 4; ++i) I("mesh.setSubsetVertexPosition", { b, N(1), N(float(i)), N(10), N(20), N(30) });
+        I("mesh.unlockSubsetVertexBuffer", { b, N(1) });
+        // Base: subset 1 of a (the quad), target: subset 1 of b; the numbers 0 and 7 are not used
+        I("mesh.morphSubsetVertexPositions", { a, N(1), a, N(0), b, N(7), N(0.5f) });
+        I("mesh.lockSubsetVertexBuffer", { a, N(1), N(1) });
+        EXPECT_EQ(I("mesh.getSubsetVertexPosition", { a, N(1), N(2) }), "5.5, 10.5, 15");
+        I("mesh.unlockSubsetVertexBuffer", { a, N(1) });
+        I("mesh.morphSubsetVertexPositions", { a, N(2), a, N(0), b, N(0), N(1) });            // subset 2 missing: nothing
+        I("mesh.morphSubsetVertexPositions", { a, N(1), T("x"), N(1), b, N(1), N(1) });
+        I("mesh.lockSubsetVertexBuffer", { a, N(1), N(1) });
+        EXPECT_EQ(I("mesh.getSubsetVertexPosition", { a, N(1), N(2) }), "5.5, 10.5, 15");
+        I("mesh.unlockSubsetVertexBuffer", { a, N(1) });
+    });
+}
+
+TEST_F(AIScriptAPI_MeshNativeTest, ResourceHandlesAndCounts)
+{
+    const uint32_t iStart = pMesh->GetRefCount();
+    w.Within([&]( )
+    {
+        EXPECT_EQ(I("mesh.getResourceHandle", { T("NativeA") }), "<h:16>");
+        EXPECT_EQ(I("mesh.getResourceHandle", { T("Nothing") }), "nil");
+        EXPECT_EQ(I("mesh.getResourceHandle", { }), "nil");
+        EXPECT_EQ(I("mesh.getSubsetCount", { M(pMesh) }) + I("mesh.getSubsetCount", { T("x") }), "20");
+        EXPECT_EQ(I("mesh.addSubset", { M(pMesh) }) + I("mesh.addSubset", { T("x") }), "truefalse");
+        I("mesh.removeSubset", { M(pMesh), N(3) });
+        I("mesh.removeSubset", { M(pMesh), N(2) });
+        EXPECT_EQ(I("mesh.getSubsetCount", { M(pMesh) }), "2");
+    });
+    EXPECT_EQ(pMesh->GetRefCount(), iStart);
+}
+
+// The same edits through the two bindings end with equal buffers
+TEST_F(AIScriptAPI_MeshNativeTest, ParityWithTheScriptBinding)
+{
+    w.Within([&]( )
+    {
+        const VLMX::AIVariable m = M(pMesh);
+        I("mesh.createSubsetVertexBuffer", { m, N(0), N(3) });
+        I("mesh.createSubsetIndexBuffer", { m, N(0), N(0), N(3) });
+        I("mesh.lockSubsetVertexBuffer", { m, N(0), N(3) });
+        I("mesh.lockSubsetIndexBuffer", { m, N(0), N(0), N(2) });
+        for (int i = 0; i < 3; ++i)
+        {
+            const float f = float(i);
+            I("mesh.setSubsetVertexPosition", { m, N(0), N(f), N(f), N(2 * f), N(-f) });
+            I("mesh.setSubsetVertexNormal", { m, N(0), N(f), N(0), N(0), N(1) });
+            I("mesh.setSubsetVertexTexCoord", { m, N(0), N(f), N(0), N(f / 2), N(1) });
+            I("mesh.setSubsetIndexValue", { m, N(0), N(0), N(f), N(2 - f) });
+        }
+        I("mesh.unlockSubsetVertexBuffer", { m, N(0) });
+        I("mesh.unlockSubsetIndexBuffer", { m, N(0), N(0) });
+        I("mesh.updateBoundingVolumes", { m });
+    });
+    w.Call("local M = mesh local m = M.getResourceHandle('NativeB') M.createSubsetVertexBuffer(m, 0, 3) M.createSubsetIndexBuffer(m, 0, 0, 3) "
+           "M.lockSubsetVertexBuffer(m, 0, 3) M.lockSubsetIndexBuffer(m, 0, 0, 2) "
+           "for i = 0, 2 do M.setSubsetVertexPosition(m, 0, i, i, 2 * i, -i) M.setSubsetVertexNormal(m, 0, i, 0, 0, 1) "
+           "M.setSubsetVertexTexCoord(m, 0, i, 0, i / 2, 1) M.setSubsetIndexValue(m, 0, 0, i, 2 - i) end "
+           "M.unlockSubsetVertexBuffer(m, 0) M.unlockSubsetIndexBuffer(m, 0, 0) M.updateBoundingVolumes(m)");
+    const GFXVertexBuffer *a = pMesh->GetSubsetAt(0)->GetVB(), *b = pOther->GetSubsetAt(0)->GetVB();
+    ASSERT_EQ(a->GetBufferSize(), b->GetBufferSize());
+    EXPECT_EQ(std::memcmp(a->GetSystemData(), b->GetSystemData(), a->GetBufferSize()), 0);
+    const GFXIndexBuffer *x = pMesh->GetSubsetAt(0)->GetIB(0), *y = pOther->GetSubsetAt(0)->GetIB(0);
+    ASSERT_EQ(x->GetBufferSize(), y->GetBufferSize());
+    EXPECT_EQ(std::memcmp(x->GetSystemData(), y->GetSystemData(), x->GetBufferSize()), 0);
+    EXPECT_TRUE(pMesh->GetBoundingBox().max == pOther->GetBoundingBox().max);
+}
+
+} // namespace

@@ -1,0 +1,557 @@
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Network/Http/HTTPConnectionManager.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/ServerTables.h"
+
+#include "support/ScopedEnv.h"
+#include "support/net/HangingListener.h"
+#include "support/net/LoopbackHttpServer.h"
+#include "support/net/Socks4Proxy.h"
+#include "support/net/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using VelmoTest::HangingListener;
+using VelmoTest::LoopbackHttpServer;
+using VelmoTest::LoopbackListener;
+using VelmoTest::Socks4Proxy;
+using VelmoTest::TestCertificates;
+
+namespace {
+
+std::mutex oLinesLock;
+std::vector<std::string> aLines;
+void OnLine( int iCategory, const char *p )
+{
+    std::lock_guard<std::mutex> oGuard(oLinesLock);
+    aLines.push_back(std::to_string(iCategory) + ":" + p);
+}
+
+typedef std::chrono::steady_clock Clock;
+double SecondsSince( Clock::time_point o ) { return std::chrono::duration<double>(Clock::now() - o).count(); }
+std::string Str( const String &s ) { return std::string(s.GetSafeBuffer(), s.GetLength()); }
+
+// What a requester saw, and what it answers
+struct Sink
+{
+    std::string sData;
+    int iCalls = 0;
+    int iFailures = 0;                                          // calls with -2
+    bool bDone = false;                                         // complete, or failed
+    int32_t iPauseAfterBytes = -1;                              // answers pause once this much came
+    bool bPaused = false;
+    bool bKeepPaused = false;                                   // the pause callback's answer
+    bool bCancel = false;                                       // the cancel callback's answer
+};
+
+int32_t OnData( const uint8_t *p, int32_t n, uint32_t, bool bComplete, const String &, void *pArg1, void * )
+{
+    Sink &o = *static_cast<Sink *>(pArg1);
+    ++o.iCalls;
+    if (n == HTTPRequest::kDataRejected)
+    {
+        ++o.iFailures;
+        o.bDone = true;
+        return 0;
+    }
+    if (!bComplete && o.iPauseAfterBytes >= 0 && !o.bPaused && int32_t(o.sData.size()) >= o.iPauseAfterBytes)
+    {
+        // Not taken: the next attempt asks for them again with its range
+        o.bPaused = true;
+        o.bKeepPaused = true;
+        return HTTPRequest::kDataPause;
+    }
+    if (n > 0 && p) o.sData.append(reinterpret_cast<const char *>(p), size_t(n));
+    if (bComplete) o.bDone = true;
+    return bComplete ? HTTPRequest::kDataDone : 1;
+}
+
+bool OnPause( void *pArg1, void * ) { return static_cast<Sink *>(pArg1)->bKeepPaused; }
+bool OnCancel( void *pArg1, void * ) { return static_cast<Sink *>(pArg1)->bCancel; }
+
+std::string GeneratedBody( uint64_t n )
+{
+    std::string s(n, '\0');
+    for (uint64_t i = 0; i < n; ++i) s[i] = char(LoopbackHttpServer::GeneratedByte(i));
+    return s;
+}
+
+class HTTPConnectionManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp( ) override
+    {
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        Log::SetWarningCallback(OnLine);
+        InitManager(nullptr);
+        ASSERT_TRUE(oServer.Start());
+    }
+    void TearDown( ) override
+    {
+        pNetwork.reset();
+        Log::SetWarningCallback(nullptr);
+        oServer.Stop();
+    }
+    void InitManager( const char *pProxy )
+    {
+        pNetwork.reset();
+        ScopedEnv l("socks_proxy", pProxy), u("SOCKS_PROXY", nullptr);
+        pNetwork = std::make_unique<NetworkManager>();
+        pNetwork->Init(nullptr, nullptr);
+        pNetwork->SetClientType(1);
+        pNetwork->SetSocketTimeout(1);
+        pNetwork->SetTrustFile(String(TestCertificates::Get().GetAuthorityFile().c_str()));
+    }
+    HTTPConnectionManager &H( ) { return *pNetwork->GetHTTPConnectionManager(); }
+    std::vector<std::string> Lines( )
+    {
+        std::lock_guard<std::mutex> oGuard(oLinesLock);
+        return aLines;
+    }
+    void Get( const std::string &sURL, Sink &o, const char *pCookie = "" )
+    {
+        H().CreateHTTPGetRequest(OnData, &o, nullptr, OnPause, &o, nullptr, OnCancel, &o, nullptr, String(sURL.c_str()), String(pCookie));
+    }
+    // Frames until bDone, at most fSeconds; each frame's longest Update is kept
+    int RunUntil( const std::function<bool()> &bDone, double fSeconds = 10.0, const std::function<void(int)> &onFrame = nullptr )
+    {
+        const Clock::time_point oStart = Clock::now();
+        int iFrame = 0;
+        while (!bDone() && SecondsSince(oStart) < fSeconds)
+        {
+            const Clock::time_point oFrame = Clock::now();
+            H().Update();
+            fLongestUpdate = std::max(fLongestUpdate, SecondsSince(oFrame));
+            if (onFrame) onFrame(iFrame);
+            ++iFrame;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return iFrame;
+    }
+    int RunIdle( int iFrames ) { int i = 0; RunUntil([&] { return i++ >= iFrames; }); return i; }
+    // The server records a connection once it has ended: wait (5 s at most) until n are there
+    static void WaitForRecords( const LoopbackHttpServer &s, size_t n )
+    {
+        const Clock::time_point oStart = Clock::now();
+        while (s.GetRecords().size() < n && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    int CountRequests( const LoopbackHttpServer &s, const std::string &sPath ) const
+    {
+        int n = 0;
+        for (const LoopbackHttpServer::Record &r : s.GetRecords()) if (r.sRequest.rfind("GET " + sPath + " ", 0) == 0 || r.sRequest.rfind("POST " + sPath + " ", 0) == 0) ++n;
+        return n;
+    }
+
+    std::unique_ptr<NetworkManager> pNetwork;
+    LoopbackHttpServer oServer;
+    double fLongestUpdate = 0.0;
+};
+
+LoopbackHttpServer::Route File( uint64_t iSize )
+{
+    LoopbackHttpServer::Route o;
+    o.iGeneratedSize = iSize;
+    return o;
+}
+
+LoopbackHttpServer::Route Redirect( int iStatus, const char *pReason, const std::string &sLocation )
+{
+    LoopbackHttpServer::Route o;
+    o.iStatus = iStatus;
+    o.sReason = pReason;
+    o.aHeaders.push_back("Location: " + sLocation);
+    o.sBody = "moved";
+    o.bValidators = false;
+    return o;
+}
+
+} // namespace
+
+TEST_F(HTTPConnectionManagerTest, SecondRequestWaitsForTheCloseAndAQuietFrame)
+{
+    oServer.SetRoute("/a", File(3000));
+    oServer.SetRoute("/b", File(5000));
+    Sink a, b;
+    Get(oServer.GetURL("/a"), a);
+    Get(oServer.GetURL("/b"), b);
+    EXPECT_EQ(H().GetQueuedCount(), 2u);
+    int iDoneFrame = -1, iStartFrame = -1;
+    uint32_t iMostChannels = 0;
+    RunUntil([&] { return a.bDone && b.bDone; }, 10.0, [&]( int iFrame )
+    {
+        iMostChannels = std::max(iMostChannels, H().GetOccupiedChannelCount());
+        if (a.bDone && iDoneFrame < 0) iDoneFrame = iFrame;
+        if (H().GetQueuedCount() == 0 && iStartFrame < 0) iStartFrame = iFrame;
+    });
+    ASSERT_TRUE(a.bDone && b.bDone);
+    EXPECT_TRUE(a.sData == GeneratedBody(3000));
+    EXPECT_TRUE(b.sData == GeneratedBody(5000));
+    EXPECT_EQ(iMostChannels, 1u);
+    // Closed in one frame, freed in the next, started only in the quiet frame after
+    EXPECT_GE(iStartFrame, iDoneFrame + 2);
+    EXPECT_EQ(H().GetLockWaitCount(), 0u);
+}
+
+TEST_F(HTTPConnectionManagerTest, ChannelLimitFollowsTheStreamsOption)
+{
+    struct Case { int32_t iOption; uint32_t iChannels; } aCases[] = { { 20, 8 }, { 0, 1 }, { 3, 3 } };
+    LoopbackHttpServer::Route o = File(2000);
+    o.oFaults.iDelayFirstByteMs = 300;
+    oServer.SetRoute("/slow", o);
+    for (const Case &c : aCases)
+    {
+        pNetwork->SetMaxRequests(c.iOption);
+        EXPECT_EQ(H().GetMaxRequests(), c.iChannels);
+        std::vector<Sink> aSinks(12);
+        for (Sink &s : aSinks) Get(oServer.GetURL("/slow"), s);
+        uint32_t iMost = 0;
+        RunUntil([&] { return std::all_of(aSinks.begin(), aSinks.end(), []( const Sink &s ) { return s.bDone; }); }, 20.0,
+                 [&]( int ) { iMost = std::max(iMost, H().GetOccupiedChannelCount()); });
+        EXPECT_EQ(iMost, c.iChannels) << c.iOption;
+        for (const Sink &s : aSinks) EXPECT_EQ(s.sData.size(), 2000u);
+        RunIdle(3);
+    }
+}
+
+TEST_F(HTTPConnectionManagerTest, PausedQueuedRequestIsSkippedThenResumesWithARange)
+{
+    const uint64_t iSize = 300000;
+    LoopbackHttpServer::Route o = File(iSize);
+    o.oFaults.iThrottleBytesPerSecond = 1000000;
+    oServer.SetRoute("/big", o);
+    oServer.SetRoute("/other", File(100));
+    Sink a, b;
+    a.iPauseAfterBytes = 1000;
+    Get(oServer.GetURL("/big"), a);
+    RunUntil([&] { return a.bPaused && H().GetQueuedCount() == 1; }, 10.0);
+    ASSERT_TRUE(a.bPaused);
+    Get(oServer.GetURL("/other"), b);
+    // While a stays paused, b takes the channel
+    RunUntil([&] { return b.bDone; }, 10.0);
+    EXPECT_TRUE(b.bDone);
+    EXPECT_FALSE(a.bDone);
+    a.bKeepPaused = false;
+    RunUntil([&] { return a.bDone; }, 10.0);
+    ASSERT_TRUE(a.bDone);
+    EXPECT_TRUE(a.sData == GeneratedBody(iSize)) << a.sData.size();
+    // The server records a connection once it ends: the cut one may come last
+    const Clock::time_point oStart = Clock::now();
+    while (CountRequests(oServer, "/big") < 2 && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int iRanges = 0;
+    for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
+        if (r.sRequest.rfind("GET /big ", 0) == 0 && r.sRequest.find("Range: bytes=") != std::string::npos) ++iRanges;
+    EXPECT_EQ(CountRequests(oServer, "/big"), 2);
+    EXPECT_EQ(iRanges, 1);
+}
+
+TEST_F(HTTPConnectionManagerTest, CancelledRequestsNeverConnect)
+{
+    oServer.SetRoute("/x", File(100));
+    LoopbackHttpServer::Route o = File(100000);
+    o.oFaults.iThrottleBytesPerSecond = 50000;
+    oServer.SetRoute("/slow", o);
+    Sink c, a1, a2, last;
+    c.bCancel = true;
+    Get(oServer.GetURL("/x"), c);
+    RunIdle(5);
+    EXPECT_EQ(H().GetQueuedCount(), 0u);
+    EXPECT_EQ(c.iCalls, 0);
+    // Two requests of one requester: one running, one queued; both go
+    Sink &owner = a1;
+    H().CreateHTTPGetRequest(OnData, &owner, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String(oServer.GetURL("/slow").c_str()), String());
+    H().CreateHTTPGetRequest(OnData, &owner, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String(oServer.GetURL("/x").c_str()), String());
+    Get(oServer.GetURL("/x"), last);
+    RunUntil([&] { return H().GetOccupiedChannelCount() == 1 && owner.iCalls > 0; }, 5.0);
+    H().CancelRequestsOf(&owner);
+    const int iCalls = owner.iCalls;
+    RunUntil([&] { return last.bDone; }, 10.0);
+    EXPECT_TRUE(last.bDone);
+    EXPECT_EQ(owner.iCalls, iCalls);
+    // The server records a connection once it ends; a little later the count must still be 1
+    const Clock::time_point oStart = Clock::now();
+    while (CountRequests(oServer, "/x") < 1 && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RunIdle(20);
+    EXPECT_EQ(CountRequests(oServer, "/x"), 1);             // only "last": the cancelled ones never connected
+    (void)a2;
+}
+
+TEST_F(HTTPConnectionManagerTest, ManyFilesEndWithinTheStartRule)
+{
+    oServer.SetRoute("/f", File(10240));
+    for (int iLimit : { 1, 8 })
+    {
+        pNetwork->SetMaxRequests(iLimit);
+        std::vector<Sink> aSinks(200);
+        for (Sink &s : aSinks) Get(oServer.GetURL("/f"), s);
+        const int iFrames = RunUntil([&] { return std::all_of(aSinks.begin(), aSinks.end(), []( const Sink &s ) { return s.bDone; }); }, 60.0);
+        for (const Sink &s : aSinks) ASSERT_EQ(s.sData.size(), 10240u);
+        // One start per quiet frame; with one channel each file also needs its closing and freeing frames
+        EXPECT_GE(iFrames, iLimit == 1 ? 600 : 200) << iLimit;
+        RunIdle(3);
+    }
+    EXPECT_EQ(H().GetLockWaitCount(), 0u);
+}
+
+TEST_F(HTTPConnectionManagerTest, Redirects)
+{
+    LoopbackHttpServer oTLS(LoopbackHttpServer::kTLS);
+    ASSERT_TRUE(oTLS.Start());
+    const std::string sTLSRoot = "https://localhost:" + std::to_string(oTLS.GetPort());
+    oServer.SetRoute("/target", File(1234));
+    oServer.SetRoute("/dir/target", File(4321));
+    oTLS.SetRoute("/target", File(999));
+    oServer.SetRoute("/r301", Redirect(301, "Moved Permanently", oServer.GetURL("/target")));
+    oServer.SetRoute("/dir/r302", Redirect(302, "Found", "target"));
+    oServer.SetRoute("/dir/r307", Redirect(307, "Temporary Redirect", "/target"));
+    oServer.SetRoute("/loop", Redirect(302, "Found", "/loop"));
+    oTLS.SetRoute("/keep", Redirect(302, "Found", "target"));
+    oTLS.SetRoute("/down", Redirect(302, "Found", oServer.GetURL("/target")));
+    LoopbackHttpServer::Route oFirst;
+    oFirst.sStatusLine = "Location: /target 301 Moved Permanently";
+    oServer.SetRoute("/early", oFirst);
+    struct Case { std::string sURL; size_t iSize; int iFailures; };
+    const Case aCases[] = {
+        { oServer.GetURL("/r301"),      1234, 0 },
+        { oServer.GetURL("/dir/r302"),  4321, 0 },                  // relative to its folder
+        { oServer.GetURL("/dir/r307"),  1234, 0 },                  // "/" keeps scheme, host and port
+        { sTLSRoot + "/keep",           999,  0 },                  // relative keeps TLS
+        { oServer.GetURL("/loop"),      0,    1 },                  // the 11th redirect fails
+        { sTLSRoot + "/down",           0,    1 },                  // https -> http fails
+        { oServer.GetURL("/early"),     0,    1 },                  // no Location field: not followed
+    };
+    for (const Case &c : aCases)
+    {
+        Sink s;
+        Get(c.sURL, s);
+        RunUntil([&] { return s.bDone; }, 10.0);
+        EXPECT_TRUE(s.bDone) << c.sURL;
+        EXPECT_EQ(s.sData.size(), c.iSize) << c.sURL;
+        EXPECT_EQ(s.iFailures, c.iFailures) << c.sURL;
+        RunIdle(3);
+    }
+    // r301 and its target, r302 and its target, r307 and its target, 11 loops, early
+    WaitForRecords(oServer, 18);
+    EXPECT_EQ(CountRequests(oServer, "/loop"), 11);
+    // The https page never sent its request to the plain server: /target counted only the plain cases
+    EXPECT_EQ(CountRequests(oServer, "/target"), 2);
+    const std::vector<std::string> a = Lines();
+    EXPECT_NE(std::find(a.begin(), a.end(), "102:" + oServer.GetURL("/loop") + " failed"), a.end());
+    oTLS.Stop();
+}
+
+TEST_F(HTTPConnectionManagerTest, CrossHostRedirectTakesTheNewHostsCookies)
+{
+    LoopbackHttpServer oOther;
+    ASSERT_TRUE(oOther.Start());
+    oOther.SetRoute("/land", File(10));
+    LoopbackHttpServer::Route o = Redirect(302, "Found", "http://localhost:" + std::to_string(oOther.GetPort()) + "/land");
+    o.aHeaders.push_back("Set-Cookie: sid=A1; Path=/");
+    oServer.SetRoute("/login", o);
+    ServerTables &t = pNetwork->GetServerTables();
+    t.AddHost(String("127.0.0.1"), String("pre=1;"));
+    t.AddHost(String("localhost"), String("b=2;"));
+    Sink s;
+    Get(oServer.GetURL("/login"), s);
+    RunUntil([&] { return s.bDone; }, 10.0);
+    ASSERT_TRUE(s.bDone);
+    EXPECT_TRUE(s.sData == GeneratedBody(10));
+    WaitForRecords(oServer, 1);
+    WaitForRecords(oOther, 1);
+    const std::vector<LoopbackHttpServer::Record> aFirst = oServer.GetRecords(), aSecond = oOther.GetRecords();
+    ASSERT_EQ(aFirst.size(), 1u);
+    ASSERT_EQ(aSecond.size(), 1u);
+    EXPECT_NE(aFirst[0].sRequest.find("Cookie: pre=1;\r\n"), std::string::npos);
+    EXPECT_NE(aSecond[0].sRequest.find("Cookie: b=2;\r\n"), std::string::npos) << aSecond[0].sRequest;
+    EXPECT_EQ(aSecond[0].sRequest.find("pre=1"), std::string::npos);
+    EXPECT_EQ(aSecond[0].sRequest.find("sid="), std::string::npos);
+    EXPECT_EQ(Str(t.FindHost(String("127.0.0.1"))->sSession), "pre=1; sid=A1;");
+    EXPECT_EQ(Str(t.FindHost(String("localhost"))->sSession), "b=2;");
+    oOther.Stop();
+}
+
+TEST_F(HTTPConnectionManagerTest, CookiesByClientType)
+{
+    LoopbackHttpServer::Route o = File(10);
+    o.aHeaders.push_back("Set-Cookie: k=v");
+    oServer.SetRoute("/c", o);
+    for (int iType : { 0, 1 })
+    {
+        pNetwork->GetServerTables().aHosts.RemoveAll();
+        pNetwork->SetClientType(iType);
+        Sink a, b;
+        Get(oServer.GetURL("/c"), a, "given=1;");
+        RunUntil([&] { return a.bDone; });
+        RunIdle(3);
+        Get(oServer.GetURL("/c"), b);
+        RunUntil([&] { return b.bDone; });
+        RunIdle(3);
+        WaitForRecords(oServer, iType == 0 ? 2 : 4);
+        const std::vector<LoopbackHttpServer::Record> aRecords = oServer.GetRecords();
+        ASSERT_GE(aRecords.size(), 2u);
+        // The two connections may be recorded in either order
+        std::string sFirst = aRecords[aRecords.size() - 2].sRequest, sSecond = aRecords.back().sRequest;
+        if (sSecond.find("given=1") != std::string::npos) std::swap(sFirst, sSecond);
+        if (iType == 0)
+        {
+            EXPECT_EQ(sFirst.find("Cookie:"), std::string::npos);
+            EXPECT_EQ(sSecond.find("Cookie:"), std::string::npos);
+            EXPECT_EQ(pNetwork->GetServerTables().aHosts.GetCount(), 0u);
+        }
+        else
+        {
+            EXPECT_NE(sFirst.find("Cookie: given=1;\r\n"), std::string::npos);
+            EXPECT_NE(sSecond.find("Cookie: k=v;\r\n"), std::string::npos) << sSecond;
+        }
+    }
+}
+
+TEST_F(HTTPConnectionManagerTest, FormValuesAreEncodedAndPostEmptiesTheBuffer)
+{
+    LoopbackHttpServer::Route o;
+    o.bEcho = true;
+    oServer.SetRoute("/echo", o);
+    H().AddPostValue(String("LOGIN"), 64, String("a&b c"));
+    H().AddPostValue(String(""), 0, String("dropped"));
+    H().AddPostValue(String("PWD"), 0, String("p=q%\xC3\xA9"));
+    Buffer oData;
+    oData.AddData(3, "x\0y");
+    H().AddPostData(String("d"), 0, oData);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(H().GetFormBuffer().GetData()), H().GetFormBuffer().GetDataSize()),
+              "LOGIN=a%26b+c&PWD=p%3Dq%25%C3%A9&d=x%00y");
+    Sink s;
+    H().CreateHTTPPostRequest(OnData, &s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String(oServer.GetURL("/echo").c_str()), String());
+    EXPECT_EQ(H().GetFormBuffer().GetDataSize(), 0u);
+    RunUntil([&] { return s.bDone; });
+    EXPECT_NE(s.sData.find("\r\n\r\nLOGIN=a%26b+c&PWD=p%3Dq%25%C3%A9&d=x%00y"), std::string::npos) << s.sData;
+    // A failed creation empties it too, and warns
+    H().AddPostText(String("raw=&text"));
+    H().CreateHTTPPostRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String("http://bad host/"), String());
+    EXPECT_EQ(H().GetFormBuffer().GetDataSize(), 0u);
+    H().CreateHTTPGetRequest(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String("http://h:99999/"), String());
+    H().CreateHTTPFilePostRequest(oData, String("f"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String("http://a\r\nb/"), String());
+    const std::vector<std::string> a = Lines();
+    for (const char *p : { "116:Failed to create HTTP Post Request.", "116:Failed to create HTTP Get Request.", "116:Failed to create HTTP File Post Request." })
+        EXPECT_NE(std::find(a.begin(), a.end(), p), a.end()) << p;
+    EXPECT_EQ(H().GetQueuedCount(), 0u);
+}
+
+TEST_F(HTTPConnectionManagerTest, FaultsEndWithAFailure)
+{
+    typedef LoopbackHttpServer::Route Route;
+    struct Case { const char *pName; Route oRoute; bool bPasses; const char *pLine; };
+    auto Fault = []( std::function<void(Route &)> f ) { Route o = File(20000); f(o); return o; };
+    const Case aCases[] = {
+        { "truncated",      Fault([]( Route &o ) { o.oFaults.iTruncateBodyAt = 5000; }),    false, " failed" },
+        { "reset",          Fault([]( Route &o ) { o.oFaults.iResetAfter = 3000; }),        false, " failed" },
+        { "stall",          Fault([]( Route &o ) { o.oFaults.iStallAfter = 3000; }),        false, " timeout" },
+        { "first byte 1.5s",Fault([]( Route &o ) { o.oFaults.iDelayFirstByteMs = 1500; }),  true,  nullptr },
+        { "first byte 2.5s",Fault([]( Route &o ) { o.oFaults.iDelayFirstByteMs = 2500; }),  false, " timeout" },
+    };
+    for (const Case &c : aCases)
+    {
+        const std::string sPath = std::string("/") + std::to_string(&c - aCases);
+        oServer.SetRoute(sPath, c.oRoute);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        Sink s;
+        Get(oServer.GetURL(sPath), s);
+        RunUntil([&] { return s.bDone; }, 8.0);
+        ASSERT_TRUE(s.bDone) << c.pName;
+        EXPECT_EQ(s.iFailures, c.bPasses ? 0 : 1) << c.pName;
+        if (c.bPasses) { EXPECT_TRUE(s.sData == GeneratedBody(20000)) << c.pName; }
+        const std::vector<std::string> a = Lines();
+        if (c.pLine) { EXPECT_NE(std::find(a.begin(), a.end(), "102:" + oServer.GetURL(sPath) + c.pLine), a.end()) << c.pName << ": " << (a.empty() ? "" : a.back()); }
+        RunIdle(3);
+    }
+    EXPECT_EQ(H().GetLockWaitCount(), 0u);
+}
+
+TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
+{
+    HangingListener oHanging;
+    ASSERT_TRUE(oHanging.IsReady());
+    LoopbackHttpServer oTLS(LoopbackHttpServer::kTLS);
+    ASSERT_TRUE(oTLS.Start());
+    oTLS.SetRoute("/t", File(10));
+    const uint16_t iRefused = LoopbackListener::FindRefusedPort();
+    struct Case { const char *pName; std::string sURL; const char *pLine; bool bNoTrust; };
+    const Case aCases[] = {
+        { "refused",        "http://127.0.0.1:" + std::to_string(iRefused) + "/r",          " timeout", false },
+        { "hanging",        "http://127.0.0.1:" + std::to_string(oHanging.GetPort()) + "/h", " timeout", false },
+        { "no test CA",     "https://localhost:" + std::to_string(oTLS.GetPort()) + "/t",   nullptr,    true  },
+    };
+    for (const Case &c : aCases)
+    {
+        if (c.bNoTrust) pNetwork->SetTrustFile(String());
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        fLongestUpdate = 0.0;
+        Sink s;
+        Get(c.sURL, s);
+        RunUntil([&] { return s.bDone; }, 8.0);
+        ASSERT_TRUE(s.bDone) << c.pName;
+        EXPECT_EQ(s.iFailures, 1) << c.pName;
+        EXPECT_LT(fLongestUpdate, 0.25) << c.pName;
+        const std::vector<std::string> a = Lines();
+        if (c.pLine) { EXPECT_NE(std::find(a.begin(), a.end(), "102:" + c.sURL + c.pLine), a.end()) << c.pName; }
+        else { EXPECT_FALSE(a.empty()) << c.pName; }
+        RunIdle(3);
+    }
+    EXPECT_EQ(H().GetLockWaitCount(), 0u);
+    oTLS.Stop();
+}
+
+TEST_F(HTTPConnectionManagerTest, ProxyFaultsEndWithAFailure)
+{
+    const uint16_t iRefused = LoopbackListener::FindRefusedPort();
+    for (Socks4Proxy::Mode eMode : { Socks4Proxy::kShortReplyThenHold, Socks4Proxy::kDeny })
+    {
+        Socks4Proxy p(eMode);
+        ASSERT_TRUE(p.Start());
+        InitManager(("127.0.0.1:" + std::to_string(p.GetPort())).c_str());
+        Sink s;
+        const std::string sURL = "http://127.0.0.1:" + std::to_string(iRefused) + "/p";
+        Get(sURL, s);
+        RunUntil([&] { return s.bDone; }, 10.0);
+        ASSERT_TRUE(s.bDone) << eMode;
+        EXPECT_EQ(s.iFailures, 1) << eMode;
+        const std::vector<std::string> a = Lines();
+        EXPECT_NE(std::find(a.begin(), a.end(), "102:" + sURL + " timeout"), a.end()) << eMode;
+        pNetwork.reset();
+        p.Stop();
+    }
+}
+
+TEST_F(HTTPConnectionManagerTest, QueuedRequestsStaySmall)
+{
+    const uint32_t iBefore = Memory::GetAllocSize();
+    std::vector<Sink> aSinks(1000);
+    for (Sink &s : aSinks) Get(oServer.GetURL("/queued/file/with/a/path.bin"), s);
+    EXPECT_EQ(H().GetQueuedCount(), 1000u);
+    const uint32_t iHeld = Memory::GetAllocSize() - iBefore;
+    EXPECT_GT(iHeld, 100000u);                                  // counted at all
+    EXPECT_LT(iHeld, 16u * 1024 * 1024);
+    H().CancelAllConnections(false);
+    EXPECT_EQ(H().GetQueuedCount(), 0u);
+    RunIdle(3);
+    for (const Sink &s : aSinks) EXPECT_EQ(s.iCalls, 0);
+}
