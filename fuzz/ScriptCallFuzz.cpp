@@ -1,7 +1,9 @@
 // Script functions called with arbitrary values: the bytes choose registered functions and their
 // arguments (nil, booleans, any float, short and long texts, handles of every kind, tables,
 // functions and results of earlier calls). One game for the process, whose object is a skinned
-// shape; each input is one outermost AI call. No script function may raise a Lua error.
+// shape; each input is one outermost AI call. No script function may raise a Lua error. Named
+// resources for the shape's looks: materials "M1" (texture "T" on effect map 0) and "M2" (movie
+// "V"), clip "C" and pixel map "P".
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
 #include "EngineCore/HighLevel/AI/ScriptAPI.h"
@@ -9,9 +11,13 @@
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "support/ScriptWorld.h"
 #include "support/ShapeFixtures.h"
@@ -136,6 +142,32 @@ void EquipObject( Object *p )
     b->Release();
 }
 
+// One reference each for the process, released before the world goes (made after it)
+struct LookResources
+{
+    std::vector<Resource *> a;
+    ~LookResources( )                       { for (Resource *r : a) r->Release(); }
+    Resource *Make( uint32_t iType, const char *pName )
+    {
+        ResourceFactory *f = Resource::GetFactory();
+        Resource *r = f ? f->CreatePersistantResource(iType, String(pName)) : nullptr;
+        if (r) a.push_back(r);
+        return r;
+    }
+};
+
+void MakeLookResources( )
+{
+    static LookResources o;
+    Resource *t = o.Make(Resource::kTypeTexture, "T"), *v = o.Make(Resource::kTypeMovie, "V");
+    o.Make(Resource::kTypeTextureClip, "C");
+    o.Make(Resource::kTypePixelMap, "P");
+    GFXMaterial *m1 = static_cast<GFXMaterial *>(o.Make(Resource::kTypeMaterial, "M1"));
+    GFXMaterial *m2 = static_cast<GFXMaterial *>(o.Make(Resource::kTypeMaterial, "M2"));
+    if (m1 && t) m1->SetEffectMap0Texture(static_cast<GFXTexture *>(t));
+    if (m2 && v) m2->SetEffectMap0Movie(static_cast<MOVMovie *>(v));
+}
+
 void Start( )
 {
     static VelmoTest::ScriptWorld oWorld;
@@ -144,6 +176,7 @@ void Start( )
     ShapeFixtures::MakeSkinnedShape(oWorld.pObject);                             // the object handle names a skinned shape
     if (void *m = oWorld.LiveObject(AIStack::kHandlePixelMap))
         static_cast<GFXPixelMap *>(m)->Resize(8, 8);                              // with a texture when the device makes one: it locks
+    MakeLookResources();
     const ScriptAPI *pAPI = Kernel::GetInstance()->GetAIScriptAPI();
     for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
     {

@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneLightmapManager.h"
+#include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXCurve.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
@@ -17,9 +18,14 @@
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
+#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 
 #include <lua.hpp>
 
@@ -94,6 +100,102 @@ uint8_t *LockedColorAt( GFXVertexBuffer *b, uint32_t iVertex )
     if (iVertex < iFirst || iVertex - iFirst >= iCount) return nullptr;
     return b->GetLockedData(uint32_t(iVertex - iFirst)) + b->GetColorOffset();
 }
+
+
+// A resource named by a script, completed for the running model; the caller releases it
+Resource *FindNamedResource( uint32_t iType, const String &sName )
+{
+    ResourceFactory *f = Resource::GetFactory();
+    return (f && !sName.IsEmpty()) ? f->GetResource(iType, ScriptAPICall::ResolveRunningAIModelResourceName(sName)) : nullptr;
+}
+
+// The resource type that a script map kind names, 0 for none
+uint32_t MapResourceType( uint8_t iKind )
+{
+    switch (iKind)
+    {
+    case GFXMaterial::kTextureMapTypeTexture:       return Resource::kTypeTexture;
+    case GFXMaterial::kTextureMapTypeTextureClip:   return Resource::kTypeTextureClip;
+    case GFXMaterial::kTextureMapTypeRenderMap:     return Resource::kTypeRenderMap;
+    case GFXMaterial::kTextureMapTypeMovie:         return Resource::kTypeMovie;
+    case GFXMaterial::kTextureMapTypePixelMap:      return Resource::kTypePixelMap;
+    default:                                        return 0;
+    }
+}
+
+// One slot write through the overload of the kind (a null resource clears the slot)
+template<class T> void WriteMapSlot( GFXMeshInstance &m, uint32_t i, AIScriptAPI_Shape::MapSlot e, T *r )
+{
+    switch (e)
+    {
+    case AIScriptAPI_Shape::kMapEffect0:    m.SetOverriddenBaseMap(i, r); break;
+    case AIScriptAPI_Shape::kMapEffect1:    m.SetOverriddenEffectMap(i, r); break;
+    case AIScriptAPI_Shape::kMapNormal:     m.SetOverriddenNormalMap(i, r); break;
+    case AIScriptAPI_Shape::kMapSpecular:   m.SetOverriddenSpecularMap(i, r); break;
+    }
+}
+
+void WriteMap( GFXMeshInstance &m, uint32_t i, AIScriptAPI_Shape::MapSlot e, uint8_t iKind, Resource *r )
+{
+    switch (iKind)
+    {
+    case GFXMaterial::kTextureMapTypeTexture:       WriteMapSlot(m, i, e, static_cast<GFXTexture *>(r)); break;
+    case GFXMaterial::kTextureMapTypeTextureClip:   WriteMapSlot(m, i, e, static_cast<GFXTextureClip *>(r)); break;
+    case GFXMaterial::kTextureMapTypeRenderMap:     WriteMapSlot(m, i, e, static_cast<GFXRenderMap *>(r)); break;
+    case GFXMaterial::kTextureMapTypeMovie:         WriteMapSlot(m, i, e, static_cast<MOVMovie *>(r)); break;
+    case GFXMaterial::kTextureMapTypePixelMap:      WriteMapSlot(m, i, e, static_cast<GFXPixelMap *>(r)); break;
+    default:                                        WriteMapSlot(m, i, e, static_cast<GFXTexture *>(nullptr)); break;
+    }
+}
+
+// Map overrides of subsets [iFirst, iEnd): "" clears, a kind out of 1 to 5 or a name not found does nothing
+void OverrideMaps( GFXMeshInstance &m, uint64_t iFirst, uint64_t iEnd, AIScriptAPI_Shape::MapSlot e, const String &sName, uint8_t iKind )
+{
+    if (sName.IsEmpty())
+    {
+        for (uint64_t i = iFirst; i < iEnd; ++i) WriteMap(m, uint32_t(i), e, 0, nullptr);
+        return;
+    }
+    const uint32_t iType = MapResourceType(iKind);
+    Resource *r = iType ? FindNamedResource(iType, sName) : nullptr;
+    if (r == nullptr) return;
+    for (uint64_t i = iFirst; i < iEnd; ++i) WriteMap(m, uint32_t(i), e, iKind, r);
+    r->Release();
+}
+
+// The mesh instance of a shape whose mesh has subsets, and their count
+GFXMeshInstance *MeshWithSubsets( const Object *p, uint32_t &n )
+{
+    GFXMeshInstance *m = AIScriptAPI_Shape::GetMeshInstance(p);
+    n = (m && m->GetMesh()) ? m->GetMesh()->GetSubsetCount() : 0u;
+    return n ? m : nullptr;
+}
+
+String NameOf( const Resource *r )          { return r ? r->GetName() : String(); }
+
+void WriteColor( GFXMeshInstance &m, uint32_t i, AIScriptAPI_Shape::ColorOverride e, const GFXColor &c )
+{
+    switch (e)
+    {
+    case AIScriptAPI_Shape::kColorEmissive: m.SetOverriddenEmissive(i, c); break;
+    case AIScriptAPI_Shape::kColorAmbient:  m.SetOverriddenAmbient(i, c); break;
+    case AIScriptAPI_Shape::kColorDiffuse:  m.SetOverriddenDiffuse(i, c); break;
+    case AIScriptAPI_Shape::kColorSpecular: m.SetOverriddenSpecular(i, c); break;
+    }
+}
+
+// The material's colour plus the added one, saturated; opaque black stands for a missing material
+GFXColor AdditionalColor( const GFXMeshInstance &m, uint32_t i, AIScriptAPI_Shape::ColorOverride e, const GFXColor &oAdded )
+{
+    GFXColor oBase;
+    oBase.SetA8(255);
+    if (const GFXMaterial *g = m.GetMaterial(i))
+        oBase = e == AIScriptAPI_Shape::kColorEmissive ? g->GetEmissive() : e == AIScriptAPI_Shape::kColorAmbient ? g->GetAmbient() : g->GetDiffuse();
+    return oBase + oAdded;
+}
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansToDegrees = 57.29578f;
 
 } // namespace
 
@@ -356,6 +458,285 @@ bool AIScriptAPI_Shape::CompareMeshSubsetMaterial( const Object *p, uint32_t iSu
     return g && g->GetName() == sName;
 }
 
+// Subset materials and map overrides ---------------------------------------------------------------
+
+void AIScriptAPI_Shape::SetMeshSubsetMaterial( Object *p, uint32_t i, const String &sName )
+{
+    GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return;
+    if (sName.IsEmpty()) { m->SetMaterial(i, nullptr); return; }
+    if (Resource *r = FindNamedResource(Resource::kTypeMaterial, sName))
+    {
+        m->SetMaterial(i, static_cast<GFXMaterial *>(r));
+        r->Release();
+    }
+}
+
+String AIScriptAPI_Shape::GetMeshSubsetMaterialName( const Object *p, uint32_t i )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    return NameOf(m ? m->GetMaterial(i) : nullptr);
+}
+
+void AIScriptAPI_Shape::SetMeshMaterial( Object *p, const String &sName )
+{
+    uint32_t n = 0;
+    GFXMeshInstance *m = MeshWithSubsets(p, n);
+    if (m == nullptr) return;
+    Resource *r = sName.IsEmpty() ? nullptr : FindNamedResource(Resource::kTypeMaterial, sName);
+    if (r == nullptr && !sName.IsEmpty()) return;
+    for (uint32_t i = 0; i < n; ++i) m->SetMaterial(i, static_cast<GFXMaterial *>(r));
+    if (r) r->Release();
+}
+
+void AIScriptAPI_Shape::OverrideMeshSubsetMaterialMap( Object *p, uint32_t i, MapSlot e, const String &sName, uint8_t iKind )
+{
+    if (GFXMeshInstance *m = GetMeshInstance(p)) OverrideMaps(*m, i, uint64_t(i) + 1, e, sName, iKind);
+}
+
+void AIScriptAPI_Shape::OverrideMeshMaterialMap( Object *p, MapSlot e, const String &sName, uint8_t iKind )
+{
+    uint32_t n = 0;
+    if (GFXMeshInstance *m = MeshWithSubsets(p, n)) OverrideMaps(*m, 0, n, e, sName, iKind);
+}
+
+String AIScriptAPI_Shape::GetMeshSubsetMaterialMapOverride( const Object *p, uint32_t i, MapSlot e, uint8_t &iKind )
+{
+    iKind = 0;
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr || !m->HasOverriddenMaterialParameters()) return String();
+    Resource *r = nullptr;
+    switch (e)
+    {
+    case kMapEffect0:   r = m->GetOverriddenBaseMap(i); iKind = m->GetOverriddenBaseMapType(i); break;
+    case kMapEffect1:   r = m->GetOverriddenEffectMap(i); iKind = m->GetOverriddenEffectMapType(i); break;
+    case kMapNormal:    r = m->GetOverriddenNormalMap(i); iKind = m->GetOverriddenNormalMapType(i); break;
+    case kMapSpecular:  r = m->GetOverriddenSpecularMap(i); iKind = m->GetOverriddenSpecularMapType(i); break;
+    }
+    if (r == nullptr) iKind = 0;
+    return NameOf(r);
+}
+
+String AIScriptAPI_Shape::GetMeshSubsetMaterialMap( const Object *p, uint32_t i, MapSlot e, uint8_t &iKind )
+{
+    iKind = 0;
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    const GFXMaterial *g = m ? m->GetMaterial(i) : nullptr;
+    if (g == nullptr) return String();
+    const Resource *r = nullptr;
+    uint8_t t = 0;
+    if (e == kMapEffect0 || e == kMapEffect1)
+    {
+        const bool b0 = e == kMapEffect0;
+        t = b0 ? g->GetEffectMap0Type() : g->GetEffectMap1Type();
+        switch (t)
+        {
+        case GFXMaterial::kTextureMapTypeTexture:       r = b0 ? g->GetEffectMap0Texture(0.0f) : g->GetEffectMap1Texture(0.0f); break;
+        case GFXMaterial::kTextureMapTypeTextureClip:   r = b0 ? g->GetEffectMap0TextureClip() : g->GetEffectMap1TextureClip(); break;
+        case GFXMaterial::kTextureMapTypeRenderMap:     r = b0 ? g->GetEffectMap0RenderMap() : g->GetEffectMap1RenderMap(); break;
+        case GFXMaterial::kTextureMapTypeMovie:         r = b0 ? g->GetEffectMap0Movie() : g->GetEffectMap1Movie(); break;
+        case GFXMaterial::kTextureMapTypePixelMap:      r = b0 ? g->GetEffectMap0PixelMap() : g->GetEffectMap1PixelMap(); break;
+        default:                                        break;      // the frame buffer names no resource
+        }
+    }
+    else if (e == kMapNormal)
+    {
+        t = g->GetNormalMapType();
+        r = t == GFXMaterial::kTextureMapTypeTextureClip ? static_cast<const Resource *>(g->GetNormalMapTextureClip()) : g->GetNormalMapTexture();
+    }
+    else
+    {
+        t = g->GetSpecularMapType();
+        r = t == GFXMaterial::kTextureMapTypeTextureClip ? static_cast<const Resource *>(g->GetSpecularMapTextureClip()) : g->GetSpecularMapTexture();
+    }
+    if (r == nullptr) return String();
+    iKind = t;
+    return NameOf(r);
+}
+
+// Extra UV transforms ------------------------------------------------------------------------------
+
+void AIScriptAPI_Shape::SetMeshSubsetMaterialAdditionalUVOffset( Object *p, uint32_t i, bool bMap1, const Vector2 &v )
+{
+    GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return;
+    if (bMap1) m->SetAdditionalEffectMapUVOffset(i, v); else m->SetAdditionalBaseMapUVOffset(i, v);
+}
+
+void AIScriptAPI_Shape::SetMeshSubsetMaterialAdditionalUVScale( Object *p, uint32_t i, bool bMap1, const Vector2 &v )
+{
+    GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return;
+    if (bMap1) m->SetAdditionalEffectMapUVScale(i, v); else m->SetAdditionalBaseMapUVScale(i, v);
+}
+
+void AIScriptAPI_Shape::SetMeshSubsetMaterialAdditionalUVRotation( Object *p, uint32_t i, bool bMap1, const Vector3 &v )
+{
+    GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return;
+    const Vector3 r(v.x, v.y, v.z * kDegreesToRadians);
+    if (bMap1) m->SetAdditionalEffectMapUVRotation(i, r); else m->SetAdditionalBaseMapUVRotation(i, r);
+}
+
+Vector2 AIScriptAPI_Shape::GetMeshSubsetMaterialAdditionalUVOffset( const Object *p, uint32_t i, bool bMap1 )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return Vector2(0.0f, 0.0f);
+    return bMap1 ? m->GetAdditionalEffectMapUVOffset(i) : m->GetAdditionalBaseMapUVOffset(i);
+}
+
+Vector2 AIScriptAPI_Shape::GetMeshSubsetMaterialAdditionalUVScale( const Object *p, uint32_t i, bool bMap1 )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return Vector2(1.0f, 1.0f);
+    return bMap1 ? m->GetAdditionalEffectMapUVScale(i) : m->GetAdditionalBaseMapUVScale(i);
+}
+
+Vector3 AIScriptAPI_Shape::GetMeshSubsetMaterialAdditionalUVRotation( const Object *p, uint32_t i, bool bMap1 )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return Vector3(0.0f, 0.0f, 0.0f);
+    const Vector3 r = bMap1 ? m->GetAdditionalEffectMapUVRotation(i) : m->GetAdditionalBaseMapUVRotation(i);
+    return Vector3(r.x, r.y, r.z * kRadiansToDegrees);
+}
+
+// Effect map 0 movies ------------------------------------------------------------------------------
+
+MOVMovie *AIScriptAPI_Shape::GetMeshSubsetMaterialEffectMap0Movie( const Object *p, uint32_t i )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    const GFXMaterial *g = m ? m->GetMaterial(i) : nullptr;
+    if (g == nullptr) return nullptr;
+    if (m->GetOverriddenBaseMapType(i) == GFXMaterial::kTextureMapTypeMovie) return static_cast<MOVMovie *>(m->GetOverriddenBaseMap(i));
+    return g->HasEffectMap0Movie() ? g->GetEffectMap0Movie() : nullptr;      // shared by every user of the material
+}
+
+void AIScriptAPI_Shape::ControlMeshSubsetMaterialEffectMap0Movie( Object *p, uint32_t i, MovieCommand e )
+{
+    MOVMovie *v = GetMeshSubsetMaterialEffectMap0Movie(p, i);
+    if (v == nullptr) return;
+    switch (e)
+    {
+    case kMoviePlay:    v->Play(); break;
+    case kMoviePause:   v->Pause(); break;
+    case kMovieStop:    v->Stop(); break;
+    }
+}
+
+float AIScriptAPI_Shape::GetMeshSubsetMaterialEffectMap0MovieProgress( const Object *p, uint32_t i, MovieProgress e )
+{
+    MOVMovie *v = GetMeshSubsetMaterialEffectMap0Movie(p, i);
+    if (v == nullptr) return -1.0f;
+    switch (e)
+    {
+    case kMovieBuffering:   return v->GetBufferringProgress();
+    case kMoviePlayback:    return v->GetPlaybackProgress();
+    case kMovieCursor:      return v->GetPlaybackCursorInSeconds();
+    }
+    return -1.0f;
+}
+
+void AIScriptAPI_Shape::SetMeshSubsetMaterialEffectMap0MovieTransparentColor( Object *p, uint32_t i, float r, float g, float b, float fTolerance )
+{
+    MOVMovie *v = GetMeshSubsetMaterialEffectMap0Movie(p, i);
+    if (v == nullptr) return;
+    if (fTolerance < 0.0f) v->DisableTransparentColorKey();
+    else v->EnableTransparentColorKey(GFXColor(r, g, b, fTolerance));       // each clamped to a byte
+}
+
+// Colour and scalar overrides ----------------------------------------------------------------------
+
+void AIScriptAPI_Shape::OverrideMeshSubsetMaterialColor( Object *p, uint32_t i, ColorOverride e, float r, float g, float b, float fFactor )
+{
+    if (GFXMeshInstance *m = GetMeshInstance(p)) WriteColor(*m, i, e, GFXColor(r, g, b, fFactor));
+}
+
+void AIScriptAPI_Shape::OverrideMeshMaterialColor( Object *p, ColorOverride e, float r, float g, float b, float fFactor )
+{
+    uint32_t n = 0;
+    GFXMeshInstance *m = MeshWithSubsets(p, n);
+    const GFXColor c(r, g, b, fFactor);
+    for (uint32_t i = 0; m && i < n; ++i) WriteColor(*m, i, e, c);
+}
+
+void AIScriptAPI_Shape::OverrideMeshSubsetMaterialFresnel( Object *p, uint32_t i, float r, float g, float b, float fIntensity, float fFactor )
+{
+    if (GFXMeshInstance *m = GetMeshInstance(p)) m->SetOverriddenFresnel(i, GFXColor(r, g, b, fIntensity), Math::Clamp(fFactor, 0.0f, 1.0f));
+}
+
+void AIScriptAPI_Shape::OverrideMeshMaterialFresnel( Object *p, float r, float g, float b, float fIntensity, float fFactor )
+{
+    uint32_t n = 0;
+    GFXMeshInstance *m = MeshWithSubsets(p, n);
+    const GFXColor c(r, g, b, fIntensity);
+    for (uint32_t i = 0; m && i < n; ++i) m->SetOverriddenFresnel(i, c, Math::Clamp(fFactor, 0.0f, 1.0f));
+}
+
+void AIScriptAPI_Shape::OverrideMeshSubsetMaterialScalar( Object *p, uint32_t i, ScalarOverride e, float f, float fFactor )
+{
+    GFXMeshInstance *m = GetMeshInstance(p);
+    if (m == nullptr) return;
+    switch (e)
+    {
+    case kScalarShininess:          m->SetOverriddenShininess(i, f, fFactor); break;         // bytes saturate
+    case kScalarOpacity:            m->SetOverriddenOpacity(i, f, fFactor); break;
+    case kScalarOpacityThreshold:   m->SetOverriddenAlphaRef(i, f, fFactor); break;
+    case kScalarEffectIntensity:    m->SetOverriddenEffectIntensity(i, f, Math::Clamp(fFactor, 0.0f, 1.0f)); break;
+    }
+}
+
+void AIScriptAPI_Shape::GetMeshSubsetMaterialColorOverride( const Object *p, uint32_t i, ColorOverride e, float (&aRGBA)[4] )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    GFXColor c;
+    if (m)
+    {
+        switch (e)
+        {
+        case kColorEmissive:    c = m->GetOverriddenEmissive(i); break;
+        case kColorAmbient:     c = m->GetOverriddenAmbient(i); break;
+        case kColorDiffuse:     c = m->GetOverriddenDiffuse(i); break;
+        case kColorSpecular:    c = m->GetOverriddenSpecular(i); break;
+        }
+    }
+    aRGBA[0] = c.GetRF(); aRGBA[1] = c.GetGF(); aRGBA[2] = c.GetBF(); aRGBA[3] = c.GetAF();
+}
+
+void AIScriptAPI_Shape::GetMeshSubsetMaterialFresnelOverride( const Object *p, uint32_t i, float (&aValues)[5] )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    const GFXColor c = m ? m->GetOverriddenFresnel(i) : GFXColor();
+    aValues[0] = c.GetRF(); aValues[1] = c.GetGF(); aValues[2] = c.GetBF(); aValues[3] = c.GetAF();
+    aValues[4] = m ? m->GetOverriddenFresnelFactor(i) : 0.0f;
+}
+
+void AIScriptAPI_Shape::GetMeshSubsetMaterialScalarOverride( const Object *p, uint32_t i, ScalarOverride e, float &f, float &fFactor )
+{
+    const GFXMeshInstance *m = GetMeshInstance(p);
+    fFactor = 0.0f;
+    switch (e)
+    {
+    case kScalarShininess:          f = m ? m->GetOverriddenShininess(i) : 1.0f; if (m) fFactor = m->GetOverriddenShininessFactor(i); break;
+    case kScalarOpacity:            f = m ? m->GetOverriddenOpacity(i) : 1.0f; if (m) fFactor = m->GetOverriddenOpacityFactor(i); break;
+    case kScalarOpacityThreshold:   f = m ? m->GetOverriddenAlphaRef(i) : 0.0f; if (m) fFactor = m->GetOverriddenAlphaRefFactor(i); break;
+    case kScalarEffectIntensity:    f = m ? m->GetOverriddenEffectIntensity(i) : 1.0f; if (m) fFactor = m->GetOverriddenEffectIntensityFactor(i); break;
+    default:                        f = 0.0f; break;
+    }
+}
+
+void AIScriptAPI_Shape::SetMeshSubsetAdditionalColor( Object *p, uint32_t i, ColorOverride e, float r, float g, float b )
+{
+    if (GFXMeshInstance *m = GetMeshInstance(p)) WriteColor(*m, i, e, AdditionalColor(*m, i, e, GFXColor(r, g, b, 1.0f)));
+}
+
+void AIScriptAPI_Shape::SetMeshAdditionalColor( Object *p, ColorOverride e, float r, float g, float b )
+{
+    uint32_t n = 0;
+    GFXMeshInstance *m = MeshWithSubsets(p, n);
+    const GFXColor oAdded(r, g, b, 1.0f);
+    for (uint32_t i = 0; m && i < n; ++i) WriteColor(*m, i, e, AdditionalColor(*m, i, e, oAdded));
+}
+
 // Curves -------------------------------------------------------------------------------------------
 
 bool AIScriptAPI_Shape::AddCurve( Object *p, uint8_t iType )
@@ -534,11 +915,188 @@ int PushNils( lua_State *L, int n )         { for (int i = 0; i < n; ++i) PushNi
 int PushVector( lua_State *L, const Vector3 &v ) { PushNumber(L, v.x); PushNumber(L, v.y); PushNumber(L, v.z); return 3; }
 int PushVectorOrNils( lua_State *L, bool b, const Vector3 &v ) { return b ? PushVector(L, v) : PushNils(L, 3); }
 
-// Records of the subset material, map, colour override, UV transform and movie functions: as many
-// nils as their records name results, until those functions are built
-#define VELMO_SHAPE_PLACEHOLDER( Function, Results ) int Function( lua_State *L ) { return PushNils(L, Results); }
-#include "EngineCore/HighLevel/AI/API/AIScriptAPI_ShapePlaceholders.inc"
-#undef VELMO_SHAPE_PLACEHOLDER
+// Subset materials and map overrides
+int SetMeshSubsetMaterial( lua_State *L )       { P::SetMeshSubsetMaterial(ObjectAt(L, 1), ReadIndex(L, 2), TextAt(L, 3)); return 0; }
+int GetMeshSubsetMaterialName( lua_State *L )   { PushString(L, P::GetMeshSubsetMaterialName(ObjectAt(L, 1), ReadIndex(L, 2))); return 1; }
+int SetMeshMaterial( lua_State *L )             { P::SetMeshMaterial(ObjectAt(L, 1), TextAt(L, 2)); return 0; }
+
+// The map kind is read only from a call of exactly the full argument count (an explicit nil
+// counts); otherwise it is a texture
+uint8_t MapKindAt( lua_State *L, int iFull )    { return lua_gettop(L) == iFull ? ReadByte(L, iFull) : uint8_t(GFXMaterial::kTextureMapTypeTexture); }
+
+int OverrideSubsetMap( lua_State *L, P::MapSlot e )
+{
+    P::OverrideMeshSubsetMaterialMap(ObjectAt(L, 1), ReadIndex(L, 2), e, TextAt(L, 3), MapKindAt(L, 4));
+    return 0;
+}
+
+int OverrideMeshMap( lua_State *L, P::MapSlot e )
+{
+    P::OverrideMeshMaterialMap(ObjectAt(L, 1), e, TextAt(L, 2), MapKindAt(L, 3));
+    return 0;
+}
+
+// Effect map 0 pushes name and kind; the other override getters push the name only
+int PushMapOverride( lua_State *L, P::MapSlot e, bool bKind )
+{
+    uint8_t t = 0;
+    PushString(L, P::GetMeshSubsetMaterialMapOverride(ObjectAt(L, 1), ReadIndex(L, 2), e, t));
+    if (bKind) PushUnsigned(L, t);
+    return bKind ? 2 : 1;
+}
+
+int PushMaterialMap( lua_State *L, P::MapSlot e )
+{
+    uint8_t t = 0;
+    PushString(L, P::GetMeshSubsetMaterialMap(ObjectAt(L, 1), ReadIndex(L, 2), e, t));
+    PushUnsigned(L, t);
+    return 2;
+}
+
+int OverrideMeshSubsetMaterialEffectMap0( lua_State *L )    { return OverrideSubsetMap(L, P::kMapEffect0); }
+int OverrideMeshMaterialEffectMap0( lua_State *L )          { return OverrideMeshMap(L, P::kMapEffect0); }
+int OverrideMeshSubsetMaterialEffectMap1( lua_State *L )    { return OverrideSubsetMap(L, P::kMapEffect1); }
+int OverrideMeshMaterialEffectMap1( lua_State *L )          { return OverrideMeshMap(L, P::kMapEffect1); }
+int OverrideMeshSubsetMaterialNormalMap( lua_State *L )     { return OverrideSubsetMap(L, P::kMapNormal); }
+int OverrideMeshMaterialNormalMap( lua_State *L )           { return OverrideMeshMap(L, P::kMapNormal); }
+int OverrideMeshSubsetMaterialSpecularMap( lua_State *L )   { return OverrideSubsetMap(L, P::kMapSpecular); }
+int OverrideMeshMaterialSpecularMap( lua_State *L )         { return OverrideMeshMap(L, P::kMapSpecular); }
+int GetMeshSubsetMaterialEffectMap0Override( lua_State *L ) { return PushMapOverride(L, P::kMapEffect0, true); }
+int GetMeshSubsetMaterialEffectMap1Override( lua_State *L ) { return PushMapOverride(L, P::kMapEffect1, false); }
+int GetMeshSubsetMaterialNormalMapOverride( lua_State *L )  { return PushMapOverride(L, P::kMapNormal, false); }
+int GetMeshSubsetMaterialSpecularMapOverride( lua_State *L ) { return PushMapOverride(L, P::kMapSpecular, false); }
+int GetMeshSubsetMaterialEffectMap0( lua_State *L )         { return PushMaterialMap(L, P::kMapEffect0); }
+int GetMeshSubsetMaterialEffectMap1( lua_State *L )         { return PushMaterialMap(L, P::kMapEffect1); }
+int GetMeshSubsetMaterialNormalMap( lua_State *L )          { return PushMaterialMap(L, P::kMapNormal); }
+int GetMeshSubsetMaterialSpecularMap( lua_State *L )        { return PushMaterialMap(L, P::kMapSpecular); }
+
+// Extra UV transforms
+Vector2 PairAt( lua_State *L, int i )       { return Vector2(ReadNumber(L, i), ReadNumber(L, i + 1)); }
+int PushPair( lua_State *L, const Vector2 &v ) { PushNumber(L, v.x); PushNumber(L, v.y); return 2; }
+
+int SetMeshSubsetMaterialEffectMap0AdditionalUVOffset( lua_State *L )   { P::SetMeshSubsetMaterialAdditionalUVOffset(ObjectAt(L, 1), ReadIndex(L, 2), false, PairAt(L, 3)); return 0; }
+int SetMeshSubsetMaterialEffectMap0AdditionalUVScale( lua_State *L )    { P::SetMeshSubsetMaterialAdditionalUVScale(ObjectAt(L, 1), ReadIndex(L, 2), false, PairAt(L, 3)); return 0; }
+int SetMeshSubsetMaterialEffectMap0AdditionalUVRotation( lua_State *L ) { P::SetMeshSubsetMaterialAdditionalUVRotation(ObjectAt(L, 1), ReadIndex(L, 2), false, VectorAt(L, 3)); return 0; }
+int SetMeshSubsetMaterialEffectMap1AdditionalUVOffset( lua_State *L )   { P::SetMeshSubsetMaterialAdditionalUVOffset(ObjectAt(L, 1), ReadIndex(L, 2), true, PairAt(L, 3)); return 0; }
+int SetMeshSubsetMaterialEffectMap1AdditionalUVScale( lua_State *L )    { P::SetMeshSubsetMaterialAdditionalUVScale(ObjectAt(L, 1), ReadIndex(L, 2), true, PairAt(L, 3)); return 0; }
+int SetMeshSubsetMaterialEffectMap1AdditionalUVRotation( lua_State *L ) { P::SetMeshSubsetMaterialAdditionalUVRotation(ObjectAt(L, 1), ReadIndex(L, 2), true, VectorAt(L, 3)); return 0; }
+int GetMeshSubsetMaterialEffectMap0AdditionalUVOffset( lua_State *L )   { return PushPair(L, P::GetMeshSubsetMaterialAdditionalUVOffset(ObjectAt(L, 1), ReadIndex(L, 2), false)); }
+int GetMeshSubsetMaterialEffectMap0AdditionalUVScale( lua_State *L )    { return PushPair(L, P::GetMeshSubsetMaterialAdditionalUVScale(ObjectAt(L, 1), ReadIndex(L, 2), false)); }
+int GetMeshSubsetMaterialEffectMap0AdditionalUVRotation( lua_State *L ) { return PushVector(L, P::GetMeshSubsetMaterialAdditionalUVRotation(ObjectAt(L, 1), ReadIndex(L, 2), false)); }
+int GetMeshSubsetMaterialEffectMap1AdditionalUVOffset( lua_State *L )   { return PushPair(L, P::GetMeshSubsetMaterialAdditionalUVOffset(ObjectAt(L, 1), ReadIndex(L, 2), true)); }
+int GetMeshSubsetMaterialEffectMap1AdditionalUVScale( lua_State *L )    { return PushPair(L, P::GetMeshSubsetMaterialAdditionalUVScale(ObjectAt(L, 1), ReadIndex(L, 2), true)); }
+int GetMeshSubsetMaterialEffectMap1AdditionalUVRotation( lua_State *L ) { return PushVector(L, P::GetMeshSubsetMaterialAdditionalUVRotation(ObjectAt(L, 1), ReadIndex(L, 2), true)); }
+
+// Effect map 0 movies
+int ControlMovie( lua_State *L, P::MovieCommand e )  { P::ControlMeshSubsetMaterialEffectMap0Movie(ObjectAt(L, 1), ReadIndex(L, 2), e); return 0; }
+int PushMovieProgress( lua_State *L, P::MovieProgress e ) { PushNumber(L, P::GetMeshSubsetMaterialEffectMap0MovieProgress(ObjectAt(L, 1), ReadIndex(L, 2), e)); return 1; }
+int PlayMeshSubsetMaterialEffectMap0Movie( lua_State *L )   { return ControlMovie(L, P::kMoviePlay); }
+int PauseMeshSubsetMaterialEffectMap0Movie( lua_State *L )  { return ControlMovie(L, P::kMoviePause); }
+int StopMeshSubsetMaterialEffectMap0Movie( lua_State *L )   { return ControlMovie(L, P::kMovieStop); }
+int GetMeshSubsetMaterialEffectMap0MovieBufferingProgress( lua_State *L ) { return PushMovieProgress(L, P::kMovieBuffering); }
+int GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress( lua_State *L )  { return PushMovieProgress(L, P::kMoviePlayback); }
+int GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor( lua_State *L )    { return PushMovieProgress(L, P::kMovieCursor); }
+
+int SetMeshSubsetMaterialEffectMap0MovieTransparentColor( lua_State *L )
+{
+    P::SetMeshSubsetMaterialEffectMap0MovieTransparentColor(ObjectAt(L, 1), ReadIndex(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
+    return 0;
+}
+
+// Colour and scalar overrides
+int OverrideSubsetColor( lua_State *L, P::ColorOverride e )
+{
+    P::OverrideMeshSubsetMaterialColor(ObjectAt(L, 1), ReadIndex(L, 2), e, ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
+    return 0;
+}
+
+int OverrideMeshColor( lua_State *L, P::ColorOverride e )
+{
+    P::OverrideMeshMaterialColor(ObjectAt(L, 1), e, ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5));
+    return 0;
+}
+
+int OverrideSubsetScalar( lua_State *L, P::ScalarOverride e )
+{
+    P::OverrideMeshSubsetMaterialScalar(ObjectAt(L, 1), ReadIndex(L, 2), e, ReadNumber(L, 3), ReadNumber(L, 4));
+    return 0;
+}
+
+int PushColorOverride( lua_State *L, P::ColorOverride e )
+{
+    float a[4];
+    P::GetMeshSubsetMaterialColorOverride(ObjectAt(L, 1), ReadIndex(L, 2), e, a);
+    for (float f : a) PushNumber(L, f);
+    return 4;
+}
+
+int PushScalarOverride( lua_State *L, P::ScalarOverride e )
+{
+    float f = 0.0f, fFactor = 0.0f;
+    P::GetMeshSubsetMaterialScalarOverride(ObjectAt(L, 1), ReadIndex(L, 2), e, f, fFactor);
+    PushNumber(L, f);
+    PushNumber(L, fFactor);
+    return 2;
+}
+
+int SetSubsetAdditional( lua_State *L, P::ColorOverride e )
+{
+    P::SetMeshSubsetAdditionalColor(ObjectAt(L, 1), ReadIndex(L, 2), e, ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5));
+    return 0;
+}
+
+int SetMeshAdditional( lua_State *L, P::ColorOverride e )
+{
+    P::SetMeshAdditionalColor(ObjectAt(L, 1), e, ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4));
+    return 0;
+}
+
+int OverrideMeshSubsetMaterialEmissive( lua_State *L )      { return OverrideSubsetColor(L, P::kColorEmissive); }
+int OverrideMeshSubsetMaterialAmbient( lua_State *L )       { return OverrideSubsetColor(L, P::kColorAmbient); }
+int OverrideMeshSubsetMaterialDiffuse( lua_State *L )       { return OverrideSubsetColor(L, P::kColorDiffuse); }
+int OverrideMeshSubsetMaterialSpecular( lua_State *L )      { return OverrideSubsetColor(L, P::kColorSpecular); }
+int OverrideMeshSubsetMaterialShininess( lua_State *L )     { return OverrideSubsetScalar(L, P::kScalarShininess); }
+int OverrideMeshSubsetMaterialOpacity( lua_State *L )       { return OverrideSubsetScalar(L, P::kScalarOpacity); }
+int OverrideMeshSubsetMaterialOpacityThreshold( lua_State *L ) { return OverrideSubsetScalar(L, P::kScalarOpacityThreshold); }
+int OverrideMeshSubsetMaterialEffectIntensity( lua_State *L ) { return OverrideSubsetScalar(L, P::kScalarEffectIntensity); }
+int GetMeshSubsetMaterialEmissiveOverride( lua_State *L )   { return PushColorOverride(L, P::kColorEmissive); }
+int GetMeshSubsetMaterialAmbientOverride( lua_State *L )    { return PushColorOverride(L, P::kColorAmbient); }
+int GetMeshSubsetMaterialDiffuseOverride( lua_State *L )    { return PushColorOverride(L, P::kColorDiffuse); }
+int GetMeshSubsetMaterialSpecularOverride( lua_State *L )   { return PushColorOverride(L, P::kColorSpecular); }
+int GetMeshSubsetMaterialShininessOverride( lua_State *L )  { return PushScalarOverride(L, P::kScalarShininess); }
+int GetMeshSubsetMaterialOpacityOverride( lua_State *L )    { return PushScalarOverride(L, P::kScalarOpacity); }
+int GetMeshSubsetMaterialOpacityThresholdOverride( lua_State *L ) { return PushScalarOverride(L, P::kScalarOpacityThreshold); }
+int GetMeshSubsetMaterialEffectIntensityOverride( lua_State *L ) { return PushScalarOverride(L, P::kScalarEffectIntensity); }
+int OverrideMeshMaterialEmissive( lua_State *L )            { return OverrideMeshColor(L, P::kColorEmissive); }
+int OverrideMeshMaterialAmbient( lua_State *L )             { return OverrideMeshColor(L, P::kColorAmbient); }
+int OverrideMeshMaterialDiffuse( lua_State *L )             { return OverrideMeshColor(L, P::kColorDiffuse); }
+int OverrideMeshMaterialSpecular( lua_State *L )            { return OverrideMeshColor(L, P::kColorSpecular); }
+int SetMeshSubsetAdditionalEmissive( lua_State *L )         { return SetSubsetAdditional(L, P::kColorEmissive); }
+int SetMeshSubsetAdditionalAmbient( lua_State *L )          { return SetSubsetAdditional(L, P::kColorAmbient); }
+int SetMeshSubsetAdditionalDiffuse( lua_State *L )          { return SetSubsetAdditional(L, P::kColorDiffuse); }
+int SetMeshAdditionalEmissive( lua_State *L )               { return SetMeshAdditional(L, P::kColorEmissive); }
+int SetMeshAdditionalAmbient( lua_State *L )                { return SetMeshAdditional(L, P::kColorAmbient); }
+int SetMeshAdditionalDiffuse( lua_State *L )                { return SetMeshAdditional(L, P::kColorDiffuse); }
+
+int OverrideMeshSubsetMaterialFresnel( lua_State *L )
+{
+    P::OverrideMeshSubsetMaterialFresnel(ObjectAt(L, 1), ReadIndex(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6), ReadNumber(L, 7));
+    return 0;
+}
+
+int OverrideMeshMaterialFresnel( lua_State *L )
+{
+    P::OverrideMeshMaterialFresnel(ObjectAt(L, 1), ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
+    return 0;
+}
+
+int GetMeshSubsetMaterialFresnelOverride( lua_State *L )
+{
+    float a[5];
+    P::GetMeshSubsetMaterialFresnelOverride(ObjectAt(L, 1), ReadIndex(L, 2), a);
+    for (float f : a) PushNumber(L, f);
+    return 5;
+}
 
 // Mesh
 int SetMeshOpacity( lua_State *L )          { P::SetMeshOpacity(ObjectAt(L, 1), ReadNumber(L, 2)); return 0; }
@@ -829,6 +1387,168 @@ VELMO_NATIVE_CALLBACK_OF(GetSkeletonJointParentJointName)
 VELMO_NATIVE_CALLBACK_OF(SetSkeletonJointInheritsParentUniformScale)
 VELMO_NATIVE_CALLBACK_OF(AddSkeletonCloneModifier)
 
+} // namespace
+
+// Native binding: looks, curves and vertex colours ----------------------------------------------
+// The same operations as the Lua binding, read from (argc, args) by 0-based position; indexes as
+// unsigned 32-bit values and bytes as their low 8 bits, as the Lua binding reads them.
+
+namespace {
+
+typedef AIScriptAPI_Shape P;
+typedef VLMX::AIVariable V;
+
+Object *NObject( const NativeArgs &a, uint32_t k )      { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+String  NString( const NativeArgs &a, uint32_t k )      { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+uint8_t NByte( const NativeArgs &a, uint32_t k )        { return uint8_t(a.ReadIndex(k) & 0xFFu); }
+Vector2 NPair( const NativeArgs &a, uint32_t k )        { return Vector2(a.ReadNumber(k), a.ReadNumber(k + 1)); }
+Vector3 NVector( const NativeArgs &a, uint32_t k )      { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+// The map kind only from a call of the full count, else a texture
+uint8_t NMapKind( const NativeArgs &a, uint32_t iFull ) { return a.GetCount() == iFull ? NByte(a, iFull - 1) : uint8_t(GFXMaterial::kTextureMapTypeTexture); }
+
+void NPushPair( NativeResults &r, const Vector2 &v )    { r.PushNumber(v.x); r.PushNumber(v.y); }
+void NPushVector( NativeResults &r, const Vector3 &v )  { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+
+void NPushMapOverride( const NativeArgs &a, NativeResults &r, P::MapSlot e, bool bKind )
+{
+    uint8_t t = 0;
+    r.PushString(P::GetMeshSubsetMaterialMapOverride(NObject(a, 0), a.ReadIndex(1), e, t));
+    if (bKind) r.PushUnsigned(t);
+}
+
+void NPushMaterialMap( const NativeArgs &a, NativeResults &r, P::MapSlot e )
+{
+    uint8_t t = 0;
+    r.PushString(P::GetMeshSubsetMaterialMap(NObject(a, 0), a.ReadIndex(1), e, t));
+    r.PushUnsigned(t);
+}
+
+void NPushColorOverride( const NativeArgs &a, NativeResults &r, P::ColorOverride e )
+{
+    float c[4];
+    P::GetMeshSubsetMaterialColorOverride(NObject(a, 0), a.ReadIndex(1), e, c);
+    for (float f : c) r.PushNumber(f);
+}
+
+void NPushScalarOverride( const NativeArgs &a, NativeResults &r, P::ScalarOverride e )
+{
+    float f = 0.0f, fFactor = 0.0f;
+    P::GetMeshSubsetMaterialScalarOverride(NObject(a, 0), a.ReadIndex(1), e, f, fFactor);
+    r.PushNumber(f);
+    r.PushNumber(fFactor);
+}
+
+void NPushCurveColor( const NativeArgs &a, NativeResults &r, bool bEnd )
+{
+    const GFXColor c = P::GetCurveColor(NObject(a, 0), a.ReadIndex(1), bEnd);
+    r.PushNumber(c.GetRF()); r.PushNumber(c.GetGF()); r.PushNumber(c.GetBF());
+}
+
+// One callback per line: A the arguments, R the results
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+// Subset materials and map overrides
+VELMO_NATIVE(GetMeshSubsetCount,            R.PushUnsigned(P::GetMeshSubsetCount(NObject(A, 0))))
+VELMO_NATIVE(SetMeshSubsetMaterial,         P::SetMeshSubsetMaterial(NObject(A, 0), A.ReadIndex(1), NString(A, 2)))
+VELMO_NATIVE(GetMeshSubsetMaterialName,     R.PushString(P::GetMeshSubsetMaterialName(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetMeshMaterial,               P::SetMeshMaterial(NObject(A, 0), NString(A, 1)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEffectMap0, P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapEffect0, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialEffectMap0,       P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapEffect0, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEffectMap1, P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapEffect1, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialEffectMap1,       P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapEffect1, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialNormalMap,  P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapNormal, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialNormalMap,        P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapNormal, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialSpecularMap, P::OverrideMeshSubsetMaterialMap(NObject(A, 0), A.ReadIndex(1), P::kMapSpecular, NString(A, 2), NMapKind(A, 4)))
+VELMO_NATIVE(OverrideMeshMaterialSpecularMap,      P::OverrideMeshMaterialMap(NObject(A, 0), P::kMapSpecular, NString(A, 1), NMapKind(A, 3)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0Override,  NPushMapOverride(A, R, P::kMapEffect0, true))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1Override,  NPushMapOverride(A, R, P::kMapEffect1, false))
+VELMO_NATIVE(GetMeshSubsetMaterialNormalMapOverride,   NPushMapOverride(A, R, P::kMapNormal, false))
+VELMO_NATIVE(GetMeshSubsetMaterialSpecularMapOverride, NPushMapOverride(A, R, P::kMapSpecular, false))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0,  NPushMaterialMap(A, R, P::kMapEffect0))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1,  NPushMaterialMap(A, R, P::kMapEffect1))
+VELMO_NATIVE(GetMeshSubsetMaterialNormalMap,   NPushMaterialMap(A, R, P::kMapNormal))
+VELMO_NATIVE(GetMeshSubsetMaterialSpecularMap, NPushMaterialMap(A, R, P::kMapSpecular))
+
+// Extra UV transforms and effect map 0 movies
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0AdditionalUVOffset,   P::SetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), false, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0AdditionalUVScale,    P::SetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), false, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0AdditionalUVRotation, P::SetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), false, NVector(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap1AdditionalUVOffset,   P::SetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), true, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap1AdditionalUVScale,    P::SetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), true, NPair(A, 2)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap1AdditionalUVRotation, P::SetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), true, NVector(A, 2)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0AdditionalUVOffset,   NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), false)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0AdditionalUVScale,    NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), false)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0AdditionalUVRotation, NPushVector(R, P::GetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), false)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1AdditionalUVOffset,   NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVOffset(NObject(A, 0), A.ReadIndex(1), true)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1AdditionalUVScale,    NPushPair(R, P::GetMeshSubsetMaterialAdditionalUVScale(NObject(A, 0), A.ReadIndex(1), true)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap1AdditionalUVRotation, NPushVector(R, P::GetMeshSubsetMaterialAdditionalUVRotation(NObject(A, 0), A.ReadIndex(1), true)))
+VELMO_NATIVE(PlayMeshSubsetMaterialEffectMap0Movie,  P::ControlMeshSubsetMaterialEffectMap0Movie(NObject(A, 0), A.ReadIndex(1), P::kMoviePlay))
+VELMO_NATIVE(PauseMeshSubsetMaterialEffectMap0Movie, P::ControlMeshSubsetMaterialEffectMap0Movie(NObject(A, 0), A.ReadIndex(1), P::kMoviePause))
+VELMO_NATIVE(StopMeshSubsetMaterialEffectMap0Movie,  P::ControlMeshSubsetMaterialEffectMap0Movie(NObject(A, 0), A.ReadIndex(1), P::kMovieStop))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0MovieBufferingProgress, R.PushNumber(P::GetMeshSubsetMaterialEffectMap0MovieProgress(NObject(A, 0), A.ReadIndex(1), P::kMovieBuffering)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0MoviePlaybackProgress,  R.PushNumber(P::GetMeshSubsetMaterialEffectMap0MovieProgress(NObject(A, 0), A.ReadIndex(1), P::kMoviePlayback)))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectMap0MoviePlaybackCursor,    R.PushNumber(P::GetMeshSubsetMaterialEffectMap0MovieProgress(NObject(A, 0), A.ReadIndex(1), P::kMovieCursor)))
+VELMO_NATIVE(SetMeshSubsetMaterialEffectMap0MovieTransparentColor,
+             P::SetMeshSubsetMaterialEffectMap0MovieTransparentColor(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+
+// Material overrides, material comparison, frustum culling
+VELMO_NATIVE(CompareMeshSubsetMaterial,     R.PushBoolean(P::CompareMeshSubsetMaterial(NObject(A, 0), A.ReadIndex(1), NString(A, 2))))
+VELMO_NATIVE(EnableMeshFrustumCulling,      P::EnableMeshFrustumCulling(NObject(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEmissive, P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorEmissive, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialAmbient,  P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorAmbient, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialDiffuse,  P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorDiffuse, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialSpecular, P::OverrideMeshSubsetMaterialColor(NObject(A, 0), A.ReadIndex(1), P::kColorSpecular, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialShininess,        P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarShininess, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialOpacity,          P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarOpacity, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialOpacityThreshold, P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarOpacityThreshold, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(OverrideMeshSubsetMaterialEffectIntensity,  P::OverrideMeshSubsetMaterialScalar(NObject(A, 0), A.ReadIndex(1), P::kScalarEffectIntensity, A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(GetMeshSubsetMaterialEmissiveOverride,  NPushColorOverride(A, R, P::kColorEmissive))
+VELMO_NATIVE(GetMeshSubsetMaterialAmbientOverride,   NPushColorOverride(A, R, P::kColorAmbient))
+VELMO_NATIVE(GetMeshSubsetMaterialDiffuseOverride,   NPushColorOverride(A, R, P::kColorDiffuse))
+VELMO_NATIVE(GetMeshSubsetMaterialSpecularOverride,  NPushColorOverride(A, R, P::kColorSpecular))
+VELMO_NATIVE(GetMeshSubsetMaterialShininessOverride,        NPushScalarOverride(A, R, P::kScalarShininess))
+VELMO_NATIVE(GetMeshSubsetMaterialOpacityOverride,          NPushScalarOverride(A, R, P::kScalarOpacity))
+VELMO_NATIVE(GetMeshSubsetMaterialOpacityThresholdOverride, NPushScalarOverride(A, R, P::kScalarOpacityThreshold))
+VELMO_NATIVE(GetMeshSubsetMaterialEffectIntensityOverride,  NPushScalarOverride(A, R, P::kScalarEffectIntensity))
+VELMO_NATIVE(OverrideMeshMaterialEmissive, P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorEmissive, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(OverrideMeshMaterialAmbient,  P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorAmbient, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(OverrideMeshMaterialDiffuse,  P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorDiffuse, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(OverrideMeshMaterialSpecular, P::OverrideMeshMaterialColor(NObject(A, 0), P::kColorSpecular, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+
+// Curves
+VELMO_NATIVE(AddCurve,              R.PushBoolean(P::AddCurve(NObject(A, 0), NByte(A, 1))))
+VELMO_NATIVE(RemoveCurve,           P::RemoveCurve(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(GetCurveCount,         R.PushUnsigned(P::GetCurveCount(NObject(A, 0))))
+VELMO_NATIVE(AddCurvePoint,         P::AddCurvePoint(NObject(A, 0), A.ReadIndex(1), NVector(A, 2)))
+VELMO_NATIVE(RemoveCurvePoint,      P::RemoveCurvePoint(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2)))
+VELMO_NATIVE(GetCurvePointCount,    R.PushUnsigned(P::GetCurvePointCount(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetCurvePoint,         NPushVector(R, P::GetCurvePoint(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2))))
+VELMO_NATIVE(SetCurvePoint,         P::SetCurvePoint(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), NVector(A, 3)))
+VELMO_NATIVE(SetCurveStartColor,    P::SetCurveColor(NObject(A, 0), A.ReadIndex(1), false, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(SetCurveEndColor,      P::SetCurveColor(NObject(A, 0), A.ReadIndex(1), true, A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+VELMO_NATIVE(SetCurveStartOpacity,  P::SetCurveOpacity(NObject(A, 0), A.ReadIndex(1), false, A.ReadNumber(2)))
+VELMO_NATIVE(SetCurveEndOpacity,    P::SetCurveOpacity(NObject(A, 0), A.ReadIndex(1), true, A.ReadNumber(2)))
+VELMO_NATIVE(GetCurveStartColor,    NPushCurveColor(A, R, false))
+VELMO_NATIVE(GetCurveEndColor,      NPushCurveColor(A, R, true))
+VELMO_NATIVE(EvaluateCurve,         Vector3 v(0.0f); float c[4]; P::EvaluateCurve(NObject(A, 0), A.ReadIndex(1), A.ReadNumber(2), v, c); NPushVector(R, v); for (float f : c) R.PushNumber(f))
+VELMO_NATIVE(GetCurveLength,        R.PushNumber(P::GetCurveLength(NObject(A, 0), A.ReadIndex(1))))
+
+// Vertex colour buffers
+VELMO_NATIVE(GetMeshSubsetVertexColorCount,         R.PushUnsigned(P::GetMeshSubsetVertexColorCount(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(CreateMeshSubsetVertexColorBuffer,     R.PushBoolean(P::CreateMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(DestroyMeshSubsetVertexColorBuffer,    P::DestroyMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(LockMeshSubsetVertexColorBuffer,       R.PushBoolean(P::LockMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1), NByte(A, 2))))
+VELMO_NATIVE(UnlockMeshSubsetVertexColorBuffer,     P::UnlockMeshSubsetVertexColorBuffer(NObject(A, 0), A.ReadIndex(1)))
+VELMO_NATIVE(SetMeshSubsetVertexColor,
+             const uint8_t c[4] = { NByte(A, 3), NByte(A, 4), NByte(A, 5), NByte(A, 6) }; P::SetMeshSubsetVertexColor(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), c))
+VELMO_NATIVE(GetMeshSubsetVertexColor,
+             uint8_t c[4] = { }; if (P::GetMeshSubsetVertexColor(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), c)) { for (uint8_t i : c) R.PushUnsigned(i); } else { for (int i = 0; i < 4; ++i) R.PushNil(); })
+VELMO_NATIVE(SetMeshSubsetVertexColorBufferDynamic, P::SetMeshSubsetVertexColorBufferDynamic(NObject(A, 0), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(IsMeshSubsetVertexColorBufferDynamic,  R.PushBoolean(P::IsMeshSubsetVertexColorBufferDynamic(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(ComputeMeshSubsetVertexColors,         R.PushBoolean(P::ComputeMeshSubsetVertexColors(NObject(A, 0), A.ReadIndex(1))))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -6,13 +6,13 @@
 // The operations take the object resolved (null: a handle that did not resolve). The shape target
 // is an object with the shape bit (0x10) whose shape attributes hold a mesh instance; without it
 // setters do nothing and getters give their neutral result. Only CreateRuntimeMesh, SetMesh and
-// AddCurve give an object the shape attribute; only the first two make a mesh instance. The
-// records of subset materials, map and colour overrides, extra UV transforms and movies are
-// placeholders that push nils.
+// AddCurve give an object the shape attribute; only the first two make a mesh instance. Subset
+// indexes past the mesh instance's bound change nothing (the instance refuses them).
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
 
@@ -25,6 +25,7 @@ class GFXMesh;
 class GFXMeshInstance;
 class GFXSkinningData;
 class GFXVertexBuffer;
+class MOVMovie;
 class Object;
 class ObjectShapeAttributes;
 
@@ -81,6 +82,49 @@ class AIScriptAPI_Shape : public ScriptAPIPackage
     static bool         GetMeshOption           ( const Object *p, uint32_t iOptions );
     static void         EnableMeshFrustumCulling( Object *p, bool b );
     static bool         CompareMeshSubsetMaterial( const Object *p, uint32_t iSubset, const String &sName );
+
+    // Subset materials and map overrides. Names are completed for the running model and looked up
+    // among the resources of the kind asked; a name not found changes nothing. Map kinds are
+    // 1 texture, 2 texture clip, 3 render map, 4 movie, 5 pixel map; others install nothing.
+    enum MapSlot : uint8_t { kMapEffect0 = 0, kMapEffect1 = 1, kMapNormal = 2, kMapSpecular = 3 };
+    static void         SetMeshSubsetMaterial   ( Object *p, uint32_t i, const String &sName );   // "" empties the entry
+    static String       GetMeshSubsetMaterialName( const Object *p, uint32_t i );
+    static void         SetMeshMaterial         ( Object *p, const String &sName );               // every subset
+    static void         OverrideMeshSubsetMaterialMap( Object *p, uint32_t i, MapSlot e, const String &sName, uint8_t iKind );  // "" clears
+    static void         OverrideMeshMaterialMap ( Object *p, MapSlot e, const String &sName, uint8_t iKind );
+    static String       GetMeshSubsetMaterialMapOverride( const Object *p, uint32_t i, MapSlot e, uint8_t &iKind );  // "", 0 for none
+    static String       GetMeshSubsetMaterialMap( const Object *p, uint32_t i, MapSlot e, uint8_t &iKind );          // the material's own
+
+    // Extra UV transforms of effect map 0 (base map) or 1; rotations are (centre u, centre v, degrees)
+    static void         SetMeshSubsetMaterialAdditionalUVOffset  ( Object *p, uint32_t i, bool bMap1, const Vector2 &v );
+    static void         SetMeshSubsetMaterialAdditionalUVScale   ( Object *p, uint32_t i, bool bMap1, const Vector2 &v );
+    static void         SetMeshSubsetMaterialAdditionalUVRotation( Object *p, uint32_t i, bool bMap1, const Vector3 &v );
+    static Vector2      GetMeshSubsetMaterialAdditionalUVOffset  ( const Object *p, uint32_t i, bool bMap1 );   // (0, 0) for none
+    static Vector2      GetMeshSubsetMaterialAdditionalUVScale   ( const Object *p, uint32_t i, bool bMap1 );   // (1, 1) for none
+    static Vector3      GetMeshSubsetMaterialAdditionalUVRotation( const Object *p, uint32_t i, bool bMap1 );   // (0, 0, 0) for none
+
+    // The subset's effect map 0 movie: a movie override, else the material's; none without material
+    static MOVMovie    *GetMeshSubsetMaterialEffectMap0Movie( const Object *p, uint32_t i );
+    enum MovieCommand : uint8_t { kMoviePlay = 0, kMoviePause = 1, kMovieStop = 2 };
+    static void         ControlMeshSubsetMaterialEffectMap0Movie( Object *p, uint32_t i, MovieCommand e );
+    enum MovieProgress : uint8_t { kMovieBuffering = 0, kMoviePlayback = 1, kMovieCursor = 2 };
+    static float        GetMeshSubsetMaterialEffectMap0MovieProgress( const Object *p, uint32_t i, MovieProgress e );   // -1 without movie
+    static void         SetMeshSubsetMaterialEffectMap0MovieTransparentColor( Object *p, uint32_t i, float r, float g, float b, float fTolerance );
+
+    // Colour and scalar overrides: components clamped to 0..1 and stored as bytes (the factor in alpha)
+    enum ColorOverride : uint8_t { kColorEmissive = 0, kColorAmbient = 1, kColorDiffuse = 2, kColorSpecular = 3 };
+    enum ScalarOverride : uint8_t { kScalarShininess = 0, kScalarOpacity = 1, kScalarOpacityThreshold = 2, kScalarEffectIntensity = 3 };
+    static void         OverrideMeshSubsetMaterialColor ( Object *p, uint32_t i, ColorOverride e, float r, float g, float b, float fFactor );
+    static void         OverrideMeshMaterialColor       ( Object *p, ColorOverride e, float r, float g, float b, float fFactor );
+    static void         OverrideMeshSubsetMaterialFresnel( Object *p, uint32_t i, float r, float g, float b, float fIntensity, float fFactor );
+    static void         OverrideMeshMaterialFresnel     ( Object *p, float r, float g, float b, float fIntensity, float fFactor );
+    static void         OverrideMeshSubsetMaterialScalar( Object *p, uint32_t i, ScalarOverride e, float f, float fFactor );
+    static void         GetMeshSubsetMaterialColorOverride ( const Object *p, uint32_t i, ColorOverride e, float (&aRGBA)[4] );
+    static void         GetMeshSubsetMaterialFresnelOverride( const Object *p, uint32_t i, float (&aValues)[5] );
+    static void         GetMeshSubsetMaterialScalarOverride( const Object *p, uint32_t i, ScalarOverride e, float &f, float &fFactor );
+    // The material's colour (opaque black without one) plus (r, g, b), saturated, as a full override
+    static void         SetMeshSubsetAdditionalColor    ( Object *p, uint32_t i, ColorOverride e, float r, float g, float b );   // not specular
+    static void         SetMeshAdditionalColor          ( Object *p, ColorOverride e, float r, float g, float b );
 
     // Curves, in the object's local space
     static bool         AddCurve                ( Object *p, uint8_t iType );

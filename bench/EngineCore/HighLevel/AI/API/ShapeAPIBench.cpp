@@ -2,10 +2,16 @@
 // shape.getMeshOpacity against a raw lua_CFunction doing the same resolve, read and push;
 // shape.getSkeletonJointTranslation in global space against a raw lua_CFunction doing the same
 // lock, read, unlock and transform (1,000,000 calls each); shape.evaluateCurve on a B-spline of
-// 1,000 points against one of 10 points (100,000 calls, factors spread over the curve).
+// 1,000 points against one of 10 points (100,000 calls, factors spread over the curve);
+// shape.getMeshSubsetMaterialDiffuseOverride against a raw lua_CFunction doing the same resolve,
+// read and four pushes (target 2x); shape.overrideMeshMaterialEmissive on a 64-subset mesh against
+// a raw lua_CFunction making the 64 SetOverriddenEmissive calls (100,000 calls, target 1.2x).
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Shape.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
 #include "support/ObjectScriptCase.h"
 #include "support/ScriptBenchLoop.h"
@@ -21,7 +27,7 @@ struct Setting
 {
     VelmoTest::ScriptWorld  w;
     VelmoTest::ScriptObjects o;
-    Object *pShape = nullptr, *pLongCurve = nullptr, *pShortCurve = nullptr;
+    Object *pShape = nullptr, *pLongCurve = nullptr, *pShortCurve = nullptr, *pWide = nullptr;
 
     Setting( )
     {
@@ -42,6 +48,12 @@ struct Setting
             }
             AIScriptAPI_Shape::GetCurveLength(p, 0);            // lengths computed once, outside the loop
         }
+        w.Call("shape.overrideMeshSubsetMaterialDiffuse(__obj(1), 1, 0.25, 0.5, 0.75, 1)");
+        pWide = o.Make(Object::kTypeShape);                     // 64 subsets
+        GFXMesh *m = static_cast<GFXMesh *>(Resource::GetFactory()->CreatePersistantResource(Resource::kTypeMesh, String("Wide")));
+        for (int i = 0; m && i < 64; ++i) m->CreateSubset();
+        if (m == nullptr || !ShapeFixtures::ShowMesh(pWide, m)) pWide = nullptr;
+        if (m) m->Release();
     }
     ~Setting( )                                                     { o.Detach(); }
 };
@@ -78,12 +90,38 @@ int RawGetSkeletonJointTranslation( lua_State *L )
     return 3;
 }
 
+int RawGetDiffuseOverride( lua_State *L )
+{
+    const Object *p = VelmoTest::RawObjectAt(World().w, L, 1);
+    const ObjectShapeAttributes *a = (p && (p->GetType() & Object::kTypeShape)) ? p->GetShapeAttributes() : nullptr;
+    const GFXMeshInstance *m = a ? a->GetMeshInstance() : nullptr;
+    const double f = lua_tonumber(L, 2);
+    const GFXColor c = m ? m->GetOverriddenDiffuse(uint32_t(int64_t(f))) : GFXColor();
+    lua_pushnumber(L, c.GetRF()); lua_pushnumber(L, c.GetGF()); lua_pushnumber(L, c.GetBF()); lua_pushnumber(L, c.GetAF());
+    return 4;
+}
+
+int RawOverrideEmissive( lua_State *L )
+{
+    const Object *p = VelmoTest::RawObjectAt(World().w, L, 1);
+    ObjectShapeAttributes *a = (p && (p->GetType() & Object::kTypeShape)) ? p->GetShapeAttributes() : nullptr;
+    GFXMeshInstance *m = a ? a->GetMeshInstance() : nullptr;
+    const GFXColor c(float(lua_tonumber(L, 2)), float(lua_tonumber(L, 3)), float(lua_tonumber(L, 4)), float(lua_tonumber(L, 5)));
+    for (uint32_t i = 0; m && i < 64; ++i) m->SetOverriddenEmissive(i, c);
+    return 0;
+}
+
 void BM_ShapeGetMeshOpacity_Script( benchmark::State &s )       { VelmoTest::RunScriptLoop(s, World().w, "shape", "getMeshOpacity", nullptr, World().pShape, "f(h)"); }
 void BM_ShapeGetMeshOpacity_RawBaseline( benchmark::State &s )  { VelmoTest::RunScriptLoop(s, World().w, nullptr, nullptr, RawGetMeshOpacity, World().pShape, "f(h)"); }
 void BM_ShapeGetJointTranslation_Script( benchmark::State &s )  { VelmoTest::RunScriptLoop(s, World().w, "shape", "getSkeletonJointTranslation", nullptr, World().pShape, "f(h, 'Tip', 0)"); }
 void BM_ShapeGetJointTranslation_RawBaseline( benchmark::State &s ) { VelmoTest::RunScriptLoop(s, World().w, nullptr, nullptr, RawGetSkeletonJointTranslation, World().pShape, "f(h, 'Tip', 0)"); }
 void BM_ShapeEvaluateCurve_1000Points( benchmark::State &s )    { VelmoTest::RunScriptLoop(s, World().w, "shape", "evaluateCurve", nullptr, World().pLongCurve, "f(h, 0, (i % 997) / 997)", 100000); }
 void BM_ShapeEvaluateCurve_10PointsBaseline( benchmark::State &s ) { VelmoTest::RunScriptLoop(s, World().w, "shape", "evaluateCurve", nullptr, World().pShortCurve, "f(h, 0, (i % 997) / 997)", 100000); }
+
+void BM_ShapeGetDiffuseOverride_Script( benchmark::State &s )      { VelmoTest::RunScriptLoop(s, World().w, "shape", "getMeshSubsetMaterialDiffuseOverride", nullptr, World().pShape, "f(h, 1)"); }
+void BM_ShapeGetDiffuseOverride_RawBaseline( benchmark::State &s ) { VelmoTest::RunScriptLoop(s, World().w, nullptr, nullptr, RawGetDiffuseOverride, World().pShape, "f(h, 1)"); }
+void BM_ShapeOverrideMeshEmissive64_Script( benchmark::State &s )  { VelmoTest::RunScriptLoop(s, World().w, "shape", "overrideMeshMaterialEmissive", nullptr, World().pWide, "f(h, 1, 0.5, 0.25, 1)", 100000); }
+void BM_ShapeOverrideMeshEmissive64_RawBaseline( benchmark::State &s ) { VelmoTest::RunScriptLoop(s, World().w, nullptr, nullptr, RawOverrideEmissive, World().pWide, "f(h, 1, 0.5, 0.25, 1)", 100000); }
 
 } // namespace
 
@@ -93,3 +131,7 @@ BENCHMARK(BM_ShapeGetJointTranslation_Script)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_ShapeGetJointTranslation_RawBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShapeEvaluateCurve_1000Points)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShapeEvaluateCurve_10PointsBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShapeGetDiffuseOverride_Script)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShapeGetDiffuseOverride_RawBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShapeOverrideMeshEmissive64_Script)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShapeOverrideMeshEmissive64_RawBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -251,7 +251,7 @@ const ScriptCase aCases[] = {
     { "ComputeNeedsAPreLitMaterial", "", 0,
       SHAPES "S.createMeshSubsetVertexColorBuffer(a, 0) return S.computeMeshSubsetVertexColors(a, 0), S.computeMeshSubsetVertexColors(a, 1)",
       "false, false", "" },
-    // Placeholders and hostile arguments
+    // Hostile arguments
     { "HostileArgumentsAreNeutral", "", 0,
       SHAPES "local t = {} for _, v in ipairs({ -1, 2^32, 0/0, 1e30 }) do "
              "t[#t + 1] = __join(S.getCurvePointCount(a, v), S.getMeshLightMaskBit(e, v), S.getMeshSubsetVertexColorCount(a, v), "
@@ -504,90 +504,6 @@ TEST(AIScriptAPI_ShapeRecordsTest, RecordsMatchTheTranscribedTable)
         EXPECT_STREQ(p.GetConstantAt(i)->pName, aGoldenConstants[i].pName);
         EXPECT_EQ(p.GetConstantAt(i)->uValue.fNumber, aGoldenConstants[i].fValue) << aGoldenConstants[i].pName;
         EXPECT_EQ(int(p.GetConstantAt(i)->bHidden), 0);
-    }
-}
-
-// Records still waiting for their functions: each pushes as many nils as it names results
-const struct { const char *pName; int iResults; } aPlaceholders[] = {
-    { "setMeshSubsetMaterial", 0 },
-    { "getMeshSubsetMaterialName", 1 },
-    { "setMeshMaterial", 0 },
-    { "overrideMeshSubsetMaterialEmissive", 0 },
-    { "overrideMeshSubsetMaterialAmbient", 0 },
-    { "overrideMeshSubsetMaterialDiffuse", 0 },
-    { "overrideMeshSubsetMaterialSpecular", 0 },
-    { "overrideMeshSubsetMaterialFresnel", 0 },
-    { "overrideMeshSubsetMaterialShininess", 0 },
-    { "overrideMeshSubsetMaterialOpacity", 0 },
-    { "overrideMeshSubsetMaterialOpacityThreshold", 0 },
-    { "overrideMeshSubsetMaterialEffectIntensity", 0 },
-    { "getMeshSubsetMaterialEmissiveOverride", 4 },
-    { "getMeshSubsetMaterialAmbientOverride", 4 },
-    { "getMeshSubsetMaterialDiffuseOverride", 4 },
-    { "getMeshSubsetMaterialSpecularOverride", 4 },
-    { "getMeshSubsetMaterialFresnelOverride", 5 },
-    { "getMeshSubsetMaterialShininessOverride", 2 },
-    { "getMeshSubsetMaterialOpacityOverride", 2 },
-    { "getMeshSubsetMaterialOpacityThresholdOverride", 2 },
-    { "getMeshSubsetMaterialEffectIntensityOverride", 2 },
-    { "overrideMeshMaterialEmissive", 0 },
-    { "overrideMeshMaterialAmbient", 0 },
-    { "overrideMeshMaterialDiffuse", 0 },
-    { "overrideMeshMaterialSpecular", 0 },
-    { "overrideMeshMaterialFresnel", 0 },
-    { "overrideMeshSubsetMaterialEffectMap0", 0 },
-    { "overrideMeshMaterialEffectMap0", 0 },
-    { "overrideMeshSubsetMaterialEffectMap1", 0 },
-    { "overrideMeshMaterialEffectMap1", 0 },
-    { "overrideMeshSubsetMaterialNormalMap", 0 },
-    { "overrideMeshMaterialNormalMap", 0 },
-    { "overrideMeshSubsetMaterialSpecularMap", 0 },
-    { "overrideMeshMaterialSpecularMap", 0 },
-    { "getMeshSubsetMaterialEffectMap0Override", 2 },
-    { "getMeshSubsetMaterialEffectMap1Override", 2 },
-    { "getMeshSubsetMaterialNormalMapOverride", 2 },
-    { "getMeshSubsetMaterialSpecularMapOverride", 2 },
-    { "getMeshSubsetMaterialEffectMap0", 2 },
-    { "getMeshSubsetMaterialEffectMap1", 2 },
-    { "getMeshSubsetMaterialNormalMap", 2 },
-    { "getMeshSubsetMaterialSpecularMap", 2 },
-    { "setMeshSubsetMaterialEffectMap0AdditionalUVOffset", 0 },
-    { "setMeshSubsetMaterialEffectMap0AdditionalUVScale", 0 },
-    { "setMeshSubsetMaterialEffectMap0AdditionalUVRotation", 0 },
-    { "setMeshSubsetMaterialEffectMap1AdditionalUVOffset", 0 },
-    { "setMeshSubsetMaterialEffectMap1AdditionalUVScale", 0 },
-    { "setMeshSubsetMaterialEffectMap1AdditionalUVRotation", 0 },
-    { "getMeshSubsetMaterialEffectMap0AdditionalUVOffset", 2 },
-    { "getMeshSubsetMaterialEffectMap0AdditionalUVScale", 2 },
-    { "getMeshSubsetMaterialEffectMap0AdditionalUVRotation", 3 },
-    { "getMeshSubsetMaterialEffectMap1AdditionalUVOffset", 2 },
-    { "getMeshSubsetMaterialEffectMap1AdditionalUVScale", 2 },
-    { "getMeshSubsetMaterialEffectMap1AdditionalUVRotation", 3 },
-    { "playMeshSubsetMaterialEffectMap0Movie", 0 },
-    { "pauseMeshSubsetMaterialEffectMap0Movie", 0 },
-    { "stopMeshSubsetMaterialEffectMap0Movie", 0 },
-    { "getMeshSubsetMaterialEffectMap0MovieBufferingProgress", 1 },
-    { "getMeshSubsetMaterialEffectMap0MoviePlaybackProgress", 1 },
-    { "getMeshSubsetMaterialEffectMap0MoviePlaybackCursor", 1 },
-    { "setMeshSubsetMaterialEffectMap0MovieTransparentColor", 0 },
-    { "setMeshSubsetAdditionalEmissive", 0 },
-    { "setMeshSubsetAdditionalAmbient", 0 },
-    { "setMeshSubsetAdditionalDiffuse", 0 },
-    { "setMeshAdditionalEmissive", 0 },
-    { "setMeshAdditionalAmbient", 0 },
-    { "setMeshAdditionalDiffuse", 0 },
-};
-
-TEST_F(ShapeScriptCaseTest, PlaceholdersPushNilsForTheirResults)
-{
-    for (const auto &c : aPlaceholders)
-    {
-        SCOPED_TRACE(c.pName);
-        const std::string s = w->Call(std::string("return shape.") + c.pName + "(__obj(1), 0, 1, 1, 1, 1)");
-        std::string sWanted;
-        for (int i = 0; i < c.iResults; ++i) sWanted += i ? ", nil" : "nil";
-        EXPECT_EQ(s, sWanted);
-        EXPECT_EQ(w->GetResultCount(), uint32_t(c.iResults));
     }
 }
 

@@ -31,6 +31,9 @@ const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "cache.getFileProperty",          1 },    // the value or nil
     { "object.sendEventImmediate",      0 },    // the handler's results are not passed back
     { "table.getRangeAt",               0 },    // no element at any index here
+    { "shape.getMeshSubsetMaterialEffectMap1Override", 1 },   // the name only
+    { "shape.getMeshSubsetMaterialNormalMapOverride",  1 },
+    { "shape.getMeshSubsetMaterialSpecularMapOverride", 1 },
 };
 
 int CountNames( const char *p )

@@ -27,49 +27,17 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
     "hud", "microphone", "music", "navigation", "network",
-    "pixelmap", "server", "session", "shape", "sound",
+    "pixelmap", "server", "session", "sound",
     "system", "user", "video",
 };
 
 // Listed, but without a callback in any package
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
 
-// Package shape's callbacks built so far (meshes, skeletons and joints); its other slots stay empty
-const std::set<std::string> aShapeBuilt = {
-    "shape.setMeshOpacity",
-    "shape.getMeshOpacity",
-    "shape.setMeshLightMaskBit",
-    "shape.getMeshLightMaskBit",
-    "shape.setMeshProjectorMaskBit",
-    "shape.getMeshProjectorMaskBit",
-    "shape.setMeshOption",
-    "shape.getMeshOption",
-    "shape.getMeshName",
-    "shape.getMeshTriangleCount",
-    "shape.getMeshVertexCount",
-    "shape.createRuntimeMesh",
-    "shape.getMesh",
-    "shape.setMesh",
-    "shape.getSkeletonName",
-    "shape.getSkeletonJointCount",
-    "shape.getSkeletonJointNameAt",
-    "shape.overrideSkeletonJointTranslation",
-    "shape.overrideSkeletonJointRotation",
-    "shape.overrideSkeletonJointRotationQuaternion",
-    "shape.setSkeletonJointCustomScale",
-    "shape.getSkeletonJointTranslation",
-    "shape.getSkeletonJointRotation",
-    "shape.getSkeletonJointXAxis",
-    "shape.getSkeletonJointYAxis",
-    "shape.getSkeletonJointZAxis",
-    "shape.getSkeletonJointParentJointName",
-    "shape.setSkeletonJointInheritsParentUniformScale",
-    "shape.addSkeletonCloneModifier",
-};
-
 // Callbacks of a built package that land with a later issue (native-only object references)
 const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
-    "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords" };
+    "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords",
+    "shape.setMeshSubsetVertexColors" };
 
 // Package scene: the look callbacks (background, sky box, ambience, fog, ocean, post-render effects) land later
 bool IsSceneLookSlot( const std::string &s )
@@ -174,8 +142,7 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = (!aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName)) ||
-                               aShapeBuilt.count(sName) != 0;
+        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
