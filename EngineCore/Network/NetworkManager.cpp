@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 namespace Corvane { namespace ClientCore {
 
@@ -15,6 +16,7 @@ NetworkManager::~NetworkManager( )
 {
     bStopped = true;
     if (pHTTP) Memory::Delete(pHTTP);
+    if (pRelay) Memory::Delete(pRelay);
     if (pClientEnvironment && pClientEnvironment->GetNetworkManager() == this) pClientEnvironment->SetNetworkManager(nullptr);
     pClientEnvironment = nullptr;
 }
@@ -25,6 +27,12 @@ bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
     pClientEnvironment = pEnvironment;
     if (pHTTP == nullptr) pHTTP = Memory::New<HTTPConnectionManager>();
     if (pHTTP) pHTTP->SetOwner(this);
+    if (pRelay == nullptr) pRelay = Memory::New<ZVBINConnectionManager>();
+    if (pRelay)
+    {
+        pRelay->SetNetworkManager(this);
+        pRelay->SetFrameTag(pKernel && pKernel->GetMode() != 0 ? "QXN5" : "QXS5");
+    }
 
     String sHost;
     int32_t iPort = 0;
@@ -48,6 +56,8 @@ bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
 
 void NetworkManager::Update( )
 {
+    // The relay thread routes frames by a snapshot of the players, taken here once per frame
+    if (pRelay) pRelay->RefreshPlayerTable(pClientEnvironment);
     if (pHTTP) pHTTP->Update();
     if (pKernel && pKernel->bInitialized) BuildHostName();
     String sWarning;

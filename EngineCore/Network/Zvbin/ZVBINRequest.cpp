@@ -1,0 +1,352 @@
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "Platform/Posix/Socket_Posix.h"
+
+#include <cstring>
+
+namespace Corvane { namespace ClientCore {
+
+using namespace EngineCore;
+
+// The empty text marks the client pair as pointed at no server: a real name such as "localhost"
+// would make two players on one machine look not remote.
+const char *const ZVBINRequest::kNoServerHost = "";
+
+namespace {
+
+enum { kAIMessages, kSessionFrames, kVoiceFrames };
+
+constexpr uint32_t kLogNetwork = 116;
+
+} // namespace
+
+ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport, int iNewSocket )
+    : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
+{
+    oReceive.Reserve(kReceiveReserve);
+}
+
+ZVBINRequest::~ZVBINRequest( )
+{
+    Disconnect();
+    CloseSocket();
+    if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
+}
+
+ZVBINConnectionManager *ZVBINRequest::GetConnectionManager( ) const
+{
+    return pManager ? pManager->GetZVBINConnectionManager() : nullptr;
+}
+
+bool ZVBINRequest::IsRemote( ) const
+{
+    return iPort != kNoPort && !(sHost == ConstString(kNoServerHost));
+}
+
+bool ZVBINRequest::IsLoopBack( ) const
+{
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    return bOpenedHere && m && m->IsServer();
+}
+
+void ZVBINRequest::RestartTimers( )
+{
+    oIdleTimer.Reset();
+    oReplyTimer.Reset();
+}
+
+// Peer -------------------------------------------------------------------------------------------
+
+void ZVBINRequest::SetHost( const String &sNewHost, uint16_t iNewPort )
+{
+    Log::MessageF(0, "Connected ( %s ) :SetHost %s:%i->%s:%i", IsConnected() ? "true" : "false",
+                  sHost.GetSafeBuffer(), int(iPort), sNewHost.GetSafeBuffer(), int(iNewPort));
+    if (!(sHost == sNewHost) || iPort != iNewPort)
+    {
+        Disconnect();
+        sHost = sNewHost;
+        iPort = iNewPort;
+    }
+    bClosing = false;
+    iIdleCount = 0;
+    oReplyTimer.Reset();
+}
+
+bool ZVBINRequest::CreateListener( uint16_t iNewPort )
+{
+    iPort = iNewPort;
+    if (iNewPort == 0)
+    {
+        Log::Warning(kLogNetwork, "Cannot create listener  : invalid port.");
+        return false;
+    }
+    return false;                                                   // the listening socket comes with the relay thread
+}
+
+// Requests ---------------------------------------------------------------------------------------
+
+// Session requests come with the session handling: until then nothing is built.
+bool ZVBINRequest::BuildRequest( uint32_t, uint32_t, uint32_t, Buffer &, bool )
+{
+    return false;
+}
+
+// Session frames are dropped until the session handling reads them.
+void ZVBINRequest::HandleSessionFrames( )
+{
+    oSessionFrames.Empty(false);
+    iSessionFramesPosition = 0;
+}
+
+bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID )
+{
+    oRequestScratch.Empty(false);
+    if (!BuildRequest(iCode, iUserID, iSecondUserID, oRequestScratch, bReply)) return true;
+    if (IsLoopBack()) ParseLoopBack(oRequestScratch.GetDataSize(), oRequestScratch.GetData());
+    else Queue(oOutgoingFrames, oRequestScratch.GetDataSize(), oRequestScratch.GetData(), false, 0);
+    return true;
+}
+
+void ZVBINRequest::ParseLoopBack( uint32_t n, const void *p )
+{
+    Buffer oBytes;
+    oBytes.AddData(n, p);
+    ParseZVBINFrames(*this, oBytes, &oAIMessages, &oSessionFrames, &oVoiceFrames);
+}
+
+// Queueing ---------------------------------------------------------------------------------------
+
+void ZVBINRequest::CloseForOverflow( )
+{
+    // A peer that stops reading would make a server buffer fan-out without end
+    bError = true;
+    bClosed = true;
+}
+
+// Appends under the send lock; with the rewrite switch the user goes into the frame's target field
+// (appended when only the 13 bytes before that field were given)
+bool ZVBINRequest::Queue( Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser )
+{
+    if (n == 0 || p == nullptr) return false;
+    oSendLock.Lock();
+    const uint64_t iQueued = uint64_t(oOutgoingFrames.GetDataSize()) + oOutgoingVoice.GetDataSize() + n + 4;
+    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
+    if (bFits)
+    {
+        const uint32_t iStart = oTarget.GetDataSize();
+        oTarget.AddData(n, p);
+        if (bRewriteTarget)
+        {
+            if (n >= ZVBINFrame::kHeaderSize)       std::memcpy(oTarget.GetData() + iStart + ZVBINFrame::kTargetOffset, &iTargetUser, 4);
+            else if (n == ZVBINFrame::kTargetOffset) oTarget.AddData(4, &iTargetUser);
+        }
+    }
+    oSendLock.Unlock();
+    if (!bFits && !bClosed.load()) CloseForOverflow();
+    return bFits;
+}
+
+void ZVBINRequest::QueueOutgoingData( uint32_t n, const void *p )
+{
+    if (IsLoopBack()) { if (n && p) oAIMessages.AddData(n, p); return; }
+    Queue(oOutgoingFrames, n, p, false, 0);
+}
+
+void ZVBINRequest::QueueOutgoingFrame( uint32_t n, const void *p )
+{
+    if (IsLoopBack())
+    {
+        if (n > ZVBINFrame::kHeaderSize && p) oAIMessages.AddData(n - ZVBINFrame::kHeaderSize, static_cast<const uint8_t *>(p) + ZVBINFrame::kHeaderSize);
+        return;
+    }
+    // A peer below version 2 reads the target field as the user it is for: the first user
+    // registered on this connection. The id is looked up before the send lock is taken.
+    if (iServerSideVersion.load() < 2)
+    {
+        ZVBINConnectionManager *m = GetConnectionManager();
+        const uint32_t iUser = m ? m->GetConnectionUserId(this) : kNoUser;
+        Queue(oOutgoingFrames, n, p, true, iUser);
+        return;
+    }
+    Queue(oOutgoingFrames, n, p, false, 0);
+}
+
+void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
+{
+    if (IsLoopBack()) { if (n && p) oVoiceFrames.AddData(n, p); return; }
+    Queue(oOutgoingVoice, n, p, false, 0);
+}
+
+uint32_t ZVBINRequest::GetOutgoingSize( )
+{
+    oSendLock.Lock();
+    const uint32_t n = oOutgoingFrames.GetDataSize() + oOutgoingVoice.GetDataSize();
+    oSendLock.Unlock();
+    return n;
+}
+
+// Relay thread -----------------------------------------------------------------------------------
+
+int32_t ZVBINRequest::SendBuffer( Buffer &oData )
+{
+    if (oData.GetDataSize() == 0) return 0;
+    const int s = iSocket.load();
+    if (s == -1) { bError = true; return -1; }
+    const ssize_t n = Socket_Posix::SendNow(s, oData.GetData(), oData.GetDataSize());
+    if (n < 0)
+    {
+        if (!Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) bError = true;
+        return -1;
+    }
+    return int32_t(n);
+}
+
+int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
+{
+    const int s = iSocket.load();
+    if (s == -1) { bError = true; return -1; }
+    const int iPending = Socket_Posix::GetPendingByteCount(s);
+    if (iPending <= 0)
+    {
+        // Nothing waits: a peer that closed its side reads as 0 bytes, which is lasting
+        uint8_t c;
+        const ssize_t k = iPending < 0 ? -1 : Socket_Posix::PeekNow(s, &c, 1);
+        if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError()))) { bError = true; return -1; }
+        if (k <= 0) return 0;
+    }
+    if (oData.GetCapacity() == oData.GetDataSize())
+    {
+        const uint64_t iGrown = oData.GetCapacity() ? uint64_t(oData.GetCapacity()) * 2 : kReceiveReserve;
+        if (oData.GetCapacity() >= kMaxReceiveBuffer || !oData.Reserve(uint32_t(iGrown < kMaxReceiveBuffer ? iGrown : kMaxReceiveBuffer))) return 0;
+    }
+    const uint32_t iFree = oData.GetCapacity() - oData.GetDataSize();
+    uint8_t *pEnd = oData.GetDataSize() ? oData.GetData(oData.GetDataSize() - 1) + 1 : oData.GetData();
+    const ssize_t n = Socket_Posix::ReceiveNow(s, pEnd, iFree);
+    if (n < 0)
+    {
+        const int e = Socket_Posix::GetLastError();
+        if (!Socket_Posix::IsWouldBlock(e)) bError = true;
+        return bError.load() ? -1 : 0;
+    }
+    if (n == 0) { bError = true; return -1; }                       // the peer closed
+    oData.SetDataSize(oData.GetDataSize() + uint32_t(n));
+    if (oData.GetDataSize() == oData.GetCapacity() && oData.GetCapacity() < kMaxReceiveBuffer)
+    {
+        const uint64_t iGrown = uint64_t(oData.GetCapacity()) * 2;
+        oData.Reserve(uint32_t(iGrown < kMaxReceiveBuffer ? iGrown : kMaxReceiveBuffer));
+    }
+    return int32_t(n);
+}
+
+void ZVBINRequest::CloseSocket( )
+{
+    const int s = iSocket.exchange(-1);
+    if (s != -1) Socket_Posix::Close(s);
+}
+
+bool ZVBINRequest::Send( )
+{
+    if (!IsConnected()) return false;                               // connecting comes with the relay thread
+    int32_t iVoiceSent = 0;
+    if (oSendLock.TryLock())
+    {
+        const int32_t iFramesSent = SendBuffer(oOutgoingFrames);
+        if (iFramesSent > 0) oOutgoingFrames.RemoveLeft(uint32_t(iFramesSent));
+        iVoiceSent = SendBuffer(oOutgoingVoice);
+        if (iVoiceSent > 0) oOutgoingVoice.RemoveLeft(uint32_t(iVoiceSent));
+        oSendLock.Unlock();
+    }
+    if (!bError.load() && iVoiceSent > 0)
+    {
+        RestartTimers();
+        bWaiting = false;
+    }
+    return !bError.load();
+}
+
+bool ZVBINRequest::Receive( )
+{
+    if (!IsConnected()) return false;
+    const int32_t iReceived = ReceiveIntoBuffer(oReceive);
+    if (iReceived < 0) return false;
+    InboundSet &s = aInbound[bFillA.load() ? 0 : 1];
+    s.oLock.Lock();
+    const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
+    s.oLock.Unlock();
+    if (iConsumed >= oReceive.GetDataSize()) oReceive.Empty(false);
+    else if (iConsumed) oReceive.RemoveLeft(iConsumed);
+    if (iConsumed || iReceived > 0)
+    {
+        RestartTimers();
+        bWaiting = false;
+    }
+    return true;
+}
+
+// Collecting -------------------------------------------------------------------------------------
+
+bool ZVBINRequest::Take( int iKind )
+{
+    const bool bFillA0 = bFillA.load();
+    InboundSet &d = aInbound[bFillA0 ? 1 : 0];                      // the set the thread is not filling
+    InboundSet &o = aInbound[bFillA0 ? 0 : 1];
+    Buffer &oMain = iKind == kAIMessages ? static_cast<Buffer &>(oAIMessages) : iKind == kSessionFrames ? oSessionFrames : oVoiceFrames;
+    if (d.oLock.TryLock())
+    {
+        Buffer &oSet = iKind == kAIMessages ? static_cast<Buffer &>(d.oAIMessages) : iKind == kSessionFrames ? d.oSessionFrames : d.oVoiceFrames;
+        if (oSet.GetDataSize())
+        {
+            oMain.AddData(oSet.GetDataSize(), oSet.GetData());
+            oSet.Empty(false);
+        }
+        const bool bDrained = d.oAIMessages.GetDataSize() == 0 && d.oSessionFrames.GetDataSize() == 0 && d.oVoiceFrames.GetDataSize() == 0;
+        d.oLock.Unlock();
+        if (bDrained && o.oLock.TryLock())
+        {
+            const bool bAny = o.oAIMessages.GetDataSize() || o.oSessionFrames.GetDataSize() || o.oVoiceFrames.GetDataSize();
+            o.oLock.Unlock();
+            if (bAny) bFillA = !bFillA0;
+        }
+    }
+    return oMain.GetDataSize() != 0;
+}
+
+bool ZVBINRequest::TakeAIMessages( )    { return Take(kAIMessages); }
+bool ZVBINRequest::TakeSessionFrames( ) { return Take(kSessionFrames); }
+bool ZVBINRequest::TakeVoiceFrames( )   { return Take(kVoiceFrames); }
+
+// Disconnecting ----------------------------------------------------------------------------------
+
+void ZVBINRequest::Disconnect( )
+{
+    if (!IsConnected()) return;
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    if (g)
+    {
+        if (bOpenedHere)
+        {
+            // A leave for every player of the game
+            Buffer oLeave;
+            for (uint32_t i = 0; i < g->GetPlayerCount(); ++i)
+                if (const GamePlayer *p = g->GetPlayerAt(i)) BuildRequest(2, p->GetID(), 0, oLeave, false);
+            if (oLeave.GetDataSize()) Queue(oOutgoingFrames, oLeave.GetDataSize(), oLeave.GetData(), false, 0);
+        }
+        if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
+    }
+    // The last send and the close happen with or without a game: a socket is never left behind
+    oSendLock.Lock();
+    SendBuffer(oOutgoingFrames);
+    oOutgoingFrames.Empty(false);
+    oSendLock.Unlock();
+    CloseSocket();
+}
+
+}} // namespace Corvane::ClientCore
