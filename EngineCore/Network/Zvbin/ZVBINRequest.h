@@ -115,6 +115,9 @@ public:
     ZVBINConnectionManager *GetConnectionManager( ) const;
     EngineCore::Buffer &GetReceiveBuffer( )                         { return oReceive; }
     uint32_t    GetOutgoingSize         ( );                        // frames and voice, under the send lock
+    // The locks the two threads share (tests hold them to show that nobody waits)
+    EngineCore::Thread::Mutex &GetSendLock( )                       { return oSendLock; }
+    EngineCore::Thread::Mutex &GetInboundLock( bool bSetA )         { return aInbound[bSetA ? 0 : 1].oLock; }
 
 private:
     struct InboundSet
