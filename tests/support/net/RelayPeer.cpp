@@ -180,18 +180,27 @@ RelayPeer::RelayPeer( Role eNewRole, uint8_t iNewVersion, std::string sNewTag )
     };
     SetAnswer(kHello, Hello(kHello));
     SetAnswer(kHello2, Hello(kHello2));
-    // Channel list: one channel "Default"; a version-1 client below id 5 gets an id behind 'U'
+    // Channel list: one channel "Default" with every user the server knows; a version-1 client
+    // below id 5 gets a new id behind 'U', one of 5 or more keeps its id
     SetAnswer(kChannelList, []( RelayPeer &p, size_t c, const RelayFrame &f ) {
+        uint32_t iUser = f.iSender;
+        if (p.iVersion < 2)
+        {
+            if (iUser < 5) iUser = p.AssignUser(c);
+            else p.aConnections[c].aUsers.push_back(iUser);
+        }
+        size_t iUsers = 0;
+        for (const Connection &o : p.aConnections) iUsers += o.aUsers.size();
         RelayBytes a;
         PutU32(a, 1);
         PutU32(a, 8);
         const char *k = "Default";
-        a.insert(a.end(), k, k + 7);
-        PutU32(a, uint32_t(p.aConnections[c].aUsers.size()));
+        a.insert(a.end(), k, k + 8);
+        PutU32(a, uint32_t(iUsers));
         if (p.iVersion < 2)
         {
             a.push_back('U');
-            PutU32(a, f.iSender < 5 ? p.AssignUser(c) : f.iSender);
+            PutU32(a, iUser);
         }
         p.SendRequest(c, kChannelList, f.iSender, a);
     });

@@ -281,3 +281,43 @@ TEST_F(ZVBINRequestTest, SendAndReceiveOnARealThread)
     EXPECT_TRUE(bInOrder);
     EXPECT_FALSE(c->HasError());
 }
+
+// Against the relay test server: its frames arrive split byte by byte, one for nobody is dropped,
+// the engine's own frame reaches it intact, and an oversized frame closes the connection.
+TEST_F(ZVBINRequestTest, TalksToTheRelayTestServer)
+{
+    RelayPeer oPeer(RelayPeer::kServer, 2);
+    oPeer.Attach(a[1]);
+    a[1] = -1;
+    const RelayBytes aRecord = Record(17, 1, "Mdl", "onPing", { Text("hi"), Number(3.0f) });
+    ASSERT_TRUE(oPeer.SendRaw(0, Frame("QXS5", 'M', 6, 99, Record(17, 99, "Mdl", "onPing", { }))));
+    ASSERT_TRUE(oPeer.SendRaw(0, Frame("QXS5", 'M', 6, 1, aRecord), 1));
+    for (int i = 0; i < 200 && !c->TakeAIMessages(); ++i)
+    {
+        c->Receive();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(HexOf(c->GetAIMessages()), Hex(aRecord));
+
+    CommandBuffer oRecords;
+    oRecords.AddData(uint32_t(aRecord.size()), aRecord.data());
+    Buffer oFrame;
+    ASSERT_TRUE(WriteZVBINMessageFrame(&oFrame, m, oRecords, 1, 6));
+    c->QueueOutgoingData(oFrame.GetDataSize(), oFrame.GetData());
+    EXPECT_TRUE(c->Send());
+    oPeer.Pump(500, 1);
+    ASSERT_EQ(oPeer.Received().size(), 1u);
+    EXPECT_EQ(oPeer.Received()[0].cKind, 'M');
+    EXPECT_EQ(oPeer.Received()[0].iSender, 1u);
+    EXPECT_EQ(oPeer.Received()[0].iTarget, 6u);
+    EXPECT_EQ(Hex(oPeer.Received()[0].aPayload), Hex(aRecord));
+
+    ASSERT_TRUE(oPeer.SendRaw(0, Header("QXS5", 'N', (1u << 20) + 9, 6, 0)));
+    for (int i = 0; i < 200 && !c->IsClosed(); ++i)
+    {
+        c->Receive();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(c->IsClosed());
+    EXPECT_TRUE(c->HasError());
+}
