@@ -1,7 +1,8 @@
 // Relay bytes as a peer sends them, read by a connection in the client or the server role. The
 // first byte picks the role, whether the connection was opened here and the peer's version; the
 // rest is a list of receives, each a size byte and that many bytes. A server also holds an accepted
-// peer connection with a route for user 42, so fan-out and forwarding run. Every record that
+// peer connection with a route for user 42, so fan-out and forwarding run; the frames queued on
+// it pile up across inputs until its outgoing cap closes it. Every record that
 // reaches the message destination must be whole and well formed, and no parse may consume more
 // than it was given.
 #include "EngineCore/Engine/ClientEnvironment.h"
@@ -67,16 +68,30 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     static World oWorld;
     const bool bServer = pData[0] & 1;
     oWorld.pRelay->SetServer(bServer);
-    ZVBINRequest *c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
-    ZVBINRequest *pPeer = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+    // The connections live across inputs (each reserves its 1 MiB receive buffer once); the peer
+    // is made anew once the frames queued on it closed it
+    static ZVBINRequest *c = nullptr;
+    static ZVBINRequest *pPeer = nullptr;
+    if (c == nullptr)
+    {
+        c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+        c->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
+        oWorld.pRelay->AddConnection(c);
+    }
+    if (pPeer == nullptr || pPeer->IsClosed())
+    {
+        if (pPeer) Memory::Delete(pPeer);
+        pPeer = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+        pPeer->SetOpenedHere(false);
+        oWorld.pRelay->AddConnection(pPeer);
+        oWorld.pRelay->RegisterUserConnection(pPeer, 42);
+    }
+    c->SetError(false);
+    c->SetClosed(false);
+    c->GetReceiveBuffer().Empty(false);
     c->SetOpenedHere(pData[0] & 2);
     c->SetClientSideVersion(uint8_t((pData[0] >> 2) % 3));
-    c->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
-    pPeer->SetOpenedHere(false);
     pPeer->SetServerSideVersion(uint8_t((pData[0] >> 4) % 3));
-    oWorld.pRelay->AddConnection(c);
-    oWorld.pRelay->AddConnection(pPeer);
-    oWorld.pRelay->RegisterUserConnection(pPeer, 42);
 
     Buffer &oReceived = c->GetReceiveBuffer();
     CommandBuffer oMessages;
@@ -95,7 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     CheckRecords(oMessages);
     // Forwarded and fanned-out frames stay within the outgoing cap
     if (pPeer->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
-    Memory::Delete(c);
-    Memory::Delete(pPeer);
     return 0;
 }
