@@ -107,6 +107,59 @@ uint32_t ZVBINConnectionManager::GetConnectionUserId( const ZVBINRequest *p )
     return iUserID;
 }
 
+// Channels --------------------------------------------------------------------------------------
+
+bool ZVBINConnectionManager::AddUserToChannel( const String &sChannel, uint32_t iUserID )
+{
+    if (!(sChannel == ConstString(kDefaultChannel))) return false;
+    Lock();
+    Array<uint32_t, 0> *pUsers = aChannels.Get(sChannel);
+    if (pUsers == nullptr && aChannels.AddEmpty(sChannel)) pUsers = aChannels.Get(sChannel);
+    if (pUsers) pUsers->AddIfNotPresent(iUserID);
+    if (!aUserChannels.Set(iUserID, sChannel)) aUserChannels.Add(iUserID, sChannel);
+    Unlock();
+    return pUsers != nullptr;
+}
+
+bool ZVBINConnectionManager::RemoveUserFromChannel( const String &sChannel, uint32_t iUserID )
+{
+    if (!(sChannel == ConstString(kDefaultChannel))) return false;
+    Lock();
+    if (Array<uint32_t, 0> *pUsers = aChannels.Get(sChannel))
+    {
+        pUsers->Remove(iUserID);
+        if (pUsers->IsEmpty()) aChannels.Remove(sChannel);
+    }
+    aUserChannels.Remove(iUserID);
+    Unlock();
+    return true;
+}
+
+String ZVBINConnectionManager::GetUserChannel( uint32_t iUserID ) const
+{
+    const String *p = aUserChannels.Get(iUserID);
+    return p ? *p : String();
+}
+
+uint32_t ZVBINConnectionManager::GetChannelUsers( const String &sChannel )
+{
+    aUserList.RemoveAll(false);
+    Lock();
+    if (const Array<uint32_t, 0> *pUsers = aChannels.Get(sChannel)) aUserList = *pUsers;
+    Unlock();
+    return aUserList.GetCount();
+}
+
+String ZVBINConnectionManager::GetChannelName( uint32_t i ) const
+{
+    return i < aChannels.GetCount() ? *aChannels.GetKeyAt(i) : String();
+}
+
+uint32_t ZVBINConnectionManager::GetChannelUserCount( uint32_t i ) const
+{
+    return i < aChannels.GetCount() ? aChannels.GetAt(i)->GetCount() : 0;
+}
+
 // Player snapshot ---------------------------------------------------------------------------------
 
 void ZVBINConnectionManager::RefreshPlayerTable( const ClientEnvironment *pEnvironment )

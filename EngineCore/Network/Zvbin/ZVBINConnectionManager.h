@@ -10,7 +10,9 @@
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
+#include "EngineCore/LowLevel/Core/Timer.h"
 
 #include <cstdint>
 
@@ -63,6 +65,22 @@ public:
     void        UnregisterUser          ( uint32_t iUserID );
     uint32_t    GetConnectionUserId     ( const ZVBINRequest *p );  // the first user routed to it, 0xFFFFFFFF for none
 
+    // Channels: only "Default" exists; joining or leaving another name is refused
+    static constexpr const char *kDefaultChannel = "Default";
+    bool        AddUserToChannel        ( const String &sChannel, uint32_t iUserID );
+    bool        RemoveUserFromChannel   ( const String &sChannel, uint32_t iUserID );
+    String      GetUserChannel          ( uint32_t iUserID ) const; // empty when in none
+    uint32_t    GetChannelUsers         ( const String &sChannel ); // into the user list; the count
+    const EngineCore::Array<uint32_t, 0> &GetUserList( ) const      { return aUserList; }
+    uint32_t    GetChannelCount         ( ) const                   { return aChannels.GetCount(); }
+    String      GetChannelName          ( uint32_t i ) const;
+    uint32_t    GetChannelUserCount     ( uint32_t i ) const;
+
+    // Ping
+    EngineCore::Timer &GetPingTimer     ( )                         { return oPingTimer; }
+    float       GetRoundTripTime        ( ) const                   { return fRoundTripTime; }
+    void        SetRoundTripTime        ( float f )                 { fRoundTripTime = f; }
+
     // Player snapshot: written by the main thread, copied by the relay thread
     void        RefreshPlayerTable      ( const ClientEnvironment *pEnvironment );
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
@@ -73,6 +91,11 @@ private:
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;
     EngineCore::Thread::Mutex oLock;
+    EngineCore::Array<uint32_t, 0> aUserList;
+    EngineCore::StringHashTable<EngineCore::Array<uint32_t, 0>, 0> aChannels;
+    EngineCore::IntegerHashTable<String, 0> aUserChannels;
+    EngineCore::Timer       oPingTimer;
+    float                   fRoundTripTime          = -1.0f;
     EngineCore::Array<PlayerEntry, 0> aPlayers;
     EngineCore::Thread::Mutex oPlayerLock;
     bool                    bServer                 = false;
