@@ -3,6 +3,7 @@
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
@@ -92,10 +93,135 @@ bool ZVBINRequest::CreateListener( uint16_t iNewPort )
 
 // Requests ---------------------------------------------------------------------------------------
 
-// Session requests come with the session handling: until then nothing is built.
-bool ZVBINRequest::BuildRequest( uint32_t, uint32_t, uint32_t, Buffer &, bool )
+// The current session's name: the current server's session under the current session id
+static String CurrentSessionName( )
 {
-    return false;
+    const Kernel::NetworkInfos *p = Kernel::GetInstance()->GetNetworkInfos();
+    if (p == nullptr) return String();
+    const Kernel::ServerInfos *pServer = p->aServers.Get(p->iCurrentServer);
+    const Kernel::SessionInfos *pSession = pServer ? pServer->aSessions.Get(p->iCurrentSession) : nullptr;
+    return pSession ? pSession->sName : String();
+}
+
+bool ZVBINRequest::BuildRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bReply )
+{
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    const bool bAsReply = bReply && (!bOpenedHere || (m && m->IsServer()));
+    if (iUserID != kNoUser) return BuildOneRequest(iCode, iUserID, iSecondUserID, oOut, bAsReply);
+    if (g == nullptr) return false;
+    if (bReply) return BuildOneRequest(iCode, g->GetDefaultPlayerID(), iSecondUserID, oOut, bAsReply);
+    bool bBuilt = false;
+    for (uint32_t i = 0; i < g->GetPlayerCount(); ++i)
+    {
+        const GamePlayer *p = g->GetPlayerAt(i);
+        if (p && p->IsLocal()) bBuilt = BuildOneRequest(iCode, p->GetID(), iSecondUserID, oOut, bAsReply) || bBuilt;
+    }
+    return bBuilt;
+}
+
+bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply )
+{
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    ZVBINConnectionManager *m = GetConnectionManager();
+    const uint32_t iGameID = e ? e->GetGameID() : 0;
+    const uint8_t iServerSide = iServerSideVersion.load(), iClientSide = iClientSideVersion.load();
+    char cLetter = bAsReply ? (iServerSide < 2 ? 'S' : 'Y') : (iClientSide < 2 ? 'S' : 'T');
+    uint32_t iSender = iUserID;
+    CommandBuffer p;                                                // the payload, little-endian
+    switch (iCode)
+    {
+    case kRequestJoin:
+    {
+        const String sName = CurrentSessionName();
+        if (sName.IsEmpty()) return false;
+        p.Write_uint32(iGameID);
+        p.Write_uint32(sName.GetLength() + 1);
+        p.AddData(sName.GetLength() + 1, sName.GetSafeBuffer());
+        break;
+    }
+    case kRequestChannelList:
+        if (bAsReply)
+        {
+            const uint32_t n = m ? m->GetChannelCount() : 0;
+            p.Write_uint32(n);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const String sName = m->GetChannelName(i);
+                p.Write_uint32(sName.GetLength() + 1);
+                p.AddData(sName.GetLength() + 1, sName.GetSafeBuffer());
+                p.Write_uint32(m->GetChannelUserCount(i));
+            }
+            if (iServerSide < 2)
+            {
+                p.Write_uint8('U');
+                p.Write_uint32(iUserID);
+            }
+        }
+        else p.Write_uint32(iGameID);
+        break;
+    case kRequestScene:
+    {
+        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
+        if (pPlayer == nullptr) return false;
+        p.Write_uint32(pPlayer->GetSceneID());
+        break;
+    }
+    case kRequestVoiceListeners:
+    {
+        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
+        if (pPlayer == nullptr) return false;
+        p.Write_uint32(0);
+        p.Write_uint32(pPlayer->GetSoundDiffusionListUserCount());
+        for (uint32_t i = 0; i < pPlayer->GetSoundDiffusionListUserCount(); ++i) p.Write_uint32(pPlayer->GetSoundDiffusionListUserIDAt(i));
+        break;
+    }
+    case kRequestPing:
+        if (m) m->GetPingTimer().Reset();
+        break;
+    case kRequestHello:
+    case kRequestHello2:
+        if (bAsReply)
+        {
+            // The reply names the id the client used and the id assigned (the second form also as sender)
+            if (iServerSide != 0 && iServerSide < 2) return false;
+            cLetter = 'Y';
+            p.Write_uint8(2);
+            p.Write_uint8('U');
+            p.Write_uint32(iUserID);
+            p.Write_uint32(iSecondUserID);
+            if (iCode == kRequestHello2) iSender = iSecondUserID;
+        }
+        else
+        {
+            if (iClientSide != 0 && iClientSide < 2) return false;
+            cLetter = 'T';
+            p.Write_uint8(2);
+            p.Write_uint32(iGameID);
+        }
+        break;
+    case kRequestLeave:
+    case kRequestPresent:
+    case kRequestPingReply:
+    case kRequestRefused:
+        break;
+    default:
+        return false;
+    }
+    uint8_t a[ZVBINFrame::kHeaderSize];
+    std::memcpy(a, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 4);
+    a[ZVBINFrame::kKindOffset] = uint8_t(cLetter);
+    const uint32_t L = p.GetDataSize();
+    std::memcpy(a + ZVBINFrame::kLengthOffset, &L, 4);
+    std::memcpy(a + ZVBINFrame::kSenderOffset, &iSender, 4);
+    std::memcpy(a + ZVBINFrame::kTargetOffset, &iCode, 4);
+    oOut.AddData(ZVBINFrame::kHeaderSize, a);
+    if (L) oOut.AddData(L, p.GetData());
+    // A join built as a reply is followed by the channel list
+    if (iCode == kRequestJoin && bAsReply) BuildOneRequest(kRequestChannelList, iUserID, iSecondUserID, oOut, true);
+    return true;
 }
 
 // Session frames are dropped until the session handling reads them.

@@ -37,6 +37,14 @@ public:
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
     static const char *const  kNoServerHost;                    // "": pointed at no server
 
+    // Session request codes (the target field of 'S', 'T' and 'Y' frames)
+    enum RequestCode : uint32_t
+    {
+        kRequestJoin = 1, kRequestLeave = 2, kRequestChannelList = 4, kRequestScene = 16, kRequestPresent = 32,
+        kRequestVoiceListeners = 64, kRequestPing = 256, kRequestPingReply = 512, kRequestRefused = 1024,
+        kRequestHello = 4096, kRequestHello2 = 0x4000
+    };
+
     // Lifetime
                 ZVBINRequest            ( NetworkManager *pManager, uint32_t iTransport = 1, int iSocket = -1 );
                ~ZVBINRequest            ( );                        // disconnects and leaves the manager's tables
@@ -47,7 +55,10 @@ public:
     void        SetHost                 ( const String &sNewHost, uint16_t iNewPort );
     bool        CreateListener          ( uint16_t iNewPort );      // false and a warning for port 0
 
-    // Requests: built into the scratch buffer, then looped back or queued
+    // Requests: built into the scratch buffer, then looped back or queued. A user id of kNoUser
+    // builds the request for every local player, or, as a reply, for the game's default player.
+    // Hello replies name the user's id and the assigned one (iSecondUserID); a channel-list reply
+    // to a version-1 peer carries the user id behind 'U'.
     bool        SendRequest             ( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID ); // true
     bool        BuildRequest            ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bReply );
     void        HandleSessionFrames     ( );
@@ -128,6 +139,7 @@ private:
         EngineCore::Thread::Mutex oLock;
     };
 
+    bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
     bool        Queue                   ( EngineCore::Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );

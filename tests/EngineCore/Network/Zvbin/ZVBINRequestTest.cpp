@@ -87,9 +87,11 @@ TEST_F(ZVBINRequestTest, LoopBackDeliversAtTheNextUpdateWithoutASocket)
     EXPECT_EQ(HexOf(pOwn->GetAIMessages()), Hex(aRecord));
     EXPECT_TRUE(pOwn->TakeVoiceFrames());
     EXPECT_EQ(HexOf(pOwn->GetVoiceFrames()), Hex(aVoice));
-    // Requests build nothing until the session handling exists
+    // A request reaches this process's own session frames without a socket
     EXPECT_TRUE(pOwn->SendRequest(false, 0, 256, 1));
-    EXPECT_FALSE(pOwn->TakeSessionFrames());
+    EXPECT_EQ(pOwn->GetOutgoingSize(), 0u);
+    EXPECT_TRUE(pOwn->TakeSessionFrames());
+    EXPECT_EQ(HexOf(pOwn->GetSessionFrames()), "51585335" "53" "00000000" "01000000" "00010000");
 }
 
 TEST_F(ZVBINRequestTest, PeersBelowVersion2ReadTheirUserInTheTargetField)
