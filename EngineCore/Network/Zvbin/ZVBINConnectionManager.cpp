@@ -160,6 +160,19 @@ uint32_t ZVBINConnectionManager::GetChannelUserCount( uint32_t i ) const
     return i < aChannels.GetCount() ? aChannels.GetAt(i)->GetCount() : 0;
 }
 
+void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID )
+{
+    if (iUserID == ZVBINRequest::kNoUser) return;
+    GetChannelUsers(GetUserChannel(iUserID));
+    const Array<uint32_t, 0> aUsers = aUserList;                    // sending may refill the list
+    for (uint32_t i = 0; i < aUsers.GetCount(); ++i)
+    {
+        ZVBINRequest *p = GetUserConnection(aUsers[i]);
+        if (p == nullptr || p->IsOpenedHere() || !(p->GetConnectionKind() & ZVBINRequest::kKindMessageConnection)) continue;
+        p->SendRequest(true, iSecondUserID, iCode, iUserID);
+    }
+}
+
 // Player snapshot ---------------------------------------------------------------------------------
 
 void ZVBINConnectionManager::RefreshPlayerTable( const ClientEnvironment *pEnvironment )

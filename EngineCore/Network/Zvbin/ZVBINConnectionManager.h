@@ -75,6 +75,9 @@ public:
     uint32_t    GetChannelCount         ( ) const                   { return aChannels.GetCount(); }
     String      GetChannelName          ( uint32_t i ) const;
     uint32_t    GetChannelUserCount     ( uint32_t i ) const;
+    // A request about the user, sent as a reply on the message connection of every user of its
+    // channel that is open, accepted from a peer and carries messages
+    void        NotifyChannel           ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID );
 
     // Ping
     EngineCore::Timer &GetPingTimer     ( )                         { return oPingTimer; }

@@ -104,3 +104,23 @@ TEST_F(ZVBINRequestBuildTest, WhatBuildsNothingAndWhoIsAskedFor)
     EXPECT_EQ(m->GetChannelCount(), 0u);
     EXPECT_TRUE(m->GetUserChannel(5).IsEmpty());
 }
+
+TEST_F(ZVBINRequestBuildTest, NotifyChannelReachesAcceptedMessageConnectionsOfTheChannel)
+{
+    ZVBINRequest *a = Connection(false), *b = Connection(false), *pOwn = Connection(true), *pVoice = Connection(false);
+    m->RegisterUserConnection(a, 5);
+    m->RegisterUserConnection(b, 6);
+    m->RegisterUserConnection(pOwn, 1);
+    m->RegisterUserConnection(pVoice, 8);
+    pVoice->SetConnectionKind(ZVBINRequest::kKindVoice);
+    for (uint32_t u : { 1u, 5u, 6u, 8u }) m->AddUserToChannel(String("Default"), u);
+    m->RegisterUserConnection(Connection(false), 9);                     // in no channel
+    m->NotifyChannel(32, 6, 0);
+    EXPECT_EQ(a->GetOutgoingSize(), 17u);
+    EXPECT_EQ(b->GetOutgoingSize(), 17u);
+    EXPECT_EQ(pOwn->GetOutgoingSize(), 0u);
+    EXPECT_EQ(pVoice->GetOutgoingSize(), 0u);
+    m->NotifyChannel(32, ZVBINRequest::kNoUser, 0);
+    m->NotifyChannel(32, 9, 0);
+    EXPECT_EQ(a->GetOutgoingSize(), 17u);
+}
