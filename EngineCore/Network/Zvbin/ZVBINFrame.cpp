@@ -73,18 +73,6 @@ uint32_t CapOf( uint8_t cKind )
     }
 }
 
-// A record that may reach the message destination: the frame's whole payload, of the kind's type
-bool IsAcceptableRecord( uint8_t cKind, const uint8_t *pPayload, uint32_t iLength )
-{
-    if (iLength < 3) return false;
-    const uint8_t iType = pPayload[2];
-    const bool bType = cKind == 'M' ? iType == MessageManager::kTypeUserHandler
-                     : cKind == 'B' ? iType == MessageManager::kTypeSceneHandler
-                     : iType == MessageManager::kTypeUserHandler || iType == MessageManager::kTypeSceneHandler;
-    if (!bType || iLength < 7) return false;
-    return MessageManager::CheckRecord(pPayload, iLength) == iLength;
-}
-
 // What one parse knows of the players and the other connections
 struct Routing
 {
@@ -143,6 +131,33 @@ bool StringAt( const uint8_t *pData, uint32_t iEnd, uint32_t &iPos, const char *
     iLength = n ? n - 1 : 0;
     if (n && pText[n - 1] != 0) return false;
     iPos += n;
+    return true;
+}
+
+
+// A record that may reach the message destination: the frame's whole payload, of the kind's type,
+// its model name and every argument inside it (tags 0 to 10 with their sizes, texts ending in 0)
+bool IsAcceptableRecord( uint8_t cKind, const uint8_t *pPayload, uint32_t iLength )
+{
+    static constexpr uint8_t aWidths[MessageManager::kTagCount] = { 0, 1, 1, 1, 2, 2, 4, 4, 4, 0, 4 };
+    if (iLength < 12 || 2 + (uint32_t(pPayload[0]) | (uint32_t(pPayload[1]) << 8)) != iLength) return false;
+    const uint8_t iType = pPayload[2];
+    const bool bType = cKind == 'M' ? iType == MessageManager::kTypeUserHandler
+                     : cKind == 'B' ? iType == MessageManager::kTypeSceneHandler
+                     : iType == MessageManager::kTypeUserHandler || iType == MessageManager::kTypeSceneHandler;
+    if (!bType) return false;
+    uint32_t iPos = 7, n;
+    const char *pText;
+    if (!StringAt(pPayload, iLength, iPos, pText, n) || iPos >= iLength) return false;
+    for (uint32_t iCount = pPayload[iPos++]; iCount; --iCount)
+    {
+        if (iPos >= iLength) return false;
+        const uint8_t iTag = pPayload[iPos++];
+        if (iTag >= MessageManager::kTagCount) return false;
+        if (iTag == MessageManager::kTagString) { if (!StringAt(pPayload, iLength, iPos, pText, n)) return false; }
+        else if (aWidths[iTag] > iLength - iPos) return false;
+        else iPos += aWidths[iTag];
+    }
     return true;
 }
 
@@ -209,7 +224,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
     uint32_t iPosition = 0, iConsumed = 0;
     while (iPosition < iSize)
     {
-        const int64_t iTag = FindTag(pData, iPosition, iSize);
+        const int64_t iTag = iSize - iPosition >= 4 && IsTagAt(pData + iPosition) ? int64_t(iPosition) : FindTag(pData, iPosition, iSize);
         if (iTag < 0)
         {
             // No tag: drop all but the last 3 bytes, which may begin one
