@@ -121,7 +121,7 @@ struct Routing
 };
 
 // A string of the record: u32 length with its terminator, the bytes, the terminator
-bool StringAt( const uint8_t *pData, uint32_t iEnd, uint32_t &iPos, const char *&pText, uint32_t &iLength )
+[[gnu::always_inline]] inline bool StringAt( const uint8_t *pData, uint32_t iEnd, uint32_t &iPos, const char *&pText, uint32_t &iLength )
 {
     if (iEnd - iPos < 4) return false;
     const uint32_t n = U32At(pData + iPos);
