@@ -53,23 +53,17 @@ void ZVBINConnectionManager::RemoveConnection( ZVBINRequest *p )
 
 // Routes ------------------------------------------------------------------------------------------
 
-ZVBINRequest *ZVBINConnectionManager::GetUserConnection( uint32_t iUserID )
+ZVBINRequest *ZVBINConnectionManager::OpenRoute( IntegerHashTable<ZVBINRequest *, 0> &aRoutes, uint32_t iUserID )
 {
     Lock();
-    ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID);
+    ZVBINRequest *const *pp = aRoutes.Get(iUserID);
     ZVBINRequest *p = (pp && *pp && !(*pp)->IsClosed()) ? *pp : nullptr;
     Unlock();
     return p;
 }
 
-ZVBINRequest *ZVBINConnectionManager::GetUserStreamConnection( uint32_t iUserID )
-{
-    Lock();
-    ZVBINRequest *const *pp = aVoiceRoutes.Get(iUserID);
-    ZVBINRequest *p = (pp && *pp && !(*pp)->IsClosed()) ? *pp : nullptr;
-    Unlock();
-    return p;
-}
+ZVBINRequest *ZVBINConnectionManager::GetUserConnection( uint32_t iUserID )       { return OpenRoute(aMessageRoutes, iUserID); }
+ZVBINRequest *ZVBINConnectionManager::GetUserStreamConnection( uint32_t iUserID ) { return OpenRoute(aVoiceRoutes, iUserID); }
 
 void ZVBINConnectionManager::RegisterUserConnection( ZVBINRequest *p, uint32_t iUserID )
 {

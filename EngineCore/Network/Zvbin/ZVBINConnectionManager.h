@@ -89,6 +89,8 @@ public:
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
 
 private:
+    ZVBINRequest *OpenRoute             ( EngineCore::IntegerHashTable<ZVBINRequest *, 0> &aRoutes, uint32_t iUserID );
+
     NetworkManager         *pNetworkManager         = nullptr;
     EngineCore::Array<ZVBINRequest *, 0> aConnections;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
