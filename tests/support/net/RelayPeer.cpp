@@ -166,7 +166,7 @@ RelayPeer::RelayPeer( Role eNewRole, uint8_t iNewVersion, std::string sNewTag )
     SetAnswer(kPing, []( RelayPeer &p, size_t c, const RelayFrame &f ) { p.SendRequest(c, kPingReply, f.iSender, { }); });
     if (eRole != kServer) return;
     // Hello: a version byte on 'T' frames, then the game id; a match assigns an id
-    auto Hello = [this]( uint32_t iCode ) {
+    auto Hello = []( uint32_t iCode ) {
         return [iCode]( RelayPeer &p, size_t c, const RelayFrame &f ) {
             const size_t o = f.cKind == 'T' ? 1 : 0;
             const uint32_t iGame = GetU32(f.aPayload, o);
