@@ -163,6 +163,12 @@ bool IsAcceptableRecord( uint8_t cKind, const uint8_t *pPayload, uint32_t iLengt
 
 } // namespace
 
+int64_t FindZVBINFrameTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
+{
+    if (pData == nullptr || iFrom > iSize) return -1;
+    return iSize - iFrom >= 4 && IsTagAt(pData + iFrom) ? int64_t(iFrom) : FindTag(pData, iFrom, iSize);
+}
+
 bool WriteZVBINMessageFrame( Buffer *pOut, ZVBINConnectionManager *pManager, CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )
 {
     const uint32_t iCursor = oRecords.GetReadCursorPosition(), iSize = oRecords.GetDataSize();
@@ -224,7 +230,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
     uint32_t iPosition = 0, iConsumed = 0;
     while (iPosition < iSize)
     {
-        const int64_t iTag = iSize - iPosition >= 4 && IsTagAt(pData + iPosition) ? int64_t(iPosition) : FindTag(pData, iPosition, iSize);
+        const int64_t iTag = FindZVBINFrameTag(pData, iPosition, iSize);
         if (iTag < 0)
         {
             // No tag: drop all but the last 3 bytes, which may begin one

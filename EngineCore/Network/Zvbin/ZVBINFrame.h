@@ -47,6 +47,9 @@ bool        WriteZVBINStreamFrame       ( const EngineCore::Buffer &oAudio, Engi
 uint32_t    ParseZVBINFrames            ( ZVBINRequest &oConnection, EngineCore::Buffer &oReceived, EngineCore::CommandBuffer *pAIMessages,
                                           EngineCore::Buffer *pSessionFrames, EngineCore::Buffer *pVoiceFrames );
 
+// The offset of the first frame tag ("QXS5" or "QXN5") at or after iFrom, -1 when none
+int64_t     FindZVBINFrameTag           ( const uint8_t *pData, uint32_t iFrom, uint32_t iSize );
+
 // Type 17 gives the user id, type 34 the scene id; false for other types or a short record
 bool        PeekAIMessageTargetID       ( const EngineCore::CommandBuffer &oBuffer, uint32_t &iUserID, uint32_t &iSceneID );
 

@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
@@ -224,11 +225,180 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
     return true;
 }
 
-// Session frames are dropped until the session handling reads them.
+// Session frames -----------------------------------------------------------------------------------
+
+namespace {
+
+// Bounded little-endian reads inside one frame's payload
+struct PayloadReader
+{
+    const uint8_t  *p;
+    uint32_t        n;
+    uint32_t        i       = 0;
+
+    bool U8 ( uint8_t &v )  { if (n - i < 1) return false; v = p[i++]; return true; }
+    bool U32( uint32_t &v ) { if (n - i < 4) return false; std::memcpy(&v, p + i, 4); i += 4; return true; }
+};
+
+} // namespace
+
+// The remote-control game accepts hellos and channel lists of any game id
+const char *const ZVBINRequest::kRemoteControlGameName = "VLMRemoteControl";
+
+static bool IsRemoteControlGame( const ClientEnvironment *e )
+{
+    const Game *g = e ? e->GetGame() : nullptr;
+    if (g == nullptr) return false;
+    return g->GetName() == ConstString(ZVBINRequest::kRemoteControlGameName)
+        || e->GetGameID() == (Crc32::Compute(ZVBINRequest::kRemoteControlGameName, 0) ^ 0x203Cu);
+}
+
 void ZVBINRequest::HandleSessionFrames( )
 {
-    oSessionFrames.Empty(false);
+    const uint8_t *pData = oSessionFrames.GetData();
+    const uint32_t iSize = oSessionFrames.GetDataSize();
+    uint32_t iPos = iSessionFramesPosition;
+    while (iPos < iSize)
+    {
+        const int64_t iTag = FindZVBINFrameTag(pData, iPos, iSize);
+        if (iTag < 0) { iPos = iSize; break; }
+        const uint32_t f = uint32_t(iTag);
+        if (iSize - f < ZVBINFrame::kHeaderSize) { iPos = f; break; }
+        uint32_t L, iSender, iCode;
+        std::memcpy(&L, pData + f + ZVBINFrame::kLengthOffset, 4);
+        std::memcpy(&iSender, pData + f + ZVBINFrame::kSenderOffset, 4);
+        std::memcpy(&iCode, pData + f + ZVBINFrame::kTargetOffset, 4);
+        if (uint64_t(L) > iSize - f - ZVBINFrame::kHeaderSize) { iPos = f; break; }   // waits for the rest
+        HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, pData + f + ZVBINFrame::kHeaderSize, L);
+        iPos = f + ZVBINFrame::kHeaderSize + L;
+    }
+    if (iPos >= oSessionFrames.GetDataSize()) oSessionFrames.Empty(false);
+    else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
+}
+
+void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
+{
+    oIdleTimer.Reset();
+    ZVBINConnectionManager *m = GetConnectionManager();
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    PayloadReader r { pPayload, L };
+    const bool bAsServer = m && m->IsServer() && (cKind == 'S' || cKind == 'T');
+    if (bAsServer)
+    {
+        const bool bAdmission = iCode == kRequestHello || iCode == kRequestHello2 || iCode == kRequestChannelList;
+        // Nothing but a hello or a channel list is handled before one of them admitted the peer,
+        // and then only frames about users bound to this connection
+        if (!bAdmission && (!bAdmitted || m->GetUserConnection(iSender) != this))
+        {
+            if (!bSpoofLogged) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
+            bSpoofLogged = true;
+            return;
+        }
+        const uint32_t iGameID = e ? e->GetGameID() : 0;
+        switch (iCode)
+        {
+        case kRequestHello:
+        case kRequestHello2:
+        {
+            uint8_t iVersion = 1;
+            if (iServerSideVersion.load() == 0)
+            {
+                if (cKind == 'T' && !r.U8(iVersion)) return;
+                iServerSideVersion = iVersion;
+                iClientSideVersion = 2;
+            }
+            else if (iServerSideVersion.load() >= 2 && cKind == 'T' && !r.U8(iVersion)) return;
+            uint32_t iGame;
+            if (!r.U32(iGame)) return;
+            if (iGame != iGameID && !IsRemoteControlGame(e) ) { SendRequest(true, 0, kRequestRefused, iSender); return; }
+            const uint32_t iNew = e->NextUserID();
+            m->RegisterUserConnection(this, iNew);
+            bAdmitted = true;
+            SendRequest(true, iNew, iCode, iSender);
+            return;
+        }
+        case kRequestChannelList:
+        {
+            if (iServerSideVersion.load() == 0)
+            {
+                iServerSideVersion = cKind == 'T' ? 2 : 1;
+                iClientSideVersion = 2;
+            }
+            uint32_t iGame;
+            if (!r.U32(iGame)) return;
+            if (iGame != iGameID && !IsRemoteControlGame(e)) { SendRequest(true, 0, kRequestRefused, iSender); return; }
+            uint32_t iUser = iSender;
+            if (iServerSideVersion.load() < 2)
+            {
+                // A version-1 peer below 5 gets an id; one that keeps its id is bound to it unless
+                // another live connection holds it
+                ZVBINRequest *pHolder = m->GetUserConnection(iSender);
+                if (iSender < 5 || (pHolder && pHolder != this)) iUser = e->NextUserID();
+                m->RegisterUserConnection(this, iUser);
+                bAdmitted = true;
+            }
+            SendRequest(true, 0, kRequestChannelList, iUser);
+            return;
+        }
+        case kRequestPing:
+            RestartTimers();
+            bWaiting = false;
+            SendRequest(true, 0, kRequestPingReply, iSender);
+            return;
+        case kRequestPingReply:
+            iIdleCount = 0;
+            RestartTimers();
+            bWaiting = false;
+            return;
+        default:
+            return;                                                 // join, leave, scene and listeners come later
+        }
+    }
+    switch (iCode)
+    {
+    case kRequestHello:
+    case kRequestHello2:
+    {
+        uint8_t iVersion = 1;
+        if (iClientSideVersion.load() == 0)
+        {
+            if (cKind == 'Y' && !r.U8(iVersion)) return;
+            iClientSideVersion = iVersion;
+            iServerSideVersion = 2;
+        }
+        else if (iClientSideVersion.load() >= 2 && cKind == 'Y' && !r.U8(iVersion)) return;
+        uint8_t u;
+        uint32_t iOld, iNew;
+        if (L - r.i < 5 || !r.U8(u) || u != 'U' || !r.U32(iOld) || !r.U32(iNew)) return;
+        // The assigned id becomes the local user's
+        if (e && e->IsLocalPlayer(iOld)) e->ChangePlayerID(iOld, iNew);
+        if (m) m->RegisterUserConnection(this, iNew);
+        if (iCode == kRequestHello2)
+        {
+            SendRequest(false, 0, kRequestJoin, iNew);
+            SendRequest(false, 0, kRequestScene, iNew);
+        }
+        return;
+    }
+    case kRequestPing:
+        RestartTimers();
+        bWaiting = false;
+        SendRequest(true, 0, kRequestPingReply, iSender);
+        return;
+    case kRequestPingReply:
+        if (m)
+        {
+            m->GetPingTimer().Update();
+            m->SetRoundTripTime(m->GetPingTimer().GetElapsed());
+        }
+        iIdleCount = 0;
+        RestartTimers();
+        bWaiting = false;
+        return;
+    default:
+        return;                                                     // join, leave, lists and scenes come later
+    }
 }
 
 bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID )

@@ -36,6 +36,7 @@ public:
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
     static const char *const  kNoServerHost;                    // "": pointed at no server
+    static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
     // Session request codes (the target field of 'S', 'T' and 'Y' frames)
     enum RequestCode : uint32_t
@@ -61,6 +62,9 @@ public:
     // to a version-1 peer carries the user id behind 'U'.
     bool        SendRequest             ( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID ); // true
     bool        BuildRequest            ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bReply );
+    // Main thread: the collected session frames in order. A server handles nothing but hellos and
+    // channel lists of this game (or any game, running the remote-control game) before one of
+    // them admitted the peer, and then only frames about users bound to this connection.
     void        HandleSessionFrames     ( );
 
     // Main thread: queueing
@@ -139,6 +143,7 @@ private:
         EngineCore::Thread::Mutex oLock;
     };
 
+    void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
     bool        Queue                   ( EngineCore::Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
@@ -172,6 +177,8 @@ private:
     std::atomic<bool>       bError                  { false };
     std::atomic<bool>       bClosed                 { false };
     std::atomic<bool>       bClosing                { false };
+    bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
+    bool                    bSpoofLogged            = false;        // one warning per connection
 };
 
 }} // namespace Corvane::ClientCore
