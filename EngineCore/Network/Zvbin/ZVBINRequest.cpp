@@ -60,6 +60,7 @@ bool ZVBINRequest::IsLoopBack( ) const
 
 void ZVBINRequest::RestartTimers( )
 {
+    std::lock_guard<std::mutex> oLock(oTimerLock);
     oIdleTimer.Reset();
     oReplyTimer.Reset();
 }
@@ -78,6 +79,7 @@ void ZVBINRequest::SetHost( const String &sNewHost, uint16_t iNewPort )
     }
     bClosing = false;
     iIdleCount = 0;
+    std::lock_guard<std::mutex> oLock(oTimerLock);
     oReplyTimer.Reset();
 }
 
@@ -279,7 +281,10 @@ void ZVBINRequest::HandleSessionFrames( )
 
 void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
 {
-    oIdleTimer.Reset();
+    {
+        std::lock_guard<std::mutex> oLock(oTimerLock);
+        oIdleTimer.Reset();
+    }
     ZVBINConnectionManager *m = GetConnectionManager();
     ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     PayloadReader r { pPayload, L };

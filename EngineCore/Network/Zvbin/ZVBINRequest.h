@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Timer.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 
 namespace Corvane { namespace ClientCore {
@@ -111,7 +112,7 @@ public:
     void        SetServerSideVersion    ( uint8_t i )               { iServerSideVersion = i; }
     uint32_t    GetIdleCount            ( ) const                   { return iIdleCount.load(); }
     void        SetIdleCount            ( uint32_t i )              { iIdleCount = i; }
-    void        RestartTimers           ( );                        // idle and reply timers
+    void        RestartTimers           ( );                        // idle and reply timers (either thread)
     EngineCore::Timer &GetIdleTimer     ( )                         { return oIdleTimer; }
     EngineCore::Timer &GetReplyTimer    ( )                         { return oReplyTimer; }
     bool        GetFillSwitch           ( ) const                   { return bFillA.load(); }    // true: the thread fills set A
@@ -158,6 +159,7 @@ private:
     EngineCore::Buffer      oReceive;
     EngineCore::Timer       oIdleTimer;
     EngineCore::Timer       oReplyTimer;
+    std::mutex              oTimerLock;                             // both threads restart the timers
     std::atomic<uint32_t>   iIdleCount              { 0 };
     EngineCore::Buffer      oSessionFrames;
     uint32_t                iSessionFramesPosition  = 0;

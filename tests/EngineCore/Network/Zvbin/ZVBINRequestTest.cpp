@@ -260,7 +260,7 @@ TEST_F(ZVBINRequestTest, SendAndReceiveOnARealThread)
     {
         for (int i = 0; i < 7 && iQueued < kFrames; ++i, ++iQueued)
         {
-            const RelayBytes f = Frame("QXS5", 'S', iQueued, 256, { });
+            const RelayBytes f = Frame("QXS5", 'S', iQueued, 0x8000, { });   // a code nobody answers
             c->QueueOutgoingData(uint32_t(f.size()), f.data());
         }
         if (c->TakeSessionFrames())
