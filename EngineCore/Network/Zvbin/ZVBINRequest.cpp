@@ -316,7 +316,8 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             else if (iServerSideVersion.load() >= 2 && cKind == 'T' && !r.U8(iVersion)) return;
             uint32_t iGame;
             if (!r.U32(iGame)) return;
-            if (iGame != iGameID && !IsRemoteControlGame(e) ) { SendRequest(true, 0, kRequestRefused, iSender); return; }
+            if (e == nullptr) return;                               // no game to assign ids for
+            if (iGame != iGameID && !IsRemoteControlGame(e)) { SendRequest(true, 0, kRequestRefused, iSender); return; }
             const uint32_t iNew = e->NextUserID();
             m->RegisterUserConnection(this, iNew);
             bAdmitted = true;
@@ -331,7 +332,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
                 iClientSideVersion = 2;
             }
             uint32_t iGame;
-            if (!r.U32(iGame)) return;
+            if (!r.U32(iGame) || e == nullptr) return;
             if (iGame != iGameID && !IsRemoteControlGame(e)) { SendRequest(true, 0, kRequestRefused, iSender); return; }
             uint32_t iUser = iSender;
             if (iServerSideVersion.load() < 2)
