@@ -257,11 +257,13 @@ static bool IsRemoteControlGame( const ClientEnvironment *e )
 
 void ZVBINRequest::HandleSessionFrames( )
 {
-    const uint8_t *pData = oSessionFrames.GetData();
+    // Handling may append to these frames (a reply looped back to this process): those wait for
+    // the next update, and the bytes are looked up anew after every frame
     const uint32_t iSize = oSessionFrames.GetDataSize();
     uint32_t iPos = iSessionFramesPosition;
     while (iPos < iSize)
     {
+        const uint8_t *pData = oSessionFrames.GetData();
         const int64_t iTag = FindZVBINFrameTag(pData, iPos, iSize);
         if (iTag < 0) { iPos = iSize; break; }
         const uint32_t f = uint32_t(iTag);
@@ -271,7 +273,10 @@ void ZVBINRequest::HandleSessionFrames( )
         std::memcpy(&iSender, pData + f + ZVBINFrame::kSenderOffset, 4);
         std::memcpy(&iCode, pData + f + ZVBINFrame::kTargetOffset, 4);
         if (uint64_t(L) > iSize - f - ZVBINFrame::kHeaderSize) { iPos = f; break; }   // waits for the rest
-        HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, pData + f + ZVBINFrame::kHeaderSize, L);
+        // The payload is copied: handling may move the frames' storage
+        Buffer oPayload;
+        if (L) oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
         iPos = f + ZVBINFrame::kHeaderSize + L;
     }
     if (iPos >= oSessionFrames.GetDataSize()) oSessionFrames.Empty(false);

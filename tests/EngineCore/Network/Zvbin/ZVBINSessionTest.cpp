@@ -179,3 +179,27 @@ TEST_F(ZVBINSessionTest, FramesWaitForTheirRestAndLeftoverBytesAreSkipped)
     EXPECT_EQ(c->GetSessionFrames().GetDataSize(), 0u);
     EXPECT_EQ(c->GetIdleCount(), 0u);
 }
+
+// A reply on a loop-back connection lands in the frames being handled: it waits for the next
+// update, and the frames behind it are still read from where the storage moved to
+TEST_F(ZVBINSessionTest, RepliesLoopedBackWaitForTheNextUpdate)
+{
+    m->SetServer(true);
+    ZVBINRequest *pOwn = Connection(true);
+    ASSERT_TRUE(pOwn->IsLoopBack());
+    pOwn->GetSessionFrames().FreeExtra();
+    RelayBytes a = Frame("QXS5", 'S', 3, kChannelList, Game(e.GetGameID()));
+    const RelayBytes aPing = Frame("QXS5", 'S', 5, kPing, { });
+    a.insert(a.end(), aPing.begin(), aPing.end());
+    pOwn->GetSessionFrames().AddData(uint32_t(a.size()), a.data());
+    pOwn->GetSessionFrames().FreeExtra();
+    pOwn->HandleSessionFrames();
+    // The channel-list reply (with 'U' 5) and the ping reply wait, in that order
+    std::vector<RelayFrame> aWaiting;
+    RelayBytes aLeft(pOwn->GetSessionFrames().GetData(), pOwn->GetSessionFrames().GetData() + pOwn->GetSessionFrames().GetDataSize());
+    Split(aLeft, aWaiting, 0);
+    ASSERT_EQ(aWaiting.size(), 2u);
+    EXPECT_EQ(aWaiting[0].iTarget, kChannelList);
+    EXPECT_EQ(aWaiting[1].iTarget, kPingReply);
+    EXPECT_EQ(m->GetUserConnection(5), pOwn);
+}
