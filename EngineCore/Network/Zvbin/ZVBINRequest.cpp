@@ -229,10 +229,8 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
 
 // Session frames -----------------------------------------------------------------------------------
 
-namespace {
-
 // Bounded little-endian reads inside one frame's payload
-struct PayloadReader
+struct ZVBINRequest::PayloadReader
 {
     const uint8_t  *p;
     uint32_t        n;
@@ -241,8 +239,6 @@ struct PayloadReader
     bool U8 ( uint8_t &v )  { if (n - i < 1) return false; v = p[i++]; return true; }
     bool U32( uint32_t &v ) { if (n - i < 4) return false; std::memcpy(&v, p + i, 4); i += 4; return true; }
 };
-
-} // namespace
 
 // The remote-control game accepts hellos and channel lists of any game id
 const char *const ZVBINRequest::kRemoteControlGameName = "VLMRemoteControl";
@@ -362,8 +358,14 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             RestartTimers();
             bWaiting = false;
             return;
+        case kRequestLeave:
+        case kRequestScene:
+        case kRequestPresent:
+        case kRequestVoiceListeners:
+            HandleUserRequest(iCode, iSender, r, true);
+            return;
         default:
-            return;                                                 // join, leave, scene and listeners come later
+            return;                                                 // joins and refusals come later
         }
     }
     switch (iCode)
@@ -407,8 +409,67 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         RestartTimers();
         bWaiting = false;
         return;
+    case kRequestLeave:
+    case kRequestScene:
+    case kRequestPresent:
+    case kRequestVoiceListeners:
+        HandleUserRequest(iCode, iSender, r, false);
+        return;
     default:
-        return;                                                     // join, leave, lists and scenes come later
+        return;                                                     // joins, channel lists and refusals come later
+    }
+}
+
+// Leave, scene, presence and voice listeners about one user, on either side; a server also tells
+// the user's channel. A listener list that does not fit its frame is skipped on a client and closes
+// the peer's connection on a server.
+void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    if (m == nullptr || e == nullptr) return;
+    const bool bLocal = e->IsLocalPlayer(iUserID);
+    switch (iCode)
+    {
+    case kRequestLeave:
+        // The channel hears it before the user leaves it, while it still names the user's channel
+        if (bAsServer) m->NotifyChannel(kRequestLeave, iUserID, 0);
+        m->RemoveUserFromChannel(m->GetUserChannel(iUserID), iUserID);
+        if (!bLocal) e->RemovePlayer(iUserID);
+        return;
+    case kRequestScene:
+    case kRequestPresent:
+    {
+        uint32_t iScene = 0;
+        if (iCode == kRequestScene && !r.U32(iScene)) return;
+        if (bLocal) return;
+        e->SetDistantPlayerScene(iUserID, iScene);
+        m->RegisterUserConnection(this, iUserID);
+        if (bAsServer) m->NotifyChannel(iCode, iUserID, 0);
+        return;
+    }
+    case kRequestVoiceListeners:
+    {
+        uint32_t iSkip, n;
+        const bool bFits = r.U32(iSkip) && r.U32(n) && n <= kMaxVoiceListeners && n <= (r.n - r.i) / 4;
+        if (!bFits)
+        {
+            if (bAsServer) { bError = true; bClosed = true; }
+            return;
+        }
+        GamePlayer *p = e->GetPlayer(iUserID);
+        if (p == nullptr || bLocal) return;
+        p->EmptySoundDiffusionList();
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            uint32_t iListener;
+            r.U32(iListener);
+            p->AddUserToSoundDiffusionList(iListener);
+        }
+        return;
+    }
+    default:
+        return;
     }
 }
 

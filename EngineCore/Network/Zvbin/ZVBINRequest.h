@@ -36,6 +36,7 @@ public:
     static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at construction
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
+    static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
@@ -144,6 +145,8 @@ private:
         EngineCore::Thread::Mutex oLock;
     };
 
+    struct PayloadReader;
+    void        HandleUserRequest       ( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer );
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
     bool        Queue                   ( EngineCore::Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );

@@ -203,3 +203,72 @@ TEST_F(ZVBINSessionTest, RepliesLoopedBackWaitForTheNextUpdate)
     EXPECT_EQ(aWaiting[1].iTarget, kPingReply);
     EXPECT_EQ(m->GetUserConnection(5), pOwn);
 }
+
+// Scene, listeners and leave from an admitted peer reach the game and the channel; the same about
+// another peer's user change nothing; a listener count past its frame closes the peer
+TEST_F(ZVBINSessionTest, UserRequestsFromBoundPeers)
+{
+    m->SetServer(true);
+    RelayPeer oFive(RelayPeer::kClient, 2), oSix(RelayPeer::kClient, 2);
+    ZVBINRequest *a = Pair(oFive, false), *b = Pair(oSix, false);
+    for (auto [pPeer, c] : { std::pair { &oFive, a }, std::pair { &oSix, b } })
+    {
+        ASSERT_TRUE(pPeer->SendRequest(0, kHello, 1, Hello(e.GetGameID())));
+        Turn(c);
+        Answers(*pPeer);
+    }
+    ASSERT_EQ(m->GetUserConnection(5), a);
+    ASSERT_EQ(m->GetUserConnection(6), b);
+    m->AddUserToChannel(String("Default"), 5);
+    m->AddUserToChannel(String("Default"), 6);
+
+    ASSERT_TRUE(oFive.SendRequest(0, kScene, 5, Game(30)));
+    ASSERT_TRUE(oFive.SendRequest(0, kVoiceListeners, 5, RelayCodec::FromHex("00000000 02000000 01000000 02000000")));
+    Turn(a);
+    ASSERT_NE(g->GetPlayer(5), nullptr);
+    EXPECT_FALSE(g->GetPlayer(5)->IsLocal());
+    EXPECT_EQ(g->GetPlayer(5)->GetSceneID(), 30u);
+    EXPECT_EQ(g->GetPlayer(5)->GetSoundDiffusionListUserCount(), 2u);
+    b->Send();
+    std::vector<RelayFrame> aSix = Answers(oSix);
+    ASSERT_EQ(aSix.size(), 1u);
+    EXPECT_EQ(aSix[0].iTarget, kScene);
+    EXPECT_EQ(aSix[0].iSender, 5u);
+
+    // Peer six speaks about user five: dropped
+    ASSERT_TRUE(oSix.SendRequest(0, kScene, 5, Game(40)));
+    ASSERT_TRUE(oSix.SendRequest(0, kLeave, 5, { }));
+    Turn(b);
+    EXPECT_EQ(g->GetPlayer(5)->GetSceneID(), 30u);
+
+    // Five leaves: the channel hears it, the player goes
+    ASSERT_TRUE(oFive.SendRequest(0, kLeave, 5, { }));
+    Turn(a);
+    EXPECT_EQ(g->GetPlayer(5), nullptr);
+    EXPECT_TRUE(m->GetUserChannel(5).IsEmpty());
+    b->Send();
+    aSix = Answers(oSix);
+    ASSERT_EQ(aSix.size(), 1u);
+    EXPECT_EQ(aSix[0].iTarget, kLeave);
+
+    // A listener count that the frame cannot hold
+    ASSERT_TRUE(oSix.SendRequest(0, kVoiceListeners, 6, RelayCodec::FromHex("00000000 d0070000 01000000")));
+    Turn(b);
+    EXPECT_TRUE(b->IsClosed());
+}
+
+TEST_F(ZVBINSessionTest, ClientLearnsDistantUsersWithoutTellingAnyone)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+    ASSERT_TRUE(oServer.SendRequest(0, kPresent, 9, { }));
+    ASSERT_TRUE(oServer.SendRequest(0, kScene, 1, Game(50)));           // about a local user: ignored
+    ASSERT_TRUE(oServer.SendRequest(0, kVoiceListeners, 9, RelayCodec::FromHex("00000000 d0070000")));
+    Turn(c);
+    ASSERT_NE(g->GetPlayer(9), nullptr);
+    EXPECT_FALSE(g->GetPlayer(9)->IsLocal());
+    EXPECT_EQ(m->GetUserConnection(9), c);
+    EXPECT_EQ(g->GetPlayer(1)->GetSceneID(), 10u);
+    EXPECT_FALSE(c->IsClosed());                                        // a client skips the bad list
+    EXPECT_EQ(Answers(oServer).size(), 0u);
+}
