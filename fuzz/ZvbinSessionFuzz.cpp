@@ -34,11 +34,12 @@ struct World
         pRelay = oNetwork.GetZVBINConnectionManager();
         pRelay->SetFrameTag("QXS5");
     }
-    // The three players again, whatever ids the last input gave them
+    // The three players again (others that the last input made go), as local or distant as before
     void ResetPlayers( )
     {
         for (uint32_t i = pGame->GetPlayerCount(); i-- > 0; )
-            if (GamePlayer *p = pGame->GetPlayerAt(i); p && p->GetID() != pGame->GetDefaultPlayerID()) pGame->DestroyPlayer(p->GetID());
+            if (GamePlayer *p = pGame->GetPlayerAt(i); p && p->GetID() != pGame->GetDefaultPlayerID()
+                && p->GetID() != 1 && p->GetID() != 2 && p->GetID() != 7) pGame->DestroyPlayer(p->GetID());
         Make(1, true, 10);
         Make(2, true, 20);
         Make(7, false, 10);
@@ -66,18 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     static World oWorld;
     oWorld.ResetPlayers();
     oWorld.pRelay->SetServer(pData[0] & 1);
-    // A new connection each time: its versions and admission start unknown
-    ZVBINRequest *c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+    // A connection is made anew every 16 inputs (admission and routes start over) or once closed;
+    // each one reserves its 1 MiB receive buffer, which dominates the time of an input
+    static ZVBINRequest *c = nullptr;
+    static uint32_t iInputs = 0;
+    if (c && ((++iInputs & 15) == 0 || c->IsClosed() || c->GetOutgoingSize() > (1u << 20))) Memory::Delete(c);
+    if (c == nullptr)
+    {
+        c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+        oWorld.pRelay->AddConnection(c);
+    }
     c->SetServerSideVersion(uint8_t(((pData[0] >> 1) & 3) % 3));
     c->SetClientSideVersion(uint8_t(((pData[0] >> 3) & 3) % 3));
     c->SetOpenedHere(pData[0] & 0x20);
-    oWorld.pRelay->AddConnection(c);
+    c->GetSessionFrames().Empty(false);
     Buffer &oFrames = c->GetSessionFrames();
     oFrames.AddData(uint32_t(iSize - 1), pData + 1);
     const uint32_t iBefore = oFrames.GetDataSize();
     c->HandleSessionFrames();
     if (oFrames.GetDataSize() > iBefore) __builtin_trap();
     if (c->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
-    Memory::Delete(c);
     return 0;
 }
