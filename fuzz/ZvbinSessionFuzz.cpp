@@ -1,6 +1,6 @@
 // Relay session frames as a peer sends them, handled by a connection on the server or the client
 // side. The first byte picks the side, the peer's two protocol versions and whether the connection
-// was opened here; the rest is the received session bytes. The game has three players (1 and 2
+// was opened here (a server's own connection loops back); the rest is the received session bytes. The game has three players (1 and 2
 // local, 7 distant). Handling must consume only what it was given and keep the outgoing queue
 // within its cap.
 #include "EngineCore/Engine/ClientEnvironment.h"
@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     oFrames.AddData(uint32_t(iSize - 1), pData + 1);
     const uint32_t iBefore = oFrames.GetDataSize();
     c->HandleSessionFrames();
-    if (oFrames.GetDataSize() > iBefore) __builtin_trap();
+    // Only a loop-back connection gets frames while it handles them (its own replies)
+    if (!c->IsLoopBack() && oFrames.GetDataSize() > iBefore) __builtin_trap();
     if (c->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
     return 0;
 }
