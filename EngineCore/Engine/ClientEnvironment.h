@@ -64,6 +64,7 @@ public:
     bool        IsSavesFolderCreated    ( ) const                   { return bSavesFolderCreated; }
     void        SetSavesFolder          ( const String &sFolder );  // takes effect at the next attach
     static uint32_t ComputeGameID       ( const EngineCore::Game *pGame );  // the network ID, else CRC-32 of the name ^ 0x203C
+    uint32_t    NextUserID              ( )                         { return ++iUserCounter; }  // relay servers assign ids from 5 on
 
     // Once per frame: the document's environment element, host events, queued HUD actions
     void        Update                  ( );
@@ -154,6 +155,7 @@ private:
     NetworkManager         *pNetworkManager         = nullptr;
     EngineCore::Game       *pGame                   = nullptr;      // not counted
     uint32_t                iGameID                 = 0;
+    uint32_t                iUserCounter            = 4;            // ids below 5 are the clients' own, unassigned
     String                  sSavesFolderOverride;
     String                  sSavesFolder;
     String                  sGameIDText;

@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "Platform/Posix/Process_Posix.h"
 
 #include <cstring>
@@ -29,6 +30,7 @@ NetworkManager::~NetworkManager( )
     if (pHTTP) Memory::Delete(pHTTP);
     pHTTP = nullptr;
     ReapOpeners();
+    if (pRelay) Memory::Delete(pRelay);
     if (pClientEnvironment && pClientEnvironment->GetNetworkManager() == this) pClientEnvironment->SetNetworkManager(nullptr);
     pClientEnvironment = nullptr;
 }
@@ -39,8 +41,14 @@ bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
     pClientEnvironment = pEnvironment;
     if (pHTTP == nullptr) pHTTP = Memory::New<HTTPConnectionManager>();
     if (pHTTP) pHTTP->SetOwner(this);
-    // The relay connection's frame tag; the relay manager that sends it comes later
+    // The relay connection's frame tag
     std::memcpy(aRelayFrameTag, pKernel && pKernel->GetMode() != 0 ? "QXN5" : "QXS5", 5);
+    if (pRelay == nullptr) pRelay = Memory::New<ZVBINConnectionManager>();
+    if (pRelay)
+    {
+        pRelay->SetNetworkManager(this);
+        pRelay->SetFrameTag(aRelayFrameTag);
+    }
 
     String sHost;
     int32_t iPort = 0;
@@ -72,6 +80,8 @@ bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
 
 void NetworkManager::Update( )
 {
+    // The relay thread routes frames by a snapshot of the players, taken here once per frame
+    if (pRelay) pRelay->RefreshPlayerTable(pClientEnvironment);
     if (pHTTP) pHTTP->Update();
     if (pKernel && pKernel->bInitialized) BuildHostName();
     String sWarning;

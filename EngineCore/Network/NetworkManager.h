@@ -21,6 +21,7 @@ using EngineCore::String;
 
 class ClientEnvironment;
 class HTTPConnectionManager;
+class ZVBINConnectionManager;
 
 class NetworkManager
 {
@@ -87,6 +88,7 @@ public:
 
     // Links
     HTTPConnectionManager *GetHTTPConnectionManager( ) const        { return pHTTP; }
+    ZVBINConnectionManager *GetZVBINConnectionManager( ) const      { return pRelay; }
     ClientEnvironment *GetClientEnvironment( ) const                { return pClientEnvironment; }
     void        SetClientEnvironment    ( ClientEnvironment *p )    { pClientEnvironment = p; }
     EngineCore::Kernel *GetKernel       ( ) const                   { return pKernel; }
@@ -95,6 +97,7 @@ public:
 private:
     EngineCore::Kernel     *pKernel                 = nullptr;
     HTTPConnectionManager  *pHTTP                   = nullptr;      // owned
+    ZVBINConnectionManager *pRelay                  = nullptr;      // owned
     ClientEnvironment      *pClientEnvironment      = nullptr;
     WakeUpConnectionCallback pWakeUpConnection      = nullptr;
     void                   *pWakeUpConnectionUserData = nullptr;

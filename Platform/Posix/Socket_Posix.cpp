@@ -59,6 +59,14 @@ ssize_t Socket_Posix::Send( int iSocket, const void *p, size_t n )
     return iResult;
 }
 
+ssize_t Socket_Posix::SendNow( int iSocket, const void *p, size_t n )
+{
+    ssize_t iResult;
+    do iResult = ::send(iSocket, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (iResult < 0 && errno == EINTR);
+    return iResult;
+}
+
 ssize_t Socket_Posix::Receive( int iSocket, void *p, size_t n )
 {
     ssize_t iResult;

@@ -31,6 +31,7 @@ public:
     static bool         Connect                 ( int iSocket, uint32_t iAddress, uint16_t iPort ); // blocks at most the send time-out
     static void         Close                   ( int iSocket );    // shutdown both ways, then close; no lingering
     static ssize_t      Send                    ( int iSocket, const void *p, size_t n ); // MSG_NOSIGNAL; -1 on failure
+    static ssize_t      SendNow                 ( int iSocket, const void *p, size_t n ); // Send that never waits: -1 and would-block when full
     static ssize_t      Receive                 ( int iSocket, void *p, size_t n );       // 0 when the peer closed; -1 on failure
     static ssize_t      ReceiveNow              ( int iSocket, void *p, size_t n );       // never waits: -1 and would-block when nothing came
     static ssize_t      PeekNow                 ( int iSocket, void *p, size_t n );       // ReceiveNow leaving the bytes queued: 0 closed, -1 would-block or failed

@@ -1,15 +1,54 @@
 #pragma once
-// Looks at the AI message record under a buffer's read cursor without moving it: its target (the
-// user of a user message, the scene of a broadcast) and, for a user message, its model and handler
-// names. Every read stays inside the buffer.
+// The relay's frames: a 17-byte little-endian header (tag, kind letter, payload length, sender,
+// target) and a payload. Writers frame AI message records and voice blocks; the reader splits
+// received bytes into frames, checks them and routes them. The peeks look at the AI message record
+// under a buffer's read cursor without moving it. Every read stays inside its buffer.
 
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
 
-namespace Corvane { namespace EngineCore { class CommandBuffer; } }
+namespace Corvane { namespace EngineCore { class Buffer; class CommandBuffer; } }
 
 namespace Corvane { namespace ClientCore {
+
+class ZVBINConnectionManager;
+class ZVBINRequest;
+
+namespace ZVBINFrame
+{
+    inline constexpr uint32_t kHeaderSize       = 17;
+    inline constexpr uint32_t kKindOffset       = 4;
+    inline constexpr uint32_t kLengthOffset     = 5;
+    inline constexpr uint32_t kSenderOffset     = 9;
+    inline constexpr uint32_t kTargetOffset     = 13;
+    inline constexpr uint32_t kVoicePrefixSize  = 8;            // D and the format
+    inline constexpr uint32_t kMaxRecordLength  = 0xFFFF + 2;   // a message record, its size field included
+    inline constexpr uint32_t kMaxVoiceBytes    = 1u << 20;     // D
+    inline constexpr uint32_t kMaxOtherLength   = 64u << 10;    // session frames and unknown kinds
+    inline constexpr char     kTagDefault[]     = "QXS5";       // the default mode's tag
+    inline constexpr char     kTagOther[]       = "QXN5";
+}
+
+// Frames the record under the cursor as 'M' (type 17) or 'B' (type 34) into the output. Without
+// an output the record is skipped. A broadcast leaves the cursor on the record and gives false, so
+// that the caller also delivers it here; otherwise the cursor moves past the record and the result
+// is true.
+bool        WriteZVBINMessageFrame      ( EngineCore::Buffer *pOut, ZVBINConnectionManager *pManager, EngineCore::CommandBuffer &oRecords,
+                                          uint32_t iSenderID, uint32_t iTargetID );
+// The output becomes one 'N' frame of the audio bytes (which may be the output itself); true
+bool        WriteZVBINStreamFrame       ( const EngineCore::Buffer &oAudio, EngineCore::Buffer &oOut, ZVBINConnectionManager *pManager,
+                                          uint32_t iSenderID, uint32_t iFormat );
+
+// Splits received bytes into frames and routes them into the destinations (each may be null);
+// returns the bytes consumed: the end of the last complete frame, bytes in front of a tag included.
+// A frame over its kind's size cap or carrying a malformed record puts the connection in error and
+// closes it; the parse stops there.
+uint32_t    ParseZVBINFrames            ( ZVBINRequest &oConnection, EngineCore::Buffer &oReceived, EngineCore::CommandBuffer *pAIMessages,
+                                          EngineCore::Buffer *pSessionFrames, EngineCore::Buffer *pVoiceFrames );
+
+// The offset of the first frame tag ("QXS5" or "QXN5") at or after iFrom, -1 when none
+int64_t     FindZVBINFrameTag           ( const uint8_t *pData, uint32_t iFrom, uint32_t iSize );
 
 // Type 17 gives the user id, type 34 the scene id; false for other types or a short record
 bool        PeekAIMessageTargetID       ( const EngineCore::CommandBuffer &oBuffer, uint32_t &iUserID, uint32_t &iSceneID );

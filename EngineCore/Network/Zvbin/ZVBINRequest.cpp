@@ -1,0 +1,720 @@
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "Platform/Posix/Socket_Posix.h"
+
+#include <cstring>
+
+namespace Corvane { namespace ClientCore {
+
+using namespace EngineCore;
+
+// The empty text marks the client pair as pointed at no server: a real name such as "localhost"
+// would make two players on one machine look not remote.
+const char *const ZVBINRequest::kNoServerHost = "";
+
+namespace {
+
+enum { kAIMessages, kSessionFrames, kVoiceFrames };
+
+constexpr uint32_t kLogNetwork = 116;
+
+} // namespace
+
+ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport, int iNewSocket )
+    : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
+{
+    oReceive.Reserve(kReceiveReserve);
+}
+
+ZVBINRequest::~ZVBINRequest( )
+{
+    Disconnect();
+    CloseSocket();
+    if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
+}
+
+ZVBINConnectionManager *ZVBINRequest::GetConnectionManager( ) const
+{
+    return pManager ? pManager->GetZVBINConnectionManager() : nullptr;
+}
+
+bool ZVBINRequest::IsRemote( ) const
+{
+    return iPort != kNoPort && !(sHost == ConstString(kNoServerHost));
+}
+
+bool ZVBINRequest::IsLoopBack( ) const
+{
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    return bOpenedHere && m && m->IsServer();
+}
+
+void ZVBINRequest::RestartTimers( )
+{
+    std::lock_guard<std::mutex> oLock(oTimerLock);
+    oIdleTimer.Reset();
+    oReplyTimer.Reset();
+}
+
+// Peer -------------------------------------------------------------------------------------------
+
+void ZVBINRequest::SetHost( const String &sNewHost, uint16_t iNewPort )
+{
+    Log::MessageF(0, "Connected ( %s ) :SetHost %s:%i->%s:%i", IsConnected() ? "true" : "false",
+                  sHost.GetSafeBuffer(), int(iPort), sNewHost.GetSafeBuffer(), int(iNewPort));
+    if (!(sHost == sNewHost) || iPort != iNewPort)
+    {
+        Disconnect();
+        sHost = sNewHost;
+        iPort = iNewPort;
+    }
+    bClosing = false;
+    iIdleCount = 0;
+    std::lock_guard<std::mutex> oLock(oTimerLock);
+    oReplyTimer.Reset();
+}
+
+bool ZVBINRequest::CreateListener( uint16_t iNewPort )
+{
+    iPort = iNewPort;
+    if (iNewPort == 0)
+    {
+        Log::Warning(kLogNetwork, "Cannot create listener  : invalid port.");
+        return false;
+    }
+    return false;                                                   // the listening socket comes with the relay thread
+}
+
+// Requests ---------------------------------------------------------------------------------------
+
+// The current session's name: the current server's session under the current session id
+static String CurrentSessionName( )
+{
+    const Kernel::NetworkInfos *p = Kernel::GetInstance()->GetNetworkInfos();
+    if (p == nullptr) return String();
+    const Kernel::ServerInfos *pServer = p->aServers.Get(p->iCurrentServer);
+    const Kernel::SessionInfos *pSession = pServer ? pServer->aSessions.Get(p->iCurrentSession) : nullptr;
+    return pSession ? pSession->sName : String();
+}
+
+bool ZVBINRequest::BuildRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bReply )
+{
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    const bool bAsReply = bReply && (!bOpenedHere || (m && m->IsServer()));
+    if (iUserID != kNoUser) return BuildOneRequest(iCode, iUserID, iSecondUserID, oOut, bAsReply);
+    if (g == nullptr) return false;
+    if (bReply) return BuildOneRequest(iCode, g->GetDefaultPlayerID(), iSecondUserID, oOut, bAsReply);
+    bool bBuilt = false;
+    for (uint32_t i = 0; i < g->GetPlayerCount(); ++i)
+    {
+        const GamePlayer *p = g->GetPlayerAt(i);
+        if (p && p->IsLocal()) bBuilt = BuildOneRequest(iCode, p->GetID(), iSecondUserID, oOut, bAsReply) || bBuilt;
+    }
+    return bBuilt;
+}
+
+bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply )
+{
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    ZVBINConnectionManager *m = GetConnectionManager();
+    const uint32_t iGameID = e ? e->GetGameID() : 0;
+    const uint8_t iServerSide = iServerSideVersion.load(), iClientSide = iClientSideVersion.load();
+    char cLetter = bAsReply ? (iServerSide < 2 ? 'S' : 'Y') : (iClientSide < 2 ? 'S' : 'T');
+    uint32_t iSender = iUserID;
+    CommandBuffer p;                                                // the payload, little-endian
+    switch (iCode)
+    {
+    case kRequestJoin:
+    {
+        const String sName = CurrentSessionName();
+        if (sName.IsEmpty()) return false;
+        p.Write_uint32(iGameID);
+        p.Write_uint32(sName.GetLength() + 1);
+        p.AddData(sName.GetLength() + 1, sName.GetSafeBuffer());
+        break;
+    }
+    case kRequestChannelList:
+        if (bAsReply)
+        {
+            const uint32_t n = m ? m->GetChannelCount() : 0;
+            p.Write_uint32(n);
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const String sName = m->GetChannelName(i);
+                p.Write_uint32(sName.GetLength() + 1);
+                p.AddData(sName.GetLength() + 1, sName.GetSafeBuffer());
+                p.Write_uint32(m->GetChannelUserCount(i));
+            }
+            if (iServerSide < 2)
+            {
+                p.Write_uint8('U');
+                p.Write_uint32(iUserID);
+            }
+        }
+        else p.Write_uint32(iGameID);
+        break;
+    case kRequestScene:
+    {
+        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
+        if (pPlayer == nullptr) return false;
+        p.Write_uint32(pPlayer->GetSceneID());
+        break;
+    }
+    case kRequestVoiceListeners:
+    {
+        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
+        if (pPlayer == nullptr) return false;
+        p.Write_uint32(0);
+        p.Write_uint32(pPlayer->GetSoundDiffusionListUserCount());
+        for (uint32_t i = 0; i < pPlayer->GetSoundDiffusionListUserCount(); ++i) p.Write_uint32(pPlayer->GetSoundDiffusionListUserIDAt(i));
+        break;
+    }
+    case kRequestPing:
+        if (m) m->GetPingTimer().Reset();
+        break;
+    case kRequestHello:
+    case kRequestHello2:
+        if (bAsReply)
+        {
+            // The reply names the id the client used and the id assigned (the second form also as sender)
+            if (iServerSide != 0 && iServerSide < 2) return false;
+            cLetter = 'Y';
+            p.Write_uint8(2);
+            p.Write_uint8('U');
+            p.Write_uint32(iUserID);
+            p.Write_uint32(iSecondUserID);
+            if (iCode == kRequestHello2) iSender = iSecondUserID;
+        }
+        else
+        {
+            if (iClientSide != 0 && iClientSide < 2) return false;
+            cLetter = 'T';
+            p.Write_uint8(2);
+            p.Write_uint32(iGameID);
+        }
+        break;
+    case kRequestLeave:
+    case kRequestPresent:
+    case kRequestPingReply:
+    case kRequestRefused:
+        break;
+    default:
+        return false;
+    }
+    uint8_t a[ZVBINFrame::kHeaderSize];
+    std::memcpy(a, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 4);
+    a[ZVBINFrame::kKindOffset] = uint8_t(cLetter);
+    const uint32_t L = p.GetDataSize();
+    std::memcpy(a + ZVBINFrame::kLengthOffset, &L, 4);
+    std::memcpy(a + ZVBINFrame::kSenderOffset, &iSender, 4);
+    std::memcpy(a + ZVBINFrame::kTargetOffset, &iCode, 4);
+    oOut.AddData(ZVBINFrame::kHeaderSize, a);
+    if (L) oOut.AddData(L, p.GetData());
+    // A join built as a reply is followed by the channel list
+    if (iCode == kRequestJoin && bAsReply) BuildOneRequest(kRequestChannelList, iUserID, iSecondUserID, oOut, true);
+    return true;
+}
+
+// Session frames -----------------------------------------------------------------------------------
+
+// Bounded little-endian reads inside one frame's payload
+struct ZVBINRequest::PayloadReader
+{
+    const uint8_t  *p;
+    uint32_t        n;
+    uint32_t        i       = 0;
+
+    bool U8 ( uint8_t &v )  { if (n - i < 1) return false; v = p[i++]; return true; }
+    bool U32( uint32_t &v ) { if (n - i < 4) return false; std::memcpy(&v, p + i, 4); i += 4; return true; }
+};
+
+// The remote-control game accepts hellos and channel lists of any game id
+const char *const ZVBINRequest::kRemoteControlGameName = "VLMRemoteControl";
+
+static bool IsRemoteControlGame( const ClientEnvironment *e )
+{
+    const Game *g = e ? e->GetGame() : nullptr;
+    if (g == nullptr) return false;
+    return g->GetName() == ConstString(ZVBINRequest::kRemoteControlGameName)
+        || e->GetGameID() == (Crc32::Compute(ZVBINRequest::kRemoteControlGameName, 0) ^ 0x203Cu);
+}
+
+void ZVBINRequest::HandleSessionFrames( )
+{
+    // Handling may append to these frames (a reply looped back to this process): those wait for
+    // the next update, and the bytes are looked up anew after every frame
+    const uint32_t iSize = oSessionFrames.GetDataSize();
+    uint32_t iPos = iSessionFramesPosition;
+    while (iPos < iSize)
+    {
+        const uint8_t *pData = oSessionFrames.GetData();
+        const int64_t iTag = FindZVBINFrameTag(pData, iPos, iSize);
+        if (iTag < 0) { iPos = iSize; break; }
+        const uint32_t f = uint32_t(iTag);
+        if (iSize - f < ZVBINFrame::kHeaderSize) { iPos = f; break; }
+        uint32_t L, iSender, iCode;
+        std::memcpy(&L, pData + f + ZVBINFrame::kLengthOffset, 4);
+        std::memcpy(&iSender, pData + f + ZVBINFrame::kSenderOffset, 4);
+        std::memcpy(&iCode, pData + f + ZVBINFrame::kTargetOffset, 4);
+        if (uint64_t(L) > iSize - f - ZVBINFrame::kHeaderSize) { iPos = f; break; }   // waits for the rest
+        // The payload is copied: handling may move the frames' storage
+        Buffer oPayload;
+        if (L) oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
+        iPos = f + ZVBINFrame::kHeaderSize + L;
+    }
+    if (iPos >= oSessionFrames.GetDataSize()) oSessionFrames.Empty(false);
+    else oSessionFrames.RemoveLeft(iPos);
+    iSessionFramesPosition = 0;
+}
+
+void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
+{
+    {
+        std::lock_guard<std::mutex> oLock(oTimerLock);
+        oIdleTimer.Reset();
+    }
+    ZVBINConnectionManager *m = GetConnectionManager();
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    PayloadReader r { pPayload, L };
+    const bool bAsServer = m && m->IsServer() && (cKind == 'S' || cKind == 'T');
+    if (bAsServer)
+    {
+        const bool bAdmission = iCode == kRequestHello || iCode == kRequestHello2 || iCode == kRequestChannelList;
+        // Nothing but a hello or a channel list is handled before one of them admitted the peer,
+        // and then only frames about users bound to this connection
+        if (!bAdmission && (!bAdmitted || m->GetUserConnection(iSender) != this))
+        {
+            if (!bSpoofLogged) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
+            bSpoofLogged = true;
+            return;
+        }
+        const uint32_t iGameID = e ? e->GetGameID() : 0;
+        switch (iCode)
+        {
+        case kRequestHello:
+        case kRequestHello2:
+        {
+            uint8_t iVersion = 1;
+            if (iServerSideVersion.load() == 0)
+            {
+                if (cKind == 'T' && !r.U8(iVersion)) return;
+                iServerSideVersion = iVersion;
+                iClientSideVersion = 2;
+            }
+            else if (iServerSideVersion.load() >= 2 && cKind == 'T' && !r.U8(iVersion)) return;
+            uint32_t iGame;
+            if (!r.U32(iGame)) return;
+            if (e == nullptr) return;                               // no game to assign ids for
+            if (iGame != iGameID && !IsRemoteControlGame(e)) { SendRequest(true, 0, kRequestRefused, iSender); return; }
+            const uint32_t iNew = e->NextUserID();
+            m->RegisterUserConnection(this, iNew);
+            bAdmitted = true;
+            SendRequest(true, iNew, iCode, iSender);
+            return;
+        }
+        case kRequestChannelList:
+        {
+            if (iServerSideVersion.load() == 0)
+            {
+                iServerSideVersion = cKind == 'T' ? 2 : 1;
+                iClientSideVersion = 2;
+            }
+            uint32_t iGame;
+            if (!r.U32(iGame) || e == nullptr) return;
+            if (iGame != iGameID && !IsRemoteControlGame(e)) { SendRequest(true, 0, kRequestRefused, iSender); return; }
+            uint32_t iUser = iSender;
+            if (iServerSideVersion.load() < 2)
+            {
+                // A version-1 peer below 5 gets an id; one that keeps its id is bound to it unless
+                // another live connection holds it
+                ZVBINRequest *pHolder = m->GetUserConnection(iSender);
+                if (iSender < 5 || (pHolder && pHolder != this)) iUser = e->NextUserID();
+                m->RegisterUserConnection(this, iUser);
+                bAdmitted = true;
+            }
+            SendRequest(true, 0, kRequestChannelList, iUser);
+            return;
+        }
+        case kRequestPing:
+            RestartTimers();
+            bWaiting = false;
+            SendRequest(true, 0, kRequestPingReply, iSender);
+            return;
+        case kRequestPingReply:
+            iIdleCount = 0;
+            RestartTimers();
+            bWaiting = false;
+            return;
+        case kRequestLeave:
+        case kRequestScene:
+        case kRequestPresent:
+        case kRequestVoiceListeners:
+            HandleUserRequest(iCode, iSender, r, true);
+            return;
+        default:
+            return;                                                 // joins and refusals come later
+        }
+    }
+    switch (iCode)
+    {
+    case kRequestHello:
+    case kRequestHello2:
+    {
+        uint8_t iVersion = 1;
+        if (iClientSideVersion.load() == 0)
+        {
+            if (cKind == 'Y' && !r.U8(iVersion)) return;
+            iClientSideVersion = iVersion;
+            iServerSideVersion = 2;
+        }
+        else if (iClientSideVersion.load() >= 2 && cKind == 'Y' && !r.U8(iVersion)) return;
+        uint8_t u;
+        uint32_t iOld, iNew;
+        if (L - r.i < 5 || !r.U8(u) || u != 'U' || !r.U32(iOld) || !r.U32(iNew)) return;
+        // The assigned id becomes the local user's
+        if (e && e->IsLocalPlayer(iOld)) e->ChangePlayerID(iOld, iNew);
+        if (m) m->RegisterUserConnection(this, iNew);
+        if (iCode == kRequestHello2)
+        {
+            SendRequest(false, 0, kRequestJoin, iNew);
+            SendRequest(false, 0, kRequestScene, iNew);
+        }
+        return;
+    }
+    case kRequestPing:
+        RestartTimers();
+        bWaiting = false;
+        SendRequest(true, 0, kRequestPingReply, iSender);
+        return;
+    case kRequestPingReply:
+        if (m)
+        {
+            m->GetPingTimer().Update();
+            m->SetRoundTripTime(m->GetPingTimer().GetElapsed());
+        }
+        iIdleCount = 0;
+        RestartTimers();
+        bWaiting = false;
+        return;
+    case kRequestLeave:
+    case kRequestScene:
+    case kRequestPresent:
+    case kRequestVoiceListeners:
+        HandleUserRequest(iCode, iSender, r, false);
+        return;
+    default:
+        return;                                                     // joins, channel lists and refusals come later
+    }
+}
+
+// Leave, scene, presence and voice listeners about one user, on either side; a server also tells
+// the user's channel. A listener list that does not fit its frame is skipped on a client and closes
+// the peer's connection on a server.
+void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    if (m == nullptr || e == nullptr) return;
+    const bool bLocal = e->IsLocalPlayer(iUserID);
+    switch (iCode)
+    {
+    case kRequestLeave:
+        // The channel hears it before the user leaves it, while it still names the user's channel
+        if (bAsServer) m->NotifyChannel(kRequestLeave, iUserID, 0);
+        m->RemoveUserFromChannel(m->GetUserChannel(iUserID), iUserID);
+        if (!bLocal) e->RemovePlayer(iUserID);
+        return;
+    case kRequestScene:
+    case kRequestPresent:
+    {
+        uint32_t iScene = 0;
+        if (iCode == kRequestScene && !r.U32(iScene)) return;
+        if (bLocal) return;
+        e->SetDistantPlayerScene(iUserID, iScene);
+        m->RegisterUserConnection(this, iUserID);
+        if (bAsServer) m->NotifyChannel(iCode, iUserID, 0);
+        return;
+    }
+    case kRequestVoiceListeners:
+    {
+        uint32_t iSkip, n;
+        const bool bFits = r.U32(iSkip) && r.U32(n) && n <= kMaxVoiceListeners && n <= (r.n - r.i) / 4;
+        if (!bFits)
+        {
+            if (bAsServer) { bError = true; bClosed = true; }
+            return;
+        }
+        GamePlayer *p = e->GetPlayer(iUserID);
+        if (p == nullptr || bLocal) return;
+        p->EmptySoundDiffusionList();
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            uint32_t iListener;
+            r.U32(iListener);
+            p->AddUserToSoundDiffusionList(iListener);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID )
+{
+    oRequestScratch.Empty(false);
+    if (!BuildRequest(iCode, iUserID, iSecondUserID, oRequestScratch, bReply)) return true;
+    if (IsLoopBack()) ParseLoopBack(oRequestScratch.GetDataSize(), oRequestScratch.GetData());
+    else Queue(oOutgoingFrames, oRequestScratch.GetDataSize(), oRequestScratch.GetData(), false, 0);
+    return true;
+}
+
+void ZVBINRequest::ParseLoopBack( uint32_t n, const void *p )
+{
+    Buffer oBytes;
+    oBytes.AddData(n, p);
+    ParseZVBINFrames(*this, oBytes, &oAIMessages, &oSessionFrames, &oVoiceFrames);
+}
+
+// Queueing ---------------------------------------------------------------------------------------
+
+void ZVBINRequest::CloseForOverflow( )
+{
+    // A peer that stops reading would make a server buffer fan-out without end
+    bError = true;
+    bClosed = true;
+}
+
+// Appends under the send lock; with the rewrite switch the user goes into the frame's target field
+// (appended when only the 13 bytes before that field were given)
+bool ZVBINRequest::Queue( Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser )
+{
+    if (n == 0 || p == nullptr) return false;
+    oSendLock.Lock();
+    const uint64_t iQueued = uint64_t(oOutgoingFrames.GetDataSize()) + oOutgoingVoice.GetDataSize() + n + 4;
+    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
+    if (bFits)
+    {
+        const uint32_t iStart = oTarget.GetDataSize();
+        oTarget.AddData(n, p);
+        if (bRewriteTarget)
+        {
+            if (n >= ZVBINFrame::kHeaderSize)       std::memcpy(oTarget.GetData() + iStart + ZVBINFrame::kTargetOffset, &iTargetUser, 4);
+            else if (n == ZVBINFrame::kTargetOffset) oTarget.AddData(4, &iTargetUser);
+        }
+    }
+    oSendLock.Unlock();
+    if (!bFits && !bClosed.load()) CloseForOverflow();
+    return bFits;
+}
+
+void ZVBINRequest::QueueOutgoingData( uint32_t n, const void *p )
+{
+    if (IsLoopBack()) { if (n && p) oAIMessages.AddData(n, p); return; }
+    Queue(oOutgoingFrames, n, p, false, 0);
+}
+
+void ZVBINRequest::QueueOutgoingFrame( uint32_t n, const void *p )
+{
+    if (IsLoopBack())
+    {
+        if (n > ZVBINFrame::kHeaderSize && p) oAIMessages.AddData(n - ZVBINFrame::kHeaderSize, static_cast<const uint8_t *>(p) + ZVBINFrame::kHeaderSize);
+        return;
+    }
+    // A peer below version 2 reads the target field as the user it is for: the first user
+    // registered on this connection. The id is looked up before the send lock is taken.
+    if (iServerSideVersion.load() < 2)
+    {
+        ZVBINConnectionManager *m = GetConnectionManager();
+        const uint32_t iUser = m ? m->GetConnectionUserId(this) : kNoUser;
+        Queue(oOutgoingFrames, n, p, true, iUser);
+        return;
+    }
+    Queue(oOutgoingFrames, n, p, false, 0);
+}
+
+void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
+{
+    if (IsLoopBack()) { if (n && p) oVoiceFrames.AddData(n, p); return; }
+    Queue(oOutgoingVoice, n, p, false, 0);
+}
+
+uint32_t ZVBINRequest::GetOutgoingSize( )
+{
+    oSendLock.Lock();
+    const uint32_t n = oOutgoingFrames.GetDataSize() + oOutgoingVoice.GetDataSize();
+    oSendLock.Unlock();
+    return n;
+}
+
+// Relay thread -----------------------------------------------------------------------------------
+
+int32_t ZVBINRequest::SendBuffer( Buffer &oData )
+{
+    if (oData.GetDataSize() == 0) return 0;
+    const int s = iSocket.load();
+    if (s == -1) { bError = true; return -1; }
+    const ssize_t n = Socket_Posix::SendNow(s, oData.GetData(), oData.GetDataSize());
+    if (n < 0)
+    {
+        if (!Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) bError = true;
+        return -1;
+    }
+    return int32_t(n);
+}
+
+int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
+{
+    const int s = iSocket.load();
+    if (s == -1) { bError = true; return -1; }
+    const int iPending = Socket_Posix::GetPendingByteCount(s);
+    if (iPending <= 0)
+    {
+        // Nothing waits: a peer that closed its side reads as 0 bytes, which is lasting
+        uint8_t c;
+        const ssize_t k = iPending < 0 ? -1 : Socket_Posix::PeekNow(s, &c, 1);
+        if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError()))) { bError = true; return -1; }
+        if (k <= 0) return 0;
+    }
+    if (oData.GetCapacity() == oData.GetDataSize())
+    {
+        const uint64_t iGrown = oData.GetCapacity() ? uint64_t(oData.GetCapacity()) * 2 : kReceiveReserve;
+        if (oData.GetCapacity() >= kMaxReceiveBuffer || !oData.Reserve(uint32_t(iGrown < kMaxReceiveBuffer ? iGrown : kMaxReceiveBuffer))) return 0;
+    }
+    const uint32_t iFree = oData.GetCapacity() - oData.GetDataSize();
+    uint8_t *pEnd = oData.GetDataSize() ? oData.GetData(oData.GetDataSize() - 1) + 1 : oData.GetData();
+    const ssize_t n = Socket_Posix::ReceiveNow(s, pEnd, iFree);
+    if (n < 0)
+    {
+        const int e = Socket_Posix::GetLastError();
+        if (!Socket_Posix::IsWouldBlock(e)) bError = true;
+        return bError.load() ? -1 : 0;
+    }
+    if (n == 0) { bError = true; return -1; }                       // the peer closed
+    oData.SetDataSize(oData.GetDataSize() + uint32_t(n));
+    if (oData.GetDataSize() == oData.GetCapacity() && oData.GetCapacity() < kMaxReceiveBuffer)
+    {
+        const uint64_t iGrown = uint64_t(oData.GetCapacity()) * 2;
+        oData.Reserve(uint32_t(iGrown < kMaxReceiveBuffer ? iGrown : kMaxReceiveBuffer));
+    }
+    return int32_t(n);
+}
+
+void ZVBINRequest::CloseSocket( )
+{
+    const int s = iSocket.exchange(-1);
+    if (s != -1) Socket_Posix::Close(s);
+}
+
+bool ZVBINRequest::Send( )
+{
+    if (!IsConnected()) return false;                               // connecting comes with the relay thread
+    int32_t iVoiceSent = 0;
+    if (oSendLock.TryLock())
+    {
+        const int32_t iFramesSent = SendBuffer(oOutgoingFrames);
+        if (iFramesSent > 0) oOutgoingFrames.RemoveLeft(uint32_t(iFramesSent));
+        iVoiceSent = SendBuffer(oOutgoingVoice);
+        if (iVoiceSent > 0) oOutgoingVoice.RemoveLeft(uint32_t(iVoiceSent));
+        oSendLock.Unlock();
+    }
+    if (!bError.load() && iVoiceSent > 0)
+    {
+        RestartTimers();
+        bWaiting = false;
+    }
+    return !bError.load();
+}
+
+bool ZVBINRequest::Receive( )
+{
+    if (!IsConnected()) return false;
+    const int32_t iReceived = ReceiveIntoBuffer(oReceive);
+    if (iReceived < 0) return false;
+    InboundSet &s = aInbound[bFillA.load() ? 0 : 1];
+    s.oLock.Lock();
+    const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
+    s.oLock.Unlock();
+    if (iConsumed >= oReceive.GetDataSize()) oReceive.Empty(false);
+    else if (iConsumed) oReceive.RemoveLeft(iConsumed);
+    if (iConsumed || iReceived > 0)
+    {
+        RestartTimers();
+        bWaiting = false;
+    }
+    return true;
+}
+
+// Collecting -------------------------------------------------------------------------------------
+
+bool ZVBINRequest::Take( int iKind )
+{
+    const bool bFillA0 = bFillA.load();
+    InboundSet &d = aInbound[bFillA0 ? 1 : 0];                      // the set the thread is not filling
+    InboundSet &o = aInbound[bFillA0 ? 0 : 1];
+    Buffer &oMain = iKind == kAIMessages ? static_cast<Buffer &>(oAIMessages) : iKind == kSessionFrames ? oSessionFrames : oVoiceFrames;
+    if (d.oLock.TryLock())
+    {
+        Buffer &oSet = iKind == kAIMessages ? static_cast<Buffer &>(d.oAIMessages) : iKind == kSessionFrames ? d.oSessionFrames : d.oVoiceFrames;
+        if (oSet.GetDataSize())
+        {
+            oMain.AddData(oSet.GetDataSize(), oSet.GetData());
+            oSet.Empty(false);
+        }
+        const bool bDrained = d.oAIMessages.GetDataSize() == 0 && d.oSessionFrames.GetDataSize() == 0 && d.oVoiceFrames.GetDataSize() == 0;
+        d.oLock.Unlock();
+        if (bDrained && o.oLock.TryLock())
+        {
+            const bool bAny = o.oAIMessages.GetDataSize() || o.oSessionFrames.GetDataSize() || o.oVoiceFrames.GetDataSize();
+            o.oLock.Unlock();
+            if (bAny) bFillA = !bFillA0;
+        }
+    }
+    return oMain.GetDataSize() != 0;
+}
+
+bool ZVBINRequest::TakeAIMessages( )    { return Take(kAIMessages); }
+bool ZVBINRequest::TakeSessionFrames( ) { return Take(kSessionFrames); }
+bool ZVBINRequest::TakeVoiceFrames( )   { return Take(kVoiceFrames); }
+
+// Disconnecting ----------------------------------------------------------------------------------
+
+void ZVBINRequest::Disconnect( )
+{
+    if (!IsConnected()) return;
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    if (g)
+    {
+        if (bOpenedHere)
+        {
+            // A leave for every player of the game
+            Buffer oLeave;
+            for (uint32_t i = 0; i < g->GetPlayerCount(); ++i)
+                if (const GamePlayer *p = g->GetPlayerAt(i)) BuildRequest(2, p->GetID(), 0, oLeave, false);
+            if (oLeave.GetDataSize()) Queue(oOutgoingFrames, oLeave.GetDataSize(), oLeave.GetData(), false, 0);
+        }
+        if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
+    }
+    // The last send and the close happen with or without a game: a socket is never left behind
+    oSendLock.Lock();
+    SendBuffer(oOutgoingFrames);
+    oOutgoingFrames.Empty(false);
+    oSendLock.Unlock();
+    CloseSocket();
+}
+
+}} // namespace Corvane::ClientCore

@@ -1,0 +1,189 @@
+#pragma once
+// One relay connection: a socket to a peer, or a loop-back into this process's own relay server,
+// with the buffers that carry frames between the relay thread and the main thread. The thread
+// sends and receives; the main thread queues outgoing frames and collects, once per frame, what
+// was received. Received bytes cross through two inbound sets: the thread fills the one the fill
+// switch names, under that set's lock; the main thread drains the other with try-locks only and
+// flips the switch when its set runs dry. Neither side ever waits for the other.
+
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Thread.h"
+#include "EngineCore/LowLevel/Core/Timer.h"
+
+#include <atomic>
+#include <mutex>
+#include <cstdint>
+
+namespace Corvane { namespace ClientCore {
+
+using EngineCore::String;
+
+class NetworkManager;
+class ZVBINConnectionManager;
+
+class ZVBINRequest
+{
+public:
+    // Connection kinds (bits)
+    static constexpr uint8_t  kKindWatched      = 0x1;          // time-outs and pings
+    static constexpr uint8_t  kKindMessages     = 0x2;
+    static constexpr uint8_t  kKindVoice        = 0x4;
+    static constexpr uint8_t  kKindMessageConnection = 0x3;
+    static constexpr uint16_t kNoPort           = 0xFFFF;
+    static constexpr uint32_t kNoUser           = 0xFFFFFFFFu;
+    static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at construction
+    static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
+    static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
+    static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
+    static const char *const  kNoServerHost;                    // "": pointed at no server
+    static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
+
+    // Session request codes (the target field of 'S', 'T' and 'Y' frames)
+    enum RequestCode : uint32_t
+    {
+        kRequestJoin = 1, kRequestLeave = 2, kRequestChannelList = 4, kRequestScene = 16, kRequestPresent = 32,
+        kRequestVoiceListeners = 64, kRequestPing = 256, kRequestPingReply = 512, kRequestRefused = 1024,
+        kRequestHello = 4096, kRequestHello2 = 0x4000
+    };
+
+    // Lifetime
+                ZVBINRequest            ( NetworkManager *pManager, uint32_t iTransport = 1, int iSocket = -1 );
+               ~ZVBINRequest            ( );                        // disconnects and leaves the manager's tables
+                ZVBINRequest            ( const ZVBINRequest & ) = delete;
+    ZVBINRequest &operator=             ( const ZVBINRequest & ) = delete;
+
+    // Peer
+    void        SetHost                 ( const String &sNewHost, uint16_t iNewPort );
+    bool        CreateListener          ( uint16_t iNewPort );      // false and a warning for port 0
+
+    // Requests: built into the scratch buffer, then looped back or queued. A user id of kNoUser
+    // builds the request for every local player, or, as a reply, for the game's default player.
+    // Hello replies name the user's id and the assigned one (iSecondUserID); a channel-list reply
+    // to a version-1 peer carries the user id behind 'U'.
+    bool        SendRequest             ( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID ); // true
+    bool        BuildRequest            ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bReply );
+    // Main thread: the collected session frames in order. A server handles nothing but hellos and
+    // channel lists of this game (or any game, running the remote-control game) before one of
+    // them admitted the peer, and then only frames about users bound to this connection.
+    void        HandleSessionFrames     ( );
+
+    // Main thread: queueing
+    void        QueueOutgoingData       ( uint32_t n, const void *p );
+    void        QueueOutgoingFrame      ( uint32_t n, const void *p );
+    void        QueueOutgoingStreamData ( uint32_t n, const void *p );
+
+    // Relay thread
+    bool        Send                    ( );
+    bool        Receive                 ( );
+    int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
+    int32_t     ReceiveIntoBuffer       ( EngineCore::Buffer &oData );  // bytes received, 0 none, -1 failed for good
+    void        CloseSocket             ( );
+
+    // Main thread: collecting (true when the main-thread buffer of that kind holds data)
+    bool        TakeAIMessages          ( );
+    bool        TakeSessionFrames       ( );
+    bool        TakeVoiceFrames         ( );
+    EngineCore::CommandBuffer &GetAIMessages( )                     { return oAIMessages; }
+    EngineCore::Buffer &GetSessionFrames( )                         { return oSessionFrames; }
+    uint32_t    GetSessionFramesPosition( ) const                   { return iSessionFramesPosition; }
+    EngineCore::Buffer &GetVoiceFrames  ( )                         { return oVoiceFrames; }
+
+    void        Disconnect              ( );
+
+    // State
+    bool        IsClosed                ( ) const                   { return bClosed.load() || bClosing.load(); }
+    bool        IsConnected             ( ) const                   { return iSocket.load() != -1; }
+    bool        IsRemote                ( ) const;
+    bool        IsLoopBack              ( ) const;                  // opened here while this process is the relay server
+    void        SetClosed               ( bool b )                  { bClosed = b; }
+    void        SetClosing              ( bool b )                  { bClosing = b; }
+    bool        HasError                ( ) const                   { return bError.load(); }
+    void        SetError                ( bool b )                  { bError = b; }
+    bool        IsWaiting               ( ) const                   { return bWaiting.load(); }
+    void        SetWaiting              ( bool b )                  { bWaiting = b; }
+    bool        IsOpenedHere            ( ) const                   { return bOpenedHere; }
+    void        SetOpenedHere           ( bool b )                  { bOpenedHere = b; }
+    uint8_t     GetConnectionKind       ( ) const                   { return iConnectionKind.load(); }
+    void        SetConnectionKind       ( uint8_t i )               { iConnectionKind = i; }
+    uint8_t     GetClientSideVersion    ( ) const                   { return iClientSideVersion.load(); }
+    void        SetClientSideVersion    ( uint8_t i )               { iClientSideVersion = i; }
+    uint8_t     GetServerSideVersion    ( ) const                   { return iServerSideVersion.load(); }
+    void        SetServerSideVersion    ( uint8_t i )               { iServerSideVersion = i; }
+    uint32_t    GetIdleCount            ( ) const                   { return iIdleCount.load(); }
+    void        SetIdleCount            ( uint32_t i )              { iIdleCount = i; }
+    void        RestartTimers           ( );                        // idle and reply timers (either thread)
+    EngineCore::Timer &GetIdleTimer     ( )                         { return oIdleTimer; }
+    EngineCore::Timer &GetReplyTimer    ( )                         { return oReplyTimer; }
+    bool        GetFillSwitch           ( ) const                   { return bFillA.load(); }    // true: the thread fills set A
+
+    // Accessors
+    const String &GetHost               ( ) const                   { return sHost; }
+    void        SetHostName             ( const String &s )         { sHost = s; }
+    uint16_t    GetPort                 ( ) const                   { return iPort; }
+    void        SetPort                 ( uint16_t i )              { iPort = i; }
+    uint32_t    GetTransport            ( ) const                   { return iTransport; }
+    void        SetTransport            ( uint32_t i )              { iTransport = i; }
+    int         GetSocket               ( ) const                   { return iSocket.load(); }
+    void        SetSocket               ( int i )                   { iSocket = i; }
+    NetworkManager *GetManager          ( ) const                   { return pManager; }
+    void        SetManager              ( NetworkManager *p )       { pManager = p; }
+    ZVBINConnectionManager *GetConnectionManager( ) const;
+    EngineCore::Buffer &GetReceiveBuffer( )                         { return oReceive; }
+    uint32_t    GetOutgoingSize         ( );                        // frames and voice, under the send lock
+    // The locks the two threads share (tests hold them to show that nobody waits)
+    EngineCore::Thread::Mutex &GetSendLock( )                       { return oSendLock; }
+    EngineCore::Thread::Mutex &GetInboundLock( bool bSetA )         { return aInbound[bSetA ? 0 : 1].oLock; }
+
+private:
+    struct InboundSet
+    {
+        EngineCore::CommandBuffer oAIMessages;
+        EngineCore::Buffer      oSessionFrames;
+        EngineCore::Buffer      oVoiceFrames;
+        EngineCore::Thread::Mutex oLock;
+    };
+
+    struct PayloadReader;
+    void        HandleUserRequest       ( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer );
+    void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
+    bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
+    bool        Queue                   ( EngineCore::Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
+    void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
+    bool        Take                    ( int iKind );
+    void        CloseForOverflow        ( );
+
+    std::atomic<bool>       bWaiting                { false };
+    bool                    bOpenedHere             = true;
+    std::atomic<uint8_t>    iConnectionKind         { 0 };
+    std::atomic<uint8_t>    iClientSideVersion      { 0 };
+    std::atomic<uint8_t>    iServerSideVersion      { 0 };
+    EngineCore::Buffer      oReceive;
+    EngineCore::Timer       oIdleTimer;
+    EngineCore::Timer       oReplyTimer;
+    std::mutex              oTimerLock;                             // both threads restart the timers
+    std::atomic<uint32_t>   iIdleCount              { 0 };
+    EngineCore::Buffer      oSessionFrames;
+    uint32_t                iSessionFramesPosition  = 0;
+    EngineCore::CommandBuffer oAIMessages;
+    EngineCore::Buffer      oVoiceFrames;
+    EngineCore::Buffer      oRequestScratch;
+    InboundSet              aInbound[2];                            // [0] set A, [1] set B
+    std::atomic<bool>       bFillA                  { true };
+    EngineCore::Buffer      oOutgoingFrames;
+    EngineCore::Buffer      oOutgoingVoice;
+    EngineCore::Thread::Mutex oSendLock;
+    NetworkManager         *pManager                = nullptr;
+    String                  sHost                   = kNoServerHost;
+    uint16_t                iPort                   = kNoPort;
+    uint32_t                iTransport              = 1;
+    std::atomic<int>        iSocket                 { -1 };
+    std::atomic<bool>       bError                  { false };
+    std::atomic<bool>       bClosed                 { false };
+    std::atomic<bool>       bClosing                { false };
+    bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
+    bool                    bSpoofLogged            = false;        // one warning per connection
+};
+
+}} // namespace Corvane::ClientCore

@@ -1,0 +1,114 @@
+// Relay bytes as a peer sends them, read by a connection in the client or the server role. The
+// first byte picks the role, whether the connection was opened here and the peer's version; the
+// rest is a list of receives, each a size byte and that many bytes. A server also holds an accepted
+// peer connection with a route for user 42, so fan-out and forwarding run; the frames queued on
+// it pile up across inputs until its outgoing cap closes it. Every record that
+// reaches the message destination must be whole and well formed, and no parse may consume more
+// than it was given.
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+
+namespace {
+
+struct World
+{
+    World( )
+    {
+        Kernel &k = *Kernel::GetInstance();
+        k.Init(Kernel::kModeClient);
+        Game *g = k.pGameFactory->CreateEmptyGame();
+        oEnvironment.AttachGame(g, String("file:///packs/fuzz.zvk"));
+        g->CreatePlayer(1, 0, 0)->SetSceneID(10);
+        GamePlayer *p = g->CreatePlayer(7, 0, 0);
+        p->SetLocal(false);
+        p->SetSceneID(10);
+        oNetwork.Init(&k, &oEnvironment);
+        pRelay = oNetwork.GetZVBINConnectionManager();
+        pRelay->SetFrameTag("QXS5");
+        pRelay->RefreshPlayerTable(&oEnvironment);
+    }
+    ClientEnvironment       oEnvironment;
+    NetworkManager          oNetwork;
+    ZVBINConnectionManager *pRelay = nullptr;
+};
+
+void CheckRecords( const CommandBuffer &o )
+{
+    for (uint32_t i = 0; i < o.GetDataSize(); )
+    {
+        const uint32_t n = MessageManager::CheckRecord(o.GetData() + i, o.GetDataSize() - i);
+        if (n == 0) __builtin_trap();
+        i += n;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+    if (iSize < 1 || iSize > (1u << 20)) return 0;
+    Log::Enable(false);
+    static World oWorld;
+    const bool bServer = pData[0] & 1;
+    oWorld.pRelay->SetServer(bServer);
+    // The connections live across inputs (each reserves its 1 MiB receive buffer once); the peer
+    // is made anew once the frames queued on it closed it
+    static ZVBINRequest *c = nullptr;
+    static ZVBINRequest *pPeer = nullptr;
+    if (c == nullptr)
+    {
+        c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+        c->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
+        oWorld.pRelay->AddConnection(c);
+    }
+    if (pPeer == nullptr || pPeer->IsClosed())
+    {
+        if (pPeer) Memory::Delete(pPeer);
+        pPeer = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+        pPeer->SetOpenedHere(false);
+        oWorld.pRelay->AddConnection(pPeer);
+        oWorld.pRelay->RegisterUserConnection(pPeer, 42);
+    }
+    c->SetError(false);
+    c->SetClosed(false);
+    c->GetReceiveBuffer().Empty(false);
+    c->SetOpenedHere(pData[0] & 2);
+    c->SetClientSideVersion(uint8_t((pData[0] >> 2) % 3));
+    pPeer->SetServerSideVersion(uint8_t((pData[0] >> 4) % 3));
+
+    Buffer &oReceived = c->GetReceiveBuffer();
+    CommandBuffer oMessages;
+    Buffer oSession, oVoice;
+    for (size_t i = 1; i < iSize && !c->IsClosed(); )
+    {
+        const size_t n = pData[i] + 1 < iSize - i ? pData[i] + 1 : iSize - i - 1;
+        oReceived.AddData(uint32_t(n), pData + i + 1);
+        i += 1 + n;
+        const uint32_t iBefore = oReceived.GetDataSize();
+        const uint32_t iConsumed = ParseZVBINFrames(*c, oReceived, &oMessages, &oSession, &oVoice);
+        if (iConsumed > iBefore) __builtin_trap();
+        oReceived.RemoveLeft(iConsumed);
+        if (oReceived.GetDataSize() > ZVBINRequest::kMaxReceiveBuffer) __builtin_trap();
+    }
+    CheckRecords(oMessages);
+    // Forwarded and fanned-out frames stay within the outgoing cap
+    if (pPeer->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,92 @@
+// Relay session frames as a peer sends them, handled by a connection on the server or the client
+// side. The first byte picks the side, the peer's two protocol versions and whether the connection
+// was opened here (a server's own connection loops back); the rest is the received session bytes. The game has three players (1 and 2
+// local, 7 distant). Handling must consume only what it was given and keep the outgoing queue
+// within its cap.
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+
+namespace {
+
+struct World
+{
+    World( )
+    {
+        Kernel &k = *Kernel::GetInstance();
+        k.Init(Kernel::kModeClient);
+        pGame = k.pGameFactory->CreateEmptyGame();
+        oEnvironment.AttachGame(pGame, String("file:///packs/fuzz.zvk"));
+        oNetwork.Init(&k, &oEnvironment);
+        pRelay = oNetwork.GetZVBINConnectionManager();
+        pRelay->SetFrameTag("QXS5");
+    }
+    // The three players again (others that the last input made go), as local or distant as before
+    void ResetPlayers( )
+    {
+        for (uint32_t i = pGame->GetPlayerCount(); i-- > 0; )
+            if (GamePlayer *p = pGame->GetPlayerAt(i); p && p->GetID() != pGame->GetDefaultPlayerID()
+                && p->GetID() != 1 && p->GetID() != 2 && p->GetID() != 7) pGame->DestroyPlayer(p->GetID());
+        Make(1, true, 10);
+        Make(2, true, 20);
+        Make(7, false, 10);
+    }
+    void Make( uint32_t iID, bool bLocal, uint32_t iScene )
+    {
+        GamePlayer *p = pGame->GetPlayer(iID);
+        if (p == nullptr) p = pGame->CreatePlayer(iID, 0, 0);
+        if (p == nullptr) return;
+        p->SetLocal(bLocal);
+        p->SetSceneID(iScene);
+    }
+    Game                   *pGame = nullptr;
+    ClientEnvironment       oEnvironment;
+    NetworkManager          oNetwork;
+    ZVBINConnectionManager *pRelay = nullptr;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+    if (iSize < 1 || iSize > (64u << 10)) return 0;
+    Log::Enable(false);
+    static World oWorld;
+    oWorld.ResetPlayers();
+    oWorld.pRelay->SetServer(pData[0] & 1);
+    // A connection is made anew every 16 inputs (admission and routes start over) or once closed;
+    // each one reserves its 1 MiB receive buffer, which dominates the time of an input
+    static ZVBINRequest *c = nullptr;
+    static uint32_t iInputs = 0;
+    if (c && ((++iInputs & 15) == 0 || c->IsClosed() || c->GetOutgoingSize() > (1u << 20))) Memory::Delete(c);
+    if (c == nullptr)
+    {
+        c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
+        oWorld.pRelay->AddConnection(c);
+    }
+    c->SetServerSideVersion(uint8_t(((pData[0] >> 1) & 3) % 3));
+    c->SetClientSideVersion(uint8_t(((pData[0] >> 3) & 3) % 3));
+    c->SetOpenedHere(pData[0] & 0x20);
+    c->GetSessionFrames().Empty(false);
+    Buffer &oFrames = c->GetSessionFrames();
+    oFrames.AddData(uint32_t(iSize - 1), pData + 1);
+    const uint32_t iBefore = oFrames.GetDataSize();
+    c->HandleSessionFrames();
+    // Only a loop-back connection gets frames while it handles them (its own replies)
+    if (!c->IsLoopBack() && oFrames.GetDataSize() > iBefore) __builtin_trap();
+    if (c->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
+    return 0;
+}
