@@ -33,8 +33,9 @@ bool FilterIn( uint32_t f, std::initializer_list<uint32_t> a )
     return false;
 }
 
-// A hit nearer than the best one replaces the candidate (ties keep the earlier one)
-void Consider( bool bHit, float v, Object *p, Object *&pCandidate, float &fBest )
+// A hit nearer than the best one replaces the candidate (ties keep the earlier one). The value is
+// taken by reference: it is read after the test that writes it, which is an argument of the call.
+void Consider( bool bHit, const float &v, Object *p, Object *&pCandidate, float &fBest )
 {
     if (bHit && v > kMinHitValue && v < fBest)
     {
