@@ -1,6 +1,7 @@
 // Geometry of selected items and of the selection, and picking under the mouse ray.
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -320,4 +322,49 @@ TEST_F(SceneEditionPickingTest, PointOnTheGroundGridOrAlongTheRay)
     Pick(Vector3(0, 10, 0), Vector3(100, -10, 0));
     EXPECT_EQ(Str(m->GetPickedPoint()), "(50 0 0)");
     s->SetActiveCamera(nullptr);
+}
+
+// A projector edge under the ray is picked without comparison, over a nearer shape found before it
+TEST_F(SceneEditionPickingTest, ProjectorEdgeWinsOverANearerShape)
+{
+    Object *pShape = Shape(Vector3(0.0f, 0.0f, 0.0f));              // before the projector in ID order
+    Object *pProjector = Add(Object::kTypeProjector, Vector3(0.0f, 0.0f, 0.0f));
+    const Frustum &f = pProjector->GetProjectorAttributes()->GetFrustum();
+    // The near ring (plane 4) edge with the largest x, at its middle
+    static constexpr uint8_t kPairs[4][2] = { { 2, 1 }, { 2, 0 }, { 3, 0 }, { 3, 1 } };
+    std::vector<Vector3> aNear;
+    for (const auto &p : kPairs)
+    {
+        Vector3 v(0.0f);
+        ASSERT_TRUE(f.GetPlane(4).ComputeIntersectionPoint(f.GetPlane(p[0]), f.GetPlane(p[1]), v));
+        aNear.push_back(v);
+    }
+    std::sort(aNear.begin(), aNear.end(), []( const Vector3 &a, const Vector3 &b ) { return a.x > b.x; });
+    const Vector3 vEdge = (aNear[0] + aNear[1]) * 0.5f;
+    ASSERT_GT(vEdge.x, 0.0f);
+    ASSERT_LT(vEdge.z, 0.0f);
+    pShape->GetTransform().SetTranslation(Vector3(vEdge.x, 0.0f, 5.0f), Transform::kGlobalSpace);
+    pShape->Update(true);
+
+    const Ray3 oRay(Vector3(vEdge.x, vEdge.y, 20.0f), Vector3(vEdge.x, vEdge.y, -20.0f));
+    Array<Object *, 0> aFound;
+    ASSERT_TRUE(m->SearchCollidingObjectsInFrustum(M::kAllTypes, oRay, aFound));
+    ASSERT_EQ(aFound.GetCount(), 2u);
+    ASSERT_EQ(aFound[0], pShape);
+    ASSERT_EQ(aFound[1], pProjector);
+
+    m->SetMouseRay(oRay);
+    m->ComputePickedObject();
+    EXPECT_EQ(m->GetPickedObject(), pProjector);
+    EXPECT_NEAR(m->GetPickedPoint().z, vEdge.z, 0.15f);             // the near ring edge, tested after the far ring
+    EXPECT_EQ(m->GetPickedMeshSubset(), M::kNone);
+    m->SetSelectionFilter(M::kFilterShapes);
+    m->ComputePickedObject();
+    EXPECT_EQ(m->GetPickedObject(), pShape);
+
+    // A nearer shape after the projector replaces it
+    m->SetSelectionFilter(M::kFilterObjects);
+    Object *pLate = Shape(Vector3(vEdge.x, 0.0f, 4.0f));
+    m->ComputePickedObject();
+    EXPECT_EQ(m->GetPickedObject(), pLate);
 }
