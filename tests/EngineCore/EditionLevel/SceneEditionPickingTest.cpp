@@ -1,6 +1,7 @@
 // Geometry of selected items and of the selection, and picking under the mouse ray.
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
@@ -19,6 +20,7 @@
 
 #include "support/MeshFixtures.h"
 #include "support/NavigationGrid.h"
+#include "support/TerrainChunkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +369,42 @@ TEST_F(SceneEditionPickingTest, ProjectorEdgeWinsOverANearerShape)
     Object *pLate = Shape(Vector3(vEdge.x, 0.0f, 4.0f));
     m->ComputePickedObject();
     EXPECT_EQ(m->GetPickedObject(), pLate);
+}
+
+// Terrain nearer than every candidate clears the object and names the chunk; farther, it is ignored
+TEST_F(SceneEditionPickingTest, TerrainNearerOrFartherThanTheObjects)
+{
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain *t = s->GetTerrain();
+    ASSERT_TRUE(AddTestGrid(*t, 1, 1, 32.0f));
+    // A camera high above makes the chunk's node active; the chunk is a plane at height 0
+    Object *pCamera = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+    pCamera->GetTransform().SetTranslation(Vector3(16, 300, 16), Transform::kGlobalSpace);
+    pCamera->GetTransform().Rotate(Vector3(1, 0, 0), -1.5707964f, Transform::kLocalSpace);
+    pCamera->Update(true);
+    pCamera->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
+    t->SetNodeScreenSizeThreshold(0.5f);
+    Array<Object *, 0> a;
+    a.Add(pCamera);
+    t->GetChunkTree()->Update(a);
+    pCamera->Release();
+    MeshFixtures::MeshPtr pPlane = MeshFixtures::NewMesh();
+    const std::vector<uint32_t> aIdx = { 0, 1, 2, 2, 1, 3 };
+    MeshFixtures::Fill(*pPlane->CreateSubset(), VB::kVertexFormatPNT, { { -100, 0, -100 }, { -100, 0, 100 }, { 100, 0, -100 }, { 100, 0, 100 } }, &aIdx);
+    pPlane->ComputeBoundingVolumes();
+    ASSERT_TRUE(t->GetChunkObjectAt(0)->GetShapeAttributes()->CreateMeshInstance(pPlane.get()));
+
+    // The ray meets the ground at (16, 0, 20), value 500
+    const Vector3 vFrom(16, 10, 40), vTo(16, -10, 0);
+    Object *pAbove = Shape(Vector3(16, 5, 30));                     // value 125
+    EXPECT_EQ(Pick(vFrom, vTo), pAbove);
+    EXPECT_EQ(m->GetPickedTerrainChunk(), M::kNone);
+    EXPECT_EQ(Str(m->GetPickedPoint()), "(16 5 30)");
+    pAbove->GetTransform().SetTranslation(Vector3(16, -5, 10), Transform::kGlobalSpace);   // value 1125: under the ground
+    pAbove->Update(true);
+    EXPECT_EQ(Pick(vFrom, vTo), nullptr);
+    EXPECT_EQ(m->GetPickedTerrainChunk(), 0u);
+    EXPECT_NEAR(m->GetPickedPoint().y, 0.0f, 1e-5f);
+    EXPECT_NEAR(m->GetPickedPoint().z, 20.0f, 1e-4f);
+    EXPECT_EQ(m->GetPickedMeshSubset(), M::kNone);
 }
