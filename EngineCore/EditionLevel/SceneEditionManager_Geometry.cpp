@@ -77,6 +77,17 @@ bool FaceCentroid( const GFXMeshSubset &s, uint32_t f, Vector3 &vOut )
 
 constexpr float kHalfUnit = 0.5f;
 
+// Object items and whole-attribute items name their object when it has the attribute
+bool IsWholeObjectType( int32_t t )
+{
+    return t >= 0 && t != SceneEditionManager::kItemSfx && t != SceneEditionManager::kItemSensor;
+}
+
+bool NamesObject( const Object &o, int32_t t )
+{
+    return t == SceneEditionManager::kItemObject || (o.GetType() & uint32_t(t)) != 0;
+}
+
 } // namespace
 
 bool SceneEditionManager::ComputeItemGeometry( const SelectionItem &oItem, Vector3 &vPosition, Sphere &oSphere, Box &oBox ) const
@@ -206,7 +217,7 @@ bool SceneEditionManager::ComputeItemGeometry( const SelectionItem &oItem, Vecto
     }
     case kItemObject: case kItemCamera: case kItemGroup: case kItemLight: case kItemShape:
     case kItemOccluder: case kItemCollider: case kItemReflector: case kItemProjector:
-        if (oItem.iType != kItemObject && (o.GetType() & uint32_t(oItem.iType)) == 0) return false;
+        if (!NamesObject(o, oItem.iType)) return false;
         vPosition = o.GetTransform().GetTranslation(Transform::kGlobalSpace);
         oSphere = o.GetBoundingSphere();
         oBox = o.GetBoundingBox();
@@ -269,7 +280,16 @@ bool SceneEditionManager::ComputeSelectionBoundingBox( Box &oOut ) const
 {
     if (!HasBoundsItems()) return false;
     oOut = Box(Vector3(9999.0f, 9999.0f, 9999.0f), Vector3(-9999.0f, -9999.0f, -9999.0f));
-    ForEachSelectedItem([&]( const SelectionItem &o ) { oOut.AddBox(GetSelectedItemBoundingBox(o)); });
+    ForEachSelectedItem([&]( const SelectionItem &o )
+    {
+        // Object and whole-attribute items: the object's box, without the rest of the geometry
+        if (IsWholeObjectType(o.iType))
+        {
+            const Object *p = FindObject(o.iKey);
+            oOut.AddBox(p != nullptr && NamesObject(*p, o.iType) ? p->GetBoundingBox() : Box(Vector3(0.0f), Vector3(0.0f)));
+        }
+        else oOut.AddBox(GetSelectedItemBoundingBox(o));
+    });
     return oOut.max.x > oOut.min.x;
 }
 
