@@ -408,3 +408,28 @@ TEST_F(SceneEditionPickingTest, TerrainNearerOrFartherThanTheObjects)
     EXPECT_NEAR(m->GetPickedPoint().z, 20.0f, 1e-4f);
     EXPECT_EQ(m->GetPickedMeshSubset(), M::kNone);
 }
+
+// Cameras (sphere 0.5), groups (0.1) and point lights (0.2) at their translation, each under its filters
+TEST_F(SceneEditionPickingTest, AttributeSpheresUnderTheirFilters)
+{
+    struct Case { uint32_t iType; float fRadius; std::vector<uint32_t> aFilters; } aCases[] =
+    {
+        { Object::kTypeCamera, 0.5f, { 0, 1 } },
+        { Object::kTypeGroup,  0.1f, { 0, 2 } },
+    };
+    for (const Case &c : aCases)
+    {
+        Object *p = Add(c.iType, Vector3(0.0f, 0.0f, 0.0f));
+        for (uint32_t f : { 0u, 1u, 2u, 3u, 5u })
+        {
+            m->SetSelectionFilter(M::SelectionFilter(f));
+            const bool bTested = std::find(c.aFilters.begin(), c.aFilters.end(), f) != c.aFilters.end();
+            EXPECT_EQ(Pick(Vector3(0, 0, 10), Vector3(0, 0, -10)), bTested ? p : nullptr) << c.iType << " " << f;
+            if (bTested) { EXPECT_NEAR(m->GetPickedPoint().z, c.fRadius, 1e-4f) << c.iType; }
+        }
+        // Off by more than the radius: missed
+        m->SetSelectionFilter(M::kFilterObjects);
+        EXPECT_EQ(Pick(Vector3(c.fRadius + 0.01f, 0, 10), Vector3(c.fRadius + 0.01f, 0, -10)), nullptr) << c.iType;
+        s->RemoveObject(p, true);
+    }
+}
