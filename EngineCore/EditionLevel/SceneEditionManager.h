@@ -7,8 +7,10 @@
 
 #include "EngineCore/EditionLevel/SceneEditionLayer.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/IntegerHashTable.h"
 #include "EngineCore/LowLevel/Core/Ray3.h"
+#include "EngineCore/LowLevel/Core/Sphere.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
@@ -119,6 +121,25 @@ public:
     bool        IsItemSelected      ( const SelectionItem &oItem ) const;
     void        ToggleItemSelection ( const SelectionItem &oItem );
     void        SelectItem          ( const SelectionItem &oItem, bool bSelect );      // keeps object and attribute lists in step
+
+    // Geometry of items (global space; all zero when the item names nothing) and of the selection
+    Vector3     GetSelectedItemPosition( const SelectionItem &oItem ) const;
+    Sphere      GetSelectedItemBoundingSphere( const SelectionItem &oItem ) const;
+    Box         GetSelectedItemBoundingBox( const SelectionItem &oItem ) const;
+    bool        ComputeSelectionBoundingSphere( Sphere &oOut ) const;   // false without objects, nodes, chunks or road points
+    bool        ComputeSelectionBoundingBox( Box &oOut ) const;         // whether the box has a positive extent in x
+
+    // Picking: what lies under the mouse ray
+    void        ComputePickedObject ( );                            // every picked member, from the mouse ray
+    Object     *GetPickedObject     ( ) const                       { return pPickedObject; }
+    const Vector3 &GetPickedPoint   ( ) const                       { return vPickedPoint; }
+    uint32_t    GetPickedTerrainChunk( ) const                      { return iPickedTerrainChunk; }
+    uint32_t    GetPickedMeshSubset ( ) const                       { return iPickedMeshSubset; }
+    uint32_t    GetPickedMeshFace   ( ) const                       { return iPickedMeshFace; }
+    GFXMaterial *GetPickedMaterial  ( ) const                       { return pPickedMaterial; }
+    uint32_t    GetPickedTerrainRoadPoint( ) const                  { return iPickedTerrainRoadPoint; }   // never set here
+    GFXParticleSystem *GetPickedParticleSystem( ) const             { return pPickedParticleSystem; }    // never set here
+    bool        SearchCollidingObjectsInFrustum( uint32_t iType, const Ray3 &oRay, Array<Object *, 0> &aOut ) const;
 
     // Object selection: groups and hierarchies act as a whole under group mode 0. The type
     // arguments are object type masks; 0x7FFFFFFF (and 0) name the object list.
@@ -325,6 +346,14 @@ private:
     void        ComputeToolConstraints( )                           { }    // the transform tools are not built yet
     void        SelectInRectangle   ( bool bToggle, bool bSelect );
 
+    // Geometry and picking
+    bool        ComputeItemGeometry ( const SelectionItem &oItem, Vector3 &vPosition, Sphere &oSphere, Box &oBox ) const;   // false: names nothing
+    template<class F> void ForEachSelectedItem( F &&f ) const;     // every list, in key order
+    bool        HasBoundsItems      ( ) const;                      // objects, nodes, chunks or road points
+    bool        IsPickable          ( const Object *p, const Object *pCamera ) const;
+    void        TestPickCandidate   ( Object *p, const Object *pCamera, Object *&pCandidate, float &fBest ) const;
+    void        TestProjectorEdges  ( Object *p, Object *&pCandidate, float &fBest ) const;
+
     // Layers
     bool        SetLayerFlag        ( uint16_t i, uint32_t iFlag, bool b );
     void        RenumberLayerObjects( uint16_t i );                 // the edition data of layer i's objects say i
@@ -357,6 +386,7 @@ private:
     uint32_t    iPickedMeshFace         = kNone;
     uint32_t    iPickedTerrainChunk     = kNone;
     uint32_t    iPickedTerrainRoadPoint = kNone;
+    Array<Object *, 0>  aPickCandidates;                            // kept between calls
 
     // Transform tool
     ToolMode    eToolMode               = ToolMode(0);
