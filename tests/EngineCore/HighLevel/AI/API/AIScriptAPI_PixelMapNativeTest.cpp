@@ -212,16 +212,18 @@ TEST_F(AIScriptAPI_PixelMapNativeTest, CallbacksGiveTheLuaTwinsResults)
     w.CallNative("pixelmap.lock", { Map(pLarge) });
     w.CallNative("pixelmap.setFillColor", { Map(pLarge), Arg::Number(9), Arg::Number(8), Arg::Number(7), Arg::Number(6) });
     w.CallNative("pixelmap.setFillMode", { Map(pLarge), Arg::Number(1) });
-    w.CallNative("pixelmap.drawRectangle", { Map(pLarge), Arg::Number(2), Arg::Number(3), Arg::Number(10), Arg::Number(12) });
     w.CallNative("pixelmap.setPenColor", { Map(pLarge), Arg::Number(1), Arg::Number(2), Arg::Number(3), Arg::Number(4) });
+    w.CallNative("pixelmap.drawRectangle", { Map(pLarge), Arg::Number(2), Arg::Number(3), Arg::Number(10), Arg::Number(12) });
     w.CallNative("pixelmap.drawLine", { Map(pLarge), Arg::Number(0), Arg::Number(63), Arg::Number(63), Arg::Number(0) });
     w.CallNative("pixelmap.drawPoint", { Map(pLarge), Arg::Number(40), Arg::Number(41) });
     const std::vector<uint8_t> aNative(pLarge->GetPixelBytes(), pLarge->GetPixelBytes() + 64 * 64 * 4);
     const std::vector<uint8_t> aZero(64 * 64 * 4, 0);
     pLarge->SetPixels(aZero.data());
     w.Call("local P, p = pixelmap, pixelmap.getResourceHandle('Large') P.setFillColor(p, 9, 8, 7, 6) P.setFillMode(p, 1) "
-           "P.drawRectangle(p, 2, 3, 10, 12) P.setPenColor(p, 1, 2, 3, 4) P.drawLine(p, 0, 63, 63, 0) P.drawPoint(p, 40, 41)");
-    EXPECT_EQ(std::memcmp(aNative.data(), pLarge->GetPixelBytes(), aNative.size()), 0);
+           "P.setPenColor(p, 1, 2, 3, 4) P.drawRectangle(p, 2, 3, 10, 12) P.drawLine(p, 0, 63, 63, 0) P.drawPoint(p, 40, 41)");
+    const std::vector<uint8_t> aLua(pLarge->GetPixelBytes(), pLarge->GetPixelBytes() + 64 * 64 * 4);
+    for (size_t i = 0; i < aNative.size(); ++i)
+        if (aNative[i] != aLua[i]) { ADD_FAILURE() << "byte " << i << ": " << int(aNative[i]) << " " << int(aLua[i]); break; }
     EXPECT_NE(aNative, aZero);
 
     // getResourceHandle never loads; its handle is a pixel map one

@@ -151,7 +151,9 @@ TEST_F(AIScriptAPI_SystemNativeTest, QueriesGiveTheLuaTwinsResults)
     EXPECT_EQ(w.CallNative("system.getYear", { }).sResults, "2100");
     EXPECT_EQ(w.CallNative("system.getTimeOfDay", { }).sResults, "3723");
     EXPECT_EQ(w.CallNative("system.getDayOfWeek", { }).sResults, "5");
-    EXPECT_EQ(w.CallNative("system.getClientType", { }).sResults, "0");
+    EXPECT_EQ(w.CallNative("system.getClientType", { }).sResults, "1");            // embedded, the last row's
+    Kernel::GetInstance()->eMode = Kernel::kModeAuthoring;
+    EXPECT_EQ(w.CallNative("system.getClientType", { }).sResults, "2");
     EXPECT_EQ(w.CallNative("system.getGPUCapability", { Arg::Number(21) }).sResults, "false");
     EXPECT_EQ(w.CallNative("system.getGPUCapability", { Arg::Number(-1) }).sResults, "false");
     EXPECT_EQ(w.CallNative("system.hasPersistentStorageManager", { }).sResults, "false");
@@ -301,8 +303,8 @@ protected:
     {
         ResourceFactory::SetCreateFunction(Resource::kTypeSound, CreateTestSound);
         o.Attach(w);
-        pBox = std::make_unique<ResourceSandbox>();
-        pBox->AddResourceFile(Resource::kTypeSoundBank, "Fx", ByteWriter().Header("NcX", 2).U32(2).U32(0).Str("Shot").U32(2).Str("Boom").String());
+        pBox = std::make_unique<VelmoTest::ResourceSandbox>();
+        pBox->AddResourceFile(Resource::kTypeSoundBank, "Fx", VelmoTest::ByteWriter().Header("NcX", 2).U32(2).U32(0).Str("Shot").U32(2).Str("Boom").String());
         pBank = static_cast<SoundBank *>(pBox->Factory().GetResource(Resource::kTypeSoundBank, String("Fx")));
         ASSERT_NE(pBank, nullptr);
         p = o.Make(Object::kTypeDummy);
