@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/Vlmx/AIVariable.h"
 
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include <lua.hpp>
 
 #include <cstring>
@@ -114,6 +115,9 @@ bool AIScriptAPI_PixelMap::SaveToTexture( GFXPixelMap *p, const String &sName )
 
 GFXPixelMap *AIScriptAPI_PixelMap::GetResource( const String &sName )     { return GFXPixelMap::FindLoaded(sName); }
 
+void AIScriptAPI_PixelMap::SetPixels( GFXPixelMap *p, const void *pPixels )   { if (p) p->SetPixels(pPixels); }
+const void *AIScriptAPI_PixelMap::GetPixels( const GFXPixelMap *p )           { return p ? p->GetPixelBytes() : nullptr; }
+
 // Lua bindings -------------------------------------------------------------------------------------
 
 namespace {
@@ -204,6 +208,137 @@ int GetResourceHandle( lua_State *L )
 {
     GFXPixelMap *m = P::GetResource(TextAt(L, 1));
     if (m) PushHandle(L, AIStack::kHandlePixelMap, m); else PushNil(L);
+    return 1;
+}
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+// Read and written as the Lua binding does; setPixels and getPixels exist only here.
+
+namespace {
+
+GFXPixelMap *MapAt( const NativeArgs &a, uint32_t k )   { return static_cast<GFXPixelMap *>(a.ReadHandle(k, AIStack::kHandlePixelMap)); }
+uint16_t CoordAt( const NativeArgs &a, uint32_t k )     { return P::CoordinateFromNumber(a.ReadNumber(k)); }
+String TextAt( const NativeArgs &a, uint32_t k )        { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+
+void ColorAt( const NativeArgs &a, uint32_t k, uint8_t (&c)[4] )
+{
+    for (uint32_t i = 0; i < 4; ++i) c[i] = P::ChannelFromNumber(a.ReadNumber(k + i));
+}
+
+void PushSize( const NativeArgs &a, NativeResults &r, bool bWidth )
+{
+    uint16_t w = 0, h = 0;
+    if (P::GetSize(MapAt(a, 0), w, h)) r.PushUnsigned(bWidth ? w : h); else r.PushNil();
+}
+
+void PushBrushSize( const NativeArgs &a, NativeResults &r, bool bWidth )
+{
+    uint16_t w = 0, h = 0;
+    if (P::GetBrushSize(MapAt(a, 0), TextAt(a, 1), w, h)) r.PushUnsigned(bWidth ? w : h); else r.PushNil();
+}
+
+void GetWidth( const NativeArgs &a, NativeResults &r )      { PushSize(a, r, true); }
+void GetHeight( const NativeArgs &a, NativeResults &r )     { PushSize(a, r, false); }
+void Lock( const NativeArgs &a, NativeResults &r )          { r.PushBoolean(P::Lock(MapAt(a, 0))); }
+void Unlock( const NativeArgs &a, NativeResults & )         { P::Unlock(MapAt(a, 0)); }
+
+void SetPixel( const NativeArgs &a, NativeResults & )
+{
+    uint8_t c[4];
+    ColorAt(a, 3, c);
+    P::SetPixel(MapAt(a, 0), CoordAt(a, 1), CoordAt(a, 2), c);
+}
+
+void GetPixel( const NativeArgs &a, NativeResults &r )
+{
+    uint8_t c[4];
+    const bool b = P::GetPixel(MapAt(a, 0), CoordAt(a, 1), CoordAt(a, 2), c);
+    for (uint8_t v : c) { if (b) r.PushUnsigned(v); else r.PushNil(); }
+}
+
+// Only an address (type 0x80) is taken. Handle numbers have 32 bits and program memory lies above
+// 4 GiB (position-independent programs), so a value that could be a handle number is no pixel buffer.
+void SetPixels( const NativeArgs &a, NativeResults & )
+{
+    const VLMX::AIVariable &v = a.Get(1);
+    if (v.GetType() == VLMX::AIVariable::eTypeHandle && reinterpret_cast<uintptr_t>(v.GetHandleValue()) > 0xFFFFFFFFu)
+        P::SetPixels(MapAt(a, 0), v.GetHandleValue());
+}
+
+
+void CreateBrushFromTexture( const NativeArgs &a, NativeResults &r )    { r.PushBoolean(P::CreateBrushFromTexture(MapAt(a, 0), TextAt(a, 1), TextAt(a, 2))); }
+void DestroyBrush( const NativeArgs &a, NativeResults & )               { P::DestroyBrush(MapAt(a, 0), TextAt(a, 1)); }
+void GetBrushCount( const NativeArgs &a, NativeResults &r )             { r.PushUnsigned(P::GetBrushCount(MapAt(a, 0))); }
+
+void CreateBrushFromRectangle( const NativeArgs &a, NativeResults &r )
+{
+    r.PushBoolean(P::CreateBrushFromRectangle(MapAt(a, 0), TextAt(a, 1), CoordAt(a, 2), CoordAt(a, 3), CoordAt(a, 4), CoordAt(a, 5)));
+}
+
+void GetBrushOrigin( const NativeArgs &a, NativeResults &r )
+{
+    uint16_t x = 0, y = 0;
+    if (P::GetBrushOrigin(MapAt(a, 0), TextAt(a, 1), x, y)) { r.PushUnsigned(x); r.PushUnsigned(y); }
+    else { r.PushNil(); r.PushNil(); }
+}
+
+void SetBrushOrigin( const NativeArgs &a, NativeResults & )     { P::SetBrushOrigin(MapAt(a, 0), TextAt(a, 1), CoordAt(a, 2), CoordAt(a, 3)); }
+void GetBrushWidth( const NativeArgs &a, NativeResults &r )     { PushBrushSize(a, r, true); }
+void GetBrushHeight( const NativeArgs &a, NativeResults &r )    { PushBrushSize(a, r, false); }
+void SetPenColor( const NativeArgs &a, NativeResults & )        { uint8_t c[4]; ColorAt(a, 1, c); P::SetPenColor(MapAt(a, 0), c); }
+void SetFillColor( const NativeArgs &a, NativeResults & )       { uint8_t c[4]; ColorAt(a, 1, c); P::SetFillColor(MapAt(a, 0), c); }
+void SetPenBrush( const NativeArgs &a, NativeResults & )        { P::SetPenBrush(MapAt(a, 0), TextAt(a, 1)); }
+void SetFillBrush( const NativeArgs &a, NativeResults & )       { P::SetFillBrush(MapAt(a, 0), TextAt(a, 1)); }
+void SetPenMode( const NativeArgs &a, NativeResults & )         { P::SetPenMode(MapAt(a, 0), uint8_t(a.ReadIndex(1))); }
+void SetFillMode( const NativeArgs &a, NativeResults & )        { P::SetFillMode(MapAt(a, 0), uint8_t(a.ReadIndex(1))); }
+void SetBlendMode( const NativeArgs &a, NativeResults & )       { P::SetBlendMode(MapAt(a, 0), uint8_t(a.ReadIndex(1))); }
+void DrawPoint( const NativeArgs &a, NativeResults & )          { P::DrawPoint(MapAt(a, 0), CoordAt(a, 1), CoordAt(a, 2)); }
+void DrawLine( const NativeArgs &a, NativeResults & )           { P::DrawLine(MapAt(a, 0), CoordAt(a, 1), CoordAt(a, 2), CoordAt(a, 3), CoordAt(a, 4)); }
+void DrawRectangle( const NativeArgs &a, NativeResults & )      { P::DrawRectangle(MapAt(a, 0), CoordAt(a, 1), CoordAt(a, 2), CoordAt(a, 3), CoordAt(a, 4)); }
+void SaveToTexture( const NativeArgs &a, NativeResults &r )     { r.PushBoolean(P::SaveToTexture(MapAt(a, 0), TextAt(a, 1))); }
+
+void GetResourceHandle( const NativeArgs &a, NativeResults &r )
+{
+    GFXPixelMap *m = P::GetResource(TextAt(a, 0));
+    if (m) r.PushHandle(AIStack::kHandlePixelMap, m); else r.PushNil();
+}
+
+VELMO_NATIVE_CALLBACK_OF(GetResourceHandle)
+VELMO_NATIVE_CALLBACK_OF(GetWidth)
+VELMO_NATIVE_CALLBACK_OF(GetHeight)
+VELMO_NATIVE_CALLBACK_OF(Lock)
+VELMO_NATIVE_CALLBACK_OF(Unlock)
+VELMO_NATIVE_CALLBACK_OF(SetPixel)
+VELMO_NATIVE_CALLBACK_OF(GetPixel)
+VELMO_NATIVE_CALLBACK_OF(SetPixels)
+VELMO_NATIVE_CALLBACK_OF(CreateBrushFromTexture)
+VELMO_NATIVE_CALLBACK_OF(CreateBrushFromRectangle)
+VELMO_NATIVE_CALLBACK_OF(DestroyBrush)
+VELMO_NATIVE_CALLBACK_OF(GetBrushCount)
+VELMO_NATIVE_CALLBACK_OF(GetBrushOrigin)
+VELMO_NATIVE_CALLBACK_OF(SetBrushOrigin)
+VELMO_NATIVE_CALLBACK_OF(GetBrushWidth)
+VELMO_NATIVE_CALLBACK_OF(GetBrushHeight)
+VELMO_NATIVE_CALLBACK_OF(SetPenColor)
+VELMO_NATIVE_CALLBACK_OF(SetPenBrush)
+VELMO_NATIVE_CALLBACK_OF(SetPenMode)
+VELMO_NATIVE_CALLBACK_OF(SetFillColor)
+VELMO_NATIVE_CALLBACK_OF(SetFillBrush)
+VELMO_NATIVE_CALLBACK_OF(SetFillMode)
+VELMO_NATIVE_CALLBACK_OF(SetBlendMode)
+VELMO_NATIVE_CALLBACK_OF(DrawPoint)
+VELMO_NATIVE_CALLBACK_OF(DrawLine)
+VELMO_NATIVE_CALLBACK_OF(DrawRectangle)
+VELMO_NATIVE_CALLBACK_OF(SaveToTexture)
+
+// The pixel address itself (type 0x80), no handle entry; no result without a map
+int NativeGetPixels( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const GFXPixelMap *m = MapAt(NativeArgs(argc, args), 0);
+    if (m == nullptr || results == nullptr) return 0;
+    results[0].SetHandleValue(P::GetPixels(m));
     return 1;
 }
 

@@ -50,6 +50,10 @@ class AIScriptAPI_PixelMap : public ScriptAPIPackage
     static void         DrawRectangle           ( GFXPixelMap *p, uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2 );
     static bool         SaveToTexture           ( GFXPixelMap *p, const String &sName );   // extensions tga and jpg
     static GFXPixelMap *GetResource             ( const String &sName );                   // already loaded, or null
+
+    // Native plug-ins only: the whole map at once, width x height R, G, B, A pixels
+    static void         SetPixels               ( GFXPixelMap *p, const void *pPixels );   // while locked; null: nothing
+    static const void  *GetPixels               ( const GFXPixelMap *p );                  // null without a map
 };
 
 }} // namespace Corvane::EngineCore

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 namespace Corvane { namespace EngineCore {
 
 // Operations ---------------------------------------------------------------------------------------
@@ -99,6 +100,59 @@ int SetSpatializationRolloffFactor( lua_State *L )      { P::SetSpatializationRo
 int GetSpatializationRolloffFactor( lua_State *L )      { PushNumber(L, P::GetSpatializationRolloffFactor(ObjectAt(L, 1))); return 1; }
 int SetSpatializationReferenceDistance( lua_State *L )  { P::SetSpatializationReferenceDistance(ObjectAt(L, 1), ReadNumber(L, 2)); return 0; }
 int GetSpatializationReferenceDistance( lua_State *L )  { PushNumber(L, P::GetSpatializationReferenceDistance(ObjectAt(L, 1))); return 1; }
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+
+namespace {
+
+Object *ObjectAt( const NativeArgs &a, uint32_t k ) { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+
+void Play( const NativeArgs &a, NativeResults & )
+{
+    P::Play(ObjectAt(a, 0), a.ReadIndex(1), a.ReadNumber(2), a.ReadBoolean(3), a.ReadNumber(4));
+}
+
+void GetName( const NativeArgs &a, NativeResults &r )
+{
+    const String *s = P::GetName(ObjectAt(a, 0), a.ReadIndex(1));
+    if (s) r.PushString(*s); else r.PushText("");
+}
+
+void Pause( const NativeArgs &a, NativeResults & )                                  { P::Pause(ObjectAt(a, 0), a.ReadIndex(1)); }
+void Resume( const NativeArgs &a, NativeResults & )                                 { P::Resume(ObjectAt(a, 0), a.ReadIndex(1)); }
+void Stop( const NativeArgs &a, NativeResults & )                                   { P::Stop(ObjectAt(a, 0), a.ReadIndex(1)); }
+void SetVolume( const NativeArgs &a, NativeResults & )                              { P::SetVolume(ObjectAt(a, 0), a.ReadIndex(1), a.ReadNumber(2)); }
+void SetPitch( const NativeArgs &a, NativeResults & )                               { P::SetPitch(ObjectAt(a, 0), a.ReadIndex(1), a.ReadNumber(2)); }
+void IsPlaying( const NativeArgs &a, NativeResults &r )                             { r.PushBoolean(P::IsPlaying(ObjectAt(a, 0), a.ReadIndex(1))); }
+void IsPaused( const NativeArgs &a, NativeResults &r )                              { r.PushBoolean(P::IsPaused(ObjectAt(a, 0), a.ReadIndex(1))); }
+void GetPlaybackProgress( const NativeArgs &a, NativeResults &r )                   { r.PushNumber(P::GetPlaybackProgress(ObjectAt(a, 0), a.ReadIndex(1))); }
+void SetPlaybackProgress( const NativeArgs &a, NativeResults & )                    { P::SetPlaybackProgress(ObjectAt(a, 0), a.ReadIndex(1), a.ReadNumber(2)); }
+void EnableSpatialization( const NativeArgs &a, NativeResults & )                   { P::EnableSpatialization(ObjectAt(a, 0), a.ReadBoolean(1)); }
+void IsSpatializationEnabled( const NativeArgs &a, NativeResults &r )               { r.PushBoolean(P::IsSpatializationEnabled(ObjectAt(a, 0))); }
+void SetSpatializationRolloffFactor( const NativeArgs &a, NativeResults & )         { P::SetSpatializationRolloffFactor(ObjectAt(a, 0), a.ReadNumber(1)); }
+void GetSpatializationRolloffFactor( const NativeArgs &a, NativeResults &r )        { r.PushNumber(P::GetSpatializationRolloffFactor(ObjectAt(a, 0))); }
+void SetSpatializationReferenceDistance( const NativeArgs &a, NativeResults & )     { P::SetSpatializationReferenceDistance(ObjectAt(a, 0), a.ReadNumber(1)); }
+void GetSpatializationReferenceDistance( const NativeArgs &a, NativeResults &r )    { r.PushNumber(P::GetSpatializationReferenceDistance(ObjectAt(a, 0))); }
+
+VELMO_NATIVE_CALLBACK_OF(Play)
+VELMO_NATIVE_CALLBACK_OF(Pause)
+VELMO_NATIVE_CALLBACK_OF(Resume)
+VELMO_NATIVE_CALLBACK_OF(Stop)
+VELMO_NATIVE_CALLBACK_OF(SetVolume)
+VELMO_NATIVE_CALLBACK_OF(SetPitch)
+VELMO_NATIVE_CALLBACK_OF(IsPlaying)
+VELMO_NATIVE_CALLBACK_OF(IsPaused)
+VELMO_NATIVE_CALLBACK_OF(GetPlaybackProgress)
+VELMO_NATIVE_CALLBACK_OF(SetPlaybackProgress)
+VELMO_NATIVE_CALLBACK_OF(GetName)
+VELMO_NATIVE_CALLBACK_OF(EnableSpatialization)
+VELMO_NATIVE_CALLBACK_OF(IsSpatializationEnabled)
+VELMO_NATIVE_CALLBACK_OF(SetSpatializationRolloffFactor)
+VELMO_NATIVE_CALLBACK_OF(GetSpatializationRolloffFactor)
+VELMO_NATIVE_CALLBACK_OF(SetSpatializationReferenceDistance)
+VELMO_NATIVE_CALLBACK_OF(GetSpatializationReferenceDistance)
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "EngineCore/Vlmx/AIVariable.h"
 #include "Platform/DisplayPlatform.h"
 
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include <lua.hpp>
 
 #include <algorithm>
@@ -522,6 +523,216 @@ int Install( lua_State *L )                         { P::Install(TextAt(L, 1)); 
 int IsInstalled( lua_State *L )                     { PushBoolean(L, P::IsInstalled(TextAt(L, 1))); return 1; }
 int GetInstallationStatus( lua_State *L )           { PushNumber(L, P::GetInstallationStatus(TextAt(L, 1))); return 1; }
 int Launch( lua_State *L )                          { PushBoolean(L, P::Launch(TextAt(L, 1), TextAt(L, 2))); return 1; }
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+// Read and written as the Lua binding does; texts are C strings here, so they end at their first NUL.
+
+namespace {
+
+String TextAt( const NativeArgs &a, uint32_t k )    { const ConstString t = a.ReadText(k); return t.GetBuffer() ? String(t) : String(); }
+
+void PushSize( NativeResults &r, bool b, uint16_t w, uint16_t h )
+{
+    if (b) { r.PushUnsigned(w); r.PushUnsigned(h); }
+    else   { r.PushNil(); r.PushNil(); }
+}
+
+void GetOSType( const NativeArgs &, NativeResults &r )                  { r.PushUnsigned(P::GetOSType()); }
+
+void GetOSVersion( const NativeArgs &, NativeResults &r )
+{
+    uint32_t x, y, z;
+    P::GetOSVersion(x, y, z);
+    r.PushUnsigned(x); r.PushUnsigned(y); r.PushUnsigned(z);
+}
+
+void GetOSVersionString( const NativeArgs &, NativeResults &r )
+{
+    String s;
+    if (P::GetOSVersionString(s)) r.PushString(s); else r.PushNil();
+}
+
+// A null text is nil, as the Lua binding pushes it
+void PushTextOrNil( NativeResults &r, const char *p )                   { if (p) r.PushText(p); else r.PushNil(); }
+
+void GetOSLanguage( const NativeArgs &, NativeResults &r )              { r.PushUnsigned(P::GetOSLanguage()); }
+void GetGPUModelDescription( const NativeArgs &, NativeResults &r )     { PushTextOrNil(r, P::GetGPUModelDescription()); }
+void GetGPUDriverDescription( const NativeArgs &, NativeResults &r )    { PushTextOrNil(r, P::GetGPUDriverDescription()); }
+void GetGPUCapability( const NativeArgs &a, NativeResults &r )          { r.PushBoolean(P::GetGPUCapability(a.ReadIndex(0))); }
+void GetDeviceUniqueIdentifier( const NativeArgs &, NativeResults &r )  { PushTextOrNil(r, P::GetDeviceUniqueIdentifier()); }
+void GetDeviceModel( const NativeArgs &, NativeResults &r )             { PushTextOrNil(r, P::GetDeviceModel()); }
+void GetDeviceName( const NativeArgs &, NativeResults &r )              { PushTextOrNil(r, P::GetDeviceName()); }
+void GetSupportedScreenResolutionCount( const NativeArgs &, NativeResults &r ) { r.PushUnsigned(P::GetSupportedScreenResolutionCount()); }
+
+void GetSupportedScreenResolutionAt( const NativeArgs &a, NativeResults &r )
+{
+    uint16_t w = 0, h = 0;
+    const bool b = P::GetSupportedScreenResolutionAt(a.ReadIndex(0), w, h);
+    PushSize(r, b, w, h);
+}
+
+void GetCurrentScreenResolution( const NativeArgs &, NativeResults &r )
+{
+    uint16_t w = 0, h = 0;
+    const bool b = P::GetCurrentScreenResolution(w, h);
+    PushSize(r, b, w, h);
+}
+
+void GetCurrentScreenPixelAspectRatio( const NativeArgs &, NativeResults &r ) { r.PushNumber(P::GetCurrentScreenPixelAspectRatio()); }
+void GetClientType( const NativeArgs &, NativeResults &r )              { r.PushUnsigned(P::GetClientType()); }
+
+void GetClientConfigString( const NativeArgs &a, NativeResults &r )
+{
+    const String *s = P::GetClientConfigString(TextAt(a, 0));
+    if (s) r.PushString(*s); else r.PushNil();
+}
+
+// Arguments after the name pass as they are (texts as the same pointers, handles with their numbers),
+// other types as nil; results are copied in order, texts into the pool, up to the first unknown type
+void CallClientFunction( const NativeArgs &a, NativeResults &r, VLMX::AIVariable *aWritten )
+{
+    VLMX::AIVariable aIn[P::kMaxClientValues], aOut[P::kMaxClientValues];
+    uint32_t m = a.GetCount() > 1 ? a.GetCount() - 1 : 0;
+    if (m > P::kMaxClientValues) m = P::kMaxClientValues;
+    for (uint32_t i = 0; i < m; ++i)
+    {
+        const VLMX::AIVariable &v = a.Get(i + 1);
+        switch (v.GetType())
+        {
+            case VLMX::AIVariable::eTypeNumber:
+            case VLMX::AIVariable::eTypeString:
+            case VLMX::AIVariable::eTypeBoolean:
+            case VLMX::AIVariable::eTypeHandle:     aIn[i] = v; break;
+            default:                                break;
+        }
+    }
+    const int n = P::CallClientFunction(TextAt(a, 0), m, aIn, aOut);
+    for (int i = 0; i < n; ++i)
+    {
+        const VLMX::AIVariable &v = aOut[i];
+        switch (v.GetType())
+        {
+            case VLMX::AIVariable::eTypeNil:        r.PushNil(); break;
+            case VLMX::AIVariable::eTypeNumber:     r.PushNumber(v.GetNumberValue()); break;
+            case VLMX::AIVariable::eTypeString:     r.PushText(v.GetStringValue()); break;
+            case VLMX::AIVariable::eTypeBoolean:    r.PushBoolean(v.GetBooleanValue()); break;
+            case VLMX::AIVariable::eTypeHandle:     r.PushNil(); if (aWritten) aWritten[r.GetCount() - 1] = v; break;  // the same value
+            default:                                return;
+        }
+    }
+}
+
+void SetWakeLock( const NativeArgs &a, NativeResults & )                { P::SetWakeLock(a.ReadBoolean(0)); }
+void GetClipboardText( const NativeArgs &, NativeResults &r )           { String s; P::GetClipboardText(s); r.PushString(s); }
+void SetClipboardText( const NativeArgs &a, NativeResults & )           { P::SetClipboardText(TextAt(a, 0)); }
+
+void GetYear( const NativeArgs &, NativeResults &r )                    { r.PushUnsigned(P::GetYear()); }
+void GetMonth( const NativeArgs &, NativeResults &r )                   { r.PushUnsigned(P::GetMonth()); }
+void GetDayOfMonth( const NativeArgs &, NativeResults &r )              { r.PushUnsigned(P::GetDayOfMonth()); }
+void GetDayOfWeek( const NativeArgs &, NativeResults &r )               { r.PushUnsigned(P::GetDayOfWeek()); }
+void GetTimeOfDay( const NativeArgs &, NativeResults &r )               { r.PushUnsigned(P::GetTimeOfDay()); }
+void GetUnixTimestampString( const NativeArgs &, NativeResults &r )     { String s; P::GetUnixTimestampString(s); r.PushString(s); }
+
+void AreLocationUpdatesSupported( const NativeArgs &, NativeResults &r ) { r.PushBoolean(P::AreLocationUpdatesSupported()); }
+void AreLocationUpdatesEnabled( const NativeArgs &, NativeResults &r )  { r.PushBoolean(P::AreLocationUpdatesEnabled()); }
+void EnableLocationUpdates( const NativeArgs &a, NativeResults &r )     { r.PushBoolean(P::EnableLocationUpdates(a.ReadBoolean(0))); }
+void AreHeadingUpdatesSupported( const NativeArgs &, NativeResults &r ) { r.PushBoolean(P::AreHeadingUpdatesSupported()); }
+void AreHeadingUpdatesEnabled( const NativeArgs &, NativeResults &r )   { r.PushBoolean(P::AreHeadingUpdatesEnabled()); }
+void EnableHeadingUpdates( const NativeArgs &a, NativeResults &r )      { r.PushBoolean(P::EnableHeadingUpdates(a.ReadBoolean(0))); }
+void GetLastKnownHeading( const NativeArgs &, NativeResults &r )        { r.PushNumber(P::GetLastKnownHeading()); }
+void GetLastKnownTrueHeading( const NativeArgs &, NativeResults &r )    { r.PushNumber(P::GetLastKnownTrueHeading()); }
+
+void GetLastKnownLocation( const NativeArgs &, NativeResults &r )
+{
+    const Vector3 v = P::GetLastKnownLocation();
+    r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z);
+}
+
+void HasPersistentStorageManager( const NativeArgs &, NativeResults &r ) { r.PushBoolean(P::HasPersistentStorageManager()); }
+
+void OpenPersistentStorageManager( const NativeArgs &a, NativeResults &r )
+{
+    r.PushBoolean(P::OpenPersistentStorageManager(a.GetCount() > 0, a.ReadIndex(0), a.ReadIndex(1)));
+}
+
+void OpenURL( const NativeArgs &a, NativeResults & )                    { P::OpenURL(TextAt(a, 0), TextAt(a, 1)); }
+void GetHomeDirectory( const NativeArgs &, NativeResults &r )           { String s; P::GetHomeDirectory(s); r.PushString(s); }
+void GetDocumentsDirectory( const NativeArgs &, NativeResults &r )      { String s; P::GetDocumentsDirectory(s); r.PushString(s); }
+void GetPicturesDirectory( const NativeArgs &, NativeResults &r )       { String s; P::GetPicturesDirectory(s); r.PushString(s); }
+
+P::Table *TableAt( const NativeArgs &a, uint32_t k )                    { return static_cast<P::Table *>(a.ReadHandle(k, AIStack::kHandleTable)); }
+
+void FindFiles( const NativeArgs &a, NativeResults &r )                 { r.PushBoolean(P::FindFiles(TableAt(a, 0), TextAt(a, 1), TextAt(a, 2))); }
+void FindDirectories( const NativeArgs &a, NativeResults &r )           { r.PushBoolean(P::FindDirectories(TableAt(a, 0), TextAt(a, 1))); }
+
+void GetDirectoryFreeSpace( const NativeArgs &a, NativeResults &r )
+{
+    uint32_t i = 0;
+    if (P::GetDirectoryFreeSpace(TextAt(a, 0), i)) r.PushUnsigned(i); else r.PushNil();
+}
+
+void Install( const NativeArgs &a, NativeResults & )                    { P::Install(TextAt(a, 0)); }
+void IsInstalled( const NativeArgs &a, NativeResults &r )               { r.PushBoolean(P::IsInstalled(TextAt(a, 0))); }
+void GetInstallationStatus( const NativeArgs &a, NativeResults &r )     { r.PushNumber(P::GetInstallationStatus(TextAt(a, 0))); }
+void Launch( const NativeArgs &a, NativeResults &r )                    { r.PushBoolean(P::Launch(TextAt(a, 0), TextAt(a, 1))); }
+
+VELMO_NATIVE_CALLBACK_OF(GetOSType)
+VELMO_NATIVE_CALLBACK_OF(GetOSVersion)
+VELMO_NATIVE_CALLBACK_OF(GetOSVersionString)
+VELMO_NATIVE_CALLBACK_OF(GetOSLanguage)
+VELMO_NATIVE_CALLBACK_OF(GetGPUModelDescription)
+VELMO_NATIVE_CALLBACK_OF(GetGPUDriverDescription)
+VELMO_NATIVE_CALLBACK_OF(GetGPUCapability)
+VELMO_NATIVE_CALLBACK_OF(GetDeviceUniqueIdentifier)
+VELMO_NATIVE_CALLBACK_OF(GetDeviceModel)
+VELMO_NATIVE_CALLBACK_OF(GetDeviceName)
+VELMO_NATIVE_CALLBACK_OF(GetSupportedScreenResolutionCount)
+VELMO_NATIVE_CALLBACK_OF(GetSupportedScreenResolutionAt)
+VELMO_NATIVE_CALLBACK_OF(GetCurrentScreenResolution)
+VELMO_NATIVE_CALLBACK_OF(GetCurrentScreenPixelAspectRatio)
+VELMO_NATIVE_CALLBACK_OF(GetClientType)
+VELMO_NATIVE_CALLBACK_OF(GetClientConfigString)
+VELMO_NATIVE_CALLBACK_OF(SetWakeLock)
+VELMO_NATIVE_CALLBACK_OF(GetYear)
+VELMO_NATIVE_CALLBACK_OF(GetMonth)
+VELMO_NATIVE_CALLBACK_OF(GetDayOfMonth)
+VELMO_NATIVE_CALLBACK_OF(GetDayOfWeek)
+VELMO_NATIVE_CALLBACK_OF(GetTimeOfDay)
+VELMO_NATIVE_CALLBACK_OF(GetUnixTimestampString)
+VELMO_NATIVE_CALLBACK_OF(AreLocationUpdatesSupported)
+VELMO_NATIVE_CALLBACK_OF(AreLocationUpdatesEnabled)
+VELMO_NATIVE_CALLBACK_OF(EnableLocationUpdates)
+VELMO_NATIVE_CALLBACK_OF(GetLastKnownLocation)
+VELMO_NATIVE_CALLBACK_OF(AreHeadingUpdatesSupported)
+VELMO_NATIVE_CALLBACK_OF(AreHeadingUpdatesEnabled)
+VELMO_NATIVE_CALLBACK_OF(EnableHeadingUpdates)
+VELMO_NATIVE_CALLBACK_OF(GetLastKnownHeading)
+VELMO_NATIVE_CALLBACK_OF(GetLastKnownTrueHeading)
+VELMO_NATIVE_CALLBACK_OF(HasPersistentStorageManager)
+VELMO_NATIVE_CALLBACK_OF(OpenPersistentStorageManager)
+VELMO_NATIVE_CALLBACK_OF(OpenURL)
+VELMO_NATIVE_CALLBACK_OF(GetHomeDirectory)
+VELMO_NATIVE_CALLBACK_OF(GetDocumentsDirectory)
+VELMO_NATIVE_CALLBACK_OF(GetPicturesDirectory)
+VELMO_NATIVE_CALLBACK_OF(FindFiles)
+VELMO_NATIVE_CALLBACK_OF(FindDirectories)
+VELMO_NATIVE_CALLBACK_OF(GetDirectoryFreeSpace)
+VELMO_NATIVE_CALLBACK_OF(Install)
+VELMO_NATIVE_CALLBACK_OF(IsInstalled)
+VELMO_NATIVE_CALLBACK_OF(GetInstallationStatus)
+VELMO_NATIVE_CALLBACK_OF(Launch)
+VELMO_NATIVE_CALLBACK_OF(GetClipboardText)
+VELMO_NATIVE_CALLBACK_OF(SetClipboardText)
+
+int NativeCallClientFunction( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    CallClientFunction(a, r, results);
+    return r.GetCount();
+}
 
 } // namespace
 

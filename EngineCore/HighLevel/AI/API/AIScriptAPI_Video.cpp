@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 namespace Corvane { namespace EngineCore {
 
 // Operations ---------------------------------------------------------------------------------------
@@ -99,6 +100,40 @@ int SetCaptureWidth( lua_State *L )             { P::SetCaptureWidth(ReadNumber(
 int SetCaptureHeight( lua_State *L )            { P::SetCaptureHeight(ReadNumber(L, 1)); return 0; }
 int SetCaptureRate( lua_State *L )              { P::SetCaptureRate(ReadNumber(L, 1)); return 0; }
 int SetCaptureHorizontalFlip( lua_State *L )    { P::SetCaptureHorizontalFlip(ReadBoolean(L, 1)); return 0; }
+
+} // namespace
+
+// Native binding ------------------------------------------------------------------------------------
+
+namespace {
+
+uint8_t ByteAt( const NativeArgs &a, uint32_t k )   { return uint8_t(a.ReadIndex(k)); }     // as the Lua binding reads it
+
+void GetCaptureDeviceCount( const NativeArgs &, NativeResults &r )      { r.PushUnsigned(P::GetCaptureDeviceCount()); }
+void GetCaptureDeviceNameAt( const NativeArgs &a, NativeResults &r )    { r.PushText(P::GetCaptureDeviceNameAt(ByteAt(a, 0))); }
+void SetActiveCaptureDevice( const NativeArgs &a, NativeResults & )     { P::SetActiveCaptureDevice(ByteAt(a, 0)); }
+void StartCaptureToPixelMap( const NativeArgs &a, NativeResults &r )    { r.PushBoolean(P::StartCaptureToPixelMap(String(a.ReadText(0).GetBuffer()))); }
+void StopCapture( const NativeArgs &, NativeResults & )                 { P::StopCapture(); }
+void GetCaptureWidth( const NativeArgs &, NativeResults &r )            { r.PushUnsigned(P::GetCaptureWidth()); }
+void GetCaptureHeight( const NativeArgs &, NativeResults &r )           { r.PushUnsigned(P::GetCaptureHeight()); }
+void GetCaptureHorizontalFlip( const NativeArgs &, NativeResults &r )   { r.PushBoolean(P::GetCaptureHorizontalFlip()); }
+void SetCaptureWidth( const NativeArgs &a, NativeResults & )            { P::SetCaptureWidth(a.ReadNumber(0)); }
+void SetCaptureHeight( const NativeArgs &a, NativeResults & )           { P::SetCaptureHeight(a.ReadNumber(0)); }
+void SetCaptureRate( const NativeArgs &a, NativeResults & )             { P::SetCaptureRate(a.ReadNumber(0)); }
+void SetCaptureHorizontalFlip( const NativeArgs &a, NativeResults & )   { P::SetCaptureHorizontalFlip(a.ReadBoolean(0)); }
+
+VELMO_NATIVE_CALLBACK_OF(GetCaptureDeviceCount)
+VELMO_NATIVE_CALLBACK_OF(GetCaptureDeviceNameAt)
+VELMO_NATIVE_CALLBACK_OF(SetActiveCaptureDevice)
+VELMO_NATIVE_CALLBACK_OF(StartCaptureToPixelMap)
+VELMO_NATIVE_CALLBACK_OF(StopCapture)
+VELMO_NATIVE_CALLBACK_OF(GetCaptureWidth)
+VELMO_NATIVE_CALLBACK_OF(GetCaptureHeight)
+VELMO_NATIVE_CALLBACK_OF(GetCaptureHorizontalFlip)
+VELMO_NATIVE_CALLBACK_OF(SetCaptureWidth)
+VELMO_NATIVE_CALLBACK_OF(SetCaptureHeight)
+VELMO_NATIVE_CALLBACK_OF(SetCaptureRate)
+VELMO_NATIVE_CALLBACK_OF(SetCaptureHorizontalFlip)
 
 } // namespace
 

@@ -27,8 +27,8 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
     "hud", "microphone", "music", "navigation", "network",
-    "pixelmap", "server", "session", "sound",
-    "system", "user", "video",
+    "server", "session",
+    "user",
 };
 
 // Listed, but without a callback in any package
