@@ -6,6 +6,10 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Sound/SNDSound.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "support/HUDTemplateWriter.h"
@@ -15,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 using VelmoTest::ScriptCase;
@@ -107,6 +113,19 @@ const ScriptCase aCases[] = {
             "H.getComponent(u, 'm') ~= nil, H.getActionCount(u), H.getTimerCount(u), H.getAction(u, 'm2.go') ~= nil, "
             "H.newTemplateInstance(u, 'Menu', ''), H.getComponent(u, '.panel') ~= nil",
       "true, true, false, false, false, false, 6, 4, nil, nil, true, true, 1, 1, true, true, true", nullptr },
+    { "ShadowColourCursorAndRecordsWithoutFunction", "", 0,
+      USERS "H.setDefaultTextShadowColor(u, 256, 1, 2, -1) H.setDefaultTextShadowColor(d, 9, 9, 9, 9) "
+            "local r, g, b, a = H.getDefaultTextShadowColor(u) H.setCursorPosition(u, 50, 100) H.setCursorPosition(d, 0, 0) "
+            "local x, y = H.getCursorPosition(u) local dx, dy = H.getCursorPosition(d) local dr, dg, db, da = H.getDefaultTextShadowColor(d) "
+            "return r, g, b, a, x, y, dx, dy, dr, dg, db, da, H.setDefaultFocusedBorderColor(u, 1, 2, 3, 4)",
+      "0, 1, 2, 255, 50, 100, 50, 50, 0, 0, 0, 0", "" },
+    { "FocusFontsAndBanks", "", 0,
+      USERS "local c, h = H.newComponent(u, 6), H.newComponent(u, 6) "
+            "return H.setFocus(c), H.killFocus(u), H.killFocus(u), H.killFocus(d), H.setFocus(nil), H.setFocus(u), "
+            "H.setDefaultFont(u, ''), H.setDefaultFont(u, 'NoFont'), H.getDefaultFontName(u), H.setDefaultFont(d, ''), H.getDefaultFontName(d), "
+            "H.setSoundBank(u, ''), H.setSoundBank(u), H.setSoundBank(u, 'NoBank'), H.getSoundBankName(u), H.setSoundBank(d, ''), "
+            "H.isSoundPlaying(u, 0), H.isSoundPaused(u, 0), H.getSoundPlaybackProgress(u, 0), H.getSoundName(u, 0)",
+      "true, true, true, false, false, false, true, false, \"\", false, \"\", true, true, false, \"\", false, false, false, 0, \"\"", nullptr },
 };
 
 VELMO_SCRIPT_CASES(HUDCaseTest, HUD, aCases)
@@ -137,6 +156,41 @@ TEST_F(HUDCaseTest, ContainerChildrenAndTemplateObjectsDieWithTheirHandles)
                             "H.destroyTemplateInstance(u, 'n') "
                             "return r1, H.getActionTag(g), H.getTimerCount(u), H.getActionCount(u), H.getComponentCount(u), H.checkValidity(u)"),
               "nil, nil, 1, 1, 1, true");
+}
+
+// Sounds of a bank set on user 0's tree: sound 0 "Shot", no sound 1
+TEST_F(HUDCaseTest, SoundsGoThroughTheTreesChannels)
+{
+    ResourceFactory::SetCreateFunction(Resource::kTypeSound, []( ) -> Resource * { SNDSound *p = nullptr; SNDSound::Create(&p); return p; });
+    SoundBank *b = nullptr;
+    ASSERT_TRUE(SoundBank::Create(&b));
+    Resource *r = Kernel::GetInstance()->pResourceFactory->CreatePersistantResource(Resource::kTypeSound, String("Shot"));
+    ASSERT_NE(r, nullptr);
+    b->SetSound(0, static_cast<SNDSound *>(r));
+    r->Release();
+    HUDTree *t = w->pUser->GetHUDTree();
+    t->SetSoundBank(b);
+    b->Release();
+    auto Calls = [&]( ) { std::string s; for (const std::string &c : w->oAudio.Take()) if (c.rfind("play", 0) == 0 || c.find("volume") != std::string::npos || c.find("loop") != std::string::npos) s += c + "\n"; return s; };
+    Calls();
+
+    // Full volume once; playing again, a distant user and an index without a sound change nothing
+    EXPECT_EQ(w->Call(USERS "H.playSound(u, 0, 510, false) H.playSound(u, 0, 10, true) H.playSound(d, 0, 255) H.playSound(u, 1, 255) "
+                            "return H.isSoundPlaying(u, 0), H.isSoundPaused(u, 0), H.getSoundName(u, 0), H.getSoundName(u, 1), "
+                            "H.isSoundPlaying(u, 7), H.isSoundPlaying(d, 0)"),
+              "true, false, \"Shot\", \"\", false, false");
+    const std::string sFirst = Calls();
+    EXPECT_NE(sFirst.find("play sound Shot 1 once"), std::string::npos) << sFirst;
+    EXPECT_EQ(sFirst.find("play sound Shot", sFirst.find("play sound Shot") + 1), std::string::npos) << sFirst;
+
+    // Paused, then played again: resumed with the new volume (held to 0) and loop flag
+    EXPECT_EQ(w->Call(USERS "H.pauseSound(u, 0) local p = H.isSoundPaused(u, 0) H.playSound(u, 0, -20, true) return p, H.isSoundPaused(u, 0)"),
+              "true, false");
+    EXPECT_EQ(Calls().find("play sound"), std::string::npos);
+    EXPECT_EQ(w->Call(USERS "H.stopSound(u, 0) return H.isSoundPlaying(u, 0), H.getSoundPlaybackProgress(u, 0)"), "false, 0");
+    EXPECT_EQ(w->Call(USERS "return H.setSoundBank(u, ''), H.getSoundBankName(u), H.getSoundName(u, 0)"), "true, \"\", \"\"");
+    EXPECT_EQ(t->GetSoundBank(), nullptr);
+    ResourceFactory::SetCreateFunction(Resource::kTypeSound, nullptr);
 }
 
 // Conversions: bits computed apart from the code
