@@ -258,6 +258,45 @@ void AIScriptAPI_HUD::ForceCursorShape( const GamePlayer *p, uint8_t iShape )
     if (HUDTree *t = TreeOf(p)) t->ForceCursorShape(HUDTree::CursorShapeType(iShape));
 }
 
+// Geometry, containers and screen-space points ----------------------------------------------------
+
+// Only a container of the same tree, never the component itself or one of its descendants: the
+// tree refuses both, so that placement, drawing and destruction cannot loop
+bool AIScriptAPI_HUD::SetComponentContainer( HUDElement *c, HUDElement *pContainer )
+{
+    if (c == nullptr) return false;
+    if (pContainer == nullptr)
+        return c->GetParent() != nullptr && c->GetParent()->ContainerRemoveChild(c);
+    if (pContainer->GetType() != HUDElement::kComponentTypeContainer || pContainer->GetTree() != c->GetTree()) return false;
+    for (const HUDElement *a = pContainer; a; a = a->GetParent()) if (a == c) return false;
+    return pContainer->ContainerAddChild(c);
+}
+
+bool AIScriptAPI_HUD::SetComponentOffscreenOutput( HUDElement *c, const char *pName )
+{
+    if (c == nullptr || c->GetParent() != nullptr || c->GetTree() == nullptr) return false;
+    const String sName = (pName && pName[0]) ? ScriptAPICall::ResolveRunningAIModelResourceName(String(pName)) : String();
+    return c->GetTree()->SetElementOffscreenOutput(c, sName);
+}
+
+void AIScriptAPI_HUD::SetComponentRotation( HUDElement *c, float fDegrees )     { if (c) c->SetRotation(AngleFromScript(fDegrees)); }
+float AIScriptAPI_HUD::GetComponentRotation( const HUDElement *c )             { return c ? AngleToScript(c->GetRotation()) : 0.0f; }
+
+HUDElement *AIScriptAPI_HUD::GetContainerChildAt( const HUDElement *c, uint32_t i )
+{
+    return (c && i < c->ContainerGetChildCount()) ? c->ContainerGetChildAt(i) : nullptr;
+}
+
+// Positions, origins and sizes of the component and its ancestors apply; rotations do not
+bool AIScriptAPI_HUD::GetComponentScreenSpacePoint( const HUDElement *c, float fLocalX, float fLocalY, float &fX, float &fY )
+{
+    if (c == nullptr || c->GetTree() == nullptr) return false;
+    const Vector2 g = c->LocalToGlobal(Vector2(fLocalX, fLocalY), c->GetTree()->GetViewportAspectRatioInv());
+    fX = float((double(g.x) + 1.0) * 50.0);
+    fY = float((double(g.y) + 1.0) * 50.0);
+    return true;
+}
+
 // Lua bindings -------------------------------------------------------------------------------------
 
 namespace {
@@ -357,6 +396,77 @@ int GetCursorPosition( lua_State *L )
 int ForceCursorShape( lua_State *L )        { P::ForceCursorShape(UserAt(L, 1), ReadByte(L, 2)); return 0; }
 // The records without function share this one
 int DoNothing( lua_State * )                { return 0; }
+
+int GetComponentType( lua_State *L )        { const HUDElement *c = ComponentAt(L, 1); if (c) PushUnsigned(L, c->GetType()); else PushNil(L); return 1; }
+int SetComponentZOrder( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const uint8_t z = ReadByte(L, 2); if (c && c->GetZOrder() != z) c->SetZOrder(z); return 0; }
+int GetComponentZOrder( lua_State *L )      { const HUDElement *c = ComponentAt(L, 1); if (c) PushUnsigned(L, c->GetZOrder()); else PushNil(L); return 1; }
+int SetComponentContainer( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentContainer(c, ComponentAt(L, 2))); return 1; }
+int GetComponentContainer( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushComponent(L, c ? c->GetParent() : nullptr); return 1; }
+int SetComponentOrigin( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const uint8_t o = ReadByte(L, 2); if (c) c->SetOrigin(o); return 0; }
+int GetComponentOrigin( lua_State *L )      { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetOrigin() : 0u); return 1; }
+int SetComponentOffscreenOutput( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentOffscreenOutput(c, ReadText(L, 2))); return 1; }
+int SetComponentPosition( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float x = P::PositionFromScript(ReadNumber(L, 2)), y = P::PositionFromScript(ReadNumber(L, 3));
+    if (c) c->SetPosition(Vector2(x, y));
+    return 0;
+}
+int GetComponentPosition( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? P::PositionToScript(c->GetPosition().x) : 50.0f);
+    PushNumber(L, c ? P::PositionToScript(c->GetPosition().y) : 50.0f);
+    return 2;
+}
+int SetComponentSize( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float x = P::SizeFromScript(ReadNumber(L, 2)), y = P::SizeFromScript(ReadNumber(L, 3));
+    if (c) c->SetSize(Vector2(x, y));
+    return 0;
+}
+int GetComponentSize( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? P::SizeToScript(c->GetSize().x) : 0.0f);
+    PushNumber(L, c ? P::SizeToScript(c->GetSize().y) : 0.0f);
+    return 2;
+}
+int SetComponentRotation( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); P::SetComponentRotation(c, ReadNumber(L, 2)); return 0; }
+int GetComponentRotation( lua_State *L )    { PushNumber(L, P::GetComponentRotation(ComponentAt(L, 1))); return 1; }
+int GetContainerChildCount( lua_State *L )  { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->ContainerGetChildCount() : 0u); return 1; }
+int GetContainerChildAt( lua_State *L )     { const HUDElement *c = ComponentAt(L, 1); PushComponent(L, P::GetContainerChildAt(c, ReadIndex(L, 2))); return 1; }
+int SetContainerClipChildren( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ContainerSetClipChildren(b); return 0; }
+int GetContainerClipChildren( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushBoolean(L, c && c->ContainerGetClipChildren()); return 1; }
+
+int PushScreenSpacePoint( lua_State *L, float fLocalX, float fLocalY )
+{
+    float x = 0.0f, y = 0.0f;
+    if (P::GetComponentScreenSpacePoint(ComponentAt(L, 1), fLocalX, fLocalY, x, y)) { PushNumber(L, x); PushNumber(L, y); }
+    else { PushNil(L); PushNil(L); }
+    return 2;
+}
+int GetComponentScreenSpaceCenter( lua_State *L )               { return PushScreenSpacePoint(L, 0.0f, 0.0f); }
+int GetComponentScreenSpaceBottomLeftCorner( lua_State *L )     { return PushScreenSpacePoint(L, -1.0f, -1.0f); }
+int GetComponentScreenSpaceTopLeftCorner( lua_State *L )        { return PushScreenSpacePoint(L, -1.0f, 1.0f); }
+int GetComponentScreenSpaceBottomRightCorner( lua_State *L )    { return PushScreenSpacePoint(L, 1.0f, -1.0f); }
+int GetComponentScreenSpaceTopRightCorner( lua_State *L )       { return PushScreenSpacePoint(L, 1.0f, 1.0f); }
+
+// The component matches itself onto a point of the other; only within one tree
+template <void (HUDElement::*Match)( const HUDElement * )>
+int MatchScreenSpace( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const HUDElement *o = ComponentAt(L, 2);
+    if (c && o && c->GetTree() == o->GetTree()) (c->*Match)(o);
+    return 0;
+}
+int MatchComponentScreenSpaceCenter( lua_State *L )             { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceCenter>(L); }
+int MatchComponentScreenSpaceBottomLeftCorner( lua_State *L )   { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceBottomLeftCorner>(L); }
+int MatchComponentScreenSpaceTopLeftCorner( lua_State *L )      { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceTopLeftCorner>(L); }
+int MatchComponentScreenSpaceBottomRightCorner( lua_State *L )  { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceBottomRightCorner>(L); }
+int MatchComponentScreenSpaceTopRightCorner( lua_State *L )     { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceTopRightCorner>(L); }
 
 } // namespace
 

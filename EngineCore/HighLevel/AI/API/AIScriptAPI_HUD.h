@@ -95,6 +95,15 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     static void         SetCursorPosition   ( const GamePlayer *p, float fX, float fY );   // HUD space
     static bool         GetCursorPosition   ( const GamePlayer *p, float &fX, float &fY ); // HUD space; false: no user
     static void         ForceCursorShape    ( const GamePlayer *p, uint8_t iShape );
+
+    // Geometry, containers and screen-space points (HUD space; a null component does nothing)
+    static bool         SetComponentContainer( HUDElement *c, HUDElement *pContainer );   // null: top-level again
+    static bool         SetComponentOffscreenOutput( HUDElement *c, const char *pName );  // top-level components only
+    static void         SetComponentRotation( HUDElement *c, float fDegrees );
+    static float        GetComponentRotation( const HUDElement *c );    // degrees
+    static HUDElement  *GetContainerChildAt ( const HUDElement *c, uint32_t i );
+    // A point of the component's own space (-1 .. 1) in screen percent; false: no component
+    static bool         GetComponentScreenSpacePoint( const HUDElement *c, float fLocalX, float fLocalY, float &fX, float &fY );
 };
 
 }} // namespace Corvane::EngineCore

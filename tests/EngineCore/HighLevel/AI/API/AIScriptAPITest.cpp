@@ -97,7 +97,8 @@ const AliasGroup aNoOpGroups[] = {
     { "hud", "setDefaultHilightedBorderColor", "setDefaultFocusedBackgroundColor" },
     { "hud", "setDefaultFocusedForegroundColor", "setDefaultFocusedBorderColor" },
     { "hud", "setDefaultClickedBackgroundColor", "setDefaultClickedForegroundColor" },
-    { "hud", "setDefaultClickedBorderColor", "setDefaultClickedBorderColor" },
+    { "hud", "setDefaultClickedBorderColor", "setComponentPositionUnits" },
+    { "hud", "setComponentSizeUnits", "setComponentSizeUnits" },
 };
 
 bool IsNoOp( const char *pPackage, const char *pName )

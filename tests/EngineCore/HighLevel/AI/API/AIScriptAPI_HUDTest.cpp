@@ -126,6 +126,49 @@ const ScriptCase aCases[] = {
             "H.setSoundBank(u, ''), H.setSoundBank(u), H.setSoundBank(u, 'NoBank'), H.getSoundBankName(u), H.setSoundBank(d, ''), "
             "H.isSoundPlaying(u, 0), H.isSoundPaused(u, 0), H.getSoundPlaybackProgress(u, 0), H.getSoundName(u, 0)",
       "true, true, true, false, false, false, true, false, \"\", false, \"\", true, true, false, \"\", false, false, false, 0, \"\"", nullptr },
+    { "ContainersRefuseCyclesOtherTreesAndOtherTypes", "", 0,
+      USERS "local a, b, l, o = H.newComponent(u, 1), H.newComponent(u, 1), H.newComponent(u, 4), H.newComponent(v, 1) "
+            "local c = H.newComponent(u, 1) H.setComponentContainer(c, b) "
+            "return H.setComponentContainer(b, a), H.setComponentContainer(a, b), H.setComponentContainer(a, c), H.setComponentContainer(a, a), "
+            "H.setComponentContainer(b, l), H.setComponentContainer(b, o), H.setComponentContainer(o, a), H.getComponentContainer(b) ~= nil, "
+            "H.getContainerChildCount(a), H.setComponentContainer(b), H.setComponentContainer(b), H.getComponentContainer(b), "
+            "H.getContainerChildCount(a), H.getContainerChildCount(l), H.setComponentContainer(nil, a)",
+      "true, false, false, false, false, false, false, true, 1, true, false, nil, 0, 0, false", "" },
+    { "ZOrderSortsSiblings", "", 0,
+      USERS "local a = H.newComponent(u, 1) local x, y, z = H.newComponent(u, 4, 'x'), H.newComponent(u, 4, 'y'), H.newComponent(u, 4, 'z') "
+            "H.setComponentZOrder(x, 30) H.setComponentZOrder(y, 10) H.setComponentZOrder(z, 276) "
+            "H.setComponentContainer(x, a) H.setComponentContainer(y, a) H.setComponentContainer(z, a) "
+            "local t0, t1, t2 = H.getComponentTag(H.getContainerChildAt(a, 0)), H.getComponentTag(H.getContainerChildAt(a, 1)), H.getComponentTag(H.getContainerChildAt(a, 2)) "
+            "H.setComponentZOrder(y, 40) "
+            "return t0, t1, t2, H.getComponentTag(H.getContainerChildAt(a, 2)), H.getContainerChildAt(a, 3), H.getContainerChildAt(a, -1), "
+            "H.getComponentZOrder(z), H.getComponentZOrder(nil), H.getComponentType(a), H.getComponentType(nil)",
+      "\"y\", \"z\", \"x\", \"y\", nil, nil, 20, nil, 1, nil", "" },
+    // Angles within single-precision rounding (the tree reduces them)
+    { "PositionSizeRotationAndOrigin", "", 0,
+      USERS "local c = H.newComponent(u, 1) H.setComponentPosition(c, 0, 100) H.setComponentSize(c, 33, 200) H.setComponentRotation(c, 450) "
+            "local r1 = H.getComponentRotation(c) H.setComponentRotation(c, -450) H.setComponentOrigin(c, 263) "
+            "local px, py = H.getComponentPosition(c) local sx, sy = H.getComponentSize(c) local nx, ny = H.getComponentPosition(nil) "
+            "local zx, zy = H.getComponentSize(nil) H.setContainerClipChildren(c, 1) "
+            "return px, py, sx, sy, string.format('%.4f', r1), string.format('%.4f', H.getComponentRotation(c)), H.getComponentOrigin(c), nx, ny, zx, zy, H.getComponentRotation(nil), "
+            "H.getComponentOrigin(nil), H.getContainerClipChildren(c), H.getContainerClipChildren(nil), H.setComponentPositionUnits(c, 1)",
+      "0, 100, 33, 200, \"90.0000\", \"-90.0000\", 7, 50, 50, 0, 0, 0, 0, true, false", "" },
+    { "ScreenSpaceCornersIgnoreRotations", "", 0,
+      USERS "local a, b = H.newComponent(u, 1), H.newComponent(u, 1) H.setComponentPosition(a, 50, 50) H.setComponentSize(a, 100, 100) "
+            "H.setComponentRotation(a, 33) "
+            "local x0, y0 = H.getComponentScreenSpaceBottomLeftCorner(a) local x1, y1 = H.getComponentScreenSpaceTopRightCorner(a) "
+            "H.setComponentSize(a, 50, 50) H.setComponentPosition(b, 50, 50) H.setComponentSize(b, 100, 100) H.setComponentContainer(b, a) "
+            "local x2, y2 = H.getComponentScreenSpaceTopLeftCorner(b) local x3, y3 = H.getComponentScreenSpaceBottomRightCorner(b) "
+            "local x4, y4 = H.getComponentScreenSpaceCenter(b) local n1, n2 = H.getComponentScreenSpaceCenter(nil) "
+            "return x0, y0, x1, y1, x2, y2, x3, y3, x4, y4, n1, n2",
+      "0, 0, 100, 100, 25, 75, 75, 25, 50, 50, nil, nil", "" },
+    { "MatchingStaysInOneTree", "", 0,
+      USERS "local a, b, o = H.newComponent(u, 1), H.newComponent(u, 1), H.newComponent(v, 1) H.setComponentPosition(a, 20, 30) "
+            "H.setComponentSize(a, 10, 10) H.setComponentSize(b, 4, 4) "
+            "H.matchComponentScreenSpaceBottomLeftCorner(b, a) local x, y = H.getComponentPosition(b) "
+            "H.setComponentPosition(o, 90, 90) H.matchComponentScreenSpaceCenter(o, a) local ox, oy = H.getComponentPosition(o) "
+            "H.setComponentContainer(b, H.newComponent(u, 1)) "
+            "return string.format('%.4f %.4f', x, y), ox, oy, H.setComponentOffscreenOutput(b, 'RT'), H.setComponentOffscreenOutput(a, ''), H.setComponentOffscreenOutput(nil, 'RT')",
+      "\"15.0000 25.0000\", 90, 90, false, false, false", "" },
 };
 
 VELMO_SCRIPT_CASES(HUDCaseTest, HUD, aCases)
