@@ -15,6 +15,7 @@
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Sound/SNDSound.h"
 
 #include <lua.hpp>
@@ -297,6 +298,35 @@ bool AIScriptAPI_HUD::GetComponentScreenSpacePoint( const HUDElement *c, float f
     return true;
 }
 
+// Appearance, state flags and event handlers ------------------------------------------------------
+
+bool AIScriptAPI_HUD::SetComponentBackgroundImage( HUDElement *c, const char *pName )
+{
+    if (c == nullptr) return false;
+    if (pName == nullptr || pName[0] == '\0') { c->SetBackgroundImage(nullptr); return true; }
+    Resource *r = LookUp(Resource::kTypeTexture, pName);
+    if (r == nullptr) return false;
+    c->SetBackgroundImage(static_cast<GFXTexture *>(r));
+    r->Release();
+    return true;
+}
+
+String AIScriptAPI_HUD::GetComponentBackgroundImageName( const HUDElement *c )
+{
+    return (c && c->GetBackgroundImage()) ? c->GetBackgroundImage()->GetName() : String();
+}
+
+// Event types 1 to 8: key up, down, right, left, mouse enter, leave, focus gained, lost
+void AIScriptAPI_HUD::SetComponentEventHandler( HUDElement *c, uint32_t iEventType, HUDAction *a )
+{
+    static const uint8_t aSlots[8] =
+    {
+        HUDElement::kHandlerKeyUp, HUDElement::kHandlerKeyDown, HUDElement::kHandlerKeyRight, HUDElement::kHandlerKeyLeft,
+        HUDElement::kHandlerMouseEnter, HUDElement::kHandlerMouseLeave, HUDElement::kHandlerGainFocus, HUDElement::kHandlerLooseFocus
+    };
+    if (c && iEventType >= 1 && iEventType <= 8) c->SetEventHandler(aSlots[iEventType - 1], a);
+}
+
 // Lua bindings -------------------------------------------------------------------------------------
 
 namespace {
@@ -467,6 +497,111 @@ int MatchComponentScreenSpaceBottomLeftCorner( lua_State *L )   { return MatchSc
 int MatchComponentScreenSpaceTopLeftCorner( lua_State *L )      { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceTopLeftCorner>(L); }
 int MatchComponentScreenSpaceBottomRightCorner( lua_State *L )  { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceBottomRightCorner>(L); }
 int MatchComponentScreenSpaceTopRightCorner( lua_State *L )     { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceTopRightCorner>(L); }
+
+int SetComponentOpacity( lua_State *L )     { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetOpacity(i); return 0; }
+int GetComponentOpacity( lua_State *L )     { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetOpacity() : 0u); return 1; }
+int SetComponentOpacityWaveModifier( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint8_t s = ReadByte(L, 2);
+    const float b = ReadNumber(L, 3), a = ReadNumber(L, 4), p = ReadNumber(L, 5), f = ReadNumber(L, 6);
+    if (c) c->SetOpacityWaveMod(s, b, a, p, f);
+    return 0;
+}
+GFXColor ColorValueAt( lua_State *L, int i ) { GFXColor c; c.SetR8G8B8A8(ColorAt(L, i)); return c; }
+int SetComponentBackgroundColor( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) c->SetBackgroundColor(k); return 0; }
+int GetComponentBackgroundColor( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushColor(L, c ? c->GetBackgroundColor().GetR8G8B8A8() : 0u); return 4; }
+int SetComponentForegroundColor( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) c->SetForegroundColor(k); return 0; }
+int GetComponentForegroundColor( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushColor(L, c ? c->GetForegroundColor().GetR8G8B8A8() : 0u); return 4; }
+int SetComponentBorderColor( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) c->SetBorderColor(k); return 0; }
+int GetComponentBorderColor( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushColor(L, c ? c->GetBorderColor().GetR8G8B8A8() : 0u); return 4; }
+int SetComponentBackgroundImage( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentBackgroundImage(c, ReadText(L, 2))); return 1; }
+int GetComponentBackgroundImageName( lua_State *L ) { PushString(L, P::GetComponentBackgroundImageName(ComponentAt(L, 1))); return 1; }
+int SetComponentBackgroundImageUVOffset( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float u = ReadNumber(L, 2), v = ReadNumber(L, 3);
+    if (c) c->SetBackgroundImageOffset(Vector2(u, v));
+    return 0;
+}
+int GetComponentBackgroundImageUVOffset( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? c->GetBackgroundImageOffset().x : 1.0f);
+    PushNumber(L, c ? c->GetBackgroundImageOffset().y : 1.0f);
+    return 2;
+}
+int SetComponentBackgroundImageUVScale( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float u = ReadNumber(L, 2), v = ReadNumber(L, 3);
+    if (c) c->SetBackgroundImageScale(Vector2(u, v));
+    return 0;
+}
+int GetComponentBackgroundImageUVScale( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? c->GetBackgroundImageScale().x : 1.0f);
+    PushNumber(L, c ? c->GetBackgroundImageScale().y : 1.0f);
+    return 2;
+}
+int SetComponentBackgroundImageAddressingMode( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint8_t u = ReadByte(L, 2), v = ReadByte(L, 3);
+    if (c) c->SetBackgroundImageWrap(u, v);
+    return 0;
+}
+int GetComponentBackgroundImageAddressingMode( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushUnsigned(L, c ? c->GetBackgroundImageWrapU() : 1u);
+    PushUnsigned(L, c ? c->GetBackgroundImageWrapV() : 1u);
+    return 2;
+}
+int SetComponentBackgroundImageFilteringMode( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetBackgroundImageFilter(i); return 0; }
+int GetComponentBackgroundImageFilteringMode( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetBackgroundImageFilter() : 4u); return 1; }
+int SetComponentFillMode( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetFillMode(i); return 0; }
+int GetComponentFillMode( lua_State *L )    { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetFillMode() : 0u); return 1; }
+int SetComponentBlendMode( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetBlendMode(i); return 0; }
+int GetComponentBlendMode( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetBlendMode() : 0u); return 1; }
+int SetComponentShapeType( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetShapeType(i); return 0; }
+int GetComponentShapeType( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetShapeType() : 0u); return 1; }
+int SetComponentShapeRoundRectangleCornerRadius( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float f = P::CornerRadiusFromScript(ReadByte(L, 2));
+    if (c) c->SetShapeRoundRectangleFactor(f);
+    return 0;
+}
+int GetComponentShapeRoundRectangleCornerRadius( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? P::CornerRadiusToScript(c->GetShapeRoundRectangleFactor()) : 0.0f);
+    return 1;
+}
+int SetComponentShapeEllipseMinAngle( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const float f = P::AngleFromScript(ReadNumber(L, 2)); if (c) c->SetShapeEllipseMinAngle(f); return 0; }
+int GetComponentShapeEllipseMinAngle( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushNumber(L, c ? P::AngleToScript(c->GetShapeEllipseMinAngle()) : 0.0f); return 1; }
+int SetComponentShapeEllipseMaxAngle( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const float f = P::AngleFromScript(ReadNumber(L, 2)); if (c) c->SetShapeEllipseMaxAngle(f); return 0; }
+int GetComponentShapeEllipseMaxAngle( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushNumber(L, c ? P::AngleToScript(c->GetShapeEllipseMaxAngle()) : 360.0f); return 1; }
+
+#define VELMO_HUD_FLAG_FUNCTIONS( Set, Is, ElementSet, ElementIs )                                  \
+    int Set( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ElementSet(b); return 0; } \
+    int Is( lua_State *L )  { const HUDElement *c = ComponentAt(L, 1); PushBoolean(L, c && c->ElementIs()); return 1; }
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentVisible, IsComponentVisible, SetVisible, IsVisible)
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentActive, IsComponentActive, SetActive, IsActive)
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentAspectInvariant, IsComponentAspectInvariant, SetAspectInvariant, IsAspectInvariant)
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentIgnoredByMouse, IsComponentIgnoredByMouse, SetIgnoredByMouse, IsIgnoredByMouse)
+#undef VELMO_HUD_FLAG_FUNCTIONS
+int SetComponentAdjustedToNearestPixels( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->SetAdjustedToNearestPixels(b); return 0; }
+int AddComponentEventHandler( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t iType = ReadInteger(L, 2);
+    P::SetComponentEventHandler(c, iType, ActionAt(L, 3));
+    return 0;
+}
+int RemoveComponentEventHandler( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetComponentEventHandler(c, ReadInteger(L, 2), nullptr); return 0; }
 
 } // namespace
 

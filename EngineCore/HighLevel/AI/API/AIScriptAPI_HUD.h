@@ -104,6 +104,11 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     static HUDElement  *GetContainerChildAt ( const HUDElement *c, uint32_t i );
     // A point of the component's own space (-1 .. 1) in screen percent; false: no component
     static bool         GetComponentScreenSpacePoint( const HUDElement *c, float fLocalX, float fLocalY, float &fX, float &fY );
+
+    // Appearance, state flags and event handlers
+    static bool         SetComponentBackgroundImage( HUDElement *c, const char *pName );
+    static String       GetComponentBackgroundImageName( const HUDElement *c );
+    static void         SetComponentEventHandler( HUDElement *c, uint32_t iEventType, HUDAction *a ); // types 1 to 8; null empties
 };
 
 }} // namespace Corvane::EngineCore

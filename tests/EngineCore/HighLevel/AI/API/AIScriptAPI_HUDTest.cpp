@@ -169,6 +169,39 @@ const ScriptCase aCases[] = {
             "H.setComponentContainer(b, H.newComponent(u, 1)) "
             "return string.format('%.4f %.4f', x, y), ox, oy, H.setComponentOffscreenOutput(b, 'RT'), H.setComponentOffscreenOutput(a, ''), H.setComponentOffscreenOutput(nil, 'RT')",
       "\"15.0000 25.0000\", 90, 90, false, false, false", "" },
+    { "AppearanceConversions", "", 0,
+      USERS "local c = H.newComponent(u, 1) H.setComponentOpacity(c, 300) H.setComponentBackgroundColor(c, 256, 1, 2, -1) "
+            "H.setComponentForegroundColor(c, 10, 20, 30, 40) H.setComponentBorderColor(c, 1.9, '2', nil, 511) "
+            "H.setComponentShapeRoundRectangleCornerRadius(c, 80) "
+            "local o = H.getComponentOpacity(c) local r, g, b, a = H.getComponentBackgroundColor(c) local fr, fg, fb, fa = H.getComponentForegroundColor(c) "
+            "local br, bg, bb, ba = H.getComponentBorderColor(c) local k1 = H.getComponentShapeRoundRectangleCornerRadius(c) "
+            "H.setComponentShapeRoundRectangleCornerRadius(c, -1) local k2 = H.getComponentShapeRoundRectangleCornerRadius(c) "
+            "H.setComponentShapeRoundRectangleCornerRadius(c, 256) local k3 = H.getComponentShapeRoundRectangleCornerRadius(c) "
+            "H.setComponentShapeRoundRectangleCornerRadius(c, 20) local k4 = H.getComponentShapeRoundRectangleCornerRadius(c) "
+            "H.setComponentShapeEllipseMaxAngle(c, 720) H.setComponentOpacityWaveModifier(c, 1, 0.5, 0.5, 0, 2) "
+            "local nr, ng, nb, na = H.getComponentBorderColor(nil) "
+            "return o, r, g, b, a, fr, fg, fb, fa, br, bg, bb, ba, k1, k2, k3, string.format('%.4f', k4), "
+            "string.format('%.3f', H.getComponentShapeEllipseMaxAngle(c)), H.getComponentShapeEllipseMaxAngle(nil), "
+            "H.getComponentShapeEllipseMinAngle(nil), H.getComponentOpacity(nil), nr, ng, nb, na",
+      "44, 0, 1, 2, 255, 10, 20, 30, 40, 1, 2, 0, 255, 50, 50, 0, \"20.0000\", \"720.000\", 360, 0, 0, 0, 0, 0, 0", "" },
+    { "ImageModesAndDefaults", "", 0,
+      USERS "local c = H.newComponent(u, 1) H.setComponentBackgroundImageAddressingMode(c, H.kAddressingModeRepeat, H.kAddressingModeClamp) "
+            "H.setComponentBackgroundImageFilteringMode(c, 259) H.setComponentFillMode(c, 2) H.setComponentBlendMode(c, 1) "
+            "H.setComponentShapeType(c, 2) H.setComponentBackgroundImageUVOffset(c, 0.25, -3) H.setComponentBackgroundImageUVScale(c, 2, 4) "
+            "local au, av = H.getComponentBackgroundImageAddressingMode(c) local ou, ov = H.getComponentBackgroundImageUVOffset(c) "
+            "local su, sv = H.getComponentBackgroundImageUVScale(c) local nu, nv = H.getComponentBackgroundImageUVOffset(nil) "
+            "local mu, mv = H.getComponentBackgroundImageUVScale(nil) local du, dv = H.getComponentBackgroundImageAddressingMode(nil) "
+            "return au, av, H.getComponentBackgroundImageFilteringMode(c), H.getComponentFillMode(c), H.getComponentBlendMode(c), "
+            "H.getComponentShapeType(c), ou, ov, su, sv, nu, nv, mu, mv, du, dv, H.getComponentBackgroundImageFilteringMode(nil), "
+            "H.getComponentFillMode(nil), H.setComponentBackgroundImage(c, ''), H.setComponentBackgroundImage(c, 'NoImage'), "
+            "H.getComponentBackgroundImageName(c), H.setComponentBackgroundImage(nil, ''), H.getComponentBackgroundImageName(nil)",
+      "0, 1, 3, 2, 1, 2, 0.25, -3, 2, 4, 1, 1, 1, 1, 1, 1, 4, 0, true, false, \"\", false, \"\"", nullptr },
+    { "StateFlags", "", 0,
+      USERS "local c = H.newComponent(u, 1) H.setComponentVisible(c) H.setComponentActive(c, 0) H.setComponentAspectInvariant(c, true) "
+            "H.setComponentIgnoredByMouse(c, 'yes') H.setComponentAdjustedToNearestPixels(c, true) "
+            "return H.isComponentVisible(c), H.isComponentActive(c), H.isComponentAspectInvariant(c), H.isComponentIgnoredByMouse(c), "
+            "H.isComponentIgnoredByMouse(nil), H.isComponentVisible(nil), H.isComponentVisible(H.newComponent(u, 1))",
+      "false, true, true, true, false, false, true", "" },
 };
 
 VELMO_SCRIPT_CASES(HUDCaseTest, HUD, aCases)
@@ -234,6 +267,46 @@ TEST_F(HUDCaseTest, SoundsGoThroughTheTreesChannels)
     EXPECT_EQ(w->Call(USERS "return H.setSoundBank(u, ''), H.getSoundBankName(u), H.getSoundName(u, 0)"), "true, \"\", \"\"");
     EXPECT_EQ(t->GetSoundBank(), nullptr);
     ResourceFactory::SetCreateFunction(Resource::kTypeSound, nullptr);
+}
+
+// Hiding, deactivating or making transparent the focused component drops the focus; another one
+// leaves it
+TEST_F(HUDCaseTest, FocusFollowsVisibilityActivityAndOpacity)
+{
+    HUDTree *t = w->pUser->GetHUDTree();
+    EXPECT_EQ(w->Call(USERS "local a, b = H.newComponent(u, 6, 'a'), H.newComponent(u, 6, 'b') "
+                            "local f = H.setFocus(a) H.setComponentVisible(b, false) H.setComponentOpacity(b, 0) return f"), "true");
+    EXPECT_EQ(t->GetFocusedElement(), t->GetElementFromTag("a"));
+    const char *aDrops[] = { "H.setComponentVisible(a, nil)", "H.setComponentActive(a, false)", "H.setComponentOpacity(a, 256)" };
+    for (const char *p : aDrops)
+    {
+        EXPECT_EQ(w->Call(std::string(USERS "local a = H.getComponent(u, 'a') H.setComponentVisible(a, true) H.setComponentActive(a, true) "
+                                            "H.setComponentOpacity(a, 255) local f = H.setFocus(a) ") + p + " return f"), "true") << p;
+        EXPECT_EQ(t->GetFocusedElement(), nullptr) << p;
+    }
+    EXPECT_EQ(w->Call(USERS "return H.setFocus(H.getComponent(u, 'b'))"), "false");  // hidden
+}
+
+// Event types 1 to 8 name the eight slots; a nil action or the remover empties one, other types do nothing
+TEST_F(HUDCaseTest, EventHandlersFillTheirSlots)
+{
+    HUDTree *t = w->pUser->GetHUDTree();
+    EXPECT_EQ(w->Call(USERS "local c = H.newComponent(u, 1, 'c') "
+                            "for k = 1, 8 do H.addComponentEventHandler(c, k, H.newAction(u, 'a' .. k)) end "
+                            "H.addComponentEventHandler(c, 0, H.getAction(u, 'a1')) H.addComponentEventHandler(c, 9, H.getAction(u, 'a1')) "
+                            "H.addComponentEventHandler(c, 2^32 + 1, H.getAction(u, 'a8')) "
+                            "H.addComponentEventHandler(c, 2, H.getAction(u, 'a3')) H.addComponentEventHandler(c, 5, nil) "
+                            "H.removeComponentEventHandler(c, 6) H.removeComponentEventHandler(c, 9)"), "");
+    const HUDElement *c = t->GetElementFromTag("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetEventHandlerOnKeyUp(), t->GetActionFromTag("a1"));
+    EXPECT_EQ(c->GetEventHandlerOnKeyDown(), t->GetActionFromTag("a3"));      // replaced
+    EXPECT_EQ(c->GetEventHandlerOnKeyRight(), t->GetActionFromTag("a3"));
+    EXPECT_EQ(c->GetEventHandlerOnKeyLeft(), t->GetActionFromTag("a4"));
+    EXPECT_EQ(c->GetEventHandlerOnMouseEnter(), nullptr);
+    EXPECT_EQ(c->GetEventHandler(HUDElement::kHandlerMouseLeave), nullptr);
+    EXPECT_EQ(c->GetEventHandlerOnGainFocus(), t->GetActionFromTag("a7"));
+    EXPECT_EQ(c->GetEventHandlerOnLooseFocus(), t->GetActionFromTag("a8"));
 }
 
 // Conversions: bits computed apart from the code
