@@ -12,6 +12,8 @@
 #include "EngineCore/LowLevel/Sound/SNDSound.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Input/INPDevice.h"
+#include "support/FakeInputSource.h"
 #include "support/HUDTemplateWriter.h"
 #include "support/ResourceSandbox.h"
 #include "support/ScriptHarness.h"
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -307,6 +310,30 @@ TEST_F(HUDCaseTest, EventHandlersFillTheirSlots)
     EXPECT_EQ(c->GetEventHandler(HUDElement::kHandlerMouseLeave), nullptr);
     EXPECT_EQ(c->GetEventHandlerOnGainFocus(), t->GetActionFromTag("a7"));
     EXPECT_EQ(c->GetEventHandlerOnLooseFocus(), t->GetActionFromTag("a8"));
+}
+
+// The kernel's input device is initialised: the system mouse follows a local user's cursor only
+TEST_F(HUDCaseTest, SetCursorPositionMovesTheSystemMouse)
+{
+    FakeInputSource oSource;
+    oSource.iClientX = 100; oSource.iClientY = 50; oSource.iClientWidth = 200; oSource.iClientHeight = 100;
+    int iWindow = 0;
+    INPDevice::SetWindow(&iWindow);
+    INPDevice *d = Kernel::GetInstance()->pINPDevice;
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(d->IsInitialized());
+    d->EnableMouseHandling();
+    d->Update();
+    EXPECT_EQ(w->Call(USERS "H.setCursorPosition(u, 75, 25) H.setCursorPosition(d, 0, 0) return H.getCursorPosition(u)"), "75, 25");
+    ASSERT_EQ(oSource.aWarps.size(), 1u);                           // the distant user's call moved nothing
+    EXPECT_EQ(oSource.aWarps[0], std::make_pair(150, 75));
+    EXPECT_FLOAT_EQ(d->GetMousePos().x, 0.5f);                      // 75 x 0.02 - 1 in single precision
+    EXPECT_FLOAT_EQ(d->GetMousePos().y, -0.5f);
+    EXPECT_TRUE(w->pUser->GetHUDTree()->HasCursorPositionBeenChangedByScript());
+    EXPECT_EQ(w->Call(USERS "H.forceCursorShape(u, 262) H.setCursorVisible(u) return H.getCursorPosition(nil)"), "50, 50");
+    EXPECT_FALSE(w->pUser->GetHUDTree()->IsCursorVisible());
+    d->DisableMouseHandling();
+    INPDevice::SetWindow(nullptr);
 }
 
 // Conversions: bits computed apart from the code
