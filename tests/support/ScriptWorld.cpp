@@ -220,6 +220,9 @@ void *ScriptWorld::LiveObject( uint8_t iKind ) const
         if (iKind == AIStack::kHandleXMLElement) return pRoot;
         return pRoot ? pRoot->GetAttr(0u) : nullptr;
     }
+    // Found by its tag each time: hud functions may have destroyed it
+    if (iKind == AIStack::kHandleHUDComponent)
+        return (pUser && pUser->GetHUDTree()) ? pUser->GetHUDTree()->GetElementFromTag("harness") : nullptr;
     return iKind < 17 ? aLive[iKind] : nullptr;
 }
 

@@ -1,4 +1,611 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Hud/HUDAction.h"
+#include "EngineCore/HighLevel/Hud/HUDElement.h"
+#include "EngineCore/HighLevel/Hud/HUDTemplate.h"
+#include "EngineCore/HighLevel/Hud/HUDTimer.h"
+#include "EngineCore/HighLevel/Hud/HUDTree.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
+#include "EngineCore/LowLevel/Graphics/GFXFont.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Sound/SNDSound.h"
+
+#include <lua.hpp>
+
+namespace Corvane { namespace EngineCore {
+
+// Which tree ---------------------------------------------------------------------------------------
+
+HUDTree *AIScriptAPI_HUD::TreeOf( const GamePlayer *p )
+{
+    return (p != nullptr && p->IsLocal()) ? p->GetHUDTree() : nullptr;
+}
+
+GamePlayer *AIScriptAPI_HUD::GetDefaultUser( )
+{
+    const Kernel *k = Kernel::GetInstance();
+    const Game *g = k ? k->GetCurrentGame() : nullptr;
+    return g ? g->GetDefaultPlayer() : nullptr;
+}
+
+HUDTree *AIScriptAPI_HUD::TreeOfOrDefault( const GamePlayer *p )
+{
+    return TreeOf(p ? p : GetDefaultUser());
+}
+
+// Conversions --------------------------------------------------------------------------------------
+
+float AIScriptAPI_HUD::AngleFromScript( float fDegrees )    { return float(double(fDegrees) * double(float(3.14159265358979323846 / 180.0))); }
+float AIScriptAPI_HUD::AngleToScript( float fRadians )      { return float(double(fRadians) * double(float(180.0 / 3.14159265358979323846))); }
+
+float AIScriptAPI_HUD::VolumeFromScript( float n )
+{
+    const float f = float(double(n) * double(1.0f / 255.0f));
+    return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;             // NaN included in the first test
+}
+
+float AIScriptAPI_HUD::CornerRadiusFromScript( uint8_t n )
+{
+    const float f = float(double(n) * double(0.01f));
+    return f < 0.5f ? f : 0.5f;
+}
+
+// Templates, creation, destruction and enumeration ------------------------------------------------
+
+bool AIScriptAPI_HUD::CheckValidity( const GamePlayer *p )
+{
+    const HUDTree *t = TreeOf(p);
+    return t != nullptr && t->CheckValidity();
+}
+
+// The lookup's reference goes once the instance is made: a template is used only during the call
+bool AIScriptAPI_HUD::NewTemplateInstance( const GamePlayer *p, const char *pTemplate, const char *pPrefix )
+{
+    HUDTree *t = TreeOf(p);
+    if (t == nullptr || pTemplate == nullptr || pTemplate[0] == '\0') return false;
+    ResourceFactory *f = Kernel::GetInstance() ? Kernel::GetInstance()->pResourceFactory : nullptr;
+    if (f == nullptr) return false;
+    Resource *r = f->GetResource(Resource::kTypeHUDTemplate, ScriptAPICall::ResolveRunningAIModelResourceName(String(pTemplate)));
+    if (r == nullptr) return false;
+    const bool bOK = t->InstanciateTemplate(static_cast<const HUDTemplate *>(r), pPrefix);   // refuses a null prefix
+    r->Release();
+    return bOK;
+}
+
+void AIScriptAPI_HUD::DestroyTemplateInstance( const GamePlayer *p, const char *pPrefix )
+{
+    if (HUDTree *t = TreeOf(p)) t->DestroyTemplateInstance(pPrefix ? pPrefix : "");
+}
+
+// The tree takes a byte type; numbers past 255 are no type at all
+HUDElement *AIScriptAPI_HUD::NewComponent( const GamePlayer *p, uint32_t iType, const char *pTag )
+{
+    HUDTree *t = TreeOfOrDefault(p);
+    return (t != nullptr && iType <= 0xFFu) ? t->CreateElement(uint8_t(iType), pTag) : nullptr;
+}
+
+HUDAction *AIScriptAPI_HUD::NewAction( const GamePlayer *p, const char *pTag )
+{
+    HUDTree *t = TreeOfOrDefault(p);
+    return t ? t->CreateAction(pTag) : nullptr;
+}
+
+HUDTimer *AIScriptAPI_HUD::NewTimer( const GamePlayer *p )
+{
+    HUDTree *t = TreeOfOrDefault(p);
+    return t ? t->CreateTimer(nullptr) : nullptr;
+}
+
+void AIScriptAPI_HUD::DestroyComponent( HUDElement *c )     { if (c && c->GetTree()) c->GetTree()->DestroyElement(c); }
+void AIScriptAPI_HUD::DestroyAction( HUDAction *a )         { if (a && a->GetTree()) a->GetTree()->DestroyAction(a); }
+void AIScriptAPI_HUD::DestroyTimer( HUDTimer *t )           { if (t && t->GetTree()) t->GetTree()->DestroyTimer(t); }
+
+uint32_t AIScriptAPI_HUD::GetComponentCount( const GamePlayer *p )  { const HUDTree *t = TreeOf(p); return t ? t->GetElementCount() : 0; }
+uint32_t AIScriptAPI_HUD::GetActionCount( const GamePlayer *p )     { const HUDTree *t = TreeOf(p); return t ? t->GetActionCount() : 0; }
+uint32_t AIScriptAPI_HUD::GetTimerCount( const GamePlayer *p )      { const HUDTree *t = TreeOf(p); return t ? t->GetTimerCount() : 0; }
+
+HUDElement *AIScriptAPI_HUD::GetComponentAt( const GamePlayer *p, uint32_t i )
+{
+    const HUDTree *t = TreeOf(p);
+    return (t && i < t->GetElementCount()) ? t->GetElementAt(i) : nullptr;
+}
+
+HUDAction *AIScriptAPI_HUD::GetActionAt( const GamePlayer *p, uint32_t i )
+{
+    const HUDTree *t = TreeOf(p);
+    return (t && i < t->GetActionCount()) ? t->GetActionAt(i) : nullptr;
+}
+
+HUDTimer *AIScriptAPI_HUD::GetTimerAt( const GamePlayer *p, uint32_t i )
+{
+    const HUDTree *t = TreeOf(p);
+    return (t && i < t->GetTimerCount()) ? t->GetTimerAt(i) : nullptr;
+}
+
+HUDElement *AIScriptAPI_HUD::GetComponent( const GamePlayer *p, const char *pTag )
+{
+    const HUDTree *t = TreeOfOrDefault(p);
+    return (t && pTag) ? t->GetElementFromTag(pTag) : nullptr;
+}
+
+HUDAction *AIScriptAPI_HUD::GetAction( const GamePlayer *p, const char *pTag )
+{
+    const HUDTree *t = TreeOfOrDefault(p);
+    return (t && pTag) ? t->GetActionFromTag(pTag) : nullptr;
+}
+
+const char *AIScriptAPI_HUD::GetComponentTag( const HUDElement *c )  { return (c && c->GetTree()) ? c->GetTree()->GetElementTag(c) : nullptr; }
+const char *AIScriptAPI_HUD::GetActionTag( const HUDAction *a )      { return (a && a->GetTree()) ? a->GetTree()->GetActionTag(a) : nullptr; }
+
+// The tree refuses an action of another tree or one already running
+void AIScriptAPI_HUD::SetInitialAction( const GamePlayer *p, HUDAction *a )
+{
+    HUDTree *t = TreeOfOrDefault(p);
+    if (t && a) t->SetInitialAction(a);
+}
+
+// User defaults, focus, sounds and cursor ---------------------------------------------------------
+
+namespace {
+
+// The completed name looked up with its type; the caller releases the lookup's reference
+Resource *LookUp( uint32_t iType, const char *pName )
+{
+    ResourceFactory *f = Kernel::GetInstance() ? Kernel::GetInstance()->pResourceFactory : nullptr;
+    return f ? f->GetResource(iType, ScriptAPICall::ResolveRunningAIModelResourceName(String(pName))) : nullptr;
+}
+
+} // namespace
+
+bool AIScriptAPI_HUD::SetDefaultFont( const GamePlayer *p, const char *pName )
+{
+    HUDTree *t = TreeOfOrDefault(p);
+    if (t == nullptr) return false;
+    if (pName == nullptr || pName[0] == '\0') { t->SetDefaultFont(nullptr); return true; }
+    Resource *r = LookUp(Resource::kTypeFont, pName);
+    if (r == nullptr) return false;
+    t->SetDefaultFont(static_cast<GFXFont *>(r));
+    r->Release();
+    return true;
+}
+
+String AIScriptAPI_HUD::GetDefaultFontName( const GamePlayer *p )
+{
+    const HUDTree *t = TreeOfOrDefault(p);
+    return (t && t->GetDefaultFont()) ? t->GetDefaultFont()->GetName() : String();
+}
+
+void AIScriptAPI_HUD::SetDefaultTextShadowColor( const GamePlayer *p, uint32_t iColor )
+{
+    GFXColor c;
+    c.SetR8G8B8A8(iColor);
+    if (HUDTree *t = TreeOfOrDefault(p)) t->SetDefaultTextShadowColor(c);
+}
+
+uint32_t AIScriptAPI_HUD::GetDefaultTextShadowColor( const GamePlayer *p )
+{
+    const HUDTree *t = TreeOfOrDefault(p);
+    return t ? t->GetDefaultTextShadowColor().GetR8G8B8A8() : 0u;
+}
+
+bool AIScriptAPI_HUD::SetFocus( HUDElement *c )             { return c && c->GetTree() && c->GetTree()->SetFocusedElement(c); }
+
+bool AIScriptAPI_HUD::KillFocus( const GamePlayer *p )
+{
+    HUDTree *t = TreeOf(p);
+    if (t) t->ClearFocus();
+    return t != nullptr;
+}
+
+// Clearing stops the old bank's sounds (the tree does it when the bank changes)
+bool AIScriptAPI_HUD::SetSoundBank( const GamePlayer *p, const char *pName )
+{
+    HUDTree *t = TreeOfOrDefault(p);
+    if (t == nullptr) return false;
+    if (pName == nullptr || pName[0] == '\0') { t->SetSoundBank(nullptr); return true; }
+    Resource *r = LookUp(Resource::kTypeSoundBank, pName);
+    if (r == nullptr) return false;
+    t->SetSoundBank(static_cast<SoundBank *>(r));
+    r->Release();
+    return true;
+}
+
+String AIScriptAPI_HUD::GetSoundBankName( const GamePlayer *p )
+{
+    const HUDTree *t = TreeOfOrDefault(p);
+    return (t && t->GetSoundBank()) ? t->GetSoundBank()->GetName() : String();
+}
+
+void AIScriptAPI_HUD::PlaySound( const GamePlayer *p, uint32_t i, float fVolume, bool bLoop )  { if (HUDTree *t = TreeOf(p)) t->PlayASound(i, fVolume, bLoop); }
+void AIScriptAPI_HUD::PauseSound( const GamePlayer *p, uint32_t i )                 { if (HUDTree *t = TreeOf(p)) t->PauseSound(i); }
+void AIScriptAPI_HUD::ResumeSound( const GamePlayer *p, uint32_t i )                { if (HUDTree *t = TreeOf(p)) t->ResumeSound(i); }
+void AIScriptAPI_HUD::StopSound( const GamePlayer *p, uint32_t i )                  { if (HUDTree *t = TreeOf(p)) t->StopSound(i); }
+void AIScriptAPI_HUD::StopAllSounds( const GamePlayer *p )                          { if (HUDTree *t = TreeOf(p)) t->StopAllSounds(); }
+void AIScriptAPI_HUD::SetSoundVolume( const GamePlayer *p, uint32_t i, float fVolume ) { if (HUDTree *t = TreeOf(p)) t->SetSoundVolume(i, fVolume); }
+float AIScriptAPI_HUD::GetSoundPlaybackProgress( const GamePlayer *p, uint32_t i )  { const HUDTree *t = TreeOf(p); return t ? t->GetSoundPlaybackProgress(i) : 0.0f; }
+bool AIScriptAPI_HUD::IsSoundPlaying( const GamePlayer *p, uint32_t i )             { const HUDTree *t = TreeOf(p); return t && t->IsSoundPlaying(i); }
+bool AIScriptAPI_HUD::IsSoundPaused( const GamePlayer *p, uint32_t i )              { const HUDTree *t = TreeOf(p); return t && t->IsSoundPaused(i); }
+
+String AIScriptAPI_HUD::GetSoundName( const GamePlayer *p, uint32_t i )
+{
+    const HUDTree *t = TreeOf(p);
+    const SoundBank *b = t ? t->GetSoundBank() : nullptr;
+    const SNDSound *s = b ? b->GetSound(i) : nullptr;
+    return s ? s->GetName() : String();
+}
+
+void AIScriptAPI_HUD::SetCursorVisible( const GamePlayer *p, bool b )               { if (HUDTree *t = TreeOf(p)) t->SetCursorVisible(b); }
+void AIScriptAPI_HUD::SetCursorPosition( const GamePlayer *p, float fX, float fY )  { if (HUDTree *t = TreeOf(p)) t->SetCursorPosition(Vector2(fX, fY)); }
+
+bool AIScriptAPI_HUD::GetCursorPosition( const GamePlayer *p, float &fX, float &fY )
+{
+    const HUDTree *t = TreeOf(p);
+    if (t == nullptr) return false;
+    fX = t->GetCursorPosition().x;
+    fY = t->GetCursorPosition().y;
+    return true;
+}
+
+void AIScriptAPI_HUD::ForceCursorShape( const GamePlayer *p, uint8_t iShape )
+{
+    if (HUDTree *t = TreeOf(p)) t->ForceCursorShape(HUDTree::CursorShapeType(iShape));
+}
+
+// Geometry, containers and screen-space points ----------------------------------------------------
+
+// Only a container of the same tree, never the component itself or one of its descendants: the
+// tree refuses both, so that placement, drawing and destruction cannot loop
+bool AIScriptAPI_HUD::SetComponentContainer( HUDElement *c, HUDElement *pContainer )
+{
+    if (c == nullptr) return false;
+    if (pContainer == nullptr)
+        return c->GetParent() != nullptr && c->GetParent()->ContainerRemoveChild(c);
+    if (pContainer->GetType() != HUDElement::kComponentTypeContainer || pContainer->GetTree() != c->GetTree()) return false;
+    for (const HUDElement *a = pContainer; a; a = a->GetParent()) if (a == c) return false;
+    return pContainer->ContainerAddChild(c);
+}
+
+bool AIScriptAPI_HUD::SetComponentOffscreenOutput( HUDElement *c, const char *pName )
+{
+    if (c == nullptr || c->GetParent() != nullptr || c->GetTree() == nullptr) return false;
+    const String sName = (pName && pName[0]) ? ScriptAPICall::ResolveRunningAIModelResourceName(String(pName)) : String();
+    return c->GetTree()->SetElementOffscreenOutput(c, sName);
+}
+
+void AIScriptAPI_HUD::SetComponentRotation( HUDElement *c, float fDegrees )     { if (c) c->SetRotation(AngleFromScript(fDegrees)); }
+float AIScriptAPI_HUD::GetComponentRotation( const HUDElement *c )             { return c ? AngleToScript(c->GetRotation()) : 0.0f; }
+
+HUDElement *AIScriptAPI_HUD::GetContainerChildAt( const HUDElement *c, uint32_t i )
+{
+    return (c && i < c->ContainerGetChildCount()) ? c->ContainerGetChildAt(i) : nullptr;
+}
+
+// Positions, origins and sizes of the component and its ancestors apply; rotations do not
+bool AIScriptAPI_HUD::GetComponentScreenSpacePoint( const HUDElement *c, float fLocalX, float fLocalY, float &fX, float &fY )
+{
+    if (c == nullptr || c->GetTree() == nullptr) return false;
+    const Vector2 g = c->LocalToGlobal(Vector2(fLocalX, fLocalY), c->GetTree()->GetViewportAspectRatioInv());
+    fX = float((double(g.x) + 1.0) * 50.0);
+    fY = float((double(g.y) + 1.0) * 50.0);
+    return true;
+}
+
+// Appearance, state flags and event handlers ------------------------------------------------------
+
+bool AIScriptAPI_HUD::SetComponentBackgroundImage( HUDElement *c, const char *pName )
+{
+    if (c == nullptr) return false;
+    if (pName == nullptr || pName[0] == '\0') { c->SetBackgroundImage(nullptr); return true; }
+    Resource *r = LookUp(Resource::kTypeTexture, pName);
+    if (r == nullptr) return false;
+    c->SetBackgroundImage(static_cast<GFXTexture *>(r));
+    r->Release();
+    return true;
+}
+
+String AIScriptAPI_HUD::GetComponentBackgroundImageName( const HUDElement *c )
+{
+    return (c && c->GetBackgroundImage()) ? c->GetBackgroundImage()->GetName() : String();
+}
+
+// Event types 1 to 8: key up, down, right, left, mouse enter, leave, focus gained, lost
+void AIScriptAPI_HUD::SetComponentEventHandler( HUDElement *c, uint32_t iEventType, HUDAction *a )
+{
+    static const uint8_t aSlots[8] =
+    {
+        HUDElement::kHandlerKeyUp, HUDElement::kHandlerKeyDown, HUDElement::kHandlerKeyRight, HUDElement::kHandlerKeyLeft,
+        HUDElement::kHandlerMouseEnter, HUDElement::kHandlerMouseLeave, HUDElement::kHandlerGainFocus, HUDElement::kHandlerLooseFocus
+    };
+    if (c && iEventType >= 1 && iEventType <= 8) c->SetEventHandler(aSlots[iEventType - 1], a);
+}
+
+// Lua bindings -------------------------------------------------------------------------------------
+
+namespace {
+
+using namespace ScriptAPICall;
+typedef AIScriptAPI_HUD P;
+
+const GamePlayer *UserAt( lua_State *L, int i )     { return static_cast<const GamePlayer *>(ReadHandle(L, i, AIStack::kHandleUser)); }
+HUDElement *ComponentAt( lua_State *L, int i )      { return static_cast<HUDElement *>(ReadHandle(L, i, AIStack::kHandleHUDComponent)); }
+HUDAction *ActionAt( lua_State *L, int i )          { return static_cast<HUDAction *>(ReadHandle(L, i, AIStack::kHandleHUDAction)); }
+HUDTimer *TimerAt( lua_State *L, int i )            { return static_cast<HUDTimer *>(ReadHandle(L, i, AIStack::kHandleHUDTimer)); }
+void PushComponent( lua_State *L, HUDElement *c )   { PushHandle(L, AIStack::kHandleHUDComponent, c); }
+void PushAction( lua_State *L, HUDAction *a )       { PushHandle(L, AIStack::kHandleHUDAction, a); }
+void PushTimer( lua_State *L, HUDTimer *t )         { PushHandle(L, AIStack::kHandleHUDTimer, t); }
+
+int CheckValidity( lua_State *L )           { PushBoolean(L, P::CheckValidity(UserAt(L, 1))); return 1; }
+int NewTemplateInstance( lua_State *L )
+{
+    const GamePlayer *u = UserAt(L, 1);
+    const char *pTemplate = ReadText(L, 2), *pPrefix = ReadText(L, 3);
+    PushBoolean(L, P::NewTemplateInstance(u, pTemplate, pPrefix));
+    return 1;
+}
+int DestroyTemplateInstance( lua_State *L ) { P::DestroyTemplateInstance(UserAt(L, 1), ReadText(L, 2)); return 0; }
+// The tag is read only with three arguments or more
+int NewComponent( lua_State *L )
+{
+    const GamePlayer *u = UserAt(L, 1);
+    const uint32_t iType = ReadInteger(L, 2);
+    const char *pTag = lua_gettop(L) >= 3 ? ReadText(L, 3) : nullptr;
+    PushComponent(L, P::NewComponent(u, iType, pTag));
+    return 1;
+}
+// The tag is read only with exactly two arguments
+int NewAction( lua_State *L )
+{
+    const GamePlayer *u = UserAt(L, 1);
+    const char *pTag = lua_gettop(L) == 2 ? ReadText(L, 2) : nullptr;
+    PushAction(L, P::NewAction(u, pTag));
+    return 1;
+}
+int NewTimer( lua_State *L )                { PushTimer(L, P::NewTimer(UserAt(L, 1))); return 1; }
+int DestroyComponent( lua_State *L )        { P::DestroyComponent(ComponentAt(L, 1)); return 0; }
+int DestroyAction( lua_State *L )           { P::DestroyAction(ActionAt(L, 1)); return 0; }
+int DestroyTimer( lua_State *L )            { P::DestroyTimer(TimerAt(L, 1)); return 0; }
+int GetComponentCount( lua_State *L )       { PushUnsigned(L, P::GetComponentCount(UserAt(L, 1))); return 1; }
+int GetActionCount( lua_State *L )          { PushUnsigned(L, P::GetActionCount(UserAt(L, 1))); return 1; }
+int GetTimerCount( lua_State *L )           { PushUnsigned(L, P::GetTimerCount(UserAt(L, 1))); return 1; }
+int GetComponentAt( lua_State *L )          { PushComponent(L, P::GetComponentAt(UserAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetActionAt( lua_State *L )             { PushAction(L, P::GetActionAt(UserAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetTimerAt( lua_State *L )              { PushTimer(L, P::GetTimerAt(UserAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetComponent( lua_State *L )            { const GamePlayer *u = UserAt(L, 1); PushComponent(L, P::GetComponent(u, ReadText(L, 2))); return 1; }
+int GetAction( lua_State *L )               { const GamePlayer *u = UserAt(L, 1); PushAction(L, P::GetAction(u, ReadText(L, 2))); return 1; }
+int GetComponentTag( lua_State *L )         { PushText(L, P::GetComponentTag(ComponentAt(L, 1))); return 1; }
+int GetActionTag( lua_State *L )            { PushText(L, P::GetActionTag(ActionAt(L, 1))); return 1; }
+int SetInitialAction( lua_State *L )        { P::SetInitialAction(UserAt(L, 1), ActionAt(L, 2)); return 0; }
+
+void PushColor( lua_State *L, uint32_t c )
+{
+    PushUnsigned(L, c >> 24); PushUnsigned(L, (c >> 16) & 0xFFu); PushUnsigned(L, (c >> 8) & 0xFFu); PushUnsigned(L, c & 0xFFu);
+}
+uint32_t ColorAt( lua_State *L, int i )     { return P::ColorFromBytes(ReadByte(L, i), ReadByte(L, i + 1), ReadByte(L, i + 2), ReadByte(L, i + 3)); }
+float VolumeAt( lua_State *L, int i )       { return P::VolumeFromScript(ReadNumber(L, i)); }
+
+int SetDefaultFont( lua_State *L )          { const GamePlayer *u = UserAt(L, 1); PushBoolean(L, P::SetDefaultFont(u, ReadText(L, 2))); return 1; }
+int GetDefaultFontName( lua_State *L )      { PushString(L, P::GetDefaultFontName(UserAt(L, 1))); return 1; }
+int SetDefaultTextShadowColor( lua_State *L ) { P::SetDefaultTextShadowColor(UserAt(L, 1), ColorAt(L, 2)); return 0; }
+int GetDefaultTextShadowColor( lua_State *L ) { PushColor(L, P::GetDefaultTextShadowColor(UserAt(L, 1))); return 4; }
+int SetFocus( lua_State *L )                { PushBoolean(L, P::SetFocus(ComponentAt(L, 1))); return 1; }
+int KillFocus( lua_State *L )               { PushBoolean(L, P::KillFocus(UserAt(L, 1))); return 1; }
+int SetSoundBank( lua_State *L )            { const GamePlayer *u = UserAt(L, 1); PushBoolean(L, P::SetSoundBank(u, ReadText(L, 2))); return 1; }
+int GetSoundBankName( lua_State *L )        { PushString(L, P::GetSoundBankName(UserAt(L, 1))); return 1; }
+int PlaySound( lua_State *L )               { P::PlaySound(UserAt(L, 1), ReadIndex(L, 2), VolumeAt(L, 3), ReadBoolean(L, 4)); return 0; }
+int PauseSound( lua_State *L )              { P::PauseSound(UserAt(L, 1), ReadIndex(L, 2)); return 0; }
+int ResumeSound( lua_State *L )             { P::ResumeSound(UserAt(L, 1), ReadIndex(L, 2)); return 0; }
+int StopSound( lua_State *L )               { P::StopSound(UserAt(L, 1), ReadIndex(L, 2)); return 0; }
+int StopAllSounds( lua_State *L )           { P::StopAllSounds(UserAt(L, 1)); return 0; }
+int SetSoundVolume( lua_State *L )          { P::SetSoundVolume(UserAt(L, 1), ReadIndex(L, 2), VolumeAt(L, 3)); return 0; }
+int GetSoundPlaybackProgress( lua_State *L ) { PushNumber(L, P::ProgressToScript(P::GetSoundPlaybackProgress(UserAt(L, 1), ReadIndex(L, 2)))); return 1; }
+int IsSoundPlaying( lua_State *L )          { PushBoolean(L, P::IsSoundPlaying(UserAt(L, 1), ReadIndex(L, 2))); return 1; }
+int IsSoundPaused( lua_State *L )           { PushBoolean(L, P::IsSoundPaused(UserAt(L, 1), ReadIndex(L, 2))); return 1; }
+int GetSoundName( lua_State *L )            { PushString(L, P::GetSoundName(UserAt(L, 1), ReadIndex(L, 2))); return 1; }
+int SetCursorVisible( lua_State *L )        { P::SetCursorVisible(UserAt(L, 1), ReadBoolean(L, 2)); return 0; }
+int SetCursorPosition( lua_State *L )
+{
+    P::SetCursorPosition(UserAt(L, 1), P::PositionFromScript(ReadNumber(L, 2)), P::PositionFromScript(ReadNumber(L, 3)));
+    return 0;
+}
+int GetCursorPosition( lua_State *L )
+{
+    float x = 0.0f, y = 0.0f;
+    P::GetCursorPosition(UserAt(L, 1), x, y);                       // no user: the centre
+    PushNumber(L, P::PositionToScript(x));
+    PushNumber(L, P::PositionToScript(y));
+    return 2;
+}
+int ForceCursorShape( lua_State *L )        { P::ForceCursorShape(UserAt(L, 1), ReadByte(L, 2)); return 0; }
+// The records without function share this one
+int DoNothing( lua_State * )                { return 0; }
+
+int GetComponentType( lua_State *L )        { const HUDElement *c = ComponentAt(L, 1); if (c) PushUnsigned(L, c->GetType()); else PushNil(L); return 1; }
+int SetComponentZOrder( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const uint8_t z = ReadByte(L, 2); if (c && c->GetZOrder() != z) c->SetZOrder(z); return 0; }
+int GetComponentZOrder( lua_State *L )      { const HUDElement *c = ComponentAt(L, 1); if (c) PushUnsigned(L, c->GetZOrder()); else PushNil(L); return 1; }
+int SetComponentContainer( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentContainer(c, ComponentAt(L, 2))); return 1; }
+int GetComponentContainer( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushComponent(L, c ? c->GetParent() : nullptr); return 1; }
+int SetComponentOrigin( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const uint8_t o = ReadByte(L, 2); if (c) c->SetOrigin(o); return 0; }
+int GetComponentOrigin( lua_State *L )      { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetOrigin() : 0u); return 1; }
+int SetComponentOffscreenOutput( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentOffscreenOutput(c, ReadText(L, 2))); return 1; }
+int SetComponentPosition( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float x = P::PositionFromScript(ReadNumber(L, 2)), y = P::PositionFromScript(ReadNumber(L, 3));
+    if (c) c->SetPosition(Vector2(x, y));
+    return 0;
+}
+int GetComponentPosition( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? P::PositionToScript(c->GetPosition().x) : 50.0f);
+    PushNumber(L, c ? P::PositionToScript(c->GetPosition().y) : 50.0f);
+    return 2;
+}
+int SetComponentSize( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float x = P::SizeFromScript(ReadNumber(L, 2)), y = P::SizeFromScript(ReadNumber(L, 3));
+    if (c) c->SetSize(Vector2(x, y));
+    return 0;
+}
+int GetComponentSize( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? P::SizeToScript(c->GetSize().x) : 0.0f);
+    PushNumber(L, c ? P::SizeToScript(c->GetSize().y) : 0.0f);
+    return 2;
+}
+int SetComponentRotation( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); P::SetComponentRotation(c, ReadNumber(L, 2)); return 0; }
+int GetComponentRotation( lua_State *L )    { PushNumber(L, P::GetComponentRotation(ComponentAt(L, 1))); return 1; }
+int GetContainerChildCount( lua_State *L )  { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->ContainerGetChildCount() : 0u); return 1; }
+int GetContainerChildAt( lua_State *L )     { const HUDElement *c = ComponentAt(L, 1); PushComponent(L, P::GetContainerChildAt(c, ReadIndex(L, 2))); return 1; }
+int SetContainerClipChildren( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ContainerSetClipChildren(b); return 0; }
+int GetContainerClipChildren( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushBoolean(L, c && c->ContainerGetClipChildren()); return 1; }
+
+int PushScreenSpacePoint( lua_State *L, float fLocalX, float fLocalY )
+{
+    float x = 0.0f, y = 0.0f;
+    if (P::GetComponentScreenSpacePoint(ComponentAt(L, 1), fLocalX, fLocalY, x, y)) { PushNumber(L, x); PushNumber(L, y); }
+    else { PushNil(L); PushNil(L); }
+    return 2;
+}
+int GetComponentScreenSpaceCenter( lua_State *L )               { return PushScreenSpacePoint(L, 0.0f, 0.0f); }
+int GetComponentScreenSpaceBottomLeftCorner( lua_State *L )     { return PushScreenSpacePoint(L, -1.0f, -1.0f); }
+int GetComponentScreenSpaceTopLeftCorner( lua_State *L )        { return PushScreenSpacePoint(L, -1.0f, 1.0f); }
+int GetComponentScreenSpaceBottomRightCorner( lua_State *L )    { return PushScreenSpacePoint(L, 1.0f, -1.0f); }
+int GetComponentScreenSpaceTopRightCorner( lua_State *L )       { return PushScreenSpacePoint(L, 1.0f, 1.0f); }
+
+// The component matches itself onto a point of the other; only within one tree
+template <void (HUDElement::*Match)( const HUDElement * )>
+int MatchScreenSpace( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const HUDElement *o = ComponentAt(L, 2);
+    if (c && o && c->GetTree() == o->GetTree()) (c->*Match)(o);
+    return 0;
+}
+int MatchComponentScreenSpaceCenter( lua_State *L )             { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceCenter>(L); }
+int MatchComponentScreenSpaceBottomLeftCorner( lua_State *L )   { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceBottomLeftCorner>(L); }
+int MatchComponentScreenSpaceTopLeftCorner( lua_State *L )      { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceTopLeftCorner>(L); }
+int MatchComponentScreenSpaceBottomRightCorner( lua_State *L )  { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceBottomRightCorner>(L); }
+int MatchComponentScreenSpaceTopRightCorner( lua_State *L )     { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceTopRightCorner>(L); }
+
+int SetComponentOpacity( lua_State *L )     { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetOpacity(i); return 0; }
+int GetComponentOpacity( lua_State *L )     { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetOpacity() : 0u); return 1; }
+int SetComponentOpacityWaveModifier( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint8_t s = ReadByte(L, 2);
+    const float b = ReadNumber(L, 3), a = ReadNumber(L, 4), p = ReadNumber(L, 5), f = ReadNumber(L, 6);
+    if (c) c->SetOpacityWaveMod(s, b, a, p, f);
+    return 0;
+}
+GFXColor ColorValueAt( lua_State *L, int i ) { GFXColor c; c.SetR8G8B8A8(ColorAt(L, i)); return c; }
+int SetComponentBackgroundColor( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) c->SetBackgroundColor(k); return 0; }
+int GetComponentBackgroundColor( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushColor(L, c ? c->GetBackgroundColor().GetR8G8B8A8() : 0u); return 4; }
+int SetComponentForegroundColor( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) c->SetForegroundColor(k); return 0; }
+int GetComponentForegroundColor( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushColor(L, c ? c->GetForegroundColor().GetR8G8B8A8() : 0u); return 4; }
+int SetComponentBorderColor( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) c->SetBorderColor(k); return 0; }
+int GetComponentBorderColor( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushColor(L, c ? c->GetBorderColor().GetR8G8B8A8() : 0u); return 4; }
+int SetComponentBackgroundImage( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentBackgroundImage(c, ReadText(L, 2))); return 1; }
+int GetComponentBackgroundImageName( lua_State *L ) { PushString(L, P::GetComponentBackgroundImageName(ComponentAt(L, 1))); return 1; }
+int SetComponentBackgroundImageUVOffset( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float u = ReadNumber(L, 2), v = ReadNumber(L, 3);
+    if (c) c->SetBackgroundImageOffset(Vector2(u, v));
+    return 0;
+}
+int GetComponentBackgroundImageUVOffset( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? c->GetBackgroundImageOffset().x : 1.0f);
+    PushNumber(L, c ? c->GetBackgroundImageOffset().y : 1.0f);
+    return 2;
+}
+int SetComponentBackgroundImageUVScale( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float u = ReadNumber(L, 2), v = ReadNumber(L, 3);
+    if (c) c->SetBackgroundImageScale(Vector2(u, v));
+    return 0;
+}
+int GetComponentBackgroundImageUVScale( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? c->GetBackgroundImageScale().x : 1.0f);
+    PushNumber(L, c ? c->GetBackgroundImageScale().y : 1.0f);
+    return 2;
+}
+int SetComponentBackgroundImageAddressingMode( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint8_t u = ReadByte(L, 2), v = ReadByte(L, 3);
+    if (c) c->SetBackgroundImageWrap(u, v);
+    return 0;
+}
+int GetComponentBackgroundImageAddressingMode( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushUnsigned(L, c ? c->GetBackgroundImageWrapU() : 1u);
+    PushUnsigned(L, c ? c->GetBackgroundImageWrapV() : 1u);
+    return 2;
+}
+int SetComponentBackgroundImageFilteringMode( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetBackgroundImageFilter(i); return 0; }
+int GetComponentBackgroundImageFilteringMode( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetBackgroundImageFilter() : 4u); return 1; }
+int SetComponentFillMode( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetFillMode(i); return 0; }
+int GetComponentFillMode( lua_State *L )    { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetFillMode() : 0u); return 1; }
+int SetComponentBlendMode( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetBlendMode(i); return 0; }
+int GetComponentBlendMode( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetBlendMode() : 0u); return 1; }
+int SetComponentShapeType( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetShapeType(i); return 0; }
+int GetComponentShapeType( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->GetShapeType() : 0u); return 1; }
+int SetComponentShapeRoundRectangleCornerRadius( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float f = P::CornerRadiusFromScript(ReadByte(L, 2));
+    if (c) c->SetShapeRoundRectangleFactor(f);
+    return 0;
+}
+int GetComponentShapeRoundRectangleCornerRadius( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushNumber(L, c ? P::CornerRadiusToScript(c->GetShapeRoundRectangleFactor()) : 0.0f);
+    return 1;
+}
+int SetComponentShapeEllipseMinAngle( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const float f = P::AngleFromScript(ReadNumber(L, 2)); if (c) c->SetShapeEllipseMinAngle(f); return 0; }
+int GetComponentShapeEllipseMinAngle( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushNumber(L, c ? P::AngleToScript(c->GetShapeEllipseMinAngle()) : 0.0f); return 1; }
+int SetComponentShapeEllipseMaxAngle( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const float f = P::AngleFromScript(ReadNumber(L, 2)); if (c) c->SetShapeEllipseMaxAngle(f); return 0; }
+int GetComponentShapeEllipseMaxAngle( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushNumber(L, c ? P::AngleToScript(c->GetShapeEllipseMaxAngle()) : 360.0f); return 1; }
+
+#define VELMO_HUD_FLAG_FUNCTIONS( Set, Is, ElementSet, ElementIs )                                  \
+    int Set( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ElementSet(b); return 0; } \
+    int Is( lua_State *L )  { const HUDElement *c = ComponentAt(L, 1); PushBoolean(L, c && c->ElementIs()); return 1; }
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentVisible, IsComponentVisible, SetVisible, IsVisible)
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentActive, IsComponentActive, SetActive, IsActive)
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentAspectInvariant, IsComponentAspectInvariant, SetAspectInvariant, IsAspectInvariant)
+VELMO_HUD_FLAG_FUNCTIONS(SetComponentIgnoredByMouse, IsComponentIgnoredByMouse, SetIgnoredByMouse, IsIgnoredByMouse)
+#undef VELMO_HUD_FLAG_FUNCTIONS
+int SetComponentAdjustedToNearestPixels( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->SetAdjustedToNearestPixels(b); return 0; }
+int AddComponentEventHandler( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t iType = ReadInteger(L, 2);
+    P::SetComponentEventHandler(c, iType, ActionAt(L, 3));
+    return 0;
+}
+int RemoveComponentEventHandler( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetComponentEventHandler(c, ReadInteger(L, 2), nullptr); return 0; }
+
+} // namespace
+
+}} // namespace Corvane::EngineCore
 
 #define VELMO_SCRIPT_RECORDS "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.inc"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecordTables.h"

@@ -90,6 +90,24 @@ const AliasGroup aAliasGroups[] = {
     { "application", "unsetCurrentUserEnvironmentVariable", "removeCurrentUserEnvironmentVariable" },
 };
 
+// Records without function that share one function doing nothing, any two of them in a package
+const AliasGroup aNoOpGroups[] = {
+    { "hud", "setDefaultOnKeyUpAction", "setDefaultOnKeyDownAction" },
+    { "hud", "setDefaultHilightedBackgroundColor", "setDefaultHilightedForegroundColor" },
+    { "hud", "setDefaultHilightedBorderColor", "setDefaultFocusedBackgroundColor" },
+    { "hud", "setDefaultFocusedForegroundColor", "setDefaultFocusedBorderColor" },
+    { "hud", "setDefaultClickedBackgroundColor", "setDefaultClickedForegroundColor" },
+    { "hud", "setDefaultClickedBorderColor", "setComponentPositionUnits" },
+    { "hud", "setComponentSizeUnits", "setComponentSizeUnits" },
+};
+
+bool IsNoOp( const char *pPackage, const char *pName )
+{
+    for (const AliasGroup &g : aNoOpGroups)
+        if (strcmp(g.pPackage, pPackage) == 0 && (strcmp(g.pFirst, pName) == 0 || strcmp(g.pSecond, pName) == 0)) return true;
+    return false;
+}
+
 static_assert(sizeof(ScriptAPIFunction) == 48, "five pointers and the hidden flag");
 static_assert(sizeof(ScriptAPIConstant) == 32, "name, type, value slot, hidden flag");
 
@@ -118,6 +136,7 @@ TEST(AIScriptAPITest, OnlyTheListedAliasesShareAFunction)
 {
     const AIScriptAPI oAPI;
     auto Listed = []( const char *pPackage, const char *a, const char *b ) {
+        if (IsNoOp(pPackage, a) && IsNoOp(pPackage, b)) return true;
         for (const AliasGroup &g : aAliasGroups)
             if (strcmp(g.pPackage, pPackage) == 0 && ((strcmp(g.pFirst, a) == 0 && strcmp(g.pSecond, b) == 0) ||
                                                       (strcmp(g.pFirst, b) == 0 && strcmp(g.pSecond, a) == 0))) return true;
