@@ -1,6 +1,8 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Animation.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimChannel.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
@@ -209,6 +211,61 @@ int GetPlaybackIgnoreIfCursorOutOfRange( lua_State *L )  { PushBoolean(L, A::Get
 int SetPlaybackIgnoreJointsScaleTracks( lua_State *L )   { Object *p = ObjectAt(L, 1); A::SetPlaybackIgnoreJointsScaleTracks(p, ReadBoolean(L, 2)); return 0; }
 int GetPlaybackIgnoreJointsScaleTracks( lua_State *L )   { PushBoolean(L, A::GetPlaybackIgnoreJointsScaleTracks(ObjectAt(L, 1))); return 1; }
 int EnablePlayback( lua_State *L )          { Object *p = ObjectAt(L, 1); A::EnablePlayback(p, ReadBoolean(L, 2)); return 0; }
+
+} // namespace
+
+// Native binding: layers, clip keys, modes and track types as the low byte, as in Lua --------------
+
+namespace {
+
+Object *NObject( const NativeArgs &a )      { return static_cast<Object *>(a.ReadHandle(0, AIStack::kHandleObject)); }
+String NString( const NativeArgs &a, uint32_t k ) { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+
+#define VELMO_NATIVE( Name, Body )                                                              \
+    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
+    {                                                                                           \
+        const NativeArgs R_A(argc, args);                                                       \
+        const NativeArgs &N = R_A;                                                              \
+        NativeResults R(results);                                                               \
+        Body;                                                                                   \
+        return R.GetCount();                                                                    \
+    }
+
+// Per layer: a number, an unsigned whole number, a byte or a boolean
+#define VELMO_NATIVE_LAYER( Name, Read, Push )                                                  \
+    VELMO_NATIVE(Set##Name, A::Set##Name(NObject(N), N.ReadByte(1), N.Read(2)))                 \
+    VELMO_NATIVE(Get##Name, R.Push(A::Get##Name(NObject(N), N.ReadByte(1))))
+VELMO_NATIVE_LAYER(CurrentClip,             ReadIndex,      PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackSpeed,           ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(PlaybackLevel,           ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(PlaybackKeyFrameBegin,   ReadIndex,      PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackKeyFrameEnd,     ReadIndex,      PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackMode,            ReadByte,       PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackBlendMode,       ReadByte,       PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackCursor,          ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(SkeletonScale,           ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(PlaybackIgnoreNotAnimatedChannels, ReadBoolean, PushBoolean)
+VELMO_NATIVE_LAYER(PlaybackIgnoreIfCursorOutOfRange,  ReadBoolean, PushBoolean)
+// Per track type: a boolean
+VELMO_NATIVE_LAYER(ObjectChannelUseTrack,   ReadBoolean,    PushBoolean)
+VELMO_NATIVE_LAYER(ObjectChannelUseTrackIncrementalUpdates, ReadBoolean, PushBoolean)
+VELMO_NATIVE_LAYER(ObjectChannelUseTrackFullPlaybackLevels, ReadBoolean, PushBoolean)
+#undef VELMO_NATIVE_LAYER
+
+VELMO_NATIVE(MatchPlaybackCursor,       A::MatchPlaybackCursor(NObject(N), N.ReadByte(1), N.ReadByte(2)))
+VELMO_NATIVE(SetObjectChannel,          A::SetObjectChannel(NObject(N), NString(N, 1)))
+VELMO_NATIVE(SetPlaybackIgnoreJointsScaleTracks, A::SetPlaybackIgnoreJointsScaleTracks(NObject(N), N.ReadBoolean(1)))
+VELMO_NATIVE(GetPlaybackIgnoreJointsScaleTracks, R.PushBoolean(A::GetPlaybackIgnoreJointsScaleTracks(NObject(N))))
+VELMO_NATIVE(EnablePlayback,            A::EnablePlayback(NObject(N), N.ReadBoolean(1)))
+
+// Clips of the bank
+VELMO_NATIVE(GetClipKeyFrameRangeMin,   R.PushUnsigned(A::GetClipKeyFrameRangeMin(NObject(N), N.ReadByte(1))))
+VELMO_NATIVE(GetClipKeyFrameRangeMax,   R.PushUnsigned(A::GetClipKeyFrameRangeMax(NObject(N), N.ReadByte(1))))
+VELMO_NATIVE(GetClipChannelCount,       R.PushUnsigned(A::GetClipChannelCount(NObject(N), N.ReadByte(1))))
+VELMO_NATIVE(GetClipChannelName,        R.PushString(A::GetClipChannelName(NObject(N), N.ReadByte(1), N.ReadIndex(2))))
+VELMO_NATIVE(GetClipChannelHasTrack,    R.PushBoolean(A::GetClipChannelHasTrack(NObject(N), N.ReadByte(1), N.ReadIndex(2), N.ReadByte(3))))
+VELMO_NATIVE(GetClipName,               R.PushString(A::GetClipName(NObject(N), N.ReadByte(1))))
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -25,7 +25,7 @@ namespace {
 
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
-    "animation", "application", "cache", "camera",
+    "application", "cache", "camera",
     "hud", "network",
     "pixelmap", "server", "session", "shape", "sound",
     "system", "user", "video",
