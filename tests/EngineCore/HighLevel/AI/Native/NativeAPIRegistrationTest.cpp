@@ -25,7 +25,7 @@ namespace {
 
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
-    "application", "cache", "camera",
+    "application", "cache",
     "hud", "network",
     "pixelmap", "server", "session", "shape", "sound",
     "system", "user", "video",
