@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimChannel.h"
@@ -218,23 +219,17 @@ int EnablePlayback( lua_State *L )          { Object *p = ObjectAt(L, 1); A::Ena
 
 namespace {
 
+using P = AIScriptAPI_Animation;
+
 Object *NObject( const NativeArgs &a )      { return static_cast<Object *>(a.ReadHandle(0, AIStack::kHandleObject)); }
 String NString( const NativeArgs &a, uint32_t k ) { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
 
-#define VELMO_NATIVE( Name, Body )                                                              \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs R_A(argc, args);                                                       \
-        const NativeArgs &N = R_A;                                                              \
-        NativeResults R(results);                                                               \
-        Body;                                                                                   \
-        return R.GetCount();                                                                    \
-    }
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
 
 // Per layer: a number, an unsigned whole number, a byte or a boolean
 #define VELMO_NATIVE_LAYER( Name, Read, Push )                                                  \
-    VELMO_NATIVE(Set##Name, A::Set##Name(NObject(N), N.ReadByte(1), N.Read(2)))                 \
-    VELMO_NATIVE(Get##Name, R.Push(A::Get##Name(NObject(N), N.ReadByte(1))))
+    VELMO_NATIVE(Set##Name, P::Set##Name(NObject(A), A.ReadByte(1), A.Read(2)))                 \
+    VELMO_NATIVE(Get##Name, R.Push(P::Get##Name(NObject(A), A.ReadByte(1))))
 VELMO_NATIVE_LAYER(CurrentClip,             ReadIndex,      PushUnsigned)
 VELMO_NATIVE_LAYER(PlaybackSpeed,           ReadNumber,     PushNumber)
 VELMO_NATIVE_LAYER(PlaybackLevel,           ReadNumber,     PushNumber)
@@ -252,19 +247,19 @@ VELMO_NATIVE_LAYER(ObjectChannelUseTrackIncrementalUpdates, ReadBoolean, PushBoo
 VELMO_NATIVE_LAYER(ObjectChannelUseTrackFullPlaybackLevels, ReadBoolean, PushBoolean)
 #undef VELMO_NATIVE_LAYER
 
-VELMO_NATIVE(MatchPlaybackCursor,       A::MatchPlaybackCursor(NObject(N), N.ReadByte(1), N.ReadByte(2)))
-VELMO_NATIVE(SetObjectChannel,          A::SetObjectChannel(NObject(N), NString(N, 1)))
-VELMO_NATIVE(SetPlaybackIgnoreJointsScaleTracks, A::SetPlaybackIgnoreJointsScaleTracks(NObject(N), N.ReadBoolean(1)))
-VELMO_NATIVE(GetPlaybackIgnoreJointsScaleTracks, R.PushBoolean(A::GetPlaybackIgnoreJointsScaleTracks(NObject(N))))
-VELMO_NATIVE(EnablePlayback,            A::EnablePlayback(NObject(N), N.ReadBoolean(1)))
+VELMO_NATIVE(MatchPlaybackCursor,       P::MatchPlaybackCursor(NObject(A), A.ReadByte(1), A.ReadByte(2)))
+VELMO_NATIVE(SetObjectChannel,          P::SetObjectChannel(NObject(A), NString(A, 1)))
+VELMO_NATIVE(SetPlaybackIgnoreJointsScaleTracks, P::SetPlaybackIgnoreJointsScaleTracks(NObject(A), A.ReadBoolean(1)))
+VELMO_NATIVE(GetPlaybackIgnoreJointsScaleTracks, R.PushBoolean(P::GetPlaybackIgnoreJointsScaleTracks(NObject(A))))
+VELMO_NATIVE(EnablePlayback,            P::EnablePlayback(NObject(A), A.ReadBoolean(1)))
 
 // Clips of the bank
-VELMO_NATIVE(GetClipKeyFrameRangeMin,   R.PushUnsigned(A::GetClipKeyFrameRangeMin(NObject(N), N.ReadByte(1))))
-VELMO_NATIVE(GetClipKeyFrameRangeMax,   R.PushUnsigned(A::GetClipKeyFrameRangeMax(NObject(N), N.ReadByte(1))))
-VELMO_NATIVE(GetClipChannelCount,       R.PushUnsigned(A::GetClipChannelCount(NObject(N), N.ReadByte(1))))
-VELMO_NATIVE(GetClipChannelName,        R.PushString(A::GetClipChannelName(NObject(N), N.ReadByte(1), N.ReadIndex(2))))
-VELMO_NATIVE(GetClipChannelHasTrack,    R.PushBoolean(A::GetClipChannelHasTrack(NObject(N), N.ReadByte(1), N.ReadIndex(2), N.ReadByte(3))))
-VELMO_NATIVE(GetClipName,               R.PushString(A::GetClipName(NObject(N), N.ReadByte(1))))
+VELMO_NATIVE(GetClipKeyFrameRangeMin,   R.PushUnsigned(P::GetClipKeyFrameRangeMin(NObject(A), A.ReadByte(1))))
+VELMO_NATIVE(GetClipKeyFrameRangeMax,   R.PushUnsigned(P::GetClipKeyFrameRangeMax(NObject(A), A.ReadByte(1))))
+VELMO_NATIVE(GetClipChannelCount,       R.PushUnsigned(P::GetClipChannelCount(NObject(A), A.ReadByte(1))))
+VELMO_NATIVE(GetClipChannelName,        R.PushString(P::GetClipChannelName(NObject(A), A.ReadByte(1), A.ReadIndex(2))))
+VELMO_NATIVE(GetClipChannelHasTrack,    R.PushBoolean(P::GetClipChannelHasTrack(NObject(A), A.ReadByte(1), A.ReadIndex(2), A.ReadByte(3))))
+VELMO_NATIVE(GetClipName,               R.PushString(P::GetClipName(NObject(A), A.ReadByte(1))))
 #undef VELMO_NATIVE
 
 } // namespace

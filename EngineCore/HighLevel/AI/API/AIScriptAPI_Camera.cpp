@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -328,14 +329,7 @@ Object *NObject( const NativeArgs &a )                  { return static_cast<Obj
 Vector3 NPoint( const NativeArgs &a, uint32_t k )       { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
 void NPush3( NativeResults &r, const Vector3 &v )       { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
 
-#define VELMO_NATIVE( Name, Body )                                                              \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs A(argc, args);                                                         \
-        NativeResults R(results);                                                               \
-        Body;                                                                                   \
-        return R.GetCount();                                                                    \
-    }
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
 
 #define VELMO_NATIVE_NUMBER( Name )                                                             \
     VELMO_NATIVE(Set##Name, C::Set##Name(NObject(A), A.ReadNumber(1)))                          \

@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -122,14 +123,7 @@ int GetDiffusionListUserIDAt( lua_State *L )
 
 namespace {
 
-#define VELMO_NATIVE( Name, Body )                                                              \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs A(argc, args);                                                         \
-        NativeResults R(results);                                                               \
-        Body;                                                                                   \
-        return R.GetCount();                                                                    \
-    }
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
 
 VELMO_NATIVE(SetRate,                   P::SetRate(A.ReadIndex(0)))
 VELMO_NATIVE(Enable,                    R.PushBoolean(P::Enable(A.ReadBoolean(0))))

@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
@@ -98,14 +99,7 @@ namespace {
 
 const Scene *NScene( const NativeArgs &a )  { return static_cast<const Scene *>(a.ReadHandle(0, AIStack::kHandleScene)); }
 
-#define VELMO_NATIVE( Name, Body )                                                              \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs A(argc, args);                                                         \
-        NativeResults R(results);                                                               \
-        Body;                                                                                   \
-        return R.GetCount();                                                                    \
-    }
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
 
 // The initial progress counts only when exactly four arguments are passed
 VELMO_NATIVE(Play,                  P::Play(NScene(A), A.ReadIndex(1), A.ReadNumber(2), A.GetCount() == 4 ? A.ReadNumber(3) : 0.0f))

@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
@@ -209,14 +210,7 @@ Vector3 NVector( const NativeArgs &a, uint32_t k )  { return Vector3(a.ReadNumbe
 void NPushNode( NativeResults &r, uint32_t iNode )  { if (iNode == N::kNoNode) r.PushNil(); else r.PushUnsigned(iNode); }
 void NPushVector( NativeResults &r, const Vector3 &v ) { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
 
-#define VELMO_NATIVE( Name, Body )                                                              \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs A(argc, args);                                                         \
-        NativeResults R(results);                                                               \
-        Body;                                                                                   \
-        return R.GetCount();                                                                    \
-    }
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
 
 VELMO_NATIVE(SetTargetNode,         R.PushBoolean(N::SetTargetNode(NObject(A, 0), A.ReadIndex(1))))
 VELMO_NATIVE(SetAcceleration,       N::SetAcceleration(NObject(A, 0), A.ReadNumber(1)))

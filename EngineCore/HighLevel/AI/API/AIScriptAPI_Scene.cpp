@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -1149,14 +1150,7 @@ void NHit( NativeResults &r, const P::RayHit &h, bool bID, bool bPoint )
     if (bPoint) { NPushVector(r, h.vPoint); NPushVector(r, h.vNormal); }
 }
 
-#define VELMO_NATIVE( Name, Body )                                                              \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs A(argc, args);                                                         \
-        NativeResults R(results);                                                               \
-        Body;                                                                                   \
-        return R.GetCount();                                                                    \
-    }
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
 
 // Users, objects and tags
 VELMO_NATIVE(GetName,                   NPushText(R, P::GetSceneName(NScene(A))))
