@@ -1,6 +1,9 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Animation.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Animation/AnimBank.h"
 #include "EngineCore/HighLevel/Animation/AnimChannel.h"
 #include "EngineCore/HighLevel/Animation/AnimClip.h"
@@ -209,6 +212,55 @@ int GetPlaybackIgnoreIfCursorOutOfRange( lua_State *L )  { PushBoolean(L, A::Get
 int SetPlaybackIgnoreJointsScaleTracks( lua_State *L )   { Object *p = ObjectAt(L, 1); A::SetPlaybackIgnoreJointsScaleTracks(p, ReadBoolean(L, 2)); return 0; }
 int GetPlaybackIgnoreJointsScaleTracks( lua_State *L )   { PushBoolean(L, A::GetPlaybackIgnoreJointsScaleTracks(ObjectAt(L, 1))); return 1; }
 int EnablePlayback( lua_State *L )          { Object *p = ObjectAt(L, 1); A::EnablePlayback(p, ReadBoolean(L, 2)); return 0; }
+
+} // namespace
+
+// Native binding: layers, clip keys, modes and track types as the low byte, as in Lua --------------
+
+namespace {
+
+using P = AIScriptAPI_Animation;
+
+Object *NObject( const NativeArgs &a )      { return static_cast<Object *>(a.ReadHandle(0, AIStack::kHandleObject)); }
+String NString( const NativeArgs &a, uint32_t k ) { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+// Per layer: a number, an unsigned whole number, a byte or a boolean
+#define VELMO_NATIVE_LAYER( Name, Read, Push )                                                  \
+    VELMO_NATIVE(Set##Name, P::Set##Name(NObject(A), A.ReadByte(1), A.Read(2)))                 \
+    VELMO_NATIVE(Get##Name, R.Push(P::Get##Name(NObject(A), A.ReadByte(1))))
+VELMO_NATIVE_LAYER(CurrentClip,             ReadIndex,      PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackSpeed,           ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(PlaybackLevel,           ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(PlaybackKeyFrameBegin,   ReadIndex,      PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackKeyFrameEnd,     ReadIndex,      PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackMode,            ReadByte,       PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackBlendMode,       ReadByte,       PushUnsigned)
+VELMO_NATIVE_LAYER(PlaybackCursor,          ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(SkeletonScale,           ReadNumber,     PushNumber)
+VELMO_NATIVE_LAYER(PlaybackIgnoreNotAnimatedChannels, ReadBoolean, PushBoolean)
+VELMO_NATIVE_LAYER(PlaybackIgnoreIfCursorOutOfRange,  ReadBoolean, PushBoolean)
+// Per track type: a boolean
+VELMO_NATIVE_LAYER(ObjectChannelUseTrack,   ReadBoolean,    PushBoolean)
+VELMO_NATIVE_LAYER(ObjectChannelUseTrackIncrementalUpdates, ReadBoolean, PushBoolean)
+VELMO_NATIVE_LAYER(ObjectChannelUseTrackFullPlaybackLevels, ReadBoolean, PushBoolean)
+#undef VELMO_NATIVE_LAYER
+
+VELMO_NATIVE(MatchPlaybackCursor,       P::MatchPlaybackCursor(NObject(A), A.ReadByte(1), A.ReadByte(2)))
+VELMO_NATIVE(SetObjectChannel,          P::SetObjectChannel(NObject(A), NString(A, 1)))
+VELMO_NATIVE(SetPlaybackIgnoreJointsScaleTracks, P::SetPlaybackIgnoreJointsScaleTracks(NObject(A), A.ReadBoolean(1)))
+VELMO_NATIVE(GetPlaybackIgnoreJointsScaleTracks, R.PushBoolean(P::GetPlaybackIgnoreJointsScaleTracks(NObject(A))))
+VELMO_NATIVE(EnablePlayback,            P::EnablePlayback(NObject(A), A.ReadBoolean(1)))
+
+// Clips of the bank
+VELMO_NATIVE(GetClipKeyFrameRangeMin,   R.PushUnsigned(P::GetClipKeyFrameRangeMin(NObject(A), A.ReadByte(1))))
+VELMO_NATIVE(GetClipKeyFrameRangeMax,   R.PushUnsigned(P::GetClipKeyFrameRangeMax(NObject(A), A.ReadByte(1))))
+VELMO_NATIVE(GetClipChannelCount,       R.PushUnsigned(P::GetClipChannelCount(NObject(A), A.ReadByte(1))))
+VELMO_NATIVE(GetClipChannelName,        R.PushString(P::GetClipChannelName(NObject(A), A.ReadByte(1), A.ReadIndex(2))))
+VELMO_NATIVE(GetClipChannelHasTrack,    R.PushBoolean(P::GetClipChannelHasTrack(NObject(A), A.ReadByte(1), A.ReadIndex(2), A.ReadByte(3))))
+VELMO_NATIVE(GetClipName,               R.PushString(P::GetClipName(NObject(A), A.ReadByte(1))))
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Camera.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
@@ -315,6 +318,68 @@ int SetDistortionMeshClearColor( lua_State *L )
     C::SetDistortionMeshClearColor(p, r, g, b);
     return 0;
 }
+
+} // namespace
+
+// Native binding -----------------------------------------------------------------------------------
+
+namespace {
+
+Object *NObject( const NativeArgs &a )                  { return static_cast<Object *>(a.ReadHandle(0, AIStack::kHandleObject)); }
+Vector3 NPoint( const NativeArgs &a, uint32_t k )       { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+void NPush3( NativeResults &r, const Vector3 &v )       { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+#define VELMO_NATIVE_NUMBER( Name )                                                             \
+    VELMO_NATIVE(Set##Name, C::Set##Name(NObject(A), A.ReadNumber(1)))                          \
+    VELMO_NATIVE(Get##Name, R.PushNumber(C::Get##Name(NObject(A))))
+VELMO_NATIVE_NUMBER(FieldOfView)
+VELMO_NATIVE_NUMBER(MinViewDistance)
+VELMO_NATIVE_NUMBER(MaxViewDistance)
+VELMO_NATIVE_NUMBER(AspectRatioScale)
+VELMO_NATIVE_NUMBER(MotionBlurFactor)
+VELMO_NATIVE_NUMBER(VelocityBlurFactor)
+VELMO_NATIVE_NUMBER(DepthBlurFactor)
+VELMO_NATIVE_NUMBER(DepthBlurFocusRangeMin)
+VELMO_NATIVE_NUMBER(DepthBlurFocusRangeMax)
+VELMO_NATIVE_NUMBER(DistortionFactor)
+VELMO_NATIVE_NUMBER(DistortionAmplitude)
+VELMO_NATIVE_NUMBER(DistortionFrequency)
+VELMO_NATIVE_NUMBER(DistortionTiling)
+VELMO_NATIVE_NUMBER(DistortionMapFactor)
+VELMO_NATIVE_NUMBER(DistortionMapAmplitude)
+#undef VELMO_NATIVE_NUMBER
+
+#define VELMO_NATIVE_PAIR( Name )                                                               \
+    VELMO_NATIVE(Set##Name, C::Set##Name(NObject(A), A.ReadNumber(1), A.ReadNumber(2)))         \
+    VELMO_NATIVE(Get##Name, float u = 0.0f; float v = 0.0f; C::Get##Name(NObject(A), u, v); R.PushNumber(u); R.PushNumber(v))
+VELMO_NATIVE_PAIR(DistortionMapUVOffset)
+VELMO_NATIVE_PAIR(DistortionMapUVScale)
+#undef VELMO_NATIVE_PAIR
+
+// Points: the matrices refreshed for the current display by the operations
+VELMO_NATIVE(ProjectPoint,          NPush3(R, C::ProjectPoint(NObject(A), NPoint(A, 1))))
+VELMO_NATIVE(UnprojectPoint,        NPush3(R, C::UnprojectPoint(NObject(A), NPoint(A, 1))))
+VELMO_NATIVE(IsPointInFrustum,      R.PushBoolean(C::IsPointInFrustum(NObject(A), NPoint(A, 1))))
+VELMO_NATIVE(IsSphereInFrustum,     R.PushBoolean(C::IsSphereInFrustum(NObject(A), NPoint(A, 1), A.ReadNumber(4))))
+VELMO_NATIVE(SetFrustumMargins,     C::SetFrustumMargins(NObject(A), A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4)))
+
+VELMO_NATIVE(SetDistortionMapAddressingMode, C::SetDistortionMapAddressingMode(NObject(A), A.ReadByte(1), A.ReadByte(2)))
+VELMO_NATIVE(GetDistortionMapAddressingMode,
+             uint8_t u = 0; uint8_t v = 0; C::GetDistortionMapAddressingMode(NObject(A), u, v); R.PushUnsigned(u); R.PushUnsigned(v))
+
+// The map type is read only with a name
+VELMO_NATIVE(SetDistortionMap,
+             const char *s = A.ReadText(1).GetBuffer(); const bool bName = s && s[0];
+             C::SetDistortionMap(NObject(A), String(bName ? s : ""), bName ? A.ReadByte(2) : 0))
+
+VELMO_NATIVE(CreateDistortionMesh,  R.PushHandle(AIStack::kHandleMesh, C::CreateDistortionMesh(NObject(A))))
+VELMO_NATIVE(GetDistortionMesh,     R.PushHandle(AIStack::kHandleMesh, C::GetDistortionMesh(NObject(A))))
+VELMO_NATIVE(EnableDistortionMesh,  C::EnableDistortionMesh(NObject(A), A.ReadBoolean(1)))
+VELMO_NATIVE(SetDistortionMeshClearFlag, C::SetDistortionMeshClearFlag(NObject(A), A.ReadBoolean(1)))
+VELMO_NATIVE(SetDistortionMeshClearColor, C::SetDistortionMeshClearColor(NObject(A), A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3)))
+#undef VELMO_NATIVE
 
 } // namespace
 

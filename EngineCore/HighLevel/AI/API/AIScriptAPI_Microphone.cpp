@@ -1,6 +1,9 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Microphone.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -113,6 +116,38 @@ int GetDiffusionListUserIDAt( lua_State *L )
     if (P::GetDiffusionListUserIDAt(ReadIndex(L, 1), i)) PushUnsigned(L, i); else PushNil(L);
     return 1;
 }
+
+} // namespace
+
+// Native binding -----------------------------------------------------------------------------------
+
+namespace {
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+VELMO_NATIVE(SetRate,                   P::SetRate(A.ReadIndex(0)))
+VELMO_NATIVE(Enable,                    R.PushBoolean(P::Enable(A.ReadBoolean(0))))
+VELMO_NATIVE(GetActivityLevel,          R.PushNumber(P::GetActivityLevel()))
+VELMO_NATIVE(EnableSpectrumAnalyzer,    R.PushBoolean(P::EnableSpectrumAnalyzer(A.ReadBoolean(0))))
+VELMO_NATIVE(SetSpectrumWidth,          P::SetSpectrumWidth(A.ReadIndex(0)))
+VELMO_NATIVE(GetSpectrumWidth,          R.PushUnsigned(P::GetSpectrumWidth()))
+VELMO_NATIVE(GetSpectrumLevels,         R.PushBoolean(P::GetSpectrumLevels(static_cast<P::Table *>(A.ReadHandle(0, AIStack::kHandleTable)))))
+VELMO_NATIVE(SetRecordingQuality,       P::SetRecordingQuality(A.ReadNumber(0)))
+VELMO_NATIVE(StartRecordingAsMusic,
+             const char *pName = A.ReadText(0).GetBuffer();
+             R.PushBoolean(P::StartRecordingAsMusic(String(pName ? pName : ""))))
+VELMO_NATIVE(StopRecording,             P::StopRecording())
+VELMO_NATIVE(StartDiffusion,            R.PushBoolean(P::StartDiffusion()))
+VELMO_NATIVE(StopDiffusion,             P::StopDiffusion())
+VELMO_NATIVE(AddUserToDiffusionList,    R.PushBoolean(P::AddUserToDiffusionList(A.ReadIndex(0))))
+VELMO_NATIVE(RemoveUserFromDiffusionList, P::RemoveUserFromDiffusionList(A.ReadIndex(0)))
+VELMO_NATIVE(IsUserInDiffusionList,     R.PushBoolean(P::IsUserInDiffusionList(A.ReadIndex(0))))
+VELMO_NATIVE(EmptyDiffusionList,        P::EmptyDiffusionList())
+VELMO_NATIVE(GetDiffusionListUserCount, R.PushUnsigned(P::GetDiffusionListUserCount()))
+VELMO_NATIVE(GetDiffusionListUserIDAt,
+             uint32_t i = 0;
+             if (P::GetDiffusionListUserIDAt(A.ReadIndex(0), i)) R.PushUnsigned(i); else R.PushNil())
+#undef VELMO_NATIVE
 
 } // namespace
 

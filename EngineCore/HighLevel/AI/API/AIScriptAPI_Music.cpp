@@ -1,6 +1,9 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Music.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneSoundManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -87,6 +90,28 @@ int PlayAdditional( lua_State *L )
     PushBoolean(L, P::PlayAdditional(p, String(pName ? pName : ""), ReadNumber(L, 3)));
     return 1;
 }
+
+} // namespace
+
+// Native binding: the seven visible functions (the spectrum pair is hidden: no callback) ---------
+
+namespace {
+
+const Scene *NScene( const NativeArgs &a )  { return static_cast<const Scene *>(a.ReadHandle(0, AIStack::kHandleScene)); }
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+// The initial progress counts only when exactly four arguments are passed
+VELMO_NATIVE(Play,                  P::Play(NScene(A), A.ReadIndex(1), A.ReadNumber(2), A.GetCount() == 4 ? A.ReadNumber(3) : 0.0f))
+VELMO_NATIVE(Pause,                 P::Pause(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(Resume,                P::Resume(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(Stop,                  P::Stop(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(SetVolume,             P::SetVolume(NScene(A), A.ReadNumber(1), A.ReadNumber(2)))
+VELMO_NATIVE(GetPlaybackProgress,   R.PushNumber(P::GetPlaybackProgress(NScene(A))))
+VELMO_NATIVE(PlayAdditional,
+             const char *pName = A.ReadText(1).GetBuffer();
+             R.PushBoolean(P::PlayAdditional(NScene(A), String(pName ? pName : ""), A.ReadNumber(2))))
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -1,6 +1,9 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Navigation.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
@@ -194,6 +197,51 @@ int GetNodeTranslation( lua_State *L )
     PushNil(L); PushNil(L); PushNil(L);
     return 3;
 }
+
+} // namespace
+
+// Native binding: nodes are numbers in and out, no node (0xFFFFFFFF) giving nil -----------------
+
+namespace {
+
+Object *NObject( const NativeArgs &a, uint32_t k )  { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+Scene *NScene( const NativeArgs &a )                { return static_cast<Scene *>(a.ReadHandle(0, AIStack::kHandleScene)); }
+Vector3 NVector( const NativeArgs &a, uint32_t k )  { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
+void NPushNode( NativeResults &r, uint32_t iNode )  { if (iNode == N::kNoNode) r.PushNil(); else r.PushUnsigned(iNode); }
+void NPushVector( NativeResults &r, const Vector3 &v ) { r.PushNumber(v.x); r.PushNumber(v.y); r.PushNumber(v.z); }
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+VELMO_NATIVE(SetTargetNode,         R.PushBoolean(N::SetTargetNode(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetAcceleration,       N::SetAcceleration(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetAcceleration,       R.PushNumber(N::GetAcceleration(NObject(A, 0))))
+VELMO_NATIVE(SetSpeedLimit,         N::SetSpeedLimit(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetSpeedLimit,         R.PushNumber(N::GetSpeedLimit(NObject(A, 0))))
+VELMO_NATIVE(SetHeightOffset,       N::SetHeightOffset(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetHeightOffset,       R.PushNumber(N::GetHeightOffset(NObject(A, 0))))
+VELMO_NATIVE(SetWaitTimeout,        N::SetWaitTimeout(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetWaitTimeout,        R.PushNumber(N::GetWaitTimeout(NObject(A, 0))))
+VELMO_NATIVE(GetNode,               NPushNode(R, N::GetNode(NObject(A, 0))))
+VELMO_NATIVE(GetTargetNode,         NPushNode(R, N::GetTargetNode(NObject(A, 0))))
+VELMO_NATIVE(GetTargetNodeDistance, R.PushNumber(N::GetTargetNodeDistance(NObject(A, 0))))
+VELMO_NATIVE(GetSpeed,              R.PushNumber(N::GetSpeed(NObject(A, 0))))
+VELMO_NATIVE(GetVelocity,           NPushVector(R, N::GetVelocity(NObject(A, 0))))
+VELMO_NATIVE(SetRandomTargetNode,   R.PushBoolean(N::SetRandomTargetNode(NObject(A, 0))))
+VELMO_NATIVE(SetNearestTargetNode,  R.PushBoolean(N::SetNearestTargetNode(NObject(A, 0), NObject(A, 1))))
+VELMO_NATIVE(SetNearestNode,        R.PushBoolean(N::SetNearestNode(NObject(A, 0), NObject(A, 1))))
+VELMO_NATIVE(SetPathMaxLength,      N::SetPathMaxLength(NObject(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetPathMaxLength,      R.PushNumber(N::GetPathMaxLength(NObject(A, 0))))
+VELMO_NATIVE(GetPathNodeCount,      R.PushUnsigned(N::GetPathNodeCount(NObject(A, 0))))
+VELMO_NATIVE(GetPathNodeAt,         NPushNode(R, N::GetPathNodeAt(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(EnableNodesInBox,      N::EnableNodesInBox(NScene(A), NVector(A, 1), NVector(A, 4), A.ReadBoolean(7)))
+VELMO_NATIVE(EnableNode,            N::EnableNode(NScene(A), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(IsNodeOnBorder,        R.PushBoolean(N::IsNodeOnBorder(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(IsNodeEnabled,         R.PushBoolean(N::IsNodeEnabled(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(IsNodeInUse,           R.PushBoolean(N::IsNodeInUse(NScene(A), A.ReadIndex(1))))
+VELMO_NATIVE(GetNodeTranslation,
+             Vector3 v(0.0f, 0.0f, 0.0f);
+             if (N::GetNodeTranslation(NScene(A), A.ReadIndex(1), v)) NPushVector(R, v); else { R.PushNil(); R.PushNil(); R.PushNil(); })
+#undef VELMO_NATIVE
 
 } // namespace
 

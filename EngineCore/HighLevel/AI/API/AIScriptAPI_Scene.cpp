@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -1114,8 +1115,9 @@ int GetTerrainVegetationLayerCount( lua_State *L ) { PushUnsigned(L, S::GetTerra
 
 } // namespace
 
-// Native binding: users, objects and tags, ray casts and terrain, dynamics, pause, thresholds and
-// sectors (launchRay and the two reverb setters are not reachable from plug-ins: not built) ----
+// Native binding: users, objects and tags, ray casts and terrain, dynamics, pause, thresholds,
+// sectors and the look settings (launchRay and the two reverb setters are not reachable from
+// plug-ins: not built) -----------------------------------------------------------------------------
 
 namespace {
 
@@ -1148,14 +1150,7 @@ void NHit( NativeResults &r, const P::RayHit &h, bool bID, bool bPoint )
     if (bPoint) { NPushVector(r, h.vPoint); NPushVector(r, h.vNormal); }
 }
 
-#define VELMO_NATIVE( Name, Body )                                                              \
-    int Native##Name( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )     \
-    {                                                                                           \
-        const NativeArgs A(argc, args);                                                         \
-        NativeResults R(results);                                                               \
-        Body;                                                                                   \
-        return R.GetCount();                                                                    \
-    }
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
 
 // Users, objects and tags
 VELMO_NATIVE(GetName,                   NPushText(R, P::GetSceneName(NScene(A))))
@@ -1239,6 +1234,109 @@ VELMO_NATIVE_THRESHOLD(DynamicShadowsFadeDistance)
 VELMO_NATIVE_THRESHOLD(DynamicShadowsMaxDistance)
 VELMO_NATIVE_THRESHOLD(PotentiallyOccludedObjectMaxSize)
 #undef VELMO_NATIVE_THRESHOLD
+
+// Look settings: background, sky box, ambience and fog, ocean and post-render effects, from the
+// tables of the operations
+void NPushVector2( NativeResults &r, const Vector2 &v ) { r.PushNumber(v.x); r.PushNumber(v.y); }
+void NPushChannels( NativeResults &r, const Scene *p, P::LookChannels e, int n )
+{
+    float a[4];
+    P::GetLookChannels(p, e, a);
+    for (int i = 0; i < n; ++i) r.PushNumber(a[i]);
+}
+
+#define VELMO_NATIVE_LOOK_COLOR( Name )                                                         \
+    VELMO_NATIVE(Set##Name, P::SetLookColor(NScene(A), P::k##Name, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3))) \
+    VELMO_NATIVE(Get##Name, NPushVector(R, P::GetLookColor(NScene(A), P::k##Name)))
+VELMO_NATIVE_LOOK_COLOR(BackgroundColor)
+VELMO_NATIVE_LOOK_COLOR(SkyBoxColor)
+VELMO_NATIVE_LOOK_COLOR(AmbientColor)
+VELMO_NATIVE_LOOK_COLOR(ShadowAmbientColor)
+VELMO_NATIVE_LOOK_COLOR(FogColor)
+VELMO_NATIVE_LOOK_COLOR(OceanUnderwaterFogColor)
+#undef VELMO_NATIVE_LOOK_COLOR
+
+#define VELMO_NATIVE_LOOK_NUMBER( Name )                                                        \
+    VELMO_NATIVE(Set##Name, P::SetLookNumber(NScene(A), P::k##Name, A.ReadNumber(1)))           \
+    VELMO_NATIVE(Get##Name, R.PushNumber(P::GetLookNumber(NScene(A), P::k##Name)))
+VELMO_NATIVE_LOOK_NUMBER(FogDensity)
+VELMO_NATIVE_LOOK_NUMBER(DistanceFogStart)
+VELMO_NATIVE_LOOK_NUMBER(HeightFogLevel)
+VELMO_NATIVE_LOOK_NUMBER(HeightFogDensityFactor)
+VELMO_NATIVE_LOOK_NUMBER(ColorContrast)
+VELMO_NATIVE_LOOK_NUMBER(GammaCorrection)
+VELMO_NATIVE_LOOK_NUMBER(BloomIntensity)
+VELMO_NATIVE_LOOK_NUMBER(BloomThreshold)
+VELMO_NATIVE_LOOK_NUMBER(BloomColoring)
+VELMO_NATIVE_LOOK_NUMBER(BloomMotionBlurFactor)
+VELMO_NATIVE_LOOK_NUMBER(AmbientOcclusionIntensity)
+VELMO_NATIVE_LOOK_NUMBER(AmbientOcclusionDistance)
+VELMO_NATIVE_LOOK_NUMBER(AmbientOcclusionDepthBias)
+VELMO_NATIVE_LOOK_NUMBER(ColorGradingIntensity)
+VELMO_NATIVE_LOOK_NUMBER(ColorGradingFadeTime)
+VELMO_NATIVE_LOOK_NUMBER(OceanWavesAmplitude)
+VELMO_NATIVE_LOOK_NUMBER(OceanWavesMeanHeight)
+VELMO_NATIVE_LOOK_NUMBER(OceanWavesFrequency)
+VELMO_NATIVE_LOOK_NUMBER(OceanUnderwaterFogDensity)
+VELMO_NATIVE_LOOK_NUMBER(OceanFoamMapTiling)
+VELMO_NATIVE_LOOK_NUMBER(OceanNormalMapTiling)
+VELMO_NATIVE_LOOK_NUMBER(OceanReflectionNoiseScale)
+VELMO_NATIVE_LOOK_NUMBER(OceanRefractionNoiseScale)
+VELMO_NATIVE_LOOK_NUMBER(OceanFresnelPower)
+VELMO_NATIVE_LOOK_NUMBER(OceanFresnelBias)
+VELMO_NATIVE_LOOK_NUMBER(OceanReflectorBias)
+VELMO_NATIVE_LOOK_NUMBER(OceanDepthAttenuationFactor)
+VELMO_NATIVE_LOOK_NUMBER(OceanReflectedObjectsMaxSurfaceDistance)
+#undef VELMO_NATIVE_LOOK_NUMBER
+
+#define VELMO_NATIVE_LOOK_CHANNELS( Name, n )                                                   \
+    VELMO_NATIVE(Set##Name, P::SetLookChannels(NScene(A), P::k##Name, A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4))) \
+    VELMO_NATIVE(Get##Name, NPushChannels(R, NScene(A), P::k##Name, n))
+VELMO_NATIVE_LOOK_CHANNELS(ColorLevels, 4)
+VELMO_NATIVE_LOOK_CHANNELS(ColorSaturation, 4)
+VELMO_NATIVE_LOOK_CHANNELS(MonochromeFilter, 4)
+VELMO_NATIVE_LOOK_CHANNELS(AmbientOcclusionColor, 3)
+#undef VELMO_NATIVE_LOOK_CHANNELS
+
+#define VELMO_NATIVE_LOOK_VECTOR( Name )                                                        \
+    VELMO_NATIVE(Set##Name, P::SetLookVector(NScene(A), P::k##Name, Vector2(A.ReadNumber(1), A.ReadNumber(2)))) \
+    VELMO_NATIVE(Get##Name, NPushVector2(R, P::GetLookVector(NScene(A), P::k##Name)))
+VELMO_NATIVE_LOOK_VECTOR(OceanFoamMapScrollingSpeed)
+VELMO_NATIVE_LOOK_VECTOR(OceanNormalMapScrollingSpeed)
+#undef VELMO_NATIVE_LOOK_VECTOR
+
+// The sample count read as an unsigned whole number first: -1 is 4294967295
+VELMO_NATIVE(SetAmbientOcclusionSampleCount, P::SetLookNumber(NScene(A), P::kAmbientOcclusionSampleCount, float(A.ReadIndex(1))))
+VELMO_NATIVE(GetAmbientOcclusionSampleCount, R.PushNumber(P::GetLookNumber(NScene(A), P::kAmbientOcclusionSampleCount)))
+
+// Background, sky box and colour grading maps and modes
+VELMO_NATIVE(SetBackgroundOpacity,      P::SetBackgroundOpacity(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(GetBackgroundOpacity,      R.PushNumber(P::GetBackgroundOpacity(NScene(A))))
+VELMO_NATIVE(SetBackgroundTexture,      P::SetBackgroundTexture(NScene(A), NString(A, 1)))
+VELMO_NATIVE(SetBackgroundPixelMap,     P::SetBackgroundPixelMap(NScene(A), NString(A, 1)))
+VELMO_NATIVE(SetBackgroundTextureUVOffset, P::SetBackgroundTextureUVOffset(NScene(A), Vector2(A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_NATIVE(SetBackgroundTextureUVScale, P::SetBackgroundTextureUVScale(NScene(A), Vector2(A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_NATIVE(SetBackgroundTextureAddressingMode, P::SetBackgroundTextureAddressingMode(NScene(A), A.ReadByte(1), A.ReadByte(2)))
+VELMO_NATIVE(SetBackgroundTextureFilteringMode, P::SetBackgroundTextureFilteringMode(NScene(A), A.ReadByte(1)))
+VELMO_NATIVE(SetSkyBoxFaceMap,          P::SetSkyBoxFaceMap(NScene(A), A.ReadByte(1), NString(A, 2)))
+VELMO_NATIVE(SetColorGradingTexture,    P::SetColorGradingTexture(NScene(A), NString(A, 1)))
+VELMO_NATIVE(SetColorGradingFilteringMode, P::SetColorGradingFilteringMode(NScene(A), A.ReadByte(1)))
+VELMO_NATIVE(GetColorGradingFilteringMode, R.PushUnsigned(P::GetColorGradingFilteringMode(NScene(A))))
+
+// Ocean
+VELMO_NATIVE(CreateOcean,               R.PushBoolean(P::CreateOcean(NScene(A), A.ReadShort(1), A.ReadNumber(2), A.ReadNumber(3))))
+VELMO_NATIVE(DestroyOcean,              P::DestroyOcean(NScene(A)))
+VELMO_NATIVE(GetOceanHeight,            R.PushNumber(P::GetOceanHeight(NScene(A), A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_NATIVE(GetOceanNormal,            NPushVector(R, P::GetOceanNormal(NScene(A), A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_NATIVE(SetOceanSurfaceColor,      P::SetOceanSurfaceColor(NScene(A), A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3)))
+VELMO_NATIVE(GetOceanSurfaceColor,      NPushVector(R, P::GetOceanSurfaceColor(NScene(A))))
+VELMO_NATIVE(SetOceanSurfaceColorFactor, P::SetOceanSurfaceColorFactor(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(GetOceanSurfaceColorFactor, R.PushNumber(P::GetOceanSurfaceColorFactor(NScene(A))))
+VELMO_NATIVE(SetOceanSurfaceColorMaxDistance, P::SetOceanSurfaceColorMaxDistance(NScene(A), A.ReadNumber(1)))
+VELMO_NATIVE(GetOceanSurfaceColorMaxDistance, R.PushNumber(P::GetOceanSurfaceColorMaxDistance(NScene(A))))
+VELMO_NATIVE(SetOceanFoamMap,           P::SetOceanFoamMap(NScene(A), NString(A, 1)))
+VELMO_NATIVE(SetOceanUseFramebufferAsRefractionMap, P::SetOceanUseFramebufferAsRefractionMap(NScene(A), A.ReadBoolean(1)))
+VELMO_NATIVE(GetOceanUseFramebufferAsRefractionMap, R.PushBoolean(P::GetOceanUseFramebufferAsRefractionMap(NScene(A))))
 #undef VELMO_NATIVE
 
 } // namespace

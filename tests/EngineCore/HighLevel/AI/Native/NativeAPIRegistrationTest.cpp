@@ -25,8 +25,8 @@ namespace {
 
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
-    "animation", "application", "cache", "camera",
-    "hud", "microphone", "music", "navigation", "network",
+    "application", "cache",
+    "hud", "network",
     "server", "session",
     "user",
 };
@@ -38,15 +38,6 @@ const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit"
 const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
     "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords",
     "shape.setMeshSubsetVertexColors" };
-
-// Package scene: the look callbacks (background, sky box, ambience, fog, ocean, post-render effects) land later
-bool IsSceneLookSlot( const std::string &s )
-{
-    if (s.rfind("scene.", 0) != 0) return false;
-    for (const char *p : { "Background", "SkyBox", "Ambient", "Fog", "Ocean", "Color", "Monochrome", "Gamma", "Bloom" })
-        if (s.find(p) != std::string::npos) return true;
-    return false;
-}
 
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {
@@ -142,7 +133,7 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName);
+        const bool bExpected = !aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
