@@ -54,10 +54,12 @@ protected:
         Kernel::GetInstance()->pFileManager = nullptr;
         Kernel::GetInstance()->SetWorkPath(String());
     }
-    // Runs the main thread's side until the condition holds (at most about five seconds).
+    // Runs the main thread's side until the condition holds (at most 30 s: a sanitizer build on a
+    // loaded machine reads the 24 MB files slowly).
     bool Pump( const std::function<bool()> &f )
     {
-        for (int i = 0; i < 5000; ++i)
+        const auto oEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < oEnd)
         {
             oManager.Update();
             if (f()) return true;

@@ -366,13 +366,18 @@ TEST_F(HTTPRequestTransferTest, UndeliveredBodyIsBounded)
     HTTPRequest *p = Get("/big", &s);
     const Clock::time_point oStart = Clock::now();
     uint32_t iMax = 0;
-    while (SecondsSince(oStart) < 1.5 && !p->IsComplete())
+    // Reads on for half a second once the bound is reached (a loaded machine may need far more
+    // than that to get there: at most 15 s)
+    Clock::time_point oReached = oStart;
+    bool bReached = false;
+    while (SecondsSince(oStart) < 15 && !p->IsComplete() && !(bReached && SecondsSince(oReached) > 0.5))
     {
         pollfd q = { p->GetSocket(), POLLIN, 0 };
         if (p->IsToSend()) p->SendStep();
         else if (poll(&q, 1, 5) > 0) p->ReceiveStep(true);
         p->DeliverData();
         iMax = std::max(iMax, p->GetResponseBody().GetDataSize());
+        if (!bReached && iMax >= HTTPRequest::kMaxUndeliveredBody) { bReached = true; oReached = Clock::now(); }
     }
     EXPECT_FALSE(p->IsComplete());
     EXPECT_GE(iMax, HTTPRequest::kMaxUndeliveredBody);
