@@ -1,0 +1,152 @@
+// Package "user": identity, events, the local sound source and the AI models and variables of
+// users, through the Lua harness. The world has local users 0 and 1 and a distant user 2; a model
+// "Enemies/Walker" (namespaced resource name, Lua name Walker) whose handlers write what they
+// received into the Lua global __last.
+#include "EngineCore/HighLevel/AI/AIModel.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_User.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "support/ObjectScriptCase.h"
+
+#include <cmath>
+#include <string>
+
+using namespace Corvane::EngineCore;
+using VelmoTest::ScriptCase;
+
+namespace {
+
+const char *const kList =
+    "local s = '' for i = 1, select('#', ...) do local v = select(i, ...) "
+    "s = s .. (i > 1 and ' ' or '') .. (type(v) == 'userdata' and '<h>' or tostring(v)) end ";
+
+void MakeWalker( VelmoTest::ScriptWorld &w )
+{
+    AIModel *p = w.Model("Enemies/Walker");
+    w.Handler(p, "onHit", "...", std::string(kList) + "__last = (__last and __last .. ' | ' or '') .. s");
+    w.Handler(p, "onCount", "...", "__last = select('#', ...)");
+    w.Handler(p, "onRemove", "u", "user.removeAIModel(u, 'Enemies/Walker') __last = user.getAIModelCount(u)");
+    AIVariable v;
+    v.Set(1.0f);                            w.Variable(p, "n", v);
+    v.SetStringValue(String("a"));          w.Variable(p, "s", v);
+    v.Set(true);                            w.Variable(p, "b", v);
+    v.SetType(AIVariable::eTypeTable);      w.Variable(p, "t", v);
+    v.SetType(AIVariable::eTypeObject);     w.Variable(p, "o", v);
+    v.SetType(AIVariable::eTypeHashTable);  w.Variable(p, "h", v);
+    v.SetType(AIVariable::eTypeXMLObject);  w.Variable(p, "x", v);
+}
+
+class UserCaseTest : public VelmoTest::ObjectScriptCaseTest
+{
+protected:
+    void Prepare( VelmoTest::ScriptWorld &w ) override { ObjectScriptCaseTest::Prepare(w); MakeWalker(w); }
+};
+
+// u: the current user (0) running Walker beside the harness model; d: the distant user (2)
+#define WALKER "local U, u, d = user, application.getCurrentUser(), application.getUser(2) U.addAIModel(u, 'Enemies/Walker') "
+#define WALKER_SETUP WALKER "U.sendEventImmediate(u, 'Walker', 'onCount')"
+#define WALKER_AGAIN "local U, u, d = user, application.getCurrentUser(), application.getUser(2) __last = nil "
+#define ERR_HANDLE(p) "error 5 " p "Unsupported handle argument type : only use object handles"
+#define ERR_VALUE(p) "error 5 " p "Unsupported argument : please contact support (because it should be)"
+#define WARN_HANDLE "warning 5 Unsupported handle argument type : only use object handles"
+#define WARN_VALUE "warning 5 Unsupported argument : please contact support (because it should be)"
+#define IMM "user.sendEventImmediate ( ) : "
+
+const ScriptCase aCases[] = {
+    // Identity
+    { "Identity", "", 0,
+      "local U, u, v, d = user, application.getCurrentUser(), application.getUser(1), application.getUser(2) "
+      "return U.getID(u), U.getID(v), U.getID(d), U.isLocal(u), U.isLocal(d), U.getID(nil), U.isLocal(nil), "
+      "U.getID(__handle(2)), U.isLocal(__handle(2)), U.getSceneName(u), U.getSceneName(nil)",
+      "0, 1, 2, true, false, 0, false, 0, false, \"\", \"\"", "" },
+    // Local sound source: any user, one object, numbers never negative
+    { "LocalSoundSource", "", 0,
+      "local U, u, d = user, application.getCurrentUser(), application.getUser(2) local o = __runtime() "
+      "U.setLocalSoundSourceObject(u, o) U.setLocalSoundSourceObject(u, o) local a = U.getLocalSoundSourceObject(u) "
+      "U.setLocalSoundSourceRolloffFactor(u, -3) U.setLocalSoundSourceReferenceDistance(u, 2.5) "
+      "U.setLocalSoundSourceRolloffFactor(d, 0/0) U.setLocalSoundSourceReferenceDistance(d, 4) "
+      "local r = { a, U.getLocalSoundSourceRolloffFactor(u), U.getLocalSoundSourceReferenceDistance(u), "
+      "U.getLocalSoundSourceRolloffFactor(d), U.getLocalSoundSourceReferenceDistance(d) } "
+      "U.setLocalSoundSourceObject(u, nil) "
+      "return r[1], r[2], r[3], r[4], r[5], U.getLocalSoundSourceObject(u), U.getLocalSoundSourceObject(nil), "
+      "U.getLocalSoundSourceRolloffFactor(nil), U.getLocalSoundSourceReferenceDistance(__handle(2))",
+      "<h:2>, 0, 2.5, 0, 4, nil, nil, 0, 0", "" },
+    { "MainCameraAndObjectOfLocalUsersOnly", "", 0,
+      "local U = user return U.getMainCamera(application.getUser(2)), U.getMainObject(application.getUser(2)), U.getMainCamera(nil), U.getMainObject(nil)",
+      "nil, nil, nil, nil", "" },
+    // Models
+    { "AddFindAndNameModels", "", 0,
+      "local U, u = user, application.getCurrentUser() local n = U.getAIModelCount(u) "
+      "return n, U.addAIModel(u, 'Enemies/Walker'), U.addAIModel(u, 'Enemies/Walker'), U.getAIModelCount(u), U.getAIModelNameAt(u, n), "
+      "U.getAIModelNameAt(u, n + 1), U.getAIModelNameAt(u, -1), U.hasAIModel(u, 'Walker'), U.hasAIModel(u, 'Enemies/Walker'), "
+      "U.hasAIEventHandler(u, 'Walker', 'onHit'), U.hasAIEventHandler(u, 'Walker', 'onNone'), U.addAIModel(u, 'Enemies/Nobody')",
+      "1, true, true, 2, \"Enemies/Walker\", \"\", \"\", true, false, true, false, false", "" },
+    { "DistantAndBadUsersHaveNoModels", "", 0,
+      "local U, d = user, application.getUser(2) U.removeAIModel(d, 'Harness') "
+      "return U.addAIModel(d, 'Enemies/Walker'), U.getAIModelCount(d), U.getAIModelNameAt(d, 0), U.hasAIModel(d, 'Walker'), "
+      "U.hasAIEventHandler(d, 'Walker', 'onHit'), U.getAIVariable(d, 'Walker', 'n'), U.setAIVariable(d, 'Walker', 'n', 2), "
+      "U.getAIState(d, 'Walker'), U.getAIModelCount(nil), U.addAIModel(__handle(2), 'Enemies/Walker'), U.getAIModelCount(__handle(2))",
+      "false, 0, \"\", false, false, nil, false, \"\", 0, false, 0", "" },
+    { "RemovingNeedsTheResourceName", "", 0,
+      WALKER "U.removeAIModel(u, 'Walker') local n = U.getAIModelCount(u) U.removeAIModel(u, 'Enemies/Walker') "
+      "return n, U.getAIModelCount(u), U.hasAIModel(u, 'Walker')",
+      "2, 1, false", "" },
+    { "ARunningModelIsNotRemoved", WALKER_SETUP, 0,
+      WALKER_AGAIN "U.sendEventImmediate(u, 'Walker', 'onRemove', u) return __last, U.getAIModelCount(u)", "2, 2", "" },
+    { "ATableHandleOfARemovedInstanceNamesNothing", "", 0,
+      WALKER "local t = U.getAIVariable(u, 'Walker', 't') local h = U.getAIVariable(u, 'Walker', 'h') table.add(t, 5) "
+      "local n = table.getSize(t) U.removeAIModel(u, 'Enemies/Walker') return n, t, h, table.getSize(t), hashtable.getSize(h)",
+      "1, <h:none>, <h:none>, 0, 0", nullptr },
+    { "StateOfAnInstanceInNoState", "", 0,
+      WALKER "return U.getAIState(u, 'Walker'), U.getAIState(u, 'Enemies/Walker'), U.getAIState(u)", "\"\", \"\", \"\"", "" },
+    // Variables: the read rule and the assign rule, the type never changes
+    { "VariablesByTheirType", "", 0,
+      WALKER "local function S(n, v) return tostring(U.setAIVariable(u, 'Walker', n, v)) end "
+      "local a = S('n', '12') .. S('n', true) .. S('n', 'x') .. S('s', 5) .. S('b', nil) .. S('b', 1) .. S('o', nil) "
+      "local o1 = U.getAIVariable(u, 'Walker', 'o') local b = S('o', __runtime()) .. S('o', u) .. S('t', __handle(8)) .. S('t', __handle(11)) "
+      ".. S('h', __handle(11)) .. S('x', __handle(12)) .. S('x', __handle(8)) .. S('none', 1) "
+      "return a, b, o1, U.getAIVariable(u, 'Walker', 'n'), U.getAIVariable(u, 'Walker', 's'), U.getAIVariable(u, 'Walker', 'b'), "
+      "U.getAIVariable(u, 'Walker', 'o'), U.getAIVariable(u, 'Walker', 't'), U.getAIVariable(u, 'Walker', 'h'), "
+      "U.getAIVariable(u, 'Walker', 'x'), U.getAIVariable(u, 'Walker', 'none'), U.getAIVariable(u, 'Nobody', 'n')",
+      "\"truefalsefalsetruefalsefalsetrue\", \"truefalsetruefalsetruetruefalsefalse\", nil, 12, \"5\", true, <h:2>, <h:8>, <h:11>, <h:12>, nil, nil",
+      "" },
+    // Events
+    { "ImmediateEventConvertsItsValues", WALKER_SETUP, 0,
+      WALKER_AGAIN "U.sendEventImmediate(u, 'Enemies/Walker', 'onHit', nil, true, 2.5, 'txt', __runtime(), __handle(4), { }, print, 7) return __last",
+      "\"nil true 2.5 txt <h> 7\"",
+      ERR_HANDLE(IMM) "\n" ERR_VALUE(IMM) "\n" ERR_VALUE(IMM) },
+    { "ImmediateEventKeepsSixtyFourValues", WALKER_SETUP, 0,
+      WALKER_AGAIN "local a = { } for i = 1, 70 do a[i] = i end U.sendEventImmediate(u, 'Walker', 'onCount', unpack(a)) return __last",
+      "64", "warning 5 " IMM "70 values, only the first 64 are passed" },
+    { "ImmediateEventOfDistantOrBadUsersDoesNothing", WALKER_SETUP, 0,
+      WALKER_AGAIN "U.sendEventImmediate(d, 'Walker', 'onHit', 1) U.sendEventImmediate(nil, 'Walker', 'onHit', 1) "
+      "U.sendEventImmediate(u, 'Nobody', 'onHit', 1) U.sendEventImmediate(u) return __last",
+      "nil", "" },
+    { "SentEventsArriveAtTheNextFlush", WALKER "U.sendEvent(u, 'Enemies/Walker', 'onHit', 1, nil, 'a') U.sendEvent(u, 'Walker', 'onHit', 2) "
+      "U.sendEvent(u, 'Walker', 'onNone', 3) U.sendEvent(u, nil, 'onHit', 4) U.sendEvent(nil, 'Walker', 'onHit', 5)", 1,
+      "return __last", "\"1 nil a | 2\"", "" },
+    { "PostedEventsWaitTheirDelayAndNaNCountsAsZero", WALKER "U.postEvent(u, 0.1, 'Walker', 'onHit', 1) U.postEvent(u, 0/0, 'Walker', 'onHit', 2)", 1,
+      "return __last", "\"2\"", "" },
+    { "SentEventsSkipUnsupportedValuesWithWarnings", "", 0,
+      WALKER "U.sendEvent(u, 'Walker', 'onHit', { }, 1, __handle(3), 2, print) U.postEvent(d, 0, 'Walker', 'onHit', __handle(8), { })",
+      "", WARN_VALUE "\n" WARN_HANDLE "\n" WARN_VALUE "\n" WARN_HANDLE "\n" WARN_VALUE },
+};
+
+VELMO_SCRIPT_CASES(UserCaseTest, User, aCases)
+
+// The operations on plain values, as the native binding calls them
+TEST(UserOperationsTest, SoundSourceNumbersAndLocalOnly)
+{
+    VelmoTest::ScriptWorld w;
+    AIScriptAPI_User::SetLocalSoundSourceRolloffFactor(w.pUser, -1.0f);
+    EXPECT_EQ(AIScriptAPI_User::GetLocalSoundSourceRolloffFactor(w.pUser), 0.0f);
+    AIScriptAPI_User::SetLocalSoundSourceReferenceDistance(w.pUser, std::nanf(""));
+    EXPECT_EQ(AIScriptAPI_User::GetLocalSoundSourceReferenceDistance(w.pUser), 0.0f);
+    EXPECT_EQ(AIScriptAPI_User::LocalOnly(w.pDistantUser), nullptr);
+    EXPECT_EQ(AIScriptAPI_User::LocalOnly(w.pSecondUser), w.pSecondUser);
+    EXPECT_EQ(AIScriptAPI_User::GetID(w.pDistantUser), 2u);
+    EXPECT_STREQ(AIScriptAPI_User::GetSceneName(nullptr), "");
+}
+
+} // namespace
