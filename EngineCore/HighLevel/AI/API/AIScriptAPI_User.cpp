@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIPaths.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
@@ -13,10 +14,12 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXViewport.h"
 
 #include <lua.hpp>
 
@@ -204,6 +207,184 @@ void AIScriptAPI_User::RemoveAIModel( GamePlayer *p, const String &sModel )
     }
 }
 
+// Operations: view, camera and scene ------------------------------------------------------------
+
+void AIScriptAPI_User::SetDisplay( GamePlayer *p, uint8_t i )       { if ((p = LocalOnly(p))) p->SetDisplay(i); }
+
+bool AIScriptAPI_User::SetViewport( GamePlayer *p, float fLeft, float fBottom, float fWidth, float fHeight )
+{
+    if ((p = LocalOnly(p)) == nullptr || !(fWidth >= 0.0f) || !(fHeight >= 0.0f)) return false;
+    const GFXViewport v(fLeft, fBottom, fWidth, fHeight);
+    p->SetViewport(&v);
+    return true;
+}
+
+void AIScriptAPI_User::GetViewport( GamePlayer *p, float (&aOut)[4] )
+{
+    const GFXViewport *v = (p = LocalOnly(p)) ? p->GetViewport() : nullptr;
+    aOut[0] = v ? v->fX : 0.0f;
+    aOut[1] = v ? v->fY : 0.0f;
+    aOut[2] = v ? v->fWidth : 0.0f;
+    aOut[3] = v ? v->fHeight : 0.0f;
+}
+
+void AIScriptAPI_User::SetClearMode( GamePlayer *p, uint8_t i )     { if ((p = LocalOnly(p))) p->SetClearMode(i); }
+uint8_t AIScriptAPI_User::GetClearMode( const GamePlayer *p )       { return IsLocal(p) ? p->GetClearMode() : 0; }
+void AIScriptAPI_User::EnableRendering( GamePlayer *p, bool b )     { if ((p = LocalOnly(p))) p->SetRenderingEnabled(b); }
+bool AIScriptAPI_User::IsRenderingEnabled( const GamePlayer *p )    { return IsLocal(p) && p->IsRenderingEnabled(); }
+void AIScriptAPI_User::SetRenderPriority( GamePlayer *p, uint8_t i ) { if ((p = LocalOnly(p))) p->SetRenderPriority(i); }
+uint8_t AIScriptAPI_User::GetRenderPriority( const GamePlayer *p )  { return IsLocal(p) ? p->GetRenderPriority() : 0; }
+
+Object *AIScriptAPI_User::GetActiveCamera( const GamePlayer *p )    { return IsLocal(p) ? p->GetActiveCamera() : nullptr; }
+
+bool AIScriptAPI_User::SetActiveCamera( GamePlayer *p, Object *pCamera )
+{
+    if ((p = LocalOnly(p)) == nullptr || pCamera == nullptr || (pCamera->GetType() & Object::kTypeCamera) == 0) return false;
+    p->SetActiveCamera(pCamera);
+    return true;
+}
+
+Scene *AIScriptAPI_User::GetScene( const GamePlayer *p )
+{
+    const Game *pGame = CurrentGame();
+    if (!IsLocal(p) || pGame == nullptr || p->GetSceneID() == 0) return nullptr;
+    return pGame->GetReferencedScene(p->GetSceneID());
+}
+
+namespace {
+
+// A name holding "/" is referenced first (taken from the scene factory when new)
+Scene *FindScene( Game &g, const char *pName )
+{
+    const String sName(pName ? pName : "");
+    if (sName.Contains('/')) g.AddReferencedScene(sName, 3);
+    return g.GetReferencedScene(sName);
+}
+
+} // namespace
+
+Scene *AIScriptAPI_User::SetScene( GamePlayer *p, const char *pName, const char *pURL )
+{
+    Game *pGame = CurrentGame();
+    if (p == nullptr) return nullptr;
+    if (!p->IsLocal() || pGame == nullptr) return p->GetScene();
+    Scene *s = FindScene(*pGame, pName);
+    if (s != nullptr && s == p->GetScene()) return s;
+    Log::MessageF(kLogScripting, "Changing user %d scene to : '%s'", int(p->GetID()), pName ? pName : "");
+    if (p->GetScene() && p->GetSceneID() != 0) pGame->UnloadReferencedScene(p->GetSceneID());
+    if (s != nullptr && s->Load())
+    {
+        p->SetScene(s);
+        // The data URL only when it passes the URI check; a refused one leaves the URL as it was
+        if (pURL && s->GetTerrain())
+        {
+            const String sURL(pURL);
+            if (ScriptAPIPaths::CheckURI(sURL, ScriptAPIPaths::kRead)) s->GetTerrain()->SetDatasURL(sURL);
+        }
+    }
+    else p->SetScene(nullptr);
+    return p->GetScene();
+}
+
+uint8_t AIScriptAPI_User::FilesPerFrame( float f )
+{
+    if (!(f > 1.0f)) return 1;
+    return f >= 255.0f ? 255 : uint8_t(f);
+}
+
+bool AIScriptAPI_User::StartScenePreloading( GamePlayer *p, const char *pName, const Array<AIVariable, 0> *pModels, uint8_t iFilesPerFrame )
+{
+    Game *pGame = CurrentGame();
+    if ((p = LocalOnly(p)) == nullptr || pGame == nullptr) return false;
+    Scene *s = FindScene(*pGame, pName);
+    if (s == nullptr) return false;
+    if (s == p->GetScene()) return true;
+    Array<String, 0> aNames;
+    for (uint32_t i = 0; pModels && i < pModels->GetCount(); ++i)
+    {
+        const AIVariable &v = (*pModels)[i];
+        if (!v.IsString()) continue;
+        const String sName(v.GetStringValue());
+        if (!aNames.Contains(sName)) aNames.Add(sName);
+    }
+    if (!p->StartScenePreloading(s, aNames, iFilesPerFrame)) return false;
+    Log::MessageF(kLogScripting, "Preloading scene: '%s'", s->GetName().GetSafeBuffer());
+    return true;
+}
+
+float AIScriptAPI_User::GetScenePreloadingStatus( const GamePlayer *p ) { return IsLocal(p) ? p->GetScenePreloadingStatus() : -1.0f; }
+
+// Operations: environment ------------------------------------------------------------------------
+
+bool AIScriptAPI_User::ClearEnvironment( GamePlayer *p )
+{
+    if ((p = LocalOnly(p)) == nullptr) return false;
+    p->RemoveAllEnvironmentVariables();
+    return true;
+}
+
+bool AIScriptAPI_User::SaveEnvironment( GamePlayer *p, bool bFailIfExists )         { return (p = LocalOnly(p)) && p->SaveEnvironment(bFailIfExists); }
+bool AIScriptAPI_User::LoadEnvironment( GamePlayer *p, const String &sName )        { return (p = LocalOnly(p)) && p->LoadEnvironment(sName); }
+bool AIScriptAPI_User::DeleteEnvironment( GamePlayer *p, const String &sName )      { return (p = LocalOnly(p)) && p->DeleteEnvironment(sName); }
+uint32_t AIScriptAPI_User::GetEnvironmentStatus( const GamePlayer *p )              { return IsLocal(p) ? p->GetEnvironmentStatus() : 1u; }
+int32_t AIScriptAPI_User::GetEnvironmentSaveResult( const GamePlayer *p )           { return IsLocal(p) ? p->GetEnvironmentLastSaveResult() : 0; }
+int32_t AIScriptAPI_User::GetEnvironmentLoadResult( const GamePlayer *p )           { return IsLocal(p) ? p->GetEnvironmentLastLoadResult() : 0; }
+int32_t AIScriptAPI_User::GetEnvironmentDeleteResult( const GamePlayer *p )         { return IsLocal(p) ? p->GetEnvironmentLastDeleteResult() : 0; }
+
+bool AIScriptAPI_User::SetEnvironmentName( GamePlayer *p, const String &s )         { if ((p = LocalOnly(p)) == nullptr) return false; p->SetEnvironmentName(s); return true; }
+bool AIScriptAPI_User::SetEnvironmentTitle( GamePlayer *p, const String &s )        { if ((p = LocalOnly(p)) == nullptr) return false; p->SetEnvironmentTitle(s); return true; }
+bool AIScriptAPI_User::SetEnvironmentDescription( GamePlayer *p, const String &s )  { if ((p = LocalOnly(p)) == nullptr) return false; p->SetEnvironmentDescription(s); return true; }
+const String *AIScriptAPI_User::GetEnvironmentName( const GamePlayer *p )           { return IsLocal(p) ? &p->GetEnvironmentName() : nullptr; }
+const String *AIScriptAPI_User::GetEnvironmentTitle( const GamePlayer *p )          { return IsLocal(p) ? &p->GetEnvironmentTitle() : nullptr; }
+const String *AIScriptAPI_User::GetEnvironmentDescription( const GamePlayer *p )    { return IsLocal(p) ? &p->GetEnvironmentDescription() : nullptr; }
+uint32_t AIScriptAPI_User::GetEnvironmentVariableCount( const GamePlayer *p )       { return IsLocal(p) ? p->GetEnvironmentVariableCount() : 0u; }
+
+const String *AIScriptAPI_User::GetEnvironmentVariableNameAt( const GamePlayer *p, uint32_t i )
+{
+    return (IsLocal(p) && i < p->GetEnvironmentVariableCount()) ? &p->GetEnvironmentVariableNameAt(i) : nullptr;
+}
+
+bool AIScriptAPI_User::SetEnvironmentVariable( GamePlayer *p, const String &sName, int iKind, bool b, float f, const String &s, const char *pWarning )
+{
+    AIVariable *v = (p = LocalOnly(p)) ? p->AddEnvironmentVariable(sName) : nullptr;
+    if (v == nullptr) return false;
+    switch (iKind)
+    {
+        case ScriptAPICall::kArgumentBoolean:   v->Set(b); return true;
+        case ScriptAPICall::kArgumentNumber:    v->Set(f); return true;
+        case ScriptAPICall::kArgumentString:    v->Set(s); return true;
+        default: break;
+    }
+    Log::Warning(kLogScripting, pWarning);
+    return false;
+}
+
+const AIVariable *AIScriptAPI_User::GetEnvironmentVariable( GamePlayer *p, const String &sName )
+{
+    return (p = LocalOnly(p)) ? p->GetEnvironmentVariableA(sName) : nullptr;
+}
+
+// After a removal the walk goes on at the same position
+bool AIScriptAPI_User::UnsetEnvironmentVariable( GamePlayer *p, const String &sName )
+{
+    if ((p = LocalOnly(p)) == nullptr) return false;
+    if (!sName.Contains('*')) { p->RemoveEnvironmentVariable(sName); return true; }
+    for (uint32_t i = 0; i < p->GetEnvironmentVariableCount(); )
+    {
+        if (p->GetEnvironmentVariableNameAt(i).Match(sName.GetBuffer(), 0, true)) p->RemoveEnvironmentVariableAt(i);
+        else ++i;
+    }
+    return true;
+}
+
+bool AIScriptAPI_User::SaveEnvironmentVariable( GamePlayer *p, const String &sName ) { return (p = LocalOnly(p)) && p->SaveEnvironmentVariable(sName); }
+bool AIScriptAPI_User::LoadEnvironmentVariable( GamePlayer *p, const String &sName ) { return (p = LocalOnly(p)) && p->LoadEnvironmentVariable(sName); }
+
+uint16_t AIScriptAPI_User::GetEnvironmentVariableStatus( const GamePlayer *p, const String &sName )
+{
+    return IsLocal(p) ? p->GetEnvironmentVariableStatus(sName) : uint16_t(GamePlayer::kVariableMissing);
+}
+
 // Lua binding -------------------------------------------------------------------------------------
 
 namespace {
@@ -333,6 +514,93 @@ int RemoveAIModel( lua_State *L )
     return 0;
 }
 
+// View, camera and scene
+
+int SetDisplay( lua_State *L )          { U::SetDisplay(UserAt(L, 1), ReadByte(L, 2)); return 0; }
+int SetViewport( lua_State *L )         { PushBoolean(L, U::SetViewport(UserAt(L, 1), ReadNumber(L, 2), ReadNumber(L, 3), ReadNumber(L, 4), ReadNumber(L, 5))); return 1; }
+
+int GetViewport( lua_State *L )
+{
+    float a[4];
+    U::GetViewport(UserAt(L, 1), a);
+    for (float f : a) PushNumber(L, f);
+    return 4;
+}
+
+int SetClearMode( lua_State *L )        { U::SetClearMode(UserAt(L, 1), ReadByte(L, 2)); return 0; }
+int GetClearMode( lua_State *L )        { PushUnsigned(L, U::GetClearMode(UserAt(L, 1))); return 1; }
+int EnableRendering( lua_State *L )     { U::EnableRendering(UserAt(L, 1), ReadBoolean(L, 2)); return 0; }
+int IsRenderingEnabled( lua_State *L )  { PushBoolean(L, U::IsRenderingEnabled(UserAt(L, 1))); return 1; }
+int SetRenderPriority( lua_State *L )   { U::SetRenderPriority(UserAt(L, 1), ReadByte(L, 2)); return 0; }
+int GetRenderPriority( lua_State *L )   { PushUnsigned(L, U::GetRenderPriority(UserAt(L, 1))); return 1; }
+int GetActiveCamera( lua_State *L )     { PushHandle(L, AIStack::kHandleObject, U::GetActiveCamera(UserAt(L, 1))); return 1; }
+int SetActiveCamera( lua_State *L )     { PushBoolean(L, U::SetActiveCamera(UserAt(L, 1), ObjectAt(L, 2))); return 1; }
+int GetScene( lua_State *L )            { PushHandle(L, AIStack::kHandleScene, U::GetScene(UserAt(L, 1))); return 1; }
+
+// The terrain's data URL only with exactly three arguments
+int SetScene( lua_State *L )
+{
+    GamePlayer *p = UserAt(L, 1);
+    if (p == nullptr) { PushNil(L); return 1; }
+    const char *pURL = lua_gettop(L) == 3 ? ReadText(L, 3) : nullptr;
+    PushHandle(L, AIStack::kHandleScene, U::SetScene(p, ReadText(L, 2), pURL));
+    return 1;
+}
+
+int StartScenePreloading( lua_State *L )
+{
+    const int n = lua_gettop(L);
+    const AIVariable::TableType *pModels = n > 2 ? static_cast<const AIVariable::TableType *>(ReadHandle(L, 3, AIStack::kHandleTable)) : nullptr;
+    const uint8_t iFiles = n > 3 ? U::FilesPerFrame(ReadNumber(L, 4)) : 1;
+    PushBoolean(L, U::StartScenePreloading(UserAt(L, 1), ReadText(L, 2), pModels, iFiles));
+    return 1;
+}
+
+int GetScenePreloadingStatus( lua_State *L ) { PushNumber(L, U::GetScenePreloadingStatus(UserAt(L, 1))); return 1; }
+
+// Environment
+
+int ClearEnvironment( lua_State *L )    { PushBoolean(L, U::ClearEnvironment(UserAt(L, 1))); return 1; }
+int SaveEnvironment( lua_State *L )     { PushBoolean(L, U::SaveEnvironment(UserAt(L, 1), lua_gettop(L) >= 2 && ReadBoolean(L, 2))); return 1; }
+int LoadEnvironment( lua_State *L )     { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::LoadEnvironment(p, TextAt(L, 2))); return 1; }
+int DeleteEnvironment( lua_State *L )   { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::DeleteEnvironment(p, TextAt(L, 2))); return 1; }
+int GetEnvironmentStatus( lua_State *L ) { PushUnsigned(L, U::GetEnvironmentStatus(UserAt(L, 1))); return 1; }
+int GetEnvironmentSaveResult( lua_State *L ) { PushNumber(L, float(U::GetEnvironmentSaveResult(UserAt(L, 1)))); return 1; }
+int GetEnvironmentLoadResult( lua_State *L ) { PushNumber(L, float(U::GetEnvironmentLoadResult(UserAt(L, 1)))); return 1; }
+int GetEnvironmentDeleteResult( lua_State *L ) { PushNumber(L, float(U::GetEnvironmentDeleteResult(UserAt(L, 1)))); return 1; }
+int SetEnvironmentName( lua_State *L )  { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::SetEnvironmentName(p, TextAt(L, 2))); return 1; }
+int SetEnvironmentTitle( lua_State *L ) { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::SetEnvironmentTitle(p, TextAt(L, 2))); return 1; }
+int SetEnvironmentDescription( lua_State *L ) { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::SetEnvironmentDescription(p, TextAt(L, 2))); return 1; }
+int GetEnvironmentName( lua_State *L )  { return PushName(L, U::GetEnvironmentName(UserAt(L, 1))); }
+int GetEnvironmentTitle( lua_State *L ) { return PushName(L, U::GetEnvironmentTitle(UserAt(L, 1))); }
+int GetEnvironmentDescription( lua_State *L ) { return PushName(L, U::GetEnvironmentDescription(UserAt(L, 1))); }
+int GetEnvironmentVariableCount( lua_State *L ) { PushUnsigned(L, U::GetEnvironmentVariableCount(UserAt(L, 1))); return 1; }
+int GetEnvironmentVariableNameAt( lua_State *L ) { return PushName(L, U::GetEnvironmentVariableNameAt(UserAt(L, 1), ReadIndex(L, 2))); }
+
+const char *const kInvalidEnvironmentType = "user.setEnvironmentVariable : invalid variable type.";
+
+int SetEnvironmentVariable( lua_State *L )
+{
+    GamePlayer *p = UserAt(L, 1);
+    const int iKind = GetLuaArgumentKind(L, 3);
+    PushBoolean(L, p && U::SetEnvironmentVariable(p, TextAt(L, 2), iKind, ReadBoolean(L, 3), ReadNumber(L, 3),
+                                                  iKind == kArgumentString ? TextAt(L, 3) : String(), kInvalidEnvironmentType));
+    return 1;
+}
+
+int GetEnvironmentVariable( lua_State *L )
+{
+    GamePlayer *p = UserAt(L, 1);
+    const AIVariable *v = p ? U::GetEnvironmentVariable(p, TextAt(L, 2)) : nullptr;
+    if (v && (v->IsNumber() || v->IsString() || v->IsBoolean())) PushVariable(L, *v); else PushNil(L);
+    return 1;
+}
+
+int UnsetEnvironmentVariable( lua_State *L ) { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::UnsetEnvironmentVariable(p, TextAt(L, 2))); return 1; }
+int SaveEnvironmentVariable( lua_State *L )  { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::SaveEnvironmentVariable(p, TextAt(L, 2))); return 1; }
+int LoadEnvironmentVariable( lua_State *L )  { GamePlayer *p = UserAt(L, 1); PushBoolean(L, p && U::LoadEnvironmentVariable(p, TextAt(L, 2))); return 1; }
+int GetEnvironmentVariableStatus( lua_State *L ) { GamePlayer *p = UserAt(L, 1); PushUnsigned(L, p ? U::GetEnvironmentVariableStatus(p, TextAt(L, 2)) : 1u); return 1; }
+
 int GetMainCamera( lua_State *L )   { PushHandle(L, AIStack::kHandleObject, U::GetMainCamera(UserAt(L, 1))); return 1; }
 int GetMainObject( lua_State *L )   { PushHandle(L, AIStack::kHandleObject, U::GetMainObject(UserAt(L, 1))); return 1; }
 
@@ -392,6 +660,52 @@ VELMO_NATIVE(SetAIVariable,
 VELMO_NATIVE(GetAIState,        const GamePlayer *p = NLocal(A, 0); const char *s = p ? U::GetAIState(p, NString(A, 1)) : nullptr; R.PushText(s ? s : ""))
 VELMO_NATIVE(AddAIModel,        GamePlayer *p = NLocal(A, 0); R.PushBoolean(p && U::AddAIModel(p, NString(A, 1))))
 VELMO_NATIVE(RemoveAIModel,     if (GamePlayer *p = NLocal(A, 0)) U::RemoveAIModel(p, NString(A, 1)))
+
+VELMO_NATIVE(SetViewport,       R.PushBoolean(U::SetViewport(NUser(A, 0), A.ReadNumber(1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4))))
+VELMO_NATIVE(GetViewport,       float a[4]; U::GetViewport(NUser(A, 0), a); for (float f : a) R.PushNumber(f))
+VELMO_NATIVE(SetClearMode,      U::SetClearMode(NUser(A, 0), A.ReadByte(1)))
+VELMO_NATIVE(GetClearMode,      R.PushByte(U::GetClearMode(NUser(A, 0))))
+VELMO_NATIVE(EnableRendering,   U::EnableRendering(NUser(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(IsRenderingEnabled, R.PushBoolean(U::IsRenderingEnabled(NUser(A, 0))))
+VELMO_NATIVE(SetRenderPriority, U::SetRenderPriority(NUser(A, 0), A.ReadByte(1)))
+VELMO_NATIVE(GetRenderPriority, R.PushByte(U::GetRenderPriority(NUser(A, 0))))
+VELMO_NATIVE(GetActiveCamera,   R.PushHandle(AIStack::kHandleObject, U::GetActiveCamera(NUser(A, 0))))
+VELMO_NATIVE(SetActiveCamera,   R.PushBoolean(U::SetActiveCamera(NUser(A, 0), NObject(A, 1))))
+VELMO_NATIVE(GetScene,          R.PushHandle(AIStack::kHandleScene, U::GetScene(NUser(A, 0))))
+VELMO_NATIVE(SetScene,
+             GamePlayer *p = NUser(A, 0); if (p == nullptr) { R.PushNil(); return R.GetCount(); }
+             R.PushHandle(AIStack::kHandleScene, U::SetScene(p, A.ReadText(1).GetBuffer(), A.GetCount() == 3 ? A.ReadText(2).GetBuffer() : nullptr)))
+VELMO_NATIVE(StartScenePreloading,
+             const auto *pModels = A.GetCount() > 2 ? static_cast<const AIVariable::TableType *>(A.ReadHandle(2, AIStack::kHandleTable)) : nullptr;
+             R.PushBoolean(U::StartScenePreloading(NUser(A, 0), A.ReadText(1).GetBuffer(), pModels, A.GetCount() > 3 ? U::FilesPerFrame(A.ReadNumber(3)) : 1)))
+VELMO_NATIVE(GetScenePreloadingStatus, R.PushNumber(U::GetScenePreloadingStatus(NUser(A, 0))))
+
+VELMO_NATIVE(ClearEnvironment,  R.PushBoolean(U::ClearEnvironment(NUser(A, 0))))
+VELMO_NATIVE(SaveEnvironment,   R.PushBoolean(U::SaveEnvironment(NUser(A, 0), A.GetCount() >= 2 && A.ReadBoolean(1))))
+VELMO_NATIVE(LoadEnvironment,   R.PushBoolean(U::LoadEnvironment(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(GetEnvironmentStatus,      R.PushUnsigned(U::GetEnvironmentStatus(NUser(A, 0))))
+VELMO_NATIVE(GetEnvironmentSaveResult,  R.PushInteger(U::GetEnvironmentSaveResult(NUser(A, 0))))
+VELMO_NATIVE(GetEnvironmentLoadResult,  R.PushInteger(U::GetEnvironmentLoadResult(NUser(A, 0))))
+VELMO_NATIVE(SetEnvironmentName,        R.PushBoolean(U::SetEnvironmentName(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(SetEnvironmentTitle,       R.PushBoolean(U::SetEnvironmentTitle(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(SetEnvironmentDescription, R.PushBoolean(U::SetEnvironmentDescription(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(GetEnvironmentName,        const String *s = U::GetEnvironmentName(NUser(A, 0)); if (s) R.PushString(*s); else R.PushText(""))
+VELMO_NATIVE(GetEnvironmentTitle,       const String *s = U::GetEnvironmentTitle(NUser(A, 0)); if (s) R.PushString(*s); else R.PushText(""))
+VELMO_NATIVE(GetEnvironmentDescription, const String *s = U::GetEnvironmentDescription(NUser(A, 0)); if (s) R.PushString(*s); else R.PushText(""))
+VELMO_NATIVE(GetEnvironmentVariableCount, R.PushUnsigned(U::GetEnvironmentVariableCount(NUser(A, 0))))
+VELMO_NATIVE(GetEnvironmentVariableNameAt,
+             const String *s = U::GetEnvironmentVariableNameAt(NUser(A, 0), A.ReadIndex(1)); if (s) R.PushString(*s); else R.PushText(""))
+VELMO_NATIVE(SetEnvironmentVariable,
+             const int iKind = A.GetNativeArgumentVariableType(2);
+             R.PushBoolean(U::SetEnvironmentVariable(NUser(A, 0), NString(A, 1), iKind, A.ReadBoolean(2), A.ReadNumber(2),
+                                                     iKind == ScriptAPICall::kArgumentString ? NString(A, 2) : String(), kInvalidEnvironmentType)))
+VELMO_NATIVE(GetEnvironmentVariable,
+             const AIVariable *v = U::GetEnvironmentVariable(NUser(A, 0), NString(A, 1));
+             if (v && (v->IsNumber() || v->IsString() || v->IsBoolean())) R.PushVariable(*v); else R.PushNil())
+VELMO_NATIVE(UnsetEnvironmentVariable,  R.PushBoolean(U::UnsetEnvironmentVariable(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(SaveEnvironmentVariable,   R.PushBoolean(U::SaveEnvironmentVariable(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(LoadEnvironmentVariable,   R.PushBoolean(U::LoadEnvironmentVariable(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(GetEnvironmentVariableStatus, R.PushUnsigned(U::GetEnvironmentVariableStatus(NUser(A, 0), NString(A, 1))))
 
 #undef VELMO_NATIVE
 
