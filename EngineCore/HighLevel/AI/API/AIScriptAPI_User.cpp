@@ -257,7 +257,7 @@ namespace {
 Scene *FindScene( Game &g, const char *pName )
 {
     const String sName(pName ? pName : "");
-    if (sName.Contains('/')) g.AddReferencedScene(sName, 3);
+    if (sName.Contains('/')) g.AddReferencedScene(sName, Game::kSceneRefExternal | Game::kSceneRefRuntime);
     return g.GetReferencedScene(sName);
 }
 
@@ -383,6 +383,21 @@ bool AIScriptAPI_User::LoadEnvironmentVariable( GamePlayer *p, const String &sNa
 uint16_t AIScriptAPI_User::GetEnvironmentVariableStatus( const GamePlayer *p, const String &sName )
 {
     return IsLocal(p) ? p->GetEnvironmentVariableStatus(sName) : uint16_t(GamePlayer::kVariableMissing);
+}
+
+void AIScriptAPI_User::SetEnvironmentSystemUserID( GamePlayer *p, float f )
+{
+    uint32_t i = 0;
+    std::memcpy(&i, &f, sizeof i);
+    if ((p = LocalOnly(p))) p->SetEnvironmentSystemUserID(i);
+}
+
+float AIScriptAPI_User::GetEnvironmentSystemUserID( const GamePlayer *p )
+{
+    const uint32_t i = IsLocal(p) ? p->GetEnvironmentSystemUserID() : 0u;
+    float f = 0.0f;
+    std::memcpy(&f, &i, sizeof f);
+    return f;
 }
 
 // Lua binding -------------------------------------------------------------------------------------
@@ -706,6 +721,8 @@ VELMO_NATIVE(UnsetEnvironmentVariable,  R.PushBoolean(U::UnsetEnvironmentVariabl
 VELMO_NATIVE(SaveEnvironmentVariable,   R.PushBoolean(U::SaveEnvironmentVariable(NUser(A, 0), NString(A, 1))))
 VELMO_NATIVE(LoadEnvironmentVariable,   R.PushBoolean(U::LoadEnvironmentVariable(NUser(A, 0), NString(A, 1))))
 VELMO_NATIVE(GetEnvironmentVariableStatus, R.PushUnsigned(U::GetEnvironmentVariableStatus(NUser(A, 0), NString(A, 1))))
+VELMO_NATIVE(SetEnvironmentSystemUserID, U::SetEnvironmentSystemUserID(NUser(A, 0), A.ReadNumber(1)))
+VELMO_NATIVE(GetEnvironmentSystemUserID, R.PushNumber(U::GetEnvironmentSystemUserID(NUser(A, 0))))
 
 #undef VELMO_NATIVE
 

@@ -113,6 +113,9 @@ class AIScriptAPI_User : public ScriptAPIPackage
     static bool         SaveEnvironmentVariable( GamePlayer *p, const String &sName );
     static bool         LoadEnvironmentVariable( GamePlayer *p, const String &sName );
     static uint16_t     GetEnvironmentVariableStatus( const GamePlayer *p, const String &sName );  // 1 unresolved or missing
+    // The system user identifier holds the float's 32 bits unconverted (native callbacks only)
+    static void         SetEnvironmentSystemUserID( GamePlayer *p, float f );
+    static float        GetEnvironmentSystemUserID( const GamePlayer *p );      // 0 unresolved
 };
 
 }} // namespace Corvane::EngineCore

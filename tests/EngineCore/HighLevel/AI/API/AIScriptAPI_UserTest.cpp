@@ -26,7 +26,7 @@ void MakeWalker( VelmoTest::ScriptWorld &w )
     AIModel *p = w.Model("Enemies/Walker");
     w.Handler(p, "onHit", "...", std::string(kList) + "__last = (__last and __last .. ' | ' or '') .. s");
     w.Handler(p, "onCount", "...", "__last = select('#', ...)");
-    w.Handler(p, "onRemove", "u", "user.removeAIModel(u, 'Enemies/Walker') __last = user.getAIModelCount(u)");
+    w.Handler(p, "onRemove", "", "local u = application.getCurrentUser() user.removeAIModel(u, 'Enemies/Walker') __last = user.getAIModelCount(u)");
     AIVariable v;
     v.Set(1.0f);                            w.Variable(p, "n", v);
     v.SetStringValue(String("a"));          w.Variable(p, "s", v);
@@ -81,7 +81,7 @@ const ScriptCase aCases[] = {
       "return n, U.addAIModel(u, 'Enemies/Walker'), U.addAIModel(u, 'Enemies/Walker'), U.getAIModelCount(u), U.getAIModelNameAt(u, n), "
       "U.getAIModelNameAt(u, n + 1), U.getAIModelNameAt(u, -1), U.hasAIModel(u, 'Walker'), U.hasAIModel(u, 'Enemies/Walker'), "
       "U.hasAIEventHandler(u, 'Walker', 'onHit'), U.hasAIEventHandler(u, 'Walker', 'onNone'), U.addAIModel(u, 'Enemies/Nobody')",
-      "1, true, true, 2, \"Enemies/Walker\", \"\", \"\", true, false, true, false, false", "" },
+      "1, true, true, 2, \"Enemies/Walker\", \"\", \"\", true, false, true, false, false", nullptr },
     { "DistantAndBadUsersHaveNoModels", "", 0,
       "local U, d = user, application.getUser(2) U.removeAIModel(d, 'Harness') "
       "return U.addAIModel(d, 'Enemies/Walker'), U.getAIModelCount(d), U.getAIModelNameAt(d, 0), U.hasAIModel(d, 'Walker'), "
@@ -93,11 +93,11 @@ const ScriptCase aCases[] = {
       "return n, U.getAIModelCount(u), U.hasAIModel(u, 'Walker')",
       "2, 1, false", "" },
     { "ARunningModelIsNotRemoved", WALKER_SETUP, 0,
-      WALKER_AGAIN "U.sendEventImmediate(u, 'Walker', 'onRemove', u) return __last, U.getAIModelCount(u)", "2, 2", "" },
+      WALKER_AGAIN "U.sendEventImmediate(u, 'Walker', 'onRemove') return __last, U.getAIModelCount(u)", "2, 2", "" },
     { "ATableHandleOfARemovedInstanceNamesNothing", "", 0,
       WALKER "local t = U.getAIVariable(u, 'Walker', 't') local h = U.getAIVariable(u, 'Walker', 'h') table.add(t, 5) "
       "local n = table.getSize(t) U.removeAIModel(u, 'Enemies/Walker') return n, t, h, table.getSize(t), hashtable.getSize(h)",
-      "1, <h:none>, <h:none>, 0, 0", nullptr },
+      "1, <h:0>, <h:0>, 0, 0", nullptr },
     { "StateOfAnInstanceInNoState", "", 0,
       WALKER "return U.getAIState(u, 'Walker'), U.getAIState(u, 'Enemies/Walker'), U.getAIState(u)", "\"\", \"\", \"\"", "" },
     // Variables: the read rule and the assign rule, the type never changes
@@ -111,6 +111,62 @@ const ScriptCase aCases[] = {
       "U.getAIVariable(u, 'Walker', 'x'), U.getAIVariable(u, 'Walker', 'none'), U.getAIVariable(u, 'Nobody', 'n')",
       "\"truefalsefalsetruefalsefalsetrue\", \"truefalsetruefalsetruetruefalsefalse\", nil, 12, \"5\", true, <h:2>, <h:8>, <h:11>, <h:12>, nil, nil",
       "" },
+    // View: local users only, sizes never negative, bytes as given
+    { "Viewport", "", 0,
+      "local U, u, d = user, application.getCurrentUser(), application.getUser(2) "
+      "local a = { U.setViewport(u, 2, 0, 0, 0.5) } local b = { U.getViewport(u) } "
+      "local c = { U.setViewport(u, 0, 0, -0.1, 1), U.setViewport(u, 0, 0, 1, 0/0), U.setViewport(d, 0, 0, 1, 1), U.setViewport(nil, 0, 0, 1, 1) } "
+      "local e = { U.getViewport(u) } "
+      "return a[1], b[1], b[2], b[3], b[4], c[1], c[2], c[3], c[4], e[1], e[3], e[4], select('#', U.getViewport(d)), U.getViewport(d)",
+      "true, 2, 0, 0, 0.5, false, false, false, false, 2, 0, 0.5, 4, 0, 0, 0, 0", "" },
+    { "BytesAndRendering", "", 0,
+      "local U, u, d = user, application.getCurrentUser(), application.getUser(2) "
+      "U.setRenderPriority(u, 256) local p1 = U.getRenderPriority(u) U.setRenderPriority(u, 3.9) U.setClearMode(u, U.kClearModeNothing) "
+      "U.enableRendering(u, false) local r1 = U.isRenderingEnabled(u) U.enableRendering(u, true) U.setDisplay(u, 2) "
+      "U.setRenderPriority(d, 7) U.setClearMode(d, 1) "
+      "return p1, U.getRenderPriority(u), U.getClearMode(u), r1, U.isRenderingEnabled(u), U.getRenderPriority(d), U.getClearMode(d), "
+      "U.isRenderingEnabled(d), U.getClearMode(nil)",
+      "0, 3, 1, false, true, 0, 0, false, 0", "" },
+    { "ActiveCameraNeedsTheCameraAttribute", "", 0,
+      "local U, u, d = user, application.getCurrentUser(), application.getUser(2) local c, o = __object(1), __object(0) "
+      "local a = U.getActiveCamera(u) "
+      "return a, U.setActiveCamera(u, o), U.setActiveCamera(u, nil), U.setActiveCamera(u, c), U.getActiveCamera(u), "
+      "U.setActiveCamera(d, c), U.getActiveCamera(d), U.setActiveCamera(u, __handle(4))",
+      "nil, false, false, true, <h:2>, false, nil, false", nullptr },
+    // Scenes: a name that the game does not reference leaves the user in none
+    { "SceneNotReferenced", "", 0,
+      "local U, u, d = user, application.getCurrentUser(), application.getUser(2) "
+      "return U.getScene(u), U.setScene(u, 'Nowhere'), U.getScene(u), U.setScene(d, 'Nowhere'), U.setScene(nil, 'Nowhere'), "
+      "U.startScenePreloading(u, 'Nowhere'), U.startScenePreloading(d, 'Nowhere'), U.getScenePreloadingStatus(u), "
+      "U.getScenePreloadingStatus(d), U.getSceneName(u)",
+      "nil, nil, nil, nil, nil, false, false, -1, -1, \"\"", "message 5 Changing user 0 scene to : 'Nowhere'" },
+    // Environment
+    { "EnvironmentTexts", "", 0,
+      "local U, u, d = user, application.getCurrentUser(), application.getUser(2) "
+      "local a = { U.setEnvironmentName(u, 'Save1'), U.setEnvironmentTitle(u, 'T'), U.setEnvironmentDescription(u), U.setEnvironmentName(d, 'x') } "
+      "return a[1], a[2], a[3], a[4], U.getEnvironmentName(u), U.getEnvironmentTitle(u), U.getEnvironmentDescription(u), "
+      "U.getEnvironmentName(d), U.getEnvironmentStatus(u), U.getEnvironmentStatus(d), U.getEnvironmentSaveResult(d)",
+      "true, true, true, false, \"Save1\", \"T\", \"\", \"\", 0, 1, 0", "" },
+    { "EnvironmentVariablesSortedAndTyped", "", 0,
+      "local U, u = user, application.getCurrentUser() "
+      "local a = { U.setEnvironmentVariable(u, 'b', 1), U.setEnvironmentVariable(u, 'a', 'x'), U.setEnvironmentVariable(u, 'c', true), "
+      "U.setEnvironmentVariable(u, 'n', nil), U.setEnvironmentVariable(u, 'h', __handle(2)) } "
+      "return a[1], a[2], a[3], a[4], a[5], U.getEnvironmentVariableCount(u), U.getEnvironmentVariableNameAt(u, 0), "
+      "U.getEnvironmentVariableNameAt(u, 5), U.getEnvironmentVariableNameAt(u, -1), U.getEnvironmentVariable(u, 'a'), "
+      "U.getEnvironmentVariable(u, 'b'), U.getEnvironmentVariable(u, 'c'), U.getEnvironmentVariable(u, 'n'), "
+      "U.getEnvironmentVariableStatus(u, 'zz'), U.getEnvironmentVariable(application.getUser(2), 'a')",
+      "true, true, true, false, false, 5, \"a\", \"\", \"\", \"x\", 1, true, nil, 1, nil",
+      "warning 5 user.setEnvironmentVariable : invalid variable type.\nwarning 5 user.setEnvironmentVariable : invalid variable type." },
+    { "UnsetEnvironmentVariablesByPattern", "", 0,
+      "local U, u = user, application.getCurrentUser() "
+      "for _, n in ipairs({ 'ab1', 'ab2', 'Ab3', 'b', 'c' }) do U.setEnvironmentVariable(u, n, 1) end "
+      // the table's order: shorter names first, then bytes
+      "local r1 = U.unsetEnvironmentVariable(u, 'ab*') local n1 = U.getEnvironmentVariableCount(u) "
+      "local s1 = U.getEnvironmentVariableNameAt(u, 0) U.unsetEnvironmentVariable(u, 'b') local n2 = U.getEnvironmentVariableCount(u) "
+      "local r2 = U.unsetEnvironmentVariable(u, 'none') U.unsetEnvironmentVariable(u, '*') "
+      "return r1, n1, s1, n2, r2, U.getEnvironmentVariableCount(u), "
+      "U.unsetEnvironmentVariable(application.getUser(2), '*'), U.clearEnvironment(u), U.clearEnvironment(nil)",
+      "true, 3, \"b\", 2, true, 0, false, true, false", "" },
     // Events
     { "ImmediateEventConvertsItsValues", WALKER_SETUP, 0,
       WALKER_AGAIN "U.sendEventImmediate(u, 'Enemies/Walker', 'onHit', nil, true, 2.5, 'txt', __runtime(), __handle(4), { }, print, 7) return __last",
@@ -147,6 +203,26 @@ TEST(UserOperationsTest, SoundSourceNumbersAndLocalOnly)
     EXPECT_EQ(AIScriptAPI_User::LocalOnly(w.pSecondUser), w.pSecondUser);
     EXPECT_EQ(AIScriptAPI_User::GetID(w.pDistantUser), 2u);
     EXPECT_STREQ(AIScriptAPI_User::GetSceneName(nullptr), "");
+}
+
+// Files per frame: 1..255, truncated
+TEST(UserOperationsTest, FilesPerFrame)
+{
+    const struct { float f; uint8_t i; } aRows[] = { { 0.0f, 1 }, { 1.0f, 1 }, { -5.0f, 1 }, { std::nanf(""), 1 }, { 2.9f, 2 },
+                                                     { 254.9f, 254 }, { 255.0f, 255 }, { 1000.0f, 255 }, { 1e30f, 255 } };
+    for (const auto &r : aRows) EXPECT_EQ(AIScriptAPI_User::FilesPerFrame(r.f), r.i) << r.f;
+}
+
+// The identifier keeps the float's bits: 5 reads back as 5 and as the pattern 0x40A00000
+TEST(UserOperationsTest, EnvironmentSystemUserIDKeepsTheBits)
+{
+    VelmoTest::ScriptWorld w;
+    AIScriptAPI_User::SetEnvironmentSystemUserID(w.pUser, 5.0f);
+    EXPECT_EQ(AIScriptAPI_User::GetEnvironmentSystemUserID(w.pUser), 5.0f);
+    EXPECT_EQ(w.pUser->GetEnvironmentSystemUserID(), 0x40A00000u);
+    AIScriptAPI_User::SetEnvironmentSystemUserID(w.pDistantUser, 5.0f);
+    EXPECT_EQ(w.pDistantUser->GetEnvironmentSystemUserID(), 0u);
+    EXPECT_EQ(AIScriptAPI_User::GetEnvironmentSystemUserID(nullptr), 0.0f);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
     "hud", "microphone", "music", "navigation", "network",
     "pixelmap", "server", "session", "shape", "sound",
-    "system", "user", "video",
+    "system", "video",
 };
 
 // Listed, but without a callback in any package
@@ -65,15 +65,6 @@ const std::set<std::string> aShapeBuilt = {
     "shape.getSkeletonJointParentJointName",
     "shape.setSkeletonJointInheritsParentUniformScale",
     "shape.addSkeletonCloneModifier",
-};
-
-// Package user's callbacks built so far (identity, events, sound source, AI models and variables)
-const std::set<std::string> aUserBuilt = {
-    "user.getSceneName", "user.isLocal", "user.getID", "user.sendEvent", "user.sendEventImmediate", "user.postEvent",
-    "user.setLocalSoundSourceObject", "user.getLocalSoundSourceObject", "user.setLocalSoundSourceRolloffFactor",
-    "user.getLocalSoundSourceRolloffFactor", "user.setLocalSoundSourceReferenceDistance", "user.getLocalSoundSourceReferenceDistance",
-    "user.getAIModelCount", "user.getAIModelNameAt", "user.hasAIModel", "user.hasAIEventHandler", "user.getAIVariable",
-    "user.setAIVariable", "user.getAIState", "user.addAIModel", "user.removeAIModel",
 };
 
 // Callbacks of a built package that land with a later issue (native-only object references)
@@ -184,8 +175,7 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
         const bool bExpected = (!aMissingPackages.count(PackageOf(s)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName) && !IsSceneLookSlot(sName)) ||
-                               aShapeBuilt.count(sName) != 0 ||
-                               aUserBuilt.count(sName) != 0;
+                               aShapeBuilt.count(sName) != 0;
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
