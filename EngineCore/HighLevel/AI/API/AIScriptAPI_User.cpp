@@ -371,7 +371,8 @@ bool AIScriptAPI_User::UnsetEnvironmentVariable( GamePlayer *p, const String &sN
     if (!sName.Contains('*')) { p->RemoveEnvironmentVariable(sName); return true; }
     for (uint32_t i = 0; i < p->GetEnvironmentVariableCount(); )
     {
-        if (p->GetEnvironmentVariableNameAt(i).Match(sName.GetBuffer(), 0, true)) p->RemoveEnvironmentVariableAt(i);
+        const String &sVariable = p->GetEnvironmentVariableNameAt(i);     // an empty name never matches
+        if (!sVariable.IsEmpty() && sVariable.Match(sName.GetBuffer(), 0, true)) p->RemoveEnvironmentVariableAt(i);
         else ++i;
     }
     return true;
