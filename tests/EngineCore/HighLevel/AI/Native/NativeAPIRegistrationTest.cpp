@@ -27,7 +27,7 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "animation", "application", "cache", "camera",
     "hud", "microphone", "music", "navigation", "network",
-    "pixelmap", "server", "session", "shape", "sound",
+    "pixelmap", "shape", "sound",
     "system", "video",
 };
 
