@@ -7,6 +7,11 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "support/ByteWriter.h"
 #include "support/ObjectScriptCase.h"
 
 #include <cmath>
@@ -223,6 +228,35 @@ TEST(UserOperationsTest, EnvironmentSystemUserIDKeepsTheBits)
     AIScriptAPI_User::SetEnvironmentSystemUserID(w.pDistantUser, 5.0f);
     EXPECT_EQ(w.pDistantUser->GetEnvironmentSystemUserID(), 0u);
     EXPECT_EQ(AIScriptAPI_User::GetEnvironmentSystemUserID(nullptr), 0.0f);
+}
+
+// The record that sendEvent queues for user 1, against one typed from the message layout: type
+// 17, the user's ID (no object identifier), the model name after its last "/", then the handler
+// name and one argument of each accepted kind (the table is skipped)
+TEST(UserEventRecordTest, SentRecordMatchesTheLayoutByteForByte)
+{
+    VelmoTest::ScriptWorld w;
+    VelmoTest::ScriptObjects o;
+    o.Attach(w);
+    Object *r = o.MakeRuntime();
+    MessageManager &m = *w.pGame->GetMessageManager();
+    m.GetAIMessageBuffer().Empty(false);
+    ASSERT_EQ(w.Call("user.sendEvent(application.getUser(1), 'Enemies/Walker', 'onHit', 2.5, 'ab', true, nil, __obj(1), { })"), "");
+    VelmoTest::ByteWriter b;
+    b.U8(17).U32(1).U32(7).Chars(std::string("Walker", 7)).U8(6)
+     .U8(9).U32(6).Chars(std::string("onHit", 6))
+     .U8(8).F32(2.5f)
+     .U8(9).U32(3).Chars(std::string("ab", 3))
+     .U8(1).U8(1)
+     .U8(10).U32(0)
+     .U8(10).U32(r->GetKey());
+    VelmoTest::ByteWriter e;
+    e.U16(uint16_t(b.Size())).Bytes(b.Data());
+    const CommandBuffer &q = m.GetAIMessageBuffer();
+    ASSERT_EQ(q.GetSize(), e.Size());
+    EXPECT_EQ(std::vector<uint8_t>(q.GetData(), q.GetData() + q.GetSize()), e.Data());
+    m.GetAIMessageBuffer().Empty(false);
+    o.Detach();
 }
 
 } // namespace
