@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "support/ByteWriter.h"
 #include "support/ObjectScriptCase.h"
 
@@ -257,6 +258,61 @@ TEST(UserEventRecordTest, SentRecordMatchesTheLayoutByteForByte)
     EXPECT_EQ(std::vector<uint8_t>(q.GetData(), q.GetData() + q.GetSize()), e.Data());
     m.GetAIMessageBuffer().Empty(false);
     o.Detach();
+}
+
+// A storage double: answers, reports busy and a last result as told
+struct BusyStorage
+{
+    bool    bAnswer     = true;
+    bool    bBusy       = true;
+    std::string sLast;
+    static bool Call( GamePlayer *, const String &sName, void *pData )
+    {
+        BusyStorage &s = *static_cast<BusyStorage *>(pData);
+        s.sLast = sName.GetSafeBuffer();
+        FileUtils::bPersistentPoolBusy = s.bBusy;
+        FileUtils::iPersistentPoolLastOperationResult = 0;
+        return s.bAnswer;
+    }
+};
+
+// Statuses 3, 2 and 4 while the storage works, their end in the game frame, the name stored by a
+// refused load; without services every operation is refused
+TEST(UserEnvironmentTest, BusyStorageStatusesEndInTheFrame)
+{
+    VelmoTest::ScriptWorld w;
+    EXPECT_EQ(w.Call("local U, u = user, application.getCurrentUser() return U.saveEnvironment(u), U.loadEnvironment(u, 'A'), "
+                     "U.getEnvironmentName(u), U.getEnvironmentStatus(u), U.getEnvironmentLoadResult(u)"),
+              "false, false, \"A\", 0, 0");
+    BusyStorage s;
+    w.pGame->SetPlayerEnvironmentSaveCallback(&BusyStorage::Call, &s);
+    w.pGame->SetPlayerEnvironmentLoadCallback(&BusyStorage::Call, &s);
+    w.pGame->SetPlayerEnvironmentDeleteCallback(&BusyStorage::Call, &s);
+    const char *const aOps[] = { "U.saveEnvironment(u, true)", "U.loadEnvironment(u, 'Slot')", "U.deleteEnvironment(u, 'Gone')" };
+    const char *const aStatus[] = { "true, 3, 0", "true, 2, 0", "true, 4, 0" };
+    const char *const aResult[] = { "U.getEnvironmentSaveResult(u)", "U.getEnvironmentLoadResult(u)", "U.getEnvironmentDeleteResult(u)" };
+    for (int i = 0; i < 3; ++i)
+    {
+        FileUtils::bPersistentPoolBusy = false;
+        EXPECT_EQ(w.Call(std::string("local U, u = user, application.getCurrentUser() return ") + aOps[i] + ", U.getEnvironmentStatus(u), " + aResult[i]),
+                  aStatus[i]) << aOps[i];
+        // Busy: nothing else starts, the load stores its name all the same
+        EXPECT_EQ(w.Call("local U, u = user, application.getCurrentUser() return U.loadEnvironment(u, 'Other'), U.getEnvironmentName(u)"),
+                  "false, \"Other\"");
+        FileUtils::bPersistentPoolBusy = false;
+        FileUtils::iPersistentPoolLastOperationResult = 1;
+        w.Frames(1);
+        EXPECT_EQ(w.Call(std::string("local U, u = user, application.getCurrentUser() return U.getEnvironmentStatus(u), ") + aResult[i]), "0, 1") << aOps[i];
+    }
+    EXPECT_EQ(s.sLast, "Gone");
+    // A distant user: status 1, results 0, refused
+    EXPECT_EQ(w.Call("local U, d = user, application.getUser(2) return U.saveEnvironment(d), U.getEnvironmentStatus(d), U.getEnvironmentSaveResult(d)"),
+              "false, 1, 0");
+    FileUtils::bPersistentPoolBusy = false;
+    FileUtils::iPersistentPoolLastOperationResult = 0;
+    w.pGame->SetPlayerEnvironmentSaveCallback(nullptr, nullptr);
+    w.pGame->SetPlayerEnvironmentLoadCallback(nullptr, nullptr);
+    w.pGame->SetPlayerEnvironmentDeleteCallback(nullptr, nullptr);
 }
 
 } // namespace
