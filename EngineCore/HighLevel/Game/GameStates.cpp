@@ -244,7 +244,9 @@ bool Game::RunOneFrame( )
         GamePlayer *pPlayer = aLocalPlayers[i];
         if (Scene *pPreloading = pPlayer->GetPreloadingScene()) pPreloading->StepPreloading();
         const uint32_t iStatus = pPlayer->GetEnvironmentStatus();
-        if (iStatus == GamePlayer::kEnvironmentLoadPending || iStatus == GamePlayer::kEnvironmentSavePending)
+        // A pending delete ends here too: left out, its status would stay 4 for good
+        if (iStatus == GamePlayer::kEnvironmentLoadPending || iStatus == GamePlayer::kEnvironmentSavePending ||
+            iStatus == GamePlayer::kEnvironmentDeletePending)
             pPlayer->UpdateEnvironmentStatus();
         if (bRunning && pPlayer->GetAIController()) bResult = pPlayer->GetAIController()->RunOneFrame(fLastFrameTime);
         if (bRunning && pPlayer->GetScene()) pPlayer->GetScene()->RunOneFrame(fLastFrameTime, iCurrentFrame);

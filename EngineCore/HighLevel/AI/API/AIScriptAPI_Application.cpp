@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Application.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
@@ -290,35 +291,21 @@ bool AIScriptAPI_Application::SaveCurrentUserViewport( const String &sName, bool
     return pGame->TakeScreenshot(sName, bToTexture, w, h);
 }
 
+// The current user's environment through the user package's operations (the current user is local)
 bool AIScriptAPI_Application::SetCurrentUserEnvironmentVariable( const String &sName, int iKind, bool b, float f, const String &s )
 {
-    GamePlayer *p = GetCurrentUser();
-    AIVariable *v = p ? p->AddEnvironmentVariable(sName) : nullptr;
-    if (v == nullptr) return false;
-    switch (iKind)
-    {
-        case ScriptAPICall::kArgumentBoolean:   v->Set(b); return true;
-        case ScriptAPICall::kArgumentNumber:    v->Set(f); return true;
-        case ScriptAPICall::kArgumentString:    v->Set(s); return true;
-        default: break;
-    }
-    Log::Warning(kLogScripting, "application.setCurrentUserEnvironmentVariable : invalid variable type.");
-    return false;
+    return AIScriptAPI_User::SetEnvironmentVariable(GetCurrentUser(), sName, iKind, b, f, s,
+                                                    "application.setCurrentUserEnvironmentVariable : invalid variable type.");
 }
 
 void AIScriptAPI_Application::UnsetCurrentUserEnvironmentVariable( const String &sName )
 {
-    GamePlayer *p = GetCurrentUser();
-    if (p == nullptr) return;
-    if (!sName.Contains('*')) { p->RemoveEnvironmentVariable(sName); return; }
-    for (uint32_t i = p->GetEnvironmentVariableCount(); i-- > 0; )
-        if (p->GetEnvironmentVariableNameAt(i).Match(sName.GetBuffer(), 0, true)) p->RemoveEnvironmentVariableAt(i);
+    AIScriptAPI_User::UnsetEnvironmentVariable(GetCurrentUser(), sName);
 }
 
 uint16_t AIScriptAPI_Application::GetCurrentUserEnvironmentVariableStatus( const String &sName )
 {
-    GamePlayer *p = GetCurrentUser();
-    return p ? p->GetEnvironmentVariableStatus(sName) : uint16_t(GamePlayer::kVariableMissing);
+    return AIScriptAPI_User::GetEnvironmentVariableStatus(GetCurrentUser(), sName);
 }
 
 uint32_t AIScriptAPI_Application::OptionEntryFromNumber( uint32_t iOption, double d )

@@ -1,7 +1,10 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Server.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIEventArguments.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
@@ -139,6 +142,38 @@ int SendEvent( lua_State *L )
     P::SendEvent(iServer, pModel, pEvent, a);
     return 0;
 }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations, read from (argc, args): servers and sessions as identifiers of their kinds.
+
+namespace {
+
+typedef AIScriptAPI_Server P;
+typedef VLMX::AIVariable V;
+
+uintptr_t NServer( const NativeArgs &a, uint32_t k )   { return a.ReadIdentifier(k, AIStack::kHandleServer); }
+
+#define VELMO_NATIVE( Name, ... ) \
+    int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }
+
+VELMO_NATIVE(GetStatus,             R.PushUnsigned(P::GetStatus(NServer(A, 0))))
+VELMO_NATIVE(GetName,               R.PushText(P::GetName(NServer(A, 0))))
+VELMO_NATIVE(GetCurrentPingDelay,   R.PushNumber(P::GetCurrentPingDelay(NServer(A, 0))))
+VELMO_NATIVE(GetAveragePingDelay,   R.PushNumber(P::GetAveragePingDelay(NServer(A, 0))))
+VELMO_NATIVE(GetSessionCount,       R.PushUnsigned(P::GetSessionCount(NServer(A, 0))))
+VELMO_NATIVE(GetSessionNameAt,      R.PushText(P::GetSessionNameAt(NServer(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetSessionUserCountAt, R.PushUnsigned(P::GetSessionUserCountAt(NServer(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetCurrentSession,     P::SetCurrentSession(NServer(A, 0), A.ReadText(1).GetBuffer()))
+VELMO_NATIVE(GetCurrentSession,     R.PushIdentifier(AIStack::kHandleSession, P::GetCurrentSession(NServer(A, 0))))
+// The native twin takes a user (kind 3 only) and sends as user.sendEvent does
+VELMO_NATIVE(SendEvent,
+             const GamePlayer *p = static_cast<const GamePlayer *>(A.ReadHandle(0, AIStack::kHandleUser)); if (p == nullptr) return 0;
+             ScriptEventArguments e; e.Read(A, 3, false, "");
+             AIScriptAPI_User::SendEvent(p, A.ReadText(1).GetBuffer(), A.ReadText(2).GetBuffer(), e))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -2,6 +2,8 @@
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Server.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeArgs.h"
+#include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 
 #include <lua.hpp>
 
@@ -40,6 +42,28 @@ uintptr_t SessionAt( lua_State *L, int i )  { return reinterpret_cast<uintptr_t>
 
 int GetStatus( lua_State *L )               { PushUnsigned(L, P::GetStatus(SessionAt(L, 1))); return 1; }
 int GetName( lua_State *L )                 { PushText(L, P::GetName(SessionAt(L, 1))); return 1; }
+
+} // namespace
+
+// Native binding: the session as an identifier of kind 10
+
+namespace {
+
+int NativeGetStatus( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushUnsigned(AIScriptAPI_Session::GetStatus(a.ReadIdentifier(0, AIStack::kHandleSession)));
+    return r.GetCount();
+}
+
+int NativeGetName( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const NativeArgs a(argc, args);
+    NativeResults r(results);
+    r.PushText(AIScriptAPI_Session::GetName(a.ReadIdentifier(0, AIStack::kHandleSession)));
+    return r.GetCount();
+}
 
 } // namespace
 

@@ -62,6 +62,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "server", "session", "video", "system",
     "application",
     "input", "music", "microphone", "network",
+    "user",
 };
 
 bool IsPartial( const char *pName )

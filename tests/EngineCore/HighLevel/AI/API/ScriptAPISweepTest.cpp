@@ -30,6 +30,7 @@ const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "application.setAudioListenerObject", 1 }, // true, though the record names no result
     { "cache.getFileProperty",          1 },    // the value or nil
     { "object.sendEventImmediate",      0 },    // the handler's results are not passed back
+    { "user.sendEventImmediate",        0 },    // the same
     { "table.getRangeAt",               0 },    // no element at any index here
     { "shape.getMeshSubsetMaterialEffectMap1Override", 1 },   // the name only
     { "shape.getMeshSubsetMaterialNormalMapOverride",  1 },

@@ -27,8 +27,6 @@ namespace {
 const std::set<std::string> aMissingPackages = {
     "application", "cache",
     "hud", "network",
-    "server", "session",
-    "user",
 };
 
 // Listed, but without a callback in any package
