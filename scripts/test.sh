@@ -61,6 +61,7 @@ threaded="$threaded HTTPRequestTest Socks4ExchangeTest LoopbackHttpServerTest"
 threaded="$threaded CacheFileEntryTest"
 threaded="$threaded HTTPRequestTransferTest"
 threaded="$threaded HTTPConnectionManagerTest NetworkManagerTest"
+threaded="$threaded CacheDownloadTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
