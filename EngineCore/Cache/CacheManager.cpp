@@ -329,6 +329,23 @@ float CacheManager::GetFileSendStatus( const String &sName )
     return e ? e->GetSendProgress() : -1.0f;
 }
 
+bool CacheManager::RemoveFile( const String &sName )
+{
+    CacheFileEntry *e = FindEntry(sName);
+    if (e == nullptr) return false;
+    // Its transfers hold the entry: they go first
+    if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(e);
+    if (e->iKind != CacheFileEntry::kKindTemporary)
+    {
+        Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+        if (k->pFileManager) k->pFileManager->RemovePreloadedFile(e->sLocalPath);
+        // A local source (the user's own file) is never deleted, only what the cache wrote
+        if (!e->HasFlag(CacheFileEntry::kFlagLocalFile) && IsInsideCacheFolder(e->sLocalPath)) FileUtils::DeleteFile(e->sLocalPath);
+    }
+    std::lock_guard<std::mutex> oGuard(oLock);
+    return pTable->Remove(sName);
+}
+
 void CacheManager::PauseFileReceive( const String &sName )
 {
     if (CacheFileEntry *e = FindEntry(sName)) e->SetFlag(CacheFileEntry::kFlagPaused);
@@ -446,6 +463,23 @@ bool CacheManager::CloseCacheFileCallback( const String &sPath, void *pCacheMana
 
 // ---------------------------------------------------------------------------------------------
 // Receive callbacks
+
+int32_t CacheManager::SendProgressCallback( const uint8_t *, int32_t iSent, uint32_t, bool bLastBlock, const String &,
+                                            void *pEntry, void * )
+{
+    if (pEntry == nullptr) return HTTPRequest::kDataDone;
+    CacheFileEntry &e = *static_cast<CacheFileEntry *>(pEntry);
+    if (iSent == HTTPRequest::kDataRejected)
+    {
+        e.ClearFlag(CacheFileEntry::kFlagUploadDone);
+        e.iSent = -2;
+        return HTTPRequest::kDataRejected;
+    }
+    if (bLastBlock || iSent >= e.iToSend) e.SetFlag(CacheFileEntry::kFlagUploadDone);
+    else e.ClearFlag(CacheFileEntry::kFlagUploadDone);
+    e.iSent = iSent;
+    return e.HasFlag(CacheFileEntry::kFlagUploadDone) ? HTTPRequest::kDataDone : iSent + 3;
+}
 
 bool CacheManager::IsPausedCallback( void *pEntry, void * )
 {

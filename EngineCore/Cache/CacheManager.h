@@ -49,6 +49,7 @@ public:
     static float GetFileStatusCallback  ( const String &sName, void *pCacheManager );
     uint16_t    GetFileDataOffset       ( const String &sName ) const;             // 0 without an entry
     float       GetFileSendStatus       ( const String &sName );                    // -1 unknown
+    bool        RemoveFile              ( const String &sName );    // the entry, its preloaded copy and its cache file
     void        PauseFileReceive        ( const String &sName );
     void        ResumeFileReceive       ( const String &sName );
 
@@ -62,6 +63,8 @@ public:
     static bool OpenCacheFileCallback   ( String &sPath, EngineCore::Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
                                           uint32_t &iFileSize, void *pCacheManager );
     static bool CloseCacheFileCallback  ( const String &sPath, void *pCacheManager );
+    static int32_t SendProgressCallback ( const uint8_t *pData, int32_t iSent, uint32_t iContentLength, bool bLastBlock,
+                                          const String &sHeaders, void *pEntry, void *pCacheManager );  // iSent: bytes so far
     static bool IsPausedCallback        ( void *pEntry, void *pCacheManager );
     static bool IsCancelledCallback     ( void *pEntry, void *pCacheManager );     // true without an entry
 

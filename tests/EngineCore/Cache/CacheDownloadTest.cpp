@@ -361,3 +361,41 @@ TEST_F(CacheDownloadTest, PauseAndResumeKeepTheBytesWhole)
         EXPECT_EQ(sFile.substr(C().GetFileDataOffset(sName)) == sSource, true) << bRanges << " " << sFile.size();
     }
 }
+
+TEST_F(CacheDownloadTest, SendProgressAndRemoval)
+{
+    void *pC = &C();
+    CacheFileEntry *e = C().CreateEntry(String("up.bin"));
+    ASSERT_NE(e, nullptr);
+    e->iSent = 0;
+    e->iToSend = 100;
+    struct Row { int32_t iSent; bool bLast; int32_t iResult; float fStatus; };
+    const Row aRows[] = {
+        { 40, false, 43, 0.4f }, { 100, false, 0, 1.0f }, { 50, false, 53, 0.5f }, { 50, true, 0, 1.0f }, { -2, false, -2, -2.0f },
+    };
+    for (const Row &r : aRows)
+    {
+        EXPECT_EQ(CacheManager::SendProgressCallback(nullptr, r.iSent, 0, r.bLast, String(), e, pC), r.iResult) << r.iSent;
+        EXPECT_FLOAT_EQ(C().GetFileSendStatus(String("up.bin")), r.fStatus) << r.iSent;
+    }
+    EXPECT_FLOAT_EQ(C().GetFileSendStatus(String("unknown")), -1.0f);
+
+    // Removal: the cache file goes, a local source outside the cache stays
+    const std::string sOwn = t.AddFile("own/keep.bin", "mine");
+    const std::string sOwnRef = "file://" + sOwn;
+    C().AddFile(String(sOwnRef.c_str()), String(sOwnRef.c_str()), String(), String(), false, false);
+    ASSERT_NE(C().FindEntry(String(sOwnRef.c_str())), nullptr);
+    EXPECT_TRUE(C().RemoveFile(String(sOwnRef.c_str())));
+    EXPECT_EQ(C().FindEntry(String(sOwnRef.c_str())), nullptr);
+    EXPECT_TRUE(t.Exists("own/keep.bin"));
+
+    oServer.SetRoute("/r.bin", File(1000));
+    const String sName("files/r.bin");
+    C().AddFile(sName, String(oServer.GetURL("/r.bin").c_str()), String(), String(), false, false);
+    ASSERT_FLOAT_EQ(RunUntilDone(sName), 1.0f);
+    const std::string sCached = Slashed(C().BuildLocalFileName(sName));
+    EXPECT_FALSE(ReadAll(sCached).empty());
+    EXPECT_TRUE(C().RemoveFile(sName));
+    EXPECT_TRUE(ReadAll(sCached).empty());
+    EXPECT_FALSE(C().RemoveFile(sName));
+}
