@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <ctime>
 
 namespace Corvane { namespace ClientCore {
@@ -354,6 +356,150 @@ void CacheManager::PauseFileReceive( const String &sName )
 void CacheManager::ResumeFileReceive( const String &sName )
 {
     if (CacheFileEntry *e = FindEntry(sName)) e->ClearFlag(CacheFileEntry::kFlagPaused);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kernel's cache hooks
+
+String CacheManager::WithoutWorkPath( const String &sName ) const
+{
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    const String &sWork = k->GetWorkPath();
+    if (!sWork.IsEmpty() && StartsWith(sName, sWork.GetSafeBuffer()))
+        return sName.Mid(sWork.GetLength(), sName.GetLength() - sWork.GetLength());
+    return sName;
+}
+
+bool CacheManager::ConfineLocal( const String &sPath, Access eAccess, String &sResolved ) const
+{
+    namespace fs = std::filesystem;
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    auto Canonical = []( const std::string &s ) -> std::string {
+        std::error_code ec;
+        const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(s), ec), ec);
+        if (ec) return std::string();
+        std::string r = p.string();
+        while (r.size() > 1 && r.back() == '/') r.pop_back();
+        return r;
+    };
+    const std::string sWork = std::string(WithForwardSlashes(k->GetWorkPath()).GetSafeBuffer());
+    std::string sGiven = WithForwardSlashes(LocalPathOf(sPath)).GetSafeBuffer();
+    if (sGiven.empty()) return false;
+    if (sGiven[0] != '/') sGiven = sWork + "/" + sGiven;
+    const std::string sCanonical = Canonical(sGiven);
+
+    std::vector<std::string> aRoots;
+    if (eAccess != kAccessUpload) aRoots.push_back(WithForwardSlashes(sCacheFolder).GetSafeBuffer());
+    if (eAccess != kAccessWrite && !sWork.empty()) aRoots.push_back(sWork);
+    if (eAccess == kAccessRead && !sCacheRoot.IsEmpty() && !StartsWith(sCacheRoot, "http://") && !StartsWith(sCacheRoot, "https://"))
+    {
+        const std::string sPack = WithForwardSlashes(LocalPathOf(sCacheRoot)).GetSafeBuffer();
+        const size_t iSlash = sPack.rfind('/');
+        if (iSlash != std::string::npos && iSlash > 0) aRoots.push_back(sPack.substr(0, iSlash));
+    }
+    for (const std::string &sRoot : aRoots)
+    {
+        const std::string r = Canonical(sRoot);
+        if (!sCanonical.empty() && r.size() > 1 && sCanonical.size() > r.size() + 1
+            && sCanonical.compare(0, r.size(), r) == 0 && sCanonical[r.size()] == '/')
+        {
+            sResolved = String(sCanonical.c_str());
+            return true;
+        }
+    }
+    Log::WarningF(kNetworkCategory, "Cache : %s is outside the allowed folders", sPath.GetSafeBuffer());
+    return false;
+}
+
+void CacheManager::AddFileCallback( const String &sName, const String &sURL, const String &sPostData, bool bStream,
+                                    void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sURL.IsEmpty()) return;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    String sKey = sName.IsEmpty() ? sURL : sName;
+    String sAbsolute = sURL;
+    HTTPConnectionManager *h = m.pNetwork ? m.pNetwork->GetHTTPConnectionManager() : nullptr;
+    if (m.pNetwork) sAbsolute = m.pNetwork->MakeAbsoluteURL(sURL, h ? h->GetSourcePage() : String());
+    String sResolved;
+    if (StartsWith(sKey, "file://"))
+    {
+        // A "file://" key is where the download goes: only into the cache folder
+        if (!m.ConfineLocal(sKey, kAccessWrite, sResolved)) return;
+        sKey = String("file://") + sResolved;
+    }
+    const bool bNetwork = StartsWith(sAbsolute, "http://") || StartsWith(sAbsolute, "https://") || StartsWith(sAbsolute, "ftp://");
+    if (!bNetwork)
+    {
+        if (!m.ConfineLocal(sAbsolute, kAccessRead, sResolved)) return;
+        sAbsolute = String("file://") + sResolved;
+    }
+    m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
+}
+
+float CacheManager::GetFileSendStatusCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sName.IsEmpty()) return -1.0f;
+    return static_cast<CacheManager *>(pCacheManager)->GetFileSendStatus(sName);
+}
+
+void CacheManager::PauseFileReceiveCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->PauseFileReceive(sName);
+}
+
+void CacheManager::ResumeFileReceiveCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->ResumeFileReceive(sName);
+}
+
+void CacheManager::DropEntryFiles( CacheFileEntry &e )
+{
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    e.oLock.Lock();
+    if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(&e);
+    e.ClearFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagPreloadRequested
+              | CacheFileEntry::kFlagPackLoaded);
+    e.SetFlag(CacheFileEntry::kFlagCancelled | CacheFileEntry::kFlagHeaderNeeded);
+    if (!e.sLocalPath.IsEmpty() && k->pFileManager)
+    {
+        FileManager &f = *k->pFileManager;
+        f.RemovePreloadedFile(e.sLocalPath);
+        f.RemovePreloadingFile(e.sLocalPath);
+        f.RemoveValidatedFile(e.sLocalPath);
+        f.RemoveValidatingFile(e.sLocalPath);
+        f.RemoveWriteFile(e.sLocalPath);
+        f.RemoveRejectedFile(e.sLocalPath);
+    }
+    e.iReceived = -1;
+    e.iSent = -1;
+    e.iExpected = 0;
+    e.iToSend = 0;
+    for (uint32_t i = e.aChunks.GetCount(); i-- > 0; ) Memory::Delete(e.aChunks[i]);
+    e.aChunks.RemoveAll();
+    e.oLock.Unlock();
+    // Only what the cache wrote goes: never a local source, never a file outside the cache folder
+    String sResolved;
+    if (e.iKind != CacheFileEntry::kKindStream && !e.HasFlag(CacheFileEntry::kFlagLocalFile) && IsInsideCacheFolder(e.sLocalPath)
+        && ConfineLocal(String("file://") + WithForwardSlashes(e.sLocalPath), kAccessWrite, sResolved))
+        FileUtils::DeleteFile(sResolved);
+}
+
+bool CacheManager::DeleteFileCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager == nullptr) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    CacheFileEntry *e = m.FindEntry(m.WithoutWorkPath(sName));
+    if (e == nullptr) return false;
+    m.DropEntryFiles(*e);
+    return true;
+}
+
+void CacheManager::ClearCallback( void *pCacheManager )
+{
+    if (pCacheManager == nullptr) return;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    for (uint32_t i = 0; m.pTable && i < m.pTable->GetCount(); ++i) m.DropEntryFiles(*m.pTable->GetAt(i));
+    m.DeleteAllFiles();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -721,10 +867,14 @@ void CacheManager::Empty( )
     DeleteAllFiles();
     Array<String, 0> aFolders;
     FileUtils::FindDirectories(sCacheFolder, aFolders);
+    // Links are removed, never followed: remove_all deletes a link itself, not what it points to
+    namespace fs = std::filesystem;
+    const String sFolder = WithForwardSlashes(sCacheFolder);
     for (uint32_t i = 0; i < aFolders.GetCount(); ++i)
     {
         if (aFolders[i] == String(".") || aFolders[i] == String("..")) continue;
-        FileUtils::DeleteDirectory(sCacheFolder + aFolders[i], true);
+        std::error_code ec;
+        fs::remove_all(fs::path((sFolder + aFolders[i]).GetSafeBuffer()), ec);
     }
 }
 

@@ -59,6 +59,21 @@ public:
                                           const String &sHeaders, void *pEntry, void *pCacheManager );
     static int32_t ReceivePackCallback  ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
                                           const String &sHeaders, void *pEntry, void *pCacheManager );
+    // The Kernel's cache hooks (user data: the manager). What arrives here comes from scripts and
+    // plug-ins: local names and sources are confined (see ConfineLocal). Not installed yet.
+    static void AddFileCallback         ( const String &sName, const String &sURL, const String &sPostData, bool bStream, void *pCacheManager );
+    static float GetFileSendStatusCallback( const String &sName, void *pCacheManager );
+    static void PauseFileReceiveCallback( const String &sName, void *pCacheManager );
+    static void ResumeFileReceiveCallback( const String &sName, void *pCacheManager );
+    static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );
+    static void ClearCallback           ( void *pCacheManager );
+
+    // Local paths for the hooks: canonical (links resolved), relative ones under the work path, and
+    // only below the allowed folders: reading the pack's folder, the work path or the cache folder;
+    // writing the cache folder; uploading the work path. False (warning 116) otherwise.
+    enum Access { kAccessRead, kAccessWrite, kAccessUpload };
+    bool        ConfineLocal            ( const String &sPath, Access eAccess, String &sResolved ) const;
+
     // File's cache hooks (not installed yet); may run on the file manager's thread
     static bool OpenCacheFileCallback   ( String &sPath, EngineCore::Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
                                           uint32_t &iFileSize, void *pCacheManager );
@@ -93,6 +108,8 @@ private:
                                           const String &sPostData, bool bPackCallback );
     int32_t     Receive                 ( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize,
                                           uint32_t iContentLength, bool bLastBlock, const String &sHeaders );
+    String      WithoutWorkPath         ( const String &sName ) const;
+    void        DropEntryFiles          ( CacheFileEntry &e );      // the entry's state and files, under its lock
     CacheFileEntry *FindForFile         ( const String &sPath, bool bTails ) const;   // under the lock
     bool        AppendBlock             ( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize );
     static void EndWithSeparator        ( String &s );

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -398,4 +400,72 @@ TEST_F(CacheDownloadTest, SendProgressAndRemoval)
     EXPECT_TRUE(C().RemoveFile(sName));
     EXPECT_TRUE(ReadAll(sCached).empty());
     EXPECT_FALSE(C().RemoveFile(sName));
+}
+
+// What comes through the hooks stays inside the allowed folders; nothing outside is read, written
+// or deleted
+TEST_F(CacheDownloadTest, HookPathsAreConfined)
+{
+    const std::string sOutside = t.AddFolder("outside");
+    const std::string sSecret = t.AddFile("outside/secret.txt", "secret");
+    t.AddFile("outside/sub/inner.txt", "inner");
+    t.AddFile("work/good.txt", "good");
+    const std::string sCache = Slashed(C().GetCacheFolder());
+    t.AddFolder("work/Cache");
+    t.AddFile("work/Cache/mine.bin", "ZEC2x");
+    ASSERT_EQ(::symlink(sOutside.c_str(), (sCache + "out").c_str()), 0);
+    const std::string sWork = Slashed(k.GetWorkPath());
+
+    struct Case { CacheManager::Access e; std::string sPath; bool bAllowed; };
+    const Case aCases[] = {
+        { CacheManager::kAccessRead,   "good.txt",                               true  },
+        { CacheManager::kAccessRead,   "file://" + sWork + "good.txt",           true  },
+        { CacheManager::kAccessRead,   "file://" + sCache + "mine.bin",          true  },
+        { CacheManager::kAccessRead,   "file://" + sSecret,                      false },
+        { CacheManager::kAccessRead,   "../outside/secret.txt",                  false },
+        { CacheManager::kAccessRead,   "file://" + sCache + "../../outside/secret.txt", false },
+        { CacheManager::kAccessRead,   "file://" + sCache + "out/secret.txt",    false },
+        { CacheManager::kAccessWrite,  "file://" + sCache + "new.bin",           true  },
+        { CacheManager::kAccessWrite,  "file://" + sWork + "good.txt",           false },
+        { CacheManager::kAccessWrite,  "file://" + sCache + "out/new.bin",       false },
+        { CacheManager::kAccessWrite,  "file://" + sOutside + "/x.bin",          false },
+        { CacheManager::kAccessUpload, "file://" + sWork + "up.bin",             true  },
+        { CacheManager::kAccessUpload, "file://" + sOutside + "/up.bin",         false },
+        { CacheManager::kAccessUpload, "file://" + sCache + "up.bin",            true  },  // the cache folder is under the work path
+    };
+    for (const Case &c : aCases)
+    {
+        String sResolved;
+        EXPECT_EQ(C().ConfineLocal(String(c.sPath.c_str()), c.e, sResolved), c.bAllowed) << c.sPath;
+    }
+
+    // Through the add hook: refused sources make no entry and start nothing
+    void *pC = &C();
+    const std::string sSecretRef = "file://" + sSecret;
+    CacheManager::AddFileCallback(String(), String(sSecretRef.c_str()), String(), false, pC);
+    EXPECT_EQ(C().FindEntry(String(sSecretRef.c_str())), nullptr);
+    oServer.SetRoute("/d.bin", File(100));
+    const std::string sTarget = "file://" + sOutside + "/dl.bin";
+    CacheManager::AddFileCallback(String(sTarget.c_str()), String(oServer.GetURL("/d.bin").c_str()), String(), false, pC);
+    EXPECT_EQ(pNetwork->GetHTTPConnectionManager()->GetQueuedCount(), 0u);
+    CacheManager::AddFileCallback(String("good"), String("good.txt"), String(), false, pC);
+    EXPECT_FLOAT_EQ(C().GetFileStatus(String("good"), false), 1.0f);
+
+    // A download through the hook lands in the cache; deleting and clearing remove cache files only
+    CacheManager::AddFileCallback(String("d.bin"), String(oServer.GetURL("/d.bin").c_str()), String(), false, pC);
+    ASSERT_FLOAT_EQ(RunUntilDone(String("d.bin")), 1.0f);
+    const std::string sDownloaded = Slashed(C().BuildLocalFileName(String("d.bin")));
+    EXPECT_EQ(sDownloaded.compare(0, sCache.size(), sCache), 0);
+    EXPECT_TRUE(CacheManager::DeleteFileCallback(String("d.bin"), pC));
+    EXPECT_TRUE(ReadAll(sDownloaded).empty());
+    EXPECT_FLOAT_EQ(C().GetFileStatus(String("d.bin"), false), -1.0f);
+    EXPECT_TRUE(CacheManager::DeleteFileCallback(String("good"), pC));
+    EXPECT_EQ(ReadAll(t.Path("work/good.txt")), "good");                // a local source is never deleted
+    CacheManager::ClearCallback(pC);
+    C().Empty();
+    EXPECT_EQ(ReadAll(sSecret), "secret");
+    EXPECT_EQ(ReadAll(t.Path("outside/sub/inner.txt")), "inner");
+    EXPECT_FALSE(t.Exists("work/Cache/out"));
+    EXPECT_FALSE(t.Exists("work/Cache/mine.bin"));
+    EXPECT_FALSE(t.Exists("outside/dl.bin"));
 }
