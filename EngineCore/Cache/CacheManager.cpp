@@ -331,6 +331,76 @@ float CacheManager::GetFileSendStatus( const String &sName )
     return e ? e->GetSendProgress() : -1.0f;
 }
 
+bool CacheManager::CreateFile( const String &sName, const Buffer &oData )
+{
+    if (pTable == nullptr) return false;
+    CacheFileEntry *e = pTable->Find(sName);
+    if (e == nullptr)
+    {
+        e = Memory::New<CacheFileEntry>();
+        if (e == nullptr) return false;
+        e->SetName(sName);
+        std::lock_guard<std::mutex> oGuard(oLock);
+        if (!pTable->Insert(sName, e))
+        {
+            Memory::Delete(e);
+            return false;
+        }
+    }
+    e->SetName(sName);
+    e->sLocalPath = BuildLocalFileName(sName);
+    FileUtils::ConvertToValidFileName(e->sLocalPath);
+    e->SetFlag(CacheFileEntry::kFlagComplete);
+    e->ClearFlag(CacheFileEntry::kFlagHeaderNeeded | CacheFileEntry::kFlagCancelled);
+    e->oLock.Lock();
+    if (e->aChunks.GetCount() == 0)
+    {
+        Buffer *p = Memory::New<Buffer>();
+        if (p && e->aChunks.Add(p) == e->aChunks.kInvalidIndex) Memory::Delete(p);
+    }
+    Buffer *pLast = e->aChunks.GetCount() ? e->aChunks[e->aChunks.GetCount() - 1] : nullptr;
+    e->oLock.Unlock();
+    if (pLast == nullptr) return false;
+
+    if (e->iKind == CacheFileEntry::kKindTemporary)
+    {
+        e->oLock.Lock();
+        *pLast = oData;
+        e->oLock.Unlock();
+        e->iReceived = e->iExpected = int32_t(oData.GetDataSize());
+        return pLast->GetDataSize() == oData.GetDataSize();
+    }
+    if (!bFolderCreated) CreateCacheFolder();
+    e->iDataOffset = CacheFileEntry::kCreatedDataOffset;
+    e->iReceived = e->iExpected = int32_t(oData.GetDataSize());
+    e->oLock.Lock();
+    pLast->Empty(false);
+    const bool bBuilt = pLast->AddData(4, "ZEC2") && (oData.GetDataSize() == 0 || pLast->AddData(oData.GetDataSize(), oData.GetData()));
+    // Written whole through a temporary file, so a reader never sees half of it
+    const bool bSaved = bBuilt && pLast->DumpToFile(WithForwardSlashes(e->sLocalPath).GetSafeBuffer());
+    pLast->Empty(false);
+    e->oLock.Unlock();
+    if (!bSaved)
+    {
+        e->iReceived = e->iExpected = -2;
+        return false;
+    }
+    // A preloaded copy of the old contents is dropped: the next open reads the new file
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    if (k->pFileManager)
+    {
+        String sKey = e->sLocalPath;
+        const String &sAlt = k->GetAlternativeWorkPath(), &sWork = k->GetWorkPath();
+        if (!sAlt.IsEmpty() && StartsWith(sKey, sAlt.GetSafeBuffer())) sKey = sKey.Mid(sAlt.GetLength(), sKey.GetLength() - sAlt.GetLength());
+        else if (!sWork.IsEmpty() && StartsWith(sKey, sWork.GetSafeBuffer())) sKey = sKey.Mid(sWork.GetLength(), sKey.GetLength() - sWork.GetLength());
+        k->pFileManager->RemovePreloadedFile(sKey);
+        k->pFileManager->RemovePreloadingFile(sKey);
+        k->pFileManager->RemovePreloadedFile(e->sLocalPath);
+    }
+    e->SetFlag(CacheFileEntry::kFlagPackLoaded);
+    return true;
+}
+
 bool CacheManager::RemoveFile( const String &sName )
 {
     CacheFileEntry *e = FindEntry(sName);
@@ -482,6 +552,16 @@ void CacheManager::DropEntryFiles( CacheFileEntry &e )
     if (e.iKind != CacheFileEntry::kKindStream && !e.HasFlag(CacheFileEntry::kFlagLocalFile) && IsInsideCacheFolder(e.sLocalPath)
         && ConfineLocal(String("file://") + WithForwardSlashes(e.sLocalPath), kAccessWrite, sResolved))
         FileUtils::DeleteFile(sResolved);
+}
+
+bool CacheManager::CreateFileCallback( const String &sName, const Buffer &oData, void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sName.IsEmpty()) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    if (!StartsWith(sName, "file://")) return m.CreateFile(sName, oData);        // a name inside the cache folder
+    String sResolved;
+    if (!m.ConfineLocal(sName, kAccessWrite, sResolved)) return false;
+    return m.CreateFile(String("file://") + sResolved, oData);
 }
 
 bool CacheManager::DeleteFileCallback( const String &sName, void *pCacheManager )

@@ -49,6 +49,7 @@ public:
     static float GetFileStatusCallback  ( const String &sName, void *pCacheManager );
     uint16_t    GetFileDataOffset       ( const String &sName ) const;             // 0 without an entry
     float       GetFileSendStatus       ( const String &sName );                    // -1 unknown
+    bool        CreateFile              ( const String &sName, const EngineCore::Buffer &oData );  // "ZEC2" file, or held in memory
     bool        RemoveFile              ( const String &sName );    // the entry, its preloaded copy and its cache file
     void        PauseFileReceive        ( const String &sName );
     void        ResumeFileReceive       ( const String &sName );
@@ -65,6 +66,7 @@ public:
     static float GetFileSendStatusCallback( const String &sName, void *pCacheManager );
     static void PauseFileReceiveCallback( const String &sName, void *pCacheManager );
     static void ResumeFileReceiveCallback( const String &sName, void *pCacheManager );
+    static bool CreateFileCallback      ( const String &sName, const EngineCore::Buffer &oData, void *pCacheManager );
     static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );
     static void ClearCallback           ( void *pCacheManager );
 

@@ -469,3 +469,50 @@ TEST_F(CacheDownloadTest, HookPathsAreConfined)
     EXPECT_FALSE(t.Exists("work/Cache/mine.bin"));
     EXPECT_FALSE(t.Exists("outside/dl.bin"));
 }
+
+TEST_F(CacheDownloadTest, CreatedFilesInMemoryOnDiskAndConfined)
+{
+    void *pC = &C();
+    Buffer oData;
+    ASSERT_TRUE(oData.AddData(5, "hello"));
+
+    // Temporary: held in memory, served whole by the open hook
+    const String sTemp("Corvane@@Cache@@Temp/note");
+    ASSERT_TRUE(CacheManager::CreateFileCallback(sTemp, oData, pC));
+    EXPECT_FLOAT_EQ(C().GetFileStatus(sTemp, false), 1.0f);
+    {
+        String sPath(sTemp);
+        Buffer oStream;
+        float fProgress = 1.0f;
+        uint32_t iOffset = 0, iSize = 0;
+        ASSERT_TRUE(CacheManager::OpenCacheFileCallback(sPath, oStream, fProgress, iOffset, iSize, pC));
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(oStream.GetData()), oStream.GetDataSize()), "hello");
+        EXPECT_EQ(iSize, 5u);
+    }
+
+    // Ordinary: a "ZEC2" file in the cache folder, data offset 4; made again with new bytes
+    const String sName("saves/slot1.dat");
+    ASSERT_TRUE(C().CreateFile(sName, oData));
+    const std::string sFile = Slashed(C().BuildLocalFileName(sName));
+    EXPECT_EQ(ReadAll(sFile), "ZEC2hello");
+    EXPECT_EQ(C().GetFileDataOffset(sName), 4);
+    EXPECT_FLOAT_EQ(C().GetFileStatus(sName, true), 1.0f);
+    Buffer oOther;
+    ASSERT_TRUE(oOther.AddData(3, "bye"));
+    ASSERT_TRUE(CacheManager::CreateFileCallback(sName, oOther, pC));
+    EXPECT_EQ(ReadAll(sFile), "ZEC2bye");
+    EXPECT_TRUE(C().IsCacheFileValid(String(sFile.c_str())));
+    C().ResetEntryTable(String());
+    EXPECT_FLOAT_EQ(C().GetFileStatus(sName, false), 1.0f);          // found again on disk by its tag
+
+    // Through the hook a "file://" name must lie in the cache folder
+    const std::string sOutside = t.AddFolder("elsewhere");
+    const std::string sOut = "file://" + sOutside + "/made.bin";
+    EXPECT_FALSE(CacheManager::CreateFileCallback(String(sOut.c_str()), oData, pC));
+    EXPECT_FALSE(t.Exists("elsewhere/made.bin"));
+    const std::string sIn = "file://" + Slashed(C().GetCacheFolder()) + "made.bin";
+    EXPECT_TRUE(CacheManager::CreateFileCallback(String(sIn.c_str()), oData, pC));
+    EXPECT_EQ(ReadAll(Slashed(C().GetCacheFolder()) + "made.bin"), "ZEC2hello");
+    EXPECT_FALSE(CacheManager::CreateFileCallback(String(), oData, pC));
+    EXPECT_FALSE(CacheManager::CreateFileCallback(sName, oData, nullptr));
+}
