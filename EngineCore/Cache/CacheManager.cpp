@@ -401,6 +401,79 @@ bool CacheManager::CreateFile( const String &sName, const Buffer &oData )
     return true;
 }
 
+// A copy into the folder of a "file://" target, which is created when missing
+bool CacheManager::SaveCopy( const String &sURL, const Buffer &oData )
+{
+    const String sPath = WithForwardSlashes(LocalPathOf(sURL));
+    const char *p = sPath.GetSafeBuffer();
+    const char *pSlash = std::strrchr(p, '/');
+    if (pSlash && pSlash != p) FileUtils::CreateDirectory(sPath.Left(uint32_t(pSlash - p)));
+    return FileUtils::SaveFileBuffer(FileUtils::kPool0, sPath, oData);
+}
+
+bool CacheManager::SendFile( const String &sName, const String &sURL )
+{
+    if (pTable == nullptr) return false;
+    CacheFileEntry *e = FindEntry(WithoutWorkPath(sName));
+    if (e == nullptr || !e->HasFlag(CacheFileEntry::kFlagComplete) || e->HasFlag(CacheFileEntry::kFlagCancelled) || e->iReceived == -2)
+        return false;
+    HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
+    const bool bFileTarget = StartsWith(sURL, "file://");
+
+    if (e->iKind == CacheFileEntry::kKindTemporary)
+    {
+        Buffer oData;
+        e->oLock.Lock();
+        if (e->aChunks.GetCount()) oData = *e->aChunks[0];
+        e->oLock.Unlock();
+        if (bFileTarget)
+        {
+            e->iSent = e->iToSend = int32_t(oData.GetDataSize());
+            e->SetFlag(CacheFileEntry::kFlagUploadDone);
+            if (SaveCopy(sURL, oData)) return true;
+            e->ClearFlag(CacheFileEntry::kFlagUploadDone);
+            e->iSent = e->iToSend = -2;
+            return false;
+        }
+        if (h == nullptr) return false;
+        e->iSent = 0;
+        e->iToSend = int32_t(oData.GetDataSize());
+        e->ClearFlag(CacheFileEntry::kFlagUploadDone);
+        h->AddPostData(String("ZVContent"), 0, oData);
+        h->CreateHTTPPostRequest(SendProgressCallback, e, this, nullptr, nullptr, nullptr, IsCancelledCallback, e, this, sURL, String());
+        return true;
+    }
+
+    // The bytes behind the entry's header, read from its file
+    Buffer oData;
+    if (!oData.LoadFromFile(WithForwardSlashes(e->sLocalPath).GetSafeBuffer(), e->iDataOffset, 0) && e->iDataOffset == 0)
+    {
+        e->iSent = e->iToSend = -2;
+        return false;
+    }
+    if (bFileTarget)
+    {
+        const bool bAllowed = (pNetwork && pNetwork->GetClientType() != 0) || e->iDataOffset == CacheFileEntry::kCreatedDataOffset;
+        if (bAllowed && SaveCopy(sURL, oData))
+        {
+            e->iSent = e->iToSend = int32_t(oData.GetDataSize());
+            e->SetFlag(CacheFileEntry::kFlagUploadDone);
+            return true;
+        }
+        e->iSent = e->iToSend = -2;
+        return false;
+    }
+    if (h == nullptr) return false;
+    const char *pName = e->sName.GetSafeBuffer();
+    const char *pSlash = std::strrchr(pName, '/');
+    h->CreateHTTPFilePostRequest(oData, String(pSlash ? pSlash + 1 : pName), SendProgressCallback, e, this, nullptr, nullptr, nullptr,
+                                 IsCancelledCallback, e, this, sURL, String());
+    e->iSent = 0;
+    e->iToSend = int32_t(oData.GetDataSize());
+    e->ClearFlag(CacheFileEntry::kFlagUploadDone);
+    return true;
+}
+
 bool CacheManager::RemoveFile( const String &sName )
 {
     CacheFileEntry *e = FindEntry(sName);
@@ -562,6 +635,16 @@ bool CacheManager::CreateFileCallback( const String &sName, const Buffer &oData,
     String sResolved;
     if (!m.ConfineLocal(sName, kAccessWrite, sResolved)) return false;
     return m.CreateFile(String("file://") + sResolved, oData);
+}
+
+bool CacheManager::SendFileCallback( const String &sName, const String &sURL, void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sURL.IsEmpty()) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    if (!StartsWith(sURL, "file://")) return m.SendFile(sName, sURL);
+    String sResolved;
+    if (!m.ConfineLocal(sURL, kAccessUpload, sResolved)) return false;
+    return m.SendFile(sName, String("file://") + sResolved);
 }
 
 bool CacheManager::DeleteFileCallback( const String &sName, void *pCacheManager )

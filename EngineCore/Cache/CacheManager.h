@@ -50,6 +50,7 @@ public:
     uint16_t    GetFileDataOffset       ( const String &sName ) const;             // 0 without an entry
     float       GetFileSendStatus       ( const String &sName );                    // -1 unknown
     bool        CreateFile              ( const String &sName, const EngineCore::Buffer &oData );  // "ZEC2" file, or held in memory
+    bool        SendFile                ( const String &sName, const String &sURL );   // upload, or a copy to a "file://" URL
     bool        RemoveFile              ( const String &sName );    // the entry, its preloaded copy and its cache file
     void        PauseFileReceive        ( const String &sName );
     void        ResumeFileReceive       ( const String &sName );
@@ -67,6 +68,7 @@ public:
     static void PauseFileReceiveCallback( const String &sName, void *pCacheManager );
     static void ResumeFileReceiveCallback( const String &sName, void *pCacheManager );
     static bool CreateFileCallback      ( const String &sName, const EngineCore::Buffer &oData, void *pCacheManager );
+    static bool SendFileCallback        ( const String &sName, const String &sURL, void *pCacheManager );
     static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );
     static void ClearCallback           ( void *pCacheManager );
 
@@ -111,6 +113,7 @@ private:
     int32_t     Receive                 ( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize,
                                           uint32_t iContentLength, bool bLastBlock, const String &sHeaders );
     String      WithoutWorkPath         ( const String &sName ) const;
+    static bool SaveCopy                ( const String &sURL, const EngineCore::Buffer &oData );
     void        DropEntryFiles          ( CacheFileEntry &e );      // the entry's state and files, under its lock
     CacheFileEntry *FindForFile         ( const String &sPath, bool bTails ) const;   // under the lock
     bool        AppendBlock             ( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize );

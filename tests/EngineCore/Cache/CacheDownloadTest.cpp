@@ -516,3 +516,55 @@ TEST_F(CacheDownloadTest, CreatedFilesInMemoryOnDiskAndConfined)
     EXPECT_FALSE(CacheManager::CreateFileCallback(String(), oData, pC));
     EXPECT_FALSE(CacheManager::CreateFileCallback(sName, oData, nullptr));
 }
+
+TEST_F(CacheDownloadTest, UploadsAndCopies)
+{
+    void *pC = &C();
+    LoopbackHttpServer::Route oEcho;
+    oEcho.bEcho = true;
+    oServer.SetRoute("/up", oEcho);
+    Buffer oData;
+    ASSERT_TRUE(oData.AddData(9, "payload=1"));
+    const String sTemp("Corvane@@Cache@@Temp/out");
+    ASSERT_TRUE(C().CreateFile(sTemp, oData));
+    const String sSaved("saves/game.sav");
+    ASSERT_TRUE(C().CreateFile(sSaved, oData));
+
+    // Copies: into the work path only
+    const std::string sWork = Slashed(k.GetWorkPath());
+    const std::string sCopy = "file://" + sWork + "exports/out.bin";
+    EXPECT_TRUE(CacheManager::SendFileCallback(sTemp, String(sCopy.c_str()), pC));
+    EXPECT_EQ(ReadAll(sWork + "exports/out.bin"), "payload=1");
+    EXPECT_FLOAT_EQ(C().GetFileSendStatus(sTemp), 1.0f);
+    const std::string sOutside = "file://" + t.AddFolder("far") + "/out.bin";
+    EXPECT_FALSE(CacheManager::SendFileCallback(sTemp, String(sOutside.c_str()), pC));
+    EXPECT_FALSE(CacheManager::SendFileCallback(sSaved, String(sOutside.c_str()), pC));
+    EXPECT_FALSE(t.Exists("far/out.bin"));
+    const std::string sCopy2 = "file://" + sWork + "exports/game.sav";
+    EXPECT_TRUE(CacheManager::SendFileCallback(sSaved, String(sCopy2.c_str()), pC));        // created file: data behind "ZEC2"
+    EXPECT_EQ(ReadAll(sWork + "exports/game.sav"), "payload=1");
+    EXPECT_FALSE(CacheManager::SendFileCallback(String("unknown"), String(oServer.GetURL("/up").c_str()), pC));
+
+    // Uploads: the temporary one as the form value, the other as a multipart part named after the file
+    ASSERT_TRUE(CacheManager::SendFileCallback(sTemp, String(oServer.GetURL("/up").c_str()), pC));
+    ASSERT_TRUE(CacheManager::SendFileCallback(sSaved, String(oServer.GetURL("/up").c_str()), pC));
+    for (int i = 0; i < 20000 && (C().GetFileSendStatus(sTemp) != 1.0f || C().GetFileSendStatus(sSaved) != 1.0f); ++i)
+    {
+        pNetwork->GetHTTPConnectionManager()->Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_FLOAT_EQ(C().GetFileSendStatus(sTemp), 1.0f);
+    EXPECT_FLOAT_EQ(C().GetFileSendStatus(sSaved), 1.0f);
+    std::vector<LoopbackHttpServer::Record> a;
+    for (int i = 0; i < 5000 && (a = oServer.GetRecords()).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(a.size(), 2u);
+    bool bForm = false, bPart = false;
+    for (const LoopbackHttpServer::Record &r : a)
+    {
+        bForm = bForm || r.sRequest.find("ZVContent=payload%3D1") != std::string::npos;
+        bPart = bPart || (r.sRequest.find("multipart/form-data") != std::string::npos && r.sRequest.find("game.sav") != std::string::npos
+                          && r.sRequest.find("payload=1") != std::string::npos);
+    }
+    EXPECT_TRUE(bForm);
+    EXPECT_TRUE(bPart);
+}
