@@ -4,6 +4,7 @@
 #include "EngineCore/Engine/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -67,6 +68,20 @@ CacheManager::CacheManager( )
 
 CacheManager::~CacheManager( )
 {
+    if (pKernel)
+    {
+        pKernel->SetCacheAddFileCallback(nullptr, nullptr);
+        pKernel->SetCacheGetFileStatusCallback(nullptr, nullptr);
+        pKernel->SetCachePauseFileReceiveCallback(nullptr, nullptr);
+        pKernel->SetCacheResumeFileReceiveCallback(nullptr, nullptr);
+        pKernel->SetCacheGetFileSendStatusCallback(nullptr, nullptr);
+        pKernel->SetCacheCreateFileCallback(nullptr, nullptr);
+        pKernel->SetCacheDeleteFileCallback(nullptr, nullptr);
+        pKernel->SetCacheSendFileCallback(nullptr, nullptr);
+        pKernel->SetCacheClearCallback(nullptr, nullptr);
+        File::SetOpenCacheFileCallback(nullptr, nullptr);
+        File::SetCloseCacheFileCallback(nullptr, nullptr);
+    }
     std::lock_guard<std::mutex> oGuard(oLock);
     if (pTable) Memory::Delete(pTable);
 }
@@ -75,6 +90,18 @@ void CacheManager::Init( Kernel *pNewKernel, NetworkManager *pNewNetwork )
 {
     pKernel = pNewKernel;
     pNetwork = pNewNetwork;
+    if (pKernel == nullptr) return;
+    pKernel->SetCacheAddFileCallback(AddFileCallback, this);
+    pKernel->SetCacheGetFileStatusCallback(GetFileStatusCallback, this);
+    pKernel->SetCachePauseFileReceiveCallback(PauseFileReceiveCallback, this);
+    pKernel->SetCacheResumeFileReceiveCallback(ResumeFileReceiveCallback, this);
+    pKernel->SetCacheGetFileSendStatusCallback(GetFileSendStatusCallback, this);
+    pKernel->SetCacheCreateFileCallback(CreateFileCallback, this);
+    pKernel->SetCacheDeleteFileCallback(DeleteFileCallback, this);
+    pKernel->SetCacheSendFileCallback(SendFileCallback, this);
+    pKernel->SetCacheClearCallback(ClearCallback, this);
+    File::SetOpenCacheFileCallback(OpenCacheFileCallback, this);
+    File::SetCloseCacheFileCallback(CloseCacheFileCallback, this);
 }
 
 void CacheManager::EndWithSeparator( String &s )

@@ -568,3 +568,19 @@ TEST_F(CacheDownloadTest, UploadsAndCopies)
     EXPECT_TRUE(bForm);
     EXPECT_TRUE(bPart);
 }
+
+// Init installs the Kernel's hooks, the destructor takes them away
+TEST_F(CacheDownloadTest, HooksFollowTheManagersLife)
+{
+    Buffer oData;
+    ASSERT_TRUE(oData.AddData(2, "hi"));
+    ASSERT_TRUE(k.CreateCacheFile(String("hello.txt"), oData));
+    EXPECT_FLOAT_EQ(k.GetCacheFileStatus(String("hello.txt")), 1.0f);
+    k.PauseCacheFileReceive(String("hello.txt"));
+    EXPECT_TRUE(C().FindEntry(String(Kernel::BuildCompleteFileNameForCaching(String("hello.txt"))))->HasFlag(CacheFileEntry::kFlagPaused));
+    EXPECT_TRUE(k.DeleteCacheFile(String("hello.txt")));
+    EXPECT_FLOAT_EQ(k.GetCacheFileStatus(String("hello.txt")), -1.0f);
+    pCache.reset();
+    EXPECT_FALSE(k.CreateCacheFile(String("hello.txt"), oData));
+    EXPECT_FLOAT_EQ(k.GetCacheFileStatus(String("hello.txt")), -1.0f);
+}
