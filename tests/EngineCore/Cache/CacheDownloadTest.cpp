@@ -584,3 +584,35 @@ TEST_F(CacheDownloadTest, HooksFollowTheManagersLife)
     EXPECT_FALSE(k.CreateCacheFile(String("hello.txt"), oData));
     EXPECT_FLOAT_EQ(k.GetCacheFileStatus(String("hello.txt")), -1.0f);
 }
+
+// A streamed entry is read through the open hook while it downloads: every byte once, in order
+TEST_F(CacheDownloadTest, StreamedEntryIsReadWhileItDownloads)
+{
+    const uint64_t iSize = 2 << 20;
+    LoopbackHttpServer::Route o = File(iSize);
+    o.oFaults.iThrottleBytesPerSecond = 8 << 20;
+    oServer.SetRoute("/movie.ogv", o);
+    const String sName("movies/movie.ogv");
+    C().AddFile(sName, String(oServer.GetURL("/movie.ogv").c_str()), String(), String(), true, false);
+    ASSERT_EQ(C().FindEntry(sName)->iKind, CacheFileEntry::kKindStream);
+    std::string sRead;
+    int iReadsBeforeEnd = 0;
+    for (int i = 0; i < 20000 && sRead.size() < iSize; ++i)
+    {
+        pNetwork->GetHTTPConnectionManager()->Update();
+        String sPath(sName);
+        Buffer oStream;
+        float fProgress = 0.0f;
+        uint32_t iOffset = 0, iTotal = 0;
+        if (CacheManager::OpenCacheFileCallback(sPath, oStream, fProgress, iOffset, iTotal, &C()) && oStream.GetDataSize())
+        {
+            sRead.append(reinterpret_cast<const char *>(oStream.GetData()), oStream.GetDataSize());
+            if (fProgress < 1.0f) ++iReadsBeforeEnd;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_GT(iReadsBeforeEnd, 0);                                  // served before the download ended
+    ASSERT_EQ(sRead.size(), iSize);
+    EXPECT_EQ(sRead == Generated(iSize), true);
+    EXPECT_FLOAT_EQ(C().GetFileStatus(sName, false), 1.0f);
+}
