@@ -62,6 +62,7 @@ threaded="$threaded CacheFileEntryTest"
 threaded="$threaded HTTPRequestTransferTest"
 threaded="$threaded HTTPConnectionManagerTest NetworkManagerTest"
 threaded="$threaded ZVBINRequestTest"
+threaded="$threaded CacheDownloadTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -4,13 +4,20 @@
 #include "EngineCore/Engine/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/PakFile.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/NetworkManager.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 #include <ctime>
 
 namespace Corvane { namespace ClientCore {
@@ -18,6 +25,12 @@ namespace Corvane { namespace ClientCore {
 using namespace EngineCore;
 
 namespace {
+
+constexpr int       kNetworkCategory    = 116;
+constexpr uint32_t  kWriteThroughSize   = 0x40000;      // a first chunk beyond this goes to the disk at once
+constexpr uint32_t  kMaxCacheAgeDays    = 30;
+constexpr uint32_t  kMinStreamMove      = 0x8000;       // streamed readers are served only past this much room
+constexpr uint32_t  kDaysPerYear        = 365;
 
 bool StartsWith( const String &s, const char *pHead )
 {
@@ -55,6 +68,20 @@ CacheManager::CacheManager( )
 
 CacheManager::~CacheManager( )
 {
+    if (pKernel)
+    {
+        pKernel->SetCacheAddFileCallback(nullptr, nullptr);
+        pKernel->SetCacheGetFileStatusCallback(nullptr, nullptr);
+        pKernel->SetCachePauseFileReceiveCallback(nullptr, nullptr);
+        pKernel->SetCacheResumeFileReceiveCallback(nullptr, nullptr);
+        pKernel->SetCacheGetFileSendStatusCallback(nullptr, nullptr);
+        pKernel->SetCacheCreateFileCallback(nullptr, nullptr);
+        pKernel->SetCacheDeleteFileCallback(nullptr, nullptr);
+        pKernel->SetCacheSendFileCallback(nullptr, nullptr);
+        pKernel->SetCacheClearCallback(nullptr, nullptr);
+        File::SetOpenCacheFileCallback(nullptr, nullptr);
+        File::SetCloseCacheFileCallback(nullptr, nullptr);
+    }
     std::lock_guard<std::mutex> oGuard(oLock);
     if (pTable) Memory::Delete(pTable);
 }
@@ -63,6 +90,18 @@ void CacheManager::Init( Kernel *pNewKernel, NetworkManager *pNewNetwork )
 {
     pKernel = pNewKernel;
     pNetwork = pNewNetwork;
+    if (pKernel == nullptr) return;
+    pKernel->SetCacheAddFileCallback(AddFileCallback, this);
+    pKernel->SetCacheGetFileStatusCallback(GetFileStatusCallback, this);
+    pKernel->SetCachePauseFileReceiveCallback(PauseFileReceiveCallback, this);
+    pKernel->SetCacheResumeFileReceiveCallback(ResumeFileReceiveCallback, this);
+    pKernel->SetCacheGetFileSendStatusCallback(GetFileSendStatusCallback, this);
+    pKernel->SetCacheCreateFileCallback(CreateFileCallback, this);
+    pKernel->SetCacheDeleteFileCallback(DeleteFileCallback, this);
+    pKernel->SetCacheSendFileCallback(SendFileCallback, this);
+    pKernel->SetCacheClearCallback(ClearCallback, this);
+    File::SetOpenCacheFileCallback(OpenCacheFileCallback, this);
+    File::SetCloseCacheFileCallback(CloseCacheFileCallback, this);
 }
 
 void CacheManager::EndWithSeparator( String &s )
@@ -189,8 +228,8 @@ CacheFileEntry *CacheManager::CreateEntry( const String &sName )
     return e;
 }
 
-void CacheManager::AddFile( const String &sCacheName, const String &sURL, const String & /*sCookie*/,
-                            const String & /*sPostData*/, bool bStream, bool bNoName )
+void CacheManager::AddFile( const String &sCacheName, const String &sURL, const String &sCookie,
+                            const String &sPostData, bool bStream, bool bNoName )
 {
     if (sURL.IsEmpty() || pTable == nullptr) return;
     const String &sKey = sCacheName.IsEmpty() ? sURL : sCacheName;
@@ -220,7 +259,6 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
 
     if (StartsWith(sURL, "http://") || StartsWith(sURL, "https://") || StartsWith(sURL, "ftp://"))
     {
-        // A network source: waits, received 0 of an unknown total, until a transfer carries it
         Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
         if (k->pFileManager) k->pFileManager->RemovePreloadedFile(e->sLocalPath);
         e->ClearFlag(CacheFileEntry::kFlagLocalFile | CacheFileEntry::kFlagHeaderChecked | CacheFileEntry::kFlagComplete
@@ -228,6 +266,15 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
         e->iReceived = 0;
         e->iExpected = 0;
         if (bStream) e->iKind = CacheFileEntry::kKindStream;
+        if (StartsWith(sURL, "ftp://"))
+        {
+            // No FTP client: a failed transfer rather than FTP text sent to an HTTP port
+            Log::Warning(kNetworkCategory, "unsupported scheme");
+            e->SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+            e->iReceived = e->iExpected = -2;
+            return;
+        }
+        StartTransfer(e, sURL, sCookie, sPostData, sCacheName.IsEmpty() || bPack);
         return;
     }
 
@@ -269,6 +316,21 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
     if (!e->HasFlag(CacheFileEntry::kFlagPackLoaded)) e->LoadPackFromCache();
 }
 
+void CacheManager::StartTransfer( CacheFileEntry *e, const String &sURL, const String &sCookie,
+                                  const String &sPostData, bool bPackCallback )
+{
+    HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
+    if (h == nullptr) return;                                   // no network: stays pending
+    const HTTPRequest::DataCallback pReceive = bPackCallback ? ReceivePackCallback : ReceiveFileCallback;
+    if (!sPostData.IsEmpty())
+    {
+        h->EmptyFormBuffer();
+        h->AddPostText(sPostData);
+        h->CreateHTTPPostRequest(pReceive, e, this, IsPausedCallback, e, this, IsCancelledCallback, e, this, sURL, sCookie);
+    }
+    else h->CreateHTTPGetRequest(pReceive, e, this, IsPausedCallback, e, this, IsCancelledCallback, e, this, sURL, sCookie);
+}
+
 float CacheManager::GetFileStatus( const String &sName, bool bLoadPack )
 {
     if (pTable == nullptr) return -1.0f;
@@ -290,6 +352,632 @@ uint16_t CacheManager::GetFileDataOffset( const String &sName ) const
     return e ? e->iDataOffset : 0;
 }
 
+float CacheManager::GetFileSendStatus( const String &sName )
+{
+    const CacheFileEntry *e = FindEntry(sName);
+    return e ? e->GetSendProgress() : -1.0f;
+}
+
+bool CacheManager::CreateFile( const String &sName, const Buffer &oData )
+{
+    if (pTable == nullptr) return false;
+    CacheFileEntry *e = pTable->Find(sName);
+    if (e == nullptr)
+    {
+        e = Memory::New<CacheFileEntry>();
+        if (e == nullptr) return false;
+        e->SetName(sName);
+        std::lock_guard<std::mutex> oGuard(oLock);
+        if (!pTable->Insert(sName, e))
+        {
+            Memory::Delete(e);
+            return false;
+        }
+    }
+    e->SetName(sName);
+    e->sLocalPath = BuildLocalFileName(sName);
+    FileUtils::ConvertToValidFileName(e->sLocalPath);
+    e->SetFlag(CacheFileEntry::kFlagComplete);
+    e->ClearFlag(CacheFileEntry::kFlagHeaderNeeded | CacheFileEntry::kFlagCancelled);
+    e->oLock.Lock();
+    if (e->aChunks.GetCount() == 0)
+    {
+        Buffer *p = Memory::New<Buffer>();
+        if (p && e->aChunks.Add(p) == e->aChunks.kInvalidIndex) Memory::Delete(p);
+    }
+    Buffer *pLast = e->aChunks.GetCount() ? e->aChunks[e->aChunks.GetCount() - 1] : nullptr;
+    e->oLock.Unlock();
+    if (pLast == nullptr) return false;
+
+    if (e->iKind == CacheFileEntry::kKindTemporary)
+    {
+        e->oLock.Lock();
+        *pLast = oData;
+        e->oLock.Unlock();
+        e->iReceived = e->iExpected = int32_t(oData.GetDataSize());
+        return pLast->GetDataSize() == oData.GetDataSize();
+    }
+    if (!bFolderCreated) CreateCacheFolder();
+    e->iDataOffset = CacheFileEntry::kCreatedDataOffset;
+    e->iReceived = e->iExpected = int32_t(oData.GetDataSize());
+    e->oLock.Lock();
+    pLast->Empty(false);
+    const bool bBuilt = pLast->AddData(4, "ZEC2") && (oData.GetDataSize() == 0 || pLast->AddData(oData.GetDataSize(), oData.GetData()));
+    // Written whole through a temporary file, so a reader never sees half of it
+    const bool bSaved = bBuilt && pLast->DumpToFile(WithForwardSlashes(e->sLocalPath).GetSafeBuffer());
+    pLast->Empty(false);
+    e->oLock.Unlock();
+    if (!bSaved)
+    {
+        e->iReceived = e->iExpected = -2;
+        return false;
+    }
+    // A preloaded copy of the old contents is dropped: the next open reads the new file
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    if (k->pFileManager)
+    {
+        String sKey = e->sLocalPath;
+        const String &sAlt = k->GetAlternativeWorkPath(), &sWork = k->GetWorkPath();
+        if (!sAlt.IsEmpty() && StartsWith(sKey, sAlt.GetSafeBuffer())) sKey = sKey.Mid(sAlt.GetLength(), sKey.GetLength() - sAlt.GetLength());
+        else if (!sWork.IsEmpty() && StartsWith(sKey, sWork.GetSafeBuffer())) sKey = sKey.Mid(sWork.GetLength(), sKey.GetLength() - sWork.GetLength());
+        k->pFileManager->RemovePreloadedFile(sKey);
+        k->pFileManager->RemovePreloadingFile(sKey);
+        k->pFileManager->RemovePreloadedFile(e->sLocalPath);
+    }
+    e->SetFlag(CacheFileEntry::kFlagPackLoaded);
+    return true;
+}
+
+// A copy into the folder of a "file://" target, which is created when missing
+bool CacheManager::SaveCopy( const String &sURL, const Buffer &oData )
+{
+    const String sPath = WithForwardSlashes(LocalPathOf(sURL));
+    const char *p = sPath.GetSafeBuffer();
+    const char *pSlash = std::strrchr(p, '/');
+    if (pSlash && pSlash != p) FileUtils::CreateDirectory(sPath.Left(uint32_t(pSlash - p)));
+    return FileUtils::SaveFileBuffer(FileUtils::kPool0, sPath, oData);
+}
+
+bool CacheManager::SendFile( const String &sName, const String &sURL )
+{
+    if (pTable == nullptr) return false;
+    CacheFileEntry *e = FindEntry(WithoutWorkPath(sName));
+    if (e == nullptr || !e->HasFlag(CacheFileEntry::kFlagComplete) || e->HasFlag(CacheFileEntry::kFlagCancelled) || e->iReceived == -2)
+        return false;
+    HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
+    const bool bFileTarget = StartsWith(sURL, "file://");
+
+    if (e->iKind == CacheFileEntry::kKindTemporary)
+    {
+        Buffer oData;
+        e->oLock.Lock();
+        if (e->aChunks.GetCount()) oData = *e->aChunks[0];
+        e->oLock.Unlock();
+        if (bFileTarget)
+        {
+            e->iSent = e->iToSend = int32_t(oData.GetDataSize());
+            e->SetFlag(CacheFileEntry::kFlagUploadDone);
+            if (SaveCopy(sURL, oData)) return true;
+            e->ClearFlag(CacheFileEntry::kFlagUploadDone);
+            e->iSent = e->iToSend = -2;
+            return false;
+        }
+        if (h == nullptr) return false;
+        e->iSent = 0;
+        e->iToSend = int32_t(oData.GetDataSize());
+        e->ClearFlag(CacheFileEntry::kFlagUploadDone);
+        h->AddPostData(String("ZVContent"), 0, oData);
+        h->CreateHTTPPostRequest(SendProgressCallback, e, this, nullptr, nullptr, nullptr, IsCancelledCallback, e, this, sURL, String());
+        return true;
+    }
+
+    // The bytes behind the entry's header, read from its file
+    Buffer oData;
+    if (!oData.LoadFromFile(WithForwardSlashes(e->sLocalPath).GetSafeBuffer(), e->iDataOffset, 0) && e->iDataOffset == 0)
+    {
+        e->iSent = e->iToSend = -2;
+        return false;
+    }
+    if (bFileTarget)
+    {
+        const bool bAllowed = (pNetwork && pNetwork->GetClientType() != 0) || e->iDataOffset == CacheFileEntry::kCreatedDataOffset;
+        if (bAllowed && SaveCopy(sURL, oData))
+        {
+            e->iSent = e->iToSend = int32_t(oData.GetDataSize());
+            e->SetFlag(CacheFileEntry::kFlagUploadDone);
+            return true;
+        }
+        e->iSent = e->iToSend = -2;
+        return false;
+    }
+    if (h == nullptr) return false;
+    const char *pName = e->sName.GetSafeBuffer();
+    const char *pSlash = std::strrchr(pName, '/');
+    h->CreateHTTPFilePostRequest(oData, String(pSlash ? pSlash + 1 : pName), SendProgressCallback, e, this, nullptr, nullptr, nullptr,
+                                 IsCancelledCallback, e, this, sURL, String());
+    e->iSent = 0;
+    e->iToSend = int32_t(oData.GetDataSize());
+    e->ClearFlag(CacheFileEntry::kFlagUploadDone);
+    return true;
+}
+
+bool CacheManager::RemoveFile( const String &sName )
+{
+    CacheFileEntry *e = FindEntry(sName);
+    if (e == nullptr) return false;
+    // Its transfers hold the entry: they go first
+    if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(e);
+    if (e->iKind != CacheFileEntry::kKindTemporary)
+    {
+        Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+        if (k->pFileManager) k->pFileManager->RemovePreloadedFile(e->sLocalPath);
+        // A local source (the user's own file) is never deleted, only what the cache wrote
+        if (!e->HasFlag(CacheFileEntry::kFlagLocalFile) && IsInsideCacheFolder(e->sLocalPath)) FileUtils::DeleteFile(e->sLocalPath);
+    }
+    std::lock_guard<std::mutex> oGuard(oLock);
+    return pTable->Remove(sName);
+}
+
+void CacheManager::PauseFileReceive( const String &sName )
+{
+    if (CacheFileEntry *e = FindEntry(sName)) e->SetFlag(CacheFileEntry::kFlagPaused);
+}
+
+void CacheManager::ResumeFileReceive( const String &sName )
+{
+    if (CacheFileEntry *e = FindEntry(sName)) e->ClearFlag(CacheFileEntry::kFlagPaused);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kernel's cache hooks
+
+String CacheManager::WithoutWorkPath( const String &sName ) const
+{
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    const String &sWork = k->GetWorkPath();
+    if (!sWork.IsEmpty() && StartsWith(sName, sWork.GetSafeBuffer()))
+        return sName.Mid(sWork.GetLength(), sName.GetLength() - sWork.GetLength());
+    return sName;
+}
+
+bool CacheManager::ConfineLocal( const String &sPath, Access eAccess, String &sResolved ) const
+{
+    namespace fs = std::filesystem;
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    auto Canonical = []( const std::string &s ) -> std::string {
+        std::error_code ec;
+        const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(s), ec), ec);
+        if (ec) return std::string();
+        std::string r = p.string();
+        while (r.size() > 1 && r.back() == '/') r.pop_back();
+        return r;
+    };
+    const std::string sWork = std::string(WithForwardSlashes(k->GetWorkPath()).GetSafeBuffer());
+    std::string sGiven = WithForwardSlashes(LocalPathOf(sPath)).GetSafeBuffer();
+    if (sGiven.empty()) return false;
+    if (sGiven[0] != '/') sGiven = sWork + "/" + sGiven;
+    const std::string sCanonical = Canonical(sGiven);
+
+    std::vector<std::string> aRoots;
+    if (eAccess != kAccessUpload) aRoots.push_back(WithForwardSlashes(sCacheFolder).GetSafeBuffer());
+    if (eAccess != kAccessWrite && !sWork.empty()) aRoots.push_back(sWork);
+    if (eAccess == kAccessRead && !sCacheRoot.IsEmpty() && !StartsWith(sCacheRoot, "http://") && !StartsWith(sCacheRoot, "https://"))
+    {
+        const std::string sPack = WithForwardSlashes(LocalPathOf(sCacheRoot)).GetSafeBuffer();
+        const size_t iSlash = sPack.rfind('/');
+        if (iSlash != std::string::npos && iSlash > 0) aRoots.push_back(sPack.substr(0, iSlash));
+    }
+    for (const std::string &sRoot : aRoots)
+    {
+        const std::string r = Canonical(sRoot);
+        if (!sCanonical.empty() && r.size() > 1 && sCanonical.size() > r.size() + 1
+            && sCanonical.compare(0, r.size(), r) == 0 && sCanonical[r.size()] == '/')
+        {
+            sResolved = String(sCanonical.c_str());
+            return true;
+        }
+    }
+    Log::WarningF(kNetworkCategory, "Cache : %s is outside the allowed folders", sPath.GetSafeBuffer());
+    return false;
+}
+
+void CacheManager::AddFileCallback( const String &sName, const String &sURL, const String &sPostData, bool bStream,
+                                    void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sURL.IsEmpty()) return;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    String sKey = sName.IsEmpty() ? sURL : sName;
+    String sAbsolute = sURL;
+    HTTPConnectionManager *h = m.pNetwork ? m.pNetwork->GetHTTPConnectionManager() : nullptr;
+    if (m.pNetwork) sAbsolute = m.pNetwork->MakeAbsoluteURL(sURL, h ? h->GetSourcePage() : String());
+    String sResolved;
+    if (StartsWith(sKey, "file://"))
+    {
+        // A "file://" key is where the download goes: only into the cache folder
+        if (!m.ConfineLocal(sKey, kAccessWrite, sResolved)) return;
+        sKey = String("file://") + sResolved;
+    }
+    const bool bNetwork = StartsWith(sAbsolute, "http://") || StartsWith(sAbsolute, "https://") || StartsWith(sAbsolute, "ftp://");
+    if (!bNetwork)
+    {
+        if (!m.ConfineLocal(sAbsolute, kAccessRead, sResolved)) return;
+        sAbsolute = String("file://") + sResolved;
+    }
+    m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
+}
+
+float CacheManager::GetFileSendStatusCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sName.IsEmpty()) return -1.0f;
+    return static_cast<CacheManager *>(pCacheManager)->GetFileSendStatus(sName);
+}
+
+void CacheManager::PauseFileReceiveCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->PauseFileReceive(sName);
+}
+
+void CacheManager::ResumeFileReceiveCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->ResumeFileReceive(sName);
+}
+
+void CacheManager::DropEntryFiles( CacheFileEntry &e )
+{
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    e.oLock.Lock();
+    if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(&e);
+    e.ClearFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagPreloadRequested
+              | CacheFileEntry::kFlagPackLoaded);
+    e.SetFlag(CacheFileEntry::kFlagCancelled | CacheFileEntry::kFlagHeaderNeeded);
+    if (!e.sLocalPath.IsEmpty() && k->pFileManager)
+    {
+        FileManager &f = *k->pFileManager;
+        f.RemovePreloadedFile(e.sLocalPath);
+        f.RemovePreloadingFile(e.sLocalPath);
+        f.RemoveValidatedFile(e.sLocalPath);
+        f.RemoveValidatingFile(e.sLocalPath);
+        f.RemoveWriteFile(e.sLocalPath);
+        f.RemoveRejectedFile(e.sLocalPath);
+    }
+    e.iReceived = -1;
+    e.iSent = -1;
+    e.iExpected = 0;
+    e.iToSend = 0;
+    for (uint32_t i = e.aChunks.GetCount(); i-- > 0; ) Memory::Delete(e.aChunks[i]);
+    e.aChunks.RemoveAll();
+    e.oLock.Unlock();
+    // Only what the cache wrote goes: never a local source, never a file outside the cache folder
+    String sResolved;
+    if (e.iKind != CacheFileEntry::kKindStream && !e.HasFlag(CacheFileEntry::kFlagLocalFile) && IsInsideCacheFolder(e.sLocalPath)
+        && ConfineLocal(String("file://") + WithForwardSlashes(e.sLocalPath), kAccessWrite, sResolved))
+        FileUtils::DeleteFile(sResolved);
+}
+
+bool CacheManager::CreateFileCallback( const String &sName, const Buffer &oData, void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sName.IsEmpty()) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    if (!StartsWith(sName, "file://")) return m.CreateFile(sName, oData);        // a name inside the cache folder
+    String sResolved;
+    if (!m.ConfineLocal(sName, kAccessWrite, sResolved)) return false;
+    return m.CreateFile(String("file://") + sResolved, oData);
+}
+
+bool CacheManager::SendFileCallback( const String &sName, const String &sURL, void *pCacheManager )
+{
+    if (pCacheManager == nullptr || sURL.IsEmpty()) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    if (!StartsWith(sURL, "file://")) return m.SendFile(sName, sURL);
+    String sResolved;
+    if (!m.ConfineLocal(sURL, kAccessUpload, sResolved)) return false;
+    return m.SendFile(sName, String("file://") + sResolved);
+}
+
+bool CacheManager::DeleteFileCallback( const String &sName, void *pCacheManager )
+{
+    if (pCacheManager == nullptr) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    CacheFileEntry *e = m.FindEntry(m.WithoutWorkPath(sName));
+    if (e == nullptr) return false;
+    m.DropEntryFiles(*e);
+    return true;
+}
+
+void CacheManager::ClearCallback( void *pCacheManager )
+{
+    if (pCacheManager == nullptr) return;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    for (uint32_t i = 0; m.pTable && i < m.pTable->GetCount(); ++i) m.DropEntryFiles(*m.pTable->GetAt(i));
+    m.DeleteAllFiles();
+}
+
+// ---------------------------------------------------------------------------------------------
+// File's cache hooks
+
+CacheFileEntry *CacheManager::FindForFile( const String &sPath, bool bTails ) const
+{
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    const String &sWork = k->GetWorkPath();
+    String sKey(sPath);
+    if (!sWork.IsEmpty() && StartsWith(sPath, sWork.GetSafeBuffer())) sKey = sPath.Mid(sWork.GetLength(), sPath.GetLength() - sWork.GetLength());
+    CacheFileEntry *e = pTable->Find(sKey);
+    String sTail(sPath);
+    while (e == nullptr && bTails)
+    {
+        const char *p = sTail.GetSafeBuffer();
+        const char *pSlash = std::strchr(p, '/');
+        if (pSlash == nullptr) break;
+        const uint32_t iCut = uint32_t(pSlash - p) + 1;
+        sTail = sTail.Mid(iCut, sTail.GetLength() - iCut);
+        e = pTable->Find(sTail);
+    }
+    return e;
+}
+
+bool CacheManager::OpenCacheFileCallback( String &sPath, Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
+                                          uint32_t &iFileSize, void *pCacheManager )
+{
+    if (pCacheManager == nullptr) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    std::lock_guard<std::mutex> oGuard(m.oLock);
+    if (m.pTable == nullptr || m.pTable->GetCount() == 0) return false;
+    CacheFileEntry *e = m.FindForFile(sPath, true);
+    if (e == nullptr || e->HasFlag(CacheFileEntry::kFlagCancelled) || e->iReceived == -2) return false;
+    e->ClearFlag(CacheFileEntry::kFlagReaderClosed);
+    const float f = e->GetReceiveProgress(m.bLoadPacks);
+    if (!e->HasFlag(CacheFileEntry::kFlagComplete) && f < fProgress) return false;
+    fProgress = f;
+    const uint32_t iExpected = e->iExpected > 0 ? uint32_t(e->iExpected) : 0;
+
+    if (e->iKind == CacheFileEntry::kKindStream)
+    {
+        Kernel *k = m.pKernel ? m.pKernel : Kernel::GetInstance();
+        const uint32_t iMax = k->pFileManager ? k->pFileManager->GetMaxStreamSize() : 0x400000;
+        e->oLock.Lock();
+        if (e->aChunks.GetCount() && oStream.Reserve(iMax))
+        {
+            const uint32_t iRoom = oStream.GetCapacity() - oStream.GetDataSize();
+            if (iRoom > kMinStreamMove && e->aChunks[0]->GetDataSize() != 0)
+            {
+                uint32_t iLeft = iRoom, j = 0;
+                while (iLeft && j < 2 && j < e->aChunks.GetCount())
+                {
+                    Buffer *c = e->aChunks[j];
+                    const uint32_t n = c->GetDataSize() < iLeft ? c->GetDataSize() : iLeft;
+                    if (n && !oStream.AddData(n, c->GetData())) break;
+                    c->RemoveLeft(n);
+                    iLeft -= n;
+                    if (c->GetDataSize() != 0) break;
+                    if (j == 0 && e->HasFlag(CacheFileEntry::kFlagComplete) && e->aChunks.GetCount() > 1)
+                    {
+                        e->aChunks.RemoveAt(0);
+                        Memory::Delete(c);
+                    }
+                    else
+                    {
+                        c->Empty(false);
+                        ++j;
+                    }
+                }
+            }
+        }
+        e->oLock.Unlock();
+        iFileSize = iExpected;
+        return true;
+    }
+    if (e->iKind == CacheFileEntry::kKindTemporary)
+    {
+        oStream.Empty(false);
+        e->oLock.Lock();
+        for (uint32_t i = 0; i < e->aChunks.GetCount(); ++i)
+            if (e->aChunks[i]->GetDataSize()) oStream.AddData(e->aChunks[i]->GetDataSize(), e->aChunks[i]->GetData());
+        e->oLock.Unlock();
+        iDataOffset = e->iDataOffset;
+        iFileSize = iExpected;
+        return true;
+    }
+    iFileSize = iExpected;
+    if (iDataOffset == 0)
+    {
+        iDataOffset = e->iDataOffset;
+        sPath = WithForwardSlashes(e->sLocalPath);
+    }
+    return true;
+}
+
+bool CacheManager::CloseCacheFileCallback( const String &sPath, void *pCacheManager )
+{
+    if (pCacheManager == nullptr) return false;
+    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
+    std::lock_guard<std::mutex> oGuard(m.oLock);
+    CacheFileEntry *e = m.pTable ? m.FindForFile(sPath, false) : nullptr;
+    if (e == nullptr) return false;
+    e->SetFlag(CacheFileEntry::kFlagReaderClosed);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receive callbacks
+
+int32_t CacheManager::SendProgressCallback( const uint8_t *, int32_t iSent, uint32_t, bool bLastBlock, const String &,
+                                            void *pEntry, void * )
+{
+    if (pEntry == nullptr) return HTTPRequest::kDataDone;
+    CacheFileEntry &e = *static_cast<CacheFileEntry *>(pEntry);
+    if (iSent == HTTPRequest::kDataRejected)
+    {
+        e.ClearFlag(CacheFileEntry::kFlagUploadDone);
+        e.iSent = -2;
+        return HTTPRequest::kDataRejected;
+    }
+    if (bLastBlock || iSent >= e.iToSend) e.SetFlag(CacheFileEntry::kFlagUploadDone);
+    else e.ClearFlag(CacheFileEntry::kFlagUploadDone);
+    e.iSent = iSent;
+    return e.HasFlag(CacheFileEntry::kFlagUploadDone) ? HTTPRequest::kDataDone : iSent + 3;
+}
+
+bool CacheManager::IsPausedCallback( void *pEntry, void * )
+{
+    return pEntry && static_cast<CacheFileEntry *>(pEntry)->HasFlag(CacheFileEntry::kFlagPaused);
+}
+
+bool CacheManager::IsCancelledCallback( void *pEntry, void * )
+{
+    return pEntry == nullptr || static_cast<CacheFileEntry *>(pEntry)->HasFlag(CacheFileEntry::kFlagCancelled);
+}
+
+int32_t CacheManager::ReceiveFileCallback( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
+                                           const String &sHeaders, void *pEntry, void *pCacheManager )
+{
+    if (pEntry == nullptr || pCacheManager == nullptr) return HTTPRequest::kDataDone;
+    return static_cast<CacheManager *>(pCacheManager)->Receive(*static_cast<CacheFileEntry *>(pEntry), false, pData, iSize,
+                                                               iContentLength, bLastBlock, sHeaders);
+}
+
+int32_t CacheManager::ReceivePackCallback( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
+                                           const String &sHeaders, void *pEntry, void *pCacheManager )
+{
+    if (pEntry == nullptr || pCacheManager == nullptr) return HTTPRequest::kDataDone;
+    return static_cast<CacheManager *>(pCacheManager)->Receive(*static_cast<CacheFileEntry *>(pEntry), true, pData, iSize,
+                                                               iContentLength, bLastBlock, sHeaders);
+}
+
+// The block joins the last chunk while it fits in the file manager's stream size, else a new chunk
+// of that size; false when no chunk could be had. Chunks that a streaming reader may be emptying
+// change under the entry's lock.
+bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize )
+{
+    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    const uint32_t iChunkSize = k->pFileManager ? k->pFileManager->GetMaxStreamSize() : 0x400000;
+    const bool bLock = bLockAlways || e.iKind == CacheFileEntry::kKindStream;
+    Buffer *pLast = e.aChunks.GetCount() ? e.aChunks[e.aChunks.GetCount() - 1] : nullptr;
+    if (pLast && uint64_t(pLast->GetDataSize()) + iSize <= iChunkSize)
+    {
+        if (bLock) e.oLock.Lock();
+        const bool bAdded = pLast->AddData(iSize, pData);
+        if (bLock) e.oLock.Unlock();
+        if (!bAdded) return false;
+    }
+    else
+    {
+        Buffer *p = Memory::New<Buffer>();
+        if (p == nullptr) return false;
+        if (!p->Reserve(iSize > iChunkSize ? iSize : iChunkSize) || !p->AddData(iSize, pData))
+        {
+            Memory::Delete(p);
+            return false;
+        }
+        e.oLock.Lock();
+        const bool bQueued = e.aChunks.Add(p) != e.aChunks.kInvalidIndex;
+        e.oLock.Unlock();
+        if (!bQueued)
+        {
+            Memory::Delete(p);
+            return false;
+        }
+        pLast = p;
+    }
+    e.oLock.Lock();
+    if (e.aChunks.GetCount() > 1 && e.aChunks[0] != pLast && e.aChunks[0]->GetDataSize() == 0)
+    {
+        Buffer *pFirst = e.aChunks[0];
+        e.aChunks.RemoveAt(0);
+        Memory::Delete(pFirst);
+    }
+    e.oLock.Unlock();
+    return true;
+}
+
+int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize, uint32_t iContentLength,
+                               bool bLastBlock, const String &sHeaders )
+{
+    if (iSize == HTTPRequest::kDataRejected)
+    {
+        e.FreeChunks();                                         // a cut transfer's bytes never reach the file
+        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+        e.iReceived = e.iExpected = -2;
+        return HTTPRequest::kDataRejected;
+    }
+    if (e.HasFlag(CacheFileEntry::kFlagCancelled))
+    {
+        e.oLock.Lock();
+        if (e.aChunks.GetCount()) e.aChunks[0]->Empty(true);
+        e.oLock.Unlock();
+        e.ClearFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+        e.iReceived = 0;
+        e.iExpected = 0;
+        return HTTPRequest::kDataDone;
+    }
+    const uint16_t iKind = e.iKind;
+    if (!e.HasFlag(CacheFileEntry::kFlagHeaderChecked) && !sHeaders.IsEmpty())
+    {
+        if (!bPack && iKind != CacheFileEntry::kKindTemporary && iKind != CacheFileEntry::kKindStream)
+        {
+            const bool bSame = e.CheckCacheHeader(sHeaders);
+            if (bCheckHeaders && bSame)
+            {
+                e.ClearFlag(CacheFileEntry::kFlagHeaderNeeded);
+                e.SetFlag(CacheFileEntry::kFlagComplete);
+                return HTTPRequest::kDataDone;
+            }
+            if (bCheckHeaders) e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+        }
+        else if (bPack && bCheckHeaders)
+        {
+            if (e.CheckCacheHeader(sHeaders))
+            {
+                if (PakFile::IsValid(WithForwardSlashes(e.sLocalPath), false, e.iDataOffset, false))
+                {
+                    e.ClearFlag(CacheFileEntry::kFlagHeaderNeeded);
+                    e.SetFlag(CacheFileEntry::kFlagComplete);
+                    return HTTPRequest::kDataDone;
+                }
+                FileUtils::DeleteFile(e.sLocalPath);
+                e.ClearFlag(CacheFileEntry::kFlagComplete);
+            }
+            e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+        }
+    }
+    if (pData && iSize > 0)
+    {
+        // A paused entry takes nothing: the block stays with the request and comes again on resume
+        if (e.HasFlag(CacheFileEntry::kFlagPaused)) return HTTPRequest::kDataPause;
+        const bool bStreamClosed = iKind == CacheFileEntry::kKindStream && e.HasFlag(CacheFileEntry::kFlagReaderClosed)
+                                && e.aChunks.GetCount() != 0;
+        if (!bStreamClosed && !AppendBlock(e, bPack, pData, uint32_t(iSize))) return HTTPRequest::kDataWait;
+        if (e.aChunks.GetCount() == 0) return HTTPRequest::kDataWait;
+        if (iKind != CacheFileEntry::kKindTemporary && (bPack || iKind != CacheFileEntry::kKindStream))
+        {
+            if (!e.HasFlag(CacheFileEntry::kFlagHeaderNeeded))
+            {
+                e.oLock.Lock();
+                const uint32_t iFirst = e.aChunks[0]->GetDataSize();
+                e.oLock.Unlock();
+                if (bLastBlock || iFirst > kWriteThroughSize) e.FlushToDisk();
+            }
+            else e.WriteCacheHeader(iDayOfYear);
+        }
+        e.SetTransferState(iContentLength, int64_t(e.iReceived > 0 ? e.iReceived : 0) + iSize, bLastBlock);
+    }
+    else
+    {
+        if (bLastBlock) e.SetFlag(CacheFileEntry::kFlagLastBlock); else e.ClearFlag(CacheFileEntry::kFlagLastBlock);
+        e.iExpected = iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize) ? 0 : int32_t(iContentLength);
+        if (iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize)) e.iReceived = -2;
+    }
+    if (e.iReceived == -2)
+    {
+        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+        return HTTPRequest::kDataRejected;
+    }
+    if (e.HasFlag(CacheFileEntry::kFlagLastBlock) && e.iReceived >= e.iExpected) e.SetFlag(CacheFileEntry::kFlagComplete);
+    else e.ClearFlag(CacheFileEntry::kFlagComplete);
+    if (e.HasFlag(CacheFileEntry::kFlagComplete)) return HTTPRequest::kDataDone;
+    if (e.HasFlag(CacheFileEntry::kFlagPaused)) return HTTPRequest::kDataPause;
+    return e.iReceived + 3;
+}
+
 void CacheManager::DeleteAllFiles( )
 {
     Array<String, 0> aNames;
@@ -297,15 +985,86 @@ void CacheManager::DeleteAllFiles( )
     for (uint32_t i = 0; i < aNames.GetCount(); ++i) FileUtils::DeleteFile(sCacheFolder + aNames[i]);
 }
 
+uint64_t CacheManager::GetCacheSize( ) const
+{
+    namespace fs = std::filesystem;
+    const String sFolder = WithForwardSlashes(sCacheFolder);
+    std::error_code ec;
+    uint64_t iTotal = 0;
+    for (fs::directory_iterator it(fs::path(sFolder.GetSafeBuffer()), ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::error_code ec2;
+        if (it->symlink_status(ec2).type() != fs::file_type::regular) continue;
+        const uintmax_t n = it->file_size(ec2);
+        if (!ec2) iTotal += n;
+    }
+    return iTotal;
+}
+
+bool CacheManager::IsHeaderDayTooOld( uint32_t iDay ) const
+{
+    const uint32_t iAge = iDay > iDayOfYear ? iDayOfYear + kDaysPerYear - iDay : iDayOfYear - iDay;
+    return iAge > kMaxCacheAgeDays;
+}
+
+bool CacheManager::IsCacheFileValid( const String &sPath ) const
+{
+    uint8_t a[255];
+    std::FILE *f = std::fopen(WithForwardSlashes(sPath).GetSafeBuffer(), "rb");
+    if (f == nullptr) return false;
+    const size_t n = std::fread(a, 1, sizeof(a), f);
+    std::fclose(f);
+    if (n >= 4 && std::memcmp(a, "ZEC2", 4) == 0) return true;
+    if (n < CacheFileEntry::kMinHeaderSize || std::memcmp(a, "ZVC2", 4) != 0) return false;
+    const uint32_t iDay = uint32_t(a[4]) | uint32_t(a[5]) << 8;                 // low 16 bits of the day field
+    const uint32_t H = uint32_t(a[8]) | uint32_t(a[9]) << 8;
+    if (iDay > CacheFileEntry::kMaxHeaderDay || IsHeaderDayTooOld(iDay)) return false;
+    return H >= CacheFileEntry::kMinHeaderSize && H <= CacheFileEntry::kMaxHeaderSize && H <= n && a[H - 1] == 0x0A;
+}
+
+void CacheManager::DumpContent( ) const
+{
+    static const char *const pLine = "========================================";
+    Log::Message(0, pLine);
+    Log::Message(0, "== Dumping Cache Content");
+    Log::Message(0, pLine);
+    uint64_t iData = 0, iAlloc = 0;
+    const uint32_t iCount = pTable ? pTable->GetCount() : 0;
+    for (uint32_t i = 0; i < iCount; ++i)
+    {
+        CacheFileEntry *e = pTable->GetAt(i);
+        uint64_t iSize = 0, iCapacity = 0;
+        e->oLock.Lock();
+        for (uint32_t j = 0; j < e->aChunks.GetCount(); ++j)
+        {
+            iSize += e->aChunks[j]->GetDataSize();
+            iCapacity += e->aChunks[j]->GetCapacity();
+        }
+        e->oLock.Unlock();
+        Log::MessageF(0, "%s : %d/%d", e->sName.GetSafeBuffer(), int(iSize), int(iCapacity));
+        iData += iSize;
+        iAlloc += iCapacity;
+    }
+    Log::Message(0, pLine);
+    Log::MessageF(0, "Cache file count : %d", int(iCount));
+    Log::MessageF(0, "Cache file data size : %d", int(iData));
+    Log::MessageF(0, "Cache file alloc size : %d", int(iAlloc));
+    Log::Message(0, pLine);
+}
+
 void CacheManager::Empty( )
 {
     DeleteAllFiles();
     Array<String, 0> aFolders;
     FileUtils::FindDirectories(sCacheFolder, aFolders);
+    // Links are removed, never followed: remove_all deletes a link itself, not what it points to
+    namespace fs = std::filesystem;
+    const String sFolder = WithForwardSlashes(sCacheFolder);
     for (uint32_t i = 0; i < aFolders.GetCount(); ++i)
     {
         if (aFolders[i] == String(".") || aFolders[i] == String("..")) continue;
-        FileUtils::DeleteDirectory(sCacheFolder + aFolders[i], true);
+        std::error_code ec;
+        fs::remove_all(fs::path((sFolder + aFolders[i]).GetSafeBuffer()), ec);
     }
 }
 

@@ -2,15 +2,16 @@
 // The client's download cache: one entry per file a game or the client asked for, where each file
 // lives on disk, the transfer of local sources, progress queries, and emptying the cache folder.
 // The client engine binds it to the Kernel and the network manager, points it at a cache folder for
-// each pack it loads and destroys it at shutdown. Network sources stay pending (received 0 of an
-// unknown total) until a transfer can carry them. Main thread only.
+// each pack it loads and destroys it at shutdown. Network sources are fetched through the network
+// manager's HTTP connection manager, whose main-thread pump hands each block to the receive callbacks
+// below; they gather blocks in chunks and write them through behind a "ZVC2" header. Main thread only.
 
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
 #include <mutex>
 
-namespace Corvane { namespace EngineCore { class Kernel; } }
+namespace Corvane { namespace EngineCore { class Buffer; class Kernel; } }
 
 namespace Corvane { namespace ClientCore {
 
@@ -47,10 +48,52 @@ public:
     float       GetFileStatus           ( const String &sName, bool bLoadPack );   // -1 unknown, 1 complete
     static float GetFileStatusCallback  ( const String &sName, void *pCacheManager );
     uint16_t    GetFileDataOffset       ( const String &sName ) const;             // 0 without an entry
+    float       GetFileSendStatus       ( const String &sName );                    // -1 unknown
+    bool        CreateFile              ( const String &sName, const EngineCore::Buffer &oData );  // "ZEC2" file, or held in memory
+    bool        SendFile                ( const String &sName, const String &sURL );   // upload, or a copy to a "file://" URL
+    bool        RemoveFile              ( const String &sName );    // the entry, its preloaded copy and its cache file
+    void        PauseFileReceive        ( const String &sName );
+    void        ResumeFileReceive       ( const String &sName );
+
+    // Per-request callbacks of the HTTP transfers; user data: the entry and the manager.
+    // Results: 0 finished, -2 failed, -16 offer the block again, -256 paused, else received + 3.
+    static int32_t ReceiveFileCallback  ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
+                                          const String &sHeaders, void *pEntry, void *pCacheManager );
+    static int32_t ReceivePackCallback  ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
+                                          const String &sHeaders, void *pEntry, void *pCacheManager );
+    // The Kernel's cache hooks (user data: the manager). What arrives here comes from scripts and
+    // plug-ins: local names and sources are confined (see ConfineLocal). Not installed yet.
+    static void AddFileCallback         ( const String &sName, const String &sURL, const String &sPostData, bool bStream, void *pCacheManager );
+    static float GetFileSendStatusCallback( const String &sName, void *pCacheManager );
+    static void PauseFileReceiveCallback( const String &sName, void *pCacheManager );
+    static void ResumeFileReceiveCallback( const String &sName, void *pCacheManager );
+    static bool CreateFileCallback      ( const String &sName, const EngineCore::Buffer &oData, void *pCacheManager );
+    static bool SendFileCallback        ( const String &sName, const String &sURL, void *pCacheManager );
+    static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );
+    static void ClearCallback           ( void *pCacheManager );
+
+    // Local paths for the hooks: canonical (links resolved), relative ones under the work path, and
+    // only below the allowed folders: reading the pack's folder, the work path or the cache folder;
+    // writing the cache folder; uploading the work path. False (warning 116) otherwise.
+    enum Access { kAccessRead, kAccessWrite, kAccessUpload };
+    bool        ConfineLocal            ( const String &sPath, Access eAccess, String &sResolved ) const;
+
+    // File's cache hooks (not installed yet); may run on the file manager's thread
+    static bool OpenCacheFileCallback   ( String &sPath, EngineCore::Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
+                                          uint32_t &iFileSize, void *pCacheManager );
+    static bool CloseCacheFileCallback  ( const String &sPath, void *pCacheManager );
+    static int32_t SendProgressCallback ( const uint8_t *pData, int32_t iSent, uint32_t iContentLength, bool bLastBlock,
+                                          const String &sHeaders, void *pEntry, void *pCacheManager );  // iSent: bytes so far
+    static bool IsPausedCallback        ( void *pEntry, void *pCacheManager );
+    static bool IsCancelledCallback     ( void *pEntry, void *pCacheManager );     // true without an entry
 
     // Emptying
     void        Empty                   ( );                        // every file and folder in the cache folder
     void        DeleteAllFiles          ( );                        // every file in the cache folder
+    uint64_t    GetCacheSize            ( ) const;                  // bytes of the regular files in the cache folder
+    bool        IsCacheFileValid        ( const String &sPath ) const;  // "ZEC2", or "ZVC2" at most 30 days old
+    bool        IsHeaderDayTooOld       ( uint32_t iDay ) const;    // more than 30 days before the day of year
+    void        DumpContent             ( ) const;                  // every entry's chunk sizes to the log
 
     // Switches
     void        SetEmptyOnChange        ( bool b )                  { bEmptyOnChange = b; }
@@ -65,6 +108,15 @@ public:
 private:
     bool        IsInsideCacheFolder     ( const String &sPath ) const;
     void        CreateCacheFolder       ( );
+    void        StartTransfer           ( CacheFileEntry *e, const String &sURL, const String &sCookie,
+                                          const String &sPostData, bool bPackCallback );
+    int32_t     Receive                 ( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize,
+                                          uint32_t iContentLength, bool bLastBlock, const String &sHeaders );
+    String      WithoutWorkPath         ( const String &sName ) const;
+    static bool SaveCopy                ( const String &sURL, const EngineCore::Buffer &oData );
+    void        DropEntryFiles          ( CacheFileEntry &e );      // the entry's state and files, under its lock
+    CacheFileEntry *FindForFile         ( const String &sPath, bool bTails ) const;   // under the lock
+    bool        AppendBlock             ( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize );
     static void EndWithSeparator        ( String &s );
 
     NetworkManager         *pNetwork                = nullptr;

@@ -3,6 +3,8 @@
 #include "EngineCore/Engine/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -170,4 +173,62 @@ TEST_F(CacheManagerTest, EmptyingTheFolder)
     EXPECT_TRUE(t.Exists("work/Cache/d"));                          // the previous root was empty
     c.ResetEntryTable(String("second"));
     EXPECT_FALSE(t.Exists("work/Cache/d"));
+}
+
+namespace {
+std::vector<std::string> aMessages;
+void OnMessage( int iCategory, const char *p ) { aMessages.push_back(std::to_string(iCategory) + ":" + p); }
+}
+
+TEST_F(CacheManagerTest, CacheFileValidityAgeAndSize)
+{
+    const uint32_t iToday = c.GetDayOfYear();
+    auto Header = [&]( uint32_t iDay ) {
+        Buffer o;
+        CacheFileEntry::BuildCacheHeader(iDay, String("n"), String(), String(), String("3"), o);
+        return std::string(reinterpret_cast<const char *>(o.GetData()), o.GetDataSize()) + "abc";
+    };
+    struct Case { const char *pName; std::string sContent; bool bValid; };
+    std::string sNoEnd = Header(iToday);
+    sNoEnd[sNoEnd.size() - 4] = 'x';                                    // the byte before the data is no 0x0A
+    const Case aCases[] = {
+        { "created",    "ZEC2data",                             true },
+        { "today",      Header(iToday),                         true },
+        { "30 days",    Header((iToday + 365 - 30) % 365),      true },
+        { "31 days",    Header((iToday + 365 - 31) % 365),      false },
+        { "no end",     sNoEnd,                                 false },
+        { "short",      "ZVC2",                                 false },
+        { "other",      "PK\x03\x04 not a cache file",          false },
+        { "empty",      "",                                     false },
+    };
+    uint64_t iTotal = 0;
+    for (const Case &x : aCases)
+    {
+        const std::string sPath = t.AddFile(std::string("work/Cache/") + x.pName, x.sContent);
+        iTotal += x.sContent.size();
+        EXPECT_EQ(c.IsCacheFileValid(String(sPath.c_str())), x.bValid) << x.pName;
+    }
+    EXPECT_FALSE(c.IsCacheFileValid(String(t.Path("work/Cache/missing").c_str())));
+    EXPECT_FALSE(c.IsHeaderDayTooOld(iToday));
+    EXPECT_TRUE(c.IsHeaderDayTooOld((iToday + 365 - 35) % 365));
+    t.AddFolder("work/Cache/sub");
+    t.AddFile("work/Cache/sub/inner", "not counted");
+    EXPECT_EQ(c.GetCacheSize(), iTotal);
+
+    // The dump lists each entry with its chunk sizes
+    CacheFileEntry *e = c.CreateEntry(String("dumped"));
+    ASSERT_NE(e, nullptr);
+    Buffer *p = Memory::New<Buffer>();
+    ASSERT_TRUE(p->Reserve(64) && p->AddData(5, "12345"));
+    e->aChunks.Add(p);
+    aMessages.clear();
+    Log::SetMessageCallback(OnMessage);
+    c.DumpContent();
+    Log::SetMessageCallback(nullptr);
+    const std::vector<std::string> aWant = {
+        "0:========================================", "0:== Dumping Cache Content", "0:========================================",
+        "0:dumped : 5/" + std::to_string(p->GetCapacity()), "0:========================================",
+        "0:Cache file count : 1", "0:Cache file data size : 5", "0:Cache file alloc size : " + std::to_string(p->GetCapacity()),
+        "0:========================================" };
+    EXPECT_EQ(aMessages, aWant);
 }
