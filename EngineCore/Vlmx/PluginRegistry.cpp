@@ -1,5 +1,14 @@
 #include "EngineCore/Vlmx/PluginRegistry.h"
 
+#include <typeinfo>
+
+// Plug-ins take the interface's type information from the program that loads them. The interface
+// has no out-of-line virtual function, so whether a compiler emits that information depends on its
+// uses: this one makes every build of the engine carry it.
+namespace Corvane { namespace EngineCore {
+const std::type_info &GetPluginInterfaceType( ) { return typeid(VLMX::Plugin); }
+} }
+
 namespace VLMX {
 
 namespace {

@@ -823,6 +823,7 @@ TEST_F(ShadowPassTest, ReceiverPassSetsTheMapsAndDrawsEachKeyOnce)
         oRecorder.bRecordOnly = true;
         ShadowSource &src = A::Sources(*m)[0];
         src.amTexture[0].CreateTranslation(Vector3(0.5f, 0.25f, 2.0f));
+        o->GetTransform().Update();                                 // as a scene frame leaves it
         EXPECT_TRUE(A::Receiver(*m, 0, (0u << 16) | 1u));
         ASSERT_EQ(oRecorder.aMatrices.size(), 1u);
         Matrix44 mExpected = src.amTexture[0] * o->GetTransform().GetGlobalMatrix();

@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(w->Call("local M, h = music, __handle(4) " + s), pResults) << s;
         return w->oAudio.Take();
     }
-    Calls Frames( int n )                                           // the manager's crossfades, 0.5 s each
+    Calls Crossfade( int n )                                        // the manager's crossfades, 0.5 s each
     {
         for (int i = 0; i < n; ++i) m->RunOneFrame(0.5f);
         return w->oAudio.Take();
@@ -101,9 +101,9 @@ TEST_F(MusicCaseTest, PlayReadsTheInitialProgressOnlyFromFourArguments)
 TEST_F(MusicCaseTest, PlayingTheTargetAgainNeitherRestartsNorRefades)
 {
     EXPECT_EQ(Call("M.play(h, 0, 1)"), Calls{ "play A 0 loop 1 0 -> 0" });
-    Frames(4);
+    Crossfade(4);
     EXPECT_EQ(Call("M.play(h, 0, 3) M.play(h, 0, 0, 0.5)"), Calls{ });
-    EXPECT_EQ(Frames(1), Calls{ "volume 0 1" });                    // still at full volume: no new crossfade
+    EXPECT_EQ(Crossfade(1), Calls{ "volume 0 1" });                    // still at full volume: no new crossfade
     EXPECT_EQ(m->GetCurrentMusic(), aMusics[0]);
 }
 
@@ -111,7 +111,7 @@ TEST_F(MusicCaseTest, PauseAndResumeTheSameChannelAtOnce)
 {
     EXPECT_EQ(Call("M.pause(h, 1)"), Calls{ });                     // nothing plays
     Call("M.play(h, 1, 0)");
-    Frames(2);
+    Crossfade(2);
     EXPECT_EQ(Call("M.pause(h, 5)"), Calls{ "pause 0 on" });
     EXPECT_EQ(Call("M.resume(h, 5)"), Calls{ "pause 0 off" });
     EXPECT_EQ(m->GetCurrentMusic(), aMusics[1]);
@@ -120,10 +120,10 @@ TEST_F(MusicCaseTest, PauseAndResumeTheSameChannelAtOnce)
 TEST_F(MusicCaseTest, StopFadesTheMusicOutAndVolumeMovesToItsTarget)
 {
     Call("M.play(h, 0, 0)");
-    Frames(2);
+    Crossfade(2);
     EXPECT_EQ(Call("M.stop(h, 1)"), Calls{ });
     EXPECT_EQ(m->GetCurrentMusic(), nullptr);
-    const Calls a = Frames(3);
+    const Calls a = Crossfade(3);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a.back(), "stop 0");
 
@@ -133,7 +133,7 @@ TEST_F(MusicCaseTest, StopFadesTheMusicOutAndVolumeMovesToItsTarget)
 
     // An index that names no music fades out the same way
     Call("M.play(h, 1, 0)");
-    Frames(2);
+    Crossfade(2);
     Call("M.play(h, 7, 0.5)");
     EXPECT_EQ(m->GetCurrentMusic(), nullptr);
 }
@@ -141,7 +141,7 @@ TEST_F(MusicCaseTest, StopFadesTheMusicOutAndVolumeMovesToItsTarget)
 TEST_F(MusicCaseTest, PlaybackProgressOfThePlayingMusic)
 {
     Call("M.play(h, 0, 0)");
-    Frames(2);
+    Crossfade(2);
     w->oAudio.fProgress = 0.375f;
     w->oAudio.Take();
     EXPECT_EQ(w->Call("return music.getPlaybackProgress(__handle(4))"), "0.375");
@@ -150,7 +150,7 @@ TEST_F(MusicCaseTest, PlaybackProgressOfThePlayingMusic)
 TEST_F(MusicCaseTest, PlayAdditionalTakesAnyMusicByItsName)
 {
     Call("M.play(h, 0, 0)");
-    Frames(2);
+    Crossfade(2);
     EXPECT_EQ(Call("return M.playAdditional(h, 'Xmissing', 1)", "false"), Calls{ });   // nothing changes
     EXPECT_EQ(m->GetCurrentMusic(), aMusics[0]);
     EXPECT_EQ(Call("return M.playAdditional(h, 'C', 1)", "true"), Calls{ "play C 0 loop 1 0 -> 1" });
