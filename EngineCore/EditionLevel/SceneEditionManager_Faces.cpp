@@ -1,0 +1,265 @@
+// Face selection on a previewed shape: the temporary copy that shows the selected triangles, face
+// toggling, and the split of the picked subset into two new meshes.
+
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+
+#include <cstring>
+
+namespace Corvane { namespace EngineCore {
+
+namespace {
+
+using VB = GFXVertexBuffer;
+
+GFXMesh *MeshOf( const Object *p )
+{
+    const ObjectShapeAttributes *pShape = p ? p->GetShapeAttributes() : nullptr;
+    return pShape ? pShape->GetMesh() : nullptr;
+}
+
+GFXVertexBuffer *FirstSubsetVB( const GFXMesh *pMesh )
+{
+    return (pMesh && pMesh->GetSubsetCount() != 0) ? pMesh->GetSubsetAt(0)->GetVB() : nullptr;
+}
+
+// Copies vertex s of a locked buffer to vertex d of another, component by component through each
+// buffer's own offsets: position, normal and texture coordinate sets 0 to 2, where both have them.
+void CopyVertex( VB &oTo, uint32_t d, const VB &oFrom, uint32_t s )
+{
+    static constexpr struct { VB::Component e; uint8_t n; } kParts[] =
+    {
+        { VB::kPosition, 12 }, { VB::kNormal, 12 }, { VB::kTexCoord0, 8 }, { VB::kTexCoord1, 8 }, { VB::kTexCoord2, 8 },
+    };
+    uint8_t *pTo = oTo.GetLockedData(d);
+    const uint8_t *pFrom = oFrom.GetLockedData(s);
+    for (const auto &c : kParts)
+    {
+        const int8_t a = oTo.GetOffset(c.e), b = oFrom.GetOffset(c.e);
+        if (a >= 0 && b >= 0) std::memcpy(pTo + a, pFrom + b, c.n);
+    }
+}
+
+Vector3 PositionOf( const VB &o, uint32_t i )
+{
+    const float *p = o.GetPosition(i);
+    return Vector3(p[0], p[1], p[2]);
+}
+
+// Drops the reference of a new mesh no one else was given
+void ReleaseMesh( GFXMesh *&p )
+{
+    if (p != nullptr) p->Release();
+    p = nullptr;
+}
+
+} // namespace
+
+GFXVertexBuffer *SceneEditionManager::GetPreviewBuffer( ) const
+{
+    return FirstSubsetVB(MeshOf(pTemporaryPreviewObject));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Preview
+
+// The temporary object is created and set up in the same call, so that the first face toggled
+// finds its buffer. A null object ends the preview; the temporary object stays until Clear.
+void SceneEditionManager::SetTemporaryPreviewObject( Object *pObject )
+{
+    if (pObject == nullptr)
+    {
+        if (pTemporaryPreviewObject == nullptr && pPreviewObject == nullptr) return;
+        EmptyList(kItemMeshFace, false);
+        pPreviewObject = nullptr;
+        return;
+    }
+    if (pObject == pPreviewObject || (pObject->GetType() & uint32_t(kItemShape)) == 0) return;
+    EmptyList(kItemMeshFace, false);
+    pPreviewObject = pObject;
+    if (pTemporaryPreviewObject == nullptr)
+        if (ObjectFactory *pFactory = Scene::GetObjectFactory())
+            pTemporaryPreviewObject = pFactory->CreateObject(pObject->GetType(), 0);
+    if (pTemporaryPreviewObject != nullptr) SetUpPreviewCopy(*pObject);
+}
+
+// The copy shows a temporary mesh of one subset whose buffer has the format and vertex count of
+// the previewed mesh's first subset, with no usable vertex yet.
+void SceneEditionManager::SetUpPreviewCopy( const Object &oSource )
+{
+    Object &t = *pTemporaryPreviewObject;
+    t.Copy(oSource, true);
+    ObjectShapeAttributes *pShape = t.GetShapeAttributes();
+    ResourceFactory *pResources = Resource::GetFactory();
+    if (pShape == nullptr || pResources == nullptr) return;
+    pShape->DestroyMeshInstance();
+    GFXMesh *pMesh = static_cast<GFXMesh *>(pResources->CreateTemporaryResource(Resource::kTypeMesh));
+    if (pMesh == nullptr) return;
+    GFXMeshSubset *pSubset = pMesh->CreateSubset();
+    const VB *pModel = FirstSubsetVB(MeshOf(&oSource));
+    VB *pVB = nullptr;
+    if (pSubset != nullptr && pModel != nullptr)
+    {
+        if (VB::Create(pModel->GetVertexFormat(), VB::kUsageDynamic, 0, pModel->GetVertexCount(), &pVB))
+        {
+            pVB->SetUsableVertexCount(0);
+            pSubset->SetVB(pVB);
+        }
+        if (pVB != nullptr) pVB->Release();
+    }
+    pShape->CreateMeshInstance(pMesh);
+    pMesh->Release();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Face toggling
+
+void SceneEditionManager::ToggleObjectFaceSelection( uint32_t iSubset, uint32_t iFace )
+{
+    if (iSubset != iPickedMeshSubset || pPreviewObject == nullptr) return;
+    VB *pPreview = GetPreviewBuffer();
+    const GFXMesh *pMesh = MeshOf(pPreviewObject);
+    if (pPreview == nullptr || pMesh == nullptr || iSubset >= pMesh->GetSubsetCount()) return;
+    const GFXMeshSubset &oSubset = *pMesh->GetSubsetAt(iSubset);
+    VB *pSource = oSubset.GetVB();
+    GFXIndexBuffer *pIB = oSubset.GetIB(0);
+    if (pSource == nullptr || pPreview == pSource) return;
+    if (iFace >= (pIB ? pIB->GetIndexCount() : pSource->GetVertexCount()) / 3) return;
+
+    // Every buffer locked, or none
+    const bool bPreview = pPreview->Lock(VB::kLockModeWrite, 0, 0, VB::kLockOptionNone);
+    const bool bSource  = bPreview && pSource->Lock(VB::kLockModeRead, 0, 0, VB::kLockOptionNone);
+    const bool bIndices = bSource && (pIB == nullptr || pIB->Lock(GFXIndexBuffer::kLockModeRead, 0, 0, GFXIndexBuffer::kLockOptionNone));
+    uint32_t aCorner[3] = { };
+    bool bOk = bIndices;
+    for (uint32_t k = 0; k < 3 && bOk; ++k)
+    {
+        aCorner[k] = pIB ? pIB->GetIndex(3 * iFace + k) : 3 * iFace + k;
+        bOk = aCorner[k] < pSource->GetVertexCount();
+    }
+    if (pIB != nullptr && bIndices) pIB->Unlock();
+    const SelectionItem oItem(kItemMeshFace, pPreviewObject->GetID(), iSubset, iFace);
+    const uint32_t n = pPreview->GetUsableVertexCount();
+    const bool bSelected = IsItemSelected(oItem);
+    // A face that does not fit in the preview buffer is not selected
+    if (bOk && !bSelected && n + 3 > pPreview->GetVertexCount()) bOk = false;
+    if (!bOk)
+    {
+        if (bSource) pSource->Unlock();
+        if (bPreview) pPreview->Unlock();
+        return;
+    }
+
+    if (bSelected)
+    {
+        const Vector3 a[3] = { PositionOf(*pSource, aCorner[0]), PositionOf(*pSource, aCorner[1]), PositionOf(*pSource, aCorner[2]) };
+        bool bFound = false;
+        for (uint32_t i = 0; i + 3 <= n && !bFound; i += 3)
+        {
+            if (!PositionOf(*pPreview, i).IsEqualTo(a[0], 1e-6f) || !PositionOf(*pPreview, i + 1).IsEqualTo(a[1], 1e-6f) ||
+                !PositionOf(*pPreview, i + 2).IsEqualTo(a[2], 1e-6f)) continue;
+            std::memmove(pPreview->GetLockedData(i), pPreview->GetLockedData(i + 3), size_t(n - i - 3) * pPreview->GetVertexSize());
+            bFound = true;
+        }
+        pSource->Unlock();
+        pPreview->Unlock();
+        if (bFound)
+        {
+            pPreview->SetUsableVertexCount(n - 3);
+            SelectItem(oItem, false);
+        }
+        pTemporaryPreviewObject->Update(true);
+        return;
+    }
+    for (uint32_t k = 0; k < 3; ++k) CopyVertex(*pPreview, n + k, *pSource, aCorner[k]);
+    pSource->Unlock();
+    pPreview->Unlock();
+    pPreview->SetUsableVertexCount(n + 3);
+    pTemporaryPreviewObject->Update(true);
+    SelectItem(oItem, true);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Split
+
+// n counts the selected faces of the picked subset below V / 3 (items of other subsets, other
+// objects or past the triangles are left out), so that V - 3n never wraps. A true result always
+// comes with both meshes in the out pointers; an empty side gets an empty buffer.
+bool SceneEditionManager::ExplodeMeshFromSelection( GFXMesh **ppRest, GFXMesh **ppSelection, const String &sRestName, const String &sSelectionName )
+{
+    if (GetSelectedItemCount(kItemMeshFace) == 0 || pPreviewObject == nullptr || ppRest == nullptr || ppSelection == nullptr) return false;
+    GFXMesh *pMesh = MeshOf(pPreviewObject);
+    ResourceFactory *pResources = Resource::GetFactory();
+    if (pMesh == nullptr || pResources == nullptr || iPickedMeshSubset >= pMesh->GetSubsetCount()) return false;
+    GFXMeshSubset &oSubset = *pMesh->GetSubsetAt(iPickedMeshSubset);
+    if (oSubset.GetIB(0) != nullptr) oSubset.RemoveIB();
+    VB *pSource = oSubset.GetVB();
+    // Without a buffer, or with the index buffer still there, the triangles cannot be read in order
+    if (pSource == nullptr || oSubset.GetIB(0) != nullptr || !pSource->Lock(VB::kLockModeRead, 0, 0, VB::kLockOptionNone)) return false;
+
+    const uint32_t iID = pPreviewObject->GetID(), V = pSource->GetVertexCount(), T = V / 3;
+    uint32_t n = 0;
+    for (const SelectionItem &o : *GetList(kItemMeshFace))
+        if (o.iKey == iID && o.iSubKey1 == iPickedMeshSubset && o.iSubKey2 < T) ++n;
+
+    const VB *pModel = FirstSubsetVB(pMesh);
+    const VB::VertexFormat eFormat = (pModel ? pModel : pSource)->GetVertexFormat();
+    GFXMesh *apMeshes[2] = { };                                     // rest, selection
+    VB *apVBs[2] = { };
+    const String *apNames[2] = { &sRestName, &sSelectionName };
+    const uint32_t aCounts[2] = { V - 3 * n, 3 * n };
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        apMeshes[k] = static_cast<GFXMesh *>(pResources->CreatePersistantResource(Resource::kTypeMesh, *apNames[k]));
+        GFXMeshSubset *pSubset = apMeshes[k] ? apMeshes[k]->CreateSubset() : nullptr;
+        VB *pVB = nullptr;
+        if (pSubset != nullptr && VB::Create(eFormat, VB::kUsageStatic, 0, aCounts[k], &pVB))
+        {
+            pSubset->SetVB(pVB);
+            apVBs[k] = pVB;
+        }
+        if (pVB != nullptr) pVB->Release();
+    }
+
+    // An empty buffer has nothing to write and cannot be locked: it counts as locked
+    bool abLocked[2] = { };
+    for (uint32_t k = 0; k < 2; ++k)
+        abLocked[k] = apVBs[k] != nullptr && (aCounts[k] == 0 || apVBs[k]->Lock(VB::kLockModeWrite, 0, 0, VB::kLockOptionNone));
+    const bool bResult = abLocked[0] && abLocked[1];
+    if (bResult)
+    {
+        uint32_t aNext[2] = { };
+        for (uint32_t i = 0; i < T; ++i)
+        {
+            const uint32_t k = IsItemSelected(SelectionItem(kItemMeshFace, iID, iPickedMeshSubset, i)) ? 1 : 0;
+            for (uint32_t c = 0; c < 3; ++c) CopyVertex(*apVBs[k], aNext[k]++, *pSource, 3 * i + c);
+        }
+    }
+    for (uint32_t k = 0; k < 2; ++k)
+        if (abLocked[k] && aCounts[k] != 0) apVBs[k]->Unlock();
+    if (bResult)
+    {
+        apMeshes[0]->Optimize();
+        apMeshes[1]->Optimize();
+        *ppRest = apMeshes[0];
+        *ppSelection = apMeshes[1];
+    }
+    else
+    {
+        ReleaseMesh(apMeshes[0]);
+        ReleaseMesh(apMeshes[1]);
+    }
+    pSource->Unlock();
+    pMesh->Optimize();
+    return bResult;
+}
+
+}} // namespace Corvane::EngineCore
