@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 
 #include <cstring>
+#include <vector>
 
 namespace Corvane { namespace EngineCore {
 
@@ -31,22 +32,38 @@ GFXVertexBuffer *FirstSubsetVB( const GFXMesh *pMesh )
     return (pMesh && pMesh->GetSubsetCount() != 0) ? pMesh->GetSubsetAt(0)->GetVB() : nullptr;
 }
 
-// Copies vertex s of a locked buffer to vertex d of another, component by component through each
-// buffer's own offsets: position, normal and texture coordinate sets 0 to 2, where both have them.
-void CopyVertex( VB &oTo, uint32_t d, const VB &oFrom, uint32_t s )
+// The components copied between two buffers: position, normal and texture coordinate sets 0 to
+// 2, where both have them, each through its buffer's own offset
+class VertexCopier
 {
-    static constexpr struct { VB::Component e; uint8_t n; } kParts[] =
+public:
+    VertexCopier( const VB &oTo, const VB &oFrom )
     {
-        { VB::kPosition, 12 }, { VB::kNormal, 12 }, { VB::kTexCoord0, 8 }, { VB::kTexCoord1, 8 }, { VB::kTexCoord2, 8 },
-    };
-    uint8_t *pTo = oTo.GetLockedData(d);
-    const uint8_t *pFrom = oFrom.GetLockedData(s);
-    for (const auto &c : kParts)
-    {
-        const int8_t a = oTo.GetOffset(c.e), b = oFrom.GetOffset(c.e);
-        if (a >= 0 && b >= 0) std::memcpy(pTo + a, pFrom + b, c.n);
+        static constexpr struct { VB::Component e; uint8_t n; } kParts[] =
+        {
+            { VB::kPosition, 12 }, { VB::kNormal, 12 }, { VB::kTexCoord0, 8 }, { VB::kTexCoord1, 8 }, { VB::kTexCoord2, 8 },
+        };
+        for (const auto &c : kParts)
+            if (oTo.GetOffset(c.e) >= 0 && oFrom.GetOffset(c.e) >= 0)
+                aParts[iCount++] = { uint8_t(oTo.GetOffset(c.e)), uint8_t(oFrom.GetOffset(c.e)), c.n };
     }
-}
+    void Copy( VB &oTo, uint32_t d, const VB &oFrom, uint32_t s ) const      // both locked
+    {
+        uint8_t *pTo = oTo.GetLockedData(d);
+        const uint8_t *pFrom = oFrom.GetLockedData(s);
+        for (uint32_t i = 0; i < iCount; ++i)
+        {
+            // Fixed sizes let the compiler copy with plain moves
+            if (aParts[i].n == 12) std::memcpy(pTo + aParts[i].iTo, pFrom + aParts[i].iFrom, 12);
+            else                   std::memcpy(pTo + aParts[i].iTo, pFrom + aParts[i].iFrom, 8);
+        }
+    }
+
+private:
+    struct Part { uint8_t iTo, iFrom, n; };
+    Part        aParts[5] = { };
+    uint32_t    iCount = 0;
+};
 
 Vector3 PositionOf( const VB &o, uint32_t i )
 {
@@ -179,7 +196,8 @@ void SceneEditionManager::ToggleObjectFaceSelection( uint32_t iSubset, uint32_t 
         pTemporaryPreviewObject->Update(true);
         return;
     }
-    for (uint32_t k = 0; k < 3; ++k) CopyVertex(*pPreview, n + k, *pSource, aCorner[k]);
+    const VertexCopier oCopier(*pPreview, *pSource);
+    for (uint32_t k = 0; k < 3; ++k) oCopier.Copy(*pPreview, n + k, *pSource, aCorner[k]);
     pSource->Unlock();
     pPreview->Unlock();
     pPreview->SetUsableVertexCount(n + 3);
@@ -191,7 +209,8 @@ void SceneEditionManager::ToggleObjectFaceSelection( uint32_t iSubset, uint32_t 
 // Split
 
 // n counts the selected faces of the picked subset below V / 3 (items of other subsets, other
-// objects or past the triangles are left out), so that V - 3n never wraps. A true result always
+// objects or past the triangles are left out), so that V - 3n never wraps; the copy loop reads
+// the same marks, one per triangle, instead of asking the list for each. A true result always
 // comes with both meshes in the out pointers; an empty side gets an empty buffer.
 bool SceneEditionManager::ExplodeMeshFromSelection( GFXMesh **ppRest, GFXMesh **ppSelection, const String &sRestName, const String &sSelectionName )
 {
@@ -205,10 +224,16 @@ bool SceneEditionManager::ExplodeMeshFromSelection( GFXMesh **ppRest, GFXMesh **
     // Without a buffer, or with the index buffer still there, the triangles cannot be read in order
     if (pSource == nullptr || oSubset.GetIB(0) != nullptr || !pSource->Lock(VB::kLockModeRead, 0, 0, VB::kLockOptionNone)) return false;
 
+    // One pass over the face list marks the selected triangles and counts them
     const uint32_t iID = pPreviewObject->GetID(), V = pSource->GetVertexCount(), T = V / 3;
+    std::vector<uint8_t> aSelected(T, 0);
     uint32_t n = 0;
     for (const SelectionItem &o : *GetList(kItemMeshFace))
-        if (o.iKey == iID && o.iSubKey1 == iPickedMeshSubset && o.iSubKey2 < T) ++n;
+    {
+        if (o.iKey != iID || o.iSubKey1 != iPickedMeshSubset || o.iSubKey2 >= T || aSelected[o.iSubKey2]) continue;
+        aSelected[o.iSubKey2] = 1;
+        ++n;
+    }
 
     const VB *pModel = FirstSubsetVB(pMesh);
     const VB::VertexFormat eFormat = (pModel ? pModel : pSource)->GetVertexFormat();
@@ -236,11 +261,12 @@ bool SceneEditionManager::ExplodeMeshFromSelection( GFXMesh **ppRest, GFXMesh **
     const bool bResult = abLocked[0] && abLocked[1];
     if (bResult)
     {
+        const VertexCopier oCopier(*apVBs[0], *pSource);            // both new buffers have one format
         uint32_t aNext[2] = { };
         for (uint32_t i = 0; i < T; ++i)
         {
-            const uint32_t k = IsItemSelected(SelectionItem(kItemMeshFace, iID, iPickedMeshSubset, i)) ? 1 : 0;
-            for (uint32_t c = 0; c < 3; ++c) CopyVertex(*apVBs[k], aNext[k]++, *pSource, 3 * i + c);
+            const uint32_t k = aSelected[i];
+            for (uint32_t c = 0; c < 3; ++c) oCopier.Copy(*apVBs[k], aNext[k]++, *pSource, 3 * i + c);
         }
     }
     for (uint32_t k = 0; k < 2; ++k)
