@@ -148,7 +148,8 @@ void SceneEditionManager::ToggleObjectFaceSelection( uint32_t iSubset, uint32_t 
     const GFXMeshSubset &oSubset = *pMesh->GetSubsetAt(iSubset);
     VB *pSource = oSubset.GetVB();
     GFXIndexBuffer *pIB = oSubset.GetIB(0);
-    if (pSource == nullptr || pPreview == pSource) return;
+    // Faces are found again by their positions: both buffers need them
+    if (pSource == nullptr || pPreview == pSource || pSource->GetPositionOffset() < 0 || pPreview->GetPositionOffset() < 0) return;
     if (iFace >= (pIB ? pIB->GetIndexCount() : pSource->GetVertexCount()) / 3) return;
 
     // Every buffer locked, or none

@@ -75,7 +75,7 @@ GFXVertexBuffer *MakeVertices( VB::VertexFormat e, uint32_t s, uint32_t n )
     {
         for (uint32_t i = 0; i < n; ++i)
         {
-            p->SetPosition(i, float(100 * s + i), 1.0f, 2.0f);
+            if (p->HasPositionInfos()) p->SetPosition(i, float(100 * s + i), 1.0f, 2.0f);
             if (p->HasNormalInfos()) p->SetNormal(i, 0.0f, 0.0f, float(i));
             if (p->HasTexCoordInfos(0)) p->SetTexCoord(i, 0, float(i), float(s));
             if (p->HasTexCoordInfos(1)) p->SetTexCoord(i, 1, float(s), float(i));
@@ -122,12 +122,13 @@ protected:
         ASSERT_NE(m, nullptr);
         // 0: 12 vertices, no index buffer; 1: 12 vertices of another format, faces in reverse
         // order through an index buffer; 2: 15 vertices (more than the preview holds); 3: an
-        // empty buffer behind an index buffer (its lock fails)
+        // empty buffer behind an index buffer (its lock fails); 4: texture coordinates only
         pMesh = MeshFixtures::NewMesh();
         AddSubset(*pMesh, VB::kVertexFormatPNT, 12);
         AddSubset(*pMesh, VB::kVertexFormatPNTT, 12, { 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2 });
         AddSubset(*pMesh, VB::kVertexFormatPNT, 15);
         AddSubset(*pMesh, VB::kVertexFormatPNT, 0, { 0, 1, 2 });
+        AddSubset(*pMesh, VB::kVertexFormatT, 3);                   // 4: no positions
     }
     void TearDown( ) override
     {
@@ -361,6 +362,7 @@ TEST_F(SceneEditionTerrainAndFaceSelectionTest, FaceToggling)
         { "a full preview buffer takes no more", 2, { { 2, 0 }, { 2, 1 }, { 2, 4 }, { 2, 2 }, { 2, 3 } }, "200 201 202 203 204 205 212 213 214 206 207 208", "2:0 2:1 2:4 2:2" },
         { "full, one off, then the refused one fits", 2, { { 2, 0 }, { 2, 1 }, { 2, 2 }, { 2, 3 }, { 2, 4 }, { 2, 1 }, { 2, 4 } }, "200 201 202 206 207 208 209 210 211 212 213 214", "2:0 2:2 2:3 2:4" },
         { "a lock that fails changes nothing", 3, { { 3, 0 } }, "", "" },
+        { "a buffer without positions", 4, { { 4, 0 }, { 4, 0 } }, "", "" },
     };
     for (const Case &c : aCases)
     {
