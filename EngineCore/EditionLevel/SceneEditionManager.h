@@ -22,6 +22,7 @@
 namespace Corvane { namespace EngineCore {
 
 class GFXMaterial;
+class GFXMesh;
 class GFXParticleSystem;
 class File;
 class GFXVertexBuffer;
@@ -140,6 +141,55 @@ public:
     uint32_t    GetPickedTerrainRoadPoint( ) const                  { return iPickedTerrainRoadPoint; }   // never set here
     GFXParticleSystem *GetPickedParticleSystem( ) const             { return pPickedParticleSystem; }    // never set here
     bool        SearchCollidingObjectsInFrustum( uint32_t iType, const Ray3 &oRay, Array<Object *, 0> &aOut ) const;
+
+    // Terrain chunks, road points (one 32-bit code each: point in bits 0 to 7, road 8 to 19, layer
+    // 20 to 31), terrain modifiers and layers, navigation nodes. Out of range: chunk and node keys
+    // and list entries 0, road point codes kNone.
+    void        SetTerrainChunkSelected( uint32_t i, bool bSelect, bool bUnused );
+    void        ToggleTerrainChunkSelection( uint32_t i )           { ToggleItemSelection(SelectionItem(kItemTerrainChunk, i, 0, 0)); }
+    void        ClearTerrainChunkSelection( )                       { EmptyList(kItemTerrainChunk, false); }
+    uint32_t    GetSelectedTerrainChunkCount( ) const               { return GetSelectedItemCount(kItemTerrainChunk); }
+    uint32_t    GetSelectedTerrainChunkAt( uint32_t i ) const       { return GetSelectedItemAt(kItemTerrainChunk, i).iKey; }
+    bool        IsTerrainChunkSelected( uint32_t i ) const          { return IsItemSelected(SelectionItem(kItemTerrainChunk, i, 0, 0)); }
+    bool        IsPointInASelectedTerrainChunk( const Vector3 &v ) const;   // false without terrain
+    static constexpr uint32_t EncodeTerrainRoadPoint( uint32_t iLayer, uint32_t iRoad, uint32_t iPoint ) { return (((iLayer << 12) | iRoad) << 8) | iPoint; }
+    static void DecodeTerrainRoadPoint( uint32_t iCode, uint32_t &iLayer, uint32_t &iRoad, uint32_t &iPoint );
+    void        SetTerrainRoadPointSelected( uint32_t iCode, bool bSelect ) { SelectItem(RoadPointItem(iCode), bSelect); }
+    void        ToggleTerrainRoadPointSelection( uint32_t iCode )   { ToggleItemSelection(RoadPointItem(iCode)); }
+    void        ClearTerrainRoadPointSelection( )                   { EmptyList(kItemTerrainRoadPoint, false); }
+    uint32_t    GetSelectedTerrainRoadPointCount( ) const           { return GetSelectedItemCount(kItemTerrainRoadPoint); }
+    uint32_t    GetSelectedTerrainRoadPointAt( uint32_t i ) const;
+    uint32_t    GetLastSelectedTerrainRoadPoint( ) const;
+    Vector3     GetLastSelectedTerrainRoadPointPosition( ) const;   // (0, 0, 0) when there is no such point
+    Vector3     GetSelectedTerrainRoadPointPositionAt( uint32_t i ) const;
+    void        DeleteSelectedTerrainRoadPoints( );                 // a road left without points goes too
+    void        SetTerrainModifierSelected( uint32_t i, bool b )        { SetIndexSelected(aSelectedTerrainModifiers, i, b); }
+    void        SetTerrainVegetationLayerSelected( uint32_t i, bool b ) { SetIndexSelected(aSelectedTerrainVegetationLayers, i, b); }
+    void        SetTerrainMaterialLayerSelected( uint32_t i, bool b )   { SetIndexSelected(aSelectedTerrainMaterialLayers, i, b); }
+    void        SetTerrainRoadLayerSelected( uint32_t i, bool b )       { SetIndexSelected(aSelectedTerrainRoadLayers, i, b); }
+    uint32_t    GetSelectedTerrainModifierCount( ) const            { return aSelectedTerrainModifiers.GetCount(); }
+    uint32_t    GetSelectedTerrainVegetationLayerCount( ) const     { return aSelectedTerrainVegetationLayers.GetCount(); }
+    uint32_t    GetSelectedTerrainMaterialLayerCount( ) const       { return aSelectedTerrainMaterialLayers.GetCount(); }
+    uint32_t    GetSelectedTerrainRoadLayerCount( ) const           { return aSelectedTerrainRoadLayers.GetCount(); }
+    uint32_t    GetSelectedTerrainModifierAt( uint32_t i ) const        { return IndexAt(aSelectedTerrainModifiers, i); }
+    uint32_t    GetSelectedTerrainVegetationLayerAt( uint32_t i ) const { return IndexAt(aSelectedTerrainVegetationLayers, i); }
+    uint32_t    GetSelectedTerrainMaterialLayerAt( uint32_t i ) const   { return IndexAt(aSelectedTerrainMaterialLayers, i); }
+    uint32_t    GetSelectedTerrainRoadLayerAt( uint32_t i ) const       { return IndexAt(aSelectedTerrainRoadLayers, i); }
+    void        ClearTerrainModifierSelection( )                    { aSelectedTerrainModifiers.RemoveAll(false); }
+    void        ClearTerrainVegetationLayerSelection( )             { aSelectedTerrainVegetationLayers.RemoveAll(false); }
+    void        ClearTerrainMaterialLayerSelection( )               { aSelectedTerrainMaterialLayers.RemoveAll(false); }
+    void        ClearTerrainRoadLayerSelection( )                   { aSelectedTerrainRoadLayers.RemoveAll(false); }
+    void        ClearNavigationNodeSelection( )                     { ClearItemSelection(kItemNavigationNode); }    // flags too
+    uint32_t    GetSelectedNavigationNodeCount( ) const             { return GetSelectedItemCount(kItemNavigationNode); }
+    uint32_t    GetSelectedNavigationNodeAt( uint32_t i ) const     { return GetSelectedItemAt(kItemNavigationNode, i).iKey; }
+
+    // Face selection on a previewed shape: a temporary copy of it shows a mesh holding exactly the
+    // selected triangles; the picked subset can be split into two new named meshes.
+    void        SetTemporaryPreviewObject( Object *pObject );       // a shape starts or changes the preview, null ends it
+    Object     *GetTemporaryPreviewObject( ) const                  { return pPreviewObject ? pTemporaryPreviewObject : nullptr; }
+    Object     *GetPreviewObject    ( ) const                       { return pPreviewObject; }
+    void        ToggleObjectFaceSelection( uint32_t iSubset, uint32_t iFace );  // faces of the picked subset only
+    bool        ExplodeMeshFromSelection( GFXMesh **ppRest, GFXMesh **ppSelection, const String &sRestName, const String &sSelectionName );
 
     // Object selection: groups and hierarchies act as a whole under group mode 0. The type
     // arguments are object type masks; 0x7FFFFFFF (and 0) name the object list.
@@ -353,6 +403,13 @@ private:
     bool        IsPickable          ( const Object *p, const Object *pCamera ) const;
     void        TestPickCandidate   ( Object *p, const Object *pCamera, Object *&pCandidate, float &fBest ) const;
     void        TestProjectorEdges  ( Object *p, Object *&pCandidate, float &fBest ) const;
+
+    // Terrain and face selection
+    static SelectionItem RoadPointItem( uint32_t iCode );
+    static void SetIndexSelected    ( Array<uint32_t, 0> &a, uint32_t i, bool bSelect );
+    static uint32_t IndexAt         ( const Array<uint32_t, 0> &a, uint32_t i ) { return i < a.GetCount() ? a[i] : 0; }
+    GFXVertexBuffer *GetPreviewBuffer( ) const;                     // the temporary mesh's buffer, or null
+    void        SetUpPreviewCopy    ( const Object &oSource );      // the copy, its temporary mesh and buffer
 
     // Layers
     bool        SetLayerFlag        ( uint16_t i, uint32_t iFlag, bool b );
