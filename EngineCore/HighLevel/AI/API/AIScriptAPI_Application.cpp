@@ -99,7 +99,8 @@ GamePlayer *AIScriptAPI_Application::GetUser( uint32_t iID ) { Game *p = GetGame
 GamePlayer *AIScriptAPI_Application::CreateUser( )
 {
     Game *p = GetGame();
-    return p ? p->CreatePlayer(GamePlayer::kInvalidID, GamePlayer::kInvalidID, GamePlayer::kInvalidID) : nullptr;
+    // The next free identifier; the main object and camera (of a new default user) take the next runtime identifiers
+    return p ? p->CreatePlayer(GamePlayer::kInvalidID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag) : nullptr;
 }
 
 bool AIScriptAPI_Application::DestroyUser( GamePlayer *p )
