@@ -3,6 +3,7 @@
 // AI variables by declared type; scenes and the argc cases; viewport rotations; raw option bits;
 // environment patterns; the same edits through both bindings leave the same game state.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -151,10 +152,14 @@ TEST_F(ApplicationNativeTest, EveryRowWithTheCurrentUserWithoutOneAndWithoutAGam
     for (const Row &r : aRows) EXPECT_EQ(RunWithoutGame(r.pName, r.a), r.pNoGame) << r.pName << " without a game";
     SetCurrentUser(9);                                              // no user of that identifier
     for (const Row &r : aRows)
-        if (std::string(r.pName) != "application.destroyUser") EXPECT_EQ(Run(r.pName, r.a), r.pNoUser) << r.pName << " without a user";
+    {
+        if (std::string(r.pName) != "application.destroyUser") { EXPECT_EQ(Run(r.pName, r.a), r.pNoUser) << r.pName << " without a user"; }
+    }
     SetCurrentUser(0);
     for (const Row &r : aRows)
-        if (std::string(r.pName) != "application.destroyUser") EXPECT_EQ(Run(r.pName, r.a), r.pUser) << r.pName;
+    {
+        if (std::string(r.pName) != "application.destroyUser") { EXPECT_EQ(Run(r.pName, r.a), r.pUser) << r.pName; }
+    }
     // The identifier is 32 hexadecimal digits; the environment of nobody was touched
     const std::string sID = Run("application.getUniqueIdentifier", { });
     EXPECT_EQ(sID.size(), 34u) << sID;
@@ -480,6 +485,25 @@ TEST_F(ApplicationNativeSceneTest, PreloadingAndItsArguments)
     EXPECT_EQ(Run("application.startCurrentUserScenePreloading", { Arg::Text("Nowhere") }), "false");
     EXPECT_EQ(w.pUser->GetPreloadingScene(), Referenced("Other"));
     EXPECT_NE(Run("application.getCurrentUserScenePreloadingStatus", { }), "-1");
+}
+
+// The preloading model list: the texts of the table, each once, in table order
+TEST(ApplicationNativePreloadingModels, TextsOnceInTableOrder)
+{
+    AIVariable::TableType t;
+    AIVariable v;
+    for (const char *p : { "M2", "3", "M1", "M2" }) { v.SetStringValue(String(p)); t.Add(v); }
+    v.Set(3.0f);
+    t.Add(v);
+    Array<String, 0> a;
+    AIScriptAPI_User::CollectModelNames(&t, a);
+    ASSERT_EQ(a.GetCount(), 3u);
+    EXPECT_EQ(a[0], String("M2"));
+    EXPECT_EQ(a[1], String("3"));
+    EXPECT_EQ(a[2], String("M1"));
+    Array<String, 0> b;
+    AIScriptAPI_User::CollectModelNames(nullptr, b);
+    EXPECT_EQ(b.GetCount(), 0u);
 }
 
 // Names in a friendly-named pack "P": work path + "P/" + root folder (+ type folder) + file + extension
