@@ -332,7 +332,7 @@ bool RendererEditionManager::Draw( Scene *pNewScene, Object *pCamera )
     if (iFilterMask & kFilterBitTags)    { MarkStep("DrawObjectTags"); DrawObjectTags(pScene); }
 
     // 8. The transform tool, over the scene
-    DrawToolPass(pEdition, pCamera);
+    DrawToolPass(pEdition);
 
     // 9. Measure and paint
     MarkStep("DrawMeasureDistance");        DrawMeasureDistance(pScene);
@@ -366,7 +366,7 @@ bool RendererEditionManager::PrepareToolPass( SceneEditionManager *pEdition, flo
     return true;
 }
 
-void RendererEditionManager::DrawToolPass( SceneEditionManager *pEdition, Object * )
+void RendererEditionManager::DrawToolPass( SceneEditionManager *pEdition )
 {
     float fScale = 1.0f;
     uint8_t iAxis = 0;

@@ -48,7 +48,7 @@ public:
         Vector3     vA          { 0.0f, 0.0f, 0.0f };               // point A, centre, first corner, value (2D vectors in x, y)
         Vector3     vB          { 0.0f, 0.0f, 0.0f };               // point B, normal, size, opposite corner
         Vector3     vC          { 0.0f, 0.0f, 0.0f };               // third face point
-        Quaternion  qRotation;                                      // boxes
+        Quaternion  qRotation   { 0.0f, 0.0f, 0.0f, 1.0f };         // boxes
         Object     *pObjectA    = nullptr;                          // replaces A (or the centre) at flush time
         Object     *pObjectB    = nullptr;                          // replaces B at flush time
         float       fSize       = 0.0f;                             // radius; text and value height
@@ -158,6 +158,8 @@ private:
     void        DrawSubset              ( const GFXMesh *pMesh, uint32_t iSubset = 0 ) const;  // the subset draw, current material and model matrix
     void        SetModelMatrix          ( const Matrix44 &m ) const;    // with its inverse
     bool        AddQuery                ( const DrawQuery &q );     // to its queue; dropped when the queue cannot grow
+    void        QueueSegment            ( uint32_t iType, const Vector3 &a, Object *pA, const Vector3 &b, Object *pB, float fRadius, GFXColor c );
+    void        QueueValue              ( DrawQuery &q, const Vector2 &vPosition, float fSize, GFXColor c );
     void        Flush                   ( );                        // 3D then 2D queries drawn, queues emptied
     static Vector3 UpVectorFor          ( const Vector3 &vDirection );
     void        DrawText2D              ( const char *pText, const Vector2 &vPosition, float fSize, GFXColor oColor, bool bShadow ) const;
@@ -165,7 +167,7 @@ private:
     // Draw steps
     void        ResetDeviceState        ( );
     void        CallPrepareDrawCallbacks( );
-    void        DrawToolPass            ( SceneEditionManager *pEdition, Object *pCamera );
+    void        DrawToolPass            ( SceneEditionManager *pEdition );
     bool        PrepareToolPass         ( SceneEditionManager *pEdition, float &fScale, uint8_t &iSelectedAxis, bool abAxes[3] );
 
     // Helpers per object kind and overlays of the selected objects (RendererEditionManager_Helpers.cpp)

@@ -30,7 +30,6 @@ Query Make( uint32_t iType, GFXColor c )
     Query q;
     q.iType = iType;
     q.oColor = c;
-    q.qRotation.SetNeutral();
     return q;
 }
 
@@ -51,37 +50,27 @@ bool RendererEditionManager::AddQuery( const DrawQuery &q )
     return a.Add(q) != Array<DrawQuery, 0>::kInvalidIndex;
 }
 
-void RendererEditionManager::QueryDraw3DLine( const Vector3 &a, const Vector3 &b, GFXColor c )
+// Lines and cylinders: two ends, each a point or an object read at flush time
+void RendererEditionManager::QueueSegment( uint32_t iType, const Vector3 &a, Object *pA, const Vector3 &b, Object *pB, float fRadius, GFXColor c )
 {
-    Query q = Make(kQueryLine, c);
+    Query q = Make(iType, c);
     q.vA = a;
+    q.pObjectA = pA;
     q.vB = b;
+    q.pObjectB = pB;
+    q.fSize = fRadius;
     AddQuery(q);
 }
 
-void RendererEditionManager::QueryDraw3DLine( const Vector3 &a, Object *b, GFXColor c )
-{
-    Query q = Make(kQueryLine, c);
-    q.vA = a;
-    q.pObjectB = b;
-    AddQuery(q);
-}
-
-void RendererEditionManager::QueryDraw3DLine( Object *a, const Vector3 &b, GFXColor c )
-{
-    Query q = Make(kQueryLine, c);
-    q.pObjectA = a;
-    q.vB = b;
-    AddQuery(q);
-}
-
-void RendererEditionManager::QueryDraw3DLine( Object *a, Object *b, GFXColor c )
-{
-    Query q = Make(kQueryLine, c);
-    q.pObjectA = a;
-    q.pObjectB = b;
-    AddQuery(q);
-}
+static const Vector3 kZero(0.0f, 0.0f, 0.0f);
+void RendererEditionManager::QueryDraw3DLine( const Vector3 &a, const Vector3 &b, GFXColor c ) { QueueSegment(kQueryLine, a, nullptr, b, nullptr, 0.0f, c); }
+void RendererEditionManager::QueryDraw3DLine( const Vector3 &a, Object *b, GFXColor c )        { QueueSegment(kQueryLine, a, nullptr, kZero, b, 0.0f, c); }
+void RendererEditionManager::QueryDraw3DLine( Object *a, const Vector3 &b, GFXColor c )        { QueueSegment(kQueryLine, kZero, a, b, nullptr, 0.0f, c); }
+void RendererEditionManager::QueryDraw3DLine( Object *a, Object *b, GFXColor c )               { QueueSegment(kQueryLine, kZero, a, kZero, b, 0.0f, c); }
+void RendererEditionManager::QueryDraw3DCylinder( const Vector3 &a, const Vector3 &b, float r, GFXColor c ) { QueueSegment(kQueryCylinder, a, nullptr, b, nullptr, r, c); }
+void RendererEditionManager::QueryDraw3DCylinder( const Vector3 &a, Object *b, float r, GFXColor c )        { QueueSegment(kQueryCylinder, a, nullptr, kZero, b, r, c); }
+void RendererEditionManager::QueryDraw3DCylinder( Object *a, const Vector3 &b, float r, GFXColor c )        { QueueSegment(kQueryCylinder, kZero, a, b, nullptr, r, c); }
+void RendererEditionManager::QueryDraw3DCylinder( Object *a, Object *b, float r, GFXColor c )               { QueueSegment(kQueryCylinder, kZero, a, kZero, b, r, c); }
 
 void RendererEditionManager::QueryDraw3DFace( const Vector3 &a, const Vector3 &b, const Vector3 &v, GFXColor c )
 {
@@ -108,42 +97,6 @@ void RendererEditionManager::QueryDraw3DCircle( Object *pCentre, const Vector3 &
     q.pObjectA = pCentre;
     q.vB = vNormal;
     q.vB.Normalize();
-    q.fSize = fRadius;
-    AddQuery(q);
-}
-
-void RendererEditionManager::QueryDraw3DCylinder( const Vector3 &a, const Vector3 &b, float fRadius, GFXColor c )
-{
-    Query q = Make(kQueryCylinder, c);
-    q.vA = a;
-    q.vB = b;
-    q.fSize = fRadius;
-    AddQuery(q);
-}
-
-void RendererEditionManager::QueryDraw3DCylinder( const Vector3 &a, Object *b, float fRadius, GFXColor c )
-{
-    Query q = Make(kQueryCylinder, c);
-    q.vA = a;
-    q.pObjectB = b;
-    q.fSize = fRadius;
-    AddQuery(q);
-}
-
-void RendererEditionManager::QueryDraw3DCylinder( Object *a, const Vector3 &b, float fRadius, GFXColor c )
-{
-    Query q = Make(kQueryCylinder, c);
-    q.pObjectA = a;
-    q.vB = b;
-    q.fSize = fRadius;
-    AddQuery(q);
-}
-
-void RendererEditionManager::QueryDraw3DCylinder( Object *a, Object *b, float fRadius, GFXColor c )
-{
-    Query q = Make(kQueryCylinder, c);
-    q.pObjectA = a;
-    q.pObjectB = b;
     q.fSize = fRadius;
     AddQuery(q);
 }
@@ -226,49 +179,53 @@ void RendererEditionManager::QueryDraw2DText( const char *pText, const Vector2 &
     if (!AddQuery(q)) aQueryTexts.RemoveAt(iOffset, uint32_t(n));
 }
 
-void RendererEditionManager::QueryDraw2DValueFloat( float f, const Vector2 &vPosition, float fSize, GFXColor c )
+// Values: the value's fields set by the caller, then position, size and colour
+void RendererEditionManager::QueueValue( DrawQuery &q, const Vector2 &vPosition, float fSize, GFXColor c )
 {
-    Query q = Make(kQueryValueFloat, c);
-    q.fValue = f;
+    q.oColor = c;
     q.vPosition = vPosition;
     q.fSize = fSize;
     AddQuery(q);
+}
+
+void RendererEditionManager::QueryDraw2DValueFloat( float f, const Vector2 &vPosition, float fSize, GFXColor c )
+{
+    Query q;
+    q.iType = kQueryValueFloat;
+    q.fValue = f;
+    QueueValue(q, vPosition, fSize, c);
 }
 
 void RendererEditionManager::QueryDraw2DValueU32( uint32_t i, const Vector2 &vPosition, float fSize, GFXColor c )
 {
-    Query q = Make(kQueryValueU32, c);
+    Query q;
+    q.iType = kQueryValueU32;
     q.iValue = i;
-    q.vPosition = vPosition;
-    q.fSize = fSize;
-    AddQuery(q);
+    QueueValue(q, vPosition, fSize, c);
 }
 
 void RendererEditionManager::QueryDraw2DValueS32( int32_t i, const Vector2 &vPosition, float fSize, GFXColor c )
 {
-    Query q = Make(kQueryValueS32, c);
+    Query q;
+    q.iType = kQueryValueS32;
     q.iValue = uint32_t(i);
-    q.vPosition = vPosition;
-    q.fSize = fSize;
-    AddQuery(q);
+    QueueValue(q, vPosition, fSize, c);
 }
 
 void RendererEditionManager::QueryDraw2DValueVector2( const Vector2 &v, const Vector2 &vPosition, float fSize, GFXColor c )
 {
-    Query q = Make(kQueryValueVector2, c);
+    Query q;
+    q.iType = kQueryValueVector2;
     q.vA = Vector3(v.x, v.y, 0.0f);
-    q.vPosition = vPosition;
-    q.fSize = fSize;
-    AddQuery(q);
+    QueueValue(q, vPosition, fSize, c);
 }
 
 void RendererEditionManager::QueryDraw2DValueVector3( const Vector3 &v, const Vector2 &vPosition, float fSize, GFXColor c )
 {
-    Query q = Make(kQueryValueVector3, c);
+    Query q;
+    q.iType = kQueryValueVector3;
     q.vA = v;
-    q.vPosition = vPosition;
-    q.fSize = fSize;
-    AddQuery(q);
+    QueueValue(q, vPosition, fSize, c);
 }
 
 void RendererEditionManager::DiscardAllDrawQueries( )
