@@ -422,7 +422,7 @@ TEST_F(RendererEditionManagerTest, ToolPassConditionsAndModes)
         e.SetSelectionFilter(SceneEditionManager::SelectionFilter(c.iFilter));
         if (c.bObject) e.SelectObject(obj, true);
         if (c.bCameraLast) e.SelectObject(cam, true);
-        if (c.bTerrain) ASSERT_TRUE(s->CreateTerrain());
+        if (c.bTerrain) { ASSERT_TRUE(s->CreateTerrain()); }
         if (c.bRoadPoint) e.SelectItem(Item(SceneEditionManager::kItemTerrainRoadPoint, 0x00000102u, 0, 0), true);
         SceneEditionManagerTestAccess::SetTool(e, c.iMode, c.iOption, 1);
         rec.Clear();
@@ -431,14 +431,16 @@ TEST_F(RendererEditionManagerTest, ToolPassConditionsAndModes)
         const bool bPrepared = std::count(v.begin(), v.end(), "PrepareToolPass") == 1;
         EXPECT_EQ(bPrepared, c.pTool == nullptr || std::string(c.pTool) != "-");
         if (bPrepared)
+        {
             EXPECT_TRUE(Journal::InOrder(rec.Texts(), { "Edition(\"PrepareToolPass\")", "SetupViewport(1)", "Clear(0, 1, 1, 0)",
                                                         "Edition(\"DrawMeasureDistance\")" }));
+        }
         int n = 0;
         for (const char *p : { "DrawTranslationTool", "DrawGravityTool", "DrawRotationTool", "DrawScaleTool" })
         {
             const bool bDrawn = std::count(v.begin(), v.end(), p) == 1;
             n += bDrawn;
-            if (bDrawn) EXPECT_STREQ(p, c.pTool);
+            if (bDrawn) { EXPECT_STREQ(p, c.pTool); }
         }
         EXPECT_EQ(n, c.pTool && std::string(c.pTool) != "-" ? 1 : 0);
     }
