@@ -111,6 +111,11 @@ public:
     const Ray3 &GetMouseRay         ( ) const                       { return oMouseRay; }
     const Ray3 &GetPreviousMouseRay ( ) const                       { return oPreviousMouseRay; }
     void        ComputeToolAxisOnMouseRay( )                        { }    // the transform tools are not built yet
+    ToolMode    GetToolMode         ( ) const                       { return eToolMode; }
+    ToolOption  GetToolOption       ( ) const                       { return eToolOption; }
+    TranslationToolAxisMode GetTranslationToolAxisMode( ) const     { return eTranslationToolAxisMode; }
+    float       GetToolScale        ( ) const                       { return fToolScale; }
+    uint8_t     GetToolSelectedAxis ( ) const                       { return iToolSelectedAxis; }   // 0 none, 1 X, 2 Y, 3 Z, 4 all
 
     // Selection items (the bool of the getters has no effect)
     SelectionItem GetFirstSelectedItem( SelectionItemType eType, bool bUnused );
