@@ -781,22 +781,17 @@ int FinishAction( lua_State *L )            { const GamePlayer *u = UserAt(L, 1)
 int PauseAction( lua_State *L )             { const GamePlayer *u = UserAt(L, 1); P::PauseAction(u, ReadText(L, 2)); return 0; }
 int ResumeAction( lua_State *L )            { const GamePlayer *u = UserAt(L, 1); P::ResumeAction(u, ReadText(L, 2)); return 0; }
 // Without a HUD nothing is pushed
-int IsActionRunning( lua_State *L )
+template <bool (*Query)( const GamePlayer *, const char *, bool & )>
+int ActionQuery( lua_State *L )
 {
     const GamePlayer *u = UserAt(L, 1);
     bool b = false;
-    if (!P::IsActionRunning(u, ReadText(L, 2), b)) return 0;
+    if (!Query(u, ReadText(L, 2), b)) return 0;
     PushBoolean(L, b);
     return 1;
 }
-int IsActionPaused( lua_State *L )
-{
-    const GamePlayer *u = UserAt(L, 1);
-    bool b = false;
-    if (!P::IsActionPaused(u, ReadText(L, 2), b)) return 0;
-    PushBoolean(L, b);
-    return 1;
-}
+int IsActionRunning( lua_State *L )         { return ActionQuery<&P::IsActionRunning>(L); }
+int IsActionPaused( lua_State *L )          { return ActionQuery<&P::IsActionPaused>(L); }
 int StopAllActions( lua_State *L )          { P::StopAllActions(UserAt(L, 1)); return 0; }
 int PauseAllActions( lua_State *L )         { P::PauseAllActions(UserAt(L, 1)); return 0; }
 int ResumeAllActions( lua_State *L )        { P::ResumeAllActions(UserAt(L, 1)); return 0; }

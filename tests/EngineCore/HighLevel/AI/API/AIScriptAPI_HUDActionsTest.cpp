@@ -225,7 +225,7 @@ TEST_F(HUDActionCaseTest, CallArgumentTable)
             EXPECT_STREQ(a->CallArgumentGet_String(1), "x");
             EXPECT_TRUE(a->CallArgumentGet_Boolean(2));
         }
-        if (std::string(r.pName) == "six accepted") EXPECT_EQ(a->CallArgumentGet_Number(3), 4.0f);
+        if (std::string(r.pName) == "six accepted") { EXPECT_EQ(a->CallArgumentGet_Number(3), 4.0f); }
         Tree()->DestroyAction(a);
     }
     // A refused call keeps the arguments of the running one
