@@ -12,6 +12,9 @@
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
+#include "EngineCore/LowLevel/Movie/MOVPlayerThread.h"
+#include "support/MovieFixtures.h"
+#include "support/MovieSandbox.h"
 #include "support/ResourceSandbox.h"
 #include "support/ScriptHarness.h"
 
@@ -283,6 +286,44 @@ TEST_F(HUDComponentCaseTest, DestroyedButtonActionsAreNotHandedOut)
     EXPECT_EQ(w->Call(USERS "local b = H.newComponent(u, 2, 'b') H.setButtonOnClickAction(b, H.newAction(u, 'gone')) "
                             "H.setButtonOnClickedAction(b, H.getAction(u, 'gone')) H.destroyAction(H.getAction(u, 'gone'))"), "");
     EXPECT_EQ(w->Call(USERS "local b = H.getComponent(u, 'b') return H.getButtonOnClickAction(b), H.getButtonOnClickedAction(b)"), "nil, nil");
+}
+
+// A generated Ogg movie of 60 grey frames at 16 frames/s, its passes run by the test: 2.5 s in, the
+// cursor reads 2500 and the progress lies between 0 and 255
+TEST(AIScriptAPI_HUDMovies, CursorAndProgressOfAPlayingClip)
+{
+    VelmoTest::ScriptWorld w;
+    VelmoTest::MovieSandbox s;
+    MOVPlayerThread oPlayer;
+    VelmoTest::MovieFixture o;
+    o.iFrames = 60;
+    o.iFpsNumerator = 16;
+    o.aColors.assign(60, { 96, 128, 128 });
+    MOVMovie *m = s.Load("Grey", VelmoTest::MakeMovie(o));
+    ASSERT_NE(m, nullptr);
+    oPlayer.RegisterMovie(m);
+    ASSERT_EQ(w.Call(USERS "H.newComponent(u, 7, 'm') H.newComponent(u, 4, 'l')"), "");
+    HUDElement *c = w.pUser->GetHUDTree()->GetElementFromTag("m");
+    HUDElement *l = w.pUser->GetHUDTree()->GetElementFromTag("l");
+    ASSERT_TRUE(c && l);
+    c->MovieSetClip(m);
+    l->MovieSetClip(m);                                             // not a movie: read as none
+    m->GetTexture();                                                // starts on first use
+    for (int i = 0; i < 40; ++i)
+    {
+        oPlayer.RunOneFrame(i == 0 ? 0.0f : 1.0f / 16.0f);
+        m->GetTexture();
+    }
+    ASSERT_EQ(m->GetPlaybackCursorInSeconds(), 2.5f);
+    EXPECT_EQ(w.Call(USERS "local m, l = H.getComponent(u, 'm'), H.getComponent(u, 'l') local p = H.getMoviePlaybackProgress(m) "
+                           "return H.getMoviePlaybackCursor(m), p > 0 and p < 255, H.getMovieBufferingProgress(m), H.getMoviePlaybackCursor(l), "
+                           "H.getMoviePlaybackProgress(l)"),
+              "2500, true, 255, 0, 0");
+    EXPECT_FLOAT_EQ(AIScriptAPI_HUD::GetMoviePlaybackProgress(c), m->GetPlaybackProgress());
+    c->MovieSetClip(nullptr);
+    l->MovieSetClip(nullptr);
+    oPlayer.UnregisterMovie(m);
+    m->Release();
 }
 
 } // namespace
