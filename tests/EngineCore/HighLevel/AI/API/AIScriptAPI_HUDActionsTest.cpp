@@ -139,6 +139,8 @@ TEST_F(HUDActionCaseTest, CommandBytes)
         { "command bytes",    "H.beginActionCommand(a, 300) H.beginActionCommand(a, -1) H.endActionCommand(a) H.endActionCommand(a)", "2C FF FF FF" },
         { "run-time values",  "H.beginActionCommand(a, 2) H.pushActionCommandRuntimeArgument(a, 263) H.pushActionCommandRuntimeArgument(a, '13')",
                               "02 0B 07 0B 0D" },
+        { "hostile values",   "H.beginActionCommand(a, 0/0) H.pushActionCommandArgument(a, 1e39) H.pushActionCommandRuntimeArgument(a, 65536 + 263) "
+                              "H.pushActionCommandRuntimeArgument(a, 2^40 + 5) H.endActionCommand(a)", "00 08 00 00 80 7F 0B 07 0B 00 FF" },
         { "other kinds",      "local c = H.newComponent(u, 1) local t = H.newTimer(u) H.beginActionCommand(c, 13) H.pushActionCommandArgument(c, 1) "
                               "H.endActionCommand(t) H.beginActionCommand(nil, 13) H.pushActionCommandRuntimeArgument(u, 7)", "" },
     };

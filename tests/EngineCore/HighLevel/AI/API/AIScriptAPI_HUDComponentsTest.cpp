@@ -170,6 +170,15 @@ const ScriptCase aCases[] = {
             "return a, b, c, H.getProgressValue(l), H.getProgressType(l), H.getProgressType(p), H.getProgressValue(nil), "
             "H.kProgressTypeTopToBottom, H.kAlignTop, H.kEncodingUTF8, H.kDirectionRightToLeft, H.kCaseFixed",
       "128, 44, 255, 0, 0, 2, 0, 3, 4, 1, 1, 1", "" },
+    // NaN and numbers past what a float holds exactly read 0; tables and functions as no text and 0
+    { "HostileArgumentsAreQuiet", "", 0,
+      KINDS "local p = H.newComponent(u, 8) H.setEditText(e, 'abc') H.setEditCursorPosition(e, 0/0) local c0 = H.getEditCursorPosition(e) "
+            "H.setEditTextMaxLength(e, 2^40) H.setLabelTextDisplayRange(l, {}, print) H.setProgressValue(p, 1e30) "
+            "H.setMovieTransparentColor(p, {}, {}, {}, 2^40) H.setLabelTextAlignment(l, 'x', 65536 + 260) H.setCheckIcons(k, {}, print) "
+            "H.setLabelText(l, string.rep('z', 100000)) local a, z = H.getLabelTextDisplayRange(l) local h, v2 = H.getLabelTextAlignment(l) "
+            "return c0, H.getEditTextMaxLength(e), a, z, H.getProgressValue(p), h, v2, #H.getLabelText(l), H.setLabelFont(l, {}), "
+            "H.setMovieClip(e, {}), H.getEditTextBeforeCursor(e)",
+      "0, 0, 0, 0, 0, 0, 4, 100000, true, true, \"\"", nullptr },
 };
 
 VELMO_SCRIPT_CASES(HUDComponentCaseTest, HUDComponents, aCases)
