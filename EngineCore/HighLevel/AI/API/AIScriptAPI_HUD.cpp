@@ -604,12 +604,11 @@ int RemoveComponentEventHandler( lua_State *L ) { HUDElement *c = ComponentAt(L,
 enum TextKind : int { kTextLabel = HUDElement::kComponentTypeLabel, kTextEdit = HUDElement::kComponentTypeEdit,
                       kTextCheck = HUDElement::kComponentTypeCheck, kTextButton = HUDElement::kComponentTypeButton };
 
-String TextAt( lua_State *L, int i )        { const char *p = ReadText(L, i); return String(p ? p : ""); }
 float TextPercentAt( lua_State *L, int i )  { return P::TextPercentFromScript(ReadNumber(L, i)); }
 void PushTextPercent( lua_State *L, const HUDElement *c, float (HUDElement::*Get)( ) const ) { PushNumber(L, c ? P::TextPercentToScript((c->*Get)()) : 0.0f); }
 void PushByte( lua_State *L, const HUDElement *c, uint8_t (HUDElement::*Get)( ) const )      { PushUnsigned(L, c ? (c->*Get)() : 0u); }
 
-template <int K> int SetText( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); if (c) c->SetText(TextAt(L, 2)); return 0; }
+template <int K> int SetText( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); P::SetComponentText(c, ReadText(L, 2)); return 0; }
 template <int K> int GetText( lua_State *L )            { const HUDElement *c = ComponentAt(L, 1); if (c) PushString(L, c->GetText()); else PushText(L, ""); return 1; }
 template <int K> int SetTextHeight( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const float f = TextPercentAt(L, 2); if (c) c->SetTextHeight(f); return 0; }
 template <int K> int GetTextHeight( lua_State *L )      { PushTextPercent(L, ComponentAt(L, 1), &HUDElement::GetTextHeight); return 1; }
@@ -666,7 +665,7 @@ int SetKindAction( lua_State *L )
     if (c && a) (c->*Set)(a);
     return 0;
 }
-int SetEditText( lua_State *L )             { HUDElement *c = ComponentAt(L, 1); if (c) c->EditSetText(TextAt(L, 2)); return 0; }
+int SetEditText( lua_State *L )             { HUDElement *c = ComponentAt(L, 1); P::SetEditText(c, ReadText(L, 2)); return 0; }
 int SetEditTextMaxLength( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); const uint16_t i = ReadShort(L, 2); if (c) c->EditSetTextMaxChars(i); return 0; }
 int GetEditTextMaxLength( lua_State *L )    { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->EditGetTextMaxChars() : 0u); return 1; }
 int SetEditOnChangedAction( lua_State *L )  { return SetKindAction<&HUDElement::EditSetOnChangedAction>(L); }

@@ -117,6 +117,8 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     // text fields are shared by every text kind; a component of any kind is accepted
     static float        TextPercentFromScript( float n )                { return float(double(n) * 0.01); }
     static float        TextPercentToScript( float f )                  { return float(double(f) * 100.0); }
+    static void         SetComponentText    ( HUDElement *c, const char *pText );   // null: the empty text; the same text makes no copy
+    static void         SetEditText         ( HUDElement *c, const char *pText );   // cut at the maximum length; cursor at the end
     static bool         SetComponentFont    ( HUDElement *c, const char *pName );   // empty or null unbinds: true; unknown: false, kept
     static String       GetComponentFontName( const HUDElement *c );    // empty: none
 

@@ -45,6 +45,17 @@ MOVPlayer *MoviePlayer( )
 
 // Texts --------------------------------------------------------------------------------------------
 
+// Compared before any copy is made: scripts may set the same text every frame
+void AIScriptAPI_HUD::SetComponentText( HUDElement *c, const char *pText )
+{
+    if (c && !(c->GetText() == (pText ? pText : ""))) c->SetText(String(pText ? pText : ""));
+}
+
+void AIScriptAPI_HUD::SetEditText( HUDElement *c, const char *pText )
+{
+    if (c && !(c->GetText() == (pText ? pText : ""))) c->EditSetText(String(pText ? pText : ""));
+}
+
 bool AIScriptAPI_HUD::SetComponentFont( HUDElement *c, const char *pName )
 {
     if (c == nullptr) return false;
