@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/LowLevel/Movie/MOVPlayerThread.h"
@@ -18,6 +19,8 @@
 #include "support/ResourceSandbox.h"
 #include "support/ScriptHarness.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,6 +298,31 @@ TEST_F(HUDComponentCaseTest, DestroyedButtonActionsAreNotHandedOut)
     EXPECT_EQ(w->Call(USERS "local b = H.newComponent(u, 2, 'b') H.setButtonOnClickAction(b, H.newAction(u, 'gone')) "
                             "H.setButtonOnClickedAction(b, H.getAction(u, 'gone')) H.destroyAction(H.getAction(u, 'gone'))"), "");
     EXPECT_EQ(w->Call(USERS "local b = H.getComponent(u, 'b') return H.getButtonOnClickAction(b), H.getButtonOnClickedAction(b)"), "nil, nil");
+}
+
+// A dynamic font makes the glyphs of texts set by scripts; an edit text cut inside a UTF-8
+// character is decoded and walked without reading past its end
+TEST_F(HUDComponentCaseTest, DynamicFontGlyphsAndCutCharacters)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::string sFont((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(sFont.empty());
+    GFXFont *f = nullptr;
+    ASSERT_TRUE(GFXFont::Create(GFXFont::kFontTypeDynamic, &f));
+    ASSERT_TRUE(f->DynamicFontSetData(sFont.data(), uint32_t(sFont.size())));
+    ASSERT_EQ(w->Call(USERS "H.newComponent(u, 6, 'e')"), "");
+    HUDElement *e = Tagged("e");
+    ASSERT_NE(e, nullptr);
+    e->SetTextFont(f);
+    EXPECT_EQ(w->Call(USERS "local e = H.getComponent(u, 'e') H.setLabelText(e, 'AB') H.setEditTextEncoding(e, 1) "
+                            "H.setEditTextMaxLength(e, 4) H.setEditText(e, 'a\xC3\xA9\xE2\x82\xAC') "
+                            "local n = #H.getEditText(e) H.setEditCursorPosition(e, 5) local c = H.getEditCursorPosition(e) "
+                            "return n, c, #H.getEditTextBeforeCursor(e), H.getEditTextAfterCursor(e) == ''"),
+              "4, 3, 4, true");
+    EXPECT_NE(f->GetGlyphIndexFromCharCode('A'), 0);
+    EXPECT_NE(f->GetGlyphIndexFromCharCode(0xE9), 0);
+    e->SetTextFont(nullptr);
+    f->Release();
 }
 
 // A generated Ogg movie of 60 grey frames at 16 frames/s, its passes run by the test: 2.5 s in, the
