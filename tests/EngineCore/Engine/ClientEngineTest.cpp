@@ -647,6 +647,8 @@ TEST_F(ClientEngineTest, StartupConfigurationOverHTTPHoldsTheGameUntilItArrives)
     oServer.SetRoute("/conf", oConfig);
 
     VLMClient_LoadPack(nullptr, sPack.c_str(), oServer.GetURL("/conf").c_str());
+    EXPECT_FALSE(VLMClient_RunOneFrame());                          // the launch is taken up
+    EXPECT_EQ(e.iState, ClientEngine::kStateLaunchPending);
     EXPECT_TRUE(VLMClient_RunOneFrame());
     EXPECT_EQ(e.iState, ClientEngine::kStateEnvironmentLoading);
     const auto oStart = std::chrono::steady_clock::now();

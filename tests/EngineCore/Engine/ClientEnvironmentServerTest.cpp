@@ -57,6 +57,7 @@ protected:
         sID = std::to_string(p->GetID());
         n.Init(&k, &e);
         n.SetSocketTimeout(2);
+        n.SetClientType(1);                         // a player sends the session cookies
         e.SetNetworkManager(&n);
         VelmoTest::LoopbackHttpServer::Route oEnvironment, oData;
         oEnvironment.sBody = "<R><VE i=\"" + sID + "\" n=\"Prog\"><V t=\"1\" n=\"score\">3</V><V t=\"2\" n=\"tag\">a&amp;b</V></VE></R>";
@@ -135,17 +136,18 @@ TEST_F(ClientEnvironmentServerTest, RequestsCarryTheirFieldsAndLoadsApplyTheRepl
     e.Update();
     EXPECT_EQ(p->GetEnvironmentVariableStatus(String("score")), 0);
 
-    // Saves as the escaped document, percent-encoded; no reply handler
-    const std::string sDocument = "%3CVE+i%3D%22" + sID + "%22+n%3D%22Prog%22%3E"
-        "%3CV+t%3D%221%22+n%3D%22score%22+%3E3.000000%3C%2FV%3E";
+    // Saves as the escaped document, percent-encoded, variables in table order; no reply handler
+    const std::string sHead = "%3CVE+i%3D%22" + sID + "%22+n%3D%22Prog%22%3E";
+    const std::string sScore = "%3CV+t%3D%221%22+n%3D%22score%22+%3E3.000000%3C%2FV%3E";
     const std::string sTag = "%3CV+t%3D%222%22+n%3D%22tag%22+%3Ea%26amp%3Bb%3C%2FV%3E";
+    const bool bScoreFirst = p->GetEnvironmentVariableNameAt(0) == "score";
     ASSERT_TRUE(p->SaveEnvironment(true));
     Run(3);
-    EXPECT_EQ(BodyOf(LastRequest()), "zvm=" + sDocument + sTag + "%3C%2FVE%3E");
+    EXPECT_EQ(BodyOf(LastRequest()), "zvm=" + sHead + (bScoreFirst ? sScore + sTag : sTag + sScore) + "%3C%2FVE%3E");
     ASSERT_TRUE(p->SaveEnvironmentVariable(String("tag")));
     EXPECT_EQ(p->GetEnvironmentVariableStatus(String("tag")), GamePlayer::kVariableSaveRequested);
     Run(4);
-    EXPECT_EQ(BodyOf(LastRequest()), "zvm=%3CVE+i%3D%22" + sID + "%22+n%3D%22Prog%22%3E" + sTag + "%3C%2FVE%3E");
+    EXPECT_EQ(BodyOf(LastRequest()), "zvm=" + sHead + sTag + "%3C%2FVE%3E");
     e.Update();
     EXPECT_TRUE(e.IsEmpty());
 
@@ -154,7 +156,7 @@ TEST_F(ClientEnvironmentServerTest, RequestsCarryTheirFieldsAndLoadsApplyTheRepl
     EXPECT_EQ(g->GetOption(Game::kOptionDistantEnvironmentSendMethod), 1u);
     ASSERT_TRUE(p->SaveEnvironment(true));
     Run(5);
-    EXPECT_EQ(BodyOf(LastRequest()), "SAVE_ENVNAME=Prog&SAVE_PLAYER=" + sID + "&score=3.000000&tag=a%26b");
+    EXPECT_EQ(BodyOf(LastRequest()), "SAVE_ENVNAME=Prog&SAVE_PLAYER=" + sID + (bScoreFirst ? "&score=3.000000&tag=a%26b" : "&tag=a%26b&score=3.000000"));
     ASSERT_TRUE(p->SaveEnvironmentVariable(String("t*")));
     Run(6);
     EXPECT_EQ(BodyOf(LastRequest()), "SAVE_ENVNAME=Prog&SAVE_PLAYER=" + sID + "&tag=a%26b");

@@ -126,7 +126,7 @@ TEST_F(PlayerEnvironmentXMLTest, TablesNestAsDeepAsTheWriterWrites)
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(Depth(*v), 65u);
     for (uint32_t i = 0; i < 65; ++i) v = &(*v->GetTableValue())[0];
-    EXPECT_TRUE(v->IsNil());
+    EXPECT_EQ(v->GetType(), AIVariable::eTypeNil);
 
     // What the writer makes of 70 levels reads back as it was written
     AIVariable oDeep;

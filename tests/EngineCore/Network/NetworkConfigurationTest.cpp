@@ -24,7 +24,7 @@ uint32_t Key( const char *p ) { return ServerTables::GetKey(String(p)); }
 
 class NetworkConfigurationTest : public ::testing::Test
 {
-protected:
+public:                                         // the case table's checks read the fixture
     Kernel &k = *Kernel::GetInstance();
     Game *g = nullptr;
     ClientEnvironment e;
@@ -244,7 +244,7 @@ TEST_F(NetworkConfigurationTest, UsersAuthenticateAnIdleStatusOnlyWithKnownServe
 TEST_F(NetworkConfigurationTest, SessionTextsAreHiddenInTheLog)
 {
     const std::string sReply = "<R><N><SS n=\"a\" u=\"h\" s=\"SECRET1\"/><ES u=\"http://e\" session = 'SECRET2' m=\"POST\"/>"
-                               "<DS\tids=\"SECRET3\" u=\"http://d\"/><AS u=\"http://a\" s=\"%22x\"/></N></R>";
+                               "<DS\tids=\"SECRET3\" u=\"http://d\"/><AS u=\"http://a\" s=\"%41+x\"/></N></R>";
     ASSERT_EQ(Load(sReply), 0);
     const std::vector<std::string> a = Lines("102:");
     ASSERT_GE(a.size(), 2u);
