@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     Kernel &k = *Kernel::GetInstance();
     w.oNetwork.GetServerTables().iNetworkStatus = 1;
     const int32_t iResult = w.oNetwork.LoadNetworkConfiguration(reinterpret_cast<const char *>(pData), int32_t(iSize), true);
+    if (iSize == 0) return iResult == -16 ? 0 : (__builtin_trap(), 0);      // nothing came yet
     if (iResult != 0 && iResult != -2) __builtin_trap();
     if (iResult == -2 && (w.oNetwork.GetNetworkStatus() != 0 || !w.oEnvironment.IsEmpty())) __builtin_trap();
     if (iResult == 0 && w.oNetwork.GetNetworkStatus() == 1) __builtin_trap();

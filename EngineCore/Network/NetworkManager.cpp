@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
@@ -488,7 +489,8 @@ String NetworkManager::HideSessionTexts( const String &sText )
     static const char *const kNames[] = { "s", "session", "ids" };
     const char *p = sText.GetSafeBuffer();
     const uint32_t n = sText.GetLength();
-    String sOut;
+    Buffer oOut;                                                    // grows by doubling, unlike String
+    oOut.Reserve(n + 1);
     uint32_t iCopied = 0;
     for (uint32_t i = 1; i < n; ++i)
     {
@@ -505,14 +507,17 @@ String NetworkManager::HideSessionTexts( const String &sText )
             if (k >= n || (p[k] != '"' && p[k] != '\'')) continue;
             const char cQuote = p[k++];
             const char *pEnd = static_cast<const char *>(std::memchr(p + k, cQuote, n - k));
-            sOut.AddData(k - iCopied, p + iCopied);
-            sOut += "***";
+            oOut.AddData(k - iCopied, p + iCopied);
+            oOut.AddData(3, "***");
             iCopied = pEnd ? uint32_t(pEnd - p) : n;
             i = iCopied;
             break;
         }
     }
-    if (iCopied < n) sOut.AddData(n - iCopied, p + iCopied);
+    if (iCopied == 0) return sText;
+    if (iCopied < n) oOut.AddData(n - iCopied, p + iCopied);
+    String sOut;
+    sOut.AddData(oOut.GetDataSize(), reinterpret_cast<const char *>(oOut.GetData()));
     return sOut;
 }
 
