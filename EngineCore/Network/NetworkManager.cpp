@@ -484,12 +484,12 @@ int32_t NetworkManager::OnConfigurationReply( const uint8_t *pData, int32_t iSiz
 
 // Session tokens must not reach the log file: the value of every "s", "session" or "ids"
 // attribute is replaced, whatever element carries it
-String NetworkManager::HideSessionTexts( const String &sText )
+void NetworkManager::HideSessionTexts( const String &sText, Buffer &oOut )
 {
     static const char *const kNames[] = { "s", "session", "ids" };
     const char *p = sText.GetSafeBuffer();
     const uint32_t n = sText.GetLength();
-    Buffer oOut;                                                    // grows by doubling, unlike String
+    oOut.Empty(false);
     oOut.Reserve(n + 1);
     uint32_t iCopied = 0;
     for (uint32_t i = 1; i < n; ++i)
@@ -514,11 +514,8 @@ String NetworkManager::HideSessionTexts( const String &sText )
             break;
         }
     }
-    if (iCopied == 0) return sText;
-    if (iCopied < n) oOut.AddData(n - iCopied, p + iCopied);
-    String sOut;
-    sOut.AddData(oOut.GetDataSize(), reinterpret_cast<const char *>(oOut.GetData()));
-    return sOut;
+    oOut.AddData(n - iCopied, p + iCopied);
+    oOut.AddData(1, "");
 }
 
 int32_t NetworkManager::LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete, uint32_t iContentLength )
@@ -540,7 +537,8 @@ int32_t NetworkManager::LoadNetworkConfiguration( const char *pData, int32_t iSi
     sText.AddData(uint32_t(iSize), pData);
     sText.URLDecode();
     Log::Message(kLogConfiguration, "Network Environement");
-    Log::Message(kLogConfiguration, HideSessionTexts(sText).GetSafeBuffer());
+    HideSessionTexts(sText, oLogText);
+    Log::Message(kLogConfiguration, reinterpret_cast<const char *>(oLogText.GetData()));
 
     // 4. The document replaces the client environment's. One that does not parse ends the request
     // as failed: a pending status would otherwise wait for a reply that never comes.

@@ -5,6 +5,7 @@
 // step once per frame, and answers the Kernel's network requests (open a URL, authenticate, search,
 // disconnect). Created, reset and destroyed by the client engine; main thread only.
 
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/Network/ServerTables.h"
 
@@ -13,7 +14,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace Corvane { namespace EngineCore { class Buffer; class Kernel; class XMLNode; } }
+namespace Corvane { namespace EngineCore { class Kernel; class XMLNode; } }
 
 namespace Corvane { namespace ClientCore {
 
@@ -65,8 +66,9 @@ public:
     // local user's id; the document stays in the client environment for its next update.
     static constexpr uint32_t kMaxConfigurationSize = 1u << 20;     // a larger reply is refused
     int32_t     LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete, uint32_t iContentLength = 0 );
-    // The text as logged: the values of the session attributes ("s", "session", "ids") as "***"
-    static String HideSessionTexts      ( const String &sText );
+    // The text as logged, zero-terminated in oOut: the values of the session attributes ("s",
+    // "session", "ids") as "***"
+    static void HideSessionTexts        ( const String &sText, EngineCore::Buffer &oOut );
     // The data callback that hands a reply to LoadNetworkConfiguration (argument 1: the manager)
     static int32_t OnConfigurationReply ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bComplete,
                                           const String &sHeaders, void *pThis, void * );
@@ -128,6 +130,7 @@ private:
     std::mutex              oPendingWarningLock;
     String                  sTrustFile;
     ServerTables            oTables;                                // HTTP hosts and their cookies, relay servers
+    EngineCore::Buffer      oLogText;                               // kept between replies: no large block freed per reply
     URLOpener               pURLOpener              = nullptr;
     void                   *pURLOpenerUserData      = nullptr;
     std::vector<pid_t>      aOpeners;                               // started openers not reaped yet

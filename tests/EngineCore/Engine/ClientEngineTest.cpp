@@ -658,8 +658,10 @@ TEST_F(ClientEngineTest, StartupConfigurationOverHTTPHoldsTheGameUntilItArrives)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(e.iState, ClientEngine::kStateLaunchedRunning);
-    ASSERT_EQ(oServer.GetRecords().size(), 1u);
-    EXPECT_EQ(oServer.GetRecords()[0].sRequest.rfind("GET /conf ", 0), 0u);
+    // One request of this test (others running at the same time may reach the port with theirs)
+    size_t iFetches = 0;
+    for (const auto &r : oServer.GetRecords()) iFetches += r.sRequest.rfind("GET /conf ", 0) == 0;
+    EXPECT_EQ(iFetches, 1u);
     GamePlayer *p = e.pGame->GetDefaultPlayer();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Net");

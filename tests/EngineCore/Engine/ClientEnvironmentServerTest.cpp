@@ -62,8 +62,8 @@ protected:
         VelmoTest::LoopbackHttpServer::Route oEnvironment, oData;
         oEnvironment.sBody = "<R><VE i=\"" + sID + "\" n=\"Prog\"><V t=\"1\" n=\"score\">3</V><V t=\"2\" n=\"tag\">a&amp;b</V></VE></R>";
         oData.sBody = "ok";
-        oServer.SetRoute("/env", oEnvironment);
-        oServer.SetRoute("/data", oData);
+        oServer.SetRoute("/cenv/env", oEnvironment);
+        oServer.SetRoute("/cenv/data", oData);
         ASSERT_TRUE(oServer.Start());
         aLines.clear();
         Log::SetMessageCallback(OnLine);
@@ -81,25 +81,32 @@ protected:
     }
     void Configure( const std::string &sMethod, bool bDataServer )
     {
-        const std::string s = "<R><N><ES u=\"" + oServer.GetURL("/env") + "\" s=\"sess=1\" m=\"" + sMethod + "\"/>"
-                            + (bDataServer ? "<DS u=\"" + oServer.GetURL("/data") + "\" s=\"data=2\"/>" : std::string("<DS u=\"LOCAL\"/>")) + "</N></R>";
+        const std::string s = "<R><N><ES u=\"" + oServer.GetURL("/cenv/env") + "\" s=\"sess=1\" m=\"" + sMethod + "\"/>"
+                            + (bDataServer ? "<DS u=\"" + oServer.GetURL("/cenv/data") + "\" s=\"data=2\"/>" : std::string("<DS u=\"LOCAL\"/>")) + "</N></R>";
         ASSERT_EQ(n.LoadNetworkConfiguration(s.data(), int32_t(s.size()), true), 0);
         e.Update();                                 // the configuration itself carries no environment
+    }
+    // This test's requests: other tests running at the same time may reach the port with theirs
+    std::vector<std::string> Requests( )
+    {
+        std::vector<std::string> a;
+        for (const auto &r : oServer.GetRecords()) if (PathOf(r.sRequest).rfind("/cenv/", 0) == 0) a.push_back(r.sRequest);
+        return a;
     }
     // Frames until the server has answered iRequests requests in all and the manager is idle
     void Run( size_t iRequests )
     {
         HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
         const auto oStart = std::chrono::steady_clock::now();
-        while ((oServer.GetRecords().size() < iRequests || h.GetQueuedCount() || h.GetOccupiedChannelCount())
+        while ((Requests().size() < iRequests || h.GetQueuedCount() || h.GetOccupiedChannelCount())
                && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(8))
         {
             n.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(oServer.GetRecords().size(), iRequests);
+        ASSERT_EQ(Requests().size(), iRequests);
     }
-    std::string LastRequest( ) { const auto a = oServer.GetRecords(); return a.empty() ? "" : a.back().sRequest; }
+    std::string LastRequest( ) { const auto a = Requests(); return a.empty() ? "" : a.back(); }
     void Set( const char *pName, float f ) { AIVariable v; v.Set(f); p->SetEnvironmentVariableA(String(pName), v); }
     void Set( const char *pName, const char *s ) { AIVariable v; v.SetStringValue(String(s)); p->SetEnvironmentVariableA(String(pName), v); }
 };
@@ -116,7 +123,7 @@ TEST_F(ClientEnvironmentServerTest, RequestsCarryTheirFieldsAndLoadsApplyTheRepl
     ASSERT_TRUE(p->LoadEnvironment(String("Prog")));
     EXPECT_EQ(p->GetEnvironmentVariableCount(), 0u);
     Run(1);
-    EXPECT_EQ(PathOf(LastRequest()), "/env");
+    EXPECT_EQ(PathOf(LastRequest()), "/cenv/env");
     EXPECT_EQ(BodyOf(LastRequest()), "ENVNAME=Prog&PLAYER=" + sID);
     EXPECT_NE(LastRequest().find("Cookie: sess=1"), std::string::npos) << LastRequest();
     EXPECT_FALSE(e.IsEmpty());
@@ -165,7 +172,7 @@ TEST_F(ClientEnvironmentServerTest, RequestsCarryTheirFieldsAndLoadsApplyTheRepl
     EXPECT_EQ(p->GetEnvironmentLastSaveResult(), 1);
     EXPECT_EQ(p->GetEnvironmentLastLoadResult(), 1);
     // Every request went to the environment server
-    for (const auto &r : oServer.GetRecords()) EXPECT_EQ(PathOf(r.sRequest), "/env");
+    for (const std::string &r : Requests()) EXPECT_EQ(PathOf(r), "/cenv/env");
     EXPECT_FALSE(t.Exists("work/Saves/Prog.zvs"));
 }
 
@@ -184,7 +191,7 @@ TEST_F(ClientEnvironmentServerTest, PlayerFilesGoToTheDataServerWhichKeepsDelete
     EXPECT_FALSE(t.Exists("work/Saves/shot.png"));
     Run(1);
     const std::string r = LastRequest();
-    EXPECT_EQ(r.rfind("POST /data ", 0), 0u) << r;
+    EXPECT_EQ(r.rfind("POST /cenv/data ", 0), 0u) << r;
     EXPECT_NE(r.find("Content-Type: multipart/form-data; boundary="), std::string::npos);
     EXPECT_NE(r.find("Cookie: data=2"), std::string::npos);
     EXPECT_NE(BodyOf(r).find("Content-Disposition: form-data; name=\"ZVFile\"; filename=\"shot.png\"\r\n"), std::string::npos);
@@ -195,7 +202,7 @@ TEST_F(ClientEnvironmentServerTest, PlayerFilesGoToTheDataServerWhichKeepsDelete
     EXPECT_FALSE(p->DeleteEnvironment(String("Prog")));
     ASSERT_TRUE(ClientEnvironment::SavePlayerFile(p, String("two.png"), oShot, &e));
     Run(2);
-    EXPECT_EQ(LastRequest().rfind("POST /env ", 0), 0u);
+    EXPECT_EQ(LastRequest().rfind("POST /cenv/env ", 0), 0u);
 
     // Neither: local files
     const std::string sLocal = "<R><N><ES u=\"LOCAL\"/><DS u=\"LOCAL\"/></N></R>";
@@ -211,12 +218,12 @@ TEST_F(ClientEnvironmentServerTest, LoadEnvironmentFetchesTheDocument)
 {
     VelmoTest::LoopbackHttpServer::Route oDocument;
     oDocument.sBody = "<Cfg><VE i=\"" + sID + "\" n=\"Fetched\"><V t=\"3\" n=\"ok\">true</V></VE></Cfg>";
-    oServer.SetRoute("/conf", oDocument);
+    oServer.SetRoute("/cenv/conf", oDocument);
     // A relative address is made absolute against the source page
-    n.SetSourcePage(String(oServer.GetURL("/page.html").c_str()));
+    n.SetSourcePage(String(oServer.GetURL("/cenv/page.html").c_str()));
     ASSERT_TRUE(e.LoadEnvironment(String("conf")));
     Run(1);
-    EXPECT_EQ(PathOf(LastRequest()), "/conf");
+    EXPECT_EQ(PathOf(LastRequest()), "/cenv/conf");
     EXPECT_EQ(LastRequest().rfind("GET ", 0), 0u);
     e.Update();
     EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Fetched");

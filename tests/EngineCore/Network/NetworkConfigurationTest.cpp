@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/NetworkManager.h"
 
@@ -261,5 +262,10 @@ TEST_F(NetworkConfigurationTest, SessionTextsAreHiddenInTheLog)
         { "<a s=x/>", "<a s=x/>" },
         { "s=\"x\"", "s=\"x\"" },
     };
-    for (const Case &c : aCases) EXPECT_EQ(Str(NetworkManager::HideSessionTexts(String(c.pIn))), c.pOut) << c.pIn;
+    Buffer o;
+    for (const Case &c : aCases)
+    {
+        NetworkManager::HideSessionTexts(String(c.pIn), o);
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(o.GetData())), c.pOut) << c.pIn;
+    }
 }
