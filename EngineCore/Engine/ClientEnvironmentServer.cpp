@@ -1,7 +1,8 @@
 // The client environment's requests to the environment and data servers that a network
 // configuration names: environments and variables loaded (the reply is a configuration document
 // whose environment element the next update applies), saved as an XML document or as form
-// fields, and player files uploaded.
+// fields, and player files uploaded. The server entries are table entries that a new request may
+// move: the network manager copies their texts before it makes a request.
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"

@@ -669,28 +669,32 @@ void NetworkManager::ReadUsers( const XMLNode &oUsers )
 }
 
 // ---------------------------------------------------------------------------------------------
-// Requests of the client environment
+// Requests of the client environment. Addresses and sessions are copied first: callers pass the
+// texts of host entries, and making a request may add a host entry, which moves the others.
 
 bool NetworkManager::CreateHTTPGetRequest( const String &sURL, bool bConfigurationReply )
 {
     if (pHTTP == nullptr) return false;
+    const String sAddress = sURL;
     pHTTP->CreateHTTPGetRequest(bConfigurationReply ? OnConfigurationReply : nullptr, this, nullptr,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sURL, String());
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAddress, String());
     return true;
 }
 
 bool NetworkManager::CreateHTTPPostRequest( const String &sURL, const String &sSession, bool bConfigurationReply )
 {
     if (pHTTP == nullptr) return false;
+    const String sAddress = sURL, sCookie = sSession;
     pHTTP->CreateHTTPPostRequest(bConfigurationReply ? OnConfigurationReply : nullptr, this, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sURL, sSession);
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAddress, sCookie);
     return true;
 }
 
 bool NetworkManager::CreateHTTPFilePostRequest( const Buffer &oFile, const String &sFileName, const String &sURL, const String &sSession )
 {
     if (pHTTP == nullptr) return false;
-    pHTTP->CreateHTTPFilePostRequest(oFile, sFileName, nullptr, this, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sURL, sSession);
+    const String sAddress = sURL, sCookie = sSession;
+    pHTTP->CreateHTTPFilePostRequest(oFile, sFileName, nullptr, this, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAddress, sCookie);
     return true;
 }
 

@@ -104,7 +104,9 @@ protected:
             n.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ASSERT_EQ(Requests().size(), iRequests);
+        std::string sLog;
+        for (const std::string &l : aLines) if (l.rfind("102:Network", 0) != 0 && l.rfind("102:<", 0) != 0) sLog += l + "\n";
+        ASSERT_EQ(Requests().size(), iRequests) << sLog;
     }
     std::string LastRequest( ) { const auto a = Requests(); return a.empty() ? "" : a.back(); }
     void Set( const char *pName, float f ) { AIVariable v; v.Set(f); p->SetEnvironmentVariableA(String(pName), v); }
@@ -229,4 +231,22 @@ TEST_F(ClientEnvironmentServerTest, LoadEnvironmentFetchesTheDocument)
     EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Fetched");
     ASSERT_NE(p->GetEnvironmentVariableA(String("ok")), nullptr);
     EXPECT_TRUE(p->GetEnvironmentVariableA(String("ok"))->GetBooleanValue());
+}
+
+TEST_F(ClientEnvironmentServerTest, RequestsKeepTheirAddressWhenTheHostTableGrows)
+{
+    // An entry that the request's own host entry, added while the request is made, moves
+    ServerTables &o = n.GetServerTables();
+    ASSERT_TRUE(o.aHosts.AddEmpty(0xFFFFFFFFu));
+    ServerInfos &x = *o.aHosts.Get(0xFFFFFFFFu);
+    x.sHost = String(oServer.GetURL("/cenv/env").c_str());
+    x.sSession = String("sess=1");
+    ASSERT_EQ(o.FindHost(String("127.0.0.1")), nullptr);
+    n.GetHTTPConnectionManager()->AddPostValue(String("A"), 0, String("1"));
+    ASSERT_TRUE(n.CreateHTTPPostRequest(x.sHost, x.sSession, false));
+    EXPECT_NE(o.FindHost(String("127.0.0.1")), nullptr);
+    Run(1);
+    EXPECT_EQ(PathOf(LastRequest()), "/cenv/env");
+    EXPECT_NE(LastRequest().find("Cookie: sess=1"), std::string::npos);
+    EXPECT_EQ(BodyOf(LastRequest()), "A=1");
 }
