@@ -61,6 +61,7 @@ threaded="$threaded HTTPRequestTest Socks4ExchangeTest LoopbackHttpServerTest"
 threaded="$threaded CacheFileEntryTest"
 threaded="$threaded HTTPRequestTransferTest"
 threaded="$threaded HTTPConnectionManagerTest NetworkManagerTest"
+threaded="$threaded ClientEnvironmentServerTest"
 threaded="$threaded ZVBINRequestTest"
 threaded="$threaded CacheDownloadTest"
 cmake --preset tsan
