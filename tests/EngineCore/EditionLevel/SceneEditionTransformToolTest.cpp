@@ -311,6 +311,17 @@ TEST_F(SceneEditionTransformToolTest, EnabledAxesAndConstraintsOfTheSelection)
     EXPECT_EQ(Enabled(), "101 111 110");
     m->ToggleObjectSelection(b);
     EXPECT_EQ(Enabled(), "111 111 111");
+
+    // A rectangle selection narrows them once it is done
+    Object *c = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, -10.0f));
+    Data(c).SetAcceptRotationZ(false);
+    Camera();
+    m->SetDisplayFilterMask(0xFFFFFFFFu);
+    m->SetRectangleSelectionStart(Vector2(-10.0f, -10.0f));
+    m->SetRectangleSelectionEnd(Vector2(10.0f, 10.0f));
+    m->SelectObjectInRectangle(true);
+    ASSERT_TRUE(m->IsObjectSelected(c));
+    EXPECT_EQ(Enabled(), "111 110 111");
 }
 
 // ------------------------------------------------------------------------------------------------
