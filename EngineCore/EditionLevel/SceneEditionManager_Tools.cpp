@@ -274,20 +274,25 @@ Vector3 SceneEditionManager::ComputeGravityVector( const Ray3 &r1, const Ray3 &r
 
     // The nearest ground: shapes other than the pivot, its descendants and the selection, then the
     // terrain. A shape whose box the ray misses cannot be hit: its mesh is not tested.
+    // The ray is vertical: it meets a box whose x and z ranges hold its x and z and whose y range
+    // overlaps its own (boxes padded a little against the rounding of the mesh test)
+    const float fX = oDown.GetOrigin().x, fZ = oDown.GetOrigin().z, fLow = fCeiling - fDepth;
+    auto Misses = [&]( const Box &b )
+    {
+        const float px = (b.max.x - b.min.x) * 1e-4f + 1e-4f, py = (b.max.y - b.min.y) * 1e-4f + 1e-4f, pz = (b.max.z - b.min.z) * 1e-4f + 1e-4f;
+        return fX < b.min.x - px || fX > b.max.x + px || fZ < b.min.z - pz || fZ > b.max.z + pz || b.max.y + py < fLow || b.min.y - py > fCeiling;
+    };
     float g = kLargest;
     aGroundCandidates.RemoveAll(false);
     pScene->SearchAllObjects(Object::kTypeShape, aGroundCandidates);
     for (uint32_t i = 0; i < aGroundCandidates.GetCount(); ++i)
     {
         const Object *p = aGroundCandidates[i];
-        if (p == nullptr || p == pPivot) continue;
+        if (p == nullptr || p == pPivot || Misses(p->GetBoundingBox())) continue;
         const ObjectShapeAttributes *pShape = p->GetShapeAttributes();
         const ObjectEditionData *pData = p->GetEditionData();
         if (pShape == nullptr || (pData && pData->IsSelected()) || pPivot->IsAncestorOf(p)) continue;
-        const Box &b = p->GetBoundingBox();
-        const Vector3 vPad = b.GetSize() * 1e-4f + Vector3(1e-4f);   // rounding of the box against the mesh
         float d = 0.0f;
-        if (!oDown.Intersect(Box(b.min - vPad, b.max + vPad), d)) continue;
         uint32_t iSubset = 0;
         if (pShape->SearchNearestIntersectingMeshSubset(oDown, iSubset, &d, nullptr)) g = std::min(g, std::sqrt(d));
     }
