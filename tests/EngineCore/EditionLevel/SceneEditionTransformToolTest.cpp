@@ -148,9 +148,9 @@ TEST_F(SceneEditionTransformToolTest, SettersStoreAndSnapModeIsOnlyHeld)
     EXPECT_FALSE(m->IsAxisEnabled(1));                              // mode 9 acts as none
     m->SetToolMode(M::ToolMode(2));
     EXPECT_TRUE(m->IsAxisEnabled(1) && m->IsAxisEnabled(2) && m->IsAxisEnabled(3));
-    m->Clear();                                                     // back to all refused
-    m->SetTranslationToolSnapMode(M::TranslationToolSnapMode(7));
+    m->Clear();
     EXPECT_EQ(m->GetToolMode(), 0u);
+    EXPECT_EQ(m->GetTranslationToolSnapMode(), 0u);
 }
 
 TEST_F(SceneEditionTransformToolTest, ToolScaleFromPivotDistanceAndCamera)
@@ -312,7 +312,14 @@ TEST_F(SceneEditionTransformToolTest, EnabledAxesAndConstraintsOfTheSelection)
     m->ToggleObjectSelection(b);
     EXPECT_EQ(Enabled(), "111 111 111");
 
-    // A rectangle selection narrows them once it is done
+    // An object without edition data changes nothing
+    Object *d = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, 5.0f));
+    d->DestroyEditionData();
+    m->SelectObject(d, true);
+    ASSERT_EQ(m->GetSelectedObjectCount(), 1u);
+    EXPECT_EQ(Enabled(), "111 111 111");
+
+    // A rectangle selection narrows them once it is done (d, behind the camera, stays selected)
     Object *c = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, -10.0f));
     Data(c).SetAcceptRotationZ(false);
     Camera();
@@ -321,6 +328,7 @@ TEST_F(SceneEditionTransformToolTest, EnabledAxesAndConstraintsOfTheSelection)
     m->SetRectangleSelectionEnd(Vector2(10.0f, 10.0f));
     m->SelectObjectInRectangle(true);
     ASSERT_TRUE(m->IsObjectSelected(c));
+    ASSERT_EQ(m->GetSelectedObjectCount(), 2u);
     EXPECT_EQ(Enabled(), "111 110 111");
 }
 
