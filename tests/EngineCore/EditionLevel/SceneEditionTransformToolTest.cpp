@@ -18,6 +18,7 @@
 
 #include "support/MeshFixtures.h"
 #include "support/TerrainChunkFixture.h"
+#include "support/TerrainNodeActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -554,25 +555,12 @@ TEST_F(SceneEditionTransformToolTest, GravityUsesTheSectorCeilingTheTerrainAndTh
     s->RemoveObject(pBottom, false);
     s->RemoveObject(pGround, false);
 
-    // The terrain is ground: a chunk plane at y 0 with its node made active by a camera above it
+    // The terrain is ground: a chunk plane at y 0, its node active
     ASSERT_TRUE(s->CreateTerrain());
     Terrain *t = s->GetTerrain();
     ASSERT_TRUE(AddTestGrid(*t, 1, 1, 32.0f));
-    Object *pCamera = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
-    pCamera->GetTransform().SetTranslation(Vector3(16, 300, 16), Transform::kGlobalSpace);
-    pCamera->GetTransform().Rotate(Vector3(1, 0, 0), -1.5707964f, Transform::kLocalSpace);
-    pCamera->Update(true);
-    pCamera->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
-    t->SetNodeScreenSizeThreshold(0.5f);
-    Array<Object *, 0> a;
-    a.Add(pCamera);
-    t->GetChunkTree()->Update(a);
-    pCamera->Release();
-    MeshFixtures::MeshPtr pWide = MeshFixtures::NewMesh();
-    const std::vector<uint32_t> aIdx = { 0, 1, 2, 2, 1, 3 };
-    MeshFixtures::Fill(*pWide->CreateSubset(), VB::kVertexFormatPNT, { { -100, 0, -100 }, { -100, 0, 100 }, { 100, 0, -100 }, { 100, 0, 100 } }, &aIdx);
-    pWide->ComputeBoundingVolumes();
-    ASSERT_TRUE(t->GetChunkObjectAt(0)->GetShapeAttributes()->CreateMeshInstance(pWide.get()));
+    ActivateTestChunkNodes(*t, *k.GetObjectFactory(), Vector3(16, 300, 16));
+    ASSERT_TRUE(t->GetChunkObjectAt(0)->GetShapeAttributes()->CreateMeshInstance(pPlane.get()));   // x and z 15 to 17
     pPivot->GetTransform().SetTranslation(Vector3(16.0f, 5.0f, 16.0f), Transform::kGlobalSpace);
     pPivot->Update(true);
     const Ray3 r2(Vector3(16.0f, 5.0f, 26.0f), Vector3(16.0f, 5.0f, 6.0f));
