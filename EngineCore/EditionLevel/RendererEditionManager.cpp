@@ -285,7 +285,7 @@ bool RendererEditionManager::Draw( Scene *pNewScene, Object *pCamera )
     // none runs: the state reset, the callbacks and the flush of their queries.
     pScene = pNewScene;
     SceneEditionManager *pEdition = pScene ? pScene->GetEditionManager() : nullptr;
-    // (The tool scale is computed here once the scene edition manager's transform tools land.)
+    if (pEdition) pEdition->ComputeToolScale();
 
     // 3. Device state
     MarkStep("ResetDeviceState");
@@ -358,11 +358,10 @@ bool RendererEditionManager::PrepareToolPass( SceneEditionManager *pEdition, flo
         d->SetupViewport(1.0f);
         d->Clear(false, true, true, false);
     }
-    // (The tool scale is recomputed and the axis flags read from the transform tools once they land;
-    // until then the stored scale is used and every axis counts as enabled.)
+    pEdition->ComputeToolScale();
     fScale = pEdition->GetToolScale();
     iSelectedAxis = pEdition->GetToolSelectedAxis();
-    abAxes[0] = abAxes[1] = abAxes[2] = true;
+    for (uint8_t i = 0; i < 3; ++i) abAxes[i] = pEdition->IsAxisEnabled(uint8_t(i + 1));
     return true;
 }
 

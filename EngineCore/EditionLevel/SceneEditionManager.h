@@ -28,6 +28,7 @@ class File;
 class GFXVertexBuffer;
 class Memory;
 class Object;
+class Quaternion;
 class Scene;
 struct SceneEditionManagerTestAccess;
 
@@ -110,12 +111,7 @@ public:
     void        SetMouseRay         ( const Ray3 &r )               { oPreviousMouseRay = oMouseRay; oMouseRay = r; }
     const Ray3 &GetMouseRay         ( ) const                       { return oMouseRay; }
     const Ray3 &GetPreviousMouseRay ( ) const                       { return oPreviousMouseRay; }
-    void        ComputeToolAxisOnMouseRay( )                        { }    // the transform tools are not built yet
-    ToolMode    GetToolMode         ( ) const                       { return eToolMode; }
-    ToolOption  GetToolOption       ( ) const                       { return eToolOption; }
-    TranslationToolAxisMode GetTranslationToolAxisMode( ) const     { return eTranslationToolAxisMode; }
-    float       GetToolScale        ( ) const                       { return fToolScale; }
-    uint8_t     GetToolSelectedAxis ( ) const                       { return iToolSelectedAxis; }   // 0 none, 1 X, 2 Y, 3 Z, 4 all
+    void        ComputeToolAxisOnMouseRay( );                       // tool scale, then the gizmo axis under the mouse ray
 
     // Selection items (the bool of the getters has no effect)
     SelectionItem GetFirstSelectedItem( SelectionItemType eType, bool bUnused );
@@ -225,6 +221,33 @@ public:
     Object     *RestoreLastToBeDeletedObject( );                    // last in, first out; null when none
     uint32_t    GetToBeDeletedObjectCount( ) const                  { return aToBeDeletedObjects.GetCount(); }
     void        ReleaseToBeDeletedObjects( );                       // deletions made final, storage freed
+
+    // Transform tool: a gizmo of three axes on the pivot (the last selected object, else the last
+    // selected road point) and the move, turn, scale or drop that a mouse drag gives. Tool modes:
+    // 1 translate, 2 rotate, 3 scale, any other none. Axes: 0 none, 1 X, 2 Y, 3 Z, 4 all (scale).
+    void        SetToolMode         ( ToolMode e );                 // then constraints and the axis again
+    ToolMode    GetToolMode         ( ) const                       { return eToolMode; }
+    void        SetToolOption       ( ToolOption e );               // 1: world axes, no Y in translate mode
+    ToolOption  GetToolOption       ( ) const                       { return eToolOption; }
+    uint8_t     GetToolSelectedAxis ( ) const                       { return iToolSelectedAxis; }
+    float       GetToolScale        ( ) const                       { return fToolScale; }
+    void        SetToolDisabled     ( bool b )                      { bToolDisabled = b; }
+    bool        IsToolDisabled      ( ) const                       { return bToolDisabled; }
+    void        StartToolUsage      ( )                             { bToolInUse = true; }
+    void        StopToolUsage       ( )                             { bToolInUse = false; }
+    bool        IsToolInUse         ( ) const                       { return bToolInUse; }
+    void        SetTranslationToolAxisMode( TranslationToolAxisMode e ) { eTranslationToolAxisMode = e; }   // 1: the pivot's own axes
+    TranslationToolAxisMode GetTranslationToolAxisMode( ) const     { return eTranslationToolAxisMode; }
+    void        SetTranslationToolSnapMode( TranslationToolSnapMode e ) { eTranslationToolSnapMode = e; }   // held for the host
+    TranslationToolSnapMode GetTranslationToolSnapMode( ) const     { return eTranslationToolSnapMode; }
+    void        ComputeToolScale    ( );                            // gizmo size in world units
+    bool        IsAxisEnabled       ( uint8_t iAxis ) const;        // whether the gizmo shows the axis as usable
+    // One drag step from the previous to the current mouse ray (neutral values when there is
+    // nothing to move or a ray or direction is degenerate)
+    Vector3     ComputeTranslationVector( const Ray3 &oPrevious, const Ray3 &oCurrent ) const;
+    Quaternion  ComputeRotationQuaternion( const Ray3 &oPrevious, const Ray3 &oCurrent, const Vector3 &vUnused ) const;
+    Vector3     ComputeScaleVector  ( const Ray3 &oPrevious, const Ray3 &oCurrent, const Vector3 &vDirection ) const;  // direction: uniform drag axis
+    Vector3     ComputeGravityVector( const Ray3 &oPrevious, const Ray3 &oCurrent );    // horizontal drag, then down onto the ground
 
     // Measure and paint
     void        SetMeasureMode      ( MeasureMode e )               { eMeasureMode = e; }
@@ -398,8 +421,16 @@ private:
     static int32_t ObjectListType   ( uint32_t iType )              { return iType == kAllTypes ? 0 : int32_t(iType); }
     Object     *FindObject          ( uint32_t iID ) const;         // null without a scene
     void        SetObjectFlags      ( Object *p, bool bSelected, bool bImplicitly );   // nothing without edition data
-    void        ComputeToolConstraints( )                           { }    // the transform tools are not built yet
+    void        ComputeToolConstraints( );                          // all allowed, narrowed by each selected object
     void        SelectInRectangle   ( bool bToggle, bool bSelect );
+
+    // Transform tool
+    Object     *GetPivotObject      ( ) const;                      // the last selected object, null when gone
+    bool        IsToolModeActive    ( ) const                       { return eToolMode >= 1 && eToolMode <= 3; }
+    bool        GetAxisConstraint   ( uint32_t iAxis ) const        { return abAxisConstraints[(eToolMode - 1) * 3 + (iAxis - 1)]; }   // active mode, axis 1 to 3
+    void        ComputeToolSelectedAxis( );
+    void        ResetToolConstraints( bool b )                      { for (bool &c : abAxisConstraints) c = b; }
+    void        UpdateToolConstraints( const Object *pObject );     // nothing without edition data
 
     // Geometry and picking
     bool        ComputeItemGeometry ( const SelectionItem &oItem, Vector3 &vPosition, Sphere &oSphere, Box &oBox ) const;   // false: names nothing
@@ -460,6 +491,8 @@ private:
     bool        bToolDisabled           = false;
     bool        bToolInUse              = false;
     bool        abAxisConstraints[9]    = { };                      // translation, rotation, scale; X, Y, Z each
+    bool        bToolConstraintsDeferred = false;                   // a selection loop computes them once at its end
+    Array<Object *, 0>  aGroundCandidates;                          // kept between drops
 
     // Modes and filters
     GroupMode   eGroupMode              = kGroupModeWhole;
