@@ -53,10 +53,10 @@ struct World
         oCache.Init(k, nullptr);
         oCache.SetCacheFolder(String());
     }
-    // Every queued disk write done; 2 s at most
-    void Settle( )
+    // Every queued disk write done, the path's current one too; 2 s at most
+    void Settle( const String &sPath )
     {
-        for (int i = 0; i < 4000 && k->pFileManager->GetPendingWriteFileCount() != 0; ++i)
+        for (int i = 0; i < 4000 && (k->pFileManager->GetPendingWriteFileCount() != 0 || k->pFileManager->IsFileWriting(sPath)); ++i)
         {
             k->pFileManager->Update();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -133,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                     iTotal += sBlock.size();
                 }
                 else if (e->iReceived != iBefore) bClean = false;
+                else if (iResult == HTTPRequest::kDataDone) bClean = false;     // the copy was current: a real transfer ends here
                 break;
             }
             case 3:                                             // no data: the length and the last-block switch
@@ -176,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
             w.k->pFileManager->Update();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        w.Settle();
+        w.Settle(e->sLocalPath);
         std::string sPath(e->sLocalPath.GetSafeBuffer());
         for (char &c : sPath) if (c == '\\') c = '/';
         std::ifstream oFile(sPath, std::ios::binary);
@@ -184,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         if (m.GetFileStatus(sName, false) == 1.0f && (sFile.size() < e->iDataOffset || sFile.compare(e->iDataOffset, std::string::npos, sTaken) != 0))
             __builtin_trap();
     }
-    w.Settle();
+    w.Settle(e->sLocalPath);
     m.ResetEntryTable(String());
     m.Empty();
     return 0;

@@ -90,6 +90,7 @@ public:
     int32_t                 iExpected           = 0;
     int32_t                 iSent               = -1;
     int32_t                 iToSend             = 0;
+    uint32_t                iDiskWrites         = 0;            // writes queued for the disk file (headers and write-throughs)
 };
 
 // Names to entries; destroying it destroys every entry

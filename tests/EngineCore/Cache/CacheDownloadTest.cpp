@@ -616,3 +616,29 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadWhileItDownloads)
     EXPECT_EQ(sRead == Generated(iSize), true);
     EXPECT_FLOAT_EQ(C().GetFileStatus(sName, false), 1.0f);
 }
+
+// Blocks gather in chunks: the disk sees the header and a write-through per 256 KiB at most,
+// however small the blocks arrive, and the file still holds every byte
+TEST_F(CacheDownloadTest, DiskWritesAreFewAndWhole)
+{
+    struct Case { const char *pName; const char *pPath; uint64_t iSize; uint32_t iThrottle; };
+    const Case aCases[] = {
+        { "files/w1.bin", "/w1.bin", 3 << 20, 0 },              // as fast as it comes, file callback
+        { "w2.zvk",       "/w2.zvk", 1 << 20, 8 << 20 },        // throttled into many small blocks, pack callback
+    };
+    for (const Case &c : aCases)
+    {
+        LoopbackHttpServer::Route o = File(c.iSize);
+        o.oFaults.iThrottleBytesPerSecond = c.iThrottle;
+        oServer.SetRoute(c.pPath, o);
+        const String sName(c.pName);
+        C().AddFile(sName, String(oServer.GetURL(c.pPath).c_str()), String(), String(), false, false);
+        ASSERT_FLOAT_EQ(RunUntilDone(sName), 1.0f) << c.pName;
+        const CacheFileEntry *e = C().FindEntry(sName);
+        ASSERT_NE(e, nullptr);
+        EXPECT_GE(e->iDiskWrites, 2u) << c.pName;
+        EXPECT_LE(e->iDiskWrites, c.iSize / 0x40000 + 2) << c.pName;
+        const std::string sFile = ReadAll(Slashed(C().BuildLocalFileName(sName)));
+        EXPECT_EQ(sFile.substr(C().GetFileDataOffset(sName)) == Generated(c.iSize), true) << c.pName << " " << sFile.size();
+    }
+}
