@@ -1,5 +1,7 @@
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_XML.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -641,4 +643,54 @@ TEST_F(CacheDownloadTest, DiskWritesAreFewAndWhole)
         const std::string sFile = ReadAll(Slashed(C().BuildLocalFileName(sName)));
         EXPECT_EQ(sFile.substr(C().GetFileDataOffset(sName)) == Generated(c.iSize), true) << c.pName << " " << sFile.size();
     }
+}
+
+// Script documents received from and sent to the test server through the cache; a local address
+// outside the allowed folders gets nothing read or written
+TEST_F(CacheDownloadTest, XmlDocumentsTravelThroughTheCache)
+{
+    LoopbackHttpServer::Route oDoc;
+    oDoc.sBody = "<doc><v>2</v></doc>";
+    oServer.SetRoute("/doc.xml", oDoc);
+    LoopbackHttpServer::Route oEcho;
+    oEcho.bEcho = true;
+    oServer.SetRoute("/up", oEcho);
+    auto Pump = [&]( const std::function<bool( )> &fDone )
+    {
+        for (int i = 0; i < 10000 && !fDone(); ++i)
+        {
+            pNetwork->GetHTTPConnectionManager()->Update();
+            k.pFileManager->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    };
+
+    XMLObject x;
+    ASSERT_TRUE(AIScriptAPI_XML::Receive(&x, String(oServer.GetURL("/doc.xml").c_str()), String()));
+    float fReceived = 0.0f;
+    Pump([&] { fReceived = AIScriptAPI_XML::GetReceiveStatus(&x); return fReceived == 1.0f || fReceived <= -2.0f; });
+    ASSERT_FLOAT_EQ(fReceived, 1.0f);
+    const XMLNode *pRoot = AIScriptAPI_XML::GetRootElement(&x);
+    ASSERT_NE(pRoot, nullptr);
+    EXPECT_STREQ(AIScriptAPI_XML::GetElementName(pRoot), "doc");
+    EXPECT_STREQ(AIScriptAPI_XML::GetElementValue(AIScriptAPI_XML::GetElementFirstChild(pRoot, "v")), "2");
+
+    ASSERT_TRUE(AIScriptAPI_XML::Send(&x, String(oServer.GetURL("/up").c_str())));
+    Pump([&] { return AIScriptAPI_XML::GetSendStatus(&x) == 1.0f; });
+    EXPECT_FLOAT_EQ(AIScriptAPI_XML::GetSendStatus(&x), 1.0f);
+    bool bUploaded = false;
+    for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
+        bUploaded |= r.sRequest.rfind("POST /up ", 0) == 0 && r.sRequest.find("ZVContent=") != std::string::npos
+                  && r.sRequest.find("doc") != std::string::npos;
+    EXPECT_TRUE(bUploaded);
+
+    const std::string sOutside = t.AddFolder("outside");
+    t.AddFile("outside/in.xml", "<other/>");
+    const size_t nRequests = oServer.GetRecords().size();
+    EXPECT_FALSE(AIScriptAPI_XML::Send(&x, String(("file://" + sOutside + "/out.xml").c_str())));
+    EXPECT_FALSE(AIScriptAPI_XML::Receive(&x, String(("file://" + sOutside + "/in.xml").c_str()), String()));
+    for (int i = 0; i < 20; ++i) { pNetwork->GetHTTPConnectionManager()->Update(); k.pFileManager->Update(); }
+    EXPECT_FALSE(t.Exists("outside/out.xml"));
+    EXPECT_STREQ(AIScriptAPI_XML::GetElementName(AIScriptAPI_XML::GetRootElement(&x)), "doc");
+    EXPECT_EQ(oServer.GetRecords().size(), nRequests);
 }
