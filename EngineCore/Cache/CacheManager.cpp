@@ -265,6 +265,9 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
                    | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagPreloadRequested | CacheFileEntry::kFlagPackLoaded);
         e->iReceived = 0;
         e->iExpected = 0;
+        // The transfer's first block starts the disk file anew behind a fresh header: with the
+        // header check off, a same-day copy would otherwise get the new bytes appended to it
+        e->SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         if (bStream) e->iKind = CacheFileEntry::kKindStream;
         if (StartsWith(sURL, "ftp://"))
         {

@@ -694,3 +694,23 @@ TEST_F(CacheDownloadTest, XmlDocumentsTravelThroughTheCache)
     EXPECT_STREQ(AIScriptAPI_XML::GetElementName(AIScriptAPI_XML::GetRootElement(&x)), "doc");
     EXPECT_EQ(oServer.GetRecords().size(), nRequests);
 }
+
+// With the reuse switch off a complete file under a cache name downloads again: the new copy
+// replaces the old one behind a new header, it is never appended to it
+TEST_F(CacheDownloadTest, ADownloadAgainReplacesTheCachedCopy)
+{
+    const uint64_t iSize = 300000;                              // past one write-through
+    oServer.SetRoute("/re.bin", File(iSize));
+    C().SetCheckHeaders(false);
+    const String sName("files/re.bin");
+    for (int iPass = 0; iPass < 2; ++iPass)
+    {
+        C().ResetEntryTable(String());
+        C().AddFile(sName, String(oServer.GetURL("/re.bin").c_str()), String(), String(), false, false);
+        ASSERT_FLOAT_EQ(RunUntilDone(sName), 1.0f) << iPass;
+        const std::string sFile = ReadAll(Slashed(C().BuildLocalFileName(sName)));
+        ASSERT_EQ(sFile.size(), C().GetFileDataOffset(sName) + iSize) << iPass;
+        EXPECT_EQ(sFile.substr(C().GetFileDataOffset(sName)) == Generated(iSize), true) << iPass;
+    }
+    EXPECT_EQ(oServer.GetRecords().size(), 2u);
+}
