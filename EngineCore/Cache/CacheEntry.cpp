@@ -219,7 +219,9 @@ bool CacheFileEntry::FlushToDisk( )
         if (bCopied && pFiles->WriteFile(pDiskWrite))
         {
             oLock.Lock();
-            for (uint32_t i = 0; i < iTaken; ++i) aChunks[i]->Empty(true);
+            // The storage stays: the next blocks refill the last chunk without new pages (the
+            // emptied chunks in front go at the next flush)
+            for (uint32_t i = 0; i < iTaken; ++i) aChunks[i]->Empty(false);
             oLock.Unlock();
             SetFlag(kFlagWritePending);
             ++iDiskWrites;

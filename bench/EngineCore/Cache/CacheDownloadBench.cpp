@@ -112,7 +112,8 @@ void BM_CacheDownload_Pack64MiB( benchmark::State &s )
     for (auto _ : s)
     {
         s.PauseTiming();
-        Client c;
+        auto pClient = std::make_unique<Client>();          // made and destroyed outside the clock
+        Client &c = *pClient;
         if (!c.bReady) { s.SkipWithError("no kernel"); break; }
         const String sName("Big.zvk");
         s.ResumeTiming();
@@ -134,6 +135,7 @@ void BM_CacheDownload_Pack64MiB( benchmark::State &s )
         for (char &ch : sPath) if (ch == '\\') ch = '/';
         if (f != 1.0f || std::filesystem::file_size(sPath, ec) != kBodySize + c.pCache->GetFileDataOffset(sName))
             s.SkipWithError("download incomplete");
+        pClient.reset();
         s.ResumeTiming();
     }
     s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
@@ -167,7 +169,8 @@ void BM_CacheDownload_StreamServe64MiB( benchmark::State &s )
     for (auto _ : s)
     {
         s.PauseTiming();
-        Client c;
+        auto pClient = std::make_unique<Client>();          // made and destroyed outside the clock
+        Client &c = *pClient;
         if (!c.bReady) { s.SkipWithError("no kernel"); break; }
         const String sName("movies/Big.ogv");
         CacheFileEntry *e = c.pCache->CreateEntry(sName);
@@ -180,7 +183,11 @@ void BM_CacheDownload_StreamServe64MiB( benchmark::State &s )
             CacheManager::ReceiveFileCallback(aBlock.data(), int32_t(kBlockSize), uint32_t(kBodySize), i + kBlockSize >= kBodySize,
                                               String(), e, c.pCache.get());
         }
+        // The reader's stream buffer exists already, as a file's does (and so does the baseline's)
         Buffer oStream;
+        oStream.Reserve(c.PieceSize());
+        oStream.AddData(c.PieceSize(), nullptr);
+        std::memset(oStream.GetData(), 0, oStream.GetDataSize());
         uint64_t iServed = 0;
         s.ResumeTiming();
         for (int i = 0; i < 100000 && iServed < kBodySize; ++i)
@@ -195,6 +202,7 @@ void BM_CacheDownload_StreamServe64MiB( benchmark::State &s )
         }
         s.PauseTiming();
         if (iServed != kBodySize) s.SkipWithError("stream incomplete");
+        pClient.reset();
         s.ResumeTiming();
     }
     s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
