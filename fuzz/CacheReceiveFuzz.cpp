@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                     for (uint32_t j = 0; j < iSlice; ++j) sBlock += char(j < r.n ? r.p[j] : uint8_t(j * 7 + i));
                 r.p += iSlice < r.n ? iSlice : r.n;
                 r.n -= iSlice < r.n ? iSlice : r.n;
-                const int32_t iBefore = e->iReceived > 0 ? e->iReceived : 0;
+                const int32_t iHad = e->iReceived, iBefore = iHad > 0 ? iHad : 0;
                 const int32_t iResult = (bPack ? CacheManager::ReceivePackCallback : CacheManager::ReceiveFileCallback)(
                     reinterpret_cast<const uint8_t *>(sBlock.data()), int32_t(sBlock.size()), iContent, bLast, sHeaders, e, &m);
                 if (iResult > 0 && iResult != e->iReceived + 3) __builtin_trap();

@@ -961,7 +961,8 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
             }
             else e.WriteCacheHeader(iDayOfYear);
         }
-        e.SetTransferState(iContentLength, int64_t(e.iReceived > 0 ? e.iReceived : 0) + iSize, bLastBlock);
+        const int32_t iHad = e.iReceived;
+        e.SetTransferState(iContentLength, int64_t(iHad > 0 ? iHad : 0) + iSize, bLastBlock);
     }
     else
     {

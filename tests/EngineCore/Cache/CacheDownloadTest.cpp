@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_XML.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
@@ -713,4 +714,50 @@ TEST_F(CacheDownloadTest, ADownloadAgainReplacesTheCachedCopy)
         EXPECT_EQ(sFile.substr(C().GetFileDataOffset(sName)) == Generated(iSize), true) << iPass;
     }
     EXPECT_EQ(oServer.GetRecords().size(), 2u);
+}
+
+// A streamed entry opened through File while it downloads: the file manager's thread refills the
+// file's stream through the open hook while the main thread receives; every byte once, in order
+TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
+{
+    const uint64_t iSize = 2 << 20;
+    LoopbackHttpServer::Route o = File(iSize);
+    o.oFaults.iThrottleBytesPerSecond = 8 << 20;
+    oServer.SetRoute("/clip.ogv", o);
+    const String sName("movies/clip.ogv");
+    C().AddFile(sName, String(oServer.GetURL("/clip.ogv").c_str()), String(), String(), true, false);
+    CacheFileEntry *e = C().FindEntry(sName);
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < 10000 && e->iReceived <= 0; ++i)
+    {
+        pNetwork->GetHTTPConnectionManager()->Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_GT(e->iReceived, 0);
+
+    Corvane::EngineCore::File f;
+    ASSERT_TRUE(f.OpenForLoad("movies/clip.ogv", true, "", true, nullptr, true));
+    ASSERT_TRUE(f.IsStreaming());
+    std::string sRead;
+    int iReadsBeforeEnd = 0;
+    for (int i = 0; i < 20000 && sRead.size() < iSize; ++i)
+    {
+        pNetwork->GetHTTPConnectionManager()->Update();
+        k.pFileManager->Update();
+        const bool bDone = C().GetFileStatus(sName, false) == 1.0f;
+        f.LockStream(true);
+        Buffer &b = f.GetStream();
+        if (b.GetDataSize())
+        {
+            sRead.append(reinterpret_cast<const char *>(b.GetData()), b.GetDataSize());
+            b.Empty(false);
+            if (!bDone) ++iReadsBeforeEnd;
+        }
+        f.LockStream(false);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    f.Close();
+    EXPECT_GT(iReadsBeforeEnd, 0);
+    ASSERT_EQ(sRead.size(), iSize);
+    EXPECT_EQ(sRead == Generated(iSize), true);
 }
