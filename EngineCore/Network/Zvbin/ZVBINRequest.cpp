@@ -482,8 +482,8 @@ void ZVBINRequest::EndLocalSession( uint32_t iUserID )
     t.iSessionStatus = 0;
 }
 
-// Server: the user leaves the channel it sits in (that channel hears 2); a join of another channel
-// than "Default" is answered with 2. Joined: a peer's user becomes a distant player routed here;
+// Server: the user leaves the channel it sits in (the rest of that channel hears 2); a join of
+// another channel than "Default" is answered with 2. Joined: a peer's user becomes a distant player routed here;
 // the other users hear 1; the new user gets its own join and scene, then every other user's.
 // Client: the session becomes connected (a pending one first drops every distant player); a
 // distant user is routed here; for a local user in a scene our scene goes back.
@@ -502,7 +502,7 @@ void ZVBINRequest::HandleJoin( uint32_t iUserID, PayloadReader &r, bool bAsServe
         const String sOld = m->GetUserChannel(iUserID);
         if (!sOld.IsEmpty())
         {
-            m->NotifyChannel(kRequestLeave, iUserID, 0);
+            m->NotifyChannel(kRequestLeave, iUserID, 0, this);
             m->RemoveUserFromChannel(sOld, iUserID);
         }
         if (!m->AddUserToChannel(sChannel, iUserID)) { SendRequest(true, 0, kRequestLeave, iUserID); return; }
