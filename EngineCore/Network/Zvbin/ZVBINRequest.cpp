@@ -675,7 +675,14 @@ bool ZVBINRequest::Queue( Buffer &oTarget, uint32_t n, const void *p, bool bRewr
     const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
     if (bFits)
     {
+        // The queue grows by doubling: a frame's many replies must not copy it once each
         const uint32_t iStart = oTarget.GetDataSize();
+        const uint64_t iNeeded = uint64_t(iStart) + n + 4;
+        if (iNeeded > oTarget.GetCapacity())
+        {
+            const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
+            oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
+        }
         oTarget.AddData(n, p);
         if (bRewriteTarget)
         {
