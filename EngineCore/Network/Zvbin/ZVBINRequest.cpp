@@ -62,7 +62,7 @@ void ZVBINRequest::RestartTimers( )
 {
     std::lock_guard<std::mutex> oLock(oTimerLock);
     oIdleTimer.Reset();
-    oReplyTimer.Reset();
+    oReplyTimer = oIdleTimer;                                       // one clock read for both
 }
 
 // Peer -------------------------------------------------------------------------------------------
@@ -273,6 +273,8 @@ void ZVBINRequest::HandleSessionFrames( )
     // the next update, and the bytes are looked up anew after every frame
     const uint32_t iSize = oSessionFrames.GetDataSize();
     uint32_t iPos = iSessionFramesPosition;
+    bool bIdleReset = false;
+    bRestartTimers = false;
     while (iPos < iSize)
     {
         const uint8_t *pData = oSessionFrames.GetData();
@@ -288,20 +290,24 @@ void ZVBINRequest::HandleSessionFrames( )
         // The payload is copied: handling may move the frames' storage
         Buffer oPayload;
         if (L) oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        // Every complete frame resets the idle timer first: the frames of one walk come at one time
+        if (!bIdleReset)
+        {
+            std::lock_guard<std::mutex> oLock(oTimerLock);
+            oIdleTimer.Reset();
+            bIdleReset = true;
+        }
         HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
         iPos = f + ZVBINFrame::kHeaderSize + L;
     }
     if (iPos >= oSessionFrames.GetDataSize()) oSessionFrames.Empty(false);
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
+    if (bRestartTimers) RestartTimers();
 }
 
 void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
 {
-    {
-        std::lock_guard<std::mutex> oLock(oTimerLock);
-        oIdleTimer.Reset();
-    }
     ZVBINConnectionManager *m = GetConnectionManager();
     ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     ServerTables *pTables = pManager ? &pManager->GetServerTables() : nullptr;
@@ -366,13 +372,13 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             return;
         }
         case kRequestPing:
-            RestartTimers();
+            bRestartTimers = true;                              // once, after the walk
             bWaiting = false;
             SendRequest(true, 0, kRequestPingReply, iSender);
             return;
         case kRequestPingReply:
             iIdleCount = 0;
-            RestartTimers();
+            bRestartTimers = true;                              // once, after the walk
             bWaiting = false;
             return;
         case kRequestJoin:
@@ -432,7 +438,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         if (e && e->IsLocalPlayer(iSender)) EndLocalSession(iSender);
         return;
     case kRequestPing:
-        RestartTimers();
+        bRestartTimers = true;                              // once, after the walk
         bWaiting = false;
         SendRequest(true, 0, kRequestPingReply, iSender);
         return;
@@ -449,7 +455,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             }
         }
         iIdleCount = 0;
-        RestartTimers();
+        bRestartTimers = true;                              // once, after the walk
         bWaiting = false;
         return;
     case kRequestLeave:

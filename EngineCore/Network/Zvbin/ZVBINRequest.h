@@ -189,6 +189,7 @@ private:
     std::atomic<bool>       bClosing                { false };
     bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
     bool                    bSpoofLogged            = false;        // one warning per connection
+    bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk
 };
 
 }} // namespace Corvane::ClientCore
