@@ -635,8 +635,8 @@ void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadR
         p->EmptySoundDiffusionList();
         for (uint32_t i = 0; i < n; ++i)
         {
-            uint32_t iListener;
-            r.U32(iListener);
+            uint32_t iListener = 0;
+            if (!r.U32(iListener)) break;                           // the count was checked: never taken
             p->AddUserToSoundDiffusionList(iListener);
         }
         return;
