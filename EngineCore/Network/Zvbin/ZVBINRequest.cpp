@@ -275,6 +275,8 @@ void ZVBINRequest::HandleSessionFrames( )
     uint32_t iPos = iSessionFramesPosition;
     bool bIdleReset = false;
     bRestartTimers = false;
+    bGathering = true;
+    iCheckedSender = kNoUser;
     while (iPos < iSize)
     {
         const uint8_t *pData = oSessionFrames.GetData();
@@ -303,6 +305,12 @@ void ZVBINRequest::HandleSessionFrames( )
     if (iPos >= oSessionFrames.GetDataSize()) oSessionFrames.Empty(false);
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
+    bGathering = false;
+    if (oGathered.GetDataSize())
+    {
+        Queue(oOutgoingFrames, oGathered.GetDataSize(), oGathered.GetData(), false, 0);
+        oGathered.Empty(false);
+    }
     if (bRestartTimers) RestartTimers();
 }
 
@@ -318,7 +326,11 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         const bool bAdmission = iCode == kRequestHello || iCode == kRequestHello2 || iCode == kRequestChannelList;
         // Nothing but a hello or a channel list is handled before one of them admitted the peer,
         // and then only frames about users bound to this connection
-        if (!bAdmission && (!bAdmitted || m->GetUserConnection(iSender) != this))
+        // A run of pings from one sender is checked once: handling them changes no route
+        const bool bPing = iCode == kRequestPing || iCode == kRequestPingReply;
+        const bool bBound = bAdmitted && ((bPing && iSender == iCheckedSender) || m->GetUserConnection(iSender) == this);
+        iCheckedSender = bPing && bBound ? iSender : kNoUser;
+        if (!bAdmission && !bBound)
         {
             if (!bSpoofLogged) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
             bSpoofLogged = true;
@@ -648,6 +660,15 @@ void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadR
 
 bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID )
 {
+    // While its session frames are handled, a connection to a peer gathers its requests and queues
+    // them once at the end: one lock and one copy for a walk's replies
+    if (bGathering && !IsLoopBack())
+    {
+        if (oGathered.GetCapacity() - oGathered.GetDataSize() < 1024)
+            oGathered.Reserve(oGathered.GetCapacity() * 2 > oGathered.GetDataSize() + 1024 ? oGathered.GetCapacity() * 2 : oGathered.GetDataSize() + 1024);
+        BuildRequest(iCode, iUserID, iSecondUserID, oGathered, bReply);
+        return true;
+    }
     oRequestScratch.Empty(false);
     if (!BuildRequest(iCode, iUserID, iSecondUserID, oRequestScratch, bReply)) return true;
     if (IsLoopBack()) ParseLoopBack(oRequestScratch.GetDataSize(), oRequestScratch.GetData());

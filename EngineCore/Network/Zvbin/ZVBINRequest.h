@@ -190,6 +190,9 @@ private:
     bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
     bool                    bSpoofLogged            = false;        // one warning per connection
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk
+    bool                    bGathering              = false;        // requests gather while the session frames are handled
+    EngineCore::Buffer      oGathered;
+    uint32_t                iCheckedSender          = kNoUser;      // the last ping's sender found bound in this walk
 };
 
 }} // namespace Corvane::ClientCore
