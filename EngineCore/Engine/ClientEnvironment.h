@@ -156,11 +156,12 @@ public:
     bool        ReadLocalPlayerEnvironmentFile( const String &sPath, const EngineCore::Buffer &oFile );
 
 private:
+    bool        SendToRelay             ( EngineCore::CommandBuffer &oMessages, bool &bSent );
+    void        AnnounceLocalUsers      ( );                        // local users unknown to the relay, with 0x4000
+
     void        DetachCallbacks         ( );
     bool        SavesFolderPath         ( const String &sName, const char *pExtension, String &sPath );   // creates the folder
     void        CallHook                ( EngineCore::CommandBuffer &oMessages );
-    bool        SendToRelay             ( EngineCore::CommandBuffer &oMessages, bool &bSent );
-    void        AnnounceLocalUsers      ( );                        // local users unknown to the relay, with 0x4000
 
     EngineCore::Buffer      oNetworkFrames;                         // relay frames built from flushed messages
     EngineCore::Buffer      oVoiceStream;                           // captured voice while it is framed
