@@ -1,6 +1,7 @@
 // Relay session frames as a peer sends them, handled by a connection on the server or the client
-// side. The first byte picks the side, the peer's two protocol versions and whether the connection
-// was opened here (a server's own connection loops back); the rest is the received session bytes. The game has three players (1 and 2
+// side. The first byte picks the side, the peer's two protocol versions, whether the connection
+// was opened here (a server's own connection loops back) and whether the session is pending; the
+// rest is the received session bytes. The game has three players (1 and 2
 // local, 7 distant). Handling must consume only what it was given and keep the outgoing queue
 // within its cap.
 #include "EngineCore/Engine/ClientEnvironment.h"
@@ -33,6 +34,20 @@ struct World
         oNetwork.Init(&k, &oEnvironment);
         pRelay = oNetwork.GetZVBINConnectionManager();
         pRelay->SetFrameTag("QXS5");
+        // A connected server with the current session "Default", so that joins are built and
+        // channel lists refill its sessions
+        Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+        Kernel::ServerInfos oServer;
+        Kernel::SessionInfos oSession;
+        oSession.sName = String("Default");
+        oServer.aSessions.Add(2, oSession);
+        o.aServers.Add(1, oServer);
+        o.iCurrentServer = 1;
+        o.iCurrentSession = 2;
+        ServerTables &t = oNetwork.GetServerTables();
+        if (t.aServers.AddEmpty(1)) t.aServers.Get(1)->iKey = 1;
+        t.iConnectedServerID = 1;
+        t.iCurrentSessionID = 2;
     }
     // The three players again (others that the last input made go), as local or distant as before
     void ResetPlayers( )
@@ -66,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     Log::Enable(false);
     static World oWorld;
     oWorld.ResetPlayers();
+    oWorld.oNetwork.GetServerTables().iSessionStatus = (pData[0] >> 6) & 1;      // a pending session drops distant players on a join
     oWorld.pRelay->SetServer(pData[0] & 1);
     // A connection is made anew every 16 inputs (admission and routes start over) or once closed;
     // each one reserves its 1 MiB receive buffer, which dominates the time of an input

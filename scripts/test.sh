@@ -64,6 +64,7 @@ threaded="$threaded HTTPConnectionManagerTest NetworkManagerTest"
 threaded="$threaded ClientEnvironmentServerTest"
 threaded="$threaded ZVBINRequestTest"
 threaded="$threaded CacheDownloadTest"
+threaded="$threaded ClientEnvironmentRelayTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -9,6 +9,8 @@
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
 namespace Corvane { namespace ClientCore {
 
@@ -74,6 +76,7 @@ void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
         pGame->SetPlayerEnvironmentVariableSaveCallback(SavePlayerEnvironmentVariable, this);
         pGame->SetPlayerEnvironmentVariableLoadCallback(LoadPlayerEnvironmentVariable, this);
         pGame->SetPlayerFileSaveCallback(SavePlayerFile, this);
+        pGame->SetPlayerSceneChangedCallback(OnPlayerSceneChanged, this);
         if (pGame->GetMessageManager()) pGame->GetMessageManager()->SetAIMessageFlushCallback(DispatchFlushedMessage, this);
         pGame->Stop();
         pGame->Run();
@@ -98,12 +101,15 @@ void ClientEnvironment::RemovePlayer( uint32_t iPlayerID )
     if (pGame == nullptr) return;
     GamePlayer *p = pGame->GetPlayer(iPlayerID);
     if (p == nullptr) return;
-    if (!p->IsLocal()) pGame->DestroyPlayer(iPlayerID);
+    if (!p->IsLocal()) { pGame->DestroyPlayer(iPlayerID); return; }
+    // A local player stays; its relay connection hears that it leaves
+    ZVBINConnectionManager *m = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr;
+    if (ZVBINRequest *c = m ? m->GetUserConnection(iPlayerID) : nullptr) c->SendRequest(false, 0, ZVBINRequest::kRequestLeave, iPlayerID);
 }
 
-// The relay's user tables join in with the relay manager; without one only the game renames.
 void ClientEnvironment::ChangePlayerID( uint32_t iOldID, uint32_t iNewID )
 {
+    if (ZVBINConnectionManager *m = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr) m->UnregisterUser(iOldID);
     if (pGame == nullptr || iOldID == iNewID) return;
     pGame->SetPlayerID(iOldID, iNewID);
     bSavesFolderCreated = false;

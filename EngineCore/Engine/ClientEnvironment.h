@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Relocatable.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -71,8 +72,15 @@ public:
     void        Update                  ( );
     bool        LoadEnvironment         ( const String &sAddress ); // a "file:/" document from disk, else over HTTP
 
-    // The game's message flush callback: user messages that reach a host hook
+    // The game's message flush callback: while a relay session is active, broadcasts go to the
+    // relay (and are still delivered here) and messages to routed distant users leave by their
+    // route only; other user messages reach a host hook
     static bool DispatchFlushedMessage  ( EngineCore::CommandBuffer &oMessages, void *pEnvironment );
+    // Captured voice of each local player, framed and queued on the relay for its listeners
+    void        SendVoiceStreams        ( );
+    // The game's player-scene-changed callback: a local player's scene (16) or absence (32) to the relay
+    static void OnPlayerSceneChanged    ( EngineCore::GamePlayer *pPlayer, void *pEnvironment );
+    static bool IsRelaySessionActive    ( );                        // the Kernel's session status is 2
 
     // HUD action queues (false without a game)
     bool        RunPendingHUDActionCommands( );
@@ -91,8 +99,8 @@ public:
 
     // Called when the client engine stops its game
     void        Reset                   ( bool bRestart );
-    void        RemovePlayer            ( uint32_t iPlayerID );     // a distant player is destroyed
-    void        ChangePlayerID          ( uint32_t iOldID, uint32_t iNewID );
+    void        RemovePlayer            ( uint32_t iPlayerID );     // a distant player is destroyed; a local one's leave goes to the relay
+    void        ChangePlayerID          ( uint32_t iOldID, uint32_t iNewID );   // the old id leaves the relay routes
     void        SetDistantPlayerScene   ( uint32_t iPlayerID, uint32_t iSceneID );  // creates the distant player when unknown
     void        ClearPendingHUDActions  ( );
 
@@ -150,6 +158,9 @@ public:
     bool        ReadLocalPlayerEnvironmentFile( const String &sPath, const EngineCore::Buffer &oFile );
 
 private:
+    bool        SendToRelay             ( EngineCore::CommandBuffer &oMessages, bool &bSent );
+    void        AnnounceLocalUsers      ( );                        // local users unknown to the relay, with 0x4000
+
     void        DetachCallbacks         ( );
     bool        SavesFolderPath         ( const String &sName, const char *pExtension, String &sPath );   // creates the folder
     void        CallHook                ( EngineCore::CommandBuffer &oMessages );
@@ -160,6 +171,8 @@ private:
     bool        PostEnvironmentSave     ( const ServerInfos &oServer, const EngineCore::GamePlayer &oPlayer, const String &sName, const String *pVariable );
     bool        UploadPlayerFile        ( const ServerInfos &oServer, const String &sFileName, const EngineCore::Buffer &oData );
 
+    EngineCore::Buffer      oNetworkFrames;                         // relay frames built from flushed messages
+    EngineCore::Buffer      oVoiceStream;                           // captured voice while it is framed
     NetworkManager         *pNetworkManager         = nullptr;
     EngineCore::Game       *pGame                   = nullptr;      // not counted
     uint32_t                iGameID                 = 0;

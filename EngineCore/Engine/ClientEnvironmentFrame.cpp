@@ -14,7 +14,9 @@
 #include "EngineCore/Messaging/MessageParser_HTTP.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
 #include <cstring>
 
@@ -34,10 +36,91 @@ void ClientEnvironment::Update( )
         if (pRoot) ReadPlayerEnvironment(pRoot->GetChild("VE"), pGame);
         Empty();
     }
-    // The relay paths (registering local users, voice streams) wait for a relay session.
+    if (IsRelaySessionActive()) AnnounceLocalUsers();
     FlushHostEvents();
     RunPendingHUDActionCommands();
     RunPendingHUDActionCalls();
+    SendVoiceStreams();
+}
+
+bool ClientEnvironment::IsRelaySessionActive( )
+{
+    const Kernel::NetworkInfos *p = Kernel::GetInstance()->GetNetworkInfos();
+    return p && p->iCurrentSessionStatus == 2;
+}
+
+// The session's main connection: the message connection, once connected or looping back
+static ZVBINRequest *MainConnection( ZVBINConnectionManager *m )
+{
+    ZVBINRequest *c = m ? m->GetMessageConnection() : nullptr;
+    return c && !c->IsClosed() && (c->IsConnected() || c->IsLoopBack()) ? c : nullptr;
+}
+
+void ClientEnvironment::AnnounceLocalUsers( )
+{
+    ZVBINConnectionManager *m = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr;
+    ZVBINRequest *c = MainConnection(m);
+    if (c == nullptr) return;
+    const uint32_t iDefault = pGame->GetDefaultPlayerID();
+    for (uint32_t i = 0; i < pGame->GetPlayerCount(); ++i)
+    {
+        const GamePlayer *p = pGame->GetPlayerAt(i);
+        if (p == nullptr || !p->IsLocal() || p->GetID() == iDefault || m->GetUserConnection(p->GetID())) continue;
+        m->RegisterUserConnection(c, p->GetID());
+        c->SendRequest(false, 0, ZVBINRequest::kRequestHello2, p->GetID());
+    }
+}
+
+void ClientEnvironment::SendVoiceStreams( )
+{
+    if (pGame == nullptr) return;
+    ZVBINConnectionManager *m = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr;
+    for (uint32_t i = 0; i < pGame->GetPlayerCount(); ++i)
+    {
+        GamePlayer *p = pGame->GetPlayerAt(i);
+        if (p == nullptr || !p->IsLocal()) continue;
+        oVoiceStream.Empty(false);
+        uint8_t iKind = 0;
+        uint16_t iFrequency = 0;
+        if (!p->FlushSoundDiffusionCaptureStream(oVoiceStream, iKind, iFrequency)) continue;
+        const uint32_t iID = p->GetID();
+        ZVBINRequest *pOwn = m ? m->GetUserConnection(iID) : nullptr;
+        if (p->GetSoundDiffusionListUserCount() == 0 || m == nullptr) { oVoiceStream.Empty(false); continue; }
+        // The listeners learn of a changed list before the voice that goes to them
+        if (p->HasSoundDiffusionListBeenModified() && pOwn)
+        {
+            pOwn->SendRequest(false, 0, ZVBINRequest::kRequestVoiceListeners, iID);
+            p->SetSoundDiffusionListModified(false);
+        }
+        WriteZVBINStreamFrame(oVoiceStream, oVoiceStream, m, iID, uint32_t(iKind) * 65536u + iFrequency);
+        if (m->IsServer())
+        {
+            for (uint32_t k = 0; k < p->GetSoundDiffusionListUserCount(); ++k)
+            {
+                const uint32_t iListener = p->GetSoundDiffusionListUserIDAt(k);
+                ZVBINRequest *c = m->GetUserStreamConnection(iListener);
+                if (c == nullptr) c = m->GetUserConnection(iListener);
+                if (c) c->QueueOutgoingStreamData(oVoiceStream.GetDataSize(), oVoiceStream.GetData());
+            }
+        }
+        else
+        {
+            ZVBINRequest *c = m->GetUserStreamConnection(iID);
+            if (c == nullptr) c = pOwn;
+            if (c) c->QueueOutgoingStreamData(oVoiceStream.GetDataSize(), oVoiceStream.GetData());
+        }
+        oVoiceStream.Empty(false);
+    }
+}
+
+void ClientEnvironment::OnPlayerSceneChanged( GamePlayer *pPlayer, void *pEnvironment )
+{
+    const ClientEnvironment *e = static_cast<const ClientEnvironment *>(pEnvironment);
+    if (e == nullptr || pPlayer == nullptr || !pPlayer->IsLocal() || !IsRelaySessionActive()) return;
+    ZVBINConnectionManager *m = e->pNetworkManager ? e->pNetworkManager->GetZVBINConnectionManager() : nullptr;
+    ZVBINRequest *c = m ? m->GetUserConnection(pPlayer->GetID()) : nullptr;
+    if (c == nullptr) return;
+    c->SendRequest(false, 0, pPlayer->GetSceneID() ? ZVBINRequest::kRequestScene : ZVBINRequest::kRequestPresent, pPlayer->GetID());
 }
 
 bool ClientEnvironment::LoadEnvironment( const String &sAddress )
@@ -68,9 +151,52 @@ bool ClientEnvironment::DispatchFlushedMessage( CommandBuffer &oMessages, void *
 {
     ClientEnvironment *e = static_cast<ClientEnvironment *>(pEnvironment);
     if (e == nullptr || oMessages.GetDataSize() == 0) return false;
-    // A message goes to the relay only while a relay session is active; none can be yet.
+    bool bSent = false;
+    const bool bConsumed = IsRelaySessionActive() && e->SendToRelay(oMessages, bSent);
+    if (bSent) return bConsumed;
     if (!e->aHooks.IsEmpty()) e->CallHook(oMessages);
     return false;
+}
+
+// A broadcast is framed from the default user and queued once on every open peer connection that
+// carries messages (a server) or on the main connection (a client); the writer leaves it to be
+// delivered here too. A message to a distant user with a route leaves by that route, unchanged.
+bool ClientEnvironment::SendToRelay( CommandBuffer &oMessages, bool &bSent )
+{
+    ZVBINConnectionManager *m = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr;
+    uint32_t iUserID = 0, iSceneID = 0;
+    if (m == nullptr || pGame == nullptr || !PeekAIMessageTargetID(oMessages, iUserID, iSceneID)) return false;
+    const uint32_t iSender = pGame->GetDefaultPlayerID();
+    bool bConsumed = false;
+    oNetworkFrames.Empty(false);
+    if (iSceneID != 0)
+    {
+        bConsumed = WriteZVBINMessageFrame(&oNetworkFrames, m, oMessages, iSender, iSceneID);
+        bSent = true;
+        if (m->IsServer())
+        {
+            m->Lock();
+            for (uint32_t i = 0; i < m->GetConnectionCount(); ++i)
+            {
+                ZVBINRequest *c = m->GetConnectionAt(i);
+                if (c->IsOpenedHere() || c->IsClosed() || !(c->GetConnectionKind() & ZVBINRequest::kKindMessages)) continue;
+                c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
+            }
+            m->Unlock();
+        }
+        else if (ZVBINRequest *c = MainConnection(m)) c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
+    }
+    else if (!IsLocalPlayer(iUserID))
+    {
+        if (ZVBINRequest *c = m->GetUserConnection(iUserID))
+        {
+            bConsumed = WriteZVBINMessageFrame(&oNetworkFrames, m, oMessages, iSender, iUserID);
+            bSent = true;
+            c->QueueOutgoingData(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
+        }
+    }
+    oNetworkFrames.Empty(false);
+    return bConsumed;
 }
 
 void ClientEnvironment::CallHook( CommandBuffer &oMessages )

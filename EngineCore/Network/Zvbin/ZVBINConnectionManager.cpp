@@ -3,6 +3,7 @@
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
 #include <cstring>
@@ -43,11 +44,23 @@ void ZVBINConnectionManager::AddConnection( ZVBINRequest *p )
 void ZVBINConnectionManager::RemoveConnection( ZVBINRequest *p )
 {
     Lock();
+    // The routes go first, so that nothing told about these users is sent on this connection
+    Array<uint32_t, 0> aUsers;
     for (uint32_t i = aMessageRoutes.GetCount(); i-- > 0; )
-        if (*aMessageRoutes.GetAt(i) == p) aMessageRoutes.RemoveAt(i);
+        if (*aMessageRoutes.GetAt(i) == p) { aUsers.Add(*aMessageRoutes.GetKeyAt(i)); aMessageRoutes.RemoveAt(i); }
     for (uint32_t i = aVoiceRoutes.GetCount(); i-- > 0; )
         if (*aVoiceRoutes.GetAt(i) == p) aVoiceRoutes.RemoveAt(i);
+    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    for (uint32_t i = 0; i < aUsers.GetCount(); ++i)
+    {
+        const uint32_t iUserID = aUsers[i];
+        if (bServer) NotifyChannel(ZVBINRequest::kRequestLeave, iUserID, 0);
+        if (e) e->RemovePlayer(iUserID);
+        const String sChannel = GetUserChannel(iUserID);
+        if (!sChannel.IsEmpty()) RemoveUserFromChannel(sChannel, iUserID);
+    }
     aConnections.Remove(p);
+    if (pMessageConnection == p) pMessageConnection = nullptr;
     Unlock();
 }
 
@@ -154,7 +167,7 @@ uint32_t ZVBINConnectionManager::GetChannelUserCount( uint32_t i ) const
     return i < aChannels.GetCount() ? aChannels.GetAt(i)->GetCount() : 0;
 }
 
-void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID )
+void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, const ZVBINRequest *pExcept )
 {
     if (iUserID == ZVBINRequest::kNoUser) return;
     GetChannelUsers(GetUserChannel(iUserID));
@@ -162,7 +175,7 @@ void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, ui
     for (uint32_t i = 0; i < aUsers.GetCount(); ++i)
     {
         ZVBINRequest *p = GetUserConnection(aUsers[i]);
-        if (p == nullptr || p->IsOpenedHere() || !(p->GetConnectionKind() & ZVBINRequest::kKindMessageConnection)) continue;
+        if (p == nullptr || p == pExcept || p->IsOpenedHere() || !(p->GetConnectionKind() & ZVBINRequest::kKindMessageConnection)) continue;
         p->SendRequest(true, iSecondUserID, iCode, iUserID);
     }
 }

@@ -51,7 +51,12 @@ public:
 
     // Connections (owned)
     void        AddConnection           ( ZVBINRequest *p );        // under the lock
-    void        RemoveConnection        ( ZVBINRequest *p );        // its routes and its list entry, under the lock
+    // Its users leave (their channel hears 2 on a server, their players go), then its routes and its
+    // list entry; under the lock
+    void        RemoveConnection        ( ZVBINRequest *p );
+    // The client pair's message connection (not owned apart from the list): the session's main connection
+    ZVBINRequest *GetMessageConnection  ( ) const                   { return pMessageConnection; }
+    void        SetMessageConnection    ( ZVBINRequest *p )         { pMessageConnection = p; }
     uint32_t    GetConnectionCount      ( ) const                   { return aConnections.GetCount(); }
     ZVBINRequest *GetConnectionAt       ( uint32_t i ) const        { return aConnections[i]; }
     void        Lock                    ( )                         { oLock.Lock(); }
@@ -77,7 +82,8 @@ public:
     uint32_t    GetChannelUserCount     ( uint32_t i ) const;
     // A request about the user, sent as a reply on the message connection of every user of its
     // channel that is open, accepted from a peer and carries messages
-    void        NotifyChannel           ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID );
+    // (skipping one connection: the one a joining user gets its own join on)
+    void        NotifyChannel           ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, const ZVBINRequest *pExcept = nullptr );
 
     // Ping
     EngineCore::Timer &GetPingTimer     ( )                         { return oPingTimer; }
@@ -92,6 +98,7 @@ private:
     ZVBINRequest *OpenRoute             ( EngineCore::IntegerHashTable<ZVBINRequest *, 0> &aRoutes, uint32_t iUserID );
 
     NetworkManager         *pNetworkManager         = nullptr;
+    ZVBINRequest           *pMessageConnection      = nullptr;
     EngineCore::Array<ZVBINRequest *, 0> aConnections;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;

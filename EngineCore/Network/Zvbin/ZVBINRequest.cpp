@@ -62,7 +62,7 @@ void ZVBINRequest::RestartTimers( )
 {
     std::lock_guard<std::mutex> oLock(oTimerLock);
     oIdleTimer.Reset();
-    oReplyTimer.Reset();
+    oReplyTimer = oIdleTimer;                                       // one clock read for both
 }
 
 // Peer -------------------------------------------------------------------------------------------
@@ -238,10 +238,26 @@ struct ZVBINRequest::PayloadReader
 
     bool U8 ( uint8_t &v )  { if (n - i < 1) return false; v = p[i++]; return true; }
     bool U32( uint32_t &v ) { if (n - i < 4) return false; std::memcpy(&v, p + i, 4); i += 4; return true; }
+    // A channel name: its length with the terminator (1 to 256), then the bytes, the last one 0
+    bool Name( String &s )
+    {
+        uint32_t iLength;
+        if (!U32(iLength) || iLength == 0 || iLength > kMaxChannelName + 1 || iLength > n - i || p[i + iLength - 1] != 0) return false;
+        s = String(reinterpret_cast<const char *>(p + i));
+        i += iLength;
+        return true;
+    }
 };
 
 // The remote-control game accepts hellos and channel lists of any game id
 const char *const ZVBINRequest::kRemoteControlGameName = "VLMRemoteControl";
+
+// An id the server assigned becomes the local user's, unless another player already holds it
+static void TakeAssignedID( ClientEnvironment *e, uint32_t iOld, uint32_t iNew )
+{
+    if (e == nullptr || !e->IsLocalPlayer(iOld) || iOld == iNew || e->GetPlayer(iNew) != nullptr) return;
+    e->ChangePlayerID(iOld, iNew);
+}
 
 static bool IsRemoteControlGame( const ClientEnvironment *e )
 {
@@ -257,6 +273,10 @@ void ZVBINRequest::HandleSessionFrames( )
     // the next update, and the bytes are looked up anew after every frame
     const uint32_t iSize = oSessionFrames.GetDataSize();
     uint32_t iPos = iSessionFramesPosition;
+    bool bIdleReset = false;
+    bRestartTimers = false;
+    bGathering = true;
+    iCheckedSender = kNoUser;
     while (iPos < iSize)
     {
         const uint8_t *pData = oSessionFrames.GetData();
@@ -272,22 +292,33 @@ void ZVBINRequest::HandleSessionFrames( )
         // The payload is copied: handling may move the frames' storage
         Buffer oPayload;
         if (L) oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        // Every complete frame resets the idle timer first: the frames of one walk come at one time
+        if (!bIdleReset)
+        {
+            std::lock_guard<std::mutex> oLock(oTimerLock);
+            oIdleTimer.Reset();
+            bIdleReset = true;
+        }
         HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
         iPos = f + ZVBINFrame::kHeaderSize + L;
     }
     if (iPos >= oSessionFrames.GetDataSize()) oSessionFrames.Empty(false);
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
+    bGathering = false;
+    if (oGathered.GetDataSize())
+    {
+        Queue(oOutgoingFrames, oGathered.GetDataSize(), oGathered.GetData(), false, 0);
+        oGathered.Empty(false);
+    }
+    if (bRestartTimers) RestartTimers();
 }
 
 void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
 {
-    {
-        std::lock_guard<std::mutex> oLock(oTimerLock);
-        oIdleTimer.Reset();
-    }
     ZVBINConnectionManager *m = GetConnectionManager();
     ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    ServerTables *pTables = pManager ? &pManager->GetServerTables() : nullptr;
     PayloadReader r { pPayload, L };
     const bool bAsServer = m && m->IsServer() && (cKind == 'S' || cKind == 'T');
     if (bAsServer)
@@ -295,7 +326,11 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         const bool bAdmission = iCode == kRequestHello || iCode == kRequestHello2 || iCode == kRequestChannelList;
         // Nothing but a hello or a channel list is handled before one of them admitted the peer,
         // and then only frames about users bound to this connection
-        if (!bAdmission && (!bAdmitted || m->GetUserConnection(iSender) != this))
+        // A run of pings from one sender is checked once: handling them changes no route
+        const bool bPing = iCode == kRequestPing || iCode == kRequestPingReply;
+        const bool bBound = bAdmitted && ((bPing && iSender == iCheckedSender) || m->GetUserConnection(iSender) == this);
+        iCheckedSender = bPing && bBound ? iSender : kNoUser;
+        if (!bAdmission && !bBound)
         {
             if (!bSpoofLogged) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
             bSpoofLogged = true;
@@ -349,14 +384,17 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             return;
         }
         case kRequestPing:
-            RestartTimers();
+            bRestartTimers = true;                              // once, after the walk
             bWaiting = false;
             SendRequest(true, 0, kRequestPingReply, iSender);
             return;
         case kRequestPingReply:
             iIdleCount = 0;
-            RestartTimers();
+            bRestartTimers = true;                              // once, after the walk
             bWaiting = false;
+            return;
+        case kRequestJoin:
+            HandleJoin(iSender, r, true);
             return;
         case kRequestLeave:
         case kRequestScene:
@@ -364,8 +402,11 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         case kRequestVoiceListeners:
             HandleUserRequest(iCode, iSender, r, true);
             return;
+        case kRequestRefused:
+            if (e && e->IsLocalPlayer(iSender)) EndLocalSession(iSender);
+            return;
         default:
-            return;                                                 // joins and refusals come later
+            return;
         }
     }
     switch (iCode)
@@ -384,18 +425,32 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         uint8_t u;
         uint32_t iOld, iNew;
         if (L - r.i < 5 || !r.U8(u) || u != 'U' || !r.U32(iOld) || !r.U32(iNew)) return;
-        // The assigned id becomes the local user's
-        if (e && e->IsLocalPlayer(iOld)) e->ChangePlayerID(iOld, iNew);
+        TakeAssignedID(e, iOld, iNew);
         if (m) m->RegisterUserConnection(this, iNew);
         if (iCode == kRequestHello2)
         {
             SendRequest(false, 0, kRequestJoin, iNew);
             SendRequest(false, 0, kRequestScene, iNew);
         }
+        else if (pTables && pTables->iSessionStatus == 1) SendRequest(false, 0, kRequestJoin, iNew);
         return;
     }
+    case kRequestJoin:
+        HandleJoin(iSender, r, false);
+        return;
+    case kRequestChannelList:
+        if (iClientSideVersion.load() == 0)
+        {
+            iClientSideVersion = cKind == 'Y' ? 2 : 1;
+            iServerSideVersion = 2;
+        }
+        HandleChannelList(r);
+        return;
+    case kRequestRefused:
+        if (e && e->IsLocalPlayer(iSender)) EndLocalSession(iSender);
+        return;
     case kRequestPing:
-        RestartTimers();
+        bRestartTimers = true;                              // once, after the walk
         bWaiting = false;
         SendRequest(true, 0, kRequestPingReply, iSender);
         return;
@@ -403,10 +458,16 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         if (m)
         {
             m->GetPingTimer().Update();
-            m->SetRoundTripTime(m->GetPingTimer().GetElapsed());
+            const float fTime = m->GetPingTimer().GetElapsed();
+            m->SetRoundTripTime(fTime);
+            if (ServerInfos *pServer = pManager->GetConnectedServerInfos())
+            {
+                pServer->fPing = fTime;
+                pServer->fAveragePing = (fTime + pServer->fAveragePing) * 0.5f;
+            }
         }
         iIdleCount = 0;
-        RestartTimers();
+        bRestartTimers = true;                              // once, after the walk
         bWaiting = false;
         return;
     case kRequestLeave:
@@ -416,8 +477,135 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         HandleUserRequest(iCode, iSender, r, false);
         return;
     default:
-        return;                                                     // joins, channel lists and refusals come later
+        return;
     }
+}
+
+// A failing frame closes a peer's connection on a server; a client skips it
+void ZVBINRequest::RejectFrame( bool bAsServer )
+{
+    if (!bAsServer) return;
+    bError = true;
+    bClosed = true;
+}
+
+// A local user's leave or refusal ends the session: both statuses are cleared. Disconnecting the
+// manager from its server comes with the relay thread.
+void ZVBINRequest::EndLocalSession( uint32_t iUserID )
+{
+    if (pManager == nullptr) return;
+    Log::WarningF(kLogNetwork, "Relay session of user %u ended by the server", iUserID);
+    ServerTables &t = pManager->GetServerTables();
+    t.iServerStatus = 0;
+    t.iSessionStatus = 0;
+}
+
+// Server: the user leaves the channel it sits in (the rest of that channel hears 2); a join of
+// another channel than "Default" is answered with 2. Joined: a peer's user becomes a distant player routed here;
+// the other users hear 1; the new user gets its own join and scene, then every other user's.
+// Client: the session becomes connected (a pending one first drops every distant player); a
+// distant user is routed here; for a local user in a scene our scene goes back.
+void ZVBINRequest::HandleJoin( uint32_t iUserID, PayloadReader &r, bool bAsServer )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    uint32_t iGame;
+    String sChannel;
+    if (!r.U32(iGame) || !r.Name(sChannel)) { RejectFrame(bAsServer); return; }
+    if (m == nullptr || e == nullptr) return;
+    const bool bLocal = e->IsLocalPlayer(iUserID);
+    if (bAsServer)
+    {
+        if (iGame != e->GetGameID() && !IsRemoteControlGame(e)) { SendRequest(true, 0, kRequestRefused, iUserID); return; }
+        const String sOld = m->GetUserChannel(iUserID);
+        if (!sOld.IsEmpty())
+        {
+            m->NotifyChannel(kRequestLeave, iUserID, 0, this);
+            m->RemoveUserFromChannel(sOld, iUserID);
+        }
+        if (!m->AddUserToChannel(sChannel, iUserID)) { SendRequest(true, 0, kRequestLeave, iUserID); return; }
+        if (!bOpenedHere)
+        {
+            if (!bLocal && e->GetPlayer(iUserID) == nullptr) e->SetDistantPlayerScene(iUserID, 0);
+            m->RegisterUserConnection(this, iUserID);
+        }
+        m->NotifyChannel(kRequestJoin, iUserID, 0, this);
+        SendRequest(true, 0, kRequestJoin, iUserID);
+        SendRequest(true, 0, kRequestScene, iUserID);
+        m->GetChannelUsers(sChannel);
+        const Array<uint32_t, 0> aUsers = m->GetUserList();         // sending may refill the list
+        for (uint32_t i = 0; i < aUsers.GetCount(); ++i)
+        {
+            if (aUsers[i] == iUserID) continue;
+            SendRequest(true, 0, kRequestJoin, aUsers[i]);
+            SendRequest(true, 0, kRequestScene, aUsers[i]);
+        }
+        return;
+    }
+    ServerTables &t = pManager->GetServerTables();
+    if (t.iSessionStatus == 1)
+    {
+        for (uint32_t i = e->GetPlayerCount(); i-- > 0; )
+        {
+            const GamePlayer *p = e->GetPlayerAt(i);
+            if (p && !p->IsLocal()) e->RemovePlayer(p->GetID());
+        }
+    }
+    t.iSessionStatus = 2;
+    if (!bLocal)
+    {
+        e->SetDistantPlayerScene(iUserID, 0);
+        m->RegisterUserConnection(this, iUserID);
+        return;
+    }
+    const GamePlayer *p = e->GetPlayer(iUserID);
+    if (p && p->GetSceneID() != 0) SendRequest(false, 0, kRequestScene, iUserID);
+}
+
+// The server's channel list refills the connected server's sessions and sets both statuses; a
+// trailing 'U' and id make that id the default user's. A list that does not fit its payload
+// changes nothing.
+bool ZVBINRequest::HandleChannelList( PayloadReader &r )
+{
+    if (r.n < 5 || pManager == nullptr) return true;
+    uint32_t n;
+    if (!r.U32(n) || n > (r.n - r.i) / 9) return false;             // each channel takes at least 9 bytes
+    Array<String, 0> aNames;
+    Array<uint32_t, 0> aCounts;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        String sName;
+        uint32_t iCount;
+        if (!r.Name(sName) || !r.U32(iCount)) return false;
+        aNames.Add(sName);
+        aCounts.Add(iCount);
+    }
+    ServerTables &t = pManager->GetServerTables();
+    if (ServerInfos *pServer = pManager->GetConnectedServerInfos())
+    {
+        pServer->aSessions.RemoveAll();
+        for (uint32_t i = 0; i < aNames.GetCount(); ++i)
+        {
+            const uint32_t iKey = ServerTables::GetKey(aNames[i]);
+            SessionInfos *pSession = pServer->aSessions.Get(iKey);
+            if (pSession == nullptr && pServer->aSessions.AddEmpty(iKey)) pSession = pServer->aSessions.Get(iKey);
+            if (pSession == nullptr) continue;
+            pSession->sName = aNames[i];
+            pSession->iUserCount = aCounts[i];
+        }
+    }
+    t.iServerStatus = t.iConnectedServerID ? 2 : 0;
+    t.iSessionStatus = t.iCurrentSessionID ? 2 : 0;
+    uint8_t u;
+    uint32_t iNew;
+    if (r.n - r.i >= 5 && r.U8(u) && u == 'U' && r.U32(iNew))
+    {
+        ClientEnvironment *e = pManager->GetClientEnvironment();
+        const Game *g = e ? e->GetGame() : nullptr;
+        if (g) TakeAssignedID(e, g->GetDefaultPlayerID(), iNew);
+        if (ZVBINConnectionManager *m = GetConnectionManager()) m->RegisterUserConnection(this, iNew);
+    }
+    return true;
 }
 
 // Leave, scene, presence and voice listeners about one user, on either side; a server also tells
@@ -436,6 +624,7 @@ void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadR
         if (bAsServer) m->NotifyChannel(kRequestLeave, iUserID, 0);
         m->RemoveUserFromChannel(m->GetUserChannel(iUserID), iUserID);
         if (!bLocal) e->RemovePlayer(iUserID);
+        else if (!bAsServer) EndLocalSession(iUserID);
         return;
     case kRequestScene:
     case kRequestPresent:
@@ -452,18 +641,14 @@ void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadR
     {
         uint32_t iSkip, n;
         const bool bFits = r.U32(iSkip) && r.U32(n) && n <= kMaxVoiceListeners && n <= (r.n - r.i) / 4;
-        if (!bFits)
-        {
-            if (bAsServer) { bError = true; bClosed = true; }
-            return;
-        }
+        if (!bFits) { RejectFrame(bAsServer); return; }
         GamePlayer *p = e->GetPlayer(iUserID);
         if (p == nullptr || bLocal) return;
         p->EmptySoundDiffusionList();
         for (uint32_t i = 0; i < n; ++i)
         {
-            uint32_t iListener;
-            r.U32(iListener);
+            uint32_t iListener = 0;
+            if (!r.U32(iListener)) break;                           // the count was checked: never taken
             p->AddUserToSoundDiffusionList(iListener);
         }
         return;
@@ -475,6 +660,15 @@ void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadR
 
 bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID )
 {
+    // While its session frames are handled, a connection to a peer gathers its requests and queues
+    // them once at the end: one lock and one copy for a walk's replies
+    if (bGathering && !IsLoopBack())
+    {
+        if (oGathered.GetCapacity() - oGathered.GetDataSize() < 1024)
+            oGathered.Reserve(oGathered.GetCapacity() * 2 > oGathered.GetDataSize() + 1024 ? oGathered.GetCapacity() * 2 : oGathered.GetDataSize() + 1024);
+        BuildRequest(iCode, iUserID, iSecondUserID, oGathered, bReply);
+        return true;
+    }
     oRequestScratch.Empty(false);
     if (!BuildRequest(iCode, iUserID, iSecondUserID, oRequestScratch, bReply)) return true;
     if (IsLoopBack()) ParseLoopBack(oRequestScratch.GetDataSize(), oRequestScratch.GetData());
@@ -508,7 +702,14 @@ bool ZVBINRequest::Queue( Buffer &oTarget, uint32_t n, const void *p, bool bRewr
     const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
     if (bFits)
     {
+        // The queue grows by doubling: a frame's many replies must not copy it once each
         const uint32_t iStart = oTarget.GetDataSize();
+        const uint64_t iNeeded = uint64_t(iStart) + n + 4;
+        if (iNeeded > oTarget.GetCapacity())
+        {
+            const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
+            oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
+        }
         oTarget.AddData(n, p);
         if (bRewriteTarget)
         {

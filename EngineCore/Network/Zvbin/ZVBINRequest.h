@@ -37,6 +37,7 @@ public:
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
+    static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
@@ -147,6 +148,10 @@ private:
 
     struct PayloadReader;
     void        HandleUserRequest       ( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer );
+    void        HandleJoin              ( uint32_t iUserID, PayloadReader &r, bool bAsServer );
+    bool        HandleChannelList       ( PayloadReader &r );      // client side; false for a list that does not fit
+    void        EndLocalSession         ( uint32_t iUserID );       // a local user's leave or refusal
+    void        RejectFrame             ( bool bAsServer );         // a server closes the peer, a client skips
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
     bool        Queue                   ( EngineCore::Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
@@ -184,6 +189,10 @@ private:
     std::atomic<bool>       bClosing                { false };
     bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
     bool                    bSpoofLogged            = false;        // one warning per connection
+    bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk
+    bool                    bGathering              = false;        // requests gather while the session frames are handled
+    EngineCore::Buffer      oGathered;
+    uint32_t                iCheckedSender          = kNoUser;      // the last ping's sender found bound in this walk
 };
 
 }} // namespace Corvane::ClientCore

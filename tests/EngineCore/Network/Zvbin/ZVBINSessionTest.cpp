@@ -11,6 +11,8 @@
 
 #include <sys/socket.h>
 
+#include <tuple>
+
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
 using namespace VelmoTest;
@@ -271,4 +273,322 @@ TEST_F(ZVBINSessionTest, ClientLearnsDistantUsersWithoutTellingAnyone)
     EXPECT_EQ(g->GetPlayer(1)->GetSceneID(), 10u);
     EXPECT_FALSE(c->IsClosed());                                        // a client skips the bad list
     EXPECT_EQ(Answers(oServer).size(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Joins, channel lists, refusals and connection removal
+
+namespace {
+
+class ZVBINSessionTableTest : public ZVBINSessionTest
+{
+protected:
+    static constexpr uint32_t kServerID = 0x51, kSessionID = 0x52;
+
+    void SetUp( ) override
+    {
+        ZVBINSessionTest::SetUp();
+        // The current session "Default" of the connected server, in both records
+        Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+        Kernel::ServerInfos oServer;
+        Kernel::SessionInfos oSession;
+        oSession.sName = String("Default");
+        oServer.aSessions.Add(kSessionID, oSession);
+        o.aServers.Add(kServerID, oServer);
+        o.iCurrentServer = kServerID;
+        o.iCurrentSession = kSessionID;
+        ServerTables &t = n.GetServerTables();
+        ASSERT_TRUE(t.aServers.AddEmpty(kServerID));
+        t.aServers.Get(kServerID)->iKey = kServerID;
+        t.iConnectedServerID = kServerID;
+        t.iServerStatus = 1;
+    }
+    // Channel name field: length with the terminator, the bytes
+    static RelayBytes Join( uint32_t iGame, const std::string &sChannel )
+    {
+        RelayBytes a;
+        PutU32(a, iGame);
+        PutU32(a, uint32_t(sChannel.size() + 1));
+        a.insert(a.end(), sChannel.begin(), sChannel.end());
+        a.push_back(0);
+        return a;
+    }
+    // Admits a version-2 client peer on a new accepted connection; its assigned id
+    uint32_t Admit( RelayPeer &oPeer, ZVBINRequest *&c )
+    {
+        c = Pair(oPeer, false);
+        EXPECT_TRUE(oPeer.SendRequest(0, kHello, 1, Hello(e.GetGameID())));
+        Turn(c);
+        const std::vector<RelayFrame> a = Answers(oPeer);
+        return a.empty() ? 0 : GetU32(a[0].aPayload, 6);
+    }
+    static std::vector<std::pair<uint32_t, uint32_t>> Codes( const std::vector<RelayFrame> &a )
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> r;
+        for (const RelayFrame &f : a) r.push_back({ f.iTarget, f.iSender });
+        return r;
+    }
+};
+
+typedef std::vector<std::pair<uint32_t, uint32_t>> CodeList;
+
+} // namespace
+
+// Five joins, then six: six gets its own join (with the channel list) and scene, then five's; five
+// hears that six joined; both become distant players routed to their connections
+TEST_F(ZVBINSessionTableTest, ServerJoinSequenceTellsTheChannel)
+{
+    m->SetServer(true);
+    RelayPeer oFive(RelayPeer::kClient, 2), oSix(RelayPeer::kClient, 2);
+    ZVBINRequest *a = nullptr, *b = nullptr;
+    ASSERT_EQ(Admit(oFive, a), 5u);
+    ASSERT_EQ(Admit(oSix, b), 6u);
+
+    ASSERT_TRUE(oFive.SendRequest(0, kJoin, 5, Join(e.GetGameID(), "Default")));
+    Turn(a);
+    EXPECT_EQ(Codes(Answers(oFive, 3)), (CodeList { { kJoin, 5 }, { kChannelList, 5 }, { kScene, 5 } }));
+    ASSERT_NE(g->GetPlayer(5), nullptr);
+    EXPECT_FALSE(g->GetPlayer(5)->IsLocal());
+    EXPECT_EQ(m->GetUserChannel(5), String("Default"));
+
+    ASSERT_TRUE(oSix.SendRequest(0, kJoin, 6, Join(e.GetGameID(), "Default")));
+    Turn(b);
+    const std::vector<RelayFrame> aSix = Answers(oSix, 6);
+    EXPECT_EQ(Codes(aSix), (CodeList { { kJoin, 6 }, { kChannelList, 6 }, { kScene, 6 }, { kJoin, 5 }, { kChannelList, 5 }, { kScene, 5 } }));
+    ASSERT_GE(aSix.size(), 2u);
+    EXPECT_EQ(aSix[0].cKind, 'Y');
+    EXPECT_EQ(Hex(aSix[0].aPayload), Hex(Join(e.GetGameID(), "Default")));
+    // The channel list counts both users
+    EXPECT_EQ(Hex(aSix[1].aPayload), "01000000" "08000000" + Hex(RelayBytes { 'D', 'e', 'f', 'a', 'u', 'l', 't', 0 }) + "02000000");
+    a->Send();
+    EXPECT_EQ(Codes(Answers(oFive, 2)), (CodeList { { kJoin, 6 }, { kChannelList, 6 } }));
+    EXPECT_EQ(m->GetUserConnection(6), b);
+}
+
+// Refusals and bad joins: another game gets 1024; another channel gets 2 (and the old channel hears
+// that the user left); a join about another peer's user and one before any hello are dropped; a
+// channel name without its terminator or past 255 bytes closes the peer
+TEST_F(ZVBINSessionTableTest, ServerRefusesJoinsItCannotHonour)
+{
+    m->SetServer(true);
+    RelayPeer oFive(RelayPeer::kClient, 2), oSix(RelayPeer::kClient, 2);
+    ZVBINRequest *a = nullptr, *b = nullptr;
+    ASSERT_EQ(Admit(oFive, a), 5u);
+    ASSERT_EQ(Admit(oSix, b), 6u);
+    ASSERT_TRUE(oSix.SendRequest(0, kJoin, 6, Join(e.GetGameID(), "Default")));
+    Turn(b);
+    Answers(oSix, 3);
+
+    ASSERT_TRUE(oFive.SendRequest(0, kJoin, 5, Join(e.GetGameID() + 1, "Default")));
+    Turn(a);
+    EXPECT_EQ(Codes(Answers(oFive)), (CodeList { { kRefused, 5 } }));
+    EXPECT_TRUE(m->GetUserChannel(5).IsEmpty());
+
+    ASSERT_TRUE(oFive.SendRequest(0, kJoin, 6, Join(e.GetGameID(), "Default")));     // six's id
+    Turn(a);
+    EXPECT_EQ(Answers(oFive).size(), 0u);
+    EXPECT_EQ(m->GetUserConnection(6), b);
+
+    ASSERT_TRUE(oSix.SendRequest(0, kJoin, 6, Join(e.GetGameID(), "Lobby")));
+    Turn(b);
+    EXPECT_EQ(Codes(Answers(oSix)), (CodeList { { kLeave, 6 } }));
+    EXPECT_TRUE(m->GetUserChannel(6).IsEmpty());
+
+    RelayPeer oLate(RelayPeer::kClient, 2);
+    ZVBINRequest *c = Pair(oLate, false);
+    ASSERT_TRUE(oLate.SendRequest(0, kJoin, 9, Join(e.GetGameID(), "Default")));
+    Turn(c);
+    EXPECT_EQ(Answers(oLate).size(), 0u);
+    EXPECT_EQ(g->GetPlayer(9), nullptr);
+
+    struct Case { const char *pName; RelayBytes aPayload; };
+    RelayBytes aUnterminated = Join(e.GetGameID(), "Default");
+    aUnterminated.back() = 'x';
+    const Case aCases[] = {
+        { "no terminator", aUnterminated },
+        { "256 bytes", Join(e.GetGameID(), std::string(256, 'a')) },
+        { "length past the payload", RelayCodec::FromHex(Hex(Game(e.GetGameID())) + "09000000 44656661756c7400") },
+    };
+    for (const Case &o : aCases)
+    {
+        SCOPED_TRACE(o.pName);
+        RelayPeer oPeer(RelayPeer::kClient, 2);
+        ZVBINRequest *d = nullptr;
+        const uint32_t iID = Admit(oPeer, d);
+        ASSERT_TRUE(oPeer.SendRequest(0, kJoin, iID, o.aPayload));
+        Turn(d);
+        EXPECT_TRUE(d->IsClosed());
+        EXPECT_TRUE(m->GetUserChannel(iID).IsEmpty());
+    }
+    // 255 bytes is the longest name: read, then refused as another channel
+    RelayPeer oLong(RelayPeer::kClient, 2);
+    ZVBINRequest *d = nullptr;
+    const uint32_t iLong = Admit(oLong, d);
+    ASSERT_TRUE(oLong.SendRequest(0, kJoin, iLong, Join(e.GetGameID(), std::string(255, 'a'))));
+    Turn(d);
+    EXPECT_FALSE(d->IsClosed());
+    EXPECT_EQ(Codes(Answers(oLong)), (CodeList { { kLeave, iLong } }));
+}
+
+// A client's pending session: the server's channel list refills the sessions and sets both
+// statuses; its join drops the distant players first, then makes each distant user known; our
+// own join sends our scene back
+TEST_F(ZVBINSessionTableTest, ClientJoinAndChannelListConnectTheSession)
+{
+    ServerTables &t = n.GetServerTables();
+    t.iCurrentSessionID = kSessionID;
+    t.iSessionStatus = 1;
+    ServerInfos &s = *t.aServers.Get(kServerID);
+    ASSERT_TRUE(s.aSessions.AddEmpty(0x99));
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+
+    RelayBytes aList = RelayCodec::FromHex("02000000" "08000000 44656661756c7400 03000000" "01000000 00 00000000");
+    ASSERT_TRUE(oServer.SendRequest(0, kChannelList, 1, aList));
+    Turn(c);
+    EXPECT_EQ(c->GetClientSideVersion(), 2);
+    ASSERT_EQ(s.aSessions.GetCount(), 2u);
+    const SessionInfos *pDefault = s.aSessions.Get(ServerTables::GetKey(String("Default")));
+    ASSERT_NE(pDefault, nullptr);
+    EXPECT_EQ(pDefault->iUserCount, 3u);
+    EXPECT_NE(s.aSessions.Get(ServerTables::GetKey(String(""))), nullptr);
+    EXPECT_EQ(t.iServerStatus, 2u);
+    EXPECT_EQ(t.iSessionStatus, 2u);
+
+    t.iSessionStatus = 1;
+    ASSERT_TRUE(oServer.SendRequest(0, kJoin, 9, Join(e.GetGameID(), "Default")));
+    ASSERT_TRUE(oServer.SendRequest(0, kJoin, 1, Join(e.GetGameID(), "Default")));
+    Turn(c);
+    EXPECT_EQ(g->GetPlayer(7), nullptr);                                // dropped with the pending session
+    ASSERT_NE(g->GetPlayer(9), nullptr);
+    EXPECT_FALSE(g->GetPlayer(9)->IsLocal());
+    EXPECT_EQ(m->GetUserConnection(9), c);
+    EXPECT_EQ(t.iSessionStatus, 2u);
+    const std::vector<RelayFrame> a = Answers(oServer);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].iTarget, kScene);
+    EXPECT_EQ(a[0].iSender, 1u);
+    EXPECT_EQ(Hex(a[0].aPayload), "0a000000");
+}
+
+// Lists that do not fit their payload change nothing on a client and leave the connection open;
+// a version-1 server's list names the default user's id behind 'U'
+TEST_F(ZVBINSessionTableTest, ClientChannelListBoundsAndAssignedId)
+{
+    ServerTables &t = n.GetServerTables();
+    ServerInfos &s = *t.aServers.Get(kServerID);
+    ASSERT_TRUE(s.aSessions.AddEmpty(0x99));
+    const char *aBad[] = {
+        "05000000 08000000 44656661756c7400 03000000",                 // count past the payload
+        "01000000 08000000 44656661756c7478 03000000",                 // no terminator
+        "01000000 09000000 44656661756c7400 03000000",                 // length past the payload
+        "01000000 00000000 03000000 00",                               // length 0
+    };
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+    for (const char *p : aBad)
+    {
+        SCOPED_TRACE(p);
+        ASSERT_TRUE(oServer.SendRequest(0, kChannelList, 1, RelayCodec::FromHex(p)));
+        Turn(c);
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_EQ(s.aSessions.GetCount(), 1u);
+        EXPECT_EQ(t.iServerStatus, 1u);
+    }
+
+    RelayPeer oOld(RelayPeer::kServer, 1);
+    ZVBINRequest *d = Pair(oOld, true);
+    ASSERT_TRUE(oOld.SendRequest(0, kChannelList, 0, RelayCodec::FromHex("01000000 08000000 44656661756c7400 01000000 55 08000000")));
+    Turn(d);
+    EXPECT_EQ(d->GetClientSideVersion(), 1);
+    EXPECT_TRUE(e.IsLocalPlayer(8));
+    EXPECT_EQ(g->GetDefaultPlayerID(), 8u);
+    EXPECT_EQ(m->GetUserConnection(8), d);
+    EXPECT_EQ(t.iSessionStatus, 0u);                                    // no current session
+}
+
+// The ping reply keeps the round-trip time as the connected server's ping and averages it
+TEST_F(ZVBINSessionTableTest, ClientPingFiguresReachTheConnectedServer)
+{
+    ServerInfos &s = *n.GetServerTables().aServers.Get(kServerID);
+    s.fAveragePing = 1.0f;
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+    EXPECT_TRUE(c->SendRequest(false, 0, kPing, 1));
+    c->Send();
+    oServer.Pump(300, 1);
+    Turn(c);
+    ASSERT_GE(m->GetRoundTripTime(), 0.0f);
+    EXPECT_EQ(s.fPing, m->GetRoundTripTime());
+    EXPECT_FLOAT_EQ(s.fAveragePing, (m->GetRoundTripTime() + 1.0f) * 0.5f);
+}
+
+// A leave or refusal about a local user ends the session (the player stays); about a distant
+// user a refusal changes nothing and a leave removes it
+TEST_F(ZVBINSessionTableTest, ClientLeaveAndRefusalOfLocalUsersEndTheSession)
+{
+    ServerTables &t = n.GetServerTables();
+    struct Case { uint32_t iCode; uint32_t iUser; bool bEnds; bool bPlayerStays; };
+    const Case aCases[] = {
+        { kRefused, 7, false, true }, { kLeave, 7, false, false }, { kRefused, 1, true, true }, { kLeave, 2, true, true },
+    };
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+    for (const Case &o : aCases)
+    {
+        SCOPED_TRACE(::testing::Message() << o.iCode << " " << o.iUser);
+        t.iServerStatus = t.iSessionStatus = 2;
+        ASSERT_TRUE(oServer.SendRequest(0, o.iCode, o.iUser, { }));
+        Turn(c);
+        EXPECT_EQ(t.iSessionStatus, o.bEnds ? 0u : 2u);
+        EXPECT_EQ(t.iServerStatus, o.bEnds ? 0u : 2u);
+        EXPECT_EQ(g->GetPlayer(o.iUser) != nullptr, o.bPlayerStays);
+    }
+}
+
+// A pending client's plain hello reply is followed by a join for the assigned id
+TEST_F(ZVBINSessionTableTest, ClientHelloJoinsAPendingSession)
+{
+    n.GetServerTables().iSessionStatus = 1;
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+    c->SetClientSideVersion(2);
+    EXPECT_TRUE(c->SendRequest(false, 0, kHello, 1));
+    c->Send();
+    oServer.Pump(300, 1);
+    oServer.ClearReceived();
+    Turn(c);
+    oServer.SetAnswer(kJoin, nullptr);
+    const std::vector<RelayFrame> a = Answers(oServer);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].iTarget, kJoin);
+    EXPECT_EQ(a[0].iSender, 5u);
+}
+
+// A server connection that goes takes its users with it: the channel hears that they left and
+// their players go
+TEST_F(ZVBINSessionTableTest, RemovingAConnectionRemovesItsUsers)
+{
+    m->SetServer(true);
+    RelayPeer oFive(RelayPeer::kClient, 2), oSix(RelayPeer::kClient, 2);
+    ZVBINRequest *a = nullptr, *b = nullptr;
+    ASSERT_EQ(Admit(oFive, a), 5u);
+    ASSERT_EQ(Admit(oSix, b), 6u);
+    for (auto [pPeer, c, iID] : { std::tuple { &oFive, a, 5u }, std::tuple { &oSix, b, 6u } })
+    {
+        ASSERT_TRUE(pPeer->SendRequest(0, kJoin, iID, Join(e.GetGameID(), "Default")));
+        Turn(c);
+        Answers(*pPeer, 6);
+    }
+    a->Send();
+    Answers(oFive);
+    ASSERT_NE(g->GetPlayer(5), nullptr);
+    Memory::Delete(a);
+    EXPECT_EQ(g->GetPlayer(5), nullptr);
+    EXPECT_TRUE(m->GetUserChannel(5).IsEmpty());
+    EXPECT_EQ(m->GetUserConnection(5), nullptr);
+    EXPECT_EQ(m->GetConnectionCount(), 1u);
+    b->Send();
+    EXPECT_EQ(Codes(Answers(oSix)), (CodeList { { kLeave, 5 } }));
+    EXPECT_EQ(g->GetPlayer(6)->IsLocal(), false);
 }

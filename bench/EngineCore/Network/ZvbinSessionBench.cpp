@@ -1,0 +1,201 @@
+// Session requests and flushed messages on the relay, each beside the step it is built on:
+// - handling 10,000 pings of a bound peer on a server (bound check, timers, each 512 reply built and
+//   queued), beside building the same 10,000 replies with BuildRequest alone (target: at most 1.5
+//   times the baseline);
+// - the relay branch of the message flush for 10,000 user messages to a routed distant user (peek,
+//   frame, queue), beside WriteZVBINMessageFrame alone on the same records (target: at most 1.3
+//   times). The queued bytes are drained outside the timed part.
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "Platform/Posix/Socket_Posix.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+
+namespace {
+
+constexpr uint32_t kCount = 10000;
+constexpr uint32_t kPeerUser = 5;
+
+void PutU32( uint8_t *p, uint32_t v ) { std::memcpy(p, &v, 4); }
+
+// A server with one admitted peer (user 5, a distant player) on a socket pair whose far end the
+// benchmark drains
+struct World
+{
+    World( )
+    {
+        Log::Enable(false);
+        Kernel &k = *Kernel::GetInstance();
+        k.Init(Kernel::kModeClient);
+        Game *g = k.pGameFactory->CreateEmptyGame();
+        oEnvironment.AttachGame(g, String("file:///packs/bench.zvk"));
+        oNetwork.Init(&k, &oEnvironment);
+        oEnvironment.SetNetworkManager(&oNetwork);
+        k.GetNetworkInfos()->iCurrentSessionStatus = 2;             // as the session's join leaves it
+        pRelay = oNetwork.GetZVBINConnectionManager();
+        pRelay->SetFrameTag("QXS5");
+        pRelay->SetServer(true);
+        int a[2];
+        Socket_Posix::CreatePair(a);
+        iFarEnd = a[1];
+        pPeer = Memory::New<ZVBINRequest>(&oNetwork, 1u, a[0]);
+        pPeer->SetOpenedHere(false);
+        pRelay->AddConnection(pPeer);
+        // The peer's hello admits it and binds the user id the server assigns (5)
+        uint8_t f[22];
+        std::memcpy(f, "QXS5T", 5);
+        PutU32(f + 5, 5);
+        PutU32(f + 9, 1);
+        PutU32(f + 13, ZVBINRequest::kRequestHello);
+        f[17] = 2;
+        PutU32(f + 18, oEnvironment.GetGameID());
+        pPeer->GetSessionFrames().AddData(sizeof(f), f);
+        pPeer->HandleSessionFrames();
+        oEnvironment.SetDistantPlayerScene(kPeerUser, 1);
+        Drain();
+    }
+    void Drain( )
+    {
+        static uint8_t aSink[1 << 16];
+        while (pPeer->GetOutgoingSize() && !pPeer->HasError())
+        {
+            pPeer->Send();
+            while (Socket_Posix::ReceiveNow(iFarEnd, aSink, sizeof(aSink)) > 0) { }
+        }
+    }
+    ClientEnvironment       oEnvironment;
+    NetworkManager          oNetwork;
+    ZVBINConnectionManager *pRelay = nullptr;
+    ZVBINRequest           *pPeer = nullptr;
+    int                     iFarEnd = -1;
+};
+
+World &TheWorld( )
+{
+    static World *p = new World();
+    return *p;
+}
+
+Buffer MakePings( )
+{
+    uint8_t f[17];
+    std::memcpy(f, "QXS5T", 5);
+    PutU32(f + 5, 0);
+    PutU32(f + 9, kPeerUser);
+    PutU32(f + 13, ZVBINRequest::kRequestPing);
+    Buffer b;
+    b.Reserve(kCount * sizeof(f));
+    for (uint32_t i = 0; i < kCount; ++i) b.AddData(sizeof(f), f);
+    return b;
+}
+
+void HandlePings( benchmark::State &s )
+{
+    World &w = TheWorld();
+    const Buffer oPings = MakePings();
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        w.Drain();
+        w.pPeer->GetSessionFrames().Empty(false);
+        w.pPeer->GetSessionFrames().AddData(oPings.GetDataSize(), oPings.GetData());
+        s.ResumeTiming();
+        w.pPeer->HandleSessionFrames();
+    }
+    if (w.pPeer->GetOutgoingSize() != kCount * ZVBINFrame::kHeaderSize) s.SkipWithError("replies not queued");
+    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
+}
+
+void HandlePingsBuildBaseline( benchmark::State &s )
+{
+    World &w = TheWorld();
+    Buffer oOut;
+    oOut.Reserve(kCount * ZVBINFrame::kHeaderSize);
+    for (auto _ : s)
+    {
+        oOut.Empty(false);
+        for (uint32_t i = 0; i < kCount; ++i) w.pPeer->BuildRequest(ZVBINRequest::kRequestPingReply, kPeerUser, 0, oOut, true);
+        benchmark::DoNotOptimize(oOut.GetData());
+    }
+    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
+}
+
+// 10,000 user messages to user 5: model "Mdl", handler "onTalk", one number
+void MakeMessages( CommandBuffer &b )
+{
+    uint8_t r[30];
+    const uint32_t iSize = sizeof(r) - 2;
+    r[0] = uint8_t(iSize); r[1] = 0; r[2] = 17;
+    PutU32(r + 3, kPeerUser);
+    PutU32(r + 7, 4); std::memcpy(r + 11, "Mdl", 4);
+    r[15] = 2;
+    r[16] = 9; PutU32(r + 17, 7); std::memcpy(r + 21, "onTalk", 7);
+    r[28] = 3; r[29] = 42;                                          // an unsigned byte
+    b.Reserve(kCount * sizeof(r));
+    for (uint32_t i = 0; i < kCount; ++i) b.AddData(sizeof(r), r);
+}
+
+void DispatchToRelay( benchmark::State &s )
+{
+    World &w = TheWorld();
+    CommandBuffer oMessages;
+    MakeMessages(oMessages);
+    uint32_t iSent = 0;
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        w.Drain();
+        s.ResumeTiming();
+        iSent = 0;
+        oMessages.SetReadCursorPosition(0);
+        while (oMessages.GetReadCursorPosition() < oMessages.GetDataSize())
+        {
+            if (!ClientEnvironment::DispatchFlushedMessage(oMessages, &w.oEnvironment)) break;
+            ++iSent;
+        }
+    }
+    if (iSent != kCount) s.SkipWithError("messages not sent");
+    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
+}
+
+void DispatchToRelayWriteBaseline( benchmark::State &s )
+{
+    World &w = TheWorld();
+    CommandBuffer oMessages;
+    MakeMessages(oMessages);
+    Buffer oOut;
+    oOut.Reserve(kCount * (ZVBINFrame::kHeaderSize + 30));
+    for (auto _ : s)
+    {
+        oOut.Empty(false);
+        oMessages.SetReadCursorPosition(0);
+        while (oMessages.GetReadCursorPosition() < oMessages.GetDataSize())
+            WriteZVBINMessageFrame(&oOut, w.pRelay, oMessages, 0, kPeerUser);
+        benchmark::DoNotOptimize(oOut.GetData());
+    }
+    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
+}
+
+} // namespace
+
+BENCHMARK(HandlePings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HandlePingsBuildBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DispatchToRelay)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DispatchToRelayWriteBaseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
