@@ -275,7 +275,8 @@ bool TerrainChunkTree::Save( File &f )
     for (uint32_t i = 0; i < nNodes; ++i)
     {
         const Node &n = *aNodes[i];
-        f << uint32_t(n.iParent) << uint32_t(n.iChunk) << uint32_t(n.iFlags);
+        // Which meshes were built and which maps were missing is this run's state: written as a load sets it
+        f << uint32_t(n.iParent) << uint32_t(n.iChunk) << uint32_t((n.iFlags | kFlagMeshToBuild) & ~kFlagsMapsUnavailable);
         if (n.iChunk != kNone) continue;
         f << n.oBox.min << n.oBox.max << n.aMapNames[0] << n.aMapNames[1] << n.aMapNames[2];
         for (uint32_t c : n.aChildren) f << uint32_t(c);

@@ -511,6 +511,28 @@ TEST_F(TerrainStreamingTest, DownloadsAttachWhenTheCacheCompletes)
     for (const std::string &s : oCache.aAdded) EXPECT_EQ(s.find(".."), std::string::npos) << s;
 }
 
+// Below the root a call stops at its first attached map; the root takes every map at once
+TEST_F(TerrainStreamingTest, OneMapPerCallBelowTheRoot)
+{
+    ASSERT_TRUE(AddTestGrid(*t, 2, 2, 32.0f));
+    GFXTexture *p1 = Texture("p1"), *p2 = Texture("p2");
+    for (uint32_t iNode : { 0u, 1u })
+    {
+        Tree().SetNodeAlbedoMapNameAt(iNode, String("p1"));
+        Tree().SetNodeNormalMapNameAt(iNode, String("p2"));
+    }
+    ASSERT_TRUE(Tree().LoadNodeTextures(1));
+    EXPECT_EQ(Tree().GetNodeMapAt(1, 0), p1);
+    EXPECT_EQ(Tree().GetNodeMapAt(1, 1), nullptr);
+    ASSERT_TRUE(Tree().LoadNodeTextures(1));
+    EXPECT_EQ(Tree().GetNodeMapAt(1, 1), p2);
+    EXPECT_FALSE(Tree().LoadNodeTextures(1));                       // nothing left
+    ASSERT_TRUE(Tree().LoadNodeTextures(0));
+    EXPECT_EQ(Tree().GetNodeMapAt(0, 0), p1);
+    EXPECT_EQ(Tree().GetNodeMapAt(0, 1), p2);
+    EXPECT_EQ(p1->GetRefCount(), 4u);                               // two nodes, the cache, the test
+}
+
 TEST_F(TerrainStreamingTest, HostileNamesReachNeitherTheFilesNorTheResources)
 {
     ASSERT_TRUE(AddTestGrid(*t, 2, 2, 32.0f));
