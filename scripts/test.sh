@@ -63,6 +63,7 @@ threaded="$threaded HTTPRequestTransferTest"
 threaded="$threaded HTTPConnectionManagerTest NetworkManagerTest"
 threaded="$threaded ZVBINRequestTest"
 threaded="$threaded CacheDownloadTest"
+threaded="$threaded TerrainStreamingTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
