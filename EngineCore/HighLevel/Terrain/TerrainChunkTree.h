@@ -43,6 +43,7 @@ struct TerrainChunkTreeNode
     String      aMapNames[3];                                       // albedo, normal, light
     GFXTexture *apMaps[3]       = { nullptr, nullptr, nullptr };    // counted; loaded or null
     uint32_t    aMapCRCs[3]     = { 0, 0, 0 };                      // of the texture's pack file; 0 when not shared
+    bool        bHoldsResources = false;                            // this node or one below may hold a mesh, a map or the preload
 };
 
 // A mesh kept alive by the mesh cache (TerrainChunkTree::LRUMeshInfo)
@@ -226,6 +227,7 @@ private:
     }
     static float Fraction01     ( float f )                         { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }  // NaN as 0
     bool        FillNodeMesh    ( const Node &n, GFXMesh &oMesh ) const;   // one subset, uploaded
+    void        GetVertexSample ( float x, float z, float &fHeight, Vector3 &vNormal ) const;  // both queries without interpolation, one lookup
     // Grid vertex j of side 0 (k = 0), 1 (k = s), 2 (i = 0) or 3 (i = s); rows of s + 1 along k
     static uint32_t SideVertex  ( uint32_t iSide, uint32_t j, uint32_t s )
     {
@@ -233,12 +235,13 @@ private:
         return iSide == 0 ? j * w : iSide == 1 ? j * w + s : iSide == 2 ? j : s * w + j;
     }
     void        UnloadNodeMap   ( uint32_t iNode, uint32_t k );
+    void        MarkResources   ( uint32_t iNode );                 // the node and its unmarked ancestors
     void        SetNodeMapNameAt( uint32_t iNode, uint32_t k, const String &s );
     void        StreamTextures  ( );                                // the end of Update
-    bool        LoadRootMap     ( Node &n, uint32_t k, const String &sName );
-    bool        LoadPackMap     ( Node &n, uint32_t k, const String &sName );
-    bool        LoadDownloadedMap( Node &n, uint32_t k, const String &sName, bool &bStop );
-    bool        AttachMap       ( Node &n, uint32_t k, GFXTexture *p, uint32_t iCrc );   // takes the caller's reference
+    bool        LoadRootMap     ( uint32_t iNode, uint32_t k, const String &sName );
+    bool        LoadPackMap     ( uint32_t iNode, uint32_t k, const String &sName );
+    bool        LoadDownloadedMap( uint32_t iNode, uint32_t k, const String &sName, bool &bStop );
+    bool        AttachMap       ( uint32_t iNode, uint32_t k, GFXTexture *p, uint32_t iCrc );   // takes the caller's reference
     void        ClearPendingPreload( );
     bool        IsIgnoredByQuality( const Node &n ) const;          // the level rule alone
     void        ForgetStreamingState( );                            // caches, CRC table, pending names

@@ -3,6 +3,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
@@ -120,6 +121,7 @@ bool TerrainChunkTree::BuildNodeMesh( uint32_t iNode )
     pMesh->Release();
     if (pInstance == nullptr) return false;
     n.iFlags &= ~kFlagMeshToBuild;
+    MarkResources(iNode);
     return true;
 }
 
@@ -150,8 +152,10 @@ bool TerrainChunkTree::FillNodeMesh( const Node &n, GFXMesh &oMesh ) const
             {
                 const uint32_t v = i * w + k;
                 const float x = fOffset + fStep * float(i), z = fOffset + fStep * float(k);
-                const Vector3 vNormal = GetVertexNormal(o.x + x, o.z + z, false);
-                pVB->SetPosition(v, x, GetVertexHeight(o.x + x, o.z + z, false), z);
+                float h = 0.0f;
+                Vector3 vNormal;
+                GetVertexSample(o.x + x, o.z + z, h, vNormal);
+                pVB->SetPosition(v, x, h, z);
                 pVB->SetNormal(v, vNormal.x, vNormal.y, vNormal.z);
                 pVB->SetTexCoord(v, 0, float(k) * fInvS, float(i) * fInvS);
             }
@@ -203,6 +207,20 @@ bool TerrainChunkTree::FillNodeMesh( const Node &n, GFXMesh &oMesh ) const
     if (pVB) pVB->Release();
     if (pIB) pIB->Release();
     return bOk;
+}
+
+// GetVertexHeight and GetVertexNormal without interpolation, sharing the cell lookup
+void TerrainChunkTree::GetVertexSample( float x, float z, float &fHeight, Vector3 &vNormal ) const
+{
+    float fz = 0.0f, fx = 0.0f;
+    const TerrainGeometryMap *pMap = LocateMap(x, z, fz, fx);
+    fHeight = 0.0f;
+    vNormal = Vector3(0.0f, 1.0f, 0.0f);
+    if (pMap == nullptr || pMap->IsEmpty()) return;
+    const float s = float(pMap->GetSize() - 1);
+    const uint8_t c = uint8_t(s * fz), r = uint8_t(s * fx);
+    fHeight = pMap->GetHeight(c, r);
+    vNormal = pMap->GetNormal(c, r);
 }
 
 void TerrainChunkTree::DestroyNodeMesh( uint32_t iNode )
@@ -312,6 +330,12 @@ void TerrainChunkTree::ForgetTextureWithCrc32( uint32_t iCrc )
 
 void TerrainChunkTree::ForgetStreamingState( )
 {
+    FileManager *pFiles = Kernel::GetInstance()->pFileManager;
+    if (pFiles && !sPendingPreloadPath.IsEmpty())
+    {
+        pFiles->RemovePreloadingFile(sPendingPreloadPath);
+        pFiles->RemovePreloadedFile(sPendingPreloadPath);
+    }
     ClearPendingPreload();
     sPendingDownload.Empty();
     ClearCaches();                                                  // mesh entries name nodes by index
@@ -327,8 +351,10 @@ void TerrainChunkTree::ClearPendingPreload( )
     sPendingPreloadPath.Empty();
 }
 
-bool TerrainChunkTree::AttachMap( Node &n, uint32_t k, GFXTexture *p, uint32_t iCrc )
+bool TerrainChunkTree::AttachMap( uint32_t iNode, uint32_t k, GFXTexture *p, uint32_t iCrc )
 {
+    Node &n = *aNodes[iNode];
+    MarkResources(iNode);
     n.apMaps[k] = p;
     n.aMapCRCs[k] = iCrc;
     RememberTextureWithCrc32(iCrc, p);
@@ -356,15 +382,28 @@ void TerrainChunkTree::UnloadNodeMap( uint32_t iNode, uint32_t k )
     n.apMaps[k] = nullptr;
 }
 
+// Called each frame for the subtrees below the active nodes: a subtree that holds nothing is left
+// at once (its meshes are destroyed already, so flag 0x02 is set there)
 void TerrainChunkTree::UnloadResourcesRecursive( uint32_t iNode )
 {
     if (iNode >= aNodes.GetCount()) return;
+    Node &n = *aNodes[iNode];
+    if (!n.bHoldsResources)
+    {
+        n.iFlags |= kFlagMeshToBuild;
+        return;
+    }
     DestroyNodeMesh(iNode);
     for (uint32_t k = 0; k < 3; ++k) UnloadNodeMap(iNode, k);
-    const Node &n = *aNodes[iNode];
-    if (n.iChunk != kNone) return;
-    for (uint32_t c : n.aChildren)
-        if (c != kNone) UnloadResourcesRecursive(c);                // depth bounded by the tree's checks
+    if (n.iChunk == kNone)
+        for (uint32_t c : n.aChildren)
+            if (c != kNone) UnloadResourcesRecursive(c);            // depth bounded by the tree's checks
+    n.bHoldsResources = false;
+}
+
+void TerrainChunkTree::MarkResources( uint32_t iNode )
+{
+    for (uint32_t p = iNode; p != kNone && !aNodes[p]->bHoldsResources; p = aNodes[p]->iParent) aNodes[p]->bHoldsResources = true;
 }
 
 void TerrainChunkTree::SetNodeMapNameAt( uint32_t iNode, uint32_t k, const String &s )
@@ -396,24 +435,25 @@ bool TerrainChunkTree::LoadNodeTextures( uint32_t iNode )
         }
         if (bRoot)
         {
-            bAttached |= LoadRootMap(n, k, sName);                  // every map in this call
+            bAttached |= LoadRootMap(iNode, k, sName);                  // every map in this call
             continue;
         }
         if (bDownload)
         {
             bool bStop = false;
-            if (LoadDownloadedMap(n, k, sName, bStop)) return true;
+            if (LoadDownloadedMap(iNode, k, sName, bStop)) return true;
             if (bStop) return false;
             continue;
         }
         if (!sPendingPreloadName.IsEmpty() && sPendingPreloadName != n.aMapNames[k]) continue;
-        if (LoadPackMap(n, k, sName)) return true;                  // later maps wait for the next call
+        if (LoadPackMap(iNode, k, sName)) return true;                  // later maps wait for the next call
     }
     return bAttached;
 }
 
-bool TerrainChunkTree::LoadRootMap( Node &n, uint32_t k, const String &sName )
+bool TerrainChunkTree::LoadRootMap( uint32_t iNode, uint32_t k, const String &sName )
 {
+    Node &n = *aNodes[iNode];
     String sFull(Kernel::GetInstance()->GetPackName());
     sFull += sName;
     GFXTexture *p = GetTexture(sFull);
@@ -422,13 +462,14 @@ bool TerrainChunkTree::LoadRootMap( Node &n, uint32_t k, const String &sName )
         n.iFlags |= UnavailableFlag(k);
         return false;
     }
-    AttachMap(n, k, p, 0);
+    AttachMap(iNode, k, p, 0);
     AddTextureToLRUCache(p);
     return true;
 }
 
-bool TerrainChunkTree::LoadPackMap( Node &n, uint32_t k, const String &sName )
+bool TerrainChunkTree::LoadPackMap( uint32_t iNode, uint32_t k, const String &sName )
 {
+    Node &n = *aNodes[iNode];
     Kernel *pKernel = Kernel::GetInstance();
     FileManager *pFiles = pKernel->pFileManager;
     ResourceFactory *pFactory = pKernel->pResourceFactory;
@@ -455,14 +496,14 @@ bool TerrainChunkTree::LoadPackMap( Node &n, uint32_t k, const String &sName )
     else if (GFXTexture *pShared = SearchForTextureWithSameCrc32(iCrc))
     {
         pShared->AddRef();
-        bAttached = AttachMap(n, k, pShared, iCrc);
+        bAttached = AttachMap(iNode, k, pShared, iCrc);
         ClearPendingPreload();
     }
     else if (pFactory->IsResourceLoaded(Resource::kTypeTexture, sResource))
     {
         if (GFXTexture *p = GetTexture(sResource))
         {
-            bAttached = AttachMap(n, k, p, iCrc);
+            bAttached = AttachMap(iNode, k, p, iCrc);
             AddTextureToLRUCache(p);
         }
         ClearPendingPreload();
@@ -480,7 +521,7 @@ bool TerrainChunkTree::LoadPackMap( Node &n, uint32_t k, const String &sName )
             ClearPendingPreload();
             if (GFXTexture *p = GetTexture(sResource))
             {
-                bAttached = AttachMap(n, k, p, iCrc);
+                bAttached = AttachMap(iNode, k, p, iCrc);
                 AddTextureToLRUCache(p);
             }
             else n.iFlags |= iUnavailable;
@@ -495,14 +536,16 @@ bool TerrainChunkTree::LoadPackMap( Node &n, uint32_t k, const String &sName )
             sPendingPreloadName = n.aMapNames[k];
             sPendingPreloadPath = sPath;
             n.iFlags |= iPreloading;
+            MarkResources(iNode);
         }
     }
     pKernel->PopPackName();
     return bAttached;
 }
 
-bool TerrainChunkTree::LoadDownloadedMap( Node &n, uint32_t k, const String &sName, bool &bStop )
+bool TerrainChunkTree::LoadDownloadedMap( uint32_t iNode, uint32_t k, const String &sName, bool &bStop )
 {
+    Node &n = *aNodes[iNode];
     Kernel *pKernel = Kernel::GetInstance();
     String sFile(sName);
     sFile += sTextureFileExtension;
@@ -515,7 +558,7 @@ bool TerrainChunkTree::LoadDownloadedMap( Node &n, uint32_t k, const String &sNa
             n.iFlags |= UnavailableFlag(k);
             return false;
         }
-        AttachMap(n, k, p, 0);
+        AttachMap(iNode, k, p, 0);
         AddTextureToLRUCache(p);
         return true;
     };

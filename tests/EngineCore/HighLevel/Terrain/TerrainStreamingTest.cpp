@@ -511,6 +511,38 @@ TEST_F(TerrainStreamingTest, DownloadsAttachWhenTheCacheCompletes)
     for (const std::string &s : oCache.aAdded) EXPECT_EQ(s.find(".."), std::string::npos) << s;
 }
 
+// A coarser active node unloads the meshes and maps of everything below it, whatever the depth
+TEST_F(TerrainStreamingTest, ACoarserActiveNodeUnloadsItsSubtree)
+{
+    ASSERT_TRUE(AddTestGrid(*t, 4, 4, 32.0f));
+    t->SetChunkSize(2);
+    Camera(64.0f, 64.0f, 300.0f);
+    t->SetNodeScreenSizeThreshold(0.0f);
+    GFXTexture *p = Texture("leaf");
+    for (uint32_t i = 0; i < Tree().GetNodeCount(); ++i)
+        if (Tree().GetNodeChunkAt(i) != kNone) Tree().SetNodeAlbedoMapNameAt(i, String("leaf"));
+    for (int i = 0; i < 17; ++i) Frame();                           // one attachment per frame
+    ASSERT_EQ(Tree().GetActiveNodeCount(), 16u);
+    EXPECT_EQ(Tree().GetLoadingProgress(), 1.0f);
+    EXPECT_EQ(p->GetRefCount(), 18u);                               // 16 leaves, the cache, the test
+    for (uint32_t i = 0; i < Tree().GetNodeCount(); ++i)
+        if (Tree().GetNodeChunkAt(i) != kNone) EXPECT_NE(Tree().GetNodeObjectAt(i)->GetShapeAttributes()->GetMesh(), nullptr) << i;
+
+    ActivateLevel(2);                                               // the root qualifies, its children do not
+    Frame();
+    Frame();
+    ASSERT_EQ(Active(), std::vector<uint32_t>{ 0u });
+    EXPECT_EQ(p->GetRefCount(), 2u);
+    for (uint32_t i = 1; i < Tree().GetNodeCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Tree().GetNodeMapAt(i, 0), nullptr);
+        EXPECT_TRUE(Tree().GetNodeFlagsAt(i) & 0x02);
+        EXPECT_EQ(Tree().GetNodeObjectAt(i)->GetShapeAttributes()->GetMesh(), nullptr);
+    }
+    EXPECT_NE(Tree().GetNodeObjectAt(0)->GetShapeAttributes()->GetMesh(), nullptr);
+}
+
 // Below the root a call stops at its first attached map; the root takes every map at once
 TEST_F(TerrainStreamingTest, OneMapPerCallBelowTheRoot)
 {
