@@ -241,6 +241,7 @@ private:
     bool        LoadRootMap     ( uint32_t iNode, uint32_t k, const String &sName );
     bool        LoadPackMap     ( uint32_t iNode, uint32_t k, const String &sName );
     bool        LoadDownloadedMap( uint32_t iNode, uint32_t k, const String &sName, bool &bStop );
+    bool        AttachResource  ( uint32_t iNode, uint32_t k, const String &sResource, uint32_t iCrc );
     bool        AttachMap       ( uint32_t iNode, uint32_t k, GFXTexture *p, uint32_t iCrc );   // takes the caller's reference
     void        ClearPendingPreload( );
     bool        IsIgnoredByQuality( const Node &n ) const;          // the level rule alone

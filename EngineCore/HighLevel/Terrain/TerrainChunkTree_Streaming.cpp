@@ -451,20 +451,25 @@ bool TerrainChunkTree::LoadNodeTextures( uint32_t iNode )
     return bAttached;
 }
 
-bool TerrainChunkTree::LoadRootMap( uint32_t iNode, uint32_t k, const String &sName )
+// The texture resource attached and cached; a failure marks the map unavailable
+bool TerrainChunkTree::AttachResource( uint32_t iNode, uint32_t k, const String &sResource, uint32_t iCrc )
 {
-    Node &n = *aNodes[iNode];
-    String sFull(Kernel::GetInstance()->GetPackName());
-    sFull += sName;
-    GFXTexture *p = GetTexture(sFull);
+    GFXTexture *p = GetTexture(sResource);
     if (p == nullptr)
     {
-        n.iFlags |= UnavailableFlag(k);
+        aNodes[iNode]->iFlags |= UnavailableFlag(k);
         return false;
     }
-    AttachMap(iNode, k, p, 0);
+    AttachMap(iNode, k, p, iCrc);
     AddTextureToLRUCache(p);
     return true;
+}
+
+bool TerrainChunkTree::LoadRootMap( uint32_t iNode, uint32_t k, const String &sName )
+{
+    String sFull(Kernel::GetInstance()->GetPackName());
+    sFull += sName;
+    return AttachResource(iNode, k, sFull, 0);
 }
 
 bool TerrainChunkTree::LoadPackMap( uint32_t iNode, uint32_t k, const String &sName )
@@ -519,12 +524,7 @@ bool TerrainChunkTree::LoadPackMap( uint32_t iNode, uint32_t k, const String &sN
         {
             n.iFlags &= ~iPreloading;
             ClearPendingPreload();
-            if (GFXTexture *p = GetTexture(sResource))
-            {
-                bAttached = AttachMap(iNode, k, p, iCrc);
-                AddTextureToLRUCache(p);
-            }
-            else n.iFlags |= iUnavailable;
+            bAttached = AttachResource(iNode, k, sResource, iCrc);
         }
         else if (!pFiles->PreloadFile(sPath))
         {
@@ -551,16 +551,7 @@ bool TerrainChunkTree::LoadDownloadedMap( uint32_t iNode, uint32_t k, const Stri
     sFile += sTextureFileExtension;
     const auto Attach = [&]( ) {
         sPendingDownload.Empty();
-        GFXTexture *p = GetTexture(sName);
-        if (p == nullptr)
-        {
-            // Complete but not a texture: given up like a failed download
-            n.iFlags |= UnavailableFlag(k);
-            return false;
-        }
-        AttachMap(iNode, k, p, 0);
-        AddTextureToLRUCache(p);
-        return true;
+        return AttachResource(iNode, k, sName, 0);                  // complete but no texture: given up like a failed download
     };
 
     if (sPendingDownload.IsEmpty())
