@@ -238,8 +238,11 @@ TEST_F(TerrainStreamingTest, NodeMeshesReadBackFromTheirBuffers)
         ASSERT_EQ(v->GetVertexCount(), nGrid + (c.bInterior ? 4 * w : 0));
         ASSERT_EQ(x->GetIndexSize(), 2);
         ASSERT_EQ(x->GetIndexCount(), 6 * s * s + (c.bInterior ? 24 * s : 0));
-        if (s == 32 && c.bInterior) EXPECT_EQ(v->GetVertexCount(), 1221u);
-        if (s == 32 && c.bInterior) EXPECT_EQ(x->GetIndexCount(), 6912u);
+        if (s == 32 && c.bInterior)
+        {
+            EXPECT_EQ(v->GetVertexCount(), 1221u);
+            EXPECT_EQ(x->GetIndexCount(), 6912u);
+        }
 
         // step = floor(box X / s), offset -(s div 2) step, from the node object
         const float fStep = std::floor((c.bInterior ? 128.0f : 64.0f) / float(s));
@@ -259,7 +262,7 @@ TEST_F(TerrainStreamingTest, NodeMeshesReadBackFromTheirBuffers)
             }
         // Sample placement: the last leaf sits at (96, 96); its grid corner (i, k) = (0, 0) is at
         // (96 - 32, 96 - 32) = (64, 64), the first sample of chunk 3: 100 + 0.75
-        if (!c.bInterior) EXPECT_EQ(v->GetPosition(0)[1], 100.75f);
+        if (!c.bInterior) { EXPECT_EQ(v->GetPosition(0)[1], 100.75f); }
         if (c.bInterior)
         {
             // Skirts: sides k = 0, k = s, i = 0, i = s, from index 0 to s, 10 below (heights >= 100 > terrain min 0)
@@ -526,7 +529,7 @@ TEST_F(TerrainStreamingTest, ACoarserActiveNodeUnloadsItsSubtree)
     EXPECT_EQ(Tree().GetLoadingProgress(), 1.0f);
     EXPECT_EQ(p->GetRefCount(), 18u);                               // 16 leaves, the cache, the test
     for (uint32_t i = 0; i < Tree().GetNodeCount(); ++i)
-        if (Tree().GetNodeChunkAt(i) != kNone) EXPECT_NE(Tree().GetNodeObjectAt(i)->GetShapeAttributes()->GetMesh(), nullptr) << i;
+        if (Tree().GetNodeChunkAt(i) != kNone) { EXPECT_NE(Tree().GetNodeObjectAt(i)->GetShapeAttributes()->GetMesh(), nullptr) << i; }
 
     ActivateLevel(2);                                               // the root qualifies, its children do not
     Frame();
