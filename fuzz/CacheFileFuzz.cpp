@@ -1,18 +1,22 @@
 // Download cache files from arbitrary bytes: the input as a file on disk through the "ZVC2" header
 // reader and the "ZEC2" tag test, and the bytes behind the header as a response header checked
 // against what was read. Whatever header was read must build a header of at most 254 bytes again.
+// The manager's validity test reads the same file: a file it accepts carries one of the two tags.
 #include "EngineCore/Cache/CacheEntry.h"
+#include "EngineCore/Cache/CacheManager.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 using namespace Corvane::EngineCore;
 using Corvane::ClientCore::CacheFileEntry;
+using Corvane::ClientCore::CacheManager;
 
 namespace {
 
@@ -65,6 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     const uint16_t iOffset = e.iDataOffset;
     CacheFileEntry c;
     c.CheckCreatedFileTag(sPath);
+    static const CacheManager oManager;
+    if (oManager.IsCacheFileValid(sPath)
+        && (iSize < 4 || (std::memcmp(pData, "ZEC2", 4) != 0 && (iSize < CacheFileEntry::kMinHeaderSize || std::memcmp(pData, "ZVC2", 4) != 0))))
+        __builtin_trap();
 
     // The bytes behind the header, as a response header
     const size_t iTail = iOffset < iSize ? iOffset : iSize;

@@ -190,6 +190,8 @@ bool CacheFileEntry::FlushToDisk( )
     oLock.Unlock();
     if (HasFlag(kFlagWritePending)) return true;
     if (pFirst == nullptr || pFiles == nullptr) return HasFlag(kFlagWritePending);
+    // A header that could not be queued yet goes first, with the first chunk
+    if (HasFlag(kFlagHeaderNeeded) && !HasFlag(kFlagLocalFile)) return !WriteCacheHeader(iHeaderDay) || HasFlag(kFlagWritePending);
 
     if (pDiskWrite == nullptr)
     {
@@ -217,9 +219,12 @@ bool CacheFileEntry::FlushToDisk( )
         if (bCopied && pFiles->WriteFile(pDiskWrite))
         {
             oLock.Lock();
-            for (uint32_t i = 0; i < iTaken; ++i) aChunks[i]->Empty(true);
+            // The storage stays: the next blocks refill the last chunk without new pages (the
+            // emptied chunks in front go at the next flush)
+            for (uint32_t i = 0; i < iTaken; ++i) aChunks[i]->Empty(false);
             oLock.Unlock();
             SetFlag(kFlagWritePending);
+            ++iDiskWrites;
         }
     }
     return HasFlag(kFlagWritePending);
@@ -364,15 +369,26 @@ uint32_t CacheFileEntry::BuildCacheHeader( uint32_t iDay, const String &sName, c
 bool CacheFileEntry::WriteCacheHeader( uint32_t iDay )
 {
     if (HasFlag(kFlagLocalFile) || iKind == kKindTemporary) return true;
+    // The header replaces the file in a write of its own. While an earlier write of the path is
+    // queued or under way it would join that write (an append) or be dropped: the header stays
+    // needed, the chunks stay, and the next block or flush tries again.
+    FileManager *pFiles = GetFileManager();
+    iHeaderDay = iDay;
+    if (pFiles == nullptr || pFiles->IsFileWriting(sLocalPath)) return false;
     ClearFlag(kFlagHeaderNeeded);
     Buffer oHeader;
     const uint32_t H = BuildCacheHeader(iDay, sName, sLastModified, sETag, sContentLength, oHeader);
     const uint16_t iOldOffset = iDataOffset;
     iDataOffset = uint16_t(H);
 
-    FileManager *pFiles = GetFileManager();
-    if (pFiles == nullptr || !pFiles->WriteFile(sLocalPath)) return false;
+    if (!pFiles->WriteFile(sLocalPath))
+    {
+        SetFlag(kFlagHeaderNeeded);
+        iDataOffset = iOldOffset;
+        return false;
+    }
     SetFlag(kFlagWritePending);
+    ++iDiskWrites;
     FileManager::FileEntry *w = pFiles->GetPendingWrite(sLocalPath);
     if (w == nullptr) return true;
     w->Clear(FileManager::FileEntry::kFlagReady);

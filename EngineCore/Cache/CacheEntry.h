@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore { class Buffer; } }
@@ -69,14 +70,16 @@ public:
 
     static bool RequiresValidatedPacks( );                          // the running game's switch: cached packs checked before use
 
-    bool        HasFlag             ( uint32_t f ) const            { return (iFlags & f) != 0; }
-    void        SetFlag             ( uint32_t f )                  { iFlags |= f; }
-    void        ClearFlag           ( uint32_t f )                  { iFlags &= ~f; }
+    bool        HasFlag             ( uint32_t f ) const            { return (iFlags.load() & f) != 0; }
+    void        SetFlag             ( uint32_t f )                  { iFlags.fetch_or(f); }
+    void        ClearFlag           ( uint32_t f )                  { iFlags.fetch_and(~f); }
     void        FreeChunks          ( );
 
     String                  sLocalPath;
     String                  sName;
-    uint32_t                iFlags              = kFlagHeaderNeeded;
+    // The flags and the receive counters are read by the File hooks on the file manager's thread
+    // while the main thread's transfer writes them
+    std::atomic<uint32_t>   iFlags              { kFlagHeaderNeeded };
     uint16_t                iKind               = kKindFile;
     uint32_t                iHeaderDay          = 0;
     uint16_t                iDataOffset         = 0;
@@ -86,10 +89,11 @@ public:
     EngineCore::Array<EngineCore::Buffer *, 0> aChunks;             // owned, oldest first
     EngineCore::FileManager::FileEntry *pDiskWrite  = nullptr;      // owned; made on the first flush
     EngineCore::Thread::Mutex oLock;                                // guards the chunk queue
-    int32_t                 iReceived           = -1;
-    int32_t                 iExpected           = 0;
+    std::atomic<int32_t>    iReceived           { -1 };
+    std::atomic<int32_t>    iExpected           { 0 };
     int32_t                 iSent               = -1;
     int32_t                 iToSend             = 0;
+    uint32_t                iDiskWrites         = 0;            // writes queued for the disk file (headers and write-throughs)
 };
 
 // Names to entries; destroying it destroys every entry

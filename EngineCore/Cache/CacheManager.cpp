@@ -265,6 +265,9 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
                    | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagPreloadRequested | CacheFileEntry::kFlagPackLoaded);
         e->iReceived = 0;
         e->iExpected = 0;
+        // The transfer's first block starts the disk file anew behind a fresh header: with the
+        // header check off, a same-day copy would otherwise get the new bytes appended to it
+        e->SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         if (bStream) e->iKind = CacheFileEntry::kKindStream;
         if (StartsWith(sURL, "ftp://"))
         {
@@ -958,7 +961,8 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
             }
             else e.WriteCacheHeader(iDayOfYear);
         }
-        e.SetTransferState(iContentLength, int64_t(e.iReceived > 0 ? e.iReceived : 0) + iSize, bLastBlock);
+        const int32_t iHad = e.iReceived;
+        e.SetTransferState(iContentLength, int64_t(iHad > 0 ? iHad : 0) + iSize, bLastBlock);
     }
     else
     {

@@ -22,11 +22,13 @@
 namespace Corvane { namespace EngineCore {
 
 class GFXMaterial;
+class GFXMesh;
 class GFXParticleSystem;
 class File;
 class GFXVertexBuffer;
 class Memory;
 class Object;
+class Quaternion;
 class Scene;
 struct SceneEditionManagerTestAccess;
 
@@ -109,7 +111,7 @@ public:
     void        SetMouseRay         ( const Ray3 &r )               { oPreviousMouseRay = oMouseRay; oMouseRay = r; }
     const Ray3 &GetMouseRay         ( ) const                       { return oMouseRay; }
     const Ray3 &GetPreviousMouseRay ( ) const                       { return oPreviousMouseRay; }
-    void        ComputeToolAxisOnMouseRay( )                        { }    // the transform tools are not built yet
+    void        ComputeToolAxisOnMouseRay( );                       // tool scale, then the gizmo axis under the mouse ray
 
     // Selection items (the bool of the getters has no effect)
     SelectionItem GetFirstSelectedItem( SelectionItemType eType, bool bUnused );
@@ -141,6 +143,55 @@ public:
     GFXParticleSystem *GetPickedParticleSystem( ) const             { return pPickedParticleSystem; }    // never set here
     bool        SearchCollidingObjectsInFrustum( uint32_t iType, const Ray3 &oRay, Array<Object *, 0> &aOut ) const;
 
+    // Terrain chunks, road points (one 32-bit code each: point in bits 0 to 7, road 8 to 19, layer
+    // 20 to 31), terrain modifiers and layers, navigation nodes. Out of range: chunk and node keys
+    // and list entries 0, road point codes kNone.
+    void        SetTerrainChunkSelected( uint32_t i, bool bSelect, bool bUnused );
+    void        ToggleTerrainChunkSelection( uint32_t i )           { ToggleItemSelection(SelectionItem(kItemTerrainChunk, i, 0, 0)); }
+    void        ClearTerrainChunkSelection( )                       { EmptyList(kItemTerrainChunk, false); }
+    uint32_t    GetSelectedTerrainChunkCount( ) const               { return GetSelectedItemCount(kItemTerrainChunk); }
+    uint32_t    GetSelectedTerrainChunkAt( uint32_t i ) const       { return GetSelectedItemAt(kItemTerrainChunk, i).iKey; }
+    bool        IsTerrainChunkSelected( uint32_t i ) const          { return IsItemSelected(SelectionItem(kItemTerrainChunk, i, 0, 0)); }
+    bool        IsPointInASelectedTerrainChunk( const Vector3 &v ) const;   // false without terrain
+    static constexpr uint32_t EncodeTerrainRoadPoint( uint32_t iLayer, uint32_t iRoad, uint32_t iPoint ) { return (((iLayer << 12) | iRoad) << 8) | iPoint; }
+    static void DecodeTerrainRoadPoint( uint32_t iCode, uint32_t &iLayer, uint32_t &iRoad, uint32_t &iPoint );
+    void        SetTerrainRoadPointSelected( uint32_t iCode, bool bSelect ) { SelectItem(RoadPointItem(iCode), bSelect); }
+    void        ToggleTerrainRoadPointSelection( uint32_t iCode )   { ToggleItemSelection(RoadPointItem(iCode)); }
+    void        ClearTerrainRoadPointSelection( )                   { EmptyList(kItemTerrainRoadPoint, false); }
+    uint32_t    GetSelectedTerrainRoadPointCount( ) const           { return GetSelectedItemCount(kItemTerrainRoadPoint); }
+    uint32_t    GetSelectedTerrainRoadPointAt( uint32_t i ) const;
+    uint32_t    GetLastSelectedTerrainRoadPoint( ) const;
+    Vector3     GetLastSelectedTerrainRoadPointPosition( ) const;   // (0, 0, 0) when there is no such point
+    Vector3     GetSelectedTerrainRoadPointPositionAt( uint32_t i ) const;
+    void        DeleteSelectedTerrainRoadPoints( );                 // a road left without points goes too
+    void        SetTerrainModifierSelected( uint32_t i, bool b )        { SetIndexSelected(aSelectedTerrainModifiers, i, b); }
+    void        SetTerrainVegetationLayerSelected( uint32_t i, bool b ) { SetIndexSelected(aSelectedTerrainVegetationLayers, i, b); }
+    void        SetTerrainMaterialLayerSelected( uint32_t i, bool b )   { SetIndexSelected(aSelectedTerrainMaterialLayers, i, b); }
+    void        SetTerrainRoadLayerSelected( uint32_t i, bool b )       { SetIndexSelected(aSelectedTerrainRoadLayers, i, b); }
+    uint32_t    GetSelectedTerrainModifierCount( ) const            { return aSelectedTerrainModifiers.GetCount(); }
+    uint32_t    GetSelectedTerrainVegetationLayerCount( ) const     { return aSelectedTerrainVegetationLayers.GetCount(); }
+    uint32_t    GetSelectedTerrainMaterialLayerCount( ) const       { return aSelectedTerrainMaterialLayers.GetCount(); }
+    uint32_t    GetSelectedTerrainRoadLayerCount( ) const           { return aSelectedTerrainRoadLayers.GetCount(); }
+    uint32_t    GetSelectedTerrainModifierAt( uint32_t i ) const        { return IndexAt(aSelectedTerrainModifiers, i); }
+    uint32_t    GetSelectedTerrainVegetationLayerAt( uint32_t i ) const { return IndexAt(aSelectedTerrainVegetationLayers, i); }
+    uint32_t    GetSelectedTerrainMaterialLayerAt( uint32_t i ) const   { return IndexAt(aSelectedTerrainMaterialLayers, i); }
+    uint32_t    GetSelectedTerrainRoadLayerAt( uint32_t i ) const       { return IndexAt(aSelectedTerrainRoadLayers, i); }
+    void        ClearTerrainModifierSelection( )                    { aSelectedTerrainModifiers.RemoveAll(false); }
+    void        ClearTerrainVegetationLayerSelection( )             { aSelectedTerrainVegetationLayers.RemoveAll(false); }
+    void        ClearTerrainMaterialLayerSelection( )               { aSelectedTerrainMaterialLayers.RemoveAll(false); }
+    void        ClearTerrainRoadLayerSelection( )                   { aSelectedTerrainRoadLayers.RemoveAll(false); }
+    void        ClearNavigationNodeSelection( )                     { ClearItemSelection(kItemNavigationNode); }    // flags too
+    uint32_t    GetSelectedNavigationNodeCount( ) const             { return GetSelectedItemCount(kItemNavigationNode); }
+    uint32_t    GetSelectedNavigationNodeAt( uint32_t i ) const     { return GetSelectedItemAt(kItemNavigationNode, i).iKey; }
+
+    // Face selection on a previewed shape: a temporary copy of it shows a mesh holding exactly the
+    // selected triangles; the picked subset can be split into two new named meshes.
+    void        SetTemporaryPreviewObject( Object *pObject );       // a shape starts or changes the preview, null ends it
+    Object     *GetTemporaryPreviewObject( ) const                  { return pPreviewObject ? pTemporaryPreviewObject : nullptr; }
+    Object     *GetPreviewObject    ( ) const                       { return pPreviewObject; }
+    void        ToggleObjectFaceSelection( uint32_t iSubset, uint32_t iFace );  // faces of the picked subset only
+    bool        ExplodeMeshFromSelection( GFXMesh **ppRest, GFXMesh **ppSelection, const String &sRestName, const String &sSelectionName );
+
     // Object selection: groups and hierarchies act as a whole under group mode 0. The type
     // arguments are object type masks; 0x7FFFFFFF (and 0) name the object list.
     static constexpr uint32_t kAllTypes = 0x7FFFFFFFu;
@@ -170,6 +221,33 @@ public:
     Object     *RestoreLastToBeDeletedObject( );                    // last in, first out; null when none
     uint32_t    GetToBeDeletedObjectCount( ) const                  { return aToBeDeletedObjects.GetCount(); }
     void        ReleaseToBeDeletedObjects( );                       // deletions made final, storage freed
+
+    // Transform tool: a gizmo of three axes on the pivot (the last selected object, else the last
+    // selected road point) and the move, turn, scale or drop that a mouse drag gives. Tool modes:
+    // 1 translate, 2 rotate, 3 scale, any other none. Axes: 0 none, 1 X, 2 Y, 3 Z, 4 all (scale).
+    void        SetToolMode         ( ToolMode e );                 // then constraints and the axis again
+    ToolMode    GetToolMode         ( ) const                       { return eToolMode; }
+    void        SetToolOption       ( ToolOption e );               // 1: world axes, no Y in translate mode
+    ToolOption  GetToolOption       ( ) const                       { return eToolOption; }
+    uint8_t     GetToolSelectedAxis ( ) const                       { return iToolSelectedAxis; }
+    float       GetToolScale        ( ) const                       { return fToolScale; }
+    void        SetToolDisabled     ( bool b )                      { bToolDisabled = b; }
+    bool        IsToolDisabled      ( ) const                       { return bToolDisabled; }
+    void        StartToolUsage      ( )                             { bToolInUse = true; }
+    void        StopToolUsage       ( )                             { bToolInUse = false; }
+    bool        IsToolInUse         ( ) const                       { return bToolInUse; }
+    void        SetTranslationToolAxisMode( TranslationToolAxisMode e ) { eTranslationToolAxisMode = e; }   // 1: the pivot's own axes
+    TranslationToolAxisMode GetTranslationToolAxisMode( ) const     { return eTranslationToolAxisMode; }
+    void        SetTranslationToolSnapMode( TranslationToolSnapMode e ) { eTranslationToolSnapMode = e; }   // held for the host
+    TranslationToolSnapMode GetTranslationToolSnapMode( ) const     { return eTranslationToolSnapMode; }
+    void        ComputeToolScale    ( );                            // gizmo size in world units
+    bool        IsAxisEnabled       ( uint8_t iAxis ) const;        // whether the gizmo shows the axis as usable
+    // One drag step from the previous to the current mouse ray (neutral values when there is
+    // nothing to move or a ray or direction is degenerate)
+    Vector3     ComputeTranslationVector( const Ray3 &oPrevious, const Ray3 &oCurrent ) const;
+    Quaternion  ComputeRotationQuaternion( const Ray3 &oPrevious, const Ray3 &oCurrent, const Vector3 &vUnused ) const;
+    Vector3     ComputeScaleVector  ( const Ray3 &oPrevious, const Ray3 &oCurrent, const Vector3 &vDirection ) const;  // direction: uniform drag axis
+    Vector3     ComputeGravityVector( const Ray3 &oPrevious, const Ray3 &oCurrent );    // horizontal drag, then down onto the ground
 
     // Measure and paint
     void        SetMeasureMode      ( MeasureMode e )               { eMeasureMode = e; }
@@ -343,8 +421,16 @@ private:
     static int32_t ObjectListType   ( uint32_t iType )              { return iType == kAllTypes ? 0 : int32_t(iType); }
     Object     *FindObject          ( uint32_t iID ) const;         // null without a scene
     void        SetObjectFlags      ( Object *p, bool bSelected, bool bImplicitly );   // nothing without edition data
-    void        ComputeToolConstraints( )                           { }    // the transform tools are not built yet
+    void        ComputeToolConstraints( );                          // all allowed, narrowed by each selected object
     void        SelectInRectangle   ( bool bToggle, bool bSelect );
+
+    // Transform tool
+    Object     *GetPivotObject      ( ) const;                      // the last selected object, null when gone
+    bool        IsToolModeActive    ( ) const                       { return eToolMode >= 1 && eToolMode <= 3; }
+    bool        GetAxisConstraint   ( uint32_t iAxis ) const        { return abAxisConstraints[(eToolMode - 1) * 3 + (iAxis - 1)]; }   // active mode, axis 1 to 3
+    void        ComputeToolSelectedAxis( );
+    void        ResetToolConstraints( bool b )                      { for (bool &c : abAxisConstraints) c = b; }
+    void        UpdateToolConstraints( const Object *pObject );     // nothing without edition data
 
     // Geometry and picking
     bool        ComputeItemGeometry ( const SelectionItem &oItem, Vector3 &vPosition, Sphere &oSphere, Box &oBox ) const;   // false: names nothing
@@ -353,6 +439,13 @@ private:
     bool        IsPickable          ( const Object *p, const Object *pCamera ) const;
     void        TestPickCandidate   ( Object *p, const Object *pCamera, Object *&pCandidate, float &fBest ) const;
     void        TestProjectorEdges  ( Object *p, Object *&pCandidate, float &fBest ) const;
+
+    // Terrain and face selection
+    static SelectionItem RoadPointItem( uint32_t iCode );
+    static void SetIndexSelected    ( Array<uint32_t, 0> &a, uint32_t i, bool bSelect );
+    static uint32_t IndexAt         ( const Array<uint32_t, 0> &a, uint32_t i ) { return i < a.GetCount() ? a[i] : 0; }
+    GFXVertexBuffer *GetPreviewBuffer( ) const;                     // the temporary mesh's buffer, or null
+    void        SetUpPreviewCopy    ( const Object &oSource );      // the copy, its temporary mesh and buffer
 
     // Layers
     bool        SetLayerFlag        ( uint16_t i, uint32_t iFlag, bool b );
@@ -398,6 +491,8 @@ private:
     bool        bToolDisabled           = false;
     bool        bToolInUse              = false;
     bool        abAxisConstraints[9]    = { };                      // translation, rotation, scale; X, Y, Z each
+    bool        bToolConstraintsDeferred = false;                   // a selection loop computes them once at its end
+    Array<Object *, 0>  aGroundCandidates;                          // kept between drops
 
     // Modes and filters
     GroupMode   eGroupMode              = kGroupModeWhole;

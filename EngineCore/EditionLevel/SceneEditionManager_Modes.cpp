@@ -16,9 +16,8 @@ void SceneEditionManager::ComputePaintBrushSplatVB( const Vector2 &vCentre, cons
             pTerrain->ComputeSplatVertices(vCentre, vSize, f, aPaintBrushSplatVertices);
 }
 
-// Leaving a filter drops what it selected: the face selection of the preview when leaving mesh
-// faces, the object selection otherwise; the navigation nodes always. Entering mesh faces (the
-// preview of the first selected shape) comes with the face selection tools.
+// Leaving mesh faces drops the face selection and ends the preview; entering it previews the first
+// selected shape, any other filter drops the object selection. The navigation nodes always go.
 void SceneEditionManager::SetSelectionFilter( SelectionFilter e )
 {
     if (e == eSelectionFilter) return;
@@ -28,7 +27,8 @@ void SceneEditionManager::SetSelectionFilter( SelectionFilter e )
         pPreviewObject = nullptr;
     }
     eSelectionFilter = e;
-    if (e != kFilterMeshFaces) ClearObjectSelection(false);
+    if (e == kFilterMeshFaces) SetTemporaryPreviewObject(GetFirstSelectedObject(kItemShape, false));
+    else                       ClearObjectSelection(false);
     ClearItemSelection(kItemNavigationNode);
 }
 

@@ -308,6 +308,9 @@ void SceneEditionManager::SelectInRectangle( bool bToggle, bool bSelect )
     const uint32_t iFilter = uint32_t(eSelectionFilter);
     if (iFilter >= 16 || (iFilter != 0 && kFilterBits[iFilter] == 0)) return;   // 8, 9, 11, 14 and beyond
     const uint32_t iBit = kFilterBits[iFilter];
+    // The tool constraints depend only on the final selection: computed once, after the loop
+    bool bSelected = false;
+    bToolConstraintsDeferred = true;
     SceneObjectIterator it(pScene);
     for (Object *p = it.GetFirstObject(iFilter == 0 ? Object::kTypeAny : iBit); p != nullptr; p = it.GetNextObject())
     {
@@ -324,8 +327,11 @@ void SceneEditionManager::SelectInRectangle( bool bToggle, bool bSelect )
         pKnownSceneObject = p;
         if (bToggle) ToggleItemSelection(SelectionItem(int32_t(iBit), p->GetID(), 0, 0));
         else         SelectObject(p, bSelect);
+        bSelected = bSelected || !bToggle;
         pKnownSceneObject = nullptr;
     }
+    bToolConstraintsDeferred = false;
+    if (bSelected) ComputeToolConstraints();
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@ namespace Corvane { namespace ClientCore {
 using EngineCore::String;
 
 class NetworkManager;
+struct ServerInfos;
 
 // A HUD action the host asked for, run later on the default player's HUD
 struct PendingHUDActionCommand
@@ -127,7 +128,8 @@ public:
     bool        GetAlternationFlag      ( ) const                   { return bAlternate; }
 
     // Player environments and files: the game's storage callbacks (user data: the client
-    // environment), on local files below the saves folder until an environment server exists
+    // environment): requests to the environment and data servers of the network configuration,
+    // else local files below the saves folder
     static bool SavePlayerEnvironment   ( EngineCore::GamePlayer *pPlayer, const String &sName, void *pEnvironment );
     static bool LoadPlayerEnvironment   ( EngineCore::GamePlayer *pPlayer, const String &sName, void *pEnvironment );
     static bool DeleteLocalPlayerEnvironment( EngineCore::GamePlayer *pPlayer, const String &sName, void *pEnvironment );
@@ -151,6 +153,12 @@ private:
     void        DetachCallbacks         ( );
     bool        SavesFolderPath         ( const String &sName, const char *pExtension, String &sPath );   // creates the folder
     void        CallHook                ( EngineCore::CommandBuffer &oMessages );
+    // The servers of the network configuration (null without one) and their requests
+    const ServerInfos *GetEnvironmentServer( ) const;
+    const ServerInfos *GetDataServer    ( ) const;              // the environment server's without a data server
+    bool        PostEnvironmentLoad     ( const ServerInfos &oServer, const EngineCore::GamePlayer &oPlayer, const String &sName, const String *pVariable );
+    bool        PostEnvironmentSave     ( const ServerInfos &oServer, const EngineCore::GamePlayer &oPlayer, const String &sName, const String *pVariable );
+    bool        UploadPlayerFile        ( const ServerInfos &oServer, const String &sFileName, const EngineCore::Buffer &oData );
 
     NetworkManager         *pNetworkManager         = nullptr;
     EngineCore::Game       *pGame                   = nullptr;      // not counted

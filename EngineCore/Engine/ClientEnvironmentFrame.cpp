@@ -55,7 +55,9 @@ bool ClientEnvironment::LoadEnvironment( const String &sAddress )
         if (pNetworkManager == nullptr) return true;
         return pNetworkManager->LoadNetworkConfiguration(reinterpret_cast<const char *>(oData.GetData()), int32_t(oData.GetDataSize()), true) >= 0;
     }
-    // Other addresses go over HTTP once transfers exist; the configuration then arrives later.
+    // Other addresses: a GET whose reply is the configuration, applied when it arrives
+    if (pNetworkManager && pNetworkManager->GetHTTPConnectionManager())
+        pNetworkManager->CreateHTTPGetRequest(pNetworkManager->MakeAbsoluteURL(sAddress, String()), true);
     return true;
 }
 

@@ -1,6 +1,7 @@
-// The client environment's storage of player environments and player files. Until the network
-// configuration names an environment or data server, every operation uses the local files below
-// the saves folder (".zvs": kind byte, payload size, the payload as one zlib stream).
+// The client environment's storage of player environments and player files. When the network
+// configuration names an environment or data server the requests go there; otherwise every
+// operation uses the local files below the saves folder (".zvs": kind byte, payload size, the
+// payload as one zlib stream).
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
@@ -410,6 +411,8 @@ bool ClientEnvironment::SavePlayerEnvironment( GamePlayer *pPlayer, const String
     ClientEnvironment *e = Self(pEnvironment);
     if (e == nullptr || pPlayer == nullptr) return false;
     if (e->pNetworkManager) e->pNetworkManager->BuildHostName();
+    if (const ServerInfos *pServer = e->GetEnvironmentServer(); pServer && !pServer->sHost.IsEmpty())
+        return e->PostEnvironmentSave(*pServer, *pPlayer, sName, nullptr);
     Buffer oPayload;
     if (pPlayer->GetEnvironmentVariableCount() > 0 && !BuildEnvironmentPayload(pPlayer->GetEnvironment(), oPayload)) return false;
     return e->WriteLocalPlayerEnvironmentFile(sName, oPayload);
@@ -421,6 +424,9 @@ bool ClientEnvironment::LoadPlayerEnvironment( GamePlayer *pPlayer, const String
     if (e == nullptr || pPlayer == nullptr) return false;
     if (e->pNetworkManager) e->pNetworkManager->BuildHostName();
     pPlayer->RemoveAllEnvironmentVariables();
+    // An environment server entry without an address loads nothing
+    if (const ServerInfos *pServer = e->GetEnvironmentServer())
+        return pServer->sHost.IsEmpty() || e->PostEnvironmentLoad(*pServer, *pPlayer, sName, nullptr);
     const bool bOk = e->LoadLocalPlayerEnvironmentFile(sName);
     if (bOk)
     {
@@ -454,6 +460,8 @@ bool ClientEnvironment::LoadPlayerEnvironmentVariable( GamePlayer *pPlayer, cons
         const String &s = pPlayer->GetEnvironmentVariableNameAt(i);
         if (Matches(s, sVariable)) pDefault->SetEnvironmentVariableStatus(s, GamePlayer::kVariableLoadRequested);
     }
+    if (const ServerInfos *pServer = e->GetEnvironmentServer(); pServer && !pServer->sHost.IsEmpty())
+        return e->PostEnvironmentLoad(*pServer, *pPlayer, sEnvironmentName, &sVariable);
     const bool bOk = e->LoadLocalPlayerEnvironmentFile(sEnvironmentName);
     if (bOk)
     {
@@ -483,6 +491,8 @@ bool ClientEnvironment::SavePlayerEnvironmentVariable( GamePlayer *pPlayer, cons
     if (e->pNetworkManager) e->pNetworkManager->BuildHostName();
     for (uint32_t i = 0; i < pPlayer->GetEnvironmentVariableCount(); ++i)
         if (Matches(pPlayer->GetEnvironmentVariableNameAt(i), sVariable)) pPlayer->GetEnvironmentVariableAt(i)->SetStatus(GamePlayer::kVariableSaveRequested);
+    if (const ServerInfos *pServer = e->GetEnvironmentServer(); pServer && !pServer->sHost.IsEmpty())
+        return e->PostEnvironmentSave(*pServer, *pPlayer, sEnvironmentName, &sVariable);
     e->oLoadedEnvironment.RemoveAll();
     e->LoadLocalPlayerEnvironmentFile(sEnvironmentName);            // a missing or corrupted file: an empty table
     for (uint32_t i = 0; i < pPlayer->GetEnvironmentVariableCount(); ++i)
@@ -501,6 +511,8 @@ bool ClientEnvironment::DeleteLocalPlayerEnvironment( GamePlayer *, const String
 {
     ClientEnvironment *e = Self(pEnvironment);
     if (e == nullptr) return false;
+    // The data server keeps the environments: nothing local is deleted
+    if (const ServerInfos *pServer = e->GetDataServer(); pServer && !pServer->sHost.IsEmpty()) return false;
     String sPath;
     if (!e->SavesFolderPath(sName, ".zvs", sPath) || !FileUtils::DeleteFile(sPath)) return false;
     Log::MessageF(kLogNetwork, "Deleted local player environment %s.", sPath.GetSafeBuffer());
@@ -511,6 +523,12 @@ bool ClientEnvironment::SavePlayerFile( GamePlayer *, const String &sFileName, c
 {
     ClientEnvironment *e = Self(pEnvironment);
     if (e == nullptr) return false;
+    if (const ServerInfos *pServer = e->GetDataServer(); pServer && !pServer->sHost.IsEmpty())
+    {
+        if (IsPlayerFileName(sFileName)) return e->UploadPlayerFile(*pServer, sFileName, oData);
+        LogRefusedName(sFileName);
+        return false;
+    }
     String sPath;
     if (!e->SavesFolderPath(sFileName, "", sPath) || !WriteFileSafely(sPath, oData)) return false;
     Log::MessageF(kLogNetwork, "Write local GamePlayerFile %s.", sPath.GetSafeBuffer());

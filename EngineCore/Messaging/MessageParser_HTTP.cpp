@@ -61,7 +61,7 @@ void WriteVariable( const AIVariable &v, const String &sName, BufferSink &o, uin
         case AIVariable::eTypeBoolean: o.Text(v.GetBooleanValue() ? "true" : "false"); break;
         case AIVariable::eTypeTable:
             // A table holding itself cannot be written; nesting is bounded like the readers' parser
-            if (const AIVariable::TableType *a = v.GetTableValue(); a && iDepth < 64)
+            if (const AIVariable::TableType *a = v.GetTableValue(); a && iDepth < kMaxEnvironmentTableDepth)
                 for (uint32_t i = 0; i < a->GetCount(); ++i) WriteVariable((*a)[i], String(), o, iDepth + 1);
             break;
         default: break;
@@ -112,30 +112,39 @@ bool WritePlayerEnvironmentMatching( const String &sName, Buffer *pOut, const Ga
     return WriteEnvironment(sName, pOut, pPlayer, &sPattern);
 }
 
+namespace {
+
+// Tables nest at most as deep as the writer goes: a deeper element reads as nil, which bounds the
+// recursion whatever a document from the network holds
+void ReadVariable( AIVariable &v, const XMLNode *pVariable, uint32_t iDepth )
+{
+    const char *pType = AttributeOf(pVariable, "t", "type");
+    if (pType == nullptr || iDepth > kMaxEnvironmentTableDepth) return;
+    const char *pText = pVariable->GetValue().GetSafeBuffer();
+    if (!std::strcmp(pType, "1") || !std::strcmp(pType, "NUMBER"))       v.Set(float(std::strtod(pText, nullptr)));
+    else if (!std::strcmp(pType, "2") || !std::strcmp(pType, "STRING"))  v.SetStringValue(pVariable->GetValue());
+    else if (!std::strcmp(pType, "3") || !std::strcmp(pType, "BOOLEAN")) v.Set(!std::strcmp(pText, "true") || !std::strcmp(pText, "1"));
+    else if (!std::strcmp(pType, "4"))
+    {
+        AIVariable::TableType aTable;
+        for (uint32_t i = 0; i < pVariable->GetChildCount(); ++i)
+        {
+            const XMLNode *c = pVariable->GetChild(i);
+            if (c == nullptr || c->GetType() != XMLNode::kTypeElement) continue;
+            AIVariable e;
+            if (IsVariableElement(c)) ReadVariable(e, c, iDepth + 1);
+            aTable.Add(e);
+        }
+        v.SetTableValue(aTable);
+    }
+}
+
+} // namespace
+
 String ReadEnvironmentVariable( AIVariable &v, const XMLNode *pVariable )
 {
     if (!IsVariableElement(pVariable)) return String();
-    const char *pType = AttributeOf(pVariable, "t", "type");
-    const char *pText = pVariable->GetValue().GetSafeBuffer();
-    if (pType)
-    {
-        if (!std::strcmp(pType, "1") || !std::strcmp(pType, "NUMBER"))       v.Set(float(std::strtod(pText, nullptr)));
-        else if (!std::strcmp(pType, "2") || !std::strcmp(pType, "STRING"))  v.SetStringValue(pVariable->GetValue());
-        else if (!std::strcmp(pType, "3") || !std::strcmp(pType, "BOOLEAN")) v.Set(!std::strcmp(pText, "true") || !std::strcmp(pText, "1"));
-        else if (!std::strcmp(pType, "4"))
-        {
-            AIVariable::TableType aTable;
-            for (uint32_t i = 0; i < pVariable->GetChildCount(); ++i)
-            {
-                const XMLNode *c = pVariable->GetChild(i);
-                if (c == nullptr || c->GetType() != XMLNode::kTypeElement) continue;
-                AIVariable e;
-                ReadEnvironmentVariable(e, c);
-                aTable.Add(e);
-            }
-            v.SetTableValue(aTable);
-        }
-    }
+    ReadVariable(v, pVariable, 0);
     const char *pName = AttributeOf(pVariable, "n", "name");
     return String(pName ? pName : "");
 }

@@ -21,7 +21,9 @@ class XMLNode;
 bool        ReadPlayerEnvironment   ( const XMLNode *pEnvironment, Game *pGame );
 
 // One "V" (or "Var") element into v (left as it is for other elements or unknown types); the
-// variable's name, empty when it has none.
+// variable's name, empty when it has none. Elements nested below kMaxEnvironmentTableDepth tables
+// read as nil (the writers stop there, so whatever they write reads back).
+static constexpr uint32_t kMaxEnvironmentTableDepth = 64;
 String      ReadEnvironmentVariable ( AIVariable &v, const XMLNode *pVariable );
 
 // Writers of the same elements, appended to a buffer without line breaks. Names and values are

@@ -2,7 +2,11 @@
 
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Xml/XMLDoc.h"
+#include "EngineCore/HighLevel/Xml/XMLNode.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
@@ -387,11 +391,6 @@ void NetworkManager::OnDisconnect( void *pThis )
     p->BuildHostName();
 }
 
-static int32_t OnNetworkConfiguration( const uint8_t *pData, int32_t iSize, uint32_t, bool bComplete, const String &, void *, void *pThis )
-{
-    return static_cast<NetworkManager *>(pThis)->LoadNetworkConfiguration(reinterpret_cast<const char *>(pData), iSize, bComplete);
-}
-
 void NetworkManager::OnAuthenticate( const String &sGivenURL, const String &sLogin, const String &sPassword, void *pThis )
 {
     NetworkManager *p = static_cast<NetworkManager *>(pThis);
@@ -416,33 +415,298 @@ void NetworkManager::OnAuthenticate( const String &sGivenURL, const String &sLog
     p->pHTTP->AddPostValue(String("LOGIN"), 0, sLogin);
     p->pHTTP->AddPostValue(String("PWD"), 0, sPassword);
     const String sCookie = pAuth ? pAuth->sSession : String();
-    p->pHTTP->CreateHTTPPostRequest(OnNetworkConfiguration, nullptr, p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAbsolute, sCookie);
+    p->pHTTP->CreateHTTPPostRequest(OnConfigurationReply, p, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAbsolute, sCookie);
 }
 
-// The document lands in the client environment, whose next update applies its environment
-// element. Its server and user entries are read once the relay and HTTP layers exist.
-int32_t NetworkManager::LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete )
+// ---------------------------------------------------------------------------------------------
+// Network configuration documents
+
+namespace {
+
+constexpr int kLogConfiguration = 102;
+constexpr int kLogMalformed     = 115;
+
+bool IsNamed( const XMLNode &o, const char *pShort, const char *pLong, const char *pOther = nullptr )
 {
-    if (pClientEnvironment == nullptr || iSize == -2)
+    if (o.GetType() != XMLNode::kTypeElement) return false;
+    const String &s = o.GetName();
+    return s == pShort || s == pLong || (pOther && s == pOther);
+}
+
+// The first child element with one of the names, the short form first
+const XMLNode *ChildNamed( const XMLNode &o, const char *pShort, const char *pLong )
+{
+    const XMLNode *p = o.GetChild(pShort);
+    return p ? p : o.GetChild(pLong);
+}
+
+// The first non-empty value among the names; an empty value counts as absent
+String AttributeText( const XMLNode &o, const char *pShort, const char *pLong, const char *pOther = nullptr )
+{
+    for (const char *pName : { pShort, pLong, pOther, pShort })
     {
-        if (oTables.iNetworkStatus == 1) oTables.iNetworkStatus = 0;
-        return -2;
+        if (pName == nullptr) continue;
+        const char *v = o.Attribute(pName);
+        if (v && v[0]) return String(v);
     }
-    if (!bComplete || iSize <= 0 || pData == nullptr) return -16;
+    return String();
+}
+
+bool IsText( const String &s, const char *p ) { return strcasecmp(s.GetSafeBuffer(), p) == 0; }
+
+// A plain decimal number of 32 bits; false for anything else
+bool ReadUserID( const String &s, uint32_t &iOut )
+{
+    const char *p = s.GetSafeBuffer();
+    uint64_t v = 0;
+    uint32_t n = 0;
+    for (; p[n] >= '0' && p[n] <= '9'; ++n)
+    {
+        v = v * 10 + uint64_t(p[n] - '0');
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    if (n == 0 || p[n] != 0) return false;
+    iOut = uint32_t(v);
+    return true;
+}
+
+bool IsBlank( char c ) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+} // namespace
+
+int32_t NetworkManager::OnConfigurationReply( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bComplete,
+                                              const String &, void *pThis, void * )
+{
+    NetworkManager *p = static_cast<NetworkManager *>(pThis);
+    if (p == nullptr) return HTTPRequest::kDataRejected;
+    return p->LoadNetworkConfiguration(reinterpret_cast<const char *>(pData), iSize, bComplete, iContentLength);
+}
+
+// Session tokens must not reach the log file: the value of every "s", "session" or "ids"
+// attribute is replaced, whatever element carries it
+void NetworkManager::HideSessionTexts( const String &sText, Buffer &oOut )
+{
+    static const char *const kNames[] = { "s", "session", "ids" };
+    const char *p = sText.GetSafeBuffer();
+    const uint32_t n = sText.GetLength();
+    oOut.Empty(false);
+    oOut.Reserve(n + 1);
+    uint32_t iCopied = 0;
+    for (uint32_t i = 1; i < n; ++i)
+    {
+        if (!IsBlank(p[i - 1])) continue;
+        for (const char *pName : kNames)
+        {
+            const uint32_t iName = uint32_t(std::strlen(pName));
+            if (n - i <= iName || std::strncmp(p + i, pName, iName) != 0) continue;
+            uint32_t k = i + iName;
+            while (k < n && IsBlank(p[k])) ++k;
+            if (k >= n || p[k] != '=') continue;
+            ++k;
+            while (k < n && IsBlank(p[k])) ++k;
+            if (k >= n || (p[k] != '"' && p[k] != '\'')) continue;
+            const char cQuote = p[k++];
+            const char *pEnd = static_cast<const char *>(std::memchr(p + k, cQuote, n - k));
+            oOut.AddData(k - iCopied, p + iCopied);
+            oOut.AddData(3, "***");
+            iCopied = pEnd ? uint32_t(pEnd - p) : n;
+            i = iCopied;
+            break;
+        }
+    }
+    oOut.AddData(n - iCopied, p + iCopied);
+    oOut.AddData(1, "");
+}
+
+int32_t NetworkManager::LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete, uint32_t iContentLength )
+{
+    ServerTables &t = oTables;
+    auto Fail = [&t]
+    {
+        if (t.iNetworkStatus == ServerTables::kStatusPending) t.iNetworkStatus = ServerTables::kStatusNone;
+        return HTTPRequest::kDataRejected;
+    };
+    // 1. A failed transfer; a reply too large to hold whole, refused as soon as its length shows
+    if (pClientEnvironment == nullptr || iSize < 0 || (iSize > 0 && pData == nullptr)) return Fail();
+    if (uint32_t(iSize) > kMaxConfigurationSize || iContentLength > kMaxConfigurationSize) return Fail();
+    // 2. The whole reply first
+    if (!bComplete || iSize == 0) return HTTPRequest::kDataWait;
+
+    // 3. The text, decoded
     String sText;
     sText.AddData(uint32_t(iSize), pData);
     sText.URLDecode();
-    Log::Message(102, "Network Environement");
-    Log::Message(102, sText.GetSafeBuffer());
-    pClientEnvironment->Empty();
-    if (!pClientEnvironment->CreateFromString(sText.GetSafeBuffer()))
+    Log::Message(kLogConfiguration, "Network Environement");
+    HideSessionTexts(sText, oLogText);
+    Log::Message(kLogConfiguration, reinterpret_cast<const char *>(oLogText.GetData()));
+
+    // 4. The document replaces the client environment's. One that does not parse ends the request
+    // as failed: a pending status would otherwise wait for a reply that never comes.
+    if (!pClientEnvironment->IsEmpty()) pClientEnvironment->Empty();
+    if (!pClientEnvironment->CreateFromString(sText.GetSafeBuffer()) || pClientEnvironment->GetDocument().RootElement() == nullptr)
     {
+        XMLDoc &oDocument = pClientEnvironment->GetDocument();
         pClientEnvironment->Empty();
-        Log::MessageF(102, "incomplete XML : %s", "the document could not be parsed");
-        return iSize > 0 ? iSize : 1;
+        Log::MessageF(kLogConfiguration, "incomplete XML : %s", oDocument.Error() ? oDocument.ErrorDesc() : "no document element");
+        oDocument.ClearError();
+        return Fail();
     }
-    if (oTables.iNetworkStatus == 1) oTables.iNetworkStatus = 2;
-    return 0;
+    const XMLNode &oRoot = *pClientEnvironment->GetDocument().RootElement();
+
+    // 5. Servers
+    if (const XMLNode *pNetwork = ChildNamed(oRoot, "N", "Network"))
+        for (uint32_t i = 0; i < pNetwork->GetChildCount(); ++i) ReadServerEntry(*pNetwork->GetChild(i));
+
+    // 6. Users
+    if (const XMLNode *pUsers = ChildNamed(oRoot, "U", "Users")) ReadUsers(*pUsers);
+
+    // 7. Done
+    if (t.iNetworkStatus == ServerTables::kStatusPending) t.iNetworkStatus = ServerTables::kStatusAuthenticated;
+    return HTTPRequest::kDataDone;
+}
+
+void NetworkManager::ReadServerEntry( const XMLNode &o )
+{
+    ServerTables &t = oTables;
+    const String sAddress = AttributeText(o, "u", "url");
+    const String sSession = AttributeText(o, "s", "session", "ids");
+    Game *pGame = pClientEnvironment ? pClientEnvironment->GetGame() : nullptr;
+    Kernel::NetworkInfos *pInfos = pKernel ? pKernel->pNetworkInfos : nullptr;
+    if (IsNamed(o, "SS", "VLMServer", "S"))
+    {
+        if (sAddress.IsEmpty()) return;
+        const String sName = AttributeText(o, "n", "name");
+        const uint32_t iID = ServerTables::GetKey(sName);
+        if (!t.aServers.Contains(iID) && !t.aServers.AddEmpty(iID)) return;
+        ServerInfos &e = *t.aServers.Get(iID);
+        SplitHostAndPort(sAddress, e.sHost, e.iPort);
+        e.sName = sName;
+        e.sSession = sSession;
+        e.iKey = iID;
+        if (!sSession.IsEmpty())
+        {
+            const uint32_t iSessionID = ServerTables::GetKey(sSession);
+            if (e.aSessions.Contains(iSessionID) || e.aSessions.AddEmpty(iSessionID)) e.aSessions.Get(iSessionID)->sName = sSession;
+        }
+    }
+    else if (IsNamed(o, "ES", "EnvServer", "I"))
+    {
+        if (sAddress.IsEmpty())
+        {
+            Log::Warning(kLogMalformed, "Malformed network configuration (Environnement Server address missing).");
+            return;
+        }
+        if (pGame) pGame->SetOption(Game::kOptionDistantEnvironmentSendMethod, IsText(AttributeText(o, "m", "method"), "POST") ? 1 : 0, true);
+        if (IsText(sAddress, "LOCAL"))
+        {
+            t.iEnvironmentServerKey = 0;
+            // The Kernel's address too, or the next frame would bring the old server back
+            if (pInfos) pInfos->sCurrentPlayerEnvironmentURL = String();
+            return;
+        }
+        t.iEnvironmentServerKey = ServerTables::GetKey(sAddress);
+        if (t.iDataServerKey == 0) t.iDataServerKey = t.iEnvironmentServerKey;
+        if (pInfos) pInfos->sCurrentPlayerEnvironmentURL = sAddress;
+        if (ServerInfos *p = GetHostEntry(t.iEnvironmentServerKey)) { p->sHost = sAddress; p->sSession = sSession; }
+    }
+    else if (IsNamed(o, "AS", "AuthServer"))
+    {
+        if (sAddress.IsEmpty())
+        {
+            Log::Warning(kLogMalformed, "Malformed network configuration (Authenticate Server address missing).");
+            return;
+        }
+        t.iAuthServerKey = ServerTables::GetKey(sAddress);
+        if (ServerInfos *p = GetHostEntry(t.iAuthServerKey)) { p->sHost = sAddress; p->sSession = sSession; }
+    }
+    else if (IsNamed(o, "DS", "DataServer"))
+    {
+        if (sAddress.IsEmpty())
+        {
+            Log::Warning(kLogMalformed, "Malformed network configuration (Data Server address missing).");
+            return;
+        }
+        if (IsText(sAddress, "LOCAL"))
+        {
+            t.iDataServerKey = 0;
+            return;
+        }
+        t.iDataServerKey = ServerTables::GetKey(sAddress);
+        if (ServerInfos *p = GetHostEntry(t.iDataServerKey)) { p->sHost = sAddress; p->sSession = sSession; }
+    }
+}
+
+void NetworkManager::ReadUsers( const XMLNode &oUsers )
+{
+    ServerTables &t = oTables;
+    for (uint32_t i = 0; i < oUsers.GetChildCount(); ++i)
+    {
+        const XMLNode &o = *oUsers.GetChild(i);
+        if (!IsNamed(o, "L", "Local")) continue;
+        const String sID = AttributeText(o, "idu", "userId");
+        uint32_t iID = 0;
+        if (sID.IsEmpty())
+        {
+            Log::Warning(kLogMalformed, "Malformed network configuration (User id missing).");
+            continue;
+        }
+        // "INVALID", the invalid id, and a text that is no 32-bit decimal number refuse the user
+        if (IsText(sID, "INVALID") || !ReadUserID(sID, iID) || iID == 0xFFFFFFFFu)
+        {
+            if (t.iNetworkStatus == ServerTables::kStatusPending) t.iNetworkStatus = ServerTables::kStatusNone;
+            continue;
+        }
+        if (t.iNetworkStatus == ServerTables::kStatusPending
+         || (t.iNetworkStatus == ServerTables::kStatusNone && (t.aServers.GetCount() || t.aHosts.GetCount())))
+            t.iNetworkStatus = ServerTables::kStatusAuthenticated;
+        Game *pGame = pClientEnvironment ? pClientEnvironment->GetGame() : nullptr;
+        if (pGame)
+        {
+            Log::MessageF(kLogConfiguration, "Local User : %i", int32_t(iID));
+            pClientEnvironment->ChangePlayerID(pGame->GetDefaultPlayerID(), iID);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests of the client environment. Addresses and sessions are copied first: callers pass the
+// texts of host entries, and making a request may add a host entry, which moves the others.
+
+bool NetworkManager::CreateHTTPGetRequest( const String &sURL, bool bConfigurationReply )
+{
+    if (pHTTP == nullptr) return false;
+    const String sAddress = sURL;
+    pHTTP->CreateHTTPGetRequest(bConfigurationReply ? OnConfigurationReply : nullptr, this, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAddress, String());
+    return true;
+}
+
+bool NetworkManager::CreateHTTPPostRequest( const String &sURL, const String &sSession, bool bConfigurationReply )
+{
+    if (pHTTP == nullptr) return false;
+    const String sAddress = sURL, sCookie = sSession;
+    pHTTP->CreateHTTPPostRequest(bConfigurationReply ? OnConfigurationReply : nullptr, this, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAddress, sCookie);
+    return true;
+}
+
+bool NetworkManager::CreateHTTPFilePostRequest( const Buffer &oFile, const String &sFileName, const String &sURL, const String &sSession )
+{
+    if (pHTTP == nullptr) return false;
+    const String sAddress = sURL, sCookie = sSession;
+    pHTTP->CreateHTTPFilePostRequest(oFile, sFileName, nullptr, this, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, sAddress, sCookie);
+    return true;
+}
+
+const ServerInfos *NetworkManager::FindEnvironmentServer( ) const
+{
+    return oTables.iEnvironmentServerKey ? oTables.aHosts.Get(oTables.iEnvironmentServerKey) : nullptr;
+}
+
+const ServerInfos *NetworkManager::FindDataServer( ) const
+{
+    const uint32_t iKey = oTables.iDataServerKey ? oTables.iDataServerKey : oTables.iEnvironmentServerKey;
+    return iKey ? oTables.aHosts.Get(iKey) : nullptr;
 }
 
 void NetworkManager::SetSourcePage( const String &sURL )

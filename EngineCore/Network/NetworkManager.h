@@ -5,6 +5,7 @@
 // step once per frame, and answers the Kernel's network requests (open a URL, authenticate, search,
 // disconnect). Created, reset and destroyed by the client engine; main thread only.
 
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/Network/ServerTables.h"
 
@@ -13,7 +14,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace Corvane { namespace EngineCore { class Kernel; } }
+namespace Corvane { namespace EngineCore { class Kernel; class XMLNode; } }
 
 namespace Corvane { namespace ClientCore {
 
@@ -60,10 +61,28 @@ public:
     static void OnDisconnect            ( void *pThis );
 
     // A network configuration document (the data callback contract of HTTP replies): -2 failed,
-    // -16 wait for more, 0 done, the size when the text did not parse
-    int32_t     LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete );
+    // refused or not parsed (the status leaves pending for 0), -16 wait for the whole reply, 0 done.
+    // Fills the server tables, the environment server address, the send method option and the
+    // local user's id; the document stays in the client environment for its next update.
+    static constexpr uint32_t kMaxConfigurationSize = 1u << 20;     // a larger reply is refused
+    int32_t     LoadNetworkConfiguration( const char *pData, int32_t iSize, bool bComplete, uint32_t iContentLength = 0 );
+    // The text as logged, zero-terminated in oOut: the values of the session attributes ("s",
+    // "session", "ids") as "***"
+    static void HideSessionTexts        ( const String &sText, EngineCore::Buffer &oOut );
+    // The data callback that hands a reply to LoadNetworkConfiguration (argument 1: the manager)
+    static int32_t OnConfigurationReply ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bComplete,
+                                          const String &sHeaders, void *pThis, void * );
     uint32_t    GetNetworkStatus        ( ) const                   { return oTables.iNetworkStatus; }
     void        SetNetworkStatus        ( uint32_t i )              { oTables.iNetworkStatus = i; }
+
+    // Requests of the client environment (false without the HTTP manager). A configuration reply
+    // goes to LoadNetworkConfiguration; a post sends the HTTP manager's form buffer.
+    bool        CreateHTTPGetRequest    ( const String &sURL, bool bConfigurationReply );
+    bool        CreateHTTPPostRequest   ( const String &sURL, const String &sSession, bool bConfigurationReply );
+    bool        CreateHTTPFilePostRequest( const EngineCore::Buffer &oFile, const String &sFileName, const String &sURL, const String &sSession );
+    // Host entries as configured, never created: null for key 0 or an unknown key
+    const ServerInfos *FindEnvironmentServer( ) const;
+    const ServerInfos *FindDataServer   ( ) const;              // the environment server's without a data server
 
     // Addresses
     void        SetSourcePage           ( const String &sURL );
@@ -111,6 +130,7 @@ private:
     std::mutex              oPendingWarningLock;
     String                  sTrustFile;
     ServerTables            oTables;                                // HTTP hosts and their cookies, relay servers
+    EngineCore::Buffer      oLogText;                               // kept between replies: no large block freed per reply
     URLOpener               pURLOpener              = nullptr;
     void                   *pURLOpenerUserData      = nullptr;
     std::vector<pid_t>      aOpeners;                               // started openers not reaped yet
@@ -119,6 +139,8 @@ private:
     ServerInfos *GetHostEntry           ( uint32_t iKey );          // created when missing; null for 0
     void        ClearServers            ( );                        // the manager's and the Kernel's server tables
     void        ReapOpeners             ( );
+    void        ReadServerEntry         ( const EngineCore::XMLNode &o );
+    void        ReadUsers               ( const EngineCore::XMLNode &o );
 };
 
 }} // namespace Corvane::ClientCore

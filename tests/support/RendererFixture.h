@@ -42,7 +42,7 @@ protected:
     {
         pSavedOutput = Corvane::EngineCore::Log::pOutputFile;
         Corvane::EngineCore::Log::SetOutputFile(nullptr);
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
+        ASSERT_TRUE(k.Init(KernelMode()));
         ASSERT_TRUE(k.pGFXDevice->Init(0, 0, kWidth, kHeight, false, true, 0, false, nullptr, false, false, true));
         pTarget = k.pGFXDevice->GetDefaultRenderTarget();
         ASSERT_NE(pTarget, nullptr);
@@ -80,6 +80,8 @@ protected:
         return p;
     }
     GFXDevice *Device( )                            { return k.pGFXDevice; }
+    // The kernel's mode; a fixture of authoring code returns Kernel::kModeAuthoring
+    virtual Kernel::Mode KernelMode( ) const        { return Kernel::kModeClient; }
 
     static constexpr uint16_t kWidth = 256, kHeight = 192;
     Kernel &k = *Kernel::GetInstance();

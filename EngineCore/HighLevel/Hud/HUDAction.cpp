@@ -79,19 +79,22 @@ void HUDAction::Finish( )
 
 // Writing code
 
-void HUDAction::Room( uint32_t n )
+// Actions are written a value at a time: the code doubles, or grows to the size needed when
+// doubling finds no memory; the code stays below 4 GiB
+bool HUDAction::Room( uint64_t n )
 {
     const uint64_t iSize = oCode.GetDataSize();
-    if (oCode.GetCapacity() - iSize >= n) return;
-    const uint64_t iWanted = iSize + n > 2 * iSize ? iSize + n : 2 * iSize;
-    oCode.Reserve(uint32_t(iWanted < 0xFFFFFFFFull ? iWanted : 0xFFFFFFFFull));
+    if (oCode.GetCapacity() - iSize >= n) return true;
+    if (iSize + n > 0xFFFFFFFFull) return false;
+    const uint64_t iDoubled = 2 * iSize < 0xFFFFFFFFull ? 2 * iSize : 0xFFFFFFFFull;
+    if (iDoubled < iSize + n || !oCode.Reserve(uint32_t(iDoubled))) oCode.Reserve(uint32_t(iSize + n));
+    return oCode.GetCapacity() - iSize >= n;
 }
 
 bool HUDAction::BeginCommand( CommandType e )
 {
-    Room(1);
-    oCode.Write_uint8(e);
-    bOpen = true;
+    if (Room(1)) oCode.Write_uint8(e);
+    bOpen = true;                                                   // also when the byte found no room
     return true;
 }
 

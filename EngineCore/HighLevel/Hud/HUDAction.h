@@ -125,12 +125,13 @@ public:
     bool        PushCommandRuntimeArgument( RuntimeValue e );
     void        EndCommand      ( );                                // end mark; closes the command
     bool        IsCommandOpen   ( ) const                           { return bOpen; }
-    void        CommandWrite_Boolean( bool b )                      { Room(2); oCode.Write_uint8(kTagBoolean); oCode.Write_uint8(b ? 1 : 0); }
-    void        CommandWrite_Number( float f )                      { Room(5); oCode.Write_uint8(kTagFloat); oCode.Write_float(f); }
-    void        CommandWrite_String( const char *p )                { Room(6); oCode.Write_uint8(kTagString); oCode.Write_string(p); }
-    void        CommandWrite_Pointer( const void *p )               { Room(9); oCode.Write_uint8(kTagPointer); oCode.Write_pointer(p); }
-    void        CommandWrite_Runtime( uint8_t e )                   { Room(2); oCode.Write_uint8(kTagRuntime); oCode.Write_uint8(e); }
-    void        CommandWrite_EndMark( )                             { Room(1); oCode.Write_uint8(kEndMark); }
+    // Each record is written whole or not at all: its room is made first
+    void        CommandWrite_Boolean( bool b )                      { if (Room(2)) { oCode.Write_uint8(kTagBoolean); oCode.Write_uint8(b ? 1 : 0); } }
+    void        CommandWrite_Number( float f )                      { if (Room(5)) { oCode.Write_uint8(kTagFloat); oCode.Write_float(f); } }
+    void        CommandWrite_String( const char *p )                { if (Room(5 + (p ? uint64_t(std::strlen(p)) + 1 : 0))) { oCode.Write_uint8(kTagString); oCode.Write_string(p); } }
+    void        CommandWrite_Pointer( const void *p )               { if (Room(1 + CommandBuffer::kPointerSize)) { oCode.Write_uint8(kTagPointer); oCode.Write_pointer(p); } }
+    void        CommandWrite_Runtime( uint8_t e )                   { if (Room(2)) { oCode.Write_uint8(kTagRuntime); oCode.Write_uint8(e); } }
+    void        CommandWrite_EndMark( )                             { if (Room(1)) oCode.Write_uint8(kEndMark); }
     uint32_t    GetCodeSize     ( ) const                           { return oCode.GetDataSize(); }
     const CommandBuffer &GetCode( ) const                           { return oCode; }
 
@@ -214,7 +215,7 @@ private:
     bool        RunCode         ( float fElapsedTime, bool &bFinished ); // from the read cursor to the end or a yield
     Step        RunCommand      ( uint8_t iCode, float fElapsedTime );
     bool        PushAllowed     ( );                                // logs when no command is open
-    void        Room            ( uint32_t n );                     // code grows by doubling: actions are written a value at a time
+    bool        Room            ( uint64_t n );                     // false: the code cannot take n more bytes; it grows by doubling
     void        SkipPayload     ( uint8_t iTag );
     float       ReadNumberTagged( );                                // any tag
     void       *ReadPointerTagged( );

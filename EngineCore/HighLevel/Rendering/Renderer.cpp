@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
@@ -37,6 +38,12 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
     if (pOcclusionManager) pOcclusionManager->SetRenderer(this);
     pReflectionManager = Memory::New<RendererReflectionManager>();
     if (pReflectionManager) pReflectionManager->SetRenderer(this);
+    // The editing overlay exists for authoring tools only
+    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring)
+    {
+        pEditionManager = Memory::New<RendererEditionManager>();
+        if (pEditionManager) pEditionManager->SetRenderer(this);
+    }
     // Room for a usual scene, so that the camera passes do not allocate
     for (Array<Object *, 0> *a : { &aVisibleShapes, &aVisibleSfx, &aLightObjects, &aProjectorObjects }) a->Reserve(128);
     aLights.Reserve(128);
@@ -53,6 +60,7 @@ Renderer::~Renderer( )
     Memory::Delete(pHUDManager);
     Memory::Delete(pOcclusionManager);
     Memory::Delete(pReflectionManager);
+    Memory::Delete(pEditionManager);
 }
 
 static GFXMaterial *NewMaterial( ResourceFactory *pFactory )

@@ -29,6 +29,7 @@ class Vector4;
 class MOVMovie;
 class Object;
 class Plane;
+class RendererEditionManager;
 class RendererEffectManager;
 class RendererHUDManager;
 class RendererOcclusionManager;
@@ -75,6 +76,8 @@ public:
     RendererHUDManager *GetHUDManager( ) const                      { return pHUDManager; }
     RendererShadowManager *GetShadowManager( ) const                { return pShadowManager; }
     RendererOcclusionManager *GetOcclusionManager( ) const          { return pOcclusionManager; }
+    RendererEditionManager *GetEditionManager( ) const              { return pEditionManager; }   // authoring mode only
+    bool        DrawEditionHelpers( Object * )                      { return false; }   // the authoring host draws the overlay itself
     const Frustum &GetFrustum   ( ) const                           { return oFrustum; }
 
     // Object tests of the current camera pass (sector mark, then frustum)
@@ -218,6 +221,7 @@ private:
     RendererHUDManager *pHUDManager = nullptr;                      // owned
     RendererOcclusionManager *pOcclusionManager = nullptr;          // owned
     RendererReflectionManager *pReflectionManager = nullptr;        // owned
+    RendererEditionManager *pEditionManager = nullptr;              // owned; authoring mode only
     Frustum     oFrustum;                                           // of the current camera pass
     GFXMaterial *pDefaultMaterial = nullptr;                        // the internal resources, owned
     GFXMaterial *pOutlineMaterial = nullptr;

@@ -1,6 +1,9 @@
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_XML.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
@@ -615,4 +618,146 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadWhileItDownloads)
     ASSERT_EQ(sRead.size(), iSize);
     EXPECT_EQ(sRead == Generated(iSize), true);
     EXPECT_FLOAT_EQ(C().GetFileStatus(sName, false), 1.0f);
+}
+
+// Blocks gather in chunks: the disk sees the header and a write-through per 256 KiB at most,
+// however small the blocks arrive, and the file still holds every byte
+TEST_F(CacheDownloadTest, DiskWritesAreFewAndWhole)
+{
+    struct Case { const char *pName; const char *pPath; uint64_t iSize; uint32_t iThrottle; };
+    const Case aCases[] = {
+        { "files/w1.bin", "/w1.bin", 3 << 20, 0 },              // as fast as it comes, file callback
+        { "w2.zvk",       "/w2.zvk", 1 << 20, 8 << 20 },        // throttled into many small blocks, pack callback
+    };
+    for (const Case &c : aCases)
+    {
+        LoopbackHttpServer::Route o = File(c.iSize);
+        o.oFaults.iThrottleBytesPerSecond = c.iThrottle;
+        oServer.SetRoute(c.pPath, o);
+        const String sName(c.pName);
+        C().AddFile(sName, String(oServer.GetURL(c.pPath).c_str()), String(), String(), false, false);
+        ASSERT_FLOAT_EQ(RunUntilDone(sName), 1.0f) << c.pName;
+        const CacheFileEntry *e = C().FindEntry(sName);
+        ASSERT_NE(e, nullptr);
+        EXPECT_GE(e->iDiskWrites, 2u) << c.pName;
+        EXPECT_LE(e->iDiskWrites, c.iSize / 0x40000 + 2) << c.pName;
+        const std::string sFile = ReadAll(Slashed(C().BuildLocalFileName(sName)));
+        EXPECT_EQ(sFile.substr(C().GetFileDataOffset(sName)) == Generated(c.iSize), true) << c.pName << " " << sFile.size();
+    }
+}
+
+// Script documents received from and sent to the test server through the cache; a local address
+// outside the allowed folders gets nothing read or written
+TEST_F(CacheDownloadTest, XmlDocumentsTravelThroughTheCache)
+{
+    LoopbackHttpServer::Route oDoc;
+    oDoc.sBody = "<doc><v>2</v></doc>";
+    oServer.SetRoute("/doc.xml", oDoc);
+    LoopbackHttpServer::Route oEcho;
+    oEcho.bEcho = true;
+    oServer.SetRoute("/up", oEcho);
+    auto Pump = [&]( const std::function<bool( )> &fDone )
+    {
+        for (int i = 0; i < 10000 && !fDone(); ++i)
+        {
+            pNetwork->GetHTTPConnectionManager()->Update();
+            k.pFileManager->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    };
+
+    XMLObject x;
+    ASSERT_TRUE(AIScriptAPI_XML::Receive(&x, String(oServer.GetURL("/doc.xml").c_str()), String()));
+    float fReceived = 0.0f;
+    Pump([&] { fReceived = AIScriptAPI_XML::GetReceiveStatus(&x); return fReceived == 1.0f || fReceived <= -2.0f; });
+    ASSERT_FLOAT_EQ(fReceived, 1.0f);
+    const XMLNode *pRoot = AIScriptAPI_XML::GetRootElement(&x);
+    ASSERT_NE(pRoot, nullptr);
+    EXPECT_STREQ(AIScriptAPI_XML::GetElementName(pRoot), "doc");
+    EXPECT_STREQ(AIScriptAPI_XML::GetElementValue(AIScriptAPI_XML::GetElementFirstChild(pRoot, "v")), "2");
+
+    ASSERT_TRUE(AIScriptAPI_XML::Send(&x, String(oServer.GetURL("/up").c_str())));
+    Pump([&] { return AIScriptAPI_XML::GetSendStatus(&x) == 1.0f; });
+    EXPECT_FLOAT_EQ(AIScriptAPI_XML::GetSendStatus(&x), 1.0f);
+    bool bUploaded = false;
+    for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
+        bUploaded |= r.sRequest.rfind("POST /up ", 0) == 0 && r.sRequest.find("ZVContent=") != std::string::npos
+                  && r.sRequest.find("doc") != std::string::npos;
+    EXPECT_TRUE(bUploaded);
+
+    const std::string sOutside = t.AddFolder("outside");
+    t.AddFile("outside/in.xml", "<other/>");
+    const size_t nRequests = oServer.GetRecords().size();
+    EXPECT_FALSE(AIScriptAPI_XML::Send(&x, String(("file://" + sOutside + "/out.xml").c_str())));
+    EXPECT_FALSE(AIScriptAPI_XML::Receive(&x, String(("file://" + sOutside + "/in.xml").c_str()), String()));
+    for (int i = 0; i < 20; ++i) { pNetwork->GetHTTPConnectionManager()->Update(); k.pFileManager->Update(); }
+    EXPECT_FALSE(t.Exists("outside/out.xml"));
+    EXPECT_STREQ(AIScriptAPI_XML::GetElementName(AIScriptAPI_XML::GetRootElement(&x)), "doc");
+    EXPECT_EQ(oServer.GetRecords().size(), nRequests);
+}
+
+// With the reuse switch off a complete file under a cache name downloads again: the new copy
+// replaces the old one behind a new header, it is never appended to it
+TEST_F(CacheDownloadTest, ADownloadAgainReplacesTheCachedCopy)
+{
+    const uint64_t iSize = 300000;                              // past one write-through
+    oServer.SetRoute("/re.bin", File(iSize));
+    C().SetCheckHeaders(false);
+    const String sName("files/re.bin");
+    for (int iPass = 0; iPass < 2; ++iPass)
+    {
+        C().ResetEntryTable(String());
+        C().AddFile(sName, String(oServer.GetURL("/re.bin").c_str()), String(), String(), false, false);
+        ASSERT_FLOAT_EQ(RunUntilDone(sName), 1.0f) << iPass;
+        const std::string sFile = ReadAll(Slashed(C().BuildLocalFileName(sName)));
+        ASSERT_EQ(sFile.size(), C().GetFileDataOffset(sName) + iSize) << iPass;
+        EXPECT_EQ(sFile.substr(C().GetFileDataOffset(sName)) == Generated(iSize), true) << iPass;
+    }
+    EXPECT_EQ(oServer.GetRecords().size(), 2u);
+}
+
+// A streamed entry opened through File while it downloads: the file manager's thread refills the
+// file's stream through the open hook while the main thread receives; every byte once, in order
+TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
+{
+    const uint64_t iSize = 2 << 20;
+    LoopbackHttpServer::Route o = File(iSize);
+    o.oFaults.iThrottleBytesPerSecond = 8 << 20;
+    oServer.SetRoute("/clip.ogv", o);
+    const String sName("movies/clip.ogv");
+    C().AddFile(sName, String(oServer.GetURL("/clip.ogv").c_str()), String(), String(), true, false);
+    CacheFileEntry *e = C().FindEntry(sName);
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < 10000 && e->iReceived <= 0; ++i)
+    {
+        pNetwork->GetHTTPConnectionManager()->Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_GT(e->iReceived, 0);
+
+    Corvane::EngineCore::File f;
+    ASSERT_TRUE(f.OpenForLoad("movies/clip.ogv", true, "", true, nullptr, true));
+    ASSERT_TRUE(f.IsStreaming());
+    std::string sRead;
+    int iReadsBeforeEnd = 0;
+    for (int i = 0; i < 20000 && sRead.size() < iSize; ++i)
+    {
+        pNetwork->GetHTTPConnectionManager()->Update();
+        k.pFileManager->Update();
+        const bool bDone = C().GetFileStatus(sName, false) == 1.0f;
+        f.LockStream(true);
+        Buffer &b = f.GetStream();
+        if (b.GetDataSize())
+        {
+            sRead.append(reinterpret_cast<const char *>(b.GetData()), b.GetDataSize());
+            b.Empty(false);
+            if (!bDone) ++iReadsBeforeEnd;
+        }
+        f.LockStream(false);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    f.Close();
+    EXPECT_GT(iReadsBeforeEnd, 0);
+    ASSERT_EQ(sRead.size(), iSize);
+    EXPECT_EQ(sRead == Generated(iSize), true);
 }

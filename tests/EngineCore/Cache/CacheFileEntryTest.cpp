@@ -404,6 +404,36 @@ TEST_F(CacheFileEntryWriteTest, TheHeaderGoesOutWithTheFirstChunkOrTheOldData)
     EXPECT_TRUE(l.HasFlag(CacheFileEntry::kFlagHeaderNeeded));
 }
 
+// A header cannot join a write of the path that is still queued or under way (it would be appended
+// or lost): it stays needed with its chunk, and the flush after that write writes both.
+TEST_F(CacheFileEntryWriteTest, HeaderWaitsForAnEarlierWriteOfThePath)
+{
+    CacheFileEntry e;
+    e.SetName(String("p.zvk"));
+    e.sLocalPath = String(t.Path("w.cache").c_str());
+    e.sLastModified = String(kLastModified);
+    e.sContentLength = String("5000");
+    Buffer *pChunk = Memory::New<Buffer>();
+    pChunk->AddData(5000, std::string(5000, 'd').c_str());
+    e.aChunks.Add(pChunk);
+    Buffer oOld;
+    oOld.AddData(3, "old");
+    ASSERT_TRUE(k.pFileManager->WriteFile(e.sLocalPath, oOld));
+
+    EXPECT_FALSE(e.WriteCacheHeader(42));
+    EXPECT_TRUE(e.HasFlag(CacheFileEntry::kFlagHeaderNeeded));
+    EXPECT_EQ(e.aChunks[0]->GetDataSize(), 5000u);
+    EXPECT_TRUE(e.FlushToDisk());                                       // still waiting: nothing queued
+    ASSERT_TRUE(Written(e.sLocalPath));
+    EXPECT_EQ(t.Read("w.cache"), "old");
+    EXPECT_TRUE(e.FlushToDisk());                                       // header + chunk queued
+    EXPECT_FALSE(e.HasFlag(CacheFileEntry::kFlagHeaderNeeded));
+    ASSERT_TRUE(Written(e.sLocalPath));
+    EXPECT_FALSE(e.FlushToDisk());
+    EXPECT_EQ(t.Read("w.cache"), kFixture + std::string(5000, 'd'));
+    EXPECT_EQ(e.iDiskWrites, 1u);
+}
+
 // Chunks follow the header one at a time, each appended where the received count says; the chunk
 // the header took is dropped, and nothing is touched while a write is pending.
 TEST_F(CacheFileEntryWriteTest, ChunksAreWrittenThroughAfterTheHeader)

@@ -21,6 +21,7 @@
 #include "support/MeshFixtures.h"
 #include "support/NavigationGrid.h"
 #include "support/TerrainChunkFixture.h"
+#include "support/TerrainNodeActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -378,16 +379,7 @@ TEST_F(SceneEditionPickingTest, TerrainNearerOrFartherThanTheObjects)
     Terrain *t = s->GetTerrain();
     ASSERT_TRUE(AddTestGrid(*t, 1, 1, 32.0f));
     // A camera high above makes the chunk's node active; the chunk is a plane at height 0
-    Object *pCamera = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
-    pCamera->GetTransform().SetTranslation(Vector3(16, 300, 16), Transform::kGlobalSpace);
-    pCamera->GetTransform().Rotate(Vector3(1, 0, 0), -1.5707964f, Transform::kLocalSpace);
-    pCamera->Update(true);
-    pCamera->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
-    t->SetNodeScreenSizeThreshold(0.5f);
-    Array<Object *, 0> a;
-    a.Add(pCamera);
-    t->GetChunkTree()->Update(a);
-    pCamera->Release();
+    ActivateTestChunkNodes(*t, *k.GetObjectFactory(), Vector3(16, 300, 16));
     MeshFixtures::MeshPtr pPlane = MeshFixtures::NewMesh();
     const std::vector<uint32_t> aIdx = { 0, 1, 2, 2, 1, 3 };
     MeshFixtures::Fill(*pPlane->CreateSubset(), VB::kVertexFormatPNT, { { -100, 0, -100 }, { -100, 0, 100 }, { 100, 0, -100 }, { 100, 0, 100 } }, &aIdx);

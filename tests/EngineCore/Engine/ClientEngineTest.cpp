@@ -24,13 +24,16 @@
 #include "support/RecordingAudioBackend.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "support/net/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -626,6 +629,46 @@ TEST_F(ClientEngineTest, LaunchedEnvironments)
         EXPECT_TRUE(VLMClient_RunOneFrame());                       // waiting for a document still returns true
         VLMClient_Shutdown();
     }
+}
+
+TEST_F(ClientEngineTest, StartupConfigurationOverHTTPHoldsTheGameUntilItArrives)
+{
+    VelmoTest::LoopbackHttpServer oServer;
+    VelmoTest::LoopbackHttpServer::Route oConfig;
+    oConfig.oFaults.iDelayFirstByteMs = 150;                        // the frames before it arrives wait
+    ASSERT_TRUE(oServer.Start());
+    ClientEngine &e = Start();
+    const std::string sPack = Pack("demo.zvk");
+    // The default user's identifier, from a first load of the pack
+    ASSERT_TRUE(e.LoadPack(String(("file://" + sPack).c_str())));
+    const std::string sID = std::to_string(e.pGame->GetDefaultPlayerID());
+    e.StopGame(true);
+    oConfig.sBody = "<Cfg><VE i=\"" + sID + "\" n=\"Net\"><V t=\"2\" n=\"k\">v&amp;w</V></VE></Cfg>";
+    oServer.SetRoute("/conf", oConfig);
+
+    VLMClient_LoadPack(nullptr, sPack.c_str(), oServer.GetURL("/conf").c_str());
+    EXPECT_FALSE(VLMClient_RunOneFrame());                          // the launch is taken up
+    EXPECT_EQ(e.iState, ClientEngine::kStateLaunchPending);
+    EXPECT_TRUE(VLMClient_RunOneFrame());
+    EXPECT_EQ(e.iState, ClientEngine::kStateEnvironmentLoading);
+    const auto oStart = std::chrono::steady_clock::now();
+    while (e.iState == ClientEngine::kStateEnvironmentLoading && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(8))
+    {
+        EXPECT_TRUE(VLMClient_RunOneFrame());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(e.iState, ClientEngine::kStateLaunchedRunning);
+    // One request of this test (others running at the same time may reach the port with theirs)
+    size_t iFetches = 0;
+    for (const auto &r : oServer.GetRecords()) iFetches += r.sRequest.rfind("GET /conf ", 0) == 0;
+    EXPECT_EQ(iFetches, 1u);
+    GamePlayer *p = e.pGame->GetDefaultPlayer();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p->GetEnvironmentName().GetSafeBuffer()), "Net");
+    ASSERT_NE(p->GetEnvironmentVariableA(String("k")), nullptr);
+    EXPECT_EQ(std::string(p->GetEnvironmentVariableA(String("k"))->GetStringValue().GetSafeBuffer()), "v&w");
+    EXPECT_TRUE(VLMClient_RunOneFrame());
+    VLMClient_Shutdown();
 }
 
 TEST_F(ClientEngineTest, OptionsPanelPublishesAndReadsBackItsVariables)

@@ -7,6 +7,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
@@ -98,7 +99,8 @@ GamePlayer *AIScriptAPI_Application::GetUser( uint32_t iID ) { Game *p = GetGame
 GamePlayer *AIScriptAPI_Application::CreateUser( )
 {
     Game *p = GetGame();
-    return p ? p->CreatePlayer(GamePlayer::kInvalidID, GamePlayer::kInvalidID, GamePlayer::kInvalidID) : nullptr;
+    // The next free identifier; the main object and camera (of a new default user) take the next runtime identifiers
+    return p ? p->CreatePlayer(GamePlayer::kInvalidID, Object::kRuntimeIDFlag, Object::kRuntimeIDFlag) : nullptr;
 }
 
 bool AIScriptAPI_Application::DestroyUser( GamePlayer *p )
@@ -322,10 +324,10 @@ uint32_t AIScriptAPI_Application::OptionEntryFromNumber( uint32_t iOption, doubl
     return uint32_t(uint64_t(int64_t(d)));
 }
 
-double AIScriptAPI_Application::NumberFromOptionEntry( uint32_t iOption, uint32_t iEntry )
+double AIScriptAPI_Application::NumberFromOptionEntry( uint32_t iOption, uint32_t iEntry, bool bAllUnsigned )
 {
     if (IsFloatOption(iOption)) { float f = 0.0f; std::memcpy(&f, &iEntry, sizeof f); return f; }
-    if (iOption == 10) return double(int32_t(iEntry));
+    if (iOption == 10 && !bAllUnsigned) return double(int32_t(iEntry));
     return double(iEntry);
 }
 
@@ -335,10 +337,10 @@ void AIScriptAPI_Application::SetOption( uint32_t iOption, double d )
     if (p && iOption < Game::kOptionCount) p->SetOption(iOption, OptionEntryFromNumber(iOption, d), true);
 }
 
-double AIScriptAPI_Application::GetOption( uint32_t iOption )
+double AIScriptAPI_Application::GetOption( uint32_t iOption, bool bAllUnsigned )
 {
     Game *p = GetGame();
-    return (p && iOption < Game::kOptionCount) ? NumberFromOptionEntry(iOption, p->GetOption(iOption)) : 0.0;
+    return (p && iOption < Game::kOptionCount) ? NumberFromOptionEntry(iOption, p->GetOption(iOption), bAllUnsigned) : 0.0;
 }
 
 bool AIScriptAPI_Application::PlayOverlayMovie( const String &sName, bool bExternal )
@@ -352,6 +354,139 @@ void AIScriptAPI_Application::SetAudioListenerObject( Object *p )
 {
     if (Game *g = GetGame()) g->SetGlobalAudioListenerObject(p);
 }
+
+// Operations with a game or a current user, else their defaults ----------------------------------
+
+String AIScriptAPI_Application::GetGameName( )              { Game *g = GetGame(); return g ? g->GetName() : String(); }
+String AIScriptAPI_Application::GetGameIdentifier( )        { Game *g = GetGame(); return g ? g->GetGUID() : String(); }
+Scene *AIScriptAPI_Application::GetCurrentUserScene( )      { GamePlayer *u = GetCurrentUser(); return u ? u->GetScene() : nullptr; }
+
+String AIScriptAPI_Application::GetCurrentUserSceneName( )
+{
+    const Scene *s = GetCurrentUserScene();
+    return s ? s->GetName() : String();
+}
+
+Object *AIScriptAPI_Application::GetCurrentUserMainObject( ) { GamePlayer *u = GetCurrentUser(); return u ? u->GetMainObject() : nullptr; }
+Object *AIScriptAPI_Application::GetCurrentUserMainCamera( ) { GamePlayer *u = GetCurrentUser(); return u ? u->GetMainCamera() : nullptr; }
+void AIScriptAPI_Application::Restart( )                    { if (Game *g = GetGame()) g->RestartNextFrame(); }
+void AIScriptAPI_Application::Quit( )                       { if (Game *g = GetGame()) g->StopNextFrame(); }
+
+bool AIScriptAPI_Application::StartCurrentUserScenePreloading( const String &sName, const Array<AIVariable, 0> *pModels, uint8_t iFilesPerFrame )
+{
+    if (GetCurrentUser() == nullptr) return false;
+    Array<String, 0> aModels;
+    AIScriptAPI_User::CollectModelNames(pModels, aModels);
+    return StartCurrentUserScenePreloading(sName, aModels, iFilesPerFrame);
+}
+
+void AIScriptAPI_Application::ForceModelToStayLoaded( const String &sName, bool bForce )
+{
+    if (Game *g = GetGame()) g->ForceObjectModelToBeLoaded(sName, bForce);
+}
+
+void AIScriptAPI_Application::ForceResourceToStayLoaded( const String &sName, uint32_t iType, bool bForce )
+{
+    if (Game *g = GetGame()) if (iType <= 0xFFu) g->ForceResourceToBeLoaded(uint8_t(iType), sName, bForce);
+}
+
+bool AIScriptAPI_Application::IsModelLoaded( const String &sName )
+{
+    ObjectModelFactory *f = Kernel::GetInstance()->GetObjectModelFactory();
+    return f && f->IsObjectModelLoaded(sName);
+}
+
+Object *AIScriptAPI_Application::GetCurrentUserActiveCamera( ) { GamePlayer *u = GetCurrentUser(); return u ? u->GetActiveCamera() : nullptr; }
+void AIScriptAPI_Application::ResetCurrentUserActiveCamera( ) { if (GamePlayer *u = GetCurrentUser()) u->SetActiveCamera(nullptr); }
+
+float AIScriptAPI_Application::GetFrameTime( FrameTime e )
+{
+    const Game *g = GetGame();
+    if (g == nullptr) return e == kFrameTimeFactor ? 1.0f : 0.0f;
+    switch (e)
+    {
+        case kLastFrameTime:    return g->GetLastFrameTime();
+        case kAverageFrameTime: return g->GetAverageFrameTime();
+        case kTotalFrameTime:   return g->GetTotalFrameTime();
+        case kFrameTimeFactor:  return g->GetFrameTimeFactor();
+        default:                return 0.0f;
+    }
+}
+
+void AIScriptAPI_Application::SetFrameTime( FrameTime e, float f )
+{
+    Game *g = GetGame();
+    if (g == nullptr) return;
+    switch (e)
+    {
+        case kTotalFrameTime:   g->SetTotalFrameTime(f); break;
+        case kFrameTimeFactor:  g->SetFrameTimeFactor(f); break;
+        case kMinFrameTime:     g->SetMinFrameTime(f); break;
+        case kMaxFrameTime:     g->SetMaxFrameTime(f); break;
+        default:                break;
+    }
+}
+
+void AIScriptAPI_Application::ResetAverageFrameTime( uint32_t n ) { if (Game *g = GetGame()) g->ResetAverageFrameTimeSampleQueue(n); }
+void AIScriptAPI_Application::SetUseAverageFrameTime( bool b ) { if (Game *g = GetGame()) g->SetUseAverageFrameTime(b); }
+bool AIScriptAPI_Application::GetUseAverageFrameTime( )     { const Game *g = GetGame(); return g && g->GetUseAverageFrameTime(); }
+
+uint32_t AIScriptAPI_Application::GetCurrentUserEnvironmentVariableCount( )
+{
+    const GamePlayer *u = GetCurrentUser();
+    return u ? u->GetEnvironmentVariableCount() : 0u;
+}
+
+String AIScriptAPI_Application::GetCurrentUserEnvironmentVariableNameAt( uint32_t i )
+{
+    const GamePlayer *u = GetCurrentUser();
+    return (u && i < u->GetEnvironmentVariableCount()) ? u->GetEnvironmentVariableNameAt(i) : String();
+}
+
+const AIVariable *AIScriptAPI_Application::GetCurrentUserEnvironmentVariable( const String &sName )
+{
+    GamePlayer *u = GetCurrentUser();
+    const AIVariable *v = u ? u->GetEnvironmentVariableA(sName) : nullptr;
+    return (v && (v->IsNumber() || v->IsString() || v->IsBoolean())) ? v : nullptr;
+}
+
+void AIScriptAPI_Application::ClearCurrentUserEnvironment( ) { if (GamePlayer *u = GetCurrentUser()) u->RemoveAllEnvironmentVariables(); }
+bool AIScriptAPI_Application::SaveCurrentUserEnvironment( )  { GamePlayer *u = GetCurrentUser(); return u && u->SaveEnvironment(false); }
+bool AIScriptAPI_Application::LoadCurrentUserEnvironment( const String &sName ) { GamePlayer *u = GetCurrentUser(); return u && u->LoadEnvironment(sName); }
+
+void AIScriptAPI_Application::SetCurrentUserEnvironmentText( EnvironmentText e, const String &s )
+{
+    GamePlayer *u = GetCurrentUser();
+    if (u == nullptr) return;
+    if (e == kEnvironmentName) u->SetEnvironmentName(s);
+    else if (e == kEnvironmentTitle) u->SetEnvironmentTitle(s);
+    else u->SetEnvironmentDescription(s);
+}
+
+String AIScriptAPI_Application::GetCurrentUserEnvironmentName( ) { const GamePlayer *u = GetCurrentUser(); return u ? u->GetEnvironmentName() : String(); }
+void AIScriptAPI_Application::SaveCurrentUserEnvironmentVariable( const String &sName ) { if (GamePlayer *u = GetCurrentUser()) u->SaveEnvironmentVariable(sName); }
+void AIScriptAPI_Application::LoadCurrentUserEnvironmentVariable( const String &sName ) { if (GamePlayer *u = GetCurrentUser()) u->LoadEnvironmentVariable(sName); }
+
+void AIScriptAPI_Application::SetCurrentUserEnvironmentURL( const String &sURL )
+{
+    Kernel::NetworkInfos *n = Kernel::GetInstance()->GetNetworkInfos();
+    if (n && GetCurrentUser()) n->sCurrentPlayerEnvironmentURL = sURL;
+}
+
+String AIScriptAPI_Application::GetCurrentUserEnvironmentURL( )
+{
+    const Kernel::NetworkInfos *n = Kernel::GetInstance()->GetNetworkInfos();
+    return (n && GetCurrentUser()) ? n->sCurrentPlayerEnvironmentURL : String();
+}
+
+bool AIScriptAPI_Application::CheckCurrentUserEnvironmentLocalStorage( )   { return true; }
+void AIScriptAPI_Application::CloseCurrentUserEnvironmentLocalStorageDevice( ) { FileUtils::ClosePersistentPoolDevice(); }
+
+void AIScriptAPI_Application::StopOverlayMovie( )           { if (Game *g = GetGame()) g->StopOverlayMovie(); }
+bool AIScriptAPI_Application::IsOverlayMoviePlaying( )      { const Game *g = GetGame(); return g && g->IsOverlayMoviePlaying(); }
+Object *AIScriptAPI_Application::GetAudioListenerObject( )  { const Game *g = GetGame(); return g ? g->GetGlobalAudioListenerObject() : nullptr; }
+bool AIScriptAPI_Application::IsPluginRegistered( const String &sName ) { const Game *g = GetGame(); return g && g->IsNativePluginRegistered(sName); }
+bool AIScriptAPI_Application::RegisterNativePlugin( const String &sPath ) { Game *g = GetGame(); return g && g->RegisterNativePlugin(sPath); }
 
 // Lua bindings -------------------------------------------------------------------------------------
 
@@ -370,8 +505,8 @@ int Text( lua_State *L, const String &s )   { PushString(L, s); return 1; }
 int Handle( lua_State *L, uint8_t k, void *p ) { PushHandle(L, k, p); return 1; }
 
 // Game and users
-int GetName( lua_State *L )                 { Game *g = P::GetGame(); return Text(L, g ? g->GetName() : String()); }
-int GetUniqueIdentifier( lua_State *L )     { Game *g = P::GetGame(); return Text(L, g ? g->GetGUID() : String()); }
+int GetName( lua_State *L )                 { return Text(L, P::GetGameName()); }
+int GetUniqueIdentifier( lua_State *L )     { return Text(L, P::GetGameIdentifier()); }
 int GetPackDirectory( lua_State *L )        { return Text(L, P::GetPackDirectory()); }
 int FlushAIEvents( lua_State * )            { P::FlushAIEvents(); return Nothing(); }
 int GetUserCount( lua_State *L )            { return Unsigned(L, P::GetUserCount()); }
@@ -380,13 +515,8 @@ int GetUser( lua_State *L )                 { return Handle(L, AIStack::kHandleU
 int CreateUser( lua_State *L )              { return Handle(L, AIStack::kHandleUser, P::CreateUser()); }
 int DestroyUser( lua_State *L )             { P::DestroyUser(static_cast<GamePlayer *>(ReadHandle(L, 1, AIStack::kHandleUser))); return Nothing(); }
 int GetCurrentUser( lua_State *L )          { return Handle(L, AIStack::kHandleUser, P::GetCurrentUser()); }
-int GetCurrentUserScene( lua_State *L )     { GamePlayer *u = P::GetCurrentUser(); return Handle(L, AIStack::kHandleScene, u ? u->GetScene() : nullptr); }
-
-int GetCurrentUserSceneName( lua_State *L )
-{
-    GamePlayer *u = P::GetCurrentUser();
-    return Text(L, (u && u->GetScene()) ? u->GetScene()->GetName() : String());
-}
+int GetCurrentUserScene( lua_State *L )     { return Handle(L, AIStack::kHandleScene, P::GetCurrentUserScene()); }
+int GetCurrentUserSceneName( lua_State *L ) { return Text(L, P::GetCurrentUserSceneName()); }
 
 // setCurrentUserScene (sName, sStreamingURL = "") -> bOK; the address only with exactly two arguments
 int SetCurrentUserScene( lua_State *L )
@@ -413,44 +543,22 @@ int SetCurrentUserAIVariable( lua_State *L )
 }
 
 int GetCurrentUserAIState( lua_State *L )   { PushText(L, P::GetCurrentUserAIState(TextAt(L, 1))); return 1; }
-int GetCurrentUserMainObject( lua_State *L ) { GamePlayer *u = P::GetCurrentUser(); return Handle(L, AIStack::kHandleObject, u ? u->GetMainObject() : nullptr); }
-int GetCurrentUserMainCamera( lua_State *L ) { GamePlayer *u = P::GetCurrentUser(); return Handle(L, AIStack::kHandleObject, u ? u->GetMainCamera() : nullptr); }
+int GetCurrentUserMainObject( lua_State *L ) { return Handle(L, AIStack::kHandleObject, P::GetCurrentUserMainObject()); }
+int GetCurrentUserMainCamera( lua_State *L ) { return Handle(L, AIStack::kHandleObject, P::GetCurrentUserMainCamera()); }
 
 // Preloading, models and resources
 int StartCurrentUserScenePreloading( lua_State *L )
 {
-    if (P::GetCurrentUser() == nullptr) return Boolean(L, false);
     const String sName = TextAt(L, 1);
-    Array<String, 0> aModels;
-    if (lua_gettop(L) >= 2)
-        if (const AIVariable::TableType *t = static_cast<const AIVariable::TableType *>(ReadHandle(L, 2, AIStack::kHandleTable)))
-            for (uint32_t i = 0; i < t->GetCount(); ++i)
-                if ((*t)[i].IsString() && !aModels.Contains((*t)[i].GetStringValue())) aModels.Add((*t)[i].GetStringValue());
+    const AIVariable::TableType *t = lua_gettop(L) >= 2 ? static_cast<const AIVariable::TableType *>(ReadHandle(L, 2, AIStack::kHandleTable)) : nullptr;
     const uint8_t n = P::ClampFilesPerFrame(lua_gettop(L) >= 3, ReadNumber(L, 3));
-    return Boolean(L, P::StartCurrentUserScenePreloading(sName, aModels, n));
+    return Boolean(L, P::StartCurrentUserScenePreloading(sName, t, n));
 }
 
 int GetCurrentUserScenePreloadingStatus( lua_State *L ) { return Number(L, P::GetCurrentUserScenePreloadingStatus()); }
-
-int ForceModelToStayLoaded( lua_State *L )
-{
-    if (Game *g = P::GetGame()) g->ForceObjectModelToBeLoaded(TextAt(L, 1), ReadBoolean(L, 2));
-    return Nothing();
-}
-
-int ForceResourceToStayLoaded( lua_State *L )
-{
-    const uint32_t iType = ReadInteger(L, 2);
-    if (Game *g = P::GetGame()) if (iType <= 0xFFu) g->ForceResourceToBeLoaded(uint8_t(iType), TextAt(L, 1), ReadBoolean(L, 3));
-    return Nothing();
-}
-
-int IsModelLoaded( lua_State *L )
-{
-    ObjectModelFactory *f = Kernel::GetInstance()->GetObjectModelFactory();
-    return Boolean(L, f && f->IsObjectModelLoaded(TextAt(L, 1)));
-}
-
+int ForceModelToStayLoaded( lua_State *L )  { P::ForceModelToStayLoaded(TextAt(L, 1), ReadBoolean(L, 2)); return Nothing(); }
+int ForceResourceToStayLoaded( lua_State *L ) { P::ForceResourceToStayLoaded(TextAt(L, 1), ReadInteger(L, 2), ReadBoolean(L, 3)); return Nothing(); }
+int IsModelLoaded( lua_State *L )           { return Boolean(L, P::IsModelLoaded(TextAt(L, 1))); }
 int IsResourceLoaded( lua_State *L )        { return Boolean(L, P::IsResourceLoaded(TextAt(L, 1), ReadInteger(L, 2))); }
 int IsModelReferenced( lua_State *L )       { return Boolean(L, P::IsModelReferenced(TextAt(L, 1))); }
 int IsResourceReferenced( lua_State *L )    { return Boolean(L, P::IsResourceReferenced(TextAt(L, 1), ReadInteger(L, 2))); }
@@ -459,35 +567,29 @@ int GetLoadedResourceCount( lua_State *L )  { return Unsigned(L, P::GetLoadedRes
 int GetLoadedModelCount( lua_State *L )     { return Unsigned(L, P::GetLoadedModelCount()); }
 
 // Camera, viewport and frame time
-int GetCurrentUserActiveCamera( lua_State *L ) { GamePlayer *u = P::GetCurrentUser(); return Handle(L, AIStack::kHandleObject, u ? u->GetActiveCamera() : nullptr); }
+int GetCurrentUserActiveCamera( lua_State *L ) { return Handle(L, AIStack::kHandleObject, P::GetCurrentUserActiveCamera()); }
 int SetCurrentUserActiveCamera( lua_State *L ) { P::SetCurrentUserActiveCamera(ObjectAt(L, 1)); return Nothing(); }
-int ResetCurrentUserActiveCamera( lua_State * ) { if (GamePlayer *u = P::GetCurrentUser()) u->SetActiveCamera(nullptr); return Nothing(); }
+int ResetCurrentUserActiveCamera( lua_State * ) { P::ResetCurrentUserActiveCamera(); return Nothing(); }
 int GetCurrentUserViewportAspectRatio( lua_State *L ) { return Number(L, P::GetCurrentUserViewportAspectRatio()); }
 int GetCurrentUserViewportWidth( lua_State *L )  { float w = 0.0f, h = 0.0f; P::GetCurrentUserViewportSize(w, h); return Number(L, w); }
 int GetCurrentUserViewportHeight( lua_State *L ) { float w = 0.0f, h = 0.0f; P::GetCurrentUserViewportSize(w, h); return Number(L, h); }
 int SaveCurrentUserViewportToTexture( lua_State *L ) { return Boolean(L, P::SaveCurrentUserViewport(TextAt(L, 1), true, ReadInteger(L, 2), ReadInteger(L, 3))); }
 int SaveCurrentUserScreen( lua_State *L )   { P::SaveCurrentUserViewport(TextAt(L, 1), false, ReadInteger(L, 2), ReadInteger(L, 3)); return Nothing(); }
-int GetLastFrameTime( lua_State *L )        { Game *g = P::GetGame(); return Number(L, g ? g->GetLastFrameTime() : 0.0f); }
-int GetAverageFrameTime( lua_State *L )     { Game *g = P::GetGame(); return Number(L, g ? g->GetAverageFrameTime() : 0.0f); }
-int SetMinFrameTime( lua_State *L )         { if (Game *g = P::GetGame()) g->SetMinFrameTime(ReadNumber(L, 1)); return Nothing(); }
-int SetMaxFrameTime( lua_State *L )         { if (Game *g = P::GetGame()) g->SetMaxFrameTime(ReadNumber(L, 1)); return Nothing(); }
-int GetTotalFrameTime( lua_State *L )       { Game *g = P::GetGame(); return Number(L, g ? g->GetTotalFrameTime() : 0.0f); }
-int ResetTotalFrameTime( lua_State *L )     { if (Game *g = P::GetGame()) g->SetTotalFrameTime(ReadNumber(L, 1)); return Nothing(); }
-int ResetAverageFrameTime( lua_State *L )   { if (Game *g = P::GetGame()) g->ResetAverageFrameTimeSampleQueue(ReadInteger(L, 1)); return Nothing(); }
-int GetFrameTimeFactor( lua_State *L )      { Game *g = P::GetGame(); return Number(L, g ? g->GetFrameTimeFactor() : 1.0f); }
-int SetFrameTimeFactor( lua_State *L )      { if (Game *g = P::GetGame()) g->SetFrameTimeFactor(ReadNumber(L, 1)); return Nothing(); }
-int SetUseAverageFrameTime( lua_State *L )  { if (Game *g = P::GetGame()) g->SetUseAverageFrameTime(ReadBoolean(L, 1)); return Nothing(); }
-int GetUseAverageFrameTime( lua_State *L )  { Game *g = P::GetGame(); return Boolean(L, g && g->GetUseAverageFrameTime()); }
+int GetLastFrameTime( lua_State *L )        { return Number(L, P::GetFrameTime(P::kLastFrameTime)); }
+int GetAverageFrameTime( lua_State *L )     { return Number(L, P::GetFrameTime(P::kAverageFrameTime)); }
+int SetMinFrameTime( lua_State *L )         { P::SetFrameTime(P::kMinFrameTime, ReadNumber(L, 1)); return Nothing(); }
+int SetMaxFrameTime( lua_State *L )         { P::SetFrameTime(P::kMaxFrameTime, ReadNumber(L, 1)); return Nothing(); }
+int GetTotalFrameTime( lua_State *L )       { return Number(L, P::GetFrameTime(P::kTotalFrameTime)); }
+int ResetTotalFrameTime( lua_State *L )     { P::SetFrameTime(P::kTotalFrameTime, ReadNumber(L, 1)); return Nothing(); }
+int ResetAverageFrameTime( lua_State *L )   { P::ResetAverageFrameTime(ReadInteger(L, 1)); return Nothing(); }
+int GetFrameTimeFactor( lua_State *L )      { return Number(L, P::GetFrameTime(P::kFrameTimeFactor)); }
+int SetFrameTimeFactor( lua_State *L )      { P::SetFrameTime(P::kFrameTimeFactor, ReadNumber(L, 1)); return Nothing(); }
+int SetUseAverageFrameTime( lua_State *L )  { P::SetUseAverageFrameTime(ReadBoolean(L, 1)); return Nothing(); }
+int GetUseAverageFrameTime( lua_State *L )  { return Boolean(L, P::GetUseAverageFrameTime()); }
 
 // Environment
-int GetCurrentUserEnvironmentVariableCount( lua_State *L ) { GamePlayer *u = P::GetCurrentUser(); return Unsigned(L, u ? u->GetEnvironmentVariableCount() : 0u); }
-
-int GetCurrentUserEnvironmentVariableNameAt( lua_State *L )
-{
-    GamePlayer *u = P::GetCurrentUser();
-    const uint32_t i = ReadIndex(L, 1);
-    return Text(L, (u && i < u->GetEnvironmentVariableCount()) ? u->GetEnvironmentVariableNameAt(i) : String());
-}
+int GetCurrentUserEnvironmentVariableCount( lua_State *L ) { return Unsigned(L, P::GetCurrentUserEnvironmentVariableCount()); }
+int GetCurrentUserEnvironmentVariableNameAt( lua_State *L ) { return Text(L, P::GetCurrentUserEnvironmentVariableNameAt(ReadIndex(L, 1))); }
 
 int SetCurrentUserEnvironmentVariable( lua_State *L )
 {
@@ -500,44 +602,31 @@ int SetCurrentUserEnvironmentVariable( lua_State *L )
 
 int GetCurrentUserEnvironmentVariable( lua_State *L )
 {
-    GamePlayer *u = P::GetCurrentUser();
-    const AIVariable *v = u ? u->GetEnvironmentVariableA(TextAt(L, 1)) : nullptr;
-    if (v && (v->IsNumber() || v->IsString() || v->IsBoolean())) PushVariable(L, *v); else PushNil(L);
+    const AIVariable *v = P::GetCurrentUserEnvironmentVariable(TextAt(L, 1));
+    if (v) PushVariable(L, *v); else PushNil(L);
     return 1;
 }
 
 int UnsetCurrentUserEnvironmentVariable( lua_State *L ) { P::UnsetCurrentUserEnvironmentVariable(TextAt(L, 1)); return Nothing(); }
-int ClearCurrentUserEnvironment( lua_State * ) { if (GamePlayer *u = P::GetCurrentUser()) u->RemoveAllEnvironmentVariables(); return Nothing(); }
-int SaveCurrentUserEnvironment( lua_State *L ) { GamePlayer *u = P::GetCurrentUser(); return Boolean(L, u && u->SaveEnvironment(false)); }
-int LoadCurrentUserEnvironment( lua_State *L ) { GamePlayer *u = P::GetCurrentUser(); return Boolean(L, u && u->LoadEnvironment(TextAt(L, 1))); }
-int SetCurrentUserEnvironmentName( lua_State *L ) { if (GamePlayer *u = P::GetCurrentUser()) u->SetEnvironmentName(TextAt(L, 1)); return Nothing(); }
-int GetCurrentUserEnvironmentName( lua_State *L ) { GamePlayer *u = P::GetCurrentUser(); return Text(L, u ? u->GetEnvironmentName() : String()); }
-int SetCurrentUserEnvironmentTitle( lua_State *L ) { if (GamePlayer *u = P::GetCurrentUser()) u->SetEnvironmentTitle(TextAt(L, 1)); return Nothing(); }
-int SetCurrentUserEnvironmentDescription( lua_State *L ) { if (GamePlayer *u = P::GetCurrentUser()) u->SetEnvironmentDescription(TextAt(L, 1)); return Nothing(); }
+int ClearCurrentUserEnvironment( lua_State * ) { P::ClearCurrentUserEnvironment(); return Nothing(); }
+int SaveCurrentUserEnvironment( lua_State *L ) { return Boolean(L, P::SaveCurrentUserEnvironment()); }
+int LoadCurrentUserEnvironment( lua_State *L ) { return Boolean(L, P::LoadCurrentUserEnvironment(TextAt(L, 1))); }
+int SetCurrentUserEnvironmentName( lua_State *L ) { P::SetCurrentUserEnvironmentText(P::kEnvironmentName, TextAt(L, 1)); return Nothing(); }
+int GetCurrentUserEnvironmentName( lua_State *L ) { return Text(L, P::GetCurrentUserEnvironmentName()); }
+int SetCurrentUserEnvironmentTitle( lua_State *L ) { P::SetCurrentUserEnvironmentText(P::kEnvironmentTitle, TextAt(L, 1)); return Nothing(); }
+int SetCurrentUserEnvironmentDescription( lua_State *L ) { P::SetCurrentUserEnvironmentText(P::kEnvironmentDescription, TextAt(L, 1)); return Nothing(); }
 int GetCurrentUserEnvironmentVariableStatus( lua_State *L ) { return Unsigned(L, P::GetCurrentUserEnvironmentVariableStatus(TextAt(L, 1))); }
-int SaveCurrentUserEnvironmentVariable( lua_State *L ) { if (GamePlayer *u = P::GetCurrentUser()) u->SaveEnvironmentVariable(TextAt(L, 1)); return Nothing(); }
-int LoadCurrentUserEnvironmentVariable( lua_State *L ) { if (GamePlayer *u = P::GetCurrentUser()) u->LoadEnvironmentVariable(TextAt(L, 1)); return Nothing(); }
-
-int SetCurrentUserEnvironmentURL( lua_State *L )
-{
-    Kernel::NetworkInfos *n = Kernel::GetInstance()->GetNetworkInfos();
-    if (n && P::GetCurrentUser()) n->sCurrentPlayerEnvironmentURL = TextAt(L, 1);
-    return Nothing();
-}
-
-int GetCurrentUserEnvironmentURL( lua_State *L )
-{
-    Kernel::NetworkInfos *n = Kernel::GetInstance()->GetNetworkInfos();
-    return Text(L, (n && P::GetCurrentUser()) ? n->sCurrentPlayerEnvironmentURL : String());
-}
-
+int SaveCurrentUserEnvironmentVariable( lua_State *L ) { P::SaveCurrentUserEnvironmentVariable(TextAt(L, 1)); return Nothing(); }
+int LoadCurrentUserEnvironmentVariable( lua_State *L ) { P::LoadCurrentUserEnvironmentVariable(TextAt(L, 1)); return Nothing(); }
+int SetCurrentUserEnvironmentURL( lua_State *L ) { P::SetCurrentUserEnvironmentURL(TextAt(L, 1)); return Nothing(); }
+int GetCurrentUserEnvironmentURL( lua_State *L ) { return Text(L, P::GetCurrentUserEnvironmentURL()); }
 // The local storage checks always pass
-int CheckCurrentUserEnvironmentLocalStorageDevice( lua_State *L )      { return Boolean(L, true); }
-int CheckCurrentUserEnvironmentLocalStorageSpace( lua_State *L )       { return Boolean(L, true); }
-int CheckCurrentUserEnvironmentLocalStorageWriteAccess( lua_State *L ) { return Boolean(L, true); }
-int CheckCurrentUserEnvironmentLocalStorageExistence( lua_State *L )   { return Boolean(L, true); }
-int CheckCurrentUserEnvironmentLocalStorageValidity( lua_State *L )    { return Boolean(L, true); }
-int CloseCurrentUserEnvironmentLocalStorageDevice( lua_State * ) { FileUtils::ClosePersistentPoolDevice(); return Nothing(); }
+int CheckCurrentUserEnvironmentLocalStorageDevice( lua_State *L )      { return Boolean(L, P::CheckCurrentUserEnvironmentLocalStorage()); }
+int CheckCurrentUserEnvironmentLocalStorageSpace( lua_State *L )       { return Boolean(L, P::CheckCurrentUserEnvironmentLocalStorage()); }
+int CheckCurrentUserEnvironmentLocalStorageWriteAccess( lua_State *L ) { return Boolean(L, P::CheckCurrentUserEnvironmentLocalStorage()); }
+int CheckCurrentUserEnvironmentLocalStorageExistence( lua_State *L )   { return Boolean(L, P::CheckCurrentUserEnvironmentLocalStorage()); }
+int CheckCurrentUserEnvironmentLocalStorageValidity( lua_State *L )    { return Boolean(L, P::CheckCurrentUserEnvironmentLocalStorage()); }
+int CloseCurrentUserEnvironmentLocalStorageDevice( lua_State * ) { P::CloseCurrentUserEnvironmentLocalStorageDevice(); return Nothing(); }
 
 // Options
 int SetOption( lua_State *L )               { P::SetOption(ReadInteger(L, 1), ReadNumber(L, 2)); return Nothing(); }
@@ -546,14 +635,136 @@ int GetOption( lua_State *L )               { return Number(L, float(P::GetOptio
 // Overlay movies, listener, plug-ins, restart and quit
 int PlayOverlayExternalMovie( lua_State *L ) { return Boolean(L, P::PlayOverlayMovie(TextAt(L, 1), true)); }
 int PlayOverlayMovie( lua_State *L )        { return Boolean(L, P::PlayOverlayMovie(TextAt(L, 1), false)); }
-int StopOverlayMovie( lua_State * )         { if (Game *g = P::GetGame()) g->StopOverlayMovie(); return Nothing(); }
-int IsOverlayMoviePlaying( lua_State *L )   { Game *g = P::GetGame(); return Boolean(L, g && g->IsOverlayMoviePlaying()); }
+int StopOverlayMovie( lua_State * )         { P::StopOverlayMovie(); return Nothing(); }
+int IsOverlayMoviePlaying( lua_State *L )   { return Boolean(L, P::IsOverlayMoviePlaying()); }
 int SetAudioListenerObject( lua_State *L )  { P::SetAudioListenerObject(ObjectAt(L, 1)); return Boolean(L, true); }
-int GetAudioListenerObject( lua_State *L )  { Game *g = P::GetGame(); return Handle(L, AIStack::kHandleObject, g ? g->GetGlobalAudioListenerObject() : nullptr); }
-int IsPluginRegistered( lua_State *L )      { Game *g = P::GetGame(); return Boolean(L, g && g->IsNativePluginRegistered(TextAt(L, 1))); }
-int RegisterNativePlugin( lua_State *L )    { Game *g = P::GetGame(); return Boolean(L, g && g->RegisterNativePlugin(TextAt(L, 1))); }
-int Restart( lua_State * )                  { if (Game *g = P::GetGame()) g->RestartNextFrame(); return Nothing(); }
-int Quit( lua_State * )                     { if (Game *g = P::GetGame()) g->StopNextFrame(); return Nothing(); }
+int GetAudioListenerObject( lua_State *L )  { return Handle(L, AIStack::kHandleObject, P::GetAudioListenerObject()); }
+int IsPluginRegistered( lua_State *L )      { return Boolean(L, P::IsPluginRegistered(TextAt(L, 1))); }
+int RegisterNativePlugin( lua_State *L )    { return Boolean(L, P::RegisterNativePlugin(TextAt(L, 1))); }
+int Restart( lua_State * )                  { P::Restart(); return Nothing(); }
+int Quit( lua_State * )                     { P::Quit(); return Nothing(); }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations as the Lua binding, read from (argc, args) by 0-based position.
+
+namespace {
+
+typedef AIScriptAPI_Application P;
+
+String NString( const NativeArgs &a, uint32_t k )       { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+Object *NObject( const NativeArgs &a, uint32_t k )      { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+// Game and users
+VELMO_NATIVE(GetName,               R.PushString(P::GetGameName()))
+VELMO_NATIVE(GetUniqueIdentifier,   R.PushString(P::GetGameIdentifier()))
+VELMO_NATIVE(GetPackDirectory,      R.PushString(P::GetPackDirectory()))
+VELMO_NATIVE(FlushAIEvents,         P::FlushAIEvents())
+VELMO_NATIVE(GetUserCount,          R.PushUnsigned(P::GetUserCount()))
+VELMO_NATIVE(GetUserAt,             R.PushHandle(AIStack::kHandleUser, P::GetUserAt(A.ReadIndex(0))))
+VELMO_NATIVE(GetUser,               R.PushHandle(AIStack::kHandleUser, P::GetUser(A.ReadIndex(0))))
+VELMO_NATIVE(CreateUser,            R.PushHandle(AIStack::kHandleUser, P::CreateUser()))
+VELMO_NATIVE(DestroyUser,           P::DestroyUser(static_cast<GamePlayer *>(A.ReadHandle(0, AIStack::kHandleUser))))
+VELMO_NATIVE(GetCurrentUser,        R.PushHandle(AIStack::kHandleUser, P::GetCurrentUser()))
+VELMO_NATIVE(Restart,               P::Restart())
+VELMO_NATIVE(Quit,                  P::Quit())
+
+// Current user's scene and AI
+VELMO_NATIVE(GetCurrentUserScene,   R.PushHandle(AIStack::kHandleScene, P::GetCurrentUserScene()))
+VELMO_NATIVE(GetCurrentUserSceneName, R.PushString(P::GetCurrentUserSceneName()))
+VELMO_NATIVE(SetCurrentUserScene,
+             const char *pName = P::GetCurrentUser() ? A.ReadText(0).GetBuffer() : nullptr;
+             const String sURL = NString(A, 1);
+             R.PushBoolean(pName && P::SetCurrentUserScene(String(pName), A.GetCount() == 2 ? &sURL : nullptr)))
+VELMO_NATIVE(GetCurrentUserSceneTaggedObject, R.PushHandle(AIStack::kHandleObject, P::GetCurrentUserSceneTaggedObject(NString(A, 0))))
+VELMO_NATIVE(StartCurrentUserScenePreloading,
+             const auto *pModels = A.GetCount() >= 2 ? static_cast<const AIVariable::TableType *>(A.ReadHandle(1, AIStack::kHandleTable)) : nullptr;
+             R.PushBoolean(P::StartCurrentUserScenePreloading(NString(A, 0), pModels, P::ClampFilesPerFrame(A.GetCount() >= 3, A.ReadNumber(2)))))
+VELMO_NATIVE(GetCurrentUserScenePreloadingStatus, R.PushNumber(P::GetCurrentUserScenePreloadingStatus()))
+VELMO_NATIVE(GetCurrentUserAIVariable,
+             const AIVariable *v = P::GetCurrentUserAIVariable(NString(A, 0), NString(A, 1));
+             if (v) R.PushVariable(*v); else R.PushNil())
+VELMO_NATIVE(SetCurrentUserAIVariable,
+             AIVariable *v = P::GetCurrentUserAIVariable(NString(A, 0), NString(A, 1));
+             R.PushBoolean(v && A.AssignAIVariable(2, *v)))
+VELMO_NATIVE(GetCurrentUserAIState, R.PushText(P::GetCurrentUserAIState(NString(A, 0))))
+
+// Current user's cameras and viewport
+VELMO_NATIVE(GetCurrentUserMainCamera,   R.PushHandle(AIStack::kHandleObject, P::GetCurrentUserMainCamera()))
+VELMO_NATIVE(GetCurrentUserActiveCamera, R.PushHandle(AIStack::kHandleObject, P::GetCurrentUserActiveCamera()))
+VELMO_NATIVE(SetCurrentUserActiveCamera, P::SetCurrentUserActiveCamera(NObject(A, 0)))
+VELMO_NATIVE(ResetCurrentUserActiveCamera, P::ResetCurrentUserActiveCamera())
+VELMO_NATIVE(GetCurrentUserViewportAspectRatio, R.PushNumber(P::GetCurrentUserViewportAspectRatio()))
+VELMO_NATIVE(GetCurrentUserViewportWidth,  float w = 0.0f, h = 0.0f; P::GetCurrentUserViewportSize(w, h); R.PushNumber(w))
+VELMO_NATIVE(GetCurrentUserViewportHeight, float w = 0.0f, h = 0.0f; P::GetCurrentUserViewportSize(w, h); R.PushNumber(h))
+VELMO_NATIVE(SaveCurrentUserViewportToTexture,
+             R.PushBoolean(P::SaveCurrentUserViewport(NString(A, 0), true, uint32_t(A.ReadInteger(1)), uint32_t(A.ReadInteger(2)))))
+
+// Models and resources
+VELMO_NATIVE(ForceModelToStayLoaded,    P::ForceModelToStayLoaded(NString(A, 0), A.ReadBoolean(1)))
+VELMO_NATIVE(ForceResourceToStayLoaded, P::ForceResourceToStayLoaded(NString(A, 0), A.ReadIndex(1), A.ReadBoolean(2)))
+VELMO_NATIVE(IsModelLoaded,             R.PushBoolean(P::IsModelLoaded(NString(A, 0))))
+VELMO_NATIVE(IsResourceLoaded,          R.PushBoolean(P::IsResourceLoaded(NString(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(IsModelReferenced,         R.PushBoolean(P::IsModelReferenced(NString(A, 0))))
+VELMO_NATIVE(IsResourceReferenced,      R.PushBoolean(P::IsResourceReferenced(NString(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(GetResourceProperty,       R.PushNil())
+VELMO_NATIVE(GetLoadedResourceCount,    R.PushUnsigned(P::GetLoadedResourceCount(A.ReadIndex(0))))
+VELMO_NATIVE(GetLoadedModelCount,       R.PushUnsigned(P::GetLoadedModelCount()))
+
+// Current user's environment
+VELMO_NATIVE(GetCurrentUserEnvironmentVariableCount,  R.PushUnsigned(P::GetCurrentUserEnvironmentVariableCount()))
+VELMO_NATIVE(GetCurrentUserEnvironmentVariableNameAt, R.PushString(P::GetCurrentUserEnvironmentVariableNameAt(A.ReadIndex(0))))
+VELMO_NATIVE(SetCurrentUserEnvironmentVariable,
+             const int iKind = A.GetNativeArgumentVariableType(1);
+             P::SetCurrentUserEnvironmentVariable(NString(A, 0), iKind, A.ReadBoolean(1), A.ReadNumber(1),
+                                                  iKind == ScriptAPICall::kArgumentString ? NString(A, 1) : String()))
+VELMO_NATIVE(GetCurrentUserEnvironmentVariable,
+             const AIVariable *v = P::GetCurrentUserEnvironmentVariable(NString(A, 0));
+             if (v) R.PushVariable(*v); else R.PushNil())
+VELMO_NATIVE(UnsetCurrentUserEnvironmentVariable,     P::UnsetCurrentUserEnvironmentVariable(NString(A, 0)))
+VELMO_NATIVE(ClearCurrentUserEnvironment,             P::ClearCurrentUserEnvironment())
+VELMO_NATIVE(SaveCurrentUserEnvironment,              R.PushBoolean(P::SaveCurrentUserEnvironment()))
+VELMO_NATIVE(LoadCurrentUserEnvironment,              R.PushBoolean(P::LoadCurrentUserEnvironment(NString(A, 0))))
+VELMO_NATIVE(SetCurrentUserEnvironmentName,           P::SetCurrentUserEnvironmentText(P::kEnvironmentName, NString(A, 0)))
+VELMO_NATIVE(GetCurrentUserEnvironmentName,           R.PushString(P::GetCurrentUserEnvironmentName()))
+VELMO_NATIVE(SetCurrentUserEnvironmentTitle,          P::SetCurrentUserEnvironmentText(P::kEnvironmentTitle, NString(A, 0)))
+VELMO_NATIVE(SetCurrentUserEnvironmentDescription,    P::SetCurrentUserEnvironmentText(P::kEnvironmentDescription, NString(A, 0)))
+VELMO_NATIVE(GetCurrentUserEnvironmentVariableStatus, R.PushUnsigned(P::GetCurrentUserEnvironmentVariableStatus(NString(A, 0))))
+VELMO_NATIVE(SaveCurrentUserEnvironmentVariable,      P::SaveCurrentUserEnvironmentVariable(NString(A, 0)))
+VELMO_NATIVE(LoadCurrentUserEnvironmentVariable,      P::LoadCurrentUserEnvironmentVariable(NString(A, 0)))
+VELMO_NATIVE(SetCurrentUserEnvironmentURL,            P::SetCurrentUserEnvironmentURL(NString(A, 0)))
+VELMO_NATIVE(GetCurrentUserEnvironmentURL,            R.PushString(P::GetCurrentUserEnvironmentURL()))
+VELMO_NATIVE(CheckCurrentUserEnvironmentLocalStorage, R.PushBoolean(P::CheckCurrentUserEnvironmentLocalStorage()))
+VELMO_NATIVE(CloseCurrentUserEnvironmentLocalStorageDevice, P::CloseCurrentUserEnvironmentLocalStorageDevice())
+
+// Frame time
+VELMO_NATIVE(GetLastFrameTime,          R.PushNumber(P::GetFrameTime(P::kLastFrameTime)))
+VELMO_NATIVE(GetAverageFrameTime,       R.PushNumber(P::GetFrameTime(P::kAverageFrameTime)))
+VELMO_NATIVE(GetTotalFrameTime,         R.PushNumber(P::GetFrameTime(P::kTotalFrameTime)))
+VELMO_NATIVE(GetFrameTimeFactor,        R.PushNumber(P::GetFrameTime(P::kFrameTimeFactor)))
+VELMO_NATIVE(GetUseAverageFrameTime,    R.PushBoolean(P::GetUseAverageFrameTime()))
+VELMO_NATIVE(SetMinFrameTime,           P::SetFrameTime(P::kMinFrameTime, A.ReadNumber(0)))
+VELMO_NATIVE(SetMaxFrameTime,           P::SetFrameTime(P::kMaxFrameTime, A.ReadNumber(0)))
+VELMO_NATIVE(SetFrameTimeFactor,        P::SetFrameTime(P::kFrameTimeFactor, A.ReadNumber(0)))
+VELMO_NATIVE(ResetTotalFrameTime,       P::SetFrameTime(P::kTotalFrameTime, A.ReadNumber(0)))
+VELMO_NATIVE(ResetAverageFrameTime,     P::ResetAverageFrameTime(A.ReadIndex(0)))
+VELMO_NATIVE(SetUseAverageFrameTime,    P::SetUseAverageFrameTime(A.ReadBoolean(0)))
+
+// Options (every integer option read back unsigned), plug-ins, overlay movies and the listener
+VELMO_NATIVE(SetOption,                 P::SetOption(A.ReadIndex(0), A.ReadNumber(1)))
+VELMO_NATIVE(GetOption,                 R.PushNumber(float(P::GetOption(A.ReadIndex(0), true))))
+VELMO_NATIVE(IsPluginRegistered,        R.PushBoolean(P::IsPluginRegistered(NString(A, 0))))
+VELMO_NATIVE(PlayOverlayExternalMovie,  R.PushBoolean(P::PlayOverlayMovie(NString(A, 0), true)))
+VELMO_NATIVE(PlayOverlayMovie,          R.PushBoolean(P::PlayOverlayMovie(NString(A, 0), false)))
+VELMO_NATIVE(StopOverlayMovie,          P::StopOverlayMovie())
+VELMO_NATIVE(IsOverlayMoviePlaying,     R.PushBoolean(P::IsOverlayMoviePlaying()))
+VELMO_NATIVE(SetAudioListenerObject,    P::SetAudioListenerObject(NObject(A, 0)); R.PushBoolean(true))
+VELMO_NATIVE(GetAudioListenerObject,    R.PushHandle(AIStack::kHandleObject, P::GetAudioListenerObject()))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

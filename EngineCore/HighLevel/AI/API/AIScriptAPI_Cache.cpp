@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Cache.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/File.h"
@@ -81,6 +82,32 @@ int GetFileProperty( lua_State *L )
     else                                                   PushNil(L);
     return 1;
 }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same Kernel operations as the Lua binding, read from (argc, args) by 0-based position.
+
+namespace {
+
+String NString( const NativeArgs &a, uint32_t k )       { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+VELMO_NATIVE(AddFile,               K().AddCacheFile(NString(A, 0), NString(A, 1), A.GetCount() >= 3 ? NString(A, 2) : String(), false))
+VELMO_NATIVE(AddStreamFile,         K().AddCacheFile(NString(A, 0), NString(A, 1), String(), true))
+VELMO_NATIVE(GetFileStatus,         R.PushNumber(K().GetCacheFileStatus(NString(A, 0))))
+VELMO_NATIVE(GetFileSendStatus,     R.PushNumber(K().GetCacheFileSendStatus(NString(A, 0))))
+VELMO_NATIVE(SendFile,              R.PushBoolean(K().SendCacheFile(NString(A, 0), NString(A, 1))))
+VELMO_NATIVE(PauseFileReceiving,    K().PauseCacheFileReceive(NString(A, 0)))
+VELMO_NATIVE(ResumeFileReceiving,   K().ResumeCacheFileReceive(NString(A, 0)))
+VELMO_NATIVE(CancelFileReceiving,   K().CancelCacheFileReceive(NString(A, 0)))
+VELMO_NATIVE(RemoveFile,            K().DeleteCacheFile(NString(A, 0)))
+VELMO_NATIVE(Empty,                 K().ClearCache())
+VELMO_NATIVE(GetFileProperty,       float f = 0.0f; if (C::GetFileProperty(NString(A, 0), A.ReadIndex(1), f)) R.PushNumber(f); else R.PushNil())
+VELMO_NATIVE(GetFileContentAsString, R.PushString(C::GetFileContentAsString(NString(A, 0))))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

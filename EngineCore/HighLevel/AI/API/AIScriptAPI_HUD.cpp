@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -154,16 +155,12 @@ void AIScriptAPI_HUD::SetInitialAction( const GamePlayer *p, HUDAction *a )
 
 // User defaults, focus, sounds and cursor ---------------------------------------------------------
 
-namespace {
-
 // The completed name looked up with its type; the caller releases the lookup's reference
-Resource *LookUp( uint32_t iType, const char *pName )
+Resource *AIScriptAPI_HUD::LookUp( uint32_t iType, const char *pName )
 {
     ResourceFactory *f = Kernel::GetInstance() ? Kernel::GetInstance()->pResourceFactory : nullptr;
     return f ? f->GetResource(iType, ScriptAPICall::ResolveRunningAIModelResourceName(String(pName))) : nullptr;
 }
-
-} // namespace
 
 bool AIScriptAPI_HUD::SetDefaultFont( const GamePlayer *p, const char *pName )
 {
@@ -602,6 +599,223 @@ int AddComponentEventHandler( lua_State *L )
     return 0;
 }
 int RemoveComponentEventHandler( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetComponentEventHandler(c, ReadInteger(L, 2), nullptr); return 0; }
+
+// Text components: each kind has its own records over the shared text fields; K is the kind
+enum TextKind : int { kTextLabel = HUDElement::kComponentTypeLabel, kTextEdit = HUDElement::kComponentTypeEdit,
+                      kTextCheck = HUDElement::kComponentTypeCheck, kTextButton = HUDElement::kComponentTypeButton };
+
+float TextPercentAt( lua_State *L, int i )  { return P::TextPercentFromScript(ReadNumber(L, i)); }
+void PushTextPercent( lua_State *L, const HUDElement *c, float (HUDElement::*Get)( ) const ) { PushNumber(L, c ? P::TextPercentToScript((c->*Get)()) : 0.0f); }
+void PushByte( lua_State *L, const HUDElement *c, uint8_t (HUDElement::*Get)( ) const )      { PushUnsigned(L, c ? (c->*Get)() : 0u); }
+
+template <int K> int SetText( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); P::SetComponentText(c, ReadText(L, 2)); return 0; }
+template <int K> int GetText( lua_State *L )            { const HUDElement *c = ComponentAt(L, 1); if (c) PushString(L, c->GetText()); else PushText(L, ""); return 1; }
+template <int K> int SetTextHeight( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const float f = TextPercentAt(L, 2); if (c) c->SetTextHeight(f); return 0; }
+template <int K> int GetTextHeight( lua_State *L )      { PushTextPercent(L, ComponentAt(L, 1), &HUDElement::GetTextHeight); return 1; }
+template <int K> int SetTextLetterSpacing( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const float f = TextPercentAt(L, 2); if (c) c->SetTextLetterSpacing(f); return 0; }
+template <int K> int GetTextLetterSpacing( lua_State *L ) { PushTextPercent(L, ComponentAt(L, 1), &HUDElement::GetTextLetterSpacing); return 1; }
+template <int K> int SetTextLineSpacing( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const float f = TextPercentAt(L, 2); if (c) c->SetTextLineSpacing(f); return 0; }
+template <int K> int GetTextLineSpacing( lua_State *L ) { PushTextPercent(L, ComponentAt(L, 1), &HUDElement::GetTextLineSpacing); return 1; }
+template <int K> int SetTextAlignment( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint8_t h = ReadByte(L, 2), v = ReadByte(L, 3);
+    if (c) { c->SetTextHorizontalAlignment(h); c->SetTextVerticalAlignment(v); }
+    return 0;
+}
+template <int K> int GetTextAlignment( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushByte(L, c, &HUDElement::GetTextHorizontalAlignment);
+    PushByte(L, c, &HUDElement::GetTextVerticalAlignment);
+    return 2;
+}
+template <int K> int SetTextCase( lua_State *L )        { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetTextCase(i); return 0; }
+template <int K> int GetTextCase( lua_State *L )        { PushByte(L, ComponentAt(L, 1), &HUDElement::GetTextCase); return 1; }
+template <int K> int SetTextEncoding( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetTextEncoding(i); return 0; }
+template <int K> int GetTextEncoding( lua_State *L )    { PushByte(L, ComponentAt(L, 1), &HUDElement::GetTextEncoding); return 1; }
+template <int K> int SetTextDirection( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) c->SetTextDirection(i); return 0; }
+template <int K> int GetTextDirection( lua_State *L )   { PushByte(L, ComponentAt(L, 1), &HUDElement::GetTextDirection); return 1; }
+// Without a component the bounds are not read
+template <int K> int SetTextDisplayRange( lua_State *L )
+{
+    if (HUDElement *c = ComponentAt(L, 1)) c->LabelSetTextDisplayRange(ReadShort(L, 2), ReadShort(L, 3));
+    return 0;
+}
+template <int K> int GetTextDisplayRange( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    PushUnsigned(L, c ? c->LabelGetTextDisplayRangeMin() : 0u);
+    PushUnsigned(L, c ? c->LabelGetTextDisplayRangeMax() : 0xFFFFu);
+    return 2;
+}
+template <int K> int SetFont( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentFont(c, ReadText(L, 2))); return 1; }
+template <int K> int GetFontName( lua_State *L )        { PushString(L, P::GetComponentFontName(ComponentAt(L, 1))); return 1; }
+// Shared by every kind, the list included
+int EnableTextAntialiasing( lua_State *L )  { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->SetTextAntialiased(b); return 0; }
+int IsTextAntialiasingEnabled( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushBoolean(L, c && c->IsTextAntialiased()); return 1; }
+int GetTextTotalLineCount( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->ComputeTextTotalLineCount() : 0u); return 1; }
+
+// Edit, check and button. An action setter stores only when both handles resolve
+template <void (HUDElement::*Set)( HUDAction * )>
+int SetKindAction( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    HUDAction *a = ActionAt(L, 2);
+    if (c && a) (c->*Set)(a);
+    return 0;
+}
+int SetEditText( lua_State *L )             { HUDElement *c = ComponentAt(L, 1); P::SetEditText(c, ReadText(L, 2)); return 0; }
+int SetEditTextMaxLength( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); const uint16_t i = ReadShort(L, 2); if (c) c->EditSetTextMaxChars(i); return 0; }
+int GetEditTextMaxLength( lua_State *L )    { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->EditGetTextMaxChars() : 0u); return 1; }
+int SetEditOnChangedAction( lua_State *L )  { return SetKindAction<&HUDElement::EditSetOnChangedAction>(L); }
+int SetEditSecure( lua_State *L )           { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->EditSetSecure(b); return 0; }
+int IsEditSecure( lua_State *L )            { const HUDElement *c = ComponentAt(L, 1); PushBoolean(L, c && c->EditIsSecure()); return 1; }
+int SetEditCursorPosition( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); P::SetEditCursorPosition(c, ReadShort(L, 2)); return 0; }
+int GetEditCursorPosition( lua_State *L )   { PushUnsigned(L, P::GetEditCursorPosition(ComponentAt(L, 1))); return 1; }
+int GetEditTextBeforeCursor( lua_State *L ) { PushString(L, P::GetEditTextBeforeCursor(ComponentAt(L, 1))); return 1; }
+int GetEditTextAfterCursor( lua_State *L )  { PushString(L, P::GetEditTextAfterCursor(ComponentAt(L, 1))); return 1; }
+int SetCheckIcons( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const char *pChecked = ReadText(L, 2), *pUnchecked = ReadText(L, 3);
+    PushBoolean(L, P::SetCheckIcons(c, pChecked, pUnchecked));
+    return 1;
+}
+int SetCheckOnCheckedAction( lua_State *L ) { return SetKindAction<&HUDElement::CheckSetOnCheckedAction>(L); }
+int SetCheckOnUncheckedAction( lua_State *L ) { return SetKindAction<&HUDElement::CheckSetOnUncheckedAction>(L); }
+int SetCheckState( lua_State *L )           { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->CheckSetChecked(b); return 0; }
+int GetCheckState( lua_State *L )           { const HUDElement *c = ComponentAt(L, 1); PushBoolean(L, c && c->CheckIsChecked()); return 1; }
+int SetButtonOnClickAction( lua_State *L )  { return SetKindAction<&HUDElement::ButtonSetOnClickAction>(L); }
+int SetButtonOnClickedAction( lua_State *L ) { return SetKindAction<&HUDElement::ButtonSetOnClickedAction>(L); }
+int GetButtonOnClickAction( lua_State *L )  { PushAction(L, P::GetButtonAction(ComponentAt(L, 1), false)); return 1; }
+int GetButtonOnClickedAction( lua_State *L ) { PushAction(L, P::GetButtonAction(ComponentAt(L, 1), true)); return 1; }
+int SetLabelIcon( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetLabelIcon(c, ReadText(L, 2))); return 1; }
+
+// Movie, render map, pixel map and progress
+int SetMovieClip( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetMovieClip(c, ReadText(L, 2))); return 1; }
+int SetMovieExternalClip( lua_State *L )    { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetMovieExternalClip(c, ReadText(L, 2))); return 1; }
+int SetMovieOnStopAction( lua_State *L )    { return SetKindAction<&HUDElement::MovieSetOnStopAction>(L); }
+int GetMovieBufferingProgress( lua_State *L ) { PushNumber(L, P::ProgressToScript(P::GetMovieBufferingProgress(ComponentAt(L, 1)))); return 1; }
+int GetMoviePlaybackProgress( lua_State *L ) { PushNumber(L, P::ProgressToScript(P::GetMoviePlaybackProgress(ComponentAt(L, 1)))); return 1; }
+int GetMoviePlaybackCursor( lua_State *L )  { PushNumber(L, P::GetMoviePlaybackCursor(ComponentAt(L, 1))); return 1; }
+int SetMovieTransparentColor( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint8_t r = ReadByte(L, 2), g = ReadByte(L, 3), b = ReadByte(L, 4);
+    P::SetMovieTransparentColor(c, r, g, b, int16_t(ReadShort(L, 5)));
+    return 0;
+}
+int PlayMovie( lua_State *L )               { P::PlayMovie(ComponentAt(L, 1)); return 0; }
+int PauseMovie( lua_State *L )              { P::PauseMovie(ComponentAt(L, 1)); return 0; }
+int StopMovie( lua_State *L )               { P::StopMovie(ComponentAt(L, 1)); return 0; }
+int SetRenderMap( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); P::SetRenderMap(c, ReadText(L, 2)); return 0; }
+int GetRenderMapName( lua_State *L )        { PushString(L, P::GetRenderMapName(ComponentAt(L, 1))); return 1; }
+int SetPixelMap( lua_State *L )             { HUDElement *c = ComponentAt(L, 1); P::SetPixelMap(c, ReadText(L, 2)); return 0; }
+int GetPixelMapName( lua_State *L )         { PushString(L, P::GetPixelMapName(ComponentAt(L, 1))); return 1; }
+int GetPixelMap( lua_State *L )             { const HUDElement *c = ComponentAt(L, 1); PushHandle(L, AIStack::kHandlePixelMap, c ? c->PixelMapGetPixelMap() : nullptr); return 1; }
+int SetProgressValue( lua_State *L )        { HUDElement *c = ComponentAt(L, 1); P::SetProgressValue(c, ReadByte(L, 2)); return 0; }
+int GetProgressValue( lua_State *L )        { PushByte(L, ComponentAt(L, 1), &HUDElement::ProgressGetValue); return 1; }
+int SetProgressType( lua_State *L )         { HUDElement *c = ComponentAt(L, 1); P::SetProgressType(c, ReadByte(L, 2)); return 0; }
+int GetProgressType( lua_State *L )         { PushByte(L, ComponentAt(L, 1), &HUDElement::ProgressGetType); return 1; }
+
+// Actions built by scripts: only action handles are written to. A handle argument is stored as
+// the address of whatever its entry names (null when it names nothing); nil, tables and
+// functions as a null address
+int BeginActionCommand( lua_State *L )      { HUDAction *a = ActionAt(L, 1); P::BeginActionCommand(a, ReadByte(L, 2)); return 0; }
+int PushActionCommandArgument( lua_State *L )
+{
+    HUDAction *a = ActionAt(L, 1);
+    if (a == nullptr) return 0;
+    switch (GetLuaArgumentKind(L, 2))
+    {
+        case kArgumentBoolean:  a->PushCommandArgumentBoolean(ReadBoolean(L, 2)); break;
+        case kArgumentNumber:   a->PushCommandArgumentNumber(ReadNumber(L, 2)); break;
+        case kArgumentString:   a->PushCommandArgumentString(ReadText(L, 2)); break;
+        case kArgumentHandle:
+        {
+            uint8_t iKind = 0;
+            void *p = nullptr;
+            if (!ReadHandleEntry(L, 2, iKind, p)) p = nullptr;
+            a->PushCommandArgumentPointer(p);
+            break;
+        }
+        default:                a->PushCommandArgumentPointer(nullptr); break;
+    }
+    return 0;
+}
+int PushActionCommandRuntimeArgument( lua_State *L ) { HUDAction *a = ActionAt(L, 1); P::PushActionCommandRuntimeArgument(a, ReadByte(L, 2)); return 0; }
+int EndActionCommand( lua_State *L )        { P::EndActionCommand(ActionAt(L, 1)); return 0; }
+
+// Timers: a nil action keeps the on-tick action; the tick time is not clamped
+int SetTimerOnTickAction( lua_State *L )    { HUDTimer *t = TimerAt(L, 1); HUDAction *a = ActionAt(L, 2); if (t && a) t->SetOnTickAction(a); return 0; }
+int SetTimerTickTime( lua_State *L )        { HUDTimer *t = TimerAt(L, 1); const float f = ReadNumber(L, 2); if (t) t->SetTickTime(f); return 0; }
+int StartTimer( lua_State *L )              { if (HUDTimer *t = TimerAt(L, 1)) t->Start(); return 0; }
+int StopTimer( lua_State *L )               { if (HUDTimer *t = TimerAt(L, 1)) t->Stop(); return 0; }
+
+// Action control: arguments 3 onward by kind, in order
+int CallAction( lua_State *L )
+{
+    const GamePlayer *u = UserAt(L, 1);
+    const char *pTag = ReadText(L, 2);
+    const int n = lua_gettop(L);
+    Array<P::CallArgument, kMemAI> aArguments;
+    for (int i = 3; i <= n; ++i)
+    {
+        P::CallArgument o;
+        switch (GetLuaArgumentKind(L, i))
+        {
+            case kArgumentBoolean:  o.iKind = 1; o.b = ReadBoolean(L, i); break;
+            case kArgumentNumber:   o.iKind = 2; o.f = ReadNumber(L, i); break;
+            case kArgumentString:   o.iKind = 3; o.p = ReadText(L, i); break;
+            default:                break;
+        }
+        aArguments.Add(o);
+    }
+    PushBoolean(L, P::CallAction(u, pTag, aArguments.GetCount() ? &aArguments[0] : nullptr, aArguments.GetCount()));
+    return 1;
+}
+int StopAction( lua_State *L )              { const GamePlayer *u = UserAt(L, 1); P::StopAction(u, ReadText(L, 2)); return 0; }
+int FinishAction( lua_State *L )            { const GamePlayer *u = UserAt(L, 1); P::FinishAction(u, ReadText(L, 2)); return 0; }
+int PauseAction( lua_State *L )             { const GamePlayer *u = UserAt(L, 1); P::PauseAction(u, ReadText(L, 2)); return 0; }
+int ResumeAction( lua_State *L )            { const GamePlayer *u = UserAt(L, 1); P::ResumeAction(u, ReadText(L, 2)); return 0; }
+// Without a HUD nothing is pushed
+template <bool (*Query)( const GamePlayer *, const char *, bool & )>
+int ActionQuery( lua_State *L )
+{
+    const GamePlayer *u = UserAt(L, 1);
+    bool b = false;
+    if (!Query(u, ReadText(L, 2), b)) return 0;
+    PushBoolean(L, b);
+    return 1;
+}
+int IsActionRunning( lua_State *L )         { return ActionQuery<&P::IsActionRunning>(L); }
+int IsActionPaused( lua_State *L )          { return ActionQuery<&P::IsActionPaused>(L); }
+int StopAllActions( lua_State *L )          { P::StopAllActions(UserAt(L, 1)); return 0; }
+int PauseAllActions( lua_State *L )         { P::PauseAllActions(UserAt(L, 1)); return 0; }
+int ResumeAllActions( lua_State *L )        { P::ResumeAllActions(UserAt(L, 1)); return 0; }
+int FinishAllActions( lua_State *L )        { P::FinishAllActions(UserAt(L, 1)); return 0; }
+
+// Under the cursor, focus and modal mode
+int GetUnderCursorComponent( lua_State *L ) { PushComponent(L, P::GetUnderCursorComponent(UserAt(L, 1))); return 1; }
+int GetUnderCursorListItem( lua_State *L )
+{
+    uint32_t i = 0;
+    if (P::GetUnderCursorListItem(UserAt(L, 1), i)) PushUnsigned(L, i); else PushNil(L);
+    return 1;
+}
+int GetComponentAtPoint( lua_State *L )
+{
+    const GamePlayer *u = UserAt(L, 1);
+    const float x = P::PositionFromScript(ReadNumber(L, 2)), y = P::PositionFromScript(ReadNumber(L, 3));
+    PushComponent(L, P::GetComponentAtPoint(u, x, y));
+    return 1;
+}
+int GetFocusedComponent( lua_State *L )     { PushComponent(L, P::GetFocusedComponent(UserAt(L, 1))); return 1; }
+int EnterModalMode( lua_State *L )          { PushBoolean(L, P::EnterModalMode(ComponentAt(L, 1))); return 1; }
+int LeaveModalMode( lua_State *L )          { P::LeaveModalMode(ComponentAt(L, 1)); return 0; }
+int SetDefaultOnClickAction( lua_State *L ) { const GamePlayer *u = UserAt(L, 1); P::SetDefaultOnClickAction(u, ActionAt(L, 2)); return 0; }
+int SetDefaultOnClickedAction( lua_State *L ) { const GamePlayer *u = UserAt(L, 1); P::SetDefaultOnClickedAction(u, ActionAt(L, 2)); return 0; }
 
 } // namespace
 

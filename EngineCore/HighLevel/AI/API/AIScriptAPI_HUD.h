@@ -25,6 +25,8 @@ class HUDAction;
 class HUDElement;
 class HUDTimer;
 class HUDTree;
+class MOVMovie;
+class Resource;
 class String;
 
 class AIScriptAPI_HUD : public ScriptAPIPackage
@@ -35,6 +37,7 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     static HUDTree     *TreeOf              ( const GamePlayer *p );    // null: no user or a distant one
     static HUDTree     *TreeOfOrDefault     ( const GamePlayer *p );    // no user: the game's default user
     static GamePlayer  *GetDefaultUser      ( );                        // of the running game, or null
+    static Resource    *LookUp              ( uint32_t iType, const char *pName );  // completed name; the caller releases
 
     // Conversions between script numbers and engine values
     static float        PositionFromScript  ( float n )                 { return float(double(n) * double(0.02f) - 1.0); }
@@ -109,6 +112,77 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     static bool         SetComponentBackgroundImage( HUDElement *c, const char *pName );
     static String       GetComponentBackgroundImageName( const HUDElement *c );
     static void         SetComponentEventHandler( HUDElement *c, uint32_t iEventType, HUDAction *a ); // types 1 to 8; null empties
+
+    // Texts: heights and spacings in percent (x 0.01 in double, stored as float; read x 100). The
+    // text fields are shared by every text kind; a component of any kind is accepted
+    static float        TextPercentFromScript( float n )                { return float(double(n) * 0.01); }
+    static float        TextPercentToScript( float f )                  { return float(double(f) * 100.0); }
+    static void         SetComponentText    ( HUDElement *c, const char *pText );   // null: the empty text; the same text makes no copy
+    static void         SetEditText         ( HUDElement *c, const char *pText );   // cut at the maximum length; cursor at the end
+    static bool         SetComponentFont    ( HUDElement *c, const char *pName );   // empty or null unbinds: true; unknown: false, kept
+    static String       GetComponentFontName( const HUDElement *c );    // empty: none
+
+    // Edit, check and button. The cursor functions act on edits only and count UTF-8 characters
+    static void         SetEditCursorPosition( HUDElement *c, uint16_t iPosition );
+    static uint16_t     GetEditCursorPosition( const HUDElement *c );
+    static String       GetEditTextBeforeCursor( const HUDElement *c );
+    static String       GetEditTextAfterCursor( const HUDElement *c );
+    static bool         SetLabelIcon        ( HUDElement *c, const char *pName );   // empty or null unbinds: true
+    static bool         SetCheckIcons       ( HUDElement *c, const char *pChecked, const char *pUnchecked ); // true: a name bound a texture
+    // A button's on-click (or on-clicked) action; null when none or no longer an action of its tree
+    static HUDAction   *GetButtonAction     ( const HUDElement *c, bool bClicked );
+
+    // Movie, render map, pixel map and progress. The clip functions other than the two binders act
+    // on movies holding a clip; the progress setters on progress bars
+    static bool         SetMovieClip        ( HUDElement *c, const char *pName );   // the old clip goes first; empty: true
+    static bool         SetMovieExternalClip( HUDElement *c, const char *pPath );
+    static MOVMovie    *GetMovieClip        ( const HUDElement *c );    // null unless a movie with a clip
+    static float        GetMovieBufferingProgress( const HUDElement *c );   // 0 .. 1
+    static float        GetMoviePlaybackProgress( const HUDElement *c );
+    static float        GetMoviePlaybackCursor( const HUDElement *c );  // milliseconds
+    static void         SetMovieTransparentColor( HUDElement *c, uint8_t r, uint8_t g, uint8_t b, int16_t iTolerance ); // negative: no key
+    static void         PlayMovie           ( HUDElement *c );
+    static void         PauseMovie          ( HUDElement *c );
+    static void         StopMovie           ( HUDElement *c );
+    static void         SetRenderMap        ( HUDElement *c, const char *pName );   // empty or null unbinds; unknown keeps
+    static String       GetRenderMapName    ( const HUDElement *c );
+    static void         SetPixelMap         ( HUDElement *c, const char *pName );
+    static String       GetPixelMapName     ( const HUDElement *c );
+    static void         SetProgressValue    ( HUDElement *c, uint8_t i );
+    static void         SetProgressType     ( HUDElement *c, uint8_t i );
+
+    // Actions built by scripts: one command byte, typed argument records, the end mark. Arguments
+    // go through the action's typed pushes, which refuse them (and log) while no command is open
+    static void         BeginActionCommand  ( HUDAction *a, uint8_t iCommand );
+    static void         PushActionCommandRuntimeArgument( HUDAction *a, uint8_t iValue );
+    static void         EndActionCommand    ( HUDAction *a );
+
+    // Action control. Tag functions take the default user when hUser gives none; the four
+    // all-actions functions need a local user. A call argument: kind 0 unsupported, 1 boolean,
+    // 2 number, 3 text (not copied; the action copies it)
+    struct CallArgument { uint8_t iKind = 0; bool b = false; float f = 0.0f; const char *p = nullptr; };
+    static constexpr uint32_t kMaxCallArguments = 4;
+    static bool         CallAction          ( const GamePlayer *p, const char *pTag, const CallArgument *pArguments, uint32_t iCount );
+    static void         StopAction          ( const GamePlayer *p, const char *pTag );
+    static void         FinishAction        ( const GamePlayer *p, const char *pTag );
+    static void         PauseAction         ( const GamePlayer *p, const char *pTag );
+    static void         ResumeAction        ( const GamePlayer *p, const char *pTag );
+    static bool         IsActionRunning     ( const GamePlayer *p, const char *pTag, bool &bRunning );   // false: no HUD
+    static bool         IsActionPaused      ( const GamePlayer *p, const char *pTag, bool &bPaused );
+    static void         StopAllActions      ( const GamePlayer *p );
+    static void         PauseAllActions     ( const GamePlayer *p );
+    static void         ResumeAllActions    ( const GamePlayer *p );
+    static void         FinishAllActions    ( const GamePlayer *p );
+
+    // Under the cursor, focus and modal mode (no default user, except the two default click actions)
+    static HUDElement  *GetUnderCursorComponent( const GamePlayer *p );
+    static bool         GetUnderCursorListItem( const GamePlayer *p, uint32_t &iIndex );  // false: not over a list's items
+    static HUDElement  *GetComponentAtPoint ( const GamePlayer *p, float fX, float fY );   // HUD space
+    static HUDElement  *GetFocusedComponent ( const GamePlayer *p );
+    static bool         EnterModalMode      ( HUDElement *c );
+    static void         LeaveModalMode      ( HUDElement *c );
+    static void         SetDefaultOnClickAction( const GamePlayer *p, HUDAction *a );     // null keeps the old one
+    static void         SetDefaultOnClickedAction( const GamePlayer *p, HUDAction *a );
 };
 
 }} // namespace Corvane::EngineCore

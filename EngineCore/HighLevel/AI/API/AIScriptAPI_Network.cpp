@@ -1,6 +1,7 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Network.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 
 #include <lua.hpp>
@@ -90,6 +91,29 @@ int GetCurrentServer( lua_State *L )
     if (i) PushHandle(L, AIStack::kHandleServer, reinterpret_cast<void *>(uintptr_t(i))); else PushNil(L);
     return 1;
 }
+
+} // namespace
+
+// Native binding ----------------------------------------------------------------------------------
+// The same operations as the Lua binding, read from (argc, args) by 0-based position.
+
+namespace {
+
+String NString( const NativeArgs &a, uint32_t k )       { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
+
+#define VELMO_NATIVE( Name, ... ) VELMO_NATIVE_CALLBACK_BODY(Name, __VA_ARGS__)
+
+VELMO_NATIVE(Authenticate,      P::Authenticate(NString(A, 0), NString(A, 1), NString(A, 2)))
+VELMO_NATIVE(Disconnect,        P::Disconnect())
+VELMO_NATIVE(GetStatus,         R.PushUnsigned(P::GetStatus()))
+VELMO_NATIVE(GetServerCount,    R.PushUnsigned(P::GetServerCount()))
+VELMO_NATIVE(GetServerNameAt,   R.PushText(P::GetServerNameAt(A.ReadIndex(0))))
+VELMO_NATIVE(SetCurrentServer,  P::SetCurrentServer(A.ReadText(0).GetBuffer()))
+VELMO_NATIVE(GetCurrentServer,  R.PushIdentifier(AIStack::kHandleServer, P::GetCurrentServer()))
+VELMO_NATIVE(CreateServer,      P::CreateServer(A.ReadShort(0)))
+VELMO_NATIVE(SearchForServers,  P::SearchForServers(A.ReadShort(0)))
+
+#undef VELMO_NATIVE
 
 } // namespace
 

@@ -300,6 +300,14 @@ bool AIScriptAPI_User::StartScenePreloading( GamePlayer *p, const char *pName, c
     if (s == nullptr) return false;
     if (s == p->GetScene()) return true;
     Array<String, 0> aNames;
+    CollectModelNames(pModels, aNames);
+    if (!p->StartScenePreloading(s, aNames, iFilesPerFrame)) return false;
+    Log::MessageF(kLogScripting, "Preloading scene: '%s'", s->GetName().GetSafeBuffer());
+    return true;
+}
+
+void AIScriptAPI_User::CollectModelNames( const Array<AIVariable, 0> *pModels, Array<String, 0> &aNames )
+{
     for (uint32_t i = 0; pModels && i < pModels->GetCount(); ++i)
     {
         const AIVariable &v = (*pModels)[i];
@@ -307,9 +315,6 @@ bool AIScriptAPI_User::StartScenePreloading( GamePlayer *p, const char *pName, c
         const String sName(v.GetStringValue());
         if (!aNames.Contains(sName)) aNames.Add(sName);
     }
-    if (!p->StartScenePreloading(s, aNames, iFilesPerFrame)) return false;
-    Log::MessageF(kLogScripting, "Preloading scene: '%s'", s->GetName().GetSafeBuffer());
-    return true;
 }
 
 float AIScriptAPI_User::GetScenePreloadingStatus( const GamePlayer *p ) { return IsLocal(p) ? p->GetScenePreloadingStatus() : -1.0f; }

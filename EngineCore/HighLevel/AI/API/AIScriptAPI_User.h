@@ -86,6 +86,7 @@ class AIScriptAPI_User : public ScriptAPIPackage
     // Preloading (local users only): the text elements of the table, each once; files per frame
     // from FilesPerFrame (1..255, truncated)
     static uint8_t      FilesPerFrame   ( float f );
+    static void         CollectModelNames( const Array<AIVariable, 0> *pModels, Array<String, 0> &aNames );  // texts, each once
     static bool         StartScenePreloading( GamePlayer *p, const char *pName, const Array<AIVariable, 0> *pModels, uint8_t iFilesPerFrame );
     static float        GetScenePreloadingStatus( const GamePlayer *p );        // -1: none
 

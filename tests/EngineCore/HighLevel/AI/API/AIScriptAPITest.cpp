@@ -91,6 +91,29 @@ const AliasGroup aAliasGroups[] = {
     { "application", "unsetCurrentUserEnvironmentVariable", "removeCurrentUserEnvironmentVariable" },
 };
 
+// Larger groups of records that name one C function: any two of a set
+struct AliasSet { const char *pPackage; const char *aNames[6]; };
+const AliasSet aAliasSets[] = {
+    { "hud", { "enableLabelTextAntialiasing", "enableEditTextAntialiasing", "enableCheckTextAntialiasing",
+               "enableButtonTextAntialiasing", "enableListTextAntialiasing", nullptr } },
+    { "hud", { "isLabelTextAntialiasingEnabled", "isEditTextAntialiasingEnabled", "isCheckTextAntialiasingEnabled",
+               "isButtonTextAntialiasingEnabled", "isListTextAntialiasingEnabled", nullptr } },
+    { "hud", { "getLabelTextTotalLineCount", "getEditTextTotalLineCount", "getCheckTextTotalLineCount",
+               "getButtonTextTotalLineCount", nullptr } },
+};
+
+bool InOneAliasSet( const char *pPackage, const char *a, const char *b )
+{
+    for (const AliasSet &o : aAliasSets)
+    {
+        if (strcmp(o.pPackage, pPackage) != 0) continue;
+        bool bA = false, bB = false;
+        for (const char *const *p = o.aNames; *p; ++p) { bA |= strcmp(*p, a) == 0; bB |= strcmp(*p, b) == 0; }
+        if (bA && bB) return true;
+    }
+    return false;
+}
+
 // Records without function that share one function doing nothing, any two of them in a package
 const AliasGroup aNoOpGroups[] = {
     { "hud", "setDefaultOnKeyUpAction", "setDefaultOnKeyDownAction" },
@@ -138,6 +161,7 @@ TEST(AIScriptAPITest, OnlyTheListedAliasesShareAFunction)
     const AIScriptAPI oAPI;
     auto Listed = []( const char *pPackage, const char *a, const char *b ) {
         if (IsNoOp(pPackage, a) && IsNoOp(pPackage, b)) return true;
+        if (InOneAliasSet(pPackage, a, b)) return true;
         for (const AliasGroup &g : aAliasGroups)
             if (strcmp(g.pPackage, pPackage) == 0 && ((strcmp(g.pFirst, a) == 0 && strcmp(g.pSecond, b) == 0) ||
                                                       (strcmp(g.pFirst, b) == 0 && strcmp(g.pSecond, a) == 0))) return true;

@@ -35,6 +35,8 @@ const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "shape.getMeshSubsetMaterialEffectMap1Override", 1 },   // the name only
     { "shape.getMeshSubsetMaterialNormalMapOverride",  1 },
     { "shape.getMeshSubsetMaterialSpecularMapOverride", 1 },
+    { "hud.setRenderMap",               0 },    // the record names bOK, nothing is pushed
+    { "hud.setPixelMap",                0 },
 };
 
 int CountNames( const char *p )

@@ -25,8 +25,7 @@ namespace {
 
 // Packages whose native callbacks have not landed: each package issue takes its line out
 const std::set<std::string> aMissingPackages = {
-    "application", "cache",
-    "hud", "network",
+    "hud",
 };
 
 // Listed, but without a callback in any package
@@ -35,7 +34,7 @@ const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit"
 // Callbacks of a built package that land with a later issue (native-only object references)
 const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
     "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords",
-    "shape.setMeshSubsetVertexColors" };
+    "shape.setMeshSubsetVertexColors", "cache.copyFileContent", "cache.createFile" };
 
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {

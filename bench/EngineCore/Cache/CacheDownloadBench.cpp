@@ -1,0 +1,216 @@
+// The download cache end to end. A 64 MiB pack from the loopback test server into its cache file
+// (HTTP manager, receive callback, chunks, header and write-through, the file manager's frame),
+// beside the baseline of the same transfer through the HTTP manager with a callback that discards
+// the bytes: target at most 1.5 times the baseline. A streamed entry holding 64 MiB served through
+// the open callback in the file manager's stream pieces, beside the baseline of memcpy of the same
+// bytes in the same pieces: target at most 2 times. One run each.
+#include "EngineCore/Cache/CacheEntry.h"
+#include "EngineCore/Cache/CacheManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
+#include "EngineCore/Network/Http/HTTPConnectionManager.h"
+#include "EngineCore/Network/NetworkManager.h"
+
+#include "support/net/LoopbackHttpServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using VelmoTest::LoopbackHttpServer;
+
+namespace {
+
+constexpr uint64_t kBodySize = 64ull << 20;
+constexpr uint32_t kBlockSize = 64u << 10;                     // blocks handed to the streamed entry
+
+LoopbackHttpServer &Server( )
+{
+    static LoopbackHttpServer *p = nullptr;
+    if (p == nullptr)
+    {
+        p = new LoopbackHttpServer();
+        LoopbackHttpServer::Route o;
+        o.iGeneratedSize = kBodySize;
+        p->SetRoute("/Big.zvk", o);
+        p->Start();
+    }
+    return *p;
+}
+
+// A client kernel with its work path in a scratch folder, a network manager and a cache on it
+struct Client
+{
+    Kernel &k = *Kernel::GetInstance();
+    std::string sWork;
+    std::unique_ptr<NetworkManager> pNetwork;
+    std::unique_ptr<CacheManager> pCache;
+    bool bReady = false;
+    Client( )
+    {
+        sWork = (std::filesystem::temp_directory_path() / "velmo_cache_download_bench").string();
+        std::error_code ec;
+        std::filesystem::remove_all(sWork, ec);
+        std::filesystem::create_directories(sWork, ec);
+        bReady = k.Init(Kernel::kModeClient) && k.pFileManager != nullptr;
+        k.SetWorkPath(String(sWork.c_str()));
+        pNetwork = std::make_unique<NetworkManager>();
+        pNetwork->Init(nullptr, nullptr);
+        pNetwork->SetClientType(1);
+        pCache = std::make_unique<CacheManager>();
+        pCache->Init(&k, pNetwork.get());
+        pCache->SetCacheFolder(String());
+    }
+    ~Client( )
+    {
+        pCache.reset();
+        pNetwork.reset();
+        k.Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(sWork, ec);
+    }
+    // The stream pieces a reader asks for: the file manager's stream size
+    uint32_t PieceSize( ) const             { return k.pFileManager ? k.pFileManager->GetMaxStreamSize() : 0x400000; }
+};
+
+int32_t Discard( const uint8_t *, int32_t n, uint32_t, bool bComplete, const String &, void *pDone, void * )
+{
+    if (n < 0 || bComplete) *static_cast<bool *>(pDone) = true;
+    return bComplete ? 0 : 1;
+}
+
+void BM_CacheDownload_Baseline_Discard64MiB( benchmark::State &s )
+{
+    LoopbackHttpServer &oServer = Server();
+    for (auto _ : s)
+    {
+        NetworkManager n;
+        n.Init(nullptr, nullptr);
+        n.SetClientType(1);
+        HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
+        bool bDone = false;
+        h.CreateHTTPGetRequest(Discard, &bDone, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               String(oServer.GetURL("/Big.zvk").c_str()), String());
+        const auto oStart = std::chrono::steady_clock::now();
+        while (!bDone && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60)) h.Update();
+        if (!bDone) s.SkipWithError("transfer did not end");
+    }
+    s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
+}
+
+void BM_CacheDownload_Pack64MiB( benchmark::State &s )
+{
+    LoopbackHttpServer &oServer = Server();
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        auto pClient = std::make_unique<Client>();          // made and destroyed outside the clock
+        Client &c = *pClient;
+        if (!c.bReady) { s.SkipWithError("no kernel"); break; }
+        const String sName("Big.zvk");
+        s.ResumeTiming();
+        c.pCache->AddFile(sName, String(oServer.GetURL("/Big.zvk").c_str()), String(), String(), false, false);
+        float f = 0.0f;
+        const auto oStart = std::chrono::steady_clock::now();
+        while (f != 1.0f && f != -2.0f && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60))
+        {
+            c.pNetwork->GetHTTPConnectionManager()->Update();
+            c.k.pFileManager->Update();
+            f = c.pCache->GetFileStatus(sName, false);
+        }
+        const String sLocal = c.pCache->BuildLocalFileName(sName);
+        while (c.k.pFileManager->IsFileWriting(sLocal) && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60))
+            c.k.pFileManager->Update();
+        s.PauseTiming();
+        std::error_code ec;
+        std::string sPath(sLocal.GetSafeBuffer());
+        for (char &ch : sPath) if (ch == '\\') ch = '/';
+        if (f != 1.0f || std::filesystem::file_size(sPath, ec) != kBodySize + c.pCache->GetFileDataOffset(sName))
+            s.SkipWithError("download incomplete");
+        pClient.reset();
+        s.ResumeTiming();
+    }
+    s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
+}
+
+void BM_CacheDownload_Baseline_Memcpy64MiB( benchmark::State &s )
+{
+    std::vector<uint8_t> aSource(kBodySize);
+    for (uint64_t i = 0; i < kBodySize; ++i) aSource[i] = LoopbackHttpServer::GeneratedByte(i);
+    uint32_t iPiece = 0;
+    {
+        Client c;
+        iPiece = c.PieceSize();
+    }
+    std::vector<uint8_t> aPiece(iPiece);
+    for (auto _ : s)
+    {
+        for (uint64_t i = 0; i < kBodySize; i += iPiece)
+        {
+            const uint64_t n = kBodySize - i < iPiece ? kBodySize - i : iPiece;
+            std::memcpy(aPiece.data(), aSource.data() + i, n);
+            benchmark::DoNotOptimize(aPiece.data());
+        }
+    }
+    s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
+}
+
+void BM_CacheDownload_StreamServe64MiB( benchmark::State &s )
+{
+    std::vector<uint8_t> aBlock(kBlockSize);
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        auto pClient = std::make_unique<Client>();          // made and destroyed outside the clock
+        Client &c = *pClient;
+        if (!c.bReady) { s.SkipWithError("no kernel"); break; }
+        const String sName("movies/Big.ogv");
+        CacheFileEntry *e = c.pCache->CreateEntry(sName);
+        if (e == nullptr) { s.SkipWithError("no entry"); break; }
+        e->iKind = CacheFileEntry::kKindStream;
+        e->iReceived = 0;
+        for (uint64_t i = 0; i < kBodySize; i += kBlockSize)
+        {
+            for (uint32_t j = 0; j < kBlockSize; ++j) aBlock[j] = LoopbackHttpServer::GeneratedByte(i + j);
+            CacheManager::ReceiveFileCallback(aBlock.data(), int32_t(kBlockSize), uint32_t(kBodySize), i + kBlockSize >= kBodySize,
+                                              String(), e, c.pCache.get());
+        }
+        // The reader's stream buffer exists already, as a file's does (and so does the baseline's)
+        Buffer oStream;
+        oStream.Reserve(c.PieceSize());
+        oStream.AddData(c.PieceSize(), nullptr);
+        std::memset(oStream.GetData(), 0, oStream.GetDataSize());
+        uint64_t iServed = 0;
+        s.ResumeTiming();
+        for (int i = 0; i < 100000 && iServed < kBodySize; ++i)
+        {
+            String sPath(sName);
+            float fProgress = 0.0f;
+            uint32_t iOffset = 0, iTotal = 0;
+            oStream.Empty(false);
+            if (!CacheManager::OpenCacheFileCallback(sPath, oStream, fProgress, iOffset, iTotal, c.pCache.get())) break;
+            iServed += oStream.GetDataSize();
+            benchmark::DoNotOptimize(oStream.GetData());
+        }
+        s.PauseTiming();
+        if (iServed != kBodySize) s.SkipWithError("stream incomplete");
+        pClient.reset();
+        s.ResumeTiming();
+    }
+    s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
+}
+
+} // namespace
+
+BENCHMARK(BM_CacheDownload_Baseline_Discard64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CacheDownload_Pack64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CacheDownload_Baseline_Memcpy64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CacheDownload_StreamServe64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

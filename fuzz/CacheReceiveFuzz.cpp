@@ -1,0 +1,192 @@
+// The download cache's receive callbacks driven by the input: blocks of any size (short slices
+// repeated up to past the write-through size), announced lengths (past 32 bits too), failure codes,
+// last-block switches, response header texts, and pause, cancel, delete and header-check toggles,
+// on one entry of each kind in a scratch cache folder. Before completion the progress never
+// passes 0.99; a completed file or pack whose transfer was never cut holds exactly the bytes taken.
+#include "EngineCore/Cache/CacheEntry.h"
+#include "EngineCore/Cache/CacheManager.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/FileManager.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/Network/Http/HTTPRequest.h"
+
+#include "ScratchWorkPath.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+
+namespace {
+
+void Quiet( int, const char * ) { }
+
+struct Reader
+{
+    const uint8_t *p;
+    size_t n;
+    uint8_t U8( )   { if (n == 0) return 0; --n; return *p++; }
+    uint16_t U16( ) { return uint16_t(U8() | (U8() << 8)); }
+    uint32_t U32( ) { return uint32_t(U16()) | (uint32_t(U16()) << 16); }
+};
+
+struct World
+{
+    FuzzSupport::ScratchWorkPath oWork;     // sets the work path: the cache folder lives below it
+    Kernel *k = Kernel::GetInstance();
+    CacheManager oCache;
+    bool bReady = false;
+    World( )
+    {
+        Log::SetMessageCallback(Quiet);
+        Log::SetWarningCallback(Quiet);
+        Log::SetErrorCallback(Quiet);
+        bReady = !oWork.sRoot.empty() && k->Init(Kernel::kModeClient) && k->pFileManager != nullptr;
+        if (!bReady) return;
+        k->SetWorkPath(String(oWork.sRoot.c_str()));
+        oCache.Init(k, nullptr);
+        oCache.SetCacheFolder(String());
+    }
+    // Every queued disk write done, the path's current one too; 2 s at most
+    void Settle( const String &sPath )
+    {
+        for (int i = 0; i < 4000 && (k->pFileManager->GetPendingWriteFileCount() != 0 || k->pFileManager->IsFileWriting(sPath)); ++i)
+        {
+            k->pFileManager->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+};
+
+const char *const kNames[] = { "f/a.bin", "p/a.zvk", "p/a.s01", "s/a.ogg", "Corvane@@Cache@@Temp/a.xml" };
+
+// Response headers: none, validators that match nothing cached yet, and bytes of the input
+String HeaderText( Reader &r )
+{
+    switch (r.U8() % 4)
+    {
+        case 0:  return String();
+        case 1:  return String("HTTP/1.0 200 OK\r\nContent-Length: 10\r\nLast-Modified: Tue, 01 Dec 2026 10:00:00 GMT\r\nETag: \"v1\"\r\n\r\n");
+        case 2:  return String("HTTP/1.0 200 OK\r\n\r\n");
+        default:
+        {
+            const size_t n = r.U8() % 96;
+            std::string s(reinterpret_cast<const char *>(r.p), n < r.n ? n : r.n);
+            r.p += s.size();
+            r.n -= s.size();
+            return String(s.c_str());
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
+{
+    static World w;
+    if (!w.bReady || iSize > (1u << 16)) return 0;
+    Reader r { pData, iSize };
+    CacheManager &m = w.oCache;
+    m.SetCheckHeaders(r.U8() & 1);
+    const uint8_t iChoice = r.U8();
+    const String sName(kNames[iChoice % 5]);
+    CacheFileEntry *e = m.CreateEntry(sName);
+    if (e == nullptr) return 0;
+    if ((iChoice % 5) == 3) e->iKind = CacheFileEntry::kKindStream;
+    e->ClearFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagLocalFile);
+    e->iReceived = 0;
+    e->iExpected = 0;
+
+    std::string sTaken;                                         // what the counters say was taken, in order
+    bool bClean = true;                                         // no cancel, delete or failure so far
+    uint64_t iTotal = 0;
+    for (int iStep = 0; iStep < 64 && r.n != 0; ++iStep)
+    {
+        const uint8_t iOp = r.U8();
+        const bool bPack = iOp & 0x80, bLast = iOp & 0x40;
+        switch (iOp & 7)
+        {
+            case 0: case 1: case 2:                             // a block: a slice of the input, repeated
+            {
+                const uint32_t iSlice = r.U16() % 4096 + 1, iRepeat = (iOp & 7) == 2 ? r.U8() % 96 + 1 : 1;
+                const uint32_t iContent = (iOp & 0x20) ? r.U32() : uint32_t(iTotal + uint64_t(iSlice) * iRepeat + r.U8() % 3);
+                const String sHeaders = (iOp & 0x10) ? HeaderText(r) : String();
+                if (!sHeaders.IsEmpty() && !sTaken.empty()) bClean = false;    // headers come first in a real transfer
+                std::string sBlock;
+                for (uint32_t i = 0; i < iRepeat && iTotal + sBlock.size() < (8u << 20); ++i)
+                    for (uint32_t j = 0; j < iSlice; ++j) sBlock += char(j < r.n ? r.p[j] : uint8_t(j * 7 + i));
+                r.p += iSlice < r.n ? iSlice : r.n;
+                r.n -= iSlice < r.n ? iSlice : r.n;
+                const int32_t iHad = e->iReceived, iBefore = iHad > 0 ? iHad : 0;
+                const int32_t iResult = (bPack ? CacheManager::ReceivePackCallback : CacheManager::ReceiveFileCallback)(
+                    reinterpret_cast<const uint8_t *>(sBlock.data()), int32_t(sBlock.size()), iContent, bLast, sHeaders, e, &m);
+                if (iResult > 0 && iResult != e->iReceived + 3) __builtin_trap();
+                if (e->iReceived == iBefore + int32_t(sBlock.size()))
+                {
+                    sTaken += sBlock;
+                    iTotal += sBlock.size();
+                }
+                else if (e->iReceived != iBefore) bClean = false;
+                else if (iResult == HTTPRequest::kDataDone) bClean = false;     // the copy was current: a real transfer ends here
+                break;
+            }
+            case 3:                                             // no data: the length and the last-block switch
+            {
+                const uint32_t iContent = (iOp & 0x20) ? r.U32() : uint32_t(iTotal);
+                const int32_t iCode = (iOp & 0x10) ? HTTPRequest::kDataRejected : 0;
+                (bPack ? CacheManager::ReceivePackCallback : CacheManager::ReceiveFileCallback)(
+                    nullptr, iCode, iContent, bLast, (iOp & 0x08) ? HeaderText(r) : String(), e, &m);
+                if (e->iReceived < 0) bClean = false;
+                break;
+            }
+            case 4:
+                if (iOp & 0x10) m.ResumeFileReceive(sName); else m.PauseFileReceive(sName);
+                break;
+            case 5:
+                if (iOp & 0x10) e->ClearFlag(CacheFileEntry::kFlagCancelled); else e->SetFlag(CacheFileEntry::kFlagCancelled);
+                bClean = false;
+                break;
+            case 6:
+                CacheManager::DeleteFileCallback(sName, &m);
+                bClean = false;
+                break;
+            default:
+                w.k->pFileManager->Update();
+                m.SetCheckHeaders(iOp & 0x10);
+                break;
+        }
+        const float f = m.GetFileStatus(sName, false);
+        if (!e->HasFlag(CacheFileEntry::kFlagComplete) && f > 0.99f) __builtin_trap();
+        if (f > 1.0f || f < -2.0f) __builtin_trap();
+    }
+
+    // A completed, never cut file or pack: its disk copy is the header and the bytes taken
+    const bool bWritten = e->iKind == CacheFileEntry::kKindFile || e->iKind == CacheFileEntry::kKindPack
+                       || e->iKind == CacheFileEntry::kKindMainPack;
+    if (bClean && bWritten && !sTaken.empty() && e->HasFlag(CacheFileEntry::kFlagComplete) && e->iReceived > 0
+        && !e->HasFlag(CacheFileEntry::kFlagCancelled | CacheFileEntry::kFlagPaused))
+    {
+        for (int i = 0; i < 4000 && m.GetFileStatus(sName, false) != 1.0f; ++i)
+        {
+            w.k->pFileManager->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        w.Settle(e->sLocalPath);
+        std::string sPath(e->sLocalPath.GetSafeBuffer());
+        for (char &c : sPath) if (c == '\\') c = '/';
+        std::ifstream oFile(sPath, std::ios::binary);
+        const std::string sFile((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
+        if (m.GetFileStatus(sName, false) == 1.0f && (sFile.size() < e->iDataOffset || sFile.compare(e->iDataOffset, std::string::npos, sTaken) != 0))
+            __builtin_trap();
+    }
+    w.Settle(e->sLocalPath);
+    m.ResetEntryTable(String());
+    m.Empty();
+    return 0;
+}
