@@ -1,5 +1,7 @@
-// Hostile chunk tree records read into a terrain of 4 x 4 chunks, then one selection, a save and
-// height queries over what was read: a tree section of a scene file may hold anything.
+// Hostile chunk tree records read into a terrain of 4 x 4 chunks, then selections (with node
+// meshes built and node textures asked for under the names read, through the pack path and the
+// download path), a save and height queries over what was read: a tree section of a scene file
+// may hold anything.
 //
 // Bytes: the file version, then the records as the terrain section holds them.
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -66,7 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     t.SetNodeScreenSizeThreshold(0.0f);
     Array<Object *, 0> aCameras;
     aCameras.Add(o.pCamera);
+    o.pTerrain->SetDatasURL(String());
     t.Update(aCameras);
+    t.Update(aCameras);
+    o.pTerrain->SetDatasURL(String("http://127.0.0.1/t"));         // no cache hooks: every status reads -1
+    t.Update(aCameras);
+    t.Update(aCameras);
+    o.pTerrain->SetDatasURL(String());
+    t.HandleVisualQualityChange();
     float h = 0.0f;
     for (float x : { -1.0f, 0.0f, 70.0f, 128.0f })
         o.pTerrain->GetHeight(x, x, h);

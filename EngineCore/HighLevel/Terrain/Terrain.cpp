@@ -292,6 +292,12 @@ void Terrain::UpdateChunkBoundingBoxAt( uint32_t i )
     }
 }
 
+void Terrain::SetDatasURL( const String &s )
+{
+    sDatasURL = s;
+    if (!s.IsEmpty() && s.GetAt(s.GetLength() - 1) != '/') sDatasURL += '/';
+}
+
 void Terrain::SetChunkMapName( uint32_t i, String Chunk::*pName, const String &s )
 {
     if (i >= aChunks.GetCount()) return;

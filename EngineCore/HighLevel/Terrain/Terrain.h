@@ -119,7 +119,7 @@ public:
     float       GetNodeScreenSizeThreshold( ) const                 { return fNodeScreenSizeThreshold; }
     void        SetNodeScreenSizeThreshold( float f )               { fNodeScreenSizeThreshold = f; oChunkTree.SetNodeScreenSizeThreshold(f); }
     const String &GetDatasURL   ( ) const                           { return sDatasURL; }
-    void        SetDatasURL   ( const String &s )                 { sDatasURL = s; }
+    void        SetDatasURL     ( const String &s );                // "/" appended to a non-empty URL lacking it
     Box         GetBoundingBox  ( ) const                           { return oBoundingBox; }    // all zero without chunks
     TerrainChunkTree *GetChunkTree( )                               { return &oChunkTree; }
     const TerrainChunkTree *GetChunkTree( ) const                   { return &oChunkTree; }

@@ -25,7 +25,6 @@ namespace Corvane { namespace EngineCore {
 namespace {
 
 constexpr uint32_t kNone               = TerrainChunkTreeNode::kNone;
-constexpr uint32_t kFlagMeshToBuild    = 0x02;
 constexpr uint32_t kFlagsMapsUnavailable = 0x04 | 0x08 | 0x10;
 constexpr uint32_t kOptionTerrainsQuality = 9;
 
@@ -59,6 +58,7 @@ TerrainChunkTree::~TerrainChunkTree( )
 
 void TerrainChunkTree::DestroyNodes( )
 {
+    ForgetStreamingState();
     for (Node *p : aNodes)
     {
         if (p == nullptr) continue;
@@ -275,7 +275,8 @@ bool TerrainChunkTree::Save( File &f )
     for (uint32_t i = 0; i < nNodes; ++i)
     {
         const Node &n = *aNodes[i];
-        f << uint32_t(n.iParent) << uint32_t(n.iChunk) << uint32_t(n.iFlags);
+        // Which meshes were built and which maps were missing is this run's state: written as a load sets it
+        f << uint32_t(n.iParent) << uint32_t(n.iChunk) << uint32_t((n.iFlags | kFlagMeshToBuild) & ~kFlagsMapsUnavailable);
         if (n.iChunk != kNone) continue;
         f << n.oBox.min << n.oBox.max << n.aMapNames[0] << n.aMapNames[1] << n.aMapNames[2];
         for (uint32_t c : n.aChildren) f << uint32_t(c);
@@ -327,6 +328,7 @@ bool TerrainChunkTree::Load( File &f, uint8_t v, Terrain *pOwner )
         DestroyNodes();
         return false;
     }
+    LinkParents();
     UpdateLevels();
     for (uint32_t r : aRoots)
     {
@@ -358,6 +360,16 @@ bool TerrainChunkTree::CheckStructure( ) const
             }
     }
     return iSeen == n;                                              // nothing outside the trees
+}
+
+// Once the structure holds: each node's parent is the one whose children name it (ancestor walks
+// then end at a root whatever the file's parent fields said)
+void TerrainChunkTree::LinkParents( )
+{
+    for (uint32_t r : aRoots) aNodes[r]->iParent = kNone;
+    for (uint32_t i = 0; i < aNodes.GetCount(); ++i)
+        for (uint32_t c : aNodes[i]->aChildren)
+            if (c != kNone) aNodes[c]->iParent = i;
 }
 
 bool TerrainChunkTree::Copy( const TerrainChunkTree &o )
@@ -429,7 +441,8 @@ void TerrainChunkTree::Update( const Array<Object *, 0> &aCameras )
     const GameFactory *pGames = Kernel::GetInstance()->pGameFactory;
     if (pGames && pGames->GetGameCount() > 0 && pGames->GetGameAt(0))
     {
-        const uint8_t q = uint8_t(pGames->GetGameAt(0)->GetOption(kOptionTerrainsQuality));
+        // Levels 0 to 4; a larger option value reads as 4 (the level rule divides by 5 - q)
+        const uint8_t q = uint8_t(std::min<uint32_t>(pGames->GetGameAt(0)->GetOption(kOptionTerrainsQuality), 4));
         if (q != iVisualQuality)
         {
             iVisualQuality = q;
@@ -442,6 +455,7 @@ void TerrainChunkTree::Update( const Array<Object *, 0> &aCameras )
     for (uint32_t r : aRoots)
         if (!UpdateRecursive(r)) AppendActiveNode(r, false);
     std::sort(aActiveNodes.begin(), aActiveNodes.end(), NodeSortFunc);
+    StreamTextures();
 }
 
 bool TerrainChunkTree::UpdateRecursive( uint32_t iNode )

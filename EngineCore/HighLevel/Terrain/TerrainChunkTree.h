@@ -3,8 +3,9 @@
 // for a square block of chunks with its own shape object and baked textures. Here: the node
 // records, the shared node material, the level-of-detail threshold and the loading progress;
 // building (from the chunks), the node records of the terrain file, copies, the per-frame choice
-// of active nodes by screen size, and the height and normal under a point. Node meshes and
-// texture streaming come with their own operations.
+// of active nodes by screen size, and the height and normal under a point; node meshes built on
+// activation and node textures streamed from the pack's preload queue or the download cache, with
+// two small caches and a table sharing identical texture files by their pack CRC.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
@@ -20,6 +21,7 @@ namespace Corvane { namespace EngineCore {
 
 class File;
 class GFXMaterial;
+class GFXMesh;
 class GFXTexture;
 class Object;
 class ObjectCameraAttributes;
@@ -41,6 +43,22 @@ struct TerrainChunkTreeNode
     String      aMapNames[3];                                       // albedo, normal, light
     GFXTexture *apMaps[3]       = { nullptr, nullptr, nullptr };    // counted; loaded or null
     uint32_t    aMapCRCs[3]     = { 0, 0, 0 };                      // of the texture's pack file; 0 when not shared
+    bool        bHoldsResources = false;                            // this node or one below may hold a mesh, a map or the preload
+};
+
+// A mesh kept alive by the mesh cache (TerrainChunkTree::LRUMeshInfo)
+struct TerrainChunkTreeLRUMeshInfo
+{
+    uint32_t    iNode           = 0;
+    GFXMesh    *pMesh           = nullptr;                          // counted
+};
+
+// A texture shared by the nodes whose pack files have its CRC (TerrainChunkTree::TextureInfo)
+struct TerrainChunkTreeTextureInfo
+{
+    uint32_t    iCrc            = 0;
+    GFXTexture *pTexture        = nullptr;                          // not counted: each user node holds one
+    uint32_t    iUseCount       = 0;
 };
 
 // One node chosen for drawing this frame (TerrainChunkTree::ActiveNode)
@@ -59,8 +77,14 @@ class TerrainChunkTree
 public:
     using Node       = TerrainChunkTreeNode;
     using ActiveNode = TerrainChunkTreeActiveNode;
+    using LRUMeshInfo = TerrainChunkTreeLRUMeshInfo;
+    using TextureInfo = TerrainChunkTreeTextureInfo;
 
-    static constexpr uint8_t kMaxLevelCount = 32;                   // deeper trees in a file are refused
+    static constexpr uint8_t  kMaxLevelCount = 32;                  // deeper trees in a file are refused
+    static constexpr uint32_t kCacheSize     = 92;                  // entries of each cache ring
+    static constexpr uint32_t kFlagMeshToBuild        = 0x02;
+    static constexpr uint32_t kFlagAlbedoUnavailable  = 0x04;       // normal 0x08, light 0x10
+    static constexpr uint32_t kFlagAlbedoPreloading   = 0x20;       // normal 0x40, light 0x80
 
     // Lifetime
     explicit    TerrainChunkTree( Terrain *pTerrain );              // the node material; threshold 0.5
@@ -96,7 +120,7 @@ public:
     float       GetLoadingProgress( ) const                         { return fLoadingProgress; }  // 0 to 1
     GFXMaterial *GetNodeMaterial( ) const                           { return pNodeMaterial; }
     const String &GetTextureFileExtension( ) const                  { return sTextureFileExtension; }
-    void        UpdateModificationFlags( )                          { }     // nodes follow edited chunks: with streaming
+    uint8_t     GetVisualQuality( ) const                           { return iVisualQuality; }
 
     // Nodes (indexes unchecked)
     uint32_t    GetNodeCount    ( ) const                           { return aNodes.GetCount(); }
@@ -108,6 +132,10 @@ public:
     const String &GetNodeAlbedoMapNameAt( uint32_t i ) const        { return aNodes[i]->aMapNames[0]; }
     const String &GetNodeNormalMapNameAt( uint32_t i ) const        { return aNodes[i]->aMapNames[1]; }
     const String &GetNodeLightMapNameAt ( uint32_t i ) const        { return aNodes[i]->aMapNames[2]; }
+    uint32_t    GetNodeFlagsAt  ( uint32_t i ) const                { return aNodes[i]->iFlags; }
+    GFXTexture *GetNodeMapAt    ( uint32_t i, uint32_t k ) const    { return aNodes[i]->apMaps[k]; }   // 0 albedo, 1 normal, 2 light
+    uint32_t    GetNodeMapCrcAt ( uint32_t i, uint32_t k ) const    { return aNodes[i]->aMapCRCs[k]; }
+    Object     *GetNodeObjectAt ( uint32_t i ) const                { return aNodes[i]->pObject; }
     uint32_t    GetRootNodeCount( ) const                           { return aRoots.GetCount(); }
     GFXTexture *GetRootNodeAlbedoMapAt( uint32_t i ) const          { return aNodes[aRoots[i]]->apMaps[0]; }
     GFXTexture *GetRootNodeNormalMapAt( uint32_t i ) const          { return aNodes[aRoots[i]]->apMaps[1]; }
@@ -129,6 +157,50 @@ public:
     const Vector2 &GetActiveNodeUVOffsetAt( uint32_t i ) const      { return aActiveNodes[i].vUVOffset; }
     const Vector2 &GetActiveNodeUVScaleAt ( uint32_t i ) const      { return aActiveNodes[i].vUVScale; }
 
+    // Node meshes, built only while flag 0x02 is set; (s + 1)^2 grid vertices plus four skirts of
+    // s + 1 for an interior node, s the terrain's chunk size. Nodes are checked.
+    bool        BuildNodeMesh   ( uint32_t iNode );
+    void        DestroyNodeMesh ( uint32_t iNode );                 // flag 0x02 set again
+    void        EditionNeedsChunkMeshToBeLoaded( uint32_t iChunk, bool bLoad );   // the first node of the chunk
+
+    // Node textures: the root from the resources, other nodes through the file manager's preload
+    // queue, or the download cache when the terrain has a datas URL. Names come from the scene file:
+    // an absolute one or one holding "..", ":" or a control character marks its map unavailable.
+    bool        LoadNodeTextures( uint32_t iNode );                 // true when a texture was attached
+    void        UnloadNodeAlbedoTexture( uint32_t iNode )           { UnloadNodeMap(iNode, 0); }
+    void        UnloadNodeNormalTexture( uint32_t iNode )           { UnloadNodeMap(iNode, 1); }
+    void        UnloadNodeLightTexture ( uint32_t iNode )           { UnloadNodeMap(iNode, 2); }
+    void        UnloadResourcesRecursive( uint32_t iNode );         // mesh and maps of the node and its subtree
+    void        SetNodeAlbedoMapNameAt( uint32_t iNode, const String &s ) { SetNodeMapNameAt(iNode, 0, s); }
+    void        SetNodeNormalMapNameAt( uint32_t iNode, const String &s ) { SetNodeMapNameAt(iNode, 1, s); }
+    void        SetNodeLightMapNameAt ( uint32_t iNode, const String &s ) { SetNodeMapNameAt(iNode, 2, s); }
+
+    // Caches: rings of kCacheSize entries holding one reference each; the oldest goes when full
+    void        AddTextureToLRUCache( GFXTexture *p );              // nothing for null or present
+    void        RemoveTextureFromLRUCache( GFXTexture * )           { ClearCaches(); }   // empties both rings
+    void        AddMeshToLRUCache( uint32_t iNode, GFXMesh *p );    // nothing for null; no duplicate test
+    void        RemoveMeshFromLRUCache( uint32_t )                  { ClearCaches(); }
+    GFXMesh    *GetMeshFromLRUCache( uint32_t iNode ) const;        // the oldest of the node; no reference
+    void        ClearCaches     ( );
+    uint32_t    GetTextureCacheCount( ) const                       { return aTextureCache.GetCount(); }
+    GFXTexture *GetTextureCacheAt( uint32_t i ) const               { return aTextureCache[i]; }   // oldest first
+    uint32_t    GetMeshCacheCount( ) const                          { return aMeshCache.GetCount(); }
+
+    // Textures shared by pack CRC (CRC 0 is never shared)
+    GFXTexture *SearchForTextureWithSameCrc32( uint32_t iCrc ) const;
+    void        RememberTextureWithCrc32( uint32_t iCrc, GFXTexture *p );
+    void        ForgetTextureWithCrc32( uint32_t iCrc );
+    uint32_t    GetTextureCrc32UseCount( uint32_t iCrc ) const;     // 0 when absent
+
+    // Fallbacks, visual quality and edited chunks
+    uint32_t    ChooseBestTexturesAndUVsForActiveNode( uint32_t iActive );  // the node to load, or kNone
+    bool        NodeTexturesCanBeIgnored( uint32_t iNode ) const;
+    void        HandleVisualQualityChange( );
+    void        UpdateModificationFlags( );                         // after an editing tool set chunk flags
+    void        UpdateModificationFlagsRecursive( uint32_t iNode );
+    const String &GetPendingDownloadName( ) const                   { return sPendingDownload; }
+    const String &GetPendingPreloadName( ) const                    { return sPendingPreloadName; }
+
 private:
     void        CopyTerrainSettings( const Terrain &oTerrain );     // box, counts, chunk width, threshold
     Node       *AppendNode      ( uint32_t iParent, uint32_t &iIndex );  // flags 0x02; null out of memory
@@ -137,6 +209,7 @@ private:
     bool        GiveInteriorObject( Node &n );                      // a shape object at the box centre, Y 0
     bool        BuildRecursive  ( uint32_t iNode, uint32_t r0, uint32_t r1, uint32_t c0, uint32_t c1 );
     bool        CheckStructure  ( ) const;                          // every node reached once from the roots, depth bounded
+    void        LinkParents     ( );                                // parents from the children links
     uint8_t     UpdateLevelsRecursive( uint32_t iNode );
     void        UpdateBoundingVolumesRecursive( uint32_t iNode );
     bool        UpdateRecursive ( uint32_t iNode );
@@ -153,12 +226,26 @@ private:
         return uint32_t(t);
     }
     static float Fraction01     ( float f )                         { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }  // NaN as 0
-    // Node meshes and texture streaming fill these in
-    void        BuildNodeMesh   ( uint32_t )                        { }
-    void        LoadNodeTextures( uint32_t )                        { }
-    void        UnloadResourcesRecursive( uint32_t )                { }
-    void        HandleVisualQualityChange( )                        { }
-
+    bool        FillNodeMesh    ( const Node &n, GFXMesh &oMesh ) const;   // one subset, uploaded
+    void        GetVertexSample ( float x, float z, float &fHeight, Vector3 &vNormal ) const;  // both queries without interpolation, one lookup
+    // Grid vertex j of side 0 (k = 0), 1 (k = s), 2 (i = 0) or 3 (i = s); rows of s + 1 along k
+    static uint32_t SideVertex  ( uint32_t iSide, uint32_t j, uint32_t s )
+    {
+        const uint32_t w = s + 1;
+        return iSide == 0 ? j * w : iSide == 1 ? j * w + s : iSide == 2 ? j : s * w + j;
+    }
+    void        UnloadNodeMap   ( uint32_t iNode, uint32_t k );
+    void        MarkResources   ( uint32_t iNode );                 // the node and its unmarked ancestors
+    void        SetNodeMapNameAt( uint32_t iNode, uint32_t k, const String &s );
+    void        StreamTextures  ( );                                // the end of Update
+    bool        LoadRootMap     ( uint32_t iNode, uint32_t k, const String &sName );
+    bool        LoadPackMap     ( uint32_t iNode, uint32_t k, const String &sName );
+    bool        LoadDownloadedMap( uint32_t iNode, uint32_t k, const String &sName, bool &bStop );
+    bool        AttachResource  ( uint32_t iNode, uint32_t k, const String &sResource, uint32_t iCrc );
+    bool        AttachMap       ( uint32_t iNode, uint32_t k, GFXTexture *p, uint32_t iCrc );   // takes the caller's reference
+    void        ClearPendingPreload( );
+    bool        IsIgnoredByQuality( const Node &n ) const;          // the level rule alone
+    void        ForgetStreamingState( );                            // caches, CRC table, pending names
     Terrain    *pTerrain        = nullptr;                          // the owner
     Box         oBoundingBox    { Vector3(0.0f), Vector3(0.0f) };
     uint32_t    iChunkCountInX  = 0;
@@ -179,6 +266,12 @@ private:
     uint8_t     iLevelCount     = 0;
     String      sPackName;                                          // of the terrain's scene, on the first Update
     String      sTextureFileExtension;                              // ".dds"
+    Array<GFXTexture *, kMemTerrain>  aTextureCache;                // oldest first
+    Array<LRUMeshInfo, kMemTerrain>   aMeshCache;                   // oldest first
+    Array<TextureInfo, kMemTerrain>   aSharedTextures;              // by CRC
+    String      sPendingDownload;                                   // cache name of the one outstanding download
+    String      sPendingPreloadName;                                // node map name of the one outstanding preload
+    String      sPendingPreloadPath;
 };
 
 }} // namespace Corvane::EngineCore

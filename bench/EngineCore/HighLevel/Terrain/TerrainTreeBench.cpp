@@ -1,5 +1,6 @@
 // Terrain tree selection and ground queries, each beside its named baseline (target: at most 2x):
-// - TerrainChunkTree::Update (selection only; node meshes and textures have no work yet) on a
+// - TerrainChunkTree::Update (selection; the nodes carry no texture names and their meshes are
+//   built on the first frame, so streaming adds only its per-node checks) on a
 //   32 x 32-chunk terrain with 1 and 4 cameras, against a recursive walk of the same tree that
 //   only computes the screen sizes of the nodes that the selection visits;
 // - Terrain::GetHeight and Terrain::GetNormal at 10^6 random points (over the whole terrain, /0,

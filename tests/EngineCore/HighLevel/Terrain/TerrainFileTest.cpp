@@ -24,7 +24,11 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 
 std::vector<std::string> aLines, aWarnings;
 void OnMessage( int, const char *p ) { aLines.push_back(p); }
-void OnWarning( int, const char *p ) { aWarnings.push_back(p); }
+// The tree's root textures, named by the fixtures, exist nowhere: their loader's warnings are not the file's
+void OnWarning( int, const char *p )
+{
+    if (std::string(p).rfind("Could not load ", 0) != 0) aWarnings.push_back(p);
+}
 
 // What the typed fixture may vary
 struct Options

@@ -269,8 +269,8 @@ TEST_F(TerrainQueriesTest, RaysWalkTheActiveNodesInTheirOrder)
     Select(Vector3(16, 300, 16), 0.5f);
     ASSERT_EQ(t->GetChunkTree()->GetActiveNodeCount(), 2u);
     ASSERT_EQ(t->GetChunkTree()->GetActiveNodeChunkAt(0), 0u);
-    EXPECT_FALSE(t->SearchNearestActiveNodeIntersection(oDown, &d));    // no meshes
-    EXPECT_EQ(d, -1.0f);
+    ASSERT_TRUE(t->SearchNearestActiveNodeIntersection(oDown, &d));     // the node meshes built on activation, flat at 0
+    EXPECT_FLOAT_EQ(d, 10000.0f);
 
     // Chunk 0's plane at height 0, chunk 1's at 50 (both 200 wide, so both lie under the rays)
     PutPlane(t->GetChunkObjectAt(0), 0.0f);

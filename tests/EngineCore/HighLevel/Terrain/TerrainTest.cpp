@@ -326,7 +326,7 @@ TEST_F(TerrainTest, ChunkPlacementBoxesAndNames)
     t->SetChunkLightMapNameAt(a, sLight);
     t->SetChunkLightMapModifiedFlagAt(a, true);
     EXPECT_FALSE(pFiles->IsFilePreloaded(sLight));
-    EXPECT_TRUE(t->GetChunkLightMapModifiedFlagAt(a));
+    EXPECT_FALSE(t->GetChunkLightMapModifiedFlagAt(a));             // the chunk tree takes the flag at once
     EXPECT_FALSE(t->GetChunkNormalMapModifiedFlagAt(a));
     t->SetChunkLightMapModifiedFlagAt(a, false);
     EXPECT_FALSE(t->GetChunkLightMapModifiedFlagAt(a));
@@ -695,8 +695,11 @@ TEST_F(TerrainTest, CopyTakesReferencesAndMarksEveryChunkModified)
         EXPECT_EQ(o.GetChunkSize(), 16);
         EXPECT_EQ(o.GetChunkCountInX(), 2);
         EXPECT_EQ(Rgba(o.GetMaterialAmbient()), 0xFF0000FFu);
+        // Every chunk marked modified, and the copy's tree took the marks: each leaf rebuilds its mesh
         for (uint32_t c = 0; c < 2; ++c)
-            EXPECT_TRUE(o.GetChunkGeometryModifiedFlagAt(c) && o.GetChunkAlbedoMapModifiedFlagAt(c) && o.GetChunkNormalMapModifiedFlagAt(c) && o.GetChunkLightMapModifiedFlagAt(c));
+            EXPECT_FALSE(o.GetChunkGeometryModifiedFlagAt(c) || o.GetChunkAlbedoMapModifiedFlagAt(c) || o.GetChunkNormalMapModifiedFlagAt(c) || o.GetChunkLightMapModifiedFlagAt(c));
+        for (uint32_t i = 0; i < o.GetChunkTree()->GetNodeCount(); ++i)
+            EXPECT_TRUE(o.GetChunkTree()->GetNodeFlagsAt(i) & 0x02) << i;
         ASSERT_EQ(o.GetGeometryModifierCount(), 1u);
         EXPECT_EQ(o.GetGeometryModifierResourceAt(0, 0), pHeights);
         EXPECT_EQ(o.GetGeometryModifierParameterAt(0, 3), 7.0f);

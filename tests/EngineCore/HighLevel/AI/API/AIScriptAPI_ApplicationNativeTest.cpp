@@ -447,9 +447,9 @@ TEST_F(ApplicationNativeSceneTest, SceneChangesAndTheStreamingAddress)
     pLevel->GetTerrain()->SetDatasURL(String("old"));
     struct Case { std::vector<Arg> a; const char *pURL; };
     const Case aCases[] = {
-        { { Arg::Text("Level") },                                               "old" },
-        { { Arg::Text("Level"), Arg::Text("http://127.0.0.1/t"), Arg::Nil() },  "old" },    // argc 3
-        { { Arg::Text("Level"), Arg::Text("http://127.0.0.1/t") },              "http://127.0.0.1/t" },
+        { { Arg::Text("Level") },                                               "old/" },   // the terrain ends a URL with "/"
+        { { Arg::Text("Level"), Arg::Text("http://127.0.0.1/t"), Arg::Nil() },  "old/" },   // argc 3
+        { { Arg::Text("Level"), Arg::Text("http://127.0.0.1/t") },              "http://127.0.0.1/t/" },
     };
     for (const Case &c : aCases)
     {

@@ -189,7 +189,7 @@ TEST_F(AIScriptAPI_ApplicationTest, TheStreamingAddressReachesTheTerrainOnlyWith
     pLevel->GetTerrain()->SetDatasURL(String("old"));
     ASSERT_EQ(Set("Other"), "true");
     ASSERT_EQ(Set("Level"), "true");                                // one argument: untouched
-    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "old");
+    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "old/");   // the terrain ends a URL with "/"
     ASSERT_EQ(Set("Other"), "true");
     ASSERT_EQ(Set("Level", 2), "true");                             // two: set, also to the empty text
     EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "");

@@ -105,11 +105,11 @@ TEST_F(UserSceneTest, TerrainDataURL)
     U::SetScene(pUser, "Other", nullptr);
     EXPECT_EQ(U::SetScene(pUser, "Level", "/etc/passwd"), pLevel);
     ASSERT_NE(pLevel->GetTerrain(), nullptr);
-    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "old");
+    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "old/");        // the terrain ends a URL with "/"
     U::SetScene(pUser, "Other", nullptr);
     EXPECT_EQ(U::SetScene(pUser, "Level", "http://127.0.0.1/terrain"), pLevel);
     ASSERT_NE(pLevel->GetTerrain(), nullptr);
-    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "http://127.0.0.1/terrain");
+    EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "http://127.0.0.1/terrain/");
 }
 
 TEST_F(UserSceneTest, Preloading)
