@@ -34,6 +34,28 @@ const String &HandlerName( int i )
 enum { kOnInit, kOnActivate, kOnDeactivate, kOnEnterFrame };
 constexpr uint32_t kNoHandler = 0xFFFFFFFF;
 
+// The index the last handler was found at, tried first: a model's handler names are unique, so
+// the same name at that index is what the search finds (callers repeat the same few names).
+uint32_t iLastHandlerIndex = 0;
+
+bool FindHandlerIndex( const AIModel *pModel, const ConstString &sName, uint32_t &iHandler )
+{
+    const uint32_t i = iLastHandlerIndex;
+    if (i < pModel->GetHandlersCount())
+    {
+        const String &o = pModel->GetHandlerNameAt(i);
+        const uint32_t n = sName.GetSize();
+        if (o.GetSize() == n && (n < 2 || std::memcmp(o.GetBuffer(), sName.GetBuffer(), n - 1) == 0))
+        {
+            iHandler = i;
+            return true;
+        }
+    }
+    if (!pModel->FindHandlerIndex(sName, iHandler)) return false;
+    iLastHandlerIndex = iHandler;
+    return true;
+}
+
 AIStack *CurrentStack( )
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
@@ -196,12 +218,12 @@ bool AIInstance::CallHandler( const ConstString &sName, uint8_t iArgumentCount, 
 {
     uint32_t iHandler;
     if (sName.GetBuffer() == nullptr || sName.IsEmpty() || pModel == nullptr
-        || !pModel->FindHandlerIndex(sName, iHandler)) return false;
+        || !FindHandlerIndex(pModel, sName, iHandler)) return false;
     if (!IsInitialized())
     {
         Initialize();
         // The scripts run by the initialisation may have changed the model under the call
-        if (pModel == nullptr || !pModel->FindHandlerIndex(sName, iHandler)) return CallHandlerAt(kNoHandler, sName, iArgumentCount, pArguments);
+        if (pModel == nullptr || !FindHandlerIndex(pModel, sName, iHandler)) return CallHandlerAt(kNoHandler, sName, iArgumentCount, pArguments);
     }
     return CallHandlerAt(iHandler, sName, iArgumentCount, pArguments);
 }

@@ -45,17 +45,18 @@ uint32_t ObjectKeyTable::Register( ObjectKeyHolder *p )
 {
     if ((iCount + 1) * 2 > iCapacity && !Grow())
         std::abort();                                               // out of memory for bookkeeping: nothing sane is left
-    // After the counter wraps, keys still held by live objects are passed over.
-    uint32_t iKey;
-    do
+    // After the counter wraps, keys still held by live objects are passed over. One probe walk
+    // per key: it ends at the key (held, try the next) or at the first empty slot, its place.
+    const uint32_t iMask = iCapacity - 1;
+    uint32_t iKey, i;
+    for (;;)
     {
         iKey = iNextKey++;
         if (iNextKey == 0) iNextKey = 1;
+        if (iKey == 0) continue;
+        for (i = HomeOf(iKey, iMask); pEntries[i].iKey != 0 && pEntries[i].iKey != iKey; i = (i + 1) & iMask) { }
+        if (pEntries[i].iKey == 0) break;
     }
-    while (iKey == 0 || IndexOf(iKey) != iCapacity);
-    const uint32_t iMask = iCapacity - 1;
-    uint32_t i = HomeOf(iKey, iMask);
-    while (pEntries[i].iKey != 0) i = (i + 1) & iMask;
     pEntries[i].iKey = iKey;
     pEntries[i].pObject = p;
     ++iCount;

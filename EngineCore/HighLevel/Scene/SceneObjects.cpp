@@ -413,8 +413,10 @@ void Scene::UpdateFastAccessCacheForObject( Object *pObject )
     {
         const bool bIn = k < Object::kAttributeKindCount ? (iType & (1u << k)) != 0
                                                          : (iFlags & kControllerListFlags[k - kFastListAI]) != 0;
-        if (bIn) aFastLists[k].Add(iKey, pObject);                 // a present object stays as it is
-        else     aFastLists[k].Remove(iKey);
+        ObjectList &l = aFastLists[k];
+        if (bIn) l.Add(iKey, pObject);                              // a present object stays as it is
+        // Keys ascend: one above the last cannot be present (new objects, as when a scene loads)
+        else if (l.GetCount() != 0 && !(*l.GetKeyAt(l.GetCount() - 1) < iKey)) l.Remove(iKey);
     }
 }
 

@@ -198,6 +198,27 @@ TEST_F(AIInstanceTest, HandlersRunTheirCurrentCodeAfterTheModelReturnsOrTheStack
     EXPECT_EQ(g.Eval("hits"), "b2");
 }
 
+// Calls remember where the last handler was found: another model's table, a name of the same
+// length with another last byte, or a name the model lacks must still go by the name.
+TEST_F(AIInstanceTest, HandlerNamesAreNotConfusedAcrossModelsOrAtTheSameLength)
+{
+    AIModel *a = g.Model("First");
+    g.Handler(a, "onA", "", "T'first.a'");
+    g.Handler(a, "onB", "", "T'first.b'");
+    AIModel *b = g.Model("Second");
+    g.Handler(b, "onB", "", "T'second.b'");
+    g.Handler(b, "onC", "", "T'second.c'");
+    AIController *pC = UserController();
+    AIInstance *i = pC->AddAIInstance(a);
+    AIInstance *j = pC->AddAIInstance(b);
+    const struct { AIInstance *p; const char *pName; bool bFound; } aCalls[] = {
+        { i, "onB", true }, { j, "onC", true }, { j, "onB", true }, { i, "onC", false }, { i, "onB", true },
+        { i, "onA", true }, { j, "onA", false }, { j, "onBB", false }, { j, "on", false },
+    };
+    for (const auto &c : aCalls) EXPECT_EQ(c.p->CallHandler(c.pName, 0, nullptr), c.bFound) << c.pName;
+    EXPECT_EQ(g.Trace(), "first.b second.c second.b first.b first.a");
+}
+
 TEST_F(AIInstanceTest, AMissingHandlerFailsWithoutInitialising)
 {
     AIModel *p = Hero(true);
