@@ -61,6 +61,7 @@ struct DrawRecord
     uint8_t     iOpacity    = 0;
     bool        bDepthWrite = false;
     uint32_t    iEmissive   = 0;
+    uint32_t    iDiffuse    = 0;
     bool        bWireframe  = false;
     Matrix44    mModel;
 };
@@ -83,6 +84,7 @@ public:
                 d.iOpacity = pMaterial->GetOpacityByte();
                 d.bDepthWrite = pMaterial->UseDepthWrite();
                 d.iEmissive = pMaterial->GetEmissive().GetR8G8B8A8();
+                d.iDiffuse = pMaterial->GetDiffuse().GetR8G8B8A8();
             }
             d.bWireframe = iCount > 0 && pArgs[0].iValue != 0;
             d.mModel = mModel;
@@ -268,4 +270,231 @@ TEST_F(RendererEditionHelpersTest, ObjectConditionsOfThePasses)
     EXPECT_EQ(RunPass("camera").iDraws, 0u);
     Add(Object::kTypeCamera);
     EXPECT_EQ(RunPass("camera").iDraws, size_t(m->GetCameraMesh()->GetSubsetCount()));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawers
+
+// Boxes keep 0.015 x distance x the camera's coefficient, never below 0.001; no active camera, no boxes
+TEST_F(RendererEditionHelpersTest, HelperBoxKeepsItsScreenSize)
+{
+    Object *o = Add(Object::kTypeDummy);
+    const float fCoef = cam->GetCameraAttributes()->GetCoef2dTo3d();
+    ASSERT_GT(fCoef, 0.0f);
+    struct Case { float d; float fExpected; };
+    for (const Case &c : { Case{ 10.0f, 0.015f * 10.0f * fCoef }, Case{ 100.0f, 0.015f * 100.0f * fCoef }, Case{ 0.01f, 0.001f } })
+    {
+        SCOPED_TRACE(c.d);
+        Place(o, Vector3(0.0f, 0.0f, -c.d));
+        DrawJournal j;
+        A::Run(*m, "helper", s);
+        ASSERT_EQ(j.aDraws.size(), 1u);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(AxisScale(j.aDraws[0].mModel, i), c.fExpected, 1e-5f);
+        EXPECT_EQ(j.aDraws[0].pMaterial, m->GetMaterial(7));
+        EXPECT_EQ(j.aDraws[0].iOpacity, 127);
+        EXPECT_TRUE(Near(j.aDraws[0].mModel.GetTranslation(), Vector3(0.0f, 0.0f, -c.d)));
+    }
+    s->SetActiveCamera(nullptr);
+    EXPECT_EQ(RunPass("helper"), Result{});
+}
+
+// Point lights: three circles of the range and a sphere of 0.2; directional lights: a rod along -Z and
+// its head at 0.7; material 7 when dynamic, 11 when static, at half opacity
+TEST_F(RendererEditionHelpersTest, LightsByTypeAndKind)
+{
+    struct Case { uint16_t iType; bool bDynamic; uint32_t iMaterial; size_t iDraws; };
+    const Case aCases[] = { { 1, true, 7, 4 }, { 1, false, 11, 4 }, { 2, true, 7, 2 }, { 2, false, 11, 2 }, { 0, true, 7, 0 } };
+    Object *o = Add(Object::kTypeLight);
+    o->GetTransform().SetScale(Vector3(2.0f, 2.0f, 2.0f));
+    o->GetTransform().Rotate(Vector3(0.0f, 1.0f, 0.0f), 1.5707963f, Transform::kGlobalSpace);
+    Place(o, Vector3(1.0f, 0.0f, -10.0f));
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.iType << " " << c.bDynamic);
+        o->GetLightAttributes()->SetType(c.iType);
+        o->GetLightAttributes()->SetDynamic(c.bDynamic);
+        DrawJournal j;
+        A::Run(*m, "light", s);
+        ASSERT_EQ(j.aDraws.size(), c.iDraws);
+        for (const DrawRecord &d : j.aDraws)
+        {
+            EXPECT_EQ(d.pMaterial, m->GetMaterial(c.iMaterial));
+            EXPECT_EQ(d.iOpacity, 127);
+        }
+        if (c.iType == 1)
+        {
+            const float fRange = o->GetLightAttributes()->GetRange();
+            EXPECT_NEAR(fRange, 2.0f, 1e-5f);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(AxisScale(j.aDraws[k].mModel, 0), fRange, 1e-5f);
+            // The circles lie in three planes: their normals (local Z) are X, Y... and Z once each
+            EXPECT_TRUE(Near(j.aDraws[2].mModel.TransformVector33(Vector3(0, 0, 1)), Vector3(0, 0, fRange)));
+            EXPECT_NEAR(std::fabs(j.aDraws[0].mModel.TransformVector33(Vector3(0, 0, 1)).x), fRange, 1e-4f);
+            EXPECT_NEAR(std::fabs(j.aDraws[1].mModel.TransformVector33(Vector3(0, 0, 1)).y), fRange, 1e-4f);
+            EXPECT_NEAR(AxisScale(j.aDraws[3].mModel, 0), 0.2f, 1e-5f);
+        }
+        if (c.iType == 2)
+        {
+            // Turned a quarter about Y: the light's -Z is along world X
+            const Vector3 p(1.0f, 0.0f, -10.0f), vFront = -o->GetTransform().GetZAxis(Transform::kGlobalSpace);
+            ASSERT_NEAR(std::fabs(vFront.x), 1.0f, 1e-4f);
+            EXPECT_TRUE(Near(j.aDraws[0].mModel.TransformVector34(Vector3(0, 0, 1)), p + vFront * 0.7f)) << Str(j.aDraws[0].mModel.TransformVector34(Vector3(0, 0, 1)));
+            EXPECT_TRUE(Near(j.aDraws[1].mModel.GetTranslation(), p + vFront * 0.7f)) << Str(j.aDraws[1].mModel.GetTranslation());
+            EXPECT_TRUE(Near(j.aDraws[1].mModel.TransformVector34(Vector3(0, 0, 1)), p + vFront));
+            EXPECT_NEAR(AxisScale(j.aDraws[1].mModel, 0), 0.2f, 1e-5f);
+        }
+        EXPECT_EQ(m->GetMaterial(c.iMaterial)->GetOpacityByte(), 255);
+    }
+}
+
+// Sensors by shape, active and not; an unknown shape ends the object's sensors with false
+TEST_F(RendererEditionHelpersTest, SensorsByShape)
+{
+    struct Case { const char *pName; std::vector<std::pair<uint8_t, bool>> aSensors; bool bResult; size_t iDraws; uint32_t iLines; };
+    const std::vector<Case> aCases = {
+        { "sphere", { { 1, false } }, true, 3, 0 },
+        { "active sphere", { { 1, true } }, true, 4, 0 },
+        { "box", { { 2, false } }, true, 0, 12 },
+        { "active box", { { 2, true } }, true, 1, 12 },
+        { "cylinder", { { 3, true } }, true, 1, 0 },
+        { "unknown first", { { 7, true }, { 1, true } }, false, 0, 0 },
+        { "unknown after a box", { { 2, false }, { 0, true }, { 1, true } }, false, 0, 12 },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        Object *o = Add(Object::kTypeSensor);
+        ObjectSensorAttributes *a = o->GetSensorAttributes();
+        for (const auto &[iShape, bActive] : c.aSensors)
+        {
+            uint32_t i = 0;
+            ASSERT_TRUE(a->CreateSensor(i));
+            a->SetSensorShapeTypeAt(i, iShape);
+            a->SetSensorActiveAt(i, bActive);
+            a->SetSensorLocalBoxAt(i, Box(Vector3(-1.0f, -2.0f, -3.0f), Vector3(1.0f, 2.0f, 3.0f)));
+        }
+        Place(o, Vector3(0.0f, 0.0f, -10.0f));
+        m->DiscardAllDrawQueries();
+        DrawJournal j;
+        EXPECT_EQ(A::Sensor(*m, o), c.bResult);
+        EXPECT_EQ(j.aDraws.size(), c.iDraws);
+        ASSERT_EQ(m->GetDrawQuery3DCount(), c.iLines);
+        for (const DrawRecord &d : j.aDraws) EXPECT_EQ(d.pMaterial, m->GetMaterial(13));
+        if (c.iLines)
+        {
+            // The edges join the box's corners around the object
+            for (const Vector3 &v : LineEnds())
+                EXPECT_TRUE(std::fabs(std::fabs(v.x) - 1.0f) < 1e-4f && std::fabs(std::fabs(v.y) - 2.0f) < 1e-4f && std::fabs(std::fabs(v.z + 10.0f) - 3.0f) < 1e-4f) << Str(v);
+            EXPECT_EQ(m->GetDrawQuery3DAt(0).oColor.GetR8G8B8A8(), 0xFF00FF80u);
+        }
+        if (std::string(c.pName) == "active sphere") EXPECT_EQ(j.aDraws[3].iOpacity, 63);
+        if (std::string(c.pName) == "active box") EXPECT_NEAR(AxisScale(j.aDraws[0].mModel, 2), 6.0f, 1e-4f);
+        EXPECT_EQ(m->GetMaterial(13)->GetOpacityByte(), 255);
+        s->RemoveObject(o, true);
+    }
+    m->DiscardAllDrawQueries();
+}
+
+// Occluder triangles, reflector outlines and projector frusta are queued lines in their colours
+TEST_F(RendererEditionHelpersTest, LineHelpers)
+{
+    Object *pOcc = Add(Object::kTypeOccluder);
+    pOcc->GetOccluderAttributes()->AddTriangle(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0));
+    Place(pOcc, Vector3(0.0f, 0.0f, -10.0f));
+    m->DiscardAllDrawQueries();
+    A::Run(*m, "occluder", s);
+    ASSERT_EQ(m->GetDrawQuery3DCount(), 3u);
+    const std::vector<Vector3> aOcc = LineEnds();
+    const Vector3 P0(0, 0, -10), P1(1, 0, -10), P2(0, 1, -10);
+    EXPECT_TRUE(Near(aOcc[0], P0) && Near(aOcc[1], P1) && Near(aOcc[2], P1) && Near(aOcc[3], P2) && Near(aOcc[4], P0) && Near(aOcc[5], P2));
+    EXPECT_EQ(m->GetDrawQuery3DAt(0).oColor.GetR8G8B8A8(), 0x640064FFu);
+    m->DiscardAllDrawQueries();
+
+    Object *pRefl = Add(Object::kTypeReflector);
+    Place(pRefl, Vector3(2.0f, 0.0f, -10.0f));
+    A::Collider(*m, cam, s);
+    A::Reflector(*m, cam, s);
+    ASSERT_EQ(m->GetDrawQuery3DCount(), 4u);
+    const std::vector<Vector3> aRefl = LineEnds();
+    const Vector3 C[4] = { Vector3(1, -1, -10), Vector3(1, 1, -10), Vector3(3, 1, -10), Vector3(3, -1, -10) };
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(Near(aRefl[2 * i], C[i]) && Near(aRefl[2 * i + 1], C[(i + 1) % 4])) << i << Str(aRefl[2 * i]);
+        EXPECT_EQ(m->GetDrawQuery3DAt(i).oColor.GetR8G8B8A8(), 0x2020FF80u);
+    }
+    m->DiscardAllDrawQueries();
+
+    Object *pProj = Add(Object::kTypeProjector);
+    Place(pProj, Vector3(0.0f, 0.0f, -10.0f));
+    pProj->GetProjectorAttributes()->OnObjectUpdate();
+    A::Run(*m, "projector", s);
+    ASSERT_EQ(m->GetDrawQuery3DCount(), 16u);
+    const std::vector<Vector3> v = LineEnds();
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(Near(v[2 * i], Vector3(0, 0, -10))) << Str(v[2 * i]);
+        EXPECT_TRUE(Near(v[2 * i + 1], (Vector3(0, 0, -10) + v[2 * (4 + i)]) * 0.5f)) << i;          // half way to the far corner
+        EXPECT_TRUE(Near(v[2 * (4 + i) + 1], v[2 * (4 + (i + 1) % 4)]));                                  // far ring closed
+        EXPECT_TRUE(Near(v[2 * (8 + i) + 1], v[2 * (8 + (i + 1) % 4)]));                                  // near ring closed
+        EXPECT_TRUE(Near(v[2 * (12 + i)], v[2 * (4 + i)]) && Near(v[2 * (12 + i) + 1], v[2 * (8 + i)]));  // far to near
+        EXPECT_FALSE(Near(v[2 * (4 + i)], v[2 * (8 + i)]));
+    }
+    EXPECT_EQ(m->GetDrawQuery3DAt(15).oColor.GetR8G8B8A8(), 0x20FF2080u);
+    m->DiscardAllDrawQueries();
+}
+
+// Colliders go through the shape geometry in 0x804040ff (as diffuse) under the default light and their ambient, in wireframe under display mode 1 or when disabled
+TEST_F(RendererEditionHelpersTest, CollidersWireframeRule)
+{
+    Object *o = AddShape(Object::kTypeCollider);
+    struct Case { uint32_t iMode; bool bDisabled; bool bWireframe; };
+    for (const Case &c : { Case{ 0, false, false }, Case{ 0, true, true }, Case{ 1, false, true }, Case{ 1, true, true },
+                           Case{ 2, false, false }, Case{ 2, true, true } })
+    {
+        SCOPED_TRACE(::testing::Message() << c.iMode << " " << c.bDisabled);
+        r->SetDisplayMode(Renderer::DisplayMode(c.iMode));
+        o->GetColliderAttributes()->SetAlwaysDisabled(c.bDisabled);
+        ASSERT_EQ(o->GetColliderAttributes()->IsEnabled(), !c.bDisabled);
+        DrawJournal j;
+        A::Collider(*m, cam, s);
+        ASSERT_EQ(j.aDraws.size(), 1u);
+        EXPECT_EQ(j.aDraws[0].bWireframe, c.bWireframe);
+        EXPECT_EQ(j.aDraws[0].iDiffuse, 0x804040FFu);
+        const std::vector<std::string> aAmbient = Journal::Only(j.Texts(), { "SetGlobalAmbient" });
+        ASSERT_FALSE(aAmbient.empty());
+        EXPECT_EQ(aAmbient.back(), "SetGlobalAmbient(" + std::to_string(0x302020FFu) + ")");
+    }
+    r->SetDisplayMode(Renderer::kDisplayModeNormal);
+}
+
+// Every pass leaves the materials as it found them: opacity, depth writes, double-sided
+TEST_F(RendererEditionHelpersTest, PassesRestoreTheMaterials)
+{
+    AddShape(Object::kTypeCollider);
+    Add(Object::kTypeReflector);
+    Add(Object::kTypeCamera);
+    Add(Object::kTypeDummy);
+    Object *pLight = Add(Object::kTypeLight);
+    pLight->GetLightAttributes()->SetType(1);
+    Object *pSensor = Add(Object::kTypeSensor);
+    for (uint8_t iShape : { 1, 2, 3 })
+    {
+        uint32_t i = 0;
+        ASSERT_TRUE(pSensor->GetSensorAttributes()->CreateSensor(i));
+        pSensor->GetSensorAttributes()->SetSensorShapeTypeAt(i, iShape);
+    }
+    Add(Object::kTypeGroup);
+    auto State = [&]
+    {
+        std::vector<std::tuple<uint8_t, bool, bool>> v;
+        for (uint32_t i = 0; i < RendererEditionManager::kMaterialCount; ++i)
+            v.emplace_back(m->GetMaterial(i)->GetOpacityByte(), m->GetMaterial(i)->UseDepthWrite(), m->GetMaterial(i)->IsDoubleSided());
+        return v;
+    };
+    const auto aBefore = State();
+    for (const Kind &c : kKinds)
+    {
+        SCOPED_TRACE(c.pName);
+        RunPass(c.pName);
+        EXPECT_EQ(State(), aBefore);
+    }
 }
