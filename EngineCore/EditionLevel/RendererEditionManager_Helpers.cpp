@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectOccluderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
@@ -22,6 +23,10 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXPolygonTrailInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXPolygonTrailSegment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +64,9 @@ GFXColor Color( uint32_t i )
     c.SetR8G8B8A8(i);
     return c;
 }
+
+// An exact opacity byte (the material keeps opacities as bytes; the middle of a step truncates to it)
+void SetOpacityByte( GFXMaterial *m, uint8_t i )  { m->SetOpacity((float(i) + 0.5f) / 255.0f); }
 
 Vector3 GlobalPosition( const Object *o )     { return o->GetTransform().GetTranslation(Transform::kGlobalSpace); }
 Quaternion GlobalRotation( const Object *o )  { return o->GetTransform().GetRotation(Transform::kGlobalSpace); }
@@ -401,9 +409,94 @@ bool RendererEditionManager::DrawProjectorObject( Object *o )
     return true;
 }
 
-// Particle effects: the emitter records of the particle systems are not reachable from an effect
-// instance yet, so effects get no helper for now.
-bool RendererEditionManager::DrawSfxObject( Object * )          { return true; }
+// Particle effects: per emitter, its place, its shape, the object's attractors and the kill box; then
+// each trail's points joined in order (the middle of each live segment's two anchors)
+bool RendererEditionManager::DrawSfxObject( Object *o )
+{
+    const ObjectSfxAttributes *a = o->GetSfxAttributes();
+    GFXDevice *d = GetDevice();
+    GFXMaterial *m = GetMaterial(kMaterialBlue);
+    if (a == nullptr || d == nullptr || m == nullptr) return true;
+    const Transform &t = o->GetTransform();
+    const Matrix44 &G = t.GetGlobalMatrix();
+    const Vector3 &vScale = t.GetScale();
+    const Quaternion qObject = GlobalRotation(o);
+    for (uint32_t i = 0; i < a->GetParticleEmitterCount(); ++i)
+    {
+        const GFXParticleSystemInstance *e = a->GetParticleEmitterAt(i);
+        const GFXParticleSystem *pSystem = e ? e->GetParticleSystem() : nullptr;
+        if (pSystem == nullptr) continue;
+        const Vector3 p = G.TransformVector34(e->GetEmitterPosition());
+        SetupHelperPass();
+        d->SetMaterial(m);
+        SetOpacityByte(m, 127);
+        DrawThreeCircles(p, Vector3(0.1f, 0.1f, 0.1f));
+
+        const Quaternion R = qObject * e->GetEmitterOrientation();
+        const float fSize = pSystem->GetEmitterParam(1);
+        switch (pSystem->GetEmitterType())
+        {
+        case GFXParticleSystem::kEmitterCone:
+        {
+            // The cone opens along -Z by the emission angle; its apex sits on the emitter
+            const float fTan = std::min(std::tan(pSystem->GetEmitterParam(0)), 100.0f);
+            Matrix44 mModel;
+            mModel.CreateTransfo(p, R);
+            mModel.Scale(fTan, fTan, 1.0f);
+            mModel.SetTranslation(mModel.TransformVector34(Vector3(0.0f, 0.0f, -1.0f)));
+            SetModelMatrix(mModel);
+            const uint8_t iOpacity = m->GetOpacityByte();
+            SetOpacityByte(m, uint8_t(iOpacity / 4));
+            DrawSubset(pConeMesh);
+            SetOpacityByte(m, iOpacity);
+            break;
+        }
+        case GFXParticleSystem::kEmitterSphere:
+            DrawThreeCircles(p, vScale * fSize);
+            break;
+        case GFXParticleSystem::kEmitterLine:
+            DrawMesh(pCircleMesh, p, R, Vector3(fSize * vScale.x, 0.0f, 0.0f));
+            break;
+        default:
+            DrawMesh(pCircleMesh, p, R, vScale * fSize);
+            break;
+        }
+        for (uint32_t k = 0; k < a->GetParticleAttractorFieldCount(); ++k)
+            DrawMesh(pCrossMesh, G.TransformVector34(a->GetParticleAttractorFieldLocalPointPosition(k)), Identity(), Vector3(0.1f, 0.1f, 0.1f));
+        if (e->GetEmitterUseKillBox())
+        {
+            const Box &b = e->GetEmitterKillBox();
+            DrawMesh(pBoxCornersMesh, (b.min + b.max) * 0.5f, Identity(), b.max - b.min);
+        }
+        SetOpacityByte(m, 255);
+    }
+
+    for (uint32_t i = 0; i < a->GetPolygonTrailCount(); ++i)
+    {
+        const GFXPolygonTrailInstance *pTrail = a->GetPolygonTrailAt(i);
+        const GFXPolygonTrailSegment *pSegments = pTrail ? pTrail->GetSegmentList() : nullptr;
+        const uint32_t n = pTrail ? pTrail->GetSegmentCount() : 0;
+        if (pSegments == nullptr || n == 0 || pTrail->GetSegmentAliveCount() < 2) continue;
+        SetupHelperPass();
+        d->SetMaterial(m);
+        m->SetOpacity(0.5f);
+        const uint32_t iAlive = std::min<uint32_t>(pTrail->GetSegmentAliveCount(), n);
+        auto Point = [&]( uint32_t k ) { const GFXPolygonTrailSegment &g = pSegments[(pTrail->GetSegmentAliveFirst() + k) % n]; return (g.vPosition0 + g.vPosition1) * 0.5f; };
+        for (uint32_t k = 0; k + 1 < iAlive; ++k)
+        {
+            const Vector3 a0 = Point(k), b0 = Point(k + 1);
+            if (!(a0 != b0)) continue;
+            Matrix44 mModel;
+            mModel.SetIdentity();
+            mModel.Translate(a0);
+            mModel.Scale(b0 - a0);
+            SetModelMatrix(mModel);
+            DrawSubset(pLineMesh);
+        }
+        m->SetOpacity(1.0f);
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Overlays of a selected object

@@ -7,6 +7,9 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectOccluderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -497,4 +500,79 @@ TEST_F(RendererEditionHelpersTest, PassesRestoreTheMaterials)
         RunPass(c.pName);
         EXPECT_EQ(State(), aBefore);
     }
+}
+
+// Particle emitters of each shape type: three circles at the emitter, then the shape, a cross per
+// attractor and the kill box corners; opacity byte 127 while drawing, 255 after
+TEST_F(RendererEditionHelpersTest, ParticleEmittersByShape)
+{
+    GFXParticleSystem *pSystem = static_cast<GFXParticleSystem *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeParticleSystem));
+    ASSERT_NE(pSystem, nullptr);
+    Object *o = Add(Object::kTypeSfx);
+    ObjectSfxAttributes *a = o->GetSfxAttributes();
+    o->GetTransform().SetScale(Vector3(2.0f, 3.0f, 4.0f));
+    Place(o, Vector3(0.0f, 0.0f, -10.0f));
+    GFXParticleSystemInstance *e = a->CreateParticleEmitter(pSystem);
+    ASSERT_NE(e, nullptr);
+    e->SetEmitterPosition(Vector3(0.5f, 0.0f, 0.0f));
+    pSystem->SetEmitterParam(0, 0.7853982f);                    // a quarter turn cone: tan 1
+    pSystem->SetEmitterParam(1, 0.5f);                          // emitter size
+    struct Case { uint8_t iType; size_t iShapeDraws; Vector3 vScale; };
+    const Case aCases[] = {
+        { GFXParticleSystem::kEmitterPoint, 1, Vector3(1.0f, 1.5f, 2.0f) },
+        { GFXParticleSystem::kEmitterCone, 1, Vector3(1.0f, 1.0f, 1.0f) },
+        { GFXParticleSystem::kEmitterDisc, 1, Vector3(1.0f, 1.5f, 2.0f) },
+        { GFXParticleSystem::kEmitterSphere, 3, Vector3(1.0f, 1.5f, 2.0f) },
+        { GFXParticleSystem::kEmitterLine, 1, Vector3(1.0f, 0.0f, 0.0f) },
+    };
+    for (bool bExtras : { false, true })
+    {
+        if (bExtras)
+        {
+            const uint32_t iField = a->AddParticleAttractorField(1);
+            a->SetParticleAttractorFieldLocalPointPosition(iField, Vector3(0.0f, 1.0f, 0.0f));
+            e->SetEmitterUseKillBox(true);
+            e->SetEmitterKillBox(Box(Vector3(-1.0f, -2.0f, -3.0f), Vector3(3.0f, 2.0f, 1.0f)));
+        }
+        for (const Case &c : aCases)
+        {
+            SCOPED_TRACE(::testing::Message() << int(c.iType) << " extras " << bExtras);
+            pSystem->SetEmitterType(c.iType);
+            DrawJournal j;
+            A::Run(*m, "sfx", s);
+            ASSERT_EQ(j.aDraws.size(), 3 + c.iShapeDraws + (bExtras ? 2 : 0));
+            const Vector3 p(1.0f, 0.0f, -10.0f);                // the offset through the object's scale
+            for (size_t i = 0; i < 3; ++i)
+            {
+                EXPECT_TRUE(Near(j.aDraws[i].mModel.GetTranslation(), p)) << Str(j.aDraws[i].mModel.GetTranslation());
+                EXPECT_NEAR(AxisScale(j.aDraws[i].mModel, 0), 0.1f, 1e-5f);
+                EXPECT_EQ(j.aDraws[i].iOpacity, 127);
+                EXPECT_EQ(j.aDraws[i].pMaterial, m->GetMaterial(5));
+            }
+            const DrawRecord &d = j.aDraws[3];
+            if (c.iType == GFXParticleSystem::kEmitterCone)
+            {
+                EXPECT_EQ(d.iOpacity, 31);
+                EXPECT_TRUE(Near(d.mModel.GetTranslation(), p + Vector3(0, 0, -1))) << Str(d.mModel.GetTranslation());
+                EXPECT_NEAR(AxisScale(d.mModel, 0), 1.0f, 1e-4f);
+            }
+            else
+            {
+                EXPECT_NEAR(AxisScale(d.mModel, 0), c.vScale.x, 1e-4f);
+                EXPECT_NEAR(AxisScale(d.mModel, 1), c.vScale.y, 1e-4f);
+                EXPECT_NEAR(AxisScale(d.mModel, 2), c.vScale.z, 1e-4f);
+            }
+            if (bExtras)
+            {
+                const DrawRecord &x = j.aDraws[3 + c.iShapeDraws], &b = j.aDraws[4 + c.iShapeDraws];
+                EXPECT_TRUE(Near(x.mModel.GetTranslation(), Vector3(0.0f, 3.0f, -10.0f))) << Str(x.mModel.GetTranslation());
+                EXPECT_NEAR(AxisScale(x.mModel, 1), 0.1f, 1e-5f);
+                EXPECT_TRUE(Near(b.mModel.GetTranslation(), Vector3(1.0f, 0.0f, -1.0f)));
+                EXPECT_NEAR(AxisScale(b.mModel, 0), 4.0f, 1e-5f);
+            }
+            EXPECT_EQ(m->GetMaterial(5)->GetOpacityByte(), 255);
+        }
+    }
+    a->DestroyAllParticleEmitters();
+    pSystem->Release();
 }
