@@ -197,6 +197,8 @@ private:
     bool        DrawObjectAxis          ( Object *pObject );        // draws nothing
     bool        DrawObjectBoundingSphere( Object *pObject );        // nothing below a radius of 1e-6
     bool        DrawObjectBoundingBoxes ( Object *pObject );
+    bool        DrawObjectSkeleton      ( Object *pObject );        // false without skinning data and skeleton
+    bool        DrawObjectRigidBody     ( Object *pObject );
     bool        DrawObject3DSoundAttenuation( Object *pObject );
     // Shared pieces of the drawers
     void        SetupHelperPass         ( ) const;                  // colour writes, depth tested not written, no skinning

@@ -10,6 +10,8 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
@@ -23,6 +25,9 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXPolygonTrailInstance.h"
@@ -46,6 +51,8 @@ constexpr uint32_t kFilterOccluders  = 0x00000080u;
 constexpr uint32_t kFilterColliders  = 0x00000100u;
 constexpr uint32_t kFilterReflectors = 0x00000200u;
 constexpr uint32_t kFilterProjectors = 0x00000400u;
+constexpr uint32_t kFilterBones      = 0x00020000u;
+constexpr uint32_t kFilterJointNames = 0x00040000u;
 constexpr uint32_t kFilterBounds     = 0x00080000u;
 constexpr float kHalfPi = 1.57079632679489661923f;
 
@@ -523,7 +530,116 @@ bool RendererEditionManager::DrawSelectedObject( Object *pCamera, Object *o )
         DrawObjectBoundingSphere(o);
         DrawObjectBoundingBoxes(o);
     }
+    if (e->GetDisplayFilterMask() & (kFilterBones | kFilterJointNames)) DrawObjectSkeleton(o);
+    DrawObjectRigidBody(o);
     DrawObject3DSoundAttenuation(o);
+    return true;
+}
+
+// Bones from each joint to its parent, and the names and axes of the joints in the camera's view.
+// The skinning data stays locked for the joint walk only.
+bool RendererEditionManager::DrawObjectSkeleton( Object *o )
+{
+    SceneEditionManager *e = pScene ? pScene->GetEditionManager() : nullptr;
+    ObjectShapeAttributes *a = o->GetShapeAttributes();
+    if (e == nullptr || a == nullptr || !e->TestObjectVisibility(o)) return true;
+    GFXMeshInstance *pInstance = a->GetMeshInstance();
+    GFXSkinningData *pData = pInstance ? pInstance->GetSkinningData() : nullptr;
+    const GFXSkeleton *pSkeleton = pData ? pData->GetSkeleton() : nullptr;
+    if (pSkeleton == nullptr) return false;
+
+    const uint32_t iMask = e->GetDisplayFilterMask();
+    const bool bBones = (iMask & kFilterBones) != 0, bNames = (iMask & kFilterJointNames) != 0;
+    Object *pCamera = pScene->GetActiveCamera();
+    const ObjectCameraAttributes *c = pCamera ? pCamera->GetCameraAttributes() : nullptr;
+    const Matrix44 &G = o->GetTransform().GetGlobalMatrix();
+    if (!pData->Lock(GFXSkinningData::kLockModeRead)) return false;
+    const uint8_t n = pData->GetJointsCount();
+    for (uint8_t j = 0; j < n; ++j)
+    {
+        const Vector3 p = G.TransformVector34(pData->GetJointAbsoluteTranslationAt(j));
+        const uint8_t iParent = pData->GetJointParentIndexAt(j);
+        if (bBones && iParent != GFXSkinningData::kNoParent && iParent < n)
+            QueryDraw3DLine(p, G.TransformVector34(pData->GetJointAbsoluteTranslationAt(iParent)), Color(0xFF00FFFFu));
+        // Names and axes need the active camera (skipped without one)
+        if (!bNames || c == nullptr || !c->GetFrustum().IsInside(p, 0.0f)) continue;
+        Vector3 vScreen;
+        c->ProjectPoint(vScreen, p);
+        if (j < pSkeleton->GetJointsCount())
+            QueryDraw2DText(pSkeleton->GetJointNameAt(j).GetBuffer() ? pSkeleton->GetJointNameAt(j).GetBuffer() : "", Vector2(vScreen.x, vScreen.y), 0.025f, Color(0xFFFFFFFFu));
+        Matrix44 mJoint;
+        mJoint.CreateTransfo(pData->GetJointAbsoluteTranslationAt(j), pData->GetJointAbsoluteRotationAt(j), 0.05f);
+        mJoint = G * mJoint;
+        const Vector3 vOrigin = mJoint.TransformVector34(Vector3(0.0f, 0.0f, 0.0f));
+        const float l = ComputeGlobalSize(pCamera, vOrigin, 0.1f);
+        QueryDraw3DLine(vOrigin, mJoint.TransformVector34(Vector3(l, 0.0f, 0.0f)), Color(0xFF0000FFu));
+        QueryDraw3DLine(vOrigin, mJoint.TransformVector34(Vector3(0.0f, l, 0.0f)), Color(0x00FF00FFu));
+        QueryDraw3DLine(vOrigin, mJoint.TransformVector34(Vector3(0.0f, 0.0f, l)), Color(0x0000FFFFu));
+    }
+    pData->Unlock();
+    return true;
+}
+
+// The body's volumes as queries (red when idle or without dynamics, else green) and its joints as lines
+bool RendererEditionManager::DrawObjectRigidBody( Object *o )
+{
+    const DYNController *b = o->HasDYNController() ? o->GetDYNController() : nullptr;
+    if (b == nullptr) return true;
+    const GFXColor c = Color(b->IsIdle() || !b->UseDynamics() ? 0xFF404088u : 0x40FF4088u);
+    const Matrix44 &G = o->GetTransform().GetGlobalMatrix();
+    const Quaternion q = GlobalRotation(o);
+    const Vector3 vBody = b->GetBodyOffset();
+    auto Capsule = [&]( const Vector3 &vCentre, float r, float l, uint8_t iAxis )
+    {
+        Vector3 vHalf(0.0f, 0.0f, 0.0f);
+        if (iAxis == DYNController::kAxisX) vHalf.x = 0.5f * l;
+        else if (iAxis == DYNController::kAxisY) vHalf.y = 0.5f * l;
+        else vHalf.z = 0.5f * l;
+        const Vector3 a = G.TransformVector34(vCentre - vHalf), z = G.TransformVector34(vCentre + vHalf);
+        QueryDraw3DCylinder(a, z, r, c);
+        QueryDraw3DSphere(a, r, c);
+        QueryDraw3DSphere(z, r, c);
+    };
+    auto Shape = [&]( uint8_t iType, const Vector3 &vCentre, const Vector3 &vSize )
+    {
+        switch (iType)
+        {
+        case DYNController::kBodyTypeSphere: QueryDraw3DSphere(G.TransformVector34(vCentre), vSize.x, c); break;
+        case DYNController::kBodyTypeBox:
+            QueryDraw3DBox(G.TransformVector34(vCentre), q, vSize, c);
+            QueryDraw3DBoxCorners(G.TransformVector34(vCentre), q, vSize, c);
+            break;
+        case DYNController::kBodyTypeCapsule: Capsule(vCentre, vSize.x, vSize.y, uint8_t(vSize.z)); break;
+        default: break;
+        }
+    };
+    if (b->GetBodyType() == DYNController::kBodyTypeComposite)
+    {
+        for (uint32_t i = 0; i < b->GetCompositeBodyGeomCount(); ++i)
+        {
+            const uint8_t iType = b->GetCompositeBodyGeomTypeAt(i);
+            const Vector3 vCentre = vBody + b->GetCompositeBodyGeomOffsetAt(i);
+            if (iType == DYNController::kBodyTypeSphere)
+                Shape(iType, vCentre, Vector3(b->GetCompositeBodySphereGeomRadiusAt(i), 0.0f, 0.0f));
+            else if (iType == DYNController::kBodyTypeBox)
+                Shape(iType, vCentre, b->GetCompositeBodyBoxGeomSizeAt(i));
+            else if (iType == DYNController::kBodyTypeCapsule)
+                Capsule(vCentre, b->GetCompositeBodyCapsuleGeomRadiusAt(i), b->GetCompositeBodyCapsuleGeomLengthAt(i), b->GetCompositeBodyCapsuleGeomAxisAt(i));
+        }
+    }
+    else if (b->GetBodyType() == DYNController::kBodyTypeCapsule)
+        Capsule(vBody, b->GetCapsuleBodyRadius(), b->GetCapsuleBodyLength(), b->GetCapsuleBodyAxis());
+    else
+        Shape(b->GetBodyType(), vBody, b->GetBoxBodySize());
+
+    // Joints: anchors are in the owner's local space; a slider has none and anchors at the body
+    const Vector3 vBodyGlobal = G.TransformVector34(vBody);
+    for (uint32_t i = 0; i < b->GetJointCount(); ++i)
+    {
+        const Vector3 vAnchor = b->GetJointTypeAt(i) == DYNController::kJointTypeSlider ? vBodyGlobal : G.TransformVector34(b->GetJointAt(i).GetVector(0));
+        QueryDraw3DLine(vBodyGlobal, vAnchor, Color(0x40FF40FFu));
+        if (Object *pOther = b->GetJointOtherObjectAt(i)) QueryDraw3DLine(vAnchor, pOther, Color(0x40FF40FFu));
+    }
     return true;
 }
 

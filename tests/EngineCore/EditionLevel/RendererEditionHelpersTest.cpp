@@ -2,7 +2,9 @@
 // draws on the device (meshes, materials, opacities, model matrices) and queues as lines.
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
+#include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectColliderAttributes.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectOccluderAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
@@ -27,7 +29,11 @@
 using namespace Corvane::EngineCore;
 
 namespace Corvane { namespace EngineCore {
-struct ObjectTestAccess { static void SetParent( Object &o, Object *p ) { o.SetParent(p, true); } };
+struct ObjectTestAccess
+{
+    static void SetParent( Object &o, Object *p )                   { o.SetParent(p, true); }
+    static void SetSphereRadius( Object &o, float r )               { o.oBoundingSphere.SetRadius(r); }
+};
 struct RendererEditionManagerTestAccess
 {
     using Pass = bool (RendererEditionManager::*)( Scene * );
@@ -575,4 +581,179 @@ TEST_F(RendererEditionHelpersTest, ParticleEmittersByShape)
     }
     a->DestroyAllParticleEmitters();
     pSystem->Release();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Overlays of the selected objects
+
+// Greyed selection, the last selected object and the others
+TEST_F(RendererEditionHelpersTest, HighlightColours)
+{
+    Object *a = AddShape(0), *b = AddShape(0);
+    SceneEditionManager &e = *s->GetEditionManager();
+    e.SetDisplayFilterMask(0);
+    e.SelectObject(a, true);
+    e.SelectObject(b, true);
+    struct Case { bool bGreyed; Object *p; uint32_t iColor; };
+    for (const Case &c : { Case{ false, b, 0x218851FFu }, Case{ false, a, 0xFFFFFFFFu }, Case{ true, a, 0x44444444u }, Case{ true, b, 0x44444444u } })
+    {
+        SCOPED_TRACE(::testing::Message() << c.bGreyed << " " << (c.p == b));
+        e.SetSelectionGrayed(c.bGreyed);
+        DrawJournal j;
+        EXPECT_TRUE(A::Selected(*m, cam, c.p));
+        ASSERT_EQ(j.aDraws.size(), 1u);
+        EXPECT_EQ(j.aDraws[0].iEmissive, c.iColor);
+        EXPECT_EQ(j.aDraws[0].iOpacity, c.iColor & 0xFFu);
+        EXPECT_TRUE(j.aDraws[0].bWireframe);
+    }
+}
+
+// Under the bounds bit: three circles of the bounding sphere (none below a radius of 1e-6) and the
+// bounding box's twelve edges in 0x008080ff
+TEST_F(RendererEditionHelpersTest, BoundingVolumes)
+{
+    Object *o = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, -10.0f));
+    struct Case { uint32_t iMask; float fRadius; size_t iDraws; uint32_t iLines; };
+    for (const Case &c : { Case{ 0x00080000u, -1.0f, 3, 12 }, Case{ 0x00080000u, 0.0f, 0, 12 }, Case{ 0x00080000u, 5e-7f, 0, 12 },
+                           Case{ 0x7FF7FFFFu, -1.0f, 0, 0 } })
+    {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.iMask << " " << c.fRadius);
+        Place(o, Vector3(0.0f, 0.0f, -10.0f));
+        if (c.fRadius >= 0.0f) ObjectTestAccess::SetSphereRadius(*o, c.fRadius);
+        SetFilter(c.iMask);
+        m->DiscardAllDrawQueries();
+        DrawJournal j;
+        A::Selected(*m, cam, o);
+        ASSERT_EQ(j.aDraws.size(), c.iDraws);
+        ASSERT_EQ(m->GetDrawQuery3DCount(), c.iLines);
+        for (const DrawRecord &d : j.aDraws)
+        {
+            EXPECT_EQ(d.pMaterial, m->GetMaterial(5));
+            EXPECT_NEAR(AxisScale(d.mModel, 0), o->GetBoundingSphere().GetRadius(), 1e-5f);
+        }
+        if (c.iLines)
+        {
+            for (const Vector3 &v : LineEnds())
+                EXPECT_TRUE(std::fabs(std::fabs(v.x) - 0.5f) < 1e-5f && std::fabs(std::fabs(v.z + 10.0f) - 0.5f) < 1e-5f) << Str(v);
+            EXPECT_EQ(m->GetDrawQuery3DAt(0).oColor.GetR8G8B8A8(), 0x008080FFu);
+        }
+    }
+    m->DiscardAllDrawQueries();
+}
+
+// Shells at ref + i x ref / k with the rolloff's gain as opacity; a reference distance of 0 draws at
+// opacity 1 (not NaN)
+TEST_F(RendererEditionHelpersTest, SoundAttenuationShells)
+{
+    Object *o = Add(Object::kTypeDummy);
+    ASSERT_TRUE(o->CreateSoundController());
+    SoundController *c = o->GetSoundController();
+    SetFilter(0);
+    {
+        DrawJournal j;
+        A::Selected(*m, cam, o);
+        EXPECT_TRUE(j.aDraws.empty());                          // attenuation off
+    }
+    c->EnableDistanceAttenuation(true);
+    struct Case { float fRef, k; };
+    for (const Case &t : { Case{ 2.0f, 1.0f }, Case{ 2.0f, 0.5f }, Case{ 0.0f, 1.0f } })
+    {
+        SCOPED_TRACE(::testing::Message() << t.fRef << " " << t.k);
+        c->SetAttenuationReferenceDistance(t.fRef);
+        c->SetAttenuationRolloffFactor(t.k);
+        DrawJournal j;
+        A::Selected(*m, cam, o);
+        ASSERT_EQ(j.aDraws.size(), 24u);
+        for (uint32_t i = 0; i < 8; ++i)
+        {
+            const float r = t.fRef + float(i) * t.fRef / t.k;
+            const float fGain = t.fRef == 0.0f ? 1.0f : 1.0f / float(i + 1);
+            for (uint32_t n = 0; n < 3; ++n)
+            {
+                const DrawRecord &d = j.aDraws[3 * i + n];
+                EXPECT_EQ(d.pMaterial, m->GetMaterial(9));
+                EXPECT_NEAR(AxisScale(d.mModel, 0), r, 1e-4f) << i;
+                EXPECT_NEAR(d.iOpacity, fGain * 255.0f, 1.0f) << i;
+            }
+        }
+        EXPECT_EQ(m->GetMaterial(9)->GetOpacityByte(), 255);
+    }
+}
+
+// Rigid bodies by type in the idle or moving colour, with their joints
+TEST_F(RendererEditionHelpersTest, RigidBodies)
+{
+    SetFilter(0);
+    Object *pOther = Add(Object::kTypeDummy, Vector3(5.0f, 0.0f, -10.0f));
+    using Q = RendererEditionManager::QueryType;
+    struct Case { const char *pName; std::function<void( DYNController & )> fBody; bool bDynamics, bIdle; std::vector<uint32_t> aTypes; uint32_t iColor; };
+    const std::vector<Case> aCases = {
+        { "sphere idle", []( DYNController &b ) { b.CreateSphereBody(1.5f); }, true, true, { Q::kQuerySphere }, 0xFF404088u },
+        { "sphere moving", []( DYNController &b ) { b.CreateSphereBody(1.5f); }, true, false, { Q::kQuerySphere }, 0x40FF4088u },
+        { "sphere without dynamics", []( DYNController &b ) { b.CreateSphereBody(1.5f); }, false, false, { Q::kQuerySphere }, 0xFF404088u },
+        { "box", []( DYNController &b ) { b.CreateBoxBody(Vector3(1.0f, 2.0f, 3.0f)); }, true, false, { Q::kQueryBox, Q::kQueryBoxCorners }, 0x40FF4088u },
+        { "capsule", []( DYNController &b ) { b.CreateCapsuleBody(0.5f, 2.0f, DYNController::kAxisY); }, true, false,
+          { Q::kQueryCylinder, Q::kQuerySphere, Q::kQuerySphere }, 0x40FF4088u },
+        { "composite", []( DYNController &b )
+          {
+              b.CreateCompositeBody();
+              b.AddCompositeBodySphereGeom(Vector3(1.0f, 0.0f, 0.0f), 0.5f);
+              b.AddCompositeBodyBoxGeom(Vector3(-1.0f, 0.0f, 0.0f), Vector3(1.0f, 1.0f, 1.0f));
+          }, true, false, { Q::kQuerySphere, Q::kQueryBox, Q::kQueryBoxCorners }, 0x40FF4088u },
+        { "ball joint", []( DYNController &b ) { b.CreateSphereBody(1.0f); }, true, false, { Q::kQuerySphere, Q::kQueryLine, Q::kQueryLine }, 0x40FF4088u },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        Object *o = Add(Object::kTypeDummy);
+        ASSERT_TRUE(o->CreateDYNController());
+        DYNController &b = *o->GetDYNController();
+        c.fBody(b);
+        b.EnableDynamics(c.bDynamics);
+        b.SetIdle(c.bIdle);
+        if (std::string(c.pName) == "ball joint")
+        {
+            ASSERT_TRUE(b.CreateBallJoint(1, pOther));
+            b.SetBallJointAnchor(1, Vector3(0.0f, 1.0f, 0.0f));
+        }
+        m->DiscardAllDrawQueries();
+        A::Selected(*m, cam, o);
+        ASSERT_EQ(m->GetDrawQuery3DCount(), c.aTypes.size());
+        for (uint32_t i = 0; i < c.aTypes.size(); ++i)
+        {
+            const RendererEditionManager::DrawQuery &q = m->GetDrawQuery3DAt(i);
+            EXPECT_EQ(q.iType, c.aTypes[i]) << i;
+            EXPECT_EQ(q.oColor.GetR8G8B8A8(), q.iType == Q::kQueryLine ? 0x40FF40FFu : c.iColor) << i;
+        }
+        if (std::string(c.pName) == "sphere idle") EXPECT_NEAR(m->GetDrawQuery3DAt(0).fSize, 1.5f, 1e-6f);
+        if (std::string(c.pName) == "capsule")
+        {
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(0).vA, Vector3(0, -1, -10)) && Near(m->GetDrawQuery3DAt(0).vB, Vector3(0, 1, -10)));
+            EXPECT_NEAR(m->GetDrawQuery3DAt(1).fSize, 0.5f, 1e-6f);
+        }
+        if (std::string(c.pName) == "composite") EXPECT_TRUE(Near(m->GetDrawQuery3DAt(0).vA, Vector3(1, 0, -10)));
+        if (std::string(c.pName) == "ball joint")
+        {
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(1).vA, Vector3(0, 0, -10)) && Near(m->GetDrawQuery3DAt(1).vB, Vector3(0, 1, -10)));
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(2).vA, Vector3(0, 1, -10)));
+            EXPECT_EQ(m->GetDrawQuery3DAt(2).pObjectB, pOther);
+        }
+        s->RemoveObject(o, true);
+    }
+    m->DiscardAllDrawQueries();
+}
+
+// The skeleton needs skinning data with a skeleton: a plain shape answers false and draws nothing;
+// without either skeleton bit it is not asked at all
+TEST_F(RendererEditionHelpersTest, SkeletonNeedsSkinningData)
+{
+    Object *o = AddShape(0);
+    for (uint32_t iMask : { 0x00020000u, 0x00040000u, 0x00060000u, 0u })
+    {
+        SCOPED_TRACE(iMask);
+        SetFilter(iMask);
+        m->DiscardAllDrawQueries();
+        EXPECT_TRUE(A::Selected(*m, cam, o));
+        EXPECT_EQ(m->GetDrawQuery3DCount() + m->GetDrawQuery2DCount(), 0u);
+    }
 }
