@@ -757,3 +757,38 @@ TEST_F(RendererEditionHelpersTest, SkeletonNeedsSkinningData)
         EXPECT_EQ(m->GetDrawQuery3DCount() + m->GetDrawQuery2DCount(), 0u);
     }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Within Draw
+
+// An inactive box sensor draws nothing in its pass: its twelve edges appear with the query flush,
+// after every helper; a selected object's overlays come after the helpers too
+TEST_F(RendererEditionHelpersTest, QueuedEdgesAppearWithTheFlush)
+{
+    Object *o = Add(Object::kTypeSensor);
+    ObjectSensorAttributes *a = o->GetSensorAttributes();
+    uint32_t i = 0;
+    ASSERT_TRUE(a->CreateSensor(i));
+    a->SetSensorShapeTypeAt(i, 2);
+    a->SetSensorActiveAt(i, false);
+    a->SetSensorLocalBoxAt(i, Box(Vector3(-1.0f, -1.0f, -1.0f), Vector3(1.0f, 1.0f, 1.0f)));
+    Place(o, Vector3(0.0f, 0.0f, -10.0f));
+    SetFilter(0x00000040u);
+    rec.Clear();
+    ASSERT_TRUE(m->Draw(s, cam));
+    // The draws between two step markers, by the step that opened them
+    std::vector<std::pair<std::string, size_t>> aSteps;
+    for (const std::string &t : rec.Texts())
+    {
+        if (Journal::NameOf(t) == "Edition") aSteps.emplace_back(t.substr(9, t.size() - 11), 0);
+        else if (Journal::NameOf(t) == "Draw" && !aSteps.empty()) ++aSteps.back().second;
+    }
+    for (const auto &[sStep, n] : aSteps)
+    {
+        if (sStep == "Flush") EXPECT_EQ(n, 12u);
+        else EXPECT_EQ(n, 0u) << sStep;
+    }
+    ASSERT_FALSE(aSteps.empty());
+    EXPECT_EQ(aSteps.back().first, "DrawBottomLeftAxis");
+    EXPECT_EQ(m->GetDrawQuery3DCount(), 0u);
+}
