@@ -12,6 +12,9 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -791,4 +794,72 @@ TEST_F(RendererEditionHelpersTest, QueuedEdgesAppearWithTheFlush)
     ASSERT_FALSE(aSteps.empty());
     EXPECT_EQ(aSteps.back().first, "DrawBottomLeftAxis");
     EXPECT_EQ(m->GetDrawQuery3DCount(), 0u);
+}
+
+// A skeleton of a root and a hand one unit above it: bones under 0x00020000, names and axes under
+// 0x00040000 for joints in the camera's view; the skinning data is unlocked afterwards
+TEST_F(RendererEditionHelpersTest, SkeletonBonesNamesAndAxes)
+{
+    GFXSkeleton *pSkeleton = nullptr;
+    ASSERT_TRUE(GFXSkeleton::Create(&pSkeleton));
+    ASSERT_TRUE(pSkeleton->AddEmptyJoint(String("root")));
+    ASSERT_TRUE(pSkeleton->AddEmptyJoint(String("hand")));
+    pSkeleton->SetJointParent(1, String("root"));
+    oMesh = MeshFixtures::NewMesh();
+    MeshFixtures::Fill(*oMesh->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+    oMesh->SetSkeleton(pSkeleton);
+    pSkeleton->Release();
+    Object *o = Add(Object::kTypeShape);
+    ASSERT_TRUE(o->GetShapeAttributes()->CreateMeshInstance(oMesh.get()));
+    aShapes.push_back(o);
+    GFXSkinningData *d = o->GetShapeAttributes()->GetMeshInstance()->GetSkinningData();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->GetJointsCount(), 2);
+    ASSERT_EQ(d->GetJointParentIndexAt(1), 0);
+    d->Lock(GFXSkinningData::kLockModeWrite);
+    d->SetJointRelativeTranslationAt(1, Vector3(0.0f, 1.0f, 0.0f));
+    d->Unlock();
+    ASSERT_TRUE(s->GetEditionManager()->TestObjectVisibility(o));
+    // Hidden shapes show no skeleton
+    SetFilter(0x00060000u);
+    m->DiscardAllDrawQueries();
+    A::Selected(*m, cam, o);
+    EXPECT_EQ(m->GetDrawQuery3DCount() + m->GetDrawQuery2DCount(), 0u);
+
+    struct Case { uint32_t iMask; Vector3 vPlace; uint32_t iLines, iTexts; };
+    for (const Case &c : { Case{ 0x00020000u, Vector3(0, 0, -10), 1, 0 }, Case{ 0x00040000u, Vector3(0, 0, -10), 6, 2 },
+                           Case{ 0x00060000u, Vector3(0, 0, -10), 7, 2 }, Case{ 0x00060000u, Vector3(0, 0, 10), 1, 0 } })
+    {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.iMask << " " << Str(c.vPlace));
+        SetFilter(c.iMask | 0x20u);                                 // shapes shown
+        Place(o, c.vPlace);
+        m->DiscardAllDrawQueries();
+        DrawJournal j;
+        EXPECT_TRUE(A::Selected(*m, cam, o));
+        EXPECT_EQ(d->GetLockMode(), GFXSkinningData::kLockModeNone);
+        EXPECT_EQ(m->GetDrawQuery2DCount(), c.iTexts);
+        ASSERT_EQ(m->GetDrawQuery3DCount(), c.iLines);
+        if (c.iMask & 0x00020000u)
+        {
+            const RendererEditionManager::DrawQuery &q = m->GetDrawQuery3DAt(c.iLines == 7 ? 3 : 0);   // the hand's bone
+            EXPECT_TRUE(Near(q.vA, c.vPlace + Vector3(0, 1, 0)) && Near(q.vB, c.vPlace)) << Str(q.vA) << Str(q.vB);
+            EXPECT_EQ(q.oColor.GetR8G8B8A8(), 0xFF00FFFFu);
+        }
+        if (c.iTexts)
+        {
+            EXPECT_STREQ(m->GetDrawQueryText(m->GetDrawQuery2DAt(0)), "root");
+            EXPECT_STREQ(m->GetDrawQueryText(m->GetDrawQuery2DAt(1)), "hand");
+            EXPECT_NEAR(m->GetDrawQuery2DAt(0).fSize, 0.025f, 1e-6f);
+            const uint32_t aAxes[3] = { 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu };
+            for (uint32_t k = 0; k < 3; ++k)
+            {
+                const RendererEditionManager::DrawQuery &q = m->GetDrawQuery3DAt(k);
+                EXPECT_EQ(q.oColor.GetR8G8B8A8(), aAxes[k]);
+                EXPECT_TRUE(Near(q.vA, c.vPlace));
+                const float l = m->ComputeGlobalSize(cam, c.vPlace, 0.1f) * 0.05f;
+                EXPECT_NEAR(q.vA.DistTo(q.vB), l, 1e-4f);
+            }
+        }
+    }
+    m->DiscardAllDrawQueries();
 }
