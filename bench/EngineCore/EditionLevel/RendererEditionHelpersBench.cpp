@@ -53,6 +53,8 @@ struct Setup
             aLights.push_back(l);
             aGroups.push_back(Add(Object::kTypeGroup, v + Vector3(0.5f, 0.5f, 0.0f)));
         }
+        for (const std::vector<Object *> *a : { &aLights, &aGroups })
+            for (Object *o : *a) iInView += pRenderer->IsInFrustum(o) ? 1 : 0;
     }
     ~Setup( )
     {
@@ -79,6 +81,7 @@ struct Setup
     Scene *s = nullptr;
     Object *pCamera = nullptr;
     std::vector<Object *> aLights, aGroups;
+    int iInView = 0;                                                // every object, or the figures mean nothing
 };
 
 } // namespace
@@ -86,6 +89,7 @@ struct Setup
 static void BM_EditionHelpers_LightsAndGroups1000( benchmark::State &oState )
 {
     Setup s;
+    if (s.iInView != 2 * kObjects) oState.SkipWithError("objects outside the view");
     for (auto _ : oState) s.m->Draw(s.s, s.pCamera);
     oState.SetItemsProcessed(oState.iterations() * 2 * kObjects);
 }
@@ -94,6 +98,7 @@ BENCHMARK(BM_EditionHelpers_LightsAndGroups1000)->Unit(benchmark::kMillisecond);
 static void BM_EditionHelpers_Baseline_DirectCalls1000( benchmark::State &oState )
 {
     Setup s;
+    if (s.iInView != 2 * kObjects) oState.SkipWithError("objects outside the view");
     GFXDevice *d = s.k.pGFXDevice;
     const GFXMeshSubset *pCircle = s.m->GetCircleMesh()->GetSubsetAt(0), *pSphere = s.m->GetSphereMesh()->GetSubsetAt(0);
     Quaternion aRotations[3];
