@@ -204,6 +204,8 @@ private:
     void        SetupHelperPass         ( ) const;                  // colour writes, depth tested not written, no skinning
     bool        PassEnabled             ( Scene *pScene, uint32_t iFilterBit ) const;
     template<class F> void VisitObjects ( Scene *pScene, uint32_t iType, bool bSkipActiveCamera, F &&fDraw );
+    bool        DrawLitPass             ( Object *pCamera, Scene *pScene, uint32_t iFilterBit, uint32_t iType, uint32_t iAmbient,
+                                          bool (RendererEditionManager::*pDraw)( Object *, Object * ) );
     GFXMaterial *BindMaterial           ( uint32_t iMaterial, float fOpacity ) const;
     void        DrawMesh                ( const GFXMesh *pMesh, const Vector3 &vPosition, const Quaternion &qRotation, const Vector3 &vScale ) const;
     void        DrawThreeCircles        ( const Vector3 &vPosition, const Vector3 &vScale ) const;

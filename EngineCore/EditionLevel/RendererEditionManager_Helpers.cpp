@@ -161,24 +161,26 @@ void RendererEditionManager::DrawThreeCircles( const Vector3 &vPosition, const V
 // ---------------------------------------------------------------------------------------------------
 // Passes
 
-bool RendererEditionManager::DrawColliderObjects( Object *pCamera, Scene *pScene )
+// Colliders and reflectors are lit by the default light over an ambient colour of their own
+bool RendererEditionManager::DrawLitPass( Object *pCamera, Scene *pScene, uint32_t iFilterBit, uint32_t iType, uint32_t iAmbient,
+                                          bool (RendererEditionManager::*pDraw)( Object *, Object * ) )
 {
-    if (!PassEnabled(pScene, kFilterColliders)) return true;
+    if (!PassEnabled(pScene, iFilterBit)) return true;
     SetupHelperPass();
     SetupDefaultLight();
-    if (GFXDevice *d = GetDevice()) d->SetGlobalAmbient(Color(0x302020FFu));
-    VisitObjects(pScene, Object::kTypeCollider, true, [&]( Object *o ) { DrawColliderObject(pCamera, o); });
+    if (GFXDevice *d = GetDevice()) d->SetGlobalAmbient(Color(iAmbient));
+    VisitObjects(pScene, iType, true, [&]( Object *o ) { (this->*pDraw)(pCamera, o); });
     return true;
+}
+
+bool RendererEditionManager::DrawColliderObjects( Object *pCamera, Scene *pScene )
+{
+    return DrawLitPass(pCamera, pScene, kFilterColliders, Object::kTypeCollider, 0x302020FFu, &RendererEditionManager::DrawColliderObject);
 }
 
 bool RendererEditionManager::DrawReflectorObjects( Object *pCamera, Scene *pScene )
 {
-    if (!PassEnabled(pScene, kFilterReflectors)) return true;
-    SetupHelperPass();
-    SetupDefaultLight();
-    if (GFXDevice *d = GetDevice()) d->SetGlobalAmbient(Color(0x202030FFu));
-    VisitObjects(pScene, Object::kTypeReflector, true, [&]( Object *o ) { DrawReflectorObject(pCamera, o); });
-    return true;
+    return DrawLitPass(pCamera, pScene, kFilterReflectors, Object::kTypeReflector, 0x202030FFu, &RendererEditionManager::DrawReflectorObject);
 }
 
 #define VELMO_EDITION_PASS(Name, iBit, iType, bSkipCamera, Drawer)                                   \
