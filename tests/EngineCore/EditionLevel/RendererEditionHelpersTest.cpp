@@ -398,8 +398,8 @@ TEST_F(RendererEditionHelpersTest, SensorsByShape)
                 EXPECT_TRUE(std::fabs(std::fabs(v.x) - 1.0f) < 1e-4f && std::fabs(std::fabs(v.y) - 2.0f) < 1e-4f && std::fabs(std::fabs(v.z + 10.0f) - 3.0f) < 1e-4f) << Str(v);
             EXPECT_EQ(m->GetDrawQuery3DAt(0).oColor.GetR8G8B8A8(), 0xFF00FF80u);
         }
-        if (std::string(c.pName) == "active sphere") EXPECT_EQ(j.aDraws[3].iOpacity, 63);
-        if (std::string(c.pName) == "active box") EXPECT_NEAR(AxisScale(j.aDraws[0].mModel, 2), 6.0f, 1e-4f);
+        if (std::string(c.pName) == "active sphere") { EXPECT_EQ(j.aDraws[3].iOpacity, 63); }
+        if (std::string(c.pName) == "active box") { EXPECT_NEAR(AxisScale(j.aDraws[0].mModel, 2), 6.0f, 1e-4f); }
         EXPECT_EQ(m->GetMaterial(13)->GetOpacityByte(), 255);
         s->RemoveObject(o, true);
     }
@@ -728,13 +728,13 @@ TEST_F(RendererEditionHelpersTest, RigidBodies)
             EXPECT_EQ(q.iType, c.aTypes[i]) << i;
             EXPECT_EQ(q.oColor.GetR8G8B8A8(), q.iType == Q::kQueryLine ? 0x40FF40FFu : c.iColor) << i;
         }
-        if (std::string(c.pName) == "sphere idle") EXPECT_NEAR(m->GetDrawQuery3DAt(0).fSize, 1.5f, 1e-6f);
+        if (std::string(c.pName) == "sphere idle") { EXPECT_NEAR(m->GetDrawQuery3DAt(0).fSize, 1.5f, 1e-6f); }
         if (std::string(c.pName) == "capsule")
         {
             EXPECT_TRUE(Near(m->GetDrawQuery3DAt(0).vA, Vector3(0, -1, -10)) && Near(m->GetDrawQuery3DAt(0).vB, Vector3(0, 1, -10)));
             EXPECT_NEAR(m->GetDrawQuery3DAt(1).fSize, 0.5f, 1e-6f);
         }
-        if (std::string(c.pName) == "composite") EXPECT_TRUE(Near(m->GetDrawQuery3DAt(0).vA, Vector3(1, 0, -10)));
+        if (std::string(c.pName) == "composite") { EXPECT_TRUE(Near(m->GetDrawQuery3DAt(0).vA, Vector3(1, 0, -10))); }
         if (std::string(c.pName) == "ball joint")
         {
             EXPECT_TRUE(Near(m->GetDrawQuery3DAt(1).vA, Vector3(0, 0, -10)) && Near(m->GetDrawQuery3DAt(1).vB, Vector3(0, 1, -10)));
