@@ -181,7 +181,34 @@ private:
     bool        DrawOccluderObjects     ( Scene *pScene );
     bool        DrawSfxObjects          ( Scene *pScene );
     bool        DrawProjectorObjects    ( Scene *pScene );
+    bool        DrawSoundObjects        ( Scene *pScene );          // draws nothing
     bool        DrawSelectedObject      ( Object *pCamera, Object *pObject );   // highlight, volumes, skeleton, body, sound
+    bool        DrawColliderObject      ( Object *pCamera, Object *pObject );
+    bool        DrawReflectorObject     ( Object *pCamera, Object *pObject );
+    bool        DrawCameraObject        ( Object *pObject );
+    bool        DrawHelperObject        ( Object *pObject );        // needs the active camera
+    bool        DrawLightObject         ( Object *pObject );
+    bool        DrawSensorObject        ( Object *pObject );        // false at a sensor of an unknown shape
+    bool        DrawGroupObject         ( Object *pObject );
+    bool        DrawOccluderObject      ( Object *pObject );
+    bool        DrawSfxObject           ( Object *pObject );
+    bool        DrawSoundObject         ( Object *pObject );        // draws nothing
+    bool        DrawProjectorObject     ( Object *pObject );
+    bool        DrawObjectAxis          ( Object *pObject );        // draws nothing
+    bool        DrawObjectBoundingSphere( Object *pObject );        // nothing below a radius of 1e-6
+    bool        DrawObjectBoundingBoxes ( Object *pObject );
+    bool        DrawObjectSkeleton      ( Object *pObject );        // false without skinning data and skeleton
+    bool        DrawObjectRigidBody     ( Object *pObject );
+    bool        DrawObject3DSoundAttenuation( Object *pObject );
+    // Shared pieces of the drawers
+    void        SetupHelperPass         ( ) const;                  // colour writes, depth tested not written, no skinning
+    bool        PassEnabled             ( Scene *pScene, uint32_t iFilterBit ) const;
+    template<class F> void VisitObjects ( Scene *pScene, uint32_t iType, bool bSkipActiveCamera, F &&fDraw );
+    bool        DrawLitPass             ( Object *pCamera, Scene *pScene, uint32_t iFilterBit, uint32_t iType, uint32_t iAmbient,
+                                          bool (RendererEditionManager::*pDraw)( Object *, Object * ) );
+    GFXMaterial *BindMaterial           ( uint32_t iMaterial, float fOpacity ) const;
+    void        DrawMesh                ( const GFXMesh *pMesh, const Vector3 &vPosition, const Quaternion &qRotation, const Vector3 &vScale ) const;
+    void        DrawThreeCircles        ( const Vector3 &vPosition, const Vector3 &vScale ) const;
 
     // Tools, screen overlays and scene overlays (RendererEditionManager_Overlays.cpp)
     bool        DrawNavMesh             ( Scene *pScene );
