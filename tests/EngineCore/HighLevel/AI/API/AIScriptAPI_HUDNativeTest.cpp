@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <sstream>
@@ -352,6 +353,52 @@ TEST_F(AIScriptAPI_HUDNativeTest, CallArgumentsAreKeptByType)
         EXPECT_EQ(sKinds, r.pKinds) << r.pArguments;
         Native("destroyAction a", w.pUser);
     }
+}
+
+// Focus leaves a component that turns transparent, hidden or inactive; setFocus refuses those
+TEST_F(AIScriptAPI_HUDNativeTest, FocusFollowsOpacityVisibilityAndActivity)
+{
+    Native("newComponent u 2 'b'", w.pUser);
+    struct Row { const char *pChange, *pFocus, *pSetFocusAfter; };
+    const Row aRows[] = {
+        { "setComponentOpacity b 1", "<h:5>", "true" },
+        { "setComponentOpacity b 256", "nil", "true" },
+        { "setComponentVisible b false", "nil", "false" },
+        { "setComponentActive b false", "nil", "false" },
+    };
+    for (const Row &r : aRows)
+    {
+        EXPECT_EQ(Native("setFocus b", w.pUser), "true") << r.pChange;
+        Native(r.pChange, w.pUser);
+        EXPECT_EQ(Native("getFocusedComponent u", w.pUser), r.pFocus) << r.pChange;
+        EXPECT_EQ(Native("setFocus b", w.pUser), r.pSetFocusAfter) << r.pChange;
+        Native("setComponentVisible b true", w.pUser);
+        Native("setComponentActive b true", w.pUser);
+        Native("setComponentOpacity b 255", w.pUser);
+    }
+}
+
+// Event types 1 to 8 fill one slot each; other types change nothing; an unresolved action empties
+TEST_F(AIScriptAPI_HUDNativeTest, EventHandlerSlots)
+{
+    Native("newComponent u 1 'c'", w.pUser);
+    Native("newAction u 'go'", w.pUser);
+    const HUDElement *c = Tree(w.pUser)->GetElementFromTag("c");
+    const HUDAction *a = Tree(w.pUser)->GetActionFromTag("go");
+    auto Filled = [&]( ) { std::string s; for (uint8_t i = 0; i < 8; ++i) s += c->GetEventHandler(i) == a ? '1' : (c->GetEventHandler(i) ? '?' : '0'); return s; };
+    for (int iType = -1; iType <= 9; ++iType)
+    {
+        const std::string sType = std::to_string(iType);
+        Native("addComponentEventHandler c " + sType + " a", w.pUser);
+        const std::string sFilled = Filled();
+        const size_t n = std::count(sFilled.begin(), sFilled.end(), '1');
+        EXPECT_EQ(n, (iType >= 1 && iType <= 8) ? 1u : 0u) << iType << " " << sFilled;
+        Native("addComponentEventHandler c " + sType + " c", w.pUser);   // a component is no action
+        EXPECT_EQ(Filled(), "00000000") << iType;
+    }
+    Native("addComponentEventHandler c 3 a", w.pUser);
+    Native("removeComponentEventHandler c 3", w.pUser);
+    EXPECT_EQ(Filled(), "00000000");
 }
 
 } // namespace
