@@ -69,6 +69,7 @@ void DirectGetComponentPosition( benchmark::State &s )
         {
             for (int i = 0; i < kCalls; ++i)
             {
+                benchmark::DoNotOptimize(o.pComponent);     // read again each call, as the callback does
                 const Vector2 &v = o.pComponent->GetPosition();
                 aOut[0] = AIScriptAPI_HUD::PositionToScript(v.x);
                 aOut[1] = AIScriptAPI_HUD::PositionToScript(v.y);
