@@ -43,12 +43,9 @@ void PushScreenSpacePoint( const NativeArgs &a, NativeResults &r, float fLocalX,
     if (P::GetComponentScreenSpacePoint(Component(a, 0), fLocalX, fLocalY, x, y)) PushPair(r, x, y);
     else { r.PushNil(); r.PushNil(); }
 }
-// The component matches itself onto a point of the other; only within one tree
 void MatchScreenSpace( const NativeArgs &a, void (HUDElement::*Match)( const HUDElement * ) )
 {
-    HUDElement *c = Component(a, 0);
-    const HUDElement *o = Component(a, 1);
-    if (c && o && c->GetTree() == o->GetTree()) (c->*Match)(o);
+    P::MatchComponentScreenSpace(Component(a, 0), Component(a, 1), Match);
 }
 // Without a HUD nothing is pushed
 void ActionQuery( const NativeArgs &a, NativeResults &r, bool (*Query)( const GamePlayer *, const char *, bool & ) )
@@ -167,7 +164,7 @@ VELMO_HUD_NATIVE(isSoundPaused,             R.PushBoolean(P::IsSoundPaused(User(
 VELMO_HUD_NATIVE(getSoundName,              R.PushString(P::GetSoundName(User(A, 0), A.ReadIndex(1))))
 
 // Placement and geometry
-VELMO_HUD_NATIVE(setComponentZOrder,        HUDElement *c = Component(A, 0); const uint8_t z = Byte(A, 1); if (c && c->GetZOrder() != z) c->SetZOrder(z))
+VELMO_HUD_NATIVE(setComponentZOrder,        P::SetComponentZOrder(Component(A, 0), Byte(A, 1)))
 VELMO_HUD_NATIVE(getComponentZOrder,        const HUDElement *c = Component(A, 0); if (c) R.PushUnsigned(c->GetZOrder()); else R.PushNil())
 VELMO_HUD_NATIVE(setComponentContainer,     R.PushBoolean(P::SetComponentContainer(Component(A, 0), Component(A, 1))))
 VELMO_HUD_NATIVE(getComponentContainer,     const HUDElement *c = Component(A, 0); PushComponent(R, c ? c->GetParent() : nullptr))
