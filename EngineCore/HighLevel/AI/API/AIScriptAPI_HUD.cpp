@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD_Native.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -278,6 +279,11 @@ bool AIScriptAPI_HUD::SetComponentOffscreenOutput( HUDElement *c, const char *pN
 }
 
 void AIScriptAPI_HUD::SetComponentRotation( HUDElement *c, float fDegrees )     { if (c) c->SetRotation(AngleFromScript(fDegrees)); }
+void AIScriptAPI_HUD::SetComponentZOrder( HUDElement *c, uint8_t iZOrder )        { if (c && c->GetZOrder() != iZOrder) c->SetZOrder(iZOrder); }
+void AIScriptAPI_HUD::MatchComponentScreenSpace( HUDElement *c, const HUDElement *o, void (HUDElement::*Match)( const HUDElement * ) )
+{
+    if (c && o && c->GetTree() == o->GetTree()) (c->*Match)(o);
+}
 float AIScriptAPI_HUD::GetComponentRotation( const HUDElement *c )             { return c ? AngleToScript(c->GetRotation()) : 0.0f; }
 
 HUDElement *AIScriptAPI_HUD::GetContainerChildAt( const HUDElement *c, uint32_t i )
@@ -425,7 +431,7 @@ int ForceCursorShape( lua_State *L )        { P::ForceCursorShape(UserAt(L, 1), 
 int DoNothing( lua_State * )                { return 0; }
 
 int GetComponentType( lua_State *L )        { const HUDElement *c = ComponentAt(L, 1); if (c) PushUnsigned(L, c->GetType()); else PushNil(L); return 1; }
-int SetComponentZOrder( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const uint8_t z = ReadByte(L, 2); if (c && c->GetZOrder() != z) c->SetZOrder(z); return 0; }
+int SetComponentZOrder( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); P::SetComponentZOrder(c, ReadByte(L, 2)); return 0; }
 int GetComponentZOrder( lua_State *L )      { const HUDElement *c = ComponentAt(L, 1); if (c) PushUnsigned(L, c->GetZOrder()); else PushNil(L); return 1; }
 int SetComponentContainer( lua_State *L )   { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetComponentContainer(c, ComponentAt(L, 2))); return 1; }
 int GetComponentContainer( lua_State *L )   { const HUDElement *c = ComponentAt(L, 1); PushComponent(L, c ? c->GetParent() : nullptr); return 1; }
@@ -480,13 +486,11 @@ int GetComponentScreenSpaceTopLeftCorner( lua_State *L )        { return PushScr
 int GetComponentScreenSpaceBottomRightCorner( lua_State *L )    { return PushScreenSpacePoint(L, 1.0f, -1.0f); }
 int GetComponentScreenSpaceTopRightCorner( lua_State *L )       { return PushScreenSpacePoint(L, 1.0f, 1.0f); }
 
-// The component matches itself onto a point of the other; only within one tree
 template <void (HUDElement::*Match)( const HUDElement * )>
 int MatchScreenSpace( lua_State *L )
 {
     HUDElement *c = ComponentAt(L, 1);
-    const HUDElement *o = ComponentAt(L, 2);
-    if (c && o && c->GetTree() == o->GetTree()) (c->*Match)(o);
+    P::MatchComponentScreenSpace(c, ComponentAt(L, 2), Match);
     return 0;
 }
 int MatchComponentScreenSpaceCenter( lua_State *L )             { return MatchScreenSpace<&HUDElement::MatchElementScreenSpaceCenter>(L); }

@@ -103,6 +103,9 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     static bool         SetComponentContainer( HUDElement *c, HUDElement *pContainer );   // null: top-level again
     static bool         SetComponentOffscreenOutput( HUDElement *c, const char *pName );  // top-level components only
     static void         SetComponentRotation( HUDElement *c, float fDegrees );
+    static void         SetComponentZOrder  ( HUDElement *c, uint8_t iZOrder );      // stored and re-sorted on change only
+    // c matches itself onto a point of o (a MatchElementScreenSpace... member); only within one tree
+    static void         MatchComponentScreenSpace( HUDElement *c, const HUDElement *o, void (HUDElement::*Match)( const HUDElement * ) );
     static float        GetComponentRotation( const HUDElement *c );    // degrees
     static HUDElement  *GetContainerChildAt ( const HUDElement *c, uint32_t i );
     // A point of the component's own space (-1 .. 1) in screen percent; false: no component

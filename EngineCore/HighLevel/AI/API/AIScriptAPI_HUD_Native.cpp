@@ -1,0 +1,280 @@
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD_Native.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
+#include "EngineCore/HighLevel/Hud/HUDAction.h"
+#include "EngineCore/HighLevel/Hud/HUDElement.h"
+#include "EngineCore/HighLevel/Hud/HUDTimer.h"
+#include "EngineCore/LowLevel/Core/Array.h"
+#include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/LowLevel/Core/Vector2.h"
+#include "EngineCore/LowLevel/Graphics/GFXColor.h"
+
+namespace Corvane { namespace EngineCore { namespace HUDNative {
+
+namespace {
+
+typedef AIScriptAPI_HUD P;
+
+// Arguments read as the script binding reads them: handles of their own kind only, whole numbers
+// as the low bits of the 64-bit truncation, texts null for nil and booleans
+const GamePlayer *User( const NativeArgs &a, uint32_t k )   { return static_cast<const GamePlayer *>(a.ReadHandle(k, AIStack::kHandleUser)); }
+HUDElement *Component( const NativeArgs &a, uint32_t k )    { return static_cast<HUDElement *>(a.ReadHandle(k, AIStack::kHandleHUDComponent)); }
+HUDAction *Action( const NativeArgs &a, uint32_t k )        { return static_cast<HUDAction *>(a.ReadHandle(k, AIStack::kHandleHUDAction)); }
+HUDTimer *Timer( const NativeArgs &a, uint32_t k )          { return static_cast<HUDTimer *>(a.ReadHandle(k, AIStack::kHandleHUDTimer)); }
+const char *Text( const NativeArgs &a, uint32_t k )         { return a.ReadText(k).GetBuffer(); }
+uint8_t Byte( const NativeArgs &a, uint32_t k )             { return uint8_t(a.ReadIndex(k) & 0xFFu); }
+uint32_t ColorAt( const NativeArgs &a, uint32_t k )         { return P::ColorFromBytes(Byte(a, k), Byte(a, k + 1), Byte(a, k + 2), Byte(a, k + 3)); }
+GFXColor ColorValueAt( const NativeArgs &a, uint32_t k )    { GFXColor c; c.SetR8G8B8A8(ColorAt(a, k)); return c; }
+float VolumeAt( const NativeArgs &a, uint32_t k )           { return P::VolumeFromScript(a.ReadNumber(k)); }
+
+void PushComponent( NativeResults &r, HUDElement *c )       { r.PushHandle(AIStack::kHandleHUDComponent, c); }
+void PushAction( NativeResults &r, HUDAction *p )           { r.PushHandle(AIStack::kHandleHUDAction, p); }
+void PushTimer( NativeResults &r, HUDTimer *t )             { r.PushHandle(AIStack::kHandleHUDTimer, t); }
+void PushColor( NativeResults &r, uint32_t c )
+{
+    r.PushUnsigned(c >> 24); r.PushUnsigned((c >> 16) & 0xFFu); r.PushUnsigned((c >> 8) & 0xFFu); r.PushUnsigned(c & 0xFFu);
+}
+void PushTag( NativeResults &r, const char *p )             { if (p) r.PushText(p); else r.PushNil(); }
+void PushPair( NativeResults &r, float x, float y )         { r.PushNumber(x); r.PushNumber(y); }
+void PushScreenSpacePoint( const NativeArgs &a, NativeResults &r, float fLocalX, float fLocalY )
+{
+    float x = 0.0f, y = 0.0f;
+    if (P::GetComponentScreenSpacePoint(Component(a, 0), fLocalX, fLocalY, x, y)) PushPair(r, x, y);
+    else { r.PushNil(); r.PushNil(); }
+}
+void MatchScreenSpace( const NativeArgs &a, void (HUDElement::*Match)( const HUDElement * ) )
+{
+    P::MatchComponentScreenSpace(Component(a, 0), Component(a, 1), Match);
+}
+// Without a HUD nothing is pushed
+void ActionQuery( const NativeArgs &a, NativeResults &r, bool (*Query)( const GamePlayer *, const char *, bool & ) )
+{
+    bool b = false;
+    if (Query(User(a, 0), Text(a, 1), b)) r.PushBoolean(b);
+}
+// A handle argument of a command: the address its entry names (null when none); nil and other
+// types a null address
+void PushCommandArgument( HUDAction *p, const NativeArgs &a, uint32_t k )
+{
+    switch (a.GetNativeArgumentVariableType(k))
+    {
+        case 1:     p->PushCommandArgumentBoolean(a.ReadBoolean(k)); break;
+        case 2:     p->PushCommandArgumentNumber(a.ReadNumber(k)); break;
+        case 3:     p->PushCommandArgumentString(Text(a, k)); break;
+        case 4:
+        {
+            uint8_t iKind = 0;
+            void *q = nullptr;
+            if (!a.ReadHandleEntry(k, iKind, q)) q = nullptr;
+            p->PushCommandArgumentPointer(q);
+            break;
+        }
+        default:    p->PushCommandArgumentPointer(nullptr); break;
+    }
+}
+// Call arguments from the third on, by type; nil and handles are unsupported (kind 0)
+bool CallAction( const NativeArgs &a )
+{
+    Array<P::CallArgument, kMemAI> aArguments;
+    for (uint32_t k = 2; k < a.GetCount(); ++k)
+    {
+        P::CallArgument o;
+        switch (a.GetNativeArgumentVariableType(k))
+        {
+            case 1:     o.iKind = 1; o.b = a.ReadBoolean(k); break;
+            case 2:     o.iKind = 2; o.f = a.ReadNumber(k); break;
+            case 3:     o.iKind = 3; o.p = Text(a, k); break;
+            default:    break;
+        }
+        aArguments.Add(o);
+    }
+    return P::CallAction(User(a, 0), Text(a, 1), aArguments.GetCount() ? &aArguments[0] : nullptr, aArguments.GetCount());
+}
+
+} // namespace
+
+// One callback: reads from A (NativeArgs), pushes to R (NativeResults)
+#define VELMO_HUD_NATIVE( Function, ... )                                                       \
+    int Function( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )         \
+    {                                                                                           \
+        const NativeArgs A(argc, args);                                                         \
+        NativeResults R(results);                                                               \
+        __VA_ARGS__;                                                                            \
+        return R.GetCount();                                                                    \
+    }
+
+// Templates, creation, destruction and enumeration. The tag of a new component is read only with
+// three arguments or more, that of a new action only with exactly two
+VELMO_HUD_NATIVE(checkValidity,             R.PushBoolean(P::CheckValidity(User(A, 0))))
+VELMO_HUD_NATIVE(newTemplateInstance,       R.PushBoolean(P::NewTemplateInstance(User(A, 0), Text(A, 1), Text(A, 2))))
+VELMO_HUD_NATIVE(destroyTemplateInstance,   P::DestroyTemplateInstance(User(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(newComponent,              PushComponent(R, P::NewComponent(User(A, 0), A.ReadIndex(1), A.GetCount() >= 3 ? Text(A, 2) : nullptr)))
+VELMO_HUD_NATIVE(newAction,                 PushAction(R, P::NewAction(User(A, 0), A.GetCount() == 2 ? Text(A, 1) : nullptr)))
+VELMO_HUD_NATIVE(newTimer,                  PushTimer(R, P::NewTimer(User(A, 0))))
+VELMO_HUD_NATIVE(destroyComponent,          P::DestroyComponent(Component(A, 0)))
+VELMO_HUD_NATIVE(destroyAction,             P::DestroyAction(Action(A, 0)))
+VELMO_HUD_NATIVE(destroyTimer,              P::DestroyTimer(Timer(A, 0)))
+VELMO_HUD_NATIVE(getComponentCount,         R.PushUnsigned(P::GetComponentCount(User(A, 0))))
+VELMO_HUD_NATIVE(getActionCount,            R.PushUnsigned(P::GetActionCount(User(A, 0))))
+VELMO_HUD_NATIVE(getTimerCount,             R.PushUnsigned(P::GetTimerCount(User(A, 0))))
+VELMO_HUD_NATIVE(getComponentAt,            PushComponent(R, P::GetComponentAt(User(A, 0), A.ReadIndex(1))))
+VELMO_HUD_NATIVE(getActionAt,               PushAction(R, P::GetActionAt(User(A, 0), A.ReadIndex(1))))
+VELMO_HUD_NATIVE(getTimerAt,                PushTimer(R, P::GetTimerAt(User(A, 0), A.ReadIndex(1))))
+VELMO_HUD_NATIVE(getComponent,              PushComponent(R, P::GetComponent(User(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getAction,                 PushAction(R, P::GetAction(User(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getComponentTag,           PushTag(R, P::GetComponentTag(Component(A, 0))))
+VELMO_HUD_NATIVE(getActionTag,              PushTag(R, P::GetActionTag(Action(A, 0))))
+VELMO_HUD_NATIVE(getComponentType,          const HUDElement *c = Component(A, 0); if (c) R.PushUnsigned(c->GetType()); else R.PushNil())
+VELMO_HUD_NATIVE(setInitialAction,          P::SetInitialAction(User(A, 0), Action(A, 1)))
+
+// User defaults, focus and modal mode
+VELMO_HUD_NATIVE(setDefaultFont,            R.PushBoolean(P::SetDefaultFont(User(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getDefaultFontName,        R.PushString(P::GetDefaultFontName(User(A, 0))))
+VELMO_HUD_NATIVE(setDefaultTextShadowColor, P::SetDefaultTextShadowColor(User(A, 0), ColorAt(A, 1)))
+VELMO_HUD_NATIVE(getDefaultTextShadowColor, PushColor(R, P::GetDefaultTextShadowColor(User(A, 0))))
+VELMO_HUD_NATIVE(setFocus,                  R.PushBoolean(P::SetFocus(Component(A, 0))))
+VELMO_HUD_NATIVE(killFocus,                 R.PushBoolean(P::KillFocus(User(A, 0))))
+VELMO_HUD_NATIVE(getFocusedComponent,       PushComponent(R, P::GetFocusedComponent(User(A, 0))))
+VELMO_HUD_NATIVE(enterModalMode,            R.PushBoolean(P::EnterModalMode(Component(A, 0))))
+VELMO_HUD_NATIVE(leaveModalMode,            P::LeaveModalMode(Component(A, 0)))
+
+// Cursor and points
+VELMO_HUD_NATIVE(setCursorVisible,          P::SetCursorVisible(User(A, 0), A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(setCursorPosition,         P::SetCursorPosition(User(A, 0), P::PositionFromScript(A.ReadNumber(1)), P::PositionFromScript(A.ReadNumber(2))))
+VELMO_HUD_NATIVE(getCursorPosition,         float x = 0.0f; float y = 0.0f; P::GetCursorPosition(User(A, 0), x, y);   // no user: the centre
+                                            PushPair(R, P::PositionToScript(x), P::PositionToScript(y)))
+VELMO_HUD_NATIVE(forceCursorShape,          P::ForceCursorShape(User(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(getUnderCursorComponent,   PushComponent(R, P::GetUnderCursorComponent(User(A, 0))))
+VELMO_HUD_NATIVE(getUnderCursorListItem,    uint32_t i = 0; if (P::GetUnderCursorListItem(User(A, 0), i)) R.PushUnsigned(i); else R.PushNil())
+VELMO_HUD_NATIVE(getComponentAtPoint,       PushComponent(R, P::GetComponentAtPoint(User(A, 0), P::PositionFromScript(A.ReadNumber(1)), P::PositionFromScript(A.ReadNumber(2)))))
+
+// Sounds of the HUD
+VELMO_HUD_NATIVE(setSoundBank,              R.PushBoolean(P::SetSoundBank(User(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getSoundBankName,          R.PushString(P::GetSoundBankName(User(A, 0))))
+VELMO_HUD_NATIVE(playSound,                 P::PlaySound(User(A, 0), A.ReadIndex(1), VolumeAt(A, 2), A.ReadBoolean(3)))
+VELMO_HUD_NATIVE(pauseSound,                P::PauseSound(User(A, 0), A.ReadIndex(1)))
+VELMO_HUD_NATIVE(resumeSound,               P::ResumeSound(User(A, 0), A.ReadIndex(1)))
+VELMO_HUD_NATIVE(stopSound,                 P::StopSound(User(A, 0), A.ReadIndex(1)))
+VELMO_HUD_NATIVE(stopAllSounds,             P::StopAllSounds(User(A, 0)))
+VELMO_HUD_NATIVE(setSoundVolume,            P::SetSoundVolume(User(A, 0), A.ReadIndex(1), VolumeAt(A, 2)))
+VELMO_HUD_NATIVE(getSoundPlaybackProgress,  R.PushNumber(P::ProgressToScript(P::GetSoundPlaybackProgress(User(A, 0), A.ReadIndex(1)))))
+VELMO_HUD_NATIVE(isSoundPlaying,            R.PushBoolean(P::IsSoundPlaying(User(A, 0), A.ReadIndex(1))))
+VELMO_HUD_NATIVE(isSoundPaused,             R.PushBoolean(P::IsSoundPaused(User(A, 0), A.ReadIndex(1))))
+VELMO_HUD_NATIVE(getSoundName,              R.PushString(P::GetSoundName(User(A, 0), A.ReadIndex(1))))
+
+// Placement and geometry
+VELMO_HUD_NATIVE(setComponentZOrder,        P::SetComponentZOrder(Component(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(getComponentZOrder,        const HUDElement *c = Component(A, 0); if (c) R.PushUnsigned(c->GetZOrder()); else R.PushNil())
+VELMO_HUD_NATIVE(setComponentContainer,     R.PushBoolean(P::SetComponentContainer(Component(A, 0), Component(A, 1))))
+VELMO_HUD_NATIVE(getComponentContainer,     const HUDElement *c = Component(A, 0); PushComponent(R, c ? c->GetParent() : nullptr))
+VELMO_HUD_NATIVE(getContainerChildCount,    const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->ContainerGetChildCount() : 0u))
+VELMO_HUD_NATIVE(getContainerChildAt,       PushComponent(R, P::GetContainerChildAt(Component(A, 0), A.ReadIndex(1))))
+VELMO_HUD_NATIVE(setContainerClipChildren,  if (HUDElement *c = Component(A, 0)) c->ContainerSetClipChildren(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(getContainerClipChildren,  const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->ContainerGetClipChildren()))
+VELMO_HUD_NATIVE(setComponentOrigin,        if (HUDElement *c = Component(A, 0)) c->SetOrigin(Byte(A, 1)))
+VELMO_HUD_NATIVE(getComponentOrigin,        const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->GetOrigin() : 0u))
+VELMO_HUD_NATIVE(setComponentOffscreenOutput, R.PushBoolean(P::SetComponentOffscreenOutput(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(setComponentPosition,      if (HUDElement *c = Component(A, 0)) c->SetPosition(Vector2(P::PositionFromScript(A.ReadNumber(1)), P::PositionFromScript(A.ReadNumber(2)))))
+VELMO_HUD_NATIVE(getComponentPosition,      const HUDElement *c = Component(A, 0);
+                                            if (c) PushPair(R, P::PositionToScript(c->GetPosition().x), P::PositionToScript(c->GetPosition().y)); else PushPair(R, 50.0f, 50.0f))
+VELMO_HUD_NATIVE(setComponentSize,          if (HUDElement *c = Component(A, 0)) c->SetSize(Vector2(P::SizeFromScript(A.ReadNumber(1)), P::SizeFromScript(A.ReadNumber(2)))))
+VELMO_HUD_NATIVE(getComponentSize,          const HUDElement *c = Component(A, 0);
+                                            if (c) PushPair(R, P::SizeToScript(c->GetSize().x), P::SizeToScript(c->GetSize().y)); else PushPair(R, 0.0f, 0.0f))
+VELMO_HUD_NATIVE(setComponentRotation,      P::SetComponentRotation(Component(A, 0), A.ReadNumber(1)))
+VELMO_HUD_NATIVE(getComponentRotation,      R.PushNumber(P::GetComponentRotation(Component(A, 0))))
+
+// Screen space
+VELMO_HUD_NATIVE(getComponentScreenSpaceCenter,             PushScreenSpacePoint(A, R, 0.0f, 0.0f))
+VELMO_HUD_NATIVE(getComponentScreenSpaceBottomLeftCorner,   PushScreenSpacePoint(A, R, -1.0f, -1.0f))
+VELMO_HUD_NATIVE(getComponentScreenSpaceTopLeftCorner,      PushScreenSpacePoint(A, R, -1.0f, 1.0f))
+VELMO_HUD_NATIVE(getComponentScreenSpaceBottomRightCorner,  PushScreenSpacePoint(A, R, 1.0f, -1.0f))
+VELMO_HUD_NATIVE(getComponentScreenSpaceTopRightCorner,     PushScreenSpacePoint(A, R, 1.0f, 1.0f))
+VELMO_HUD_NATIVE(matchComponentScreenSpaceCenter,           MatchScreenSpace(A, &HUDElement::MatchElementScreenSpaceCenter))
+VELMO_HUD_NATIVE(matchComponentScreenSpaceBottomLeftCorner, MatchScreenSpace(A, &HUDElement::MatchElementScreenSpaceBottomLeftCorner))
+VELMO_HUD_NATIVE(matchComponentScreenSpaceTopLeftCorner,    MatchScreenSpace(A, &HUDElement::MatchElementScreenSpaceTopLeftCorner))
+VELMO_HUD_NATIVE(matchComponentScreenSpaceBottomRightCorner, MatchScreenSpace(A, &HUDElement::MatchElementScreenSpaceBottomRightCorner))
+VELMO_HUD_NATIVE(matchComponentScreenSpaceTopRightCorner,   MatchScreenSpace(A, &HUDElement::MatchElementScreenSpaceTopRightCorner))
+
+// Visibility and look
+VELMO_HUD_NATIVE(setComponentOpacity,       if (HUDElement *c = Component(A, 0)) c->SetOpacity(Byte(A, 1)))
+VELMO_HUD_NATIVE(getComponentOpacity,       const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->GetOpacity() : 0u))
+VELMO_HUD_NATIVE(setComponentOpacityWaveModifier,
+                                            if (HUDElement *c = Component(A, 0)) c->SetOpacityWaveMod(Byte(A, 1), A.ReadNumber(2), A.ReadNumber(3), A.ReadNumber(4), A.ReadNumber(5)))
+VELMO_HUD_NATIVE(setComponentVisible,       if (HUDElement *c = Component(A, 0)) c->SetVisible(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isComponentVisible,        const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->IsVisible()))
+VELMO_HUD_NATIVE(setComponentActive,        if (HUDElement *c = Component(A, 0)) c->SetActive(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isComponentActive,         const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->IsActive()))
+VELMO_HUD_NATIVE(setComponentBackgroundColor, if (HUDElement *c = Component(A, 0)) c->SetBackgroundColor(ColorValueAt(A, 1)))
+VELMO_HUD_NATIVE(getComponentBackgroundColor, const HUDElement *c = Component(A, 0); PushColor(R, c ? c->GetBackgroundColor().GetR8G8B8A8() : 0u))
+VELMO_HUD_NATIVE(setComponentForegroundColor, if (HUDElement *c = Component(A, 0)) c->SetForegroundColor(ColorValueAt(A, 1)))
+VELMO_HUD_NATIVE(getComponentForegroundColor, const HUDElement *c = Component(A, 0); PushColor(R, c ? c->GetForegroundColor().GetR8G8B8A8() : 0u))
+VELMO_HUD_NATIVE(setComponentBorderColor,   if (HUDElement *c = Component(A, 0)) c->SetBorderColor(ColorValueAt(A, 1)))
+VELMO_HUD_NATIVE(getComponentBorderColor,   const HUDElement *c = Component(A, 0); PushColor(R, c ? c->GetBorderColor().GetR8G8B8A8() : 0u))
+VELMO_HUD_NATIVE(setComponentFillMode,      if (HUDElement *c = Component(A, 0)) c->SetFillMode(Byte(A, 1)))
+VELMO_HUD_NATIVE(getComponentFillMode,      const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->GetFillMode() : 0u))
+VELMO_HUD_NATIVE(setComponentBlendMode,     if (HUDElement *c = Component(A, 0)) c->SetBlendMode(Byte(A, 1)))
+VELMO_HUD_NATIVE(getComponentBlendMode,     const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->GetBlendMode() : 0u))
+VELMO_HUD_NATIVE(setComponentShapeType,     if (HUDElement *c = Component(A, 0)) c->SetShapeType(Byte(A, 1)))
+VELMO_HUD_NATIVE(getComponentShapeType,     const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->GetShapeType() : 0u))
+VELMO_HUD_NATIVE(setComponentShapeRoundRectangleCornerRadius,
+                                            if (HUDElement *c = Component(A, 0)) c->SetShapeRoundRectangleFactor(P::CornerRadiusFromScript(Byte(A, 1))))
+VELMO_HUD_NATIVE(getComponentShapeRoundRectangleCornerRadius,
+                                            const HUDElement *c = Component(A, 0); R.PushNumber(c ? P::CornerRadiusToScript(c->GetShapeRoundRectangleFactor()) : 0.0f))
+VELMO_HUD_NATIVE(setComponentShapeEllipseMinAngle, if (HUDElement *c = Component(A, 0)) c->SetShapeEllipseMinAngle(P::AngleFromScript(A.ReadNumber(1))))
+VELMO_HUD_NATIVE(getComponentShapeEllipseMinAngle, const HUDElement *c = Component(A, 0); R.PushNumber(c ? P::AngleToScript(c->GetShapeEllipseMinAngle()) : 0.0f))
+VELMO_HUD_NATIVE(setComponentShapeEllipseMaxAngle, if (HUDElement *c = Component(A, 0)) c->SetShapeEllipseMaxAngle(P::AngleFromScript(A.ReadNumber(1))))
+VELMO_HUD_NATIVE(getComponentShapeEllipseMaxAngle, const HUDElement *c = Component(A, 0); R.PushNumber(c ? P::AngleToScript(c->GetShapeEllipseMaxAngle()) : 360.0f))
+
+// Background image
+VELMO_HUD_NATIVE(setComponentBackgroundImage, R.PushBoolean(P::SetComponentBackgroundImage(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getComponentBackgroundImageName, R.PushString(P::GetComponentBackgroundImageName(Component(A, 0))))
+VELMO_HUD_NATIVE(setComponentBackgroundImageUVOffset, if (HUDElement *c = Component(A, 0)) c->SetBackgroundImageOffset(Vector2(A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_HUD_NATIVE(getComponentBackgroundImageUVOffset, const HUDElement *c = Component(A, 0);
+                                            if (c) PushPair(R, c->GetBackgroundImageOffset().x, c->GetBackgroundImageOffset().y); else PushPair(R, 1.0f, 1.0f))
+VELMO_HUD_NATIVE(setComponentBackgroundImageUVScale, if (HUDElement *c = Component(A, 0)) c->SetBackgroundImageScale(Vector2(A.ReadNumber(1), A.ReadNumber(2))))
+VELMO_HUD_NATIVE(getComponentBackgroundImageUVScale, const HUDElement *c = Component(A, 0);
+                                            if (c) PushPair(R, c->GetBackgroundImageScale().x, c->GetBackgroundImageScale().y); else PushPair(R, 1.0f, 1.0f))
+VELMO_HUD_NATIVE(setComponentBackgroundImageAddressingMode, if (HUDElement *c = Component(A, 0)) c->SetBackgroundImageWrap(Byte(A, 1), Byte(A, 2)))
+VELMO_HUD_NATIVE(getComponentBackgroundImageAddressingMode, const HUDElement *c = Component(A, 0);
+                                            R.PushUnsigned(c ? c->GetBackgroundImageWrapU() : 1u); R.PushUnsigned(c ? c->GetBackgroundImageWrapV() : 1u))
+VELMO_HUD_NATIVE(setComponentBackgroundImageFilteringMode, if (HUDElement *c = Component(A, 0)) c->SetBackgroundImageFilter(Byte(A, 1)))
+VELMO_HUD_NATIVE(getComponentBackgroundImageFilteringMode, const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->GetBackgroundImageFilter() : 4u))
+
+// Flags and event handlers (types 1 to 8; an unresolved action empties the slot)
+VELMO_HUD_NATIVE(setComponentAspectInvariant, if (HUDElement *c = Component(A, 0)) c->SetAspectInvariant(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isComponentAspectInvariant, const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->IsAspectInvariant()))
+VELMO_HUD_NATIVE(setComponentIgnoredByMouse, if (HUDElement *c = Component(A, 0)) c->SetIgnoredByMouse(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isComponentIgnoredByMouse, const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->IsIgnoredByMouse()))
+VELMO_HUD_NATIVE(setComponentAdjustedToNearestPixels, if (HUDElement *c = Component(A, 0)) c->SetAdjustedToNearestPixels(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(addComponentEventHandler,  P::SetComponentEventHandler(Component(A, 0), A.ReadIndex(1), Action(A, 2)))
+VELMO_HUD_NATIVE(removeComponentEventHandler, P::SetComponentEventHandler(Component(A, 0), A.ReadIndex(1), nullptr))
+
+// Actions built at run time: only action handles are written to
+VELMO_HUD_NATIVE(beginActionCommand,        P::BeginActionCommand(Action(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(pushActionCommandArgument, if (HUDAction *p = Action(A, 0)) PushCommandArgument(p, A, 1))
+VELMO_HUD_NATIVE(pushActionCommandRuntimeArgument, P::PushActionCommandRuntimeArgument(Action(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(endActionCommand,          P::EndActionCommand(Action(A, 0)))
+
+// Timers: a nil action keeps the on-tick action; the tick time is not clamped
+VELMO_HUD_NATIVE(setTimerOnTickAction,      HUDTimer *t = Timer(A, 0); HUDAction *p = Action(A, 1); if (t && p) t->SetOnTickAction(p))
+VELMO_HUD_NATIVE(setTimerTickTime,          if (HUDTimer *t = Timer(A, 0)) t->SetTickTime(A.ReadNumber(1)))
+VELMO_HUD_NATIVE(startTimer,                if (HUDTimer *t = Timer(A, 0)) t->Start())
+VELMO_HUD_NATIVE(stopTimer,                 if (HUDTimer *t = Timer(A, 0)) t->Stop())
+
+// Action control
+VELMO_HUD_NATIVE(callAction,                R.PushBoolean(CallAction(A)))
+VELMO_HUD_NATIVE(stopAction,                P::StopAction(User(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(finishAction,              P::FinishAction(User(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(pauseAction,               P::PauseAction(User(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(resumeAction,              P::ResumeAction(User(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(isActionRunning,           ActionQuery(A, R, &P::IsActionRunning))
+VELMO_HUD_NATIVE(isActionPaused,            ActionQuery(A, R, &P::IsActionPaused))
+VELMO_HUD_NATIVE(stopAllActions,            P::StopAllActions(User(A, 0)))
+VELMO_HUD_NATIVE(pauseAllActions,           P::PauseAllActions(User(A, 0)))
+VELMO_HUD_NATIVE(resumeAllActions,          P::ResumeAllActions(User(A, 0)))
+VELMO_HUD_NATIVE(finishAllActions,          P::FinishAllActions(User(A, 0)))
+
+#undef VELMO_HUD_NATIVE
+
+}}} // namespace Corvane::EngineCore::HUDNative
