@@ -156,9 +156,26 @@ bool HUDElement::ListToggleSelectItemAt( uint32_t i )
     return ListSelectItemAt(i, !ListIsItemSelected(i));
 }
 
+// Item by item as ListSelectItemAt would, in one pass: in single selection each select first
+// deselects every item, so only the last select counts (nothing when that item is disabled)
 void HUDElement::ListSelectAllItems( bool b )
 {
-    for (uint32_t i = 0; i < aItems.GetCount(); ++i) ListSelectItemAt(i, b);
+    if (!b || !ListIsSingleSelectionEnabled())
+    {
+        for (uint32_t i = 0; i < aItems.GetCount(); ++i) ListSelectItemAt(i, b);
+        return;
+    }
+    bool bCleared = false;
+    int64_t iLast = -1;
+    for (uint32_t i = 0; i < aItems.GetCount(); ++i)
+    {
+        if (!bCleared && (aItems[i].iFlags & kListItemSelected)) continue;   // already as wanted
+        bCleared = true;
+        iLast = (aItems[i].iFlags & kListItemSelectionDisabled) ? -1 : int64_t(i);
+    }
+    if (!bCleared) return;
+    for (ListItem &o : aItems) o.iFlags &= ~uint32_t(kListItemSelected);
+    if (iLast >= 0) aItems[uint32_t(iLast)].iFlags |= kListItemSelected;
 }
 
 void HUDElement::ListSetItemSelectionDisabledAt( uint32_t i, bool b )
