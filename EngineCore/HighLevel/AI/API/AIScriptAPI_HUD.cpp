@@ -887,7 +887,7 @@ int SetListColumnWidthAt( lua_State *L )
 {
     HUDElement *c = ComponentAt(L, 1);
     const uint32_t k = ReadIndex(L, 2);
-    const float f = P::TextPercentFromScript(ReadNumber(L, 3));
+    const float f = P::ListPercentFromScript(ReadNumber(L, 3));
     if (c) c->ListSetColumnWidth(k, f);
     return 0;
 }
@@ -895,7 +895,7 @@ int GetListColumnWidthAt( lua_State *L )
 {
     const HUDElement *c = ComponentAt(L, 1);
     const uint32_t k = ReadIndex(L, 2);
-    PushNumber(L, c ? P::TextPercentToScript(c->ListGetColumnWidth(k)) : 0.0f);
+    PushNumber(L, c ? P::ListPercentToScript(c->ListGetColumnWidth(k)) : 0.0f);
     return 1;
 }
 int RemoveListColumnAt( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); P::RemoveListColumnAt(c, ReadIndex(L, 2)); return 0; }
@@ -922,9 +922,9 @@ int SetListOnSelectionChangedAction( lua_State *L ) { HUDElement *c = ComponentA
 
 // List appearance. The text height and font are the fields every text kind shares
 template <void (HUDElement::*Set)( float )>
-int SetListPercent( lua_State *L )          { HUDElement *c = ComponentAt(L, 1); const float f = TextPercentAt(L, 2); if (c) (c->*Set)(f); return 0; }
+int SetListPercent( lua_State *L )          { HUDElement *c = ComponentAt(L, 1); const float f = P::ListPercentFromScript(ReadNumber(L, 2)); if (c) (c->*Set)(f); return 0; }
 template <float (HUDElement::*Get)( ) const>
-int GetListPercent( lua_State *L )          { PushTextPercent(L, ComponentAt(L, 1), Get); return 1; }
+int GetListPercent( lua_State *L )          { const HUDElement *c = ComponentAt(L, 1); PushNumber(L, c ? P::ListPercentToScript((c->*Get)()) : 0.0f); return 1; }
 template <void (HUDElement::*Set)( GFXColor )>
 int SetListColor( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) (c->*Set)(k); return 0; }
 template <GFXColor (HUDElement::*Get)( ) const>

@@ -198,8 +198,10 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     static void         RemoveListColumnAt  ( HUDElement *c, uint32_t iColumn );   // removes nothing; logs
     static void         SetListOnSelectionChangedAction( HUDElement *c, HUDAction *a );   // null removes
 
-    // List appearance: percents x 0.01 stored as float, read x 100 (TextPercentFromScript). Image
-    // and font names: empty or null removes, unknown keeps
+    // List appearance: percents x the single-precision 0.01 in double, stored as float, read x 100.
+    // Image and font names: empty or null removes, unknown keeps
+    static float        ListPercentFromScript( float n )                { return float(double(n) * double(0.01f)); }
+    static float        ListPercentToScript( float f )                  { return float(double(f) * 100.0); }
     static bool         SetListItemsBackgroundImage( HUDElement *c, const char *pName, bool bSelected );
     static String       GetListItemsBackgroundImageName( const HUDElement *c, bool bSelected );
     static bool         SetListTextFont     ( HUDElement *c, const char *pName );   // empty: true; unknown: false
