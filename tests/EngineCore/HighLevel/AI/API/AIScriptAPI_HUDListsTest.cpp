@@ -383,8 +383,8 @@ TEST_F(HUDListTest, ItemChildren)
     EXPECT_EQ(Tagged("c1")->GetParent(), nullptr);
     // Nil empties the cell and keeps the child
     EXPECT_EQ(w->Call(sGet + "local r = H.setListItemChildAt(l, 0, 0, nil) H.setListItemChildAt(l, 0, 0, c2) H.removeListItemAt(l, 0) "
-                             "return r, H.getComponent(u, 'c2'), H.getComponent(u, 'c1') ~= nil, H.getListItemCount(l)"),
-              "true, nil, true, 0");
+                             "return r, H.getComponent(u, 'c2'), H.getComponentType(c2), H.getComponent(u, 'c1') ~= nil, H.getListItemCount(l)"),
+              "true, nil, nil, true, 0");
     EXPECT_EQ(Tagged("c2"), nullptr);
 }
 
