@@ -156,9 +156,23 @@ bool HUDElement::ListToggleSelectItemAt( uint32_t i )
     return ListSelectItemAt(i, !ListIsItemSelected(i));
 }
 
+// Item by item as ListSelectItemAt would, in one pass: in single selection the first item not
+// yet selected deselects every item, after which each later item is selected in turn and
+// deselected by the next one; only the last stays, unless its selection is disabled. A list whose
+// items are all selected already does not change
 void HUDElement::ListSelectAllItems( bool b )
 {
-    for (uint32_t i = 0; i < aItems.GetCount(); ++i) ListSelectItemAt(i, b);
+    const uint32_t n = aItems.GetCount();
+    if (!b || !ListIsSingleSelectionEnabled())
+    {
+        for (uint32_t i = 0; i < n; ++i) ListSelectItemAt(i, b);
+        return;
+    }
+    uint32_t k = 0;
+    while (k < n && (aItems[k].iFlags & kListItemSelected)) ++k;
+    if (k == n) return;
+    for (ListItem &o : aItems) o.iFlags &= ~uint32_t(kListItemSelected);
+    if (!(aItems[n - 1].iFlags & kListItemSelectionDisabled)) aItems[n - 1].iFlags |= kListItemSelected;
 }
 
 void HUDElement::ListSetItemSelectionDisabledAt( uint32_t i, bool b )

@@ -821,6 +821,223 @@ int LeaveModalMode( lua_State *L )          { P::LeaveModalMode(ComponentAt(L, 1
 int SetDefaultOnClickAction( lua_State *L ) { const GamePlayer *u = UserAt(L, 1); P::SetDefaultOnClickAction(u, ActionAt(L, 2)); return 0; }
 int SetDefaultOnClickedAction( lua_State *L ) { const GamePlayer *u = UserAt(L, 1); P::SetDefaultOnClickedAction(u, ActionAt(L, 2)); return 0; }
 
+// Lists: items, columns and selection (any component kind: its own list state)
+int GetListItemCount( lua_State *L )        { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->ListGetItemCount() : 0u); return 1; }
+int AddListItem( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t i = P::AddListItem(c, ReadText(L, 2));
+    if (i != HUDElement::kInvalidIndex) PushUnsigned(L, i); else PushNil(L);
+    return 1;
+}
+int RemoveListItemAt( lua_State *L )        { HUDElement *c = ComponentAt(L, 1); const uint32_t i = ReadIndex(L, 2); if (c) c->ListRemoveItemAt(i); return 0; }
+int RemoveListAllItems( lua_State *L )      { if (HUDElement *c = ComponentAt(L, 1)) c->ListRemoveAllItems(); return 0; }
+int SelectListAllItems( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ListSelectAllItems(b); return 0; }
+int SelectListItemAt( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const float f = ReadNumber(L, 2);
+    P::SelectListItemAt(c, f, ReadBoolean(L, 3));
+    return 0;
+}
+int EnableListItemSelectionAt( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t i = ReadIndex(L, 2);
+    const bool b = ReadBoolean(L, 3);
+    if (c) c->ListSetItemSelectionDisabledAt(i, !b);
+    return 0;
+}
+int GetListItemTextAt( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    const uint32_t i = ReadIndex(L, 2), k = ReadIndex(L, 3);
+    if (c) PushString(L, c->ListGetItemTextAt(i, k)); else PushText(L, "");
+    return 1;
+}
+int GetListItemIconAt( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    const uint32_t i = ReadIndex(L, 2), k = ReadIndex(L, 3);
+    PushString(L, P::GetListItemIconName(c, i, k));
+    return 1;
+}
+// Hidden record: answers nothing
+int GetListItemChildAt( lua_State * )       { return 0; }
+int SetListItemTextAt( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t i = ReadIndex(L, 2), k = ReadIndex(L, 3);
+    P::SetListItemTextAt(c, i, k, ReadText(L, 4));
+    return 0;
+}
+int SetListItemIconAt( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t i = ReadIndex(L, 2), k = ReadIndex(L, 3);
+    PushBoolean(L, P::SetListItemIconAt(c, i, k, ReadText(L, 4)));
+    return 1;
+}
+int SetListItemChildAt( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t i = ReadIndex(L, 2), k = ReadIndex(L, 3);
+    PushBoolean(L, P::SetListItemChildAt(c, i, k, ComponentAt(L, 4)));
+    return 1;
+}
+int GetListColumnCount( lua_State *L )      { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->ListGetColumnCount() : 0u); return 1; }
+int AddListColumn( lua_State *L )           { PushUnsigned(L, P::AddListColumn(ComponentAt(L, 1))); return 1; }
+int SetListColumnWidthAt( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t k = ReadIndex(L, 2);
+    const float f = P::ListPercentFromScript(ReadNumber(L, 3));
+    if (c) c->ListSetColumnWidth(k, f);
+    return 0;
+}
+int GetListColumnWidthAt( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    const uint32_t k = ReadIndex(L, 2);
+    PushNumber(L, c ? P::ListPercentToScript(c->ListGetColumnWidth(k)) : 0.0f);
+    return 1;
+}
+int RemoveListColumnAt( lua_State *L )      { HUDElement *c = ComponentAt(L, 1); P::RemoveListColumnAt(c, ReadIndex(L, 2)); return 0; }
+int SetListColumnTextAlignmentAt( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const uint32_t k = ReadIndex(L, 2);
+    const uint8_t h = ReadByte(L, 3), v = ReadByte(L, 4);
+    if (c) { c->ListSetColumnTextHorizontalAlignmentAt(k, h); c->ListSetColumnTextVerticalAlignmentAt(k, v); }
+    return 0;
+}
+int EnableListSingleSelection( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ListEnableSingleSelection(b); return 0; }
+int EnableListSingleSelectionToggling( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ListEnableSingleSelectionToggling(b); return 0; }
+int EnableListSelection( lua_State *L )     { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ListEnableSelection(b); return 0; }
+int GetListSelectedItemCount( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushUnsigned(L, c ? c->ListGetSelectedItemCount() : 0u); return 1; }
+int GetListSelectedItemAt( lua_State *L )
+{
+    const HUDElement *c = ComponentAt(L, 1);
+    const uint32_t k = ReadIndex(L, 2);
+    PushNumber(L, c ? float(c->ListGetSelectedItemAt(k)) : 0.0f);
+    return 1;
+}
+int SetListOnSelectionChangedAction( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetListOnSelectionChangedAction(c, ActionAt(L, 2)); return 0; }
+
+// List appearance. The text height and font are the fields every text kind shares
+template <void (HUDElement::*Set)( float )>
+int SetListPercent( lua_State *L )          { HUDElement *c = ComponentAt(L, 1); const float f = P::ListPercentFromScript(ReadNumber(L, 2)); if (c) (c->*Set)(f); return 0; }
+template <float (HUDElement::*Get)( ) const>
+int GetListPercent( lua_State *L )          { const HUDElement *c = ComponentAt(L, 1); PushNumber(L, c ? P::ListPercentToScript((c->*Get)()) : 0.0f); return 1; }
+template <void (HUDElement::*Set)( GFXColor )>
+int SetListColor( lua_State *L )            { HUDElement *c = ComponentAt(L, 1); const GFXColor k = ColorValueAt(L, 2); if (c) (c->*Set)(k); return 0; }
+template <GFXColor (HUDElement::*Get)( ) const>
+int GetListColor( lua_State *L )            { const HUDElement *c = ComponentAt(L, 1); PushColor(L, c ? (c->*Get)().GetR8G8B8A8() : 0u); return 4; }
+template <void (HUDElement::*Set)( uint8_t )>
+int SetListByte( lua_State *L )             { HUDElement *c = ComponentAt(L, 1); const uint8_t i = ReadByte(L, 2); if (c) (c->*Set)(i); return 0; }
+
+int SetListItemsHeight( lua_State *L )      { return SetListPercent<&HUDElement::ListSetItemsHeight>(L); }
+int GetListItemsHeight( lua_State *L )      { return GetListPercent<&HUDElement::ListGetItemsHeight>(L); }
+// Both image setters answer nothing although their records name a result
+int SetListItemsBackgroundImage( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetListItemsBackgroundImage(c, ReadText(L, 2), false); return 0; }
+int GetListItemsBackgroundImageName( lua_State *L ) { PushString(L, P::GetListItemsBackgroundImageName(ComponentAt(L, 1), false)); return 1; }
+int SetListItemsBackgroundColor( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const GFXColor k = ColorValueAt(L, 2);
+    if (c) { c->ListSetItemsBackgroundColorOdd(k); c->ListSetItemsBackgroundColorEven(k); }
+    return 0;
+}
+int SetListItemsBackgroundColorOdd( lua_State *L ) { return SetListColor<&HUDElement::ListSetItemsBackgroundColorOdd>(L); }
+int GetListItemsBackgroundColorOdd( lua_State *L ) { return GetListColor<&HUDElement::ListGetItemsBackgroundColorOdd>(L); }
+int SetListItemsBackgroundColorEven( lua_State *L ) { return SetListColor<&HUDElement::ListSetItemsBackgroundColorEven>(L); }
+int GetListItemsBackgroundColorEven( lua_State *L ) { return GetListColor<&HUDElement::ListGetItemsBackgroundColorEven>(L); }
+int SetListItemsBackgroundImageSelected( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetListItemsBackgroundImage(c, ReadText(L, 2), true); return 0; }
+int GetListItemsBackgroundImageSelectedName( lua_State *L ) { PushString(L, P::GetListItemsBackgroundImageName(ComponentAt(L, 1), true)); return 1; }
+int SetListItemsBackgroundColorSelected( lua_State *L ) { return SetListColor<&HUDElement::ListSetItemsBackgroundColorSelected>(L); }
+int GetListItemsBackgroundColorSelected( lua_State *L ) { return GetListColor<&HUDElement::ListGetItemsBackgroundColorSelected>(L); }
+int SetListItemsForegroundColorSelected( lua_State *L ) { return SetListColor<&HUDElement::ListSetItemsForegroundColorSelected>(L); }
+int GetListItemsForegroundColorSelected( lua_State *L ) { return GetListColor<&HUDElement::ListGetItemsForegroundColorSelected>(L); }
+int SetListTextLeftMargin( lua_State *L )   { return SetListPercent<&HUDElement::ListSetTextLeftMargin>(L); }
+int GetListTextLeftMargin( lua_State *L )   { return GetListPercent<&HUDElement::ListGetTextLeftMargin>(L); }
+int SetListTextRightMargin( lua_State *L )  { return SetListPercent<&HUDElement::ListSetTextRightMargin>(L); }
+int GetListTextRightMargin( lua_State *L )  { return GetListPercent<&HUDElement::ListGetTextRightMargin>(L); }
+int SetListTextHeight( lua_State *L )       { return SetListPercent<&HUDElement::ListSetTextHeight>(L); }
+int GetListTextHeight( lua_State *L )       { return GetListPercent<&HUDElement::ListGetTextHeight>(L); }
+int SetListTextLetterSpacing( lua_State *L ) { return SetListPercent<&HUDElement::ListSetTextLetterSpacing>(L); }
+int GetListTextLetterSpacing( lua_State *L ) { return GetListPercent<&HUDElement::ListGetTextLetterSpacing>(L); }
+int SetListTextLineSpacing( lua_State *L )  { return SetListPercent<&HUDElement::ListSetTextLineSpacing>(L); }
+int GetListTextLineSpacing( lua_State *L )  { return GetListPercent<&HUDElement::ListGetTextLineSpacing>(L); }
+int SetListTextFont( lua_State *L )         { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetListTextFont(c, ReadText(L, 2))); return 1; }
+int GetListTextFontName( lua_State *L )     { PushString(L, P::GetComponentFontName(ComponentAt(L, 1))); return 1; }
+int SetListTextCase( lua_State *L )         { return SetListByte<&HUDElement::ListSetTextCase>(L); }
+int GetListTextCase( lua_State *L )         { PushByte(L, ComponentAt(L, 1), &HUDElement::ListGetTextCase); return 1; }
+int SetListTextEncoding( lua_State *L )     { return SetListByte<&HUDElement::ListSetTextEncoding>(L); }
+int GetListTextEncoding( lua_State *L )     { PushByte(L, ComponentAt(L, 1), &HUDElement::ListGetTextEncoding); return 1; }
+int SetListTextDirection( lua_State *L )    { return SetListByte<&HUDElement::ListSetTextDirection>(L); }
+int GetListTextDirection( lua_State *L )    { PushByte(L, ComponentAt(L, 1), &HUDElement::ListGetTextDirection); return 1; }
+int SetListIconsHeight( lua_State *L )      { return SetListPercent<&HUDElement::ListSetIconsHeight>(L); }
+
+// List scrolling and scroll bar
+int EnableListSmoothScrolling( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ListEnableSmoothScrolling(b); return 0; }
+int EnableListFingerScrolling( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ListEnableFingerScrolling(b); return 0; }
+int EnableListMouseWheelHandling( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const bool b = ReadBoolean(L, 2); if (c) c->ListEnableMouseScrollWheel(b); return 0; }
+int SetListFingerScrollingInertia( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); const float f = ReadNumber(L, 2); if (c) c->ListSetFingerScrollingInertia(f); return 0; }
+int GetListFingerScrollingInertia( lua_State *L ) { const HUDElement *c = ComponentAt(L, 1); PushNumber(L, c ? c->ListGetFingerScrollingInertia() : 0.0f); return 1; }
+int SetListVerticalScrollBarWidth( lua_State *L ) { return SetListPercent<&HUDElement::ListSetVScrollBarWidth>(L); }
+int SetListVerticalScrollPos( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetListVerticalScrollPos(c, ReadNumber(L, 2)); return 0; }
+int GetListVerticalScrollPos( lua_State *L ) { PushNumber(L, P::GetListVerticalScrollPos(ComponentAt(L, 1))); return 1; }
+int SetListVerticalScrollBarArrowHeight( lua_State *L ) { return SetListPercent<&HUDElement::ListSetVScrollBarArrowsHeight>(L); }
+int SetListScrollBarBackgroundColor( lua_State *L ) { return SetListColor<&HUDElement::ListSetScrollBarBackgroundColor>(L); }
+int SetListScrollBarForegroundColor( lua_State *L ) { return SetListColor<&HUDElement::ListSetScrollBarForegroundColor>(L); }
+int SetListScrollBarArrowColor( lua_State *L ) { return SetListColor<&HUDElement::ListSetScrollBarArrowColor>(L); }
+template <uint32_t N>
+int SetScrollBarImages( lua_State *L, const uint8_t (&aSlots)[N] )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const char *aNames[N];
+    for (uint32_t i = 0; i < N; ++i) aNames[i] = ReadText(L, int(i) + 2);
+    PushBoolean(L, P::SetListScrollBarImages(c, aSlots, aNames, N));
+    return 1;
+}
+int SetListScrollBarBackgroundImages( lua_State *L )
+{
+    static const uint8_t a[] = { HUDElement::kScrollBackgroundTop, HUDElement::kScrollBackgroundMiddle, HUDElement::kScrollBackgroundBottom };
+    return SetScrollBarImages(L, a);
+}
+int SetListScrollBarForegroundImages( lua_State *L )
+{
+    static const uint8_t a[] = { HUDElement::kScrollForegroundTop, HUDElement::kScrollForegroundMiddle, HUDElement::kScrollForegroundBottom };
+    return SetScrollBarImages(L, a);
+}
+int SetListScrollBarArrowImages( lua_State *L )
+{
+    static const uint8_t a[] = { HUDElement::kScrollArrowTop, HUDElement::kScrollArrowBottom };
+    return SetScrollBarImages(L, a);
+}
+
+// Sliders: bounds and value truncated to 32 bits (ReadInteger), stored as 16
+int SetSliderType( lua_State *L )           { HUDElement *c = ComponentAt(L, 1); P::SetSliderType(c, ReadByte(L, 2)); return 0; }
+int GetSliderType( lua_State *L )           { PushUnsigned(L, P::GetSliderType(ComponentAt(L, 1))); return 1; }
+int SetSliderRange( lua_State *L )
+{
+    HUDElement *c = ComponentAt(L, 1);
+    const int32_t a = int32_t(ReadInteger(L, 2)), b = int32_t(ReadInteger(L, 3));
+    P::SetSliderRange(c, a, b);
+    return 0;
+}
+int GetSliderRange( lua_State *L )
+{
+    int32_t a = 0, b = 0;
+    if (P::GetSliderRange(ComponentAt(L, 1), a, b)) { PushNumber(L, float(a)); PushNumber(L, float(b)); }
+    else { PushNil(L); PushNil(L); }
+    return 2;
+}
+int SetSliderValue( lua_State *L )          { HUDElement *c = ComponentAt(L, 1); P::SetSliderValue(c, int32_t(ReadInteger(L, 2))); return 0; }
+int GetSliderValue( lua_State *L )          { PushNumber(L, float(P::GetSliderValue(ComponentAt(L, 1)))); return 1; }
+int SetSliderThumbImage( lua_State *L )     { HUDElement *c = ComponentAt(L, 1); PushBoolean(L, P::SetSliderThumbImage(c, ReadText(L, 2))); return 1; }
+int SetSliderOnChangedAction( lua_State *L ) { HUDElement *c = ComponentAt(L, 1); P::SetSliderOnChangedAction(c, ActionAt(L, 2)); return 0; }
+
 } // namespace
 
 }} // namespace Corvane::EngineCore

@@ -186,6 +186,46 @@ class AIScriptAPI_HUD : public ScriptAPIPackage
     static void         LeaveModalMode      ( HUDElement *c );
     static void         SetDefaultOnClickAction( const GamePlayer *p, HUDAction *a );     // null keeps the old one
     static void         SetDefaultOnClickedAction( const GamePlayer *p, HUDAction *a );
+
+    // Lists: items, columns and selection. The component's kind is not checked: any component has
+    // its own list state. Item and column numbers are unsigned; a null component does nothing
+    static uint32_t     AddListItem         ( HUDElement *c, const char *pText );   // null: the empty text; kInvalidIndex: not added
+    static void         SelectListItemAt    ( HUDElement *c, float fItem, bool bSelect );   // acts above -0.000001 only
+    static String       GetListItemIconName ( const HUDElement *c, uint32_t iItem, uint32_t iColumn );
+    static void         SetListItemTextAt   ( HUDElement *c, uint32_t iItem, uint32_t iColumn, const char *pText );
+    static bool         SetListItemIconAt   ( HUDElement *c, uint32_t iItem, uint32_t iColumn, const char *pName );   // empty removes: false
+    // Refused (false): a missing item, a child of another tree, the list itself or one of its
+    // ancestors, a child for a component that cannot hold children. Null empties the cell (true)
+    static bool         SetListItemChildAt  ( HUDElement *c, uint32_t iItem, uint32_t iColumn, HUDElement *pChild );
+    static uint32_t     AddListColumn       ( HUDElement *c );          // kInvalidIndex: not added or no component
+    static void         RemoveListColumnAt  ( HUDElement *c, uint32_t iColumn );   // removes nothing; logs
+    static void         SetListOnSelectionChangedAction( HUDElement *c, HUDAction *a );   // null removes
+
+    // List appearance: percents x the single-precision 0.01 in double, stored as float, read x 100.
+    // Image and font names: empty or null removes, unknown keeps
+    static float        ListPercentFromScript( float n )                { return float(double(n) * double(0.01f)); }
+    static float        ListPercentToScript( float f )                  { return float(double(f) * 100.0); }
+    static bool         SetListItemsBackgroundImage( HUDElement *c, const char *pName, bool bSelected );
+    static String       GetListItemsBackgroundImageName( const HUDElement *c, bool bSelected );
+    static bool         SetListTextFont     ( HUDElement *c, const char *pName );   // empty: true; unknown: false
+
+    // List scrolling: the script's position is a percentage of the scroll range
+    static void         SetListVerticalScrollPos( HUDElement *c, float fPercent );
+    static float        GetListVerticalScrollPos( const HUDElement *c );   // 0 .. 100; 0 when all rows fit
+    // Images by slot (HUDElement::ScrollBarImage), in order; true when at least one was set or removed
+    static bool         SetListScrollBarImages( HUDElement *c, const uint8_t *pSlots, const char *const *pNames, uint32_t n );
+
+    // Sliders: every operation but the on-changed action acts on sliders only. Bounds and value are
+    // script numbers truncated to 32 bits and stored as their low 16 bits
+    static void         SetSliderType       ( HUDElement *c, uint8_t iType );
+    static uint8_t      GetSliderType       ( const HUDElement *c );
+    static void         SetSliderRange      ( HUDElement *c, int32_t iMin, int32_t iMax );   // neither ordered nor applied to the value
+    static bool         GetSliderRange      ( const HUDElement *c, int32_t &iMin, int32_t &iMax );   // false: not a slider
+    static int16_t      SliderValueInRange  ( int32_t v, int16_t iMin, int16_t iMax );   // inside kept, else the maximum or the minimum
+    static void         SetSliderValue      ( HUDElement *c, int32_t iValue );
+    static int32_t      GetSliderValue      ( const HUDElement *c );
+    static bool         SetSliderThumbImage ( HUDElement *c, const char *pName );   // empty removes: true
+    static void         SetSliderOnChangedAction( HUDElement *c, HUDAction *a );   // any kind; null removes
 };
 
 }} // namespace Corvane::EngineCore

@@ -63,6 +63,7 @@ const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "
     "application",
     "input", "music", "microphone", "network",
     "user",
+    "hud",
 };
 
 bool IsPartial( const char *pName )

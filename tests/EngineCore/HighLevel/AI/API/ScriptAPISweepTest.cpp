@@ -37,6 +37,8 @@ const struct { const char *pName; int iResults; } aResultExceptions[] = {
     { "shape.getMeshSubsetMaterialSpecularMapOverride", 1 },
     { "hud.setRenderMap",               0 },    // the record names bOK, nothing is pushed
     { "hud.setPixelMap",                0 },
+    { "hud.setListItemsBackgroundImage", 0 },    // the same for the rows' images
+    { "hud.setListItemsBackgroundImageSelected", 0 },
 };
 
 int CountNames( const char *p )
