@@ -16,8 +16,10 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/RendererFixture.h"
+#include "support/TerrainChunkFixture.h"
 
 #include <string>
 #include <vector>
@@ -297,6 +299,43 @@ TEST_F(RendererFrameTest, FullPassesHandTheSceneShadowSettingsToTheShadowManager
     s->SetShadowClipDistance(10.0f);
     EXPECT_TRUE(r->Draw(s, true));
     EXPECT_EQ(m->GetClipDistance(), 120.0f);
+}
+
+TEST_F(RendererFrameTest, TerrainUpdatesForThePlayersCamerasOrTheActiveOne)
+{
+    Scene *s = NewScene();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain &t = *s->GetTerrain();
+    ASSERT_TRUE(AddTestGrid(t, 1, 1, 64.0f));
+    uint32_t l = 0;
+    ASSERT_TRUE(t.AddVegetationLayer(l));
+    t.SetVegetationLayerGrassViewDistanceAt(l, 1000.0f);
+    ASSERT_TRUE(t.AddChunkVegetationLayerInfluence(0, l));
+    ASSERT_TRUE(t.AddChunkVegetationAnchor(0, l, Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), 1.0f, Color(0xFFFFFFFF)));
+    // Looking at the chunk along -Z, or away from it
+    Object *pToward = AddCamera(s, true), *pAway = AddCamera(s, false);
+    pToward->GetTransform().SetTranslation(Vector3(32, 4, 120), Transform::kGlobalSpace);
+    pAway->GetTransform().SetTranslation(Vector3(32, 4, 120), Transform::kGlobalSpace);
+    pAway->GetTransform().Rotate(Vector3(0, 1, 0), 3.14159265f, Transform::kGlobalSpace);
+    for (Object *c : { pToward, pAway }) { c->Update(true); c->GetCameraAttributes()->ComputeMatrices(1.0f, 0); }
+
+    // No player camera: the active camera joins the list, once
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(r->Draw(s, true));
+        ASSERT_EQ(s->GetLocalPlayersActiveCameras().GetCount(), 1u);
+        EXPECT_EQ(s->GetLocalPlayersActiveCameras()[0], pToward);
+        EXPECT_EQ(t.GetVegetationLayerVisibleAnchors(l).GetCount(), 1u);
+        EXPECT_GT(t.GetChunkTree()->GetActiveNodeCount(), 0u);
+    }
+    // A player's camera is used as it is
+    s->ClearLocalPlayersActiveCameras();
+    s->AddLocalPlayersActiveCamera(pAway);
+    EXPECT_TRUE(r->Draw(s, true));
+    ASSERT_EQ(s->GetLocalPlayersActiveCameras().GetCount(), 1u);
+    EXPECT_EQ(t.GetVegetationLayerVisibleAnchors(l).GetCount(), 0u);
+    s->ClearLocalPlayersActiveCameras();
 }
 
 TEST_F(RendererFrameTest, AMissingManagerSkipsItsSteps)
