@@ -338,6 +338,46 @@ TEST_F(RendererFrameTest, TerrainUpdatesForThePlayersCamerasOrTheActiveOne)
     s->ClearLocalPlayersActiveCameras();
 }
 
+TEST_F(RendererFrameTest, TerrainChunksWithMeshesCastAndVisibleOnesReceive)
+{
+    Scene *s = NewScene();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain &t = *s->GetTerrain();
+    // Ahead of the camera, behind it, and ahead without a mesh
+    uint32_t a = 0, b = 0, c = 0;
+    ASSERT_TRUE(AddTestChunk(t, Box(Vector3(0, 0, 0), Vector3(64, 8, 64)), Vector3(32, 0, 32), 0, nullptr, &a));
+    ASSERT_TRUE(AddTestChunk(t, Box(Vector3(0, 0, 140), Vector3(64, 8, 204)), Vector3(32, 0, 172), 0, nullptr, &b));
+    ASSERT_TRUE(AddTestChunk(t, Box(Vector3(64, 0, 0), Vector3(128, 8, 64)), Vector3(96, 0, 32), 0, nullptr, &c));
+    std::vector<GFXMesh *> aMeshes;
+    for (uint32_t i : { a, b })
+    {
+        GFXMesh *pMesh = nullptr;
+        ASSERT_TRUE(GFXMesh::Create(&pMesh));
+        aMeshes.push_back(pMesh);
+        ASSERT_NE(pMesh->CreateSubset(), nullptr);
+        ASSERT_TRUE(t.SetChunkMeshAt(i, pMesh));
+        t.GetChunkObjectAt(i)->Update(true);
+    }
+    Object *pCamera = AddCamera(s, true);
+    pCamera->GetTransform().SetTranslation(Vector3(32, 4, 120), Transform::kGlobalSpace);
+    pCamera->Update(true);
+    const RendererShadowManager *m = r->GetShadowManager();
+    auto List = []( const Array<Object *, 0> &l ) { std::vector<Object *> v; for (Object *p : l) v.push_back(p); return v; };
+    struct Case { bool bCaster, bReceiver; };
+    for (const Case &k : { Case{ true, true }, Case{ true, false }, Case{ false, true }, Case{ false, false } })
+    {
+        SCOPED_TRACE(testing::Message() << k.bCaster << k.bReceiver);
+        t.SetDynamicShadowCaster(k.bCaster);
+        t.SetDynamicShadowReceiver(k.bReceiver);
+        EXPECT_TRUE(r->Draw(s, true));
+        EXPECT_EQ(List(m->GetShadowCasters()), k.bCaster ? (std::vector<Object *>{ t.GetChunkObjectAt(a), t.GetChunkObjectAt(b) }) : std::vector<Object *>{ });
+        EXPECT_EQ(List(m->GetShadowReceivers()), k.bReceiver ? (std::vector<Object *>{ t.GetChunkObjectAt(a) }) : std::vector<Object *>{ });
+    }
+    for (GFXMesh *p : aMeshes) p->Release();
+    s->ClearLocalPlayersActiveCameras();
+}
+
 TEST_F(RendererFrameTest, AMissingManagerSkipsItsSteps)
 {
     // Each manager in turn missing: full frames with a camera pass still draw, without its steps
