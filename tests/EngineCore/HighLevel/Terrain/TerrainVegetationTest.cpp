@@ -2,14 +2,25 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "support/TerrainChunkFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
+
+namespace Corvane { namespace EngineCore {
+struct ObjectTestAccess
+{
+    static void SetSector( Object &o, uint32_t i ) { o.iSector = i; }
+};
+}} // namespace Corvane::EngineCore
 
 using namespace Corvane::EngineCore;
 
@@ -274,6 +285,60 @@ TEST_F(TerrainVegetationTest, FarCameraResortsAfterTurningPastTheLimit)
         ExpectPoints(Stored(0, l), s.bAFirst ? std::vector<Vector3>{ A, B } : std::vector<Vector3>{ B, A });
         ExpectPoints(Visible(l), s.bAFirst ? std::vector<Vector3>{ A, B } : std::vector<Vector3>{ B, A });
     }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Sectors
+
+TEST_F(TerrainVegetationTest, ChunksHiddenFromTheCameraSectorAreLeftOut)
+{
+    Scene *s = k.GetSceneFactory()->GetScene(String("S"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain &r = *s->GetTerrain();
+    ASSERT_TRUE(AddTestGrid(r, 4, 4, 32.0f));
+    SceneSectorManager &m = *s->GetSectorManager();
+    m.SetMaxDepth(4);
+    m.SetMinLeafObjects(0);
+    m.SetMinLeafSize(Vector3(1.0f));
+    ASSERT_TRUE(m.Sectorize());
+    const uint32_t n = m.GetSectorsCount();
+    ASSERT_GE(n, 8u);                                               // room for a visibility set
+    uint32_t l = 0;
+    ASSERT_TRUE(r.AddVegetationLayer(l));
+    r.SetVegetationLayerGrassViewDistanceAt(l, 1000.0f);
+    Object *pCamera = Camera(Vector3(64, 4, 120), 0.0f);
+    const uint32_t iCameraSector = m.FindSector(Vector3(64, 4, 120));
+    ASSERT_NE(iCameraSector, SceneSectorManager::kNone);
+    // Chunk 1 sits in a sector that cannot see the camera's; chunk 2 in one whose set is empty
+    const uint32_t iHidden = iCameraSector == 1 ? 2 : 1, iOpen = iCameraSector == 3 ? 4 : 3;
+    ASSERT_LT(iOpen, n);
+    ObjectTestAccess::SetSector(*r.GetChunkObjectAt(1), iHidden);
+    ObjectTestAccess::SetSector(*r.GetChunkObjectAt(2), iOpen);
+    SceneSectorPVS &o = const_cast<SceneSectorPVS &>(m.GetSectorAt(iHidden)->oPVS);    // as a scene file would load it
+    ASSERT_TRUE(o.Create(n));
+    for (uint32_t i = 0; i < n; ++i) o.SetSectorVisible(i, i != iCameraSector);
+
+    auto Selected = [&]( ) {
+        Array<Object *, 0> a;
+        a.Add(pCamera);
+        r.Update(a);
+        std::vector<uint32_t> v;
+        for (uint32_t i = 0; i < r.GetSortedChunkCount(); ++i) v.push_back(r.GetSortedChunkAt(i).iChunk);
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::vector<uint32_t> a = Selected();
+    EXPECT_EQ(std::count(a.begin(), a.end(), 1u), 0);
+    EXPECT_EQ(std::count(a.begin(), a.end(), 2u), 1);
+    EXPECT_GT(a.size(), 4u);
+
+    // Seen again once the set allows it
+    o.SetSectorVisible(iCameraSector, true);
+    const std::vector<uint32_t> b = Selected();
+    EXPECT_EQ(std::count(b.begin(), b.end(), 1u), 1);
+    EXPECT_EQ(b.size(), a.size() + 1);
+    s->Release();
 }
 
 } // namespace
