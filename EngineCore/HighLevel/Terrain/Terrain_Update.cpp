@@ -96,7 +96,12 @@ void Terrain::Update( const Array<Object *, 0> &aCameras )
 
             c.UpdateVegetationLayer(C, k);
             const auto &aAnchors = c.oVegetationInfos.GetAt(k)->aAnchors;
-            if (!L->aVisibleAnchors.Reserve(aAnchors.GetCount())) continue;
+            if (aAnchors.IsEmpty()) continue;
+            // Slots for every anchor, filled in place; the unused tail is dropped after the pass
+            const uint32_t iFirst = L->aVisibleAnchors.AddEmpty(aAnchors.GetCount(), false);
+            if (iFirst == Array<GFXEntityAnchor, kMemTerrain>::kInvalidIndex) continue;
+            GFXEntityAnchor *pOut = L->aVisibleAnchors.GetData() + iFirst;
+            uint32_t n = 0;
             for (const Chunk::EntityAnchor &a : aAnchors)
             {
                 const Vector3 W = P + a.vPosition;
@@ -106,14 +111,14 @@ void Terrain::Update( const Array<Object *, 0> &aCameras )
                 const float f = d2 > D ? 1.0f - (d2 - D) * fInverse : 1.0f;
                 const float q = (float(a.oColor.GetR8G8B8A8() & 0xFF) / 255.0f) / 127.0f;
                 const float sx = L->vGrassSize.x * q, sy = L->vGrassSize.y * q;
-                GFXEntityAnchor e;
+                GFXEntityAnchor &e = pOut[n++];
                 e.oMatrix.Set(Vector3(a.aRight[0], a.aRight[1], a.aRight[2]) * sx,
                               Vector3(a.aUp[0], a.aUp[1], a.aUp[2]) * sy,
                               Vector3(a.aFront[0], a.aFront[1], a.aFront[2]) * sx, W);
                 e.oColor = a.oColor;
-                e.oColor.SetAF(f);                                 // x 255 truncated, clamped
-                L->aVisibleAnchors.Add(e);
+                e.oColor.SetAF(f);                                  // x 255 truncated, clamped
             }
+            if (n < aAnchors.GetCount()) L->aVisibleAnchors.RemoveAt(iFirst + n, aAnchors.GetCount() - n);
         }
     }
 }
