@@ -4,6 +4,8 @@
 // terrain's box and grid counts recomputed.
 
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/Terrain/TerrainGeometryMap.h"
 
@@ -47,6 +49,22 @@ inline bool AddTestGrid( Terrain &t, uint32_t nx, uint32_t nz, float w, uint8_t 
         }
     t.RebuildChunkTree();
     return true;
+}
+
+// A new camera object at p turned by yaw about +Y (from looking along -Z) then pitch about its X,
+// with its matrices and frustum computed for aspect 1; the caller releases it
+inline Object *CreateTestCamera( const Vector3 &p, float fYaw, float fPitch, float fFov )
+{
+    Object *c = Object::GetFactory()->CreateObject(Object::kTypeCamera, 0);
+    if (c == nullptr) return nullptr;
+    Transform &x = c->GetTransform();
+    x.SetTranslation(p, Transform::kGlobalSpace);
+    if (fYaw != 0.0f) x.Rotate(Vector3(0, 1, 0), fYaw, Transform::kGlobalSpace);
+    if (fPitch != 0.0f) x.Rotate(Vector3(1, 0, 0), fPitch, Transform::kLocalSpace);
+    c->GetCameraAttributes()->SetFov(fFov);
+    c->Update(true);
+    c->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
+    return c;
 }
 
 }} // namespace Corvane::EngineCore

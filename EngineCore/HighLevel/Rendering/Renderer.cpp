@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Rendering/RendererReflectionManager.h"
 #include "EngineCore/HighLevel/Rendering/RendererShadowManager.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
@@ -142,7 +143,14 @@ bool Renderer::Draw( Scene *pNewScene, bool bClear )
     fHeightFogDensityFactor = 1.0f;
     fDistanceFogStart = 0.0f;
 
-    // The terrain's update for the local players' cameras joins with the terrain.
+    // The terrain streams and picks its vegetation for the local players' cameras, or for the
+    // active camera when no player has one
+    if (pNewScene && pNewScene->GetTerrain())
+    {
+        if (pNewScene->GetLocalPlayersActiveCameras().IsEmpty() && pNewScene->GetActiveCamera())
+            pNewScene->AddLocalPlayersActiveCamera(pNewScene->GetActiveCamera());
+        pNewScene->GetTerrain()->Update(pNewScene->GetLocalPlayersActiveCameras());
+    }
     pScene = pNewScene;
 
     const uint32_t iFadeMode = pEffectManager ? pEffectManager->GetFadeMode() : RendererEffectManager::kFadeModeNone;

@@ -8,6 +8,7 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -175,14 +176,31 @@ bool Renderer::DrawSkyBox( Object *pCamera )
     return true;
 }
 
-// The terrain's shadow casters and receivers join with the terrain chunks.
-bool Renderer::PrepareShadows( Object * )
+// Shadow settings from the scene; terrain chunks with a mesh cast, and receive when the camera's
+// sector may see them and they are in the frustum.
+bool Renderer::PrepareShadows( Object *pCamera )
 {
     if (pShadowManager == nullptr || !pShadowManager->IsEnabled() || pScene == nullptr) return true;
     pShadowManager->Reset();
     pShadowManager->SetClipScreenSize(pScene->GetClipShadowScreenSize());
     pShadowManager->SetClipDistance(pScene->GetShadowClipDistance());
     pShadowManager->SetFadeDistance(pScene->GetShadowFadeDistance());
+
+    Terrain *pTerrain = pScene->GetTerrain();
+    if (pTerrain == nullptr || pCamera == nullptr) return true;
+    const bool bCaster = pTerrain->IsDynamicShadowCaster(), bReceiver = pTerrain->IsDynamicShadowReceiver();
+    if (!bCaster && !bReceiver) return true;
+    const SceneSectorManager *pSectors = pScene->GetSectorManager();
+    const Vector3 vCamera = pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace);
+    const uint32_t iCameraSector = pSectors && pSectors->IsInValidPVSArea(vCamera) ? pSectors->FindSector(vCamera) : SceneSectorManager::kNone;
+    for (uint32_t i = 0; i < pTerrain->GetChunkCount(); ++i)
+    {
+        Object *pChunk = pTerrain->GetChunkObjectAt(i);
+        if (pChunk == nullptr || pTerrain->GetChunkMeshAt(i) == nullptr) continue;
+        if (bReceiver && (pSectors == nullptr || pSectors->AreSectorsMutuallyVisible(pChunk->GetSector(), iCameraSector)) && IsInFrustum(pChunk))
+            pShadowManager->AddShadowReceiver(pChunk);
+        if (bCaster) pShadowManager->AddShadowCaster(pChunk);
+    }
     return true;
 }
 

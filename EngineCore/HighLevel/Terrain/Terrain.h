@@ -73,6 +73,14 @@ public:
     void        SetScene        ( Scene *p )                        { pScene = p; }
     bool        RebuildChunkTree( );                                // box and counts, then the chunk tree; false without chunks
     float       GetLoadingProgress( ) const                         { return oChunkTree.GetLoadingProgress(); }
+
+    // Frame update: the chunk tree's selection and streaming for every camera, then, from the
+    // first camera, each vegetation layer's visible anchors (farthest chunk first, farthest anchor
+    // first within a chunk, faded towards the layer's view distance). Nothing without cameras.
+    void        Update          ( const Array<Object *, 0> &aCameras );
+    static bool ChunkSortFunc   ( const SortedChunk &a, const SortedChunk &b );    // farther first, then lower index
+    uint32_t    GetSortedChunkCount( ) const                        { return aSortedChunks.GetCount(); }
+    const SortedChunk &GetSortedChunkAt( uint32_t i ) const         { return aSortedChunks[i]; }    // unchecked
     bool        Copy            ( const Terrain *pSource );         // everything, the tree over this terrain's chunks; every chunk marked modified
     bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModifiers ) const;
     bool        SearchReferencedObjectModels( uint32_t iObjectType, Array<ObjectModel *, 0> &aOut ) const;

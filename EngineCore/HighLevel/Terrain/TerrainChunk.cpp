@@ -6,6 +6,9 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Corvane { namespace EngineCore {
 
 TerrainChunk::TerrainChunk( )
@@ -122,6 +125,43 @@ void TerrainChunk::Save( File &f )
             f << o.oColor;
         }
     }
+}
+
+// Vegetation sorting
+
+bool TerrainChunk::VegetationAnchorSortFunc( const EntityAnchor &a, const EntityAnchor &b )
+{
+    // A key that is not a number (a hostile position) counts as nearest so the order stays strict
+    const float ka = std::isnan(a.fSortKey) ? -INFINITY : a.fSortKey;
+    const float kb = std::isnan(b.fSortKey) ? -INFINITY : b.fSortKey;
+    return ka > kb;
+}
+
+void TerrainChunk::UpdateVegetationLayer( const Vector3 &C, uint32_t k )
+{
+    VegetationInfos *e = k < oVegetationInfos.GetCount() ? oVegetationInfos.GetAt(k) : nullptr;
+    if (pObject == nullptr || e == nullptr) return;
+    const Vector3 P = pObject->GetTransform().GetTranslation(Transform::kGlobalSpace);
+    const Vector3 vMin(oBoundingBox.min.x, 0.0f, oBoundingBox.min.z), vMax(oBoundingBox.max.x, 0.0f, oBoundingBox.max.z);
+    const float fDiag2 = (vMax - vMin).SqrLength();
+    const Vector3 &R = e->vReferencePoint;
+    const float fMoved2 = (C.x - R.x) * (C.x - R.x) + (C.z - R.z) * (C.z - R.z);
+    bool bSort;
+    if (C.x == 0.0f && C.y == 0.0f && C.z == 0.0f)
+        bSort = true;
+    else if (Vector3(C.x - P.x, -P.y, C.z - P.z).SqrLength() < fDiag2)     // near the chunk: any move
+        bSort = fMoved2 > 0.0001f;
+    else                                                            // far: a turn round it or a long move
+    {
+        const Vector3 a = Vector3(C.x - P.x, 0.0f, C.z - P.z).Normalized();
+        const Vector3 b = Vector3(R.x - P.x, 0.0f, R.z - P.z).Normalized();
+        bSort = a.DotProduct(b) < 0.9f || fMoved2 > fDiag2;
+    }
+    if (!bSort) return;
+    for (EntityAnchor &o : e->aAnchors) o.fSortKey = C.SqrDistTo(o.vPosition + P);
+    // Stable: equal keys keep their order, so the same frames give the same draws
+    std::stable_sort(e->aAnchors.begin(), e->aAnchors.end(), VegetationAnchorSortFunc);
+    e->vReferencePoint = C;
 }
 
 }} // namespace Corvane::EngineCore

@@ -75,6 +75,11 @@ public:
     bool        Load            ( File &f, uint8_t v );
     void        Save            ( File &f );                        // the geometry map rounded as it is written
 
+    // Re-sorts entry k of the vegetation table (farthest anchor from C first) when the camera at C
+    // moved or turned enough since that entry's last sort; the reference point becomes C.
+    void        UpdateVegetationLayer( const Vector3 &vCamera, uint32_t k );
+    static bool VegetationAnchorSortFunc( const EntityAnchor &a, const EntityAnchor &b );  // larger key first
+
     uint32_t    iFlags          = 0;
     Box         oBoundingBox;                                       // global
     Object     *pObject         = nullptr;                          // counted; its global translation places the chunk

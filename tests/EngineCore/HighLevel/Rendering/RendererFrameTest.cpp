@@ -16,8 +16,10 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/RendererFixture.h"
+#include "support/TerrainChunkFixture.h"
 
 #include <string>
 #include <vector>
@@ -297,6 +299,83 @@ TEST_F(RendererFrameTest, FullPassesHandTheSceneShadowSettingsToTheShadowManager
     s->SetShadowClipDistance(10.0f);
     EXPECT_TRUE(r->Draw(s, true));
     EXPECT_EQ(m->GetClipDistance(), 120.0f);
+}
+
+TEST_F(RendererFrameTest, TerrainUpdatesForThePlayersCamerasOrTheActiveOne)
+{
+    Scene *s = NewScene();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain &t = *s->GetTerrain();
+    ASSERT_TRUE(AddTestGrid(t, 1, 1, 64.0f));
+    uint32_t l = 0;
+    ASSERT_TRUE(t.AddVegetationLayer(l));
+    t.SetVegetationLayerGrassViewDistanceAt(l, 1000.0f);
+    ASSERT_TRUE(t.AddChunkVegetationLayerInfluence(0, l));
+    ASSERT_TRUE(t.AddChunkVegetationAnchor(0, l, Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), 1.0f, Color(0xFFFFFFFF)));
+    // Looking at the chunk along -Z, or away from it
+    Object *pToward = AddCamera(s, true), *pAway = AddCamera(s, false);
+    pToward->GetTransform().SetTranslation(Vector3(32, 4, 120), Transform::kGlobalSpace);
+    pAway->GetTransform().SetTranslation(Vector3(32, 4, 120), Transform::kGlobalSpace);
+    pAway->GetTransform().Rotate(Vector3(0, 1, 0), 3.14159265f, Transform::kGlobalSpace);
+    for (Object *c : { pToward, pAway }) { c->Update(true); c->GetCameraAttributes()->ComputeMatrices(1.0f, 0); }
+
+    // No player camera: the active camera joins the list, once
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(r->Draw(s, true));
+        ASSERT_EQ(s->GetLocalPlayersActiveCameras().GetCount(), 1u);
+        EXPECT_EQ(s->GetLocalPlayersActiveCameras()[0], pToward);
+        EXPECT_EQ(t.GetVegetationLayerVisibleAnchors(l).GetCount(), 1u);
+        EXPECT_GT(t.GetChunkTree()->GetActiveNodeCount(), 0u);
+    }
+    // A player's camera is used as it is
+    s->ClearLocalPlayersActiveCameras();
+    s->AddLocalPlayersActiveCamera(pAway);
+    EXPECT_TRUE(r->Draw(s, true));
+    ASSERT_EQ(s->GetLocalPlayersActiveCameras().GetCount(), 1u);
+    EXPECT_EQ(t.GetVegetationLayerVisibleAnchors(l).GetCount(), 0u);
+    s->ClearLocalPlayersActiveCameras();
+}
+
+TEST_F(RendererFrameTest, TerrainChunksWithMeshesCastAndVisibleOnesReceive)
+{
+    Scene *s = NewScene();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain &t = *s->GetTerrain();
+    // Ahead of the camera, behind it, and ahead without a mesh
+    uint32_t a = 0, b = 0, c = 0;
+    ASSERT_TRUE(AddTestChunk(t, Box(Vector3(0, 0, 0), Vector3(64, 8, 64)), Vector3(32, 0, 32), 0, nullptr, &a));
+    ASSERT_TRUE(AddTestChunk(t, Box(Vector3(0, 0, 140), Vector3(64, 8, 204)), Vector3(32, 0, 172), 0, nullptr, &b));
+    ASSERT_TRUE(AddTestChunk(t, Box(Vector3(64, 0, 0), Vector3(128, 8, 64)), Vector3(96, 0, 32), 0, nullptr, &c));
+    std::vector<GFXMesh *> aMeshes;
+    for (uint32_t i : { a, b })
+    {
+        GFXMesh *pMesh = nullptr;
+        ASSERT_TRUE(GFXMesh::Create(&pMesh));
+        aMeshes.push_back(pMesh);
+        ASSERT_NE(pMesh->CreateSubset(), nullptr);
+        ASSERT_TRUE(t.SetChunkMeshAt(i, pMesh));
+        t.GetChunkObjectAt(i)->Update(true);
+    }
+    Object *pCamera = AddCamera(s, true);
+    pCamera->GetTransform().SetTranslation(Vector3(32, 4, 120), Transform::kGlobalSpace);
+    pCamera->Update(true);
+    const RendererShadowManager *m = r->GetShadowManager();
+    auto List = []( const Array<Object *, 0> &l ) { std::vector<Object *> v; for (Object *p : l) v.push_back(p); return v; };
+    struct Case { bool bCaster, bReceiver; };
+    for (const Case &k : { Case{ true, true }, Case{ true, false }, Case{ false, true }, Case{ false, false } })
+    {
+        SCOPED_TRACE(testing::Message() << k.bCaster << k.bReceiver);
+        t.SetDynamicShadowCaster(k.bCaster);
+        t.SetDynamicShadowReceiver(k.bReceiver);
+        EXPECT_TRUE(r->Draw(s, true));
+        EXPECT_EQ(List(m->GetShadowCasters()), k.bCaster ? (std::vector<Object *>{ t.GetChunkObjectAt(a), t.GetChunkObjectAt(b) }) : std::vector<Object *>{ });
+        EXPECT_EQ(List(m->GetShadowReceivers()), k.bReceiver ? (std::vector<Object *>{ t.GetChunkObjectAt(a) }) : std::vector<Object *>{ });
+    }
+    for (GFXMesh *p : aMeshes) p->Release();
+    s->ClearLocalPlayersActiveCameras();
 }
 
 TEST_F(RendererFrameTest, AMissingManagerSkipsItsSteps)

@@ -127,15 +127,8 @@ protected:
     // A camera at p turned by yaw about +Y (from looking along -Z) then pitch about its X
     Object *Camera( const Vector3 &p, float fYaw, float fPitch, float fFov )
     {
-        Object *c = k.GetObjectFactory()->CreateObject(Object::kTypeCamera, 0);
+        Object *c = CreateTestCamera(p, fYaw, fPitch, fFov);
         aCameraObjects.push_back(c);
-        Transform &x = c->GetTransform();
-        x.SetTranslation(p, Transform::kGlobalSpace);
-        if (fYaw != 0.0f) x.Rotate(Vector3(0, 1, 0), fYaw, Transform::kGlobalSpace);
-        if (fPitch != 0.0f) x.Rotate(Vector3(1, 0, 0), fPitch, Transform::kLocalSpace);
-        c->GetCameraAttributes()->SetFov(fFov);
-        c->Update(true);
-        c->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
         return c;
     }
     std::vector<uint32_t> Select( const std::vector<Object *> &a )
