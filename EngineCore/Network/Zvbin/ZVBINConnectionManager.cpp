@@ -1,12 +1,18 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "Platform/Posix/Socket_Posix.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace Corvane { namespace ClientCore {
 
@@ -14,6 +20,8 @@ using namespace EngineCore;
 
 ZVBINConnectionManager::~ZVBINConnectionManager( )
 {
+    bRestart = false;
+    StopThread();
     // Each connection leaves the list as it is destroyed
     while (!aConnections.IsEmpty())
     {
@@ -29,6 +37,268 @@ void ZVBINConnectionManager::SetFrameTag( const char *pTag )
 {
     if (pTag == nullptr || std::strlen(pTag) != 4) return;
     std::memcpy(aFrameTag, pTag, 4);
+}
+
+// Thread control ----------------------------------------------------------------------------------
+
+void ZVBINConnectionManager::StopThread( )
+{
+    bStop = true;
+    while (IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+bool ZVBINConnectionManager::StartThread( )
+{
+    bStop = false;
+    if (IsRunning()) return true;
+    SetName("Relay");
+    return Start();
+}
+
+void ZVBINConnectionManager::GrowSleep( )
+{
+    const uint32_t i = iSleep.load();
+    if (i < 10) iSleep = i + 1;
+}
+
+// Main thread ------------------------------------------------------------------------------------
+
+void ZVBINConnectionManager::DestroyConnections( )
+{
+    Lock();
+    while (!aConnections.IsEmpty())
+    {
+        ZVBINRequest *p = aConnections.GetLast();
+        aConnections.RemoveLast();
+        Memory::Delete(p);                                          // leaves the (emptied) list and its routes
+    }
+    aMessageRoutes.RemoveAll();
+    aVoiceRoutes.RemoveAll();
+    pMessageConnection = nullptr;
+    pVoiceConnection = nullptr;
+    Unlock();
+}
+
+void ZVBINConnectionManager::ClearConnectionState( )
+{
+    if (pNetworkManager)
+    {
+        ServerTables &t = pNetworkManager->GetServerTables();
+        t.iConnectedServerID = 0;
+        t.iServerStatus = 0;
+        t.iCurrentSessionID = 0;
+        t.iSessionStatus = 0;
+    }
+    if (Kernel::NetworkInfos *p = Kernel::GetInstance()->GetNetworkInfos())
+    {
+        p->iCurrentServer = 0;
+        p->iCurrentServerStatus = 0;
+        p->iCurrentSession = 0;
+        p->iCurrentSessionStatus = 0;
+    }
+}
+
+void ZVBINConnectionManager::CreateClientConnections( )
+{
+    Lock();
+    ZVBINRequest *aOld[2] = { pMessageConnection, pVoiceConnection };
+    pMessageConnection = nullptr;
+    pVoiceConnection = nullptr;
+    for (ZVBINRequest *p : aOld)
+        if (p) { aConnections.Remove(p); Memory::Delete(p); }
+    if (pNetworkManager)
+    {
+        pMessageConnection = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, -1);
+        pVoiceConnection = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, -1);
+        pMessageConnection->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
+        pVoiceConnection->SetConnectionKind(ZVBINRequest::kKindVoice);
+        aConnections.Add(pMessageConnection);
+        aConnections.Add(pVoiceConnection);
+    }
+    Unlock();
+}
+
+void ZVBINConnectionManager::Restart( )
+{
+    const bool bWasRunning = IsRunning();
+    StopThread();
+    bServer = false;
+    bClearStatePosted = false;
+    ClearConnectionState();
+    DestroyConnections();
+    CreateClientConnections();
+    if (bWasRunning) StartThread();
+}
+
+void ZVBINConnectionManager::SetHost( const String &sHost, int32_t iPort )
+{
+    bRestart = false;
+    StopThread();
+    bRestart = true;
+    bClearStatePosted = false;
+    DestroyConnections();
+    CreateClientConnections();
+    const bool bOff = sHost.IsEmpty() || iPort < 0 || iPort > 0xFFFF;
+    const uint16_t iTo = bOff ? ZVBINRequest::kNoPort : uint16_t(iPort);
+    if (pMessageConnection) pMessageConnection->SetHost(sHost, iTo);
+    if (pVoiceConnection) pVoiceConnection->SetHost(sHost, iTo);
+    if (bOff)
+    {
+        Disconnect();
+        return;
+    }
+    StartThread();
+}
+
+// For good: no listener, no server switch, no connection state; the thread stays stopped
+void ZVBINConnectionManager::Disconnect( )
+{
+    bServer = false;
+    ClearConnectionState();
+    bStop = true;
+}
+
+void ZVBINConnectionManager::Update( )
+{
+    if (bClearStatePosted.exchange(false)) ClearConnectionState();
+    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    MessageManager *pMessages = g ? g->GetMessageManager() : nullptr;
+    aUserList.Reserve(aConnections.GetCount() + aUserChannels.GetCount());
+    for (uint32_t i = 0; i < aConnections.GetCount(); )
+    {
+        ZVBINRequest *p = aConnections[i];
+        // Closed, or a peer's connection the frame reader or the socket put in error: freed
+        if (p->IsClosed() || (p->HasError() && !p->IsOpenedHere()))
+        {
+            if (p->IsConnecting()) { ++i; continue; }               // the thread still holds it
+            Lock();                                                 // the thread polls nothing meanwhile
+            if (p == pMessageConnection) pMessageConnection = nullptr;
+            if (p == pVoiceConnection) pVoiceConnection = nullptr;
+            Memory::Delete(p);                                      // leaves the list, its users and routes
+            Unlock();
+            continue;
+        }
+        if (p->TakeSessionFrames()) p->HandleSessionFrames();
+        if (p->TakeAIMessages())
+        {
+            if (pMessages) pMessages->SendAIMessageBuffer(p->GetAIMessages());
+            p->GetAIMessages().Empty(false);
+        }
+        if (p->TakeVoiceFrames()) p->GetVoiceFrames().Empty(false); // played and relayed by a later step
+        // Handling may have destroyed connections: the index only moves on when this one is still here
+        if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
+    }
+    // A manager whose thread ended on its own (a lost server) starts afresh
+    if (bStop.load() && !IsRunning() && !bDisconnectRequested && pMessageConnection && pMessageConnection->IsRemote() && !aConnections.IsEmpty())
+        Restart();
+    if (bDisconnectRequested)
+    {
+        bDisconnectRequested = false;
+        SetHost(String(), -1);
+    }
+}
+
+// Relay thread -----------------------------------------------------------------------------------
+
+uint32_t ZVBINConnectionManager::Run( )
+{
+    return iTransport == 1 ? RunSockets() : 0;
+}
+
+// Connects one client connection outside the lock (a connect may wait the socket time-out);
+// a watched one then says hello and asks for the channel list for every local user
+bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aLocal )
+{
+    const bool bConnected = p->Connect();
+    if (bConnected && (p->GetConnectionKind() & ZVBINRequest::kKindWatched))
+    {
+        Array<uint32_t, 0> aUsers;
+        for (uint32_t i = 0; i < aLocal.GetCount(); ++i)
+            if (aLocal[i].bLocal) aUsers.Add(aLocal[i].iUserID);
+        static const uint32_t aCodes[2] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList };
+        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, 2, &aUsers[0], aUsers.GetCount());
+    }
+    return bConnected;
+}
+
+uint32_t ZVBINConnectionManager::RunSockets( )
+{
+    static constexpr uint32_t kMaxSockets = 1024;
+    Array<PlayerEntry, 0> aPlayers;
+    Array<ZVBINRequest *, 0> aToConnect;
+    Array<ZVBINRequest *, 0> aPolled;
+    Array<Socket_Posix::WaitEntry, 0> aWait;
+    while (!bStop.load())
+    {
+        // Connecting: chosen under the lock, done outside it
+        aToConnect.RemoveAll(false);
+        Lock();
+        if (!bServer)
+            for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
+            {
+                ZVBINRequest *p = aConnections[i];
+                if (p->IsClosed() || !p->IsOpenedHere() || !p->IsRemote() || p->IsConnected() || p->IsWaiting()) continue;
+                if (p->GetConnectionKind() == ZVBINRequest::kKindVoice && p->GetOutgoingSize() == 0) continue;
+                p->SetConnecting(true);
+                aToConnect.Add(p);
+            }
+        Unlock();
+        if (!aToConnect.IsEmpty())
+        {
+            CopyPlayerTable(aPlayers);
+            for (uint32_t i = 0; i < aToConnect.GetCount() && !bStop.load(); ++i) ServeConnection(aToConnect[i], aPlayers);
+            Lock();
+            for (uint32_t i = 0; i < aToConnect.GetCount(); ++i) aToConnect[i]->SetConnecting(false);
+            Unlock();
+        }
+
+        Lock();
+        if (aConnections.IsEmpty())
+        {
+            Unlock();
+            GrowSleep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(iSleep.load()));
+            continue;
+        }
+        aPolled.RemoveAll(false);
+        aWait.RemoveAll(false);
+        for (uint32_t i = 0; i < aConnections.GetCount() && aWait.GetCount() < kMaxSockets; ++i)
+        {
+            ZVBINRequest *p = aConnections[i];
+            if (p->IsClosed() || !p->IsConnected() || p->HasError()) continue;
+            Socket_Posix::WaitEntry w;
+            w.iSocket = p->GetSocket();
+            w.bRead = true;
+            w.bWrite = p->GetOutgoingSize() != 0;                   // a writable socket with nothing to send is no activity
+            aWait.Add(w);
+            aPolled.Add(p);
+        }
+        if (aWait.IsEmpty())
+        {
+            if (bServer || !aConnections.IsEmpty()) GrowSleep();
+            else bStop = true;
+        }
+        else if (Socket_Posix::WaitReady(&aWait[0], aWait.GetCount(), 100) > 0)
+        {
+            for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
+            {
+                const Socket_Posix::WaitEntry &w = aWait[i];
+                if (w.bInvalid) { GrowSleep(); continue; }
+                if (!w.bReadable && !w.bWritable) continue;
+                iSleep = 0;
+                aPolled[i]->Receive();
+                aPolled[i]->Send();
+            }
+        }
+        else GrowSleep();
+        Unlock();
+        const uint32_t iMs = iSleep.load();
+        if (iMs) std::this_thread::sleep_for(std::chrono::milliseconds(iMs));
+    }
+    // The main thread clears the connection state: this thread never writes the tables
+    if (bRestart.load()) bClearStatePosted = true;
+    return 0;
 }
 
 // Connections -------------------------------------------------------------------------------------

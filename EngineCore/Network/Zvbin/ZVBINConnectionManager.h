@@ -5,6 +5,9 @@
 // that the relay thread reads while it routes frames: the main thread refreshes it once per frame.
 // The connection list and the routes are guarded by the lock (recursive: the relay thread holds it
 // for a whole turn); the main thread takes it for table changes.
+// The relay thread connects the client pair, sends and receives; it never waits on a connect while
+// holding the lock and never writes the network tables: what it has to report is posted and
+// applied by the next update.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
@@ -14,6 +17,7 @@
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Corvane { namespace ClientCore {
@@ -24,7 +28,7 @@ class ClientEnvironment;
 class NetworkManager;
 class ZVBINRequest;
 
-class ZVBINConnectionManager
+class ZVBINConnectionManager : public EngineCore::Thread
 {
 public:
     // One player of the running game as the relay thread sees it
@@ -36,7 +40,7 @@ public:
     };
 
                 ZVBINConnectionManager  ( )                         { }
-               ~ZVBINConnectionManager  ( );                        // destroys every connection
+               ~ZVBINConnectionManager  ( ) override;               // stops the thread, destroys every connection
                 ZVBINConnectionManager  ( const ZVBINConnectionManager & ) = delete;
     ZVBINConnectionManager &operator=   ( const ZVBINConnectionManager & ) = delete;
 
@@ -48,6 +52,28 @@ public:
     bool        IsServer                ( ) const                   { return bServer; }
     void        SetServer               ( bool b )                  { bServer = b; }
     EngineCore::Buffer &GetVoiceScratch ( )                         { return oVoiceScratch; }
+    uint32_t    GetTransport            ( ) const                   { return iTransport; }
+
+    // Main thread: once per frame; collected frames handled, closed connections freed, a stopped
+    // manager with connections restarted, a requested disconnect applied last
+    void        Update                  ( );
+    // Stops the thread, drops the listener, every connection and route and the connection state;
+    // a new client pair; the thread runs again when it ran before
+    void        Restart                 ( );
+    // Points the client pair at a server; an empty host or port -1 disconnects for good
+    void        SetHost                 ( const String &sHost, int32_t iPort );
+    // A local user's leave or refusal: disconnects at the end of the next update (the request
+    // comes while a connection's frames are handled, which disconnecting would destroy)
+    void        RequestDisconnect       ( )                         { bDisconnectRequested = true; }
+    bool        IsDisconnectRequested   ( ) const                   { return bDisconnectRequested; }
+    void        CreateClientConnections ( );                        // under the lock
+    ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
+    bool        IsStopRequested         ( ) const                   { return bStop.load(); }
+    uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
+
+    // Relay thread
+    uint32_t    Run                     ( ) override;
+    uint32_t    RunSockets              ( );
 
     // Connections (owned)
     void        AddConnection           ( ZVBINRequest *p );        // under the lock
@@ -95,10 +121,24 @@ public:
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
 
 private:
+    void        StopThread              ( );                        // stop set, waits until the thread ended
+    bool        StartThread             ( );                        // stop cleared, started when not running
+    void        DestroyConnections      ( );                        // every connection and both route tables
+    void        ClearConnectionState    ( );                        // ids and statuses of both tables
+    void        Disconnect              ( );                        // the end of a disconnecting SetHost
+    void        GrowSleep               ( );
+    bool        ServeConnection         ( ZVBINRequest *p, const EngineCore::Array<PlayerEntry, 0> &aLocal );
     ZVBINRequest *OpenRoute             ( EngineCore::IntegerHashTable<ZVBINRequest *, 0> &aRoutes, uint32_t iUserID );
 
     NetworkManager         *pNetworkManager         = nullptr;
     ZVBINRequest           *pMessageConnection      = nullptr;
+    ZVBINRequest           *pVoiceConnection        = nullptr;
+    std::atomic<bool>       bStop                   { false };
+    std::atomic<bool>       bRestart                { true };
+    std::atomic<bool>       bClearStatePosted       { false };      // the thread ended its loop with restart set
+    std::atomic<uint32_t>   iSleep                  { 0 };
+    uint32_t                iTransport              = 1;
+    bool                    bDisconnectRequested    = false;
     EngineCore::Array<ZVBINRequest *, 0> aConnections;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;

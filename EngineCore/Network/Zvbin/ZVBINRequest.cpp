@@ -489,8 +489,8 @@ void ZVBINRequest::RejectFrame( bool bAsServer )
     bClosed = true;
 }
 
-// A local user's leave or refusal ends the session: both statuses are cleared. Disconnecting the
-// manager from its server comes with the relay thread.
+// A local user's leave or refusal ends the session: both statuses are cleared and the manager
+// disconnects from its server at the end of the update.
 void ZVBINRequest::EndLocalSession( uint32_t iUserID )
 {
     if (pManager == nullptr) return;
@@ -498,6 +498,7 @@ void ZVBINRequest::EndLocalSession( uint32_t iUserID )
     ServerTables &t = pManager->GetServerTables();
     t.iServerStatus = 0;
     t.iSessionStatus = 0;
+    if (ZVBINConnectionManager *m = GetConnectionManager()) m->RequestDisconnect();
 }
 
 // Server: the user leaves the channel it sits in (the rest of that channel hears 2); a join of
@@ -818,6 +819,54 @@ void ZVBINRequest::CloseSocket( )
 {
     const int s = iSocket.exchange(-1);
     if (s != -1) Socket_Posix::Close(s);
+}
+
+bool ZVBINRequest::ResolveAddress( bool bUseProxy, uint32_t &iAddress, uint16_t &iOutPort ) const
+{
+    if (sHost.IsEmpty() || iPort == 0) return false;
+    String sName = sHost;
+    uint16_t iTo = iPort;
+    if (bUseProxy && pManager && !pManager->GetProxyHost().IsEmpty())
+    {
+        sName = pManager->GetProxyHost();
+        iTo = uint16_t(pManager->GetProxyPort());
+        if (iTo == 0) return false;
+    }
+    if (!Socket_Posix::ParseDottedAddress(sName.GetSafeBuffer(), iAddress) && !Socket_Posix::LookUpAddress(sName.GetSafeBuffer(), iAddress)) return false;
+    iOutPort = iTo;
+    return true;
+}
+
+bool ZVBINRequest::Connect( )
+{
+    uint32_t iAddress = 0;
+    uint16_t iTo = 0;
+    if (!ResolveAddress(false, iAddress, iTo))
+    {
+        if (sHost.IsEmpty() || iPort == 0) bClosing = true;
+        return false;
+    }
+    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
+    const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
+    if (s == -1) return false;
+    if (!Socket_Posix::Connect(s, iAddress, iTo))
+    {
+        Socket_Posix::Close(s);
+        return false;
+    }
+    CloseSocket();
+    iSocket = s;
+    bClosing = false;
+    bError = false;
+    return true;
+}
+
+void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers )
+{
+    Buffer oBuilt;
+    for (uint32_t u = 0; u < nUsers; ++u)
+        for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false);
+    if (oBuilt.GetDataSize()) Queue(oOutgoingFrames, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
 }
 
 bool ZVBINRequest::Send( )

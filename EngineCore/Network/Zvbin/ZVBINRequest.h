@@ -76,6 +76,16 @@ public:
     void        QueueOutgoingStreamData ( uint32_t n, const void *p );
 
     // Relay thread
+    // The peer's (or, with bUseProxy and a proxy host, the proxy's) IPv4 address and port: a
+    // dotted name is taken as is, another name is looked up; false for no host, port 0 or a failed look-up
+    bool        ResolveAddress          ( bool bUseProxy, uint32_t &iAddress, uint16_t &iPort ) const;
+    // Connects to the peer, waiting at most the socket time-out; false leaves no socket (and sets
+    // closing for no host or port 0). Never called with the manager's lock held.
+    bool        Connect                 ( );
+    // Each code for each user, built on the calling thread's own buffer and queued
+    void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
+    bool        IsConnecting            ( ) const                   { return bConnecting.load(); }
+    void        SetConnecting           ( bool b )                  { bConnecting = b; }
     bool        Send                    ( );
     bool        Receive                 ( );
     int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
@@ -187,6 +197,7 @@ private:
     std::atomic<bool>       bError                  { false };
     std::atomic<bool>       bClosed                 { false };
     std::atomic<bool>       bClosing                { false };
+    std::atomic<bool>       bConnecting             { false };      // the thread connects it outside the lock: not freed meanwhile
     bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
     bool                    bSpoofLogged            = false;        // one warning per connection
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk

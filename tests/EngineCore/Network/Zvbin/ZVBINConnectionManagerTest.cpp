@@ -1,0 +1,199 @@
+// The relay manager's main-thread control (pointing at a server, restarting, the update) and its
+// thread's connecting, sending and receiving, against the relay test peer on 127.0.0.1.
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+
+#include "Platform/Posix/Socket_Posix.h"
+
+#include "support/net/RelayFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using namespace VelmoTest;
+using namespace VelmoTest::RelayCodec;
+
+namespace {
+
+class ZVBINConnectionManagerTest : public ZvbinFixture
+{
+protected:
+    void TearDown( ) override
+    {
+        m->SetHost(String(), -1);                                   // the thread ends before the game goes
+        ZvbinFixture::TearDown();
+    }
+    void SetConnected( )
+    {
+        ServerTables &t = n.GetServerTables();
+        t.iConnectedServerID = 9; t.iServerStatus = 2; t.iCurrentSessionID = 3; t.iSessionStatus = 2;
+        Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+        o.iCurrentServer = 9; o.iCurrentServerStatus = 2; o.iCurrentSession = 3; o.iCurrentSessionStatus = 2;
+    }
+    void ExpectStateCleared( )
+    {
+        const ServerTables &t = n.GetServerTables();
+        EXPECT_EQ(t.iConnectedServerID + t.iServerStatus + t.iCurrentSessionID + t.iSessionStatus, 0u);
+        const Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+        EXPECT_EQ(o.iCurrentServer + o.iCurrentServerStatus + o.iCurrentSession + o.iCurrentSessionStatus, 0u);
+    }
+    // The manager connected to a listening test server; its hello and channel-list requests (one
+    // pair per local user: 0, 1 and 2) recorded by the server
+    void ConnectTo( RelayPeer &oServer )
+    {
+        const int iPort = oServer.Listen();
+        ASSERT_GT(iPort, 0);
+        m->SetHost(String("127.0.0.1"), iPort);
+        ASSERT_TRUE(m->IsRunning());
+        ASSERT_TRUE(oServer.AcceptOne(3000));
+        oServer.Pump(3000, 6);
+        ASSERT_EQ(oServer.Received().size(), 6u);
+    }
+};
+
+TEST_F(ZVBINConnectionManagerTest, SetHostWithoutAServerLeavesTheManagerStoppedAndDisconnected)
+{
+    // Empty host, port -1, and an empty host with port 65535 (the network manager's drop)
+    const struct { const char *pHost; int32_t iPort; } aCases[] = { { "", 5354 }, { "127.0.0.1", -1 }, { "", 65535 } };
+    for (const auto &c : aCases)
+    {
+        const int32_t iPort = c.iPort;
+        SetConnected();
+        m->SetServer(true);
+        m->SetHost(String(c.pHost), c.iPort);
+        EXPECT_FALSE(m->IsRunning()) << iPort;
+        EXPECT_TRUE(m->IsStopRequested()) << iPort;
+        EXPECT_FALSE(m->IsServer()) << iPort;
+        ExpectStateCleared();
+        // A fresh client pair pointed at no server, and an update does not bring the thread back
+        ASSERT_EQ(m->GetConnectionCount(), 2u);
+        ASSERT_NE(m->GetMessageConnection(), nullptr);
+        EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
+        EXPECT_EQ(m->GetMessageConnection()->GetConnectionKind(), ZVBINRequest::kKindMessageConnection);
+        EXPECT_EQ(m->GetVoiceConnection()->GetConnectionKind(), ZVBINRequest::kKindVoice);
+        m->Update();
+        EXPECT_FALSE(m->IsRunning()) << iPort;
+        EXPECT_EQ(m->GetConnectionCount(), 2u);
+    }
+}
+
+TEST_F(ZVBINConnectionManagerTest, ThreadConnectsSaysHelloAndHandsRepliesToTheUpdate)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetGameID(e.GetGameID());
+    ConnectTo(oServer);
+    // Hello then channel list for every local user, on the message connection only (the channel
+    // list in the version-1 letter while the versions are unknown)
+    const std::vector<RelayFrame> &a = oServer.Received();
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(a[i].cKind, i % 2 ? 'S' : 'T') << i;
+        EXPECT_EQ(a[i].iTarget, i % 2 ? uint32_t(kChannelList) : uint32_t(kHello)) << i;
+        EXPECT_EQ(a[i].iConnection, 0u) << i;
+    }
+    EXPECT_EQ(a[0].iSender, 0u);
+    EXPECT_EQ(a[2].iSender, 1u);
+    EXPECT_EQ(a[4].iSender, 2u);
+    EXPECT_FALSE(m->GetVoiceConnection()->IsConnected());          // nothing to send: never connected
+    // The thread receives the replies; the update handles them: the channel list sets the versions
+    ZVBINRequest *c = m->GetMessageConnection();
+    for (int i = 0; i < 200 && c->GetServerSideVersion() != 2; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m->Update();
+    }
+    EXPECT_EQ(c->GetServerSideVersion(), 2);
+    EXPECT_EQ(c->GetClientSideVersion(), 2);
+    // A ping queued by the main thread leaves through the thread
+    oServer.ClearReceived();
+    c->SendRequest(false, 0, ZVBINRequest::kRequestPing, 1);
+    oServer.Pump(3000, 1);
+    ASSERT_EQ(oServer.Received().size(), 1u);
+    EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing));
+}
+
+TEST_F(ZVBINConnectionManagerTest, LocalUsersRefusalOrLeaveDisconnectsAtTheEndOfTheUpdate)
+{
+    for (uint32_t iCode : { uint32_t(kRefused), uint32_t(kLeave) })
+    {
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        oServer.SetAnswer(kHello, []( RelayPeer &, size_t, const RelayFrame & ) { });   // user 1 keeps its id
+        ConnectTo(oServer);
+        SetConnected();
+        ASSERT_TRUE(oServer.SendRequest(0, iCode, 1, { }));
+        for (int i = 0; i < 400 && m->IsRunning(); ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m->Update();
+        }
+        EXPECT_FALSE(m->IsRunning()) << iCode;
+        EXPECT_FALSE(m->IsDisconnectRequested()) << iCode;
+        ExpectStateCleared();
+        ASSERT_NE(m->GetMessageConnection(), nullptr);
+        EXPECT_FALSE(m->GetMessageConnection()->IsRemote()) << iCode;
+        // The server sees its connection end (after the leave the manager's disconnect sends)
+        oServer.Pump(500);
+        EXPECT_FALSE(oServer.GetConnection(0).bOpen) << iCode;
+    }
+}
+
+TEST_F(ZVBINConnectionManagerTest, ServersOwnClientPairIsNeverConnectedBySocket)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    const int iPort = oServer.Listen();
+    ASSERT_GT(iPort, 0);
+    m->SetServer(true);
+    m->SetHost(String("127.0.0.1"), iPort);
+    EXPECT_TRUE(m->IsRunning());
+    EXPECT_FALSE(oServer.AcceptOne(300));
+    EXPECT_FALSE(m->GetMessageConnection()->IsConnected());
+}
+
+TEST_F(ZVBINConnectionManagerTest, UpdateFreesPeerConnectionsInErrorOrClosed)
+{
+    m->Restart();
+    int a[2], b[2];
+    ASSERT_TRUE(Socket_Posix::CreatePair(a));
+    ASSERT_TRUE(Socket_Posix::CreatePair(b));
+    ZVBINRequest *pError = Connection(false, a[0]);
+    ZVBINRequest *pClosed = Connection(false, b[0]);
+    ZVBINRequest *pKept = Connection(false, -1);
+    m->RegisterUserConnection(pError, 7);
+    pError->SetError(true);
+    pClosed->SetClosed(true);
+    ASSERT_EQ(m->GetConnectionCount(), 5u);
+    m->Update();
+    EXPECT_EQ(m->GetConnectionCount(), 3u);
+    EXPECT_EQ(m->GetConnectionAt(2), pKept);
+    EXPECT_EQ(m->GetUserConnection(7), nullptr);
+    EXPECT_EQ(g->GetPlayer(7), nullptr);                            // its distant user went with it
+    // The error flag of a client-pair connection alone frees nothing (time-outs reconnect it)
+    m->GetMessageConnection()->SetError(true);
+    m->Update();
+    EXPECT_EQ(m->GetConnectionCount(), 3u);
+    Socket_Posix::Close(a[1]);
+    Socket_Posix::Close(b[1]);
+}
+
+TEST_F(ZVBINConnectionManagerTest, RestartKeepsARunningThreadRunningWithAFreshPairAndNoState)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ConnectTo(oServer);
+    SetConnected();
+    ZVBINRequest *pOld = m->GetMessageConnection();
+    m->Restart();
+    EXPECT_TRUE(m->IsRunning());
+    ExpectStateCleared();
+    EXPECT_EQ(m->GetConnectionCount(), 2u);
+    EXPECT_NE(m->GetMessageConnection(), nullptr);
+    EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
+    (void)pOld;
+    // The thread, with nothing to connect, backs off to 10 ms sleeps
+    for (int i = 0; i < 200 && m->GetSleepMilliseconds() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(m->GetSleepMilliseconds(), 10u);
+}
+
+} // namespace
