@@ -65,6 +65,7 @@ threaded="$threaded ClientEnvironmentServerTest"
 threaded="$threaded ZVBINRequestTest"
 threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
+threaded="$threaded ZVBINConnectionManagerTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

@@ -122,6 +122,7 @@ void ZVBINConnectionManager::Restart( )
 {
     const bool bWasRunning = IsRunning();
     StopThread();
+    bEndedOnItsOwn = false;
     bServer = false;
     bClearStatePosted = false;
     ClearConnectionState();
@@ -135,6 +136,7 @@ void ZVBINConnectionManager::SetHost( const String &sHost, int32_t iPort )
     bRestart = false;
     StopThread();
     bRestart = true;
+    bEndedOnItsOwn = false;
     bClearStatePosted = false;
     DestroyConnections();
     CreateClientConnections();
@@ -190,8 +192,11 @@ void ZVBINConnectionManager::Update( )
         if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
     }
     // A manager whose thread ended on its own (a lost server) starts afresh
-    if (bStop.load() && !IsRunning() && !bDisconnectRequested && pMessageConnection && pMessageConnection->IsRemote() && !aConnections.IsEmpty())
+    if (bStop.load() && !IsRunning() && bEndedOnItsOwn.load() && !bDisconnectRequested && !aConnections.IsEmpty())
+    {
+        bEndedOnItsOwn = false;
         Restart();
+    }
     if (bDisconnectRequested)
     {
         bDisconnectRequested = false;
@@ -206,20 +211,93 @@ uint32_t ZVBINConnectionManager::Run( )
     return iTransport == 1 ? RunSockets() : 0;
 }
 
-// Connects one client connection outside the lock (a connect may wait the socket time-out);
-// a watched one then says hello and asks for the channel list for every local user
-bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aLocal )
+void ZVBINConnectionManager::RestartPingTimer( )
 {
-    const bool bConnected = p->Connect();
+    std::lock_guard<std::mutex> oLock(oPingLock);
+    oPingTimer.Reset();
+}
+
+float ZVBINConnectionManager::UpdatePingTimer( )
+{
+    std::lock_guard<std::mutex> oLock(oPingLock);
+    oPingTimer.Update();
+    return oPingTimer.GetElapsed();
+}
+
+static void LocalUsers( const Array<ZVBINConnectionManager::PlayerEntry, 0> &aPlayers, Array<uint32_t, 0> &aOut )
+{
+    aOut.RemoveAll(false);
+    for (uint32_t i = 0; i < aPlayers.GetCount(); ++i)
+        if (aPlayers[i].bLocal) aOut.Add(aPlayers[i].iUserID);
+}
+
+// Outside the lock (a connect may wait the socket time-out). A watched connection then says hello
+// and asks for the channel list for every local user; after a reconnect it also joins and tells
+// its scene again.
+bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, const Array<PlayerEntry, 0> &aPlayers )
+{
+    const bool bConnected = bReconnect ? p->Reconnect() : p->Connect();
     if (bConnected && (p->GetConnectionKind() & ZVBINRequest::kKindWatched))
     {
         Array<uint32_t, 0> aUsers;
-        for (uint32_t i = 0; i < aLocal.GetCount(); ++i)
-            if (aLocal[i].bLocal) aUsers.Add(aLocal[i].iUserID);
-        static const uint32_t aCodes[2] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList };
-        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, 2, &aUsers[0], aUsers.GetCount());
+        LocalUsers(aPlayers, aUsers);
+        static const uint32_t aCodes[4] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList,
+                                            ZVBINRequest::kRequestJoin, ZVBINRequest::kRequestScene };
+        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, bReconnect ? 4 : 2, &aUsers[0], aUsers.GetCount());
     }
     return bConnected;
+}
+
+// Under the lock. A connection idle past the socket time-out is pinged; still silent (or without a
+// socket) past the time-out once more, it counts a time-out: a client reconnects at the first two,
+// the third closes it (and stops a client's thread). A connected client also pings every 10 s.
+bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aPlayers )
+{
+    const float fTimeout = float(pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5);
+    const bool bClient = p->IsOpenedHere() && !bServer;
+    bool bReconnect = false;
+    Array<uint32_t, 0> aUsers;
+    if (p->UpdateIdleTimer() > fTimeout)
+    {
+        if (!p->IsConnected() || p->IsWaiting())
+        {
+            if (p->UpdateReplyTimer() > fTimeout)
+            {
+                const uint32_t iCount = p->GetIdleCount() + 1;
+                p->SetIdleCount(iCount);
+                if (iCount >= 3)
+                {
+                    p->SetClosed(true);
+                    if (!bServer) { bEndedOnItsOwn = true; bStop = true; }
+                    return false;
+                }
+                bReconnect = bClient;
+                p->RestartTimers();
+                p->SetWaiting(false);
+            }
+        }
+        else
+        {
+            p->RestartTimers();
+            LocalUsers(aPlayers, aUsers);
+            const uint32_t iPing = ZVBINRequest::kRequestPing;
+            if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(&iPing, 1, &aUsers[0], aUsers.GetCount());
+            p->SetWaiting(true);
+        }
+    }
+    if (bClient && p->IsConnected() && !bReconnect)
+    {
+        // Until a round-trip time is known the first ping is repeated once a second, not every turn
+        const float fPing = UpdatePingTimer();
+        if (fPing > kPingPeriod || (fRoundTripTime.load() < 0.0f && fPing > kFirstPingPeriod))
+        {
+            LocalUsers(aPlayers, aUsers);
+            const uint32_t iPing = ZVBINRequest::kRequestPing;
+            if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(&iPing, 1, &aUsers[0], aUsers.GetCount());
+            else RestartPingTimer();
+        }
+    }
+    return bReconnect;
 }
 
 uint32_t ZVBINConnectionManager::RunSockets( )
@@ -227,32 +305,14 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     static constexpr uint32_t kMaxSockets = 1024;
     Array<PlayerEntry, 0> aPlayers;
     Array<ZVBINRequest *, 0> aToConnect;
+    Array<bool, 0> aReconnect;
     Array<ZVBINRequest *, 0> aPolled;
     Array<Socket_Posix::WaitEntry, 0> aWait;
     while (!bStop.load())
     {
-        // Connecting: chosen under the lock, done outside it
+        CopyPlayerTable(aPlayers);
         aToConnect.RemoveAll(false);
-        Lock();
-        if (!bServer)
-            for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
-            {
-                ZVBINRequest *p = aConnections[i];
-                if (p->IsClosed() || !p->IsOpenedHere() || !p->IsRemote() || p->IsConnected() || p->IsWaiting()) continue;
-                if (p->GetConnectionKind() == ZVBINRequest::kKindVoice && p->GetOutgoingSize() == 0) continue;
-                p->SetConnecting(true);
-                aToConnect.Add(p);
-            }
-        Unlock();
-        if (!aToConnect.IsEmpty())
-        {
-            CopyPlayerTable(aPlayers);
-            for (uint32_t i = 0; i < aToConnect.GetCount() && !bStop.load(); ++i) ServeConnection(aToConnect[i], aPlayers);
-            Lock();
-            for (uint32_t i = 0; i < aToConnect.GetCount(); ++i) aToConnect[i]->SetConnecting(false);
-            Unlock();
-        }
-
+        aReconnect.RemoveAll(false);
         Lock();
         if (aConnections.IsEmpty())
         {
@@ -261,6 +321,36 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             std::this_thread::sleep_for(std::chrono::milliseconds(iSleep.load()));
             continue;
         }
+        // Time-outs, pings, and the connections to (re)connect: chosen under the lock
+        for (uint32_t i = 0; i < aConnections.GetCount() && !bStop.load(); ++i)
+        {
+            ZVBINRequest *p = aConnections[i];
+            if (p->IsClosed()) continue;
+            // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do
+            if (p->IsOpenedHere() && (!p->IsRemote() || bServer)) continue;
+            bool bReconnect = false;
+            if (p->GetConnectionKind() & ZVBINRequest::kKindWatched) bReconnect = WatchConnection(p, aPlayers);
+            if (p->IsClosed()) continue;
+            const bool bConnect = !bReconnect && p->IsOpenedHere() && !p->IsConnected() && !p->IsWaiting()
+                               && !(p->GetConnectionKind() == ZVBINRequest::kKindVoice && p->GetOutgoingSize() == 0);
+            if (!bReconnect && !bConnect) continue;
+            p->SetConnecting(true);
+            aToConnect.Add(p);
+            aReconnect.Add(bReconnect);
+        }
+        Unlock();
+        // Connecting, outside the lock: the main thread's table changes never wait for it
+        if (!aToConnect.IsEmpty())
+        {
+            for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
+                if (!bStop.load()) ServeConnection(aToConnect[i], aReconnect[i], aPlayers);
+            Lock();
+            for (uint32_t i = 0; i < aToConnect.GetCount(); ++i) aToConnect[i]->SetConnecting(false);
+            Unlock();
+        }
+        if (bStop.load()) break;
+
+        Lock();
         aPolled.RemoveAll(false);
         aWait.RemoveAll(false);
         for (uint32_t i = 0; i < aConnections.GetCount() && aWait.GetCount() < kMaxSockets; ++i)
@@ -274,11 +364,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             aWait.Add(w);
             aPolled.Add(p);
         }
-        if (aWait.IsEmpty())
-        {
-            if (bServer || !aConnections.IsEmpty()) GrowSleep();
-            else bStop = true;
-        }
+        if (aWait.IsEmpty()) GrowSleep();                          // connections exist: they wait to connect
         else if (Socket_Posix::WaitReady(&aWait[0], aWait.GetCount(), 100) > 0)
         {
             for (uint32_t i = 0; i < aPolled.GetCount(); ++i)

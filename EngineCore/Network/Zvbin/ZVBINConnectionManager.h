@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace Corvane { namespace ClientCore {
 
@@ -112,9 +113,13 @@ public:
     void        NotifyChannel           ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, const ZVBINRequest *pExcept = nullptr );
 
     // Ping
-    EngineCore::Timer &GetPingTimer     ( )                         { return oPingTimer; }
-    float       GetRoundTripTime        ( ) const                   { return fRoundTripTime; }
+    // Ping (both threads build pings)
+    void        RestartPingTimer        ( );
+    float       UpdatePingTimer         ( );                        // seconds since the last ping was built
+    float       GetRoundTripTime        ( ) const                   { return fRoundTripTime.load(); }
     void        SetRoundTripTime        ( float f )                 { fRoundTripTime = f; }
+    static constexpr float kPingPeriod  = 10.0f;                    // seconds between pings of a client
+    static constexpr float kFirstPingPeriod = 1.0f;                 // while no round-trip time is known
 
     // Player snapshot: written by the main thread, copied by the relay thread
     void        RefreshPlayerTable      ( const ClientEnvironment *pEnvironment );
@@ -127,7 +132,10 @@ private:
     void        ClearConnectionState    ( );                        // ids and statuses of both tables
     void        Disconnect              ( );                        // the end of a disconnecting SetHost
     void        GrowSleep               ( );
-    bool        ServeConnection         ( ZVBINRequest *p, const EngineCore::Array<PlayerEntry, 0> &aLocal );
+    // Connects (or reconnects) outside the lock and queues the codes for every local user
+    bool        ServeConnection         ( ZVBINRequest *p, bool bReconnect, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
+    // Under the lock: time-outs and pings of one watched connection; true when it must reconnect
+    bool        WatchConnection         ( ZVBINRequest *p, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
     ZVBINRequest *OpenRoute             ( EngineCore::IntegerHashTable<ZVBINRequest *, 0> &aRoutes, uint32_t iUserID );
 
     NetworkManager         *pNetworkManager         = nullptr;
@@ -147,7 +155,9 @@ private:
     EngineCore::StringHashTable<EngineCore::Array<uint32_t, 0>, 0> aChannels;
     EngineCore::IntegerHashTable<String, 0> aUserChannels;
     EngineCore::Timer       oPingTimer;
-    float                   fRoundTripTime          = -1.0f;
+    std::mutex              oPingLock;
+    std::atomic<float>      fRoundTripTime          { -1.0f };
+    std::atomic<bool>       bEndedOnItsOwn          { false };      // the thread stopped itself (a lost server)
     EngineCore::Array<PlayerEntry, 0> aPlayers;
     EngineCore::Thread::Mutex oPlayerLock;
     bool                    bServer                 = false;

@@ -182,7 +182,7 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
         break;
     }
     case kRequestPing:
-        if (m) m->GetPingTimer().Reset();
+        if (m) m->RestartPingTimer();
         break;
     case kRequestHello:
     case kRequestHello2:
@@ -457,8 +457,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
     case kRequestPingReply:
         if (m)
         {
-            m->GetPingTimer().Update();
-            const float fTime = m->GetPingTimer().GetElapsed();
+            const float fTime = m->UpdatePingTimer();
             m->SetRoundTripTime(fTime);
             if (ServerInfos *pServer = pManager->GetConnectedServerInfos())
             {
@@ -855,10 +854,32 @@ bool ZVBINRequest::Connect( )
         return false;
     }
     CloseSocket();
+    oReceive.Empty(false);                                          // a frame cut by the old socket never continues
     iSocket = s;
     bClosing = false;
     bError = false;
     return true;
+}
+
+bool ZVBINRequest::Reconnect( )
+{
+    if (Connect()) return true;
+    CloseSocket();
+    return false;
+}
+
+float ZVBINRequest::UpdateIdleTimer( )
+{
+    std::lock_guard<std::mutex> oLock(oTimerLock);
+    oIdleTimer.Update();
+    return oIdleTimer.GetElapsed();
+}
+
+float ZVBINRequest::UpdateReplyTimer( )
+{
+    std::lock_guard<std::mutex> oLock(oTimerLock);
+    oReplyTimer.Update();
+    return oReplyTimer.GetElapsed();
 }
 
 void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers )

@@ -82,6 +82,9 @@ public:
     // Connects to the peer, waiting at most the socket time-out; false leaves no socket (and sets
     // closing for no host or port 0). Never called with the manager's lock held.
     bool        Connect                 ( );
+    bool        Reconnect               ( );                        // false leaves no socket
+    float       UpdateIdleTimer         ( );                        // seconds (either thread)
+    float       UpdateReplyTimer        ( );
     // Each code for each user, built on the calling thread's own buffer and queued
     void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
     bool        IsConnecting            ( ) const                   { return bConnecting.load(); }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -18,13 +19,35 @@ using namespace VelmoTest::RelayCodec;
 
 namespace {
 
+// A clock the tests move: every timer of the process reads it
+std::atomic<int64_t> iFakeClock { 0 };
+int64_t ReadFakeClock( ) { return iFakeClock.load(); }
+void AdvanceClock( double fSeconds ) { iFakeClock += int64_t(fSeconds * double(Timer::iProcessorFrequency)); }
+
 class ZVBINConnectionManagerTest : public ZvbinFixture
 {
 protected:
     void TearDown( ) override
     {
         m->SetHost(String(), -1);                                   // the thread ends before the game goes
+        Timer::SetClock(nullptr);
         ZvbinFixture::TearDown();
+    }
+    void UseFakeClock( )
+    {
+        iFakeClock = int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        Timer::SetClock(ReadFakeClock);
+    }
+    // Waits (at most 3 s) until the condition holds, updating the manager meanwhile
+    template <typename F> bool WaitFor( F f, bool bUpdate = false )
+    {
+        for (int i = 0; i < 600; ++i)
+        {
+            if (f()) return true;
+            if (bUpdate) m->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return f();
     }
     void SetConnected( )
     {
@@ -194,6 +217,79 @@ TEST_F(ZVBINConnectionManagerTest, RestartKeepsARunningThreadRunningWithAFreshPa
     // The thread, with nothing to connect, backs off to 10 ms sleeps
     for (int i = 0; i < 200 && m->GetSleepMilliseconds() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(m->GetSleepMilliseconds(), 10u);
+}
+
+TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClosedAndTheManagerRestarts)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetAnswer(kPing, []( RelayPeer &, size_t, const RelayFrame & ) { });   // never answers
+    oServer.SetAnswer(kHello, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    oServer.SetAnswer(kChannelList, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    ConnectTo(oServer);
+    ZVBINRequest *c = m->GetMessageConnection();
+    for (uint32_t iRound = 1; iRound <= 2; ++iRound)
+    {
+        // Idle past the time-out: a ping per local user, then waiting for the reply
+        oServer.ClearReceived();
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); })) << iRound;
+        oServer.Pump(2000, 3);
+        ASSERT_GE(oServer.ReceivedOfKind('T').size() + oServer.ReceivedOfKind('S').size(), 3u) << iRound;
+        EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing)) << iRound;
+        // No reply within the time-out: a time-out counted, a new socket with hello, channel list,
+        // join and scene (the join only with a current session: none here)
+        oServer.ClearReceived();
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->GetIdleCount() == iRound && !c->IsWaiting(); })) << iRound;
+        ASSERT_TRUE(oServer.AcceptOne(3000)) << iRound;
+        oServer.Pump(2000, 9);
+        std::vector<uint32_t> aCodes;
+        for (const RelayFrame &f : oServer.Received()) if (f.iSender == 1) aCodes.push_back(f.iTarget);
+        // (a first ping may follow: no round-trip time is known)
+        ASSERT_GE(aCodes.size(), 3u) << iRound;
+        aCodes.resize(3);
+        EXPECT_EQ(aCodes, (std::vector<uint32_t>{ kHello, kChannelList, kScene })) << iRound;
+        EXPECT_EQ(oServer.Received().back().iConnection, iRound) << iRound;
+    }
+    // The third time-out closes the connection and stops the thread; the next update restarts the
+    // manager: a fresh pair, pointed at no server
+    SetConnected();
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); }));
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return !m->IsRunning(); }));
+    m->Update();
+    ExpectStateCleared();
+    ASSERT_NE(m->GetMessageConnection(), nullptr);
+    EXPECT_NE(m->GetMessageConnection(), c);
+    EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
+    EXPECT_EQ(m->GetConnectionCount(), 2u);
+}
+
+TEST_F(ZVBINConnectionManagerTest, ConnectedClientPingsEveryTenSeconds)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(60);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ConnectTo(oServer);
+    // The first ping comes within a second of fake time, the reply gives the round-trip time
+    oServer.ClearReceived();
+    AdvanceClock(1.1);
+    oServer.Pump(2000, 3);
+    ASSERT_EQ(oServer.Received().size(), 3u);
+    EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing));
+    ASSERT_TRUE(WaitFor([&] { return m->GetRoundTripTime() >= 0.0f; }, true));
+    // Then nothing before 10 s, and a ping per local user after
+    oServer.ClearReceived();
+    AdvanceClock(9.0);
+    oServer.Pump(100);
+    EXPECT_TRUE(oServer.Received().empty());
+    AdvanceClock(1.5);
+    oServer.Pump(2000, 3);
+    ASSERT_EQ(oServer.Received().size(), 3u);
+    for (const RelayFrame &f : oServer.Received()) EXPECT_EQ(f.iTarget, uint32_t(kPing));
 }
 
 } // namespace
