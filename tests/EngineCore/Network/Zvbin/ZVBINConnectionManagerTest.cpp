@@ -4,6 +4,7 @@
 
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/net/HangingListener.h"
 #include "support/net/RelayFixture.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,30 @@ TEST_F(ZVBINConnectionManagerTest, ConnectedClientPingsEveryTenSeconds)
     oServer.Pump(2000, 3);
     ASSERT_EQ(oServer.Received().size(), 3u);
     for (const RelayFrame &f : oServer.Received()) EXPECT_EQ(f.iTarget, uint32_t(kPing));
+}
+
+TEST_F(ZVBINConnectionManagerTest, HangingConnectNeverHoldsTheLockTableChangesTake)
+{
+    HangingListener oHanging;
+    ASSERT_TRUE(oHanging.IsReady());
+    n.SetSocketTimeout(2);
+    m->SetHost(String("127.0.0.1"), oHanging.GetPort());
+    ZVBINRequest *c = m->GetMessageConnection();
+    ASSERT_TRUE(WaitFor([&] { return c->IsConnecting(); }));
+    // While the thread waits on the connect, route and connection-list changes go through at once
+    int iChecked = 0;
+    for (int i = 0; i < 20 && c->IsConnecting(); ++i, ++iChecked)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        m->RegisterUserConnection(c, 1);
+        m->UnregisterUser(1);
+        m->Update();
+        const auto iMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(iMs, 200) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(iChecked, 3);
+    EXPECT_FALSE(c->IsConnected());
 }
 
 } // namespace
