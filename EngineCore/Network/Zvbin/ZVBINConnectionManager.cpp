@@ -5,12 +5,14 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "Platform/Posix/Socket_Posix.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -22,6 +24,8 @@ ZVBINConnectionManager::~ZVBINConnectionManager( )
 {
     bRestart = false;
     StopThread();
+    DestroyListener();
+    for (uint32_t i = 0; i < aAcceptedSockets.GetCount(); ++i) Socket_Posix::Close(aAcceptedSockets[i]);
     // Each connection leaves the list as it is destroyed
     while (!aConnections.IsEmpty())
     {
@@ -118,12 +122,95 @@ void ZVBINConnectionManager::CreateClientConnections( )
     Unlock();
 }
 
+void ZVBINConnectionManager::DestroyListener( )
+{
+    if (pListener == nullptr) return;
+    pListener->CloseSocket();
+    Memory::Delete(pListener);
+    pListener = nullptr;
+}
+
+void ZVBINConnectionManager::StartServer( int32_t iPort )
+{
+    if (iPort == 0 && iTransport == 1)
+    {
+        StopThread();
+        bStop = false;
+    }
+    if (iPort <= 0 || iPort > 0xFFFF)
+    {
+        bServer = false;
+        DestroyListener();
+        ClearConnectionState();
+        return;
+    }
+    if (pListener) pListener->CloseSocket();
+    else pListener = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, -1);
+    if (!pListener->CreateListener(uint16_t(iPort)) || pNetworkManager == nullptr) return;
+    bServer = true;
+    char aPort[16];
+    std::snprintf(aPort, sizeof(aPort), ":%d", int(iPort));
+    const String sKey = pListener->GetHost() + String(aPort);
+    const uint32_t iServerID = Crc32::Compute(sKey.GetSafeBuffer(), 0);
+    const uint32_t iSessionID = Crc32::Compute(kDefaultChannel, 0);
+    ServerTables &t = pNetworkManager->GetServerTables();
+    if (!t.aServers.Contains(iServerID)) t.aServers.AddEmpty(iServerID);
+    if (ServerInfos *p = t.aServers.Get(iServerID))
+    {
+        p->iKey = iServerID;
+        p->sName = sKey;
+        p->sSession = String(kDefaultChannel);
+        if (!p->aSessions.Contains(iSessionID)) p->aSessions.AddEmpty(iSessionID);
+        if (SessionInfos *q = p->aSessions.Get(iSessionID)) q->sName = String(kDefaultChannel);
+    }
+    t.iConnectedServerID = iServerID;
+    t.iCurrentSessionID = iSessionID;
+    t.iServerStatus = 2;
+    t.iSessionStatus = 1;
+    if (Kernel::NetworkInfos *k = Kernel::GetInstance()->GetNetworkInfos())
+    {
+        if (!k->aServers.Contains(iServerID)) k->aServers.AddEmpty(iServerID);
+        if (Kernel::ServerInfos *p = k->aServers.Get(iServerID))
+        {
+            p->sName = sKey;
+            if (!p->aSessions.Contains(iSessionID)) p->aSessions.AddEmpty(iSessionID);
+            if (Kernel::SessionInfos *q = p->aSessions.Get(iSessionID)) q->sName = String(kDefaultChannel);
+        }
+        k->iCurrentServer = iServerID;
+        k->iCurrentSession = iSessionID;
+        k->iCurrentServerStatus = 2;
+        k->iCurrentSessionStatus = 1;
+    }
+    if (pMessageConnection == nullptr || pVoiceConnection == nullptr) CreateClientConnections();
+    for (ZVBINRequest *p : { pMessageConnection, pVoiceConnection })
+        if (p) { p->SetClientSideVersion(2); p->SetServerSideVersion(2); }
+    ClientEnvironment *e = pNetworkManager->GetClientEnvironment();
+    Game *g = e ? e->GetGame() : nullptr;
+    if (g && pMessageConnection) pMessageConnection->SendRequest(false, 0, ZVBINRequest::kRequestHello, g->GetDefaultPlayerID());
+    StartThread();
+}
+
+void ZVBINConnectionManager::WrapAcceptedSockets( )
+{
+    if (aAcceptedSockets.IsEmpty() || !oAcceptLock.TryLock()) return;
+    Array<int, 0> aSockets = aAcceptedSockets;
+    aAcceptedSockets.RemoveAll(false);
+    oAcceptLock.Unlock();
+    for (uint32_t i = 0; i < aSockets.GetCount(); ++i)
+    {
+        ZVBINRequest *p = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, aSockets[i]);
+        p->SetOpenedHere(false);
+        AddConnection(p);
+    }
+}
+
 void ZVBINConnectionManager::Restart( )
 {
     const bool bWasRunning = IsRunning();
     StopThread();
     bEndedOnItsOwn = false;
     bServer = false;
+    DestroyListener();
     bClearStatePosted = false;
     ClearConnectionState();
     DestroyConnections();
@@ -155,6 +242,7 @@ void ZVBINConnectionManager::SetHost( const String &sHost, int32_t iPort )
 // For good: no listener, no server switch, no connection state; the thread stays stopped
 void ZVBINConnectionManager::Disconnect( )
 {
+    DestroyListener();
     bServer = false;
     ClearConnectionState();
     bStop = true;
@@ -163,6 +251,7 @@ void ZVBINConnectionManager::Disconnect( )
 void ZVBINConnectionManager::Update( )
 {
     if (bClearStatePosted.exchange(false)) ClearConnectionState();
+    if (!bStop.load()) WrapAcceptedSockets();
     ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     MessageManager *pMessages = g ? g->GetMessageManager() : nullptr;
@@ -310,11 +399,29 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     Array<Socket_Posix::WaitEntry, 0> aWait;
     while (!bStop.load())
     {
+        // A server accepts one peer a turn; past the connection limit it is closed at once
+        bool bAcceptedWaiting = false;
+        if (pListener)
+        {
+            if (!pListener->IsConnected()) { bEndedOnItsOwn = true; bStop = true; break; }
+            const int s = Socket_Posix::AcceptNow(pListener->GetSocket());
+            oAcceptLock.Lock();
+            if (s != -1)
+            {
+                Lock();
+                const uint32_t n = aConnections.GetCount() + aAcceptedSockets.GetCount();
+                Unlock();
+                if (n >= kMaxConnections) Socket_Posix::Close(s);
+                else aAcceptedSockets.Add(s);
+            }
+            bAcceptedWaiting = !aAcceptedSockets.IsEmpty();
+            oAcceptLock.Unlock();
+        }
         CopyPlayerTable(aPlayers);
         aToConnect.RemoveAll(false);
         aReconnect.RemoveAll(false);
         Lock();
-        if (aConnections.IsEmpty())
+        if (aConnections.IsEmpty() || bAcceptedWaiting)
         {
             Unlock();
             GrowSleep();

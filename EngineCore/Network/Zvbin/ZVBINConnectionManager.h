@@ -68,6 +68,11 @@ public:
     void        RequestDisconnect       ( )                         { bDisconnectRequested = true; }
     bool        IsDisconnectRequested   ( ) const                   { return bDisconnectRequested; }
     void        CreateClientConnections ( );                        // under the lock
+    // Becomes a relay server on the port (listener, both tables' server "host:port" with the
+    // session "Default", the client pair looping back); 0 or -1 stops being one
+    void        StartServer             ( int32_t iPort );
+    ZVBINRequest *GetListener           ( ) const                   { return pListener; }
+    static constexpr uint32_t kMaxConnections = 1024;             // further accepts are closed at once
     ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
     bool        IsStopRequested         ( ) const                   { return bStop.load(); }
     uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
@@ -131,6 +136,8 @@ private:
     void        DestroyConnections      ( );                        // every connection and both route tables
     void        ClearConnectionState    ( );                        // ids and statuses of both tables
     void        Disconnect              ( );                        // the end of a disconnecting SetHost
+    void        DestroyListener         ( );
+    void        WrapAcceptedSockets     ( );                        // main thread
     void        GrowSleep               ( );
     // Connects (or reconnects) outside the lock and queues the codes for every local user
     bool        ServeConnection         ( ZVBINRequest *p, bool bReconnect, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
@@ -141,6 +148,9 @@ private:
     NetworkManager         *pNetworkManager         = nullptr;
     ZVBINRequest           *pMessageConnection      = nullptr;
     ZVBINRequest           *pVoiceConnection        = nullptr;
+    ZVBINRequest           *pListener               = nullptr;      // owned, not in the list
+    EngineCore::Array<int, 0> aAcceptedSockets;
+    EngineCore::Thread::Mutex oAcceptLock;
     std::atomic<bool>       bStop                   { false };
     std::atomic<bool>       bRestart                { true };
     std::atomic<bool>       bClearStatePosted       { false };      // the thread ended its loop with restart set

@@ -6,6 +6,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
@@ -91,7 +92,32 @@ bool ZVBINRequest::CreateListener( uint16_t iNewPort )
         Log::Warning(kLogNetwork, "Cannot create listener  : invalid port.");
         return false;
     }
-    return false;                                                   // the listening socket comes with the relay thread
+    return OpenListener();
+}
+
+static std::atomic<uint32_t> iListenAddress { Socket_Posix::kAddressAny };
+
+void ZVBINRequest::SetListenAddress( uint32_t iAddress ) { iListenAddress = iAddress; }
+
+bool ZVBINRequest::OpenListener( )
+{
+    CloseSocket();
+    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
+    int s = -1;
+    const int iStage = Socket_Posix::Listen(iListenAddress.load(), iPort, 1024, iTimeout ? iTimeout : 1, s);
+    if (iStage != 0)
+    {
+        const int iError = Socket_Posix::GetLastError();
+        const char *pFormat = iStage == 2 ? "Cannot setup listener (error code : %d)."
+                            : iStage == 3 ? "Cannot bind listener (error code : %d)." : "Cannot create listener (error code : %d).";
+        Log::WarningF(kLogNetwork, pFormat, iError);
+        return false;
+    }
+    iSocket = s;
+    const String sLocal = GetLocalMachineAddress();
+    if (!sLocal.IsEmpty()) sHost = sLocal;
+    Log::MessageF(kLogNetwork, "Server created on port %d (hostname: %s).", int(iPort), sHost.GetSafeBuffer());
+    return true;
 }
 
 // Requests ---------------------------------------------------------------------------------------

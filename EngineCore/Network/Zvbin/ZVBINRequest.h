@@ -58,6 +58,11 @@ public:
     // Peer
     void        SetHost                 ( const String &sNewHost, uint16_t iNewPort );
     bool        CreateListener          ( uint16_t iNewPort );      // false and a warning for port 0
+    // The listening socket on the port (each failure a warning with the socket error); the host
+    // becomes the address this machine announces
+    bool        OpenListener            ( );
+    // The address a listener binds: every local address unless set (tests bind 127.0.0.N)
+    static void SetListenAddress        ( uint32_t iAddress );
 
     // Requests: built into the scratch buffer, then looped back or queued. A user id of kNoUser
     // builds the request for every local player, or, as a reply, for the game's default player.

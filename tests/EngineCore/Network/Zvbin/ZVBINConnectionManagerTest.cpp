@@ -2,6 +2,8 @@
 // thread's connecting, sending and receiving, against the relay test peer on 127.0.0.1.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
+#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
 
 #include "support/net/HangingListener.h"
@@ -24,6 +26,21 @@ namespace {
 std::atomic<int64_t> iFakeClock { 0 };
 int64_t ReadFakeClock( ) { return iFakeClock.load(); }
 void AdvanceClock( double fSeconds ) { iFakeClock += int64_t(fSeconds * double(Timer::iProcessorFrequency)); }
+
+// This machine as the tests see it: a host name and no private address
+int32_t TestAddresses( String &sHostName, uint32_t *, uint32_t ) { sHostName = String("relay-test"); return 0; }
+
+uint32_t Loopback( ) { uint32_t a = 0; Socket_Posix::ParseDottedAddress("127.0.0.1", a); return a; }
+
+// A port that was free a moment ago (bound to port 0, then closed)
+uint16_t FreePort( )
+{
+    int s = -1;
+    if (Socket_Posix::Listen(Loopback(), 0, 1, 1, s) != 0) return 0;
+    const uint16_t iPort = Socket_Posix::GetLocalPort(s);
+    Socket_Posix::Close(s);
+    return iPort;
+}
 
 class ZVBINConnectionManagerTest : public ZvbinFixture
 {
@@ -315,6 +332,98 @@ TEST_F(ZVBINConnectionManagerTest, HangingConnectNeverHoldsTheLockTableChangesTa
     }
     EXPECT_GT(iChecked, 3);
     EXPECT_FALSE(c->IsConnected());
+}
+
+class ZVBINServerTest : public ZVBINConnectionManagerTest
+{
+protected:
+    void SetUp( ) override
+    {
+        ZVBINConnectionManagerTest::SetUp();
+        SetLocalAddressProvider(TestAddresses);
+        ZVBINRequest::SetListenAddress(Loopback());
+    }
+    void TearDown( ) override
+    {
+        m->StartServer(-1);
+        ZVBINRequest::SetListenAddress(Socket_Posix::kAddressAny);
+        SetLocalAddressProvider(nullptr);
+        ZVBINConnectionManagerTest::TearDown();
+    }
+    bool Logged( const std::string &s )
+    {
+        for (const std::string &l : ZvbinLogLines()) if (l == s) return true;
+        return false;
+    }
+};
+
+TEST_F(ZVBINServerTest, BusyPortLogsTheBindErrorAndLeavesTheServerOff)
+{
+    int iBusy = -1;
+    ASSERT_EQ(Socket_Posix::Listen(Loopback(), 0, 1, 1, iBusy), 0);
+    const uint16_t iPort = Socket_Posix::GetLocalPort(iBusy);
+    m->StartServer(iPort);
+    EXPECT_FALSE(m->IsServer());
+    EXPECT_FALSE(m->IsRunning());
+    EXPECT_TRUE(Logged("116:Cannot bind listener (error code : 98).")) << ::testing::PrintToString(ZvbinLogLines());
+    EXPECT_EQ(n.GetServerTables().iServerStatus, 0u);
+    Socket_Posix::Close(iBusy);
+}
+
+TEST_F(ZVBINServerTest, ServerPublishesItselfLoopsItsOwnHelloBackAndAnswersAPeer)
+{
+    const uint16_t iPort = FreePort();
+    ASSERT_NE(iPort, 0);
+    m->StartServer(iPort);
+    ASSERT_TRUE(m->IsServer());
+    EXPECT_TRUE(m->IsRunning());
+    const std::string sKey = "relay-test:" + std::to_string(iPort);
+    EXPECT_TRUE(Logged("116:Server created on port " + std::to_string(iPort) + " (hostname: relay-test).")) << ::testing::PrintToString(ZvbinLogLines());
+    // Both tables: the server "host:port" with the session "Default", connected and pending
+    const uint32_t iServer = Crc32::Compute(sKey.c_str(), 0), iSession = Crc32::Compute("Default", 0);
+    const ServerTables &t = n.GetServerTables();
+    ASSERT_NE(t.aServers.Get(iServer), nullptr);
+    EXPECT_EQ(std::string(t.aServers.Get(iServer)->sName.GetSafeBuffer()), sKey);
+    EXPECT_NE(t.aServers.Get(iServer)->aSessions.Get(iSession), nullptr);
+    EXPECT_EQ(t.iConnectedServerID, iServer);
+    EXPECT_EQ(t.iCurrentSessionID, iSession);
+    EXPECT_EQ(t.iServerStatus, 2u);
+    EXPECT_EQ(t.iSessionStatus, 1u);
+    const Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+    ASSERT_NE(o.aServers.Get(iServer), nullptr);
+    EXPECT_NE(o.aServers.Get(iServer)->aSessions.Get(iSession), nullptr);
+    EXPECT_EQ(o.iCurrentServer, iServer);
+    EXPECT_EQ(o.iCurrentServerStatus, 2u);
+    EXPECT_EQ(o.iCurrentSessionStatus, 1u);
+    // The own pair: versions 2 and 2, its hello waits as a looped-back session frame, no socket
+    ZVBINRequest *c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetClientSideVersion(), 2);
+    EXPECT_EQ(c->GetServerSideVersion(), 2);
+    EXPECT_TRUE(c->TakeSessionFrames());
+    EXPECT_FALSE(c->IsConnected());
+    // A peer connects and says hello: the next updates wrap its socket and answer it
+    RelayPeer oPeer(RelayPeer::kClient, 2);
+    const int s = RelayPeer::ConnectLoopback(iPort);
+    ASSERT_GE(s, 0);
+    oPeer.Attach(s);
+    RelayBytes a = { 2 };
+    PutU32(a, e.GetGameID());
+    ASSERT_TRUE(oPeer.SendRequest(0, kHello, 40, a));
+    for (int i = 0; i < 400 && oPeer.Received().empty(); ++i)
+    {
+        m->Update();
+        oPeer.Pump(5);
+    }
+    ASSERT_FALSE(oPeer.Received().empty());
+    EXPECT_EQ(oPeer.Received()[0].cKind, 'Y');
+    EXPECT_EQ(oPeer.Received()[0].iTarget, uint32_t(kHello));
+    EXPECT_EQ(m->GetConnectionCount(), 3u);
+    // Stopping the server drops the listener and the state
+    m->StartServer(-1);
+    EXPECT_FALSE(m->IsServer());
+    EXPECT_EQ(m->GetListener(), nullptr);
+    ExpectStateCleared();
 }
 
 } // namespace
