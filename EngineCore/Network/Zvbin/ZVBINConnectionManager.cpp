@@ -130,23 +130,27 @@ void ZVBINConnectionManager::DestroyListener( )
     pListener = nullptr;
 }
 
+// The thread reads the listener: it is stopped while the listener changes
 void ZVBINConnectionManager::StartServer( int32_t iPort )
 {
-    if (iPort == 0 && iTransport == 1)
-    {
-        StopThread();
-        bStop = false;
-    }
+    const bool bWasRunning = IsRunning();
+    StopThread();
+    bStop = false;
     if (iPort <= 0 || iPort > 0xFFFF)
     {
         bServer = false;
         DestroyListener();
         ClearConnectionState();
+        if (iPort != 0 && bWasRunning) StartThread();
         return;
     }
     if (pListener) pListener->CloseSocket();
     else pListener = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, -1);
-    if (!pListener->CreateListener(uint16_t(iPort)) || pNetworkManager == nullptr) return;
+    if (!pListener->CreateListener(uint16_t(iPort)) || pNetworkManager == nullptr)
+    {
+        if (bWasRunning) StartThread();
+        return;
+    }
     bServer = true;
     char aPort[16];
     std::snprintf(aPort, sizeof(aPort), ":%d", int(iPort));
@@ -192,7 +196,7 @@ void ZVBINConnectionManager::StartServer( int32_t iPort )
 
 void ZVBINConnectionManager::WrapAcceptedSockets( )
 {
-    if (aAcceptedSockets.IsEmpty() || !oAcceptLock.TryLock()) return;
+    if (!oAcceptLock.TryLock()) return;                             // never waits on the thread
     Array<int, 0> aSockets = aAcceptedSockets;
     aAcceptedSockets.RemoveAll(false);
     oAcceptLock.Unlock();

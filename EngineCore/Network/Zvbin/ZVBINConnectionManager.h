@@ -170,7 +170,7 @@ private:
     std::atomic<bool>       bEndedOnItsOwn          { false };      // the thread stopped itself (a lost server)
     EngineCore::Array<PlayerEntry, 0> aPlayers;
     EngineCore::Thread::Mutex oPlayerLock;
-    bool                    bServer                 = false;
+    std::atomic<bool>       bServer                 { false };
     char                    aFrameTag[5]            = { 'Q', 'X', 'S', '5', 0 };
     EngineCore::Buffer      oVoiceScratch;                          // audio bytes while a voice frame is written
 };
