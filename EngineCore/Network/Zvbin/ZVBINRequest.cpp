@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
+#include "EngineCore/Network/Http/Socks4Exchange.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
@@ -862,21 +863,37 @@ bool ZVBINRequest::ResolveAddress( bool bUseProxy, uint32_t &iAddress, uint16_t 
     return true;
 }
 
+// A socket connected to the address, waiting at most the socket time-out; -1 on failure
+static int ConnectSocket( NetworkManager *pManager, uint32_t iAddress, uint16_t iPort )
+{
+    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
+    const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
+    if (s == -1) return -1;
+    if (Socket_Posix::Connect(s, iAddress, iPort)) return s;
+    Socket_Posix::Close(s);
+    return -1;
+}
+
+// Directly, else (the peer unknown or refusing) through the proxy when one is set
 bool ZVBINRequest::Connect( )
 {
     uint32_t iAddress = 0;
     uint16_t iTo = 0;
-    if (!ResolveAddress(false, iAddress, iTo))
+    int s = ResolveAddress(false, iAddress, iTo) ? ConnectSocket(pManager, iAddress, iTo) : -1;
+    if (s == -1 && (sHost.IsEmpty() || iPort == 0))
     {
-        if (sHost.IsEmpty() || iPort == 0) bClosing = true;
+        bClosing = true;
         return false;
     }
-    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
-    const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
-    if (s == -1) return false;
-    if (!Socket_Posix::Connect(s, iAddress, iTo))
+    if (s == -1 && pManager && !pManager->GetProxyHost().IsEmpty() && ResolveAddress(true, iAddress, iTo))
     {
-        Socket_Posix::Close(s);
+        s = ConnectSocket(pManager, iAddress, iTo);
+        if (s != -1 && !RequestProxyConnection(s)) s = -1;
+    }
+    if (s == -1)
+    {
+        // The host's hook may ask for retries; without one the thread retries anyway
+        bClosing = pManager ? !pManager->WakeUpConnection() : false;
         return false;
     }
     CloseSocket();
@@ -885,6 +902,43 @@ bool ZVBINRequest::Connect( )
     bClosing = false;
     bError = false;
     return true;
+}
+
+namespace {
+
+struct ProxyReopen
+{
+    NetworkManager *pManager;
+    uint32_t        iAddress;
+    uint16_t        iPort;
+};
+
+bool ReopenProxy( void *pData, int &iSocket )
+{
+    const ProxyReopen &o = *static_cast<const ProxyReopen *>(pData);
+    if (iSocket != -1) Socket_Posix::Close(iSocket);
+    iSocket = ConnectSocket(o.pManager, o.iAddress, o.iPort);
+    return iSocket != -1;
+}
+
+} // namespace
+
+// The SOCKS exchange on a socket connected to the proxy: granted with a reply of more than 3
+// bytes whose second is 0x5A; a denial leaves the pending warning. The reply wait is bounded by
+// the socket time-out. On failure the socket is closed.
+bool ZVBINRequest::RequestProxyConnection( int &iProxySocket )
+{
+    ProxyReopen o = { pManager, 0, 0 };
+    ResolveAddress(true, o.iAddress, o.iPort);
+    Buffer oRequest, oReply;
+    Socks4Exchange::BuildConnectRequest(Socks4Exchange::GetDestinationAddress(sHost), sHost, iPort, oRequest);
+    const uint32_t iTimeout = (pManager ? pManager->GetSocketTimeout() : 5) * 1000;
+    const Socks4Exchange::Result e = Socks4Exchange::Run(iProxySocket, oRequest, 4, iTimeout, ReopenProxy, &o, oReply);
+    if (e == Socks4Exchange::kGranted) return true;
+    if (e == Socks4Exchange::kDenied && pManager) pManager->SetPendingWarning(String("Proxy NetworkRequest Denied"));
+    if (iProxySocket != -1) Socket_Posix::Close(iProxySocket);
+    iProxySocket = -1;
+    return false;
 }
 
 bool ZVBINRequest::Reconnect( )

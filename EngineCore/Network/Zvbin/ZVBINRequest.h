@@ -88,6 +88,7 @@ public:
     // closing for no host or port 0). Never called with the manager's lock held.
     bool        Connect                 ( );
     bool        Reconnect               ( );                        // false leaves no socket
+    bool        RequestProxyConnection  ( int &iProxySocket );      // SOCKS exchange; false closes the socket
     float       UpdateIdleTimer         ( );                        // seconds (either thread)
     float       UpdateReplyTimer        ( );
     // Each code for each user, built on the calling thread's own buffer and queued

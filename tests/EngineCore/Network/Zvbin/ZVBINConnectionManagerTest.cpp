@@ -6,7 +6,9 @@
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/ScopedEnv.h"
 #include "support/net/HangingListener.h"
+#include "support/net/Socks4Proxy.h"
 #include "support/net/RelayFixture.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +334,54 @@ TEST_F(ZVBINConnectionManagerTest, HangingConnectNeverHoldsTheLockTableChangesTa
     }
     EXPECT_GT(iChecked, 3);
     EXPECT_FALSE(c->IsConnected());
+}
+
+TEST_F(ZVBINConnectionManagerTest, RefusingPeerIsReachedThroughTheProxyAndADenialLeavesTheWarning)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    const int iRelayPort = oServer.Listen();
+    ASSERT_GT(iRelayPort, 0);
+    const uint16_t iRefused = LoopbackListener::FindRefusedPort();
+    for (Socks4Proxy::Mode eMode : { Socks4Proxy::kDeny, Socks4Proxy::kGrantAndRelay })
+    {
+        Socks4Proxy oProxy(eMode, uint16_t(iRelayPort));
+        ASSERT_TRUE(oProxy.Start());
+        {
+            ScopedEnv l("socks_proxy", ("127.0.0.1:" + std::to_string(oProxy.GetPort())).c_str()), u("SOCKS_PROXY", nullptr);
+            n.Init(&k, &e);
+        }
+        n.SetSocketTimeout(1);
+        ZvbinLogLines().clear();
+        m->SetHost(String("127.0.0.1"), iRefused);
+        if (eMode == Socks4Proxy::kDeny)
+        {
+            // The warning waits for the network manager's update, which logs it once
+            ASSERT_TRUE(WaitFor([&] { return !oProxy.GetRequests().empty(); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m->SetHost(String(), -1);
+            n.Update();
+            int iWarnings = 0;
+            for (const std::string &sLine : ZvbinLogLines()) iWarnings += sLine == "116:Proxy NetworkRequest Denied";
+            EXPECT_GE(iWarnings, 1);
+            EXPECT_FALSE(m->GetMessageConnection()->IsConnected());
+        }
+        else
+        {
+            // Granted: the tunnel leads to the relay server, which hears the hellos
+            ASSERT_TRUE(oServer.AcceptOne(3000));
+            oServer.Pump(3000, 6);
+            ASSERT_EQ(oServer.Received().size(), 6u);
+            EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kHello));
+            // The request names the refusing destination: 04 01, its port, 127.0.0.1, no user id
+            const std::string r = oProxy.GetRequests().at(0);
+            ASSERT_EQ(r.size(), 9u);
+            EXPECT_EQ(uint8_t(r[0]), 4);
+            EXPECT_EQ(uint8_t(r[1]), 1);
+            EXPECT_EQ((uint8_t(r[2]) << 8) | uint8_t(r[3]), iRefused);
+            EXPECT_EQ(r.substr(4, 4), std::string("\x7f\0\0\x01", 4));
+            m->SetHost(String(), -1);
+        }
+    }
 }
 
 class ZVBINServerTest : public ZVBINConnectionManagerTest
