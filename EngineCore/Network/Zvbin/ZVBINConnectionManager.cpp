@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
 
 #include <chrono>
@@ -194,6 +195,124 @@ void ZVBINConnectionManager::StartServer( int32_t iPort )
     StartThread();
 }
 
+void ZVBINConnectionManager::StartServerScan( int32_t iPort )
+{
+    if (iPort == 0 && iTransport == 1) StopThread();
+    if (pNetworkManager) iScanNetworkStatus = pNetworkManager->GetServerTables().iNetworkStatus;
+    iScanHost = 1;
+    iScanPort = iPort;
+    StartThread();
+}
+
+void ZVBINConnectionManager::ApplyScanResult( )
+{
+    if (pNetworkManager) iScanNetworkStatus = pNetworkManager->GetServerTables().iNetworkStatus;
+    if (!bScanDone.exchange(false) || pNetworkManager == nullptr) return;
+    oAcceptLock.Lock();
+    const String sFound = sScanFound;
+    const int32_t iPort = iScanFoundPort;
+    sScanFound = String();
+    oAcceptLock.Unlock();
+    ServerTables &t = pNetworkManager->GetServerTables();
+    if (!sFound.IsEmpty())
+    {
+        const uint32_t iID = ServerTables::GetKey(sFound);
+        if (!t.aServers.Contains(iID)) t.aServers.AddEmpty(iID);
+        if (ServerInfos *p = t.aServers.Get(iID))
+        {
+            p->iKey = iID;
+            p->sHost = sFound;
+            p->sName = sFound;
+            p->iPort = iPort;
+            p->sSession = String(kDefaultChannel);
+        }
+    }
+    t.iNetworkStatus = ServerTables::kStatusSearchFinished;
+    iScanNetworkStatus = t.iNetworkStatus;
+}
+
+// Addresses travel in network order: the first byte in memory is the first of the dotted form
+static uint32_t ToHostOrder( uint32_t iAddress )
+{
+    uint8_t a[4];
+    std::memcpy(a, &iAddress, 4);
+    return (uint32_t(a[0]) << 24) | (uint32_t(a[1]) << 16) | (uint32_t(a[2]) << 8) | a[3];
+}
+
+static uint32_t ToNetworkOrder( uint32_t iHostOrder )
+{
+    const uint8_t a[4] = { uint8_t(iHostOrder >> 24), uint8_t(iHostOrder >> 16), uint8_t(iHostOrder >> 8), uint8_t(iHostOrder) };
+    uint32_t i;
+    std::memcpy(&i, a, 4);
+    return i;
+}
+
+static bool IsScannable( uint32_t iHostOrder )
+{
+    return (iHostOrder >> 24) == 10 || (iHostOrder >> 24) == 127 || (iHostOrder >> 20) == 0xAC1 || (iHostOrder >> 16) == 0xC0A8;
+}
+
+// A one-second probe, then a ping on a second socket that must get any reply
+bool ZVBINConnectionManager::ProbeServer( uint32_t iAddress, uint16_t iPort )
+{
+    const int iProbe = Socket_Posix::CreateTCPSocket(1);
+    if (iProbe == -1) return false;
+    const bool bOpen = Socket_Posix::Connect(iProbe, iAddress, iPort);
+    Socket_Posix::Close(iProbe);
+    if (!bOpen) return false;
+    const uint32_t iTimeout = pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5;
+    const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
+    if (s == -1) return false;
+    bool bAnswered = false;
+    if (Socket_Posix::Connect(s, iAddress, iPort))
+    {
+        ZVBINRequest oPing(pNetworkManager, iTransport, -1);
+        Buffer oBytes;
+        oPing.BuildRequest(ZVBINRequest::kRequestPing, 0, 0, oBytes, false);
+        uint8_t c;
+        bAnswered = Socket_Posix::Send(s, oBytes.GetData(), oBytes.GetDataSize()) == ssize_t(oBytes.GetDataSize())
+                 && Socket_Posix::WaitReadable(s, (iTimeout ? iTimeout : 1) * 1000) == 1 && Socket_Posix::ReceiveNow(s, &c, 1) == 1;
+    }
+    Socket_Posix::Close(s);
+    return bAnswered;
+}
+
+void ZVBINConnectionManager::ScanStep( )
+{
+    const int32_t iPort = iScanPort.load();
+    if (iScanNetworkStatus.load() != ServerTables::kStatusPending)
+    {
+        iScanHost = 1;
+        iScanPort = -1;
+        return;
+    }
+    if (iPort == -1) { bScanDone = true; return; }
+    const int32_t iHost = iScanHost.load();
+    if (iHost > kLastScanHost)
+    {
+        iScanPort = -1;
+        bScanDone = true;
+        return;
+    }
+    uint32_t iLocal = GetLocalAddress();
+    if (iLocal == 0) Socket_Posix::ParseDottedAddress("127.0.0.1", iLocal);
+    const uint32_t iHostOrder = ToHostOrder(iLocal);
+    if (iLocal != 0xFFFFFFFFu && IsScannable(iHostOrder) && iPort > 0 && iPort <= 0xFFFF)
+    {
+        const uint32_t iCandidate = ToNetworkOrder((iHostOrder & 0xFFFFFF00u) | uint32_t(iHost == 127 ? 128 : iHost));
+        if (ProbeServer(iCandidate, uint16_t(iPort)))
+        {
+            oAcceptLock.Lock();
+            sScanFound = Socket_Posix::FormatAddress(iCandidate);
+            iScanFoundPort = iPort;
+            oAcceptLock.Unlock();
+            iScanPort = -1;
+            bScanDone = true;
+        }
+    }
+    iScanHost = iHost + 1;
+}
+
 void ZVBINConnectionManager::WrapAcceptedSockets( )
 {
     if (!oAcceptLock.TryLock()) return;                             // never waits on the thread
@@ -255,6 +374,7 @@ void ZVBINConnectionManager::Disconnect( )
 void ZVBINConnectionManager::Update( )
 {
     if (bClearStatePosted.exchange(false)) ClearConnectionState();
+    ApplyScanResult();
     if (!bStop.load()) WrapAcceptedSockets();
     ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
@@ -403,6 +523,11 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     Array<Socket_Posix::WaitEntry, 0> aWait;
     while (!bStop.load())
     {
+        if (iScanPort.load() != -1)
+        {
+            ScanStep();
+            if (bStop.load()) break;
+        }
         // A server accepts one peer a turn; past the connection limit it is closed at once
         bool bAcceptedWaiting = false;
         if (pListener)

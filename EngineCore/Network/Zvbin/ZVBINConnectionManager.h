@@ -72,6 +72,11 @@ public:
     // session "Default", the client pair looping back); 0 or -1 stops being one
     void        StartServer             ( int32_t iPort );
     ZVBINRequest *GetListener           ( ) const                   { return pListener; }
+    // Looks for a relay server on the port among this machine's neighbours (private ranges and
+    // 127/8 only; the first found ends it); the update records it and sets the network status 3
+    void        StartServerScan         ( int32_t iPort );
+    bool        IsScanning              ( ) const                   { return iScanPort.load() != -1; }
+    static constexpr int32_t kLastScanHost = 246;
     static constexpr uint32_t kMaxConnections = 1024;             // further accepts are closed at once
     ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
     bool        IsStopRequested         ( ) const                   { return bStop.load(); }
@@ -138,6 +143,9 @@ private:
     void        Disconnect              ( );                        // the end of a disconnecting SetHost
     void        DestroyListener         ( );
     void        WrapAcceptedSockets     ( );                        // main thread
+    void        ScanStep                ( );                        // relay thread: one candidate
+    bool        ProbeServer             ( uint32_t iAddress, uint16_t iPort );
+    void        ApplyScanResult         ( );                        // main thread
     void        GrowSleep               ( );
     // Connects (or reconnects) outside the lock and queues the codes for every local user
     bool        ServeConnection         ( ZVBINRequest *p, bool bReconnect, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
@@ -150,6 +158,12 @@ private:
     ZVBINRequest           *pVoiceConnection        = nullptr;
     ZVBINRequest           *pListener               = nullptr;      // owned, not in the list
     EngineCore::Array<int, 0> aAcceptedSockets;
+    std::atomic<int32_t>    iScanPort               { -1 };
+    std::atomic<int32_t>    iScanHost               { 1 };
+    std::atomic<uint32_t>   iScanNetworkStatus      { 0 };          // the tables' status, copied by the update
+    std::atomic<bool>       bScanDone               { false };      // posted: status 3 (and the server found)
+    String                  sScanFound;                             // under the accept lock
+    int32_t                 iScanFoundPort          = -1;
     EngineCore::Thread::Mutex oAcceptLock;
     std::atomic<bool>       bStop                   { false };
     std::atomic<bool>       bRestart                { true };

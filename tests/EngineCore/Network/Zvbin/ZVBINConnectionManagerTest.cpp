@@ -384,6 +384,57 @@ TEST_F(ZVBINConnectionManagerTest, RefusingPeerIsReachedThroughTheProxyAndADenia
     }
 }
 
+// This machine at 127.0.0.1 for the scan, so that no probe leaves the loopback
+int32_t ScanAddresses( String &sHostName, uint32_t *p, uint32_t n )
+{
+    sHostName = String("relay-test");
+    if (n == 0) return 0;
+    p[0] = Loopback();
+    return 1;
+}
+
+TEST_F(ZVBINConnectionManagerTest, ScanFindsTheServerAnsweringAPingOrEndsAfterTheLastHost)
+{
+    SetLocalAddressProvider(ScanAddresses);
+    n.SetSocketTimeout(1);
+    // A server on 127.0.0.1: found at host 1, named by its address, status 3
+    {
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        const int iPort = oServer.Listen();
+        ASSERT_GT(iPort, 0);
+        n.GetServerTables().iNetworkStatus = 1;
+        m->StartServerScan(iPort);
+        for (int i = 0; i < 600 && n.GetServerTables().iNetworkStatus != 3; ++i)
+        {
+            oServer.AcceptOne(1);
+            oServer.Pump(4);
+            m->Update();
+        }
+        EXPECT_EQ(n.GetServerTables().iNetworkStatus, 3u);
+        const ServerInfos *p = n.GetServerTables().aServers.Get(ServerTables::GetKey(String("127.0.0.1")));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), "127.0.0.1");
+        EXPECT_EQ(std::string(p->sHost.GetSafeBuffer()), "127.0.0.1");
+        EXPECT_EQ(p->iPort, iPort);
+        EXPECT_FALSE(m->IsScanning());
+        ASSERT_FALSE(oServer.Received().empty());                   // the probe's ping
+        EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing));
+    }
+    // Nobody listens: every host up to 246 refuses, then status 3 and no server
+    n.GetServerTables().aServers.RemoveAll();
+    n.GetServerTables().iNetworkStatus = 1;
+    m->StartServerScan(LoopbackListener::FindRefusedPort());
+    for (int i = 0; i < 2000 && n.GetServerTables().iNetworkStatus != 3; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m->Update();
+    }
+    EXPECT_EQ(n.GetServerTables().iNetworkStatus, 3u);
+    EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 0u);
+    EXPECT_FALSE(m->IsScanning());
+    SetLocalAddressProvider(nullptr);
+}
+
 class ZVBINServerTest : public ZVBINConnectionManagerTest
 {
 protected:
