@@ -85,7 +85,11 @@ bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
 void NetworkManager::Update( )
 {
     // The relay thread routes frames by a snapshot of the players, taken here once per frame
-    if (pRelay) pRelay->RefreshPlayerTable(pClientEnvironment);
+    if (pRelay)
+    {
+        pRelay->Update();
+        pRelay->RefreshPlayerTable(pClientEnvironment);
+    }
     if (pHTTP) pHTTP->Update();
     if (pKernel && pKernel->bInitialized) BuildHostName();
     String sWarning;

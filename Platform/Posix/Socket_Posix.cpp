@@ -31,6 +31,47 @@ int Socket_Posix::CreateTCPSocket( uint32_t iTimeoutSeconds )
     return iSocket;
 }
 
+int Socket_Posix::Listen( uint32_t iAddress, uint16_t iPort, int iBacklog, uint32_t iTimeoutSeconds, int &iSocketOut )
+{
+    iSocketOut = -1;
+    const int iSocket = CreateTCPSocket(iTimeoutSeconds);
+    if (iSocket < 0) return 1;
+    const int iOn = 1;
+    int iStage = 0;
+    sockaddr_in oAddress = { };
+    oAddress.sin_family = AF_INET;
+    oAddress.sin_port = htons(iPort);
+    oAddress.sin_addr.s_addr = iAddress;
+    if (::setsockopt(iSocket, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof(iOn)) != 0) iStage = 2;
+    else if (::bind(iSocket, reinterpret_cast<const sockaddr *>(&oAddress), sizeof(oAddress)) != 0) iStage = 3;
+    else if (::listen(iSocket, iBacklog) != 0) iStage = 4;
+    if (iStage != 0)
+    {
+        const int iError = errno;
+        ::close(iSocket);
+        errno = iError;
+        return iStage;
+    }
+    iSocketOut = iSocket;
+    return 0;
+}
+
+int Socket_Posix::AcceptNow( int iListener )
+{
+    pollfd p = { iListener, POLLIN, 0 };
+    if (iListener < 0 || ::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return -1;
+    const int s = ::accept4(iListener, nullptr, nullptr, SOCK_CLOEXEC);
+    return s < 0 ? -1 : s;
+}
+
+uint16_t Socket_Posix::GetLocalPort( int iSocket )
+{
+    sockaddr_in oAddress = { };
+    socklen_t n = sizeof(oAddress);
+    if (iSocket < 0 || ::getsockname(iSocket, reinterpret_cast<sockaddr *>(&oAddress), &n) != 0) return 0;
+    return ntohs(oAddress.sin_port);
+}
+
 bool Socket_Posix::Connect( int iSocket, uint32_t iAddress, uint16_t iPort )
 {
     if (iSocket < 0) return false;

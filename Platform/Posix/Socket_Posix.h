@@ -41,6 +41,13 @@ public:
     // the time-out, -1 on failure
     static int          WaitReady               ( WaitEntry *p, uint32_t n, uint32_t iMicroseconds );
     static bool         CreatePair              ( int aSockets[2] );// a connected local stream pair (tests, fuzzing)
+    // A listening socket with SO_REUSEADDR and the options of CreateTCPSocket, bound to the address
+    // (kAddressAny for every local address). 0 and the socket on success; else the failing stage
+    // (1 create, 2 SO_REUSEADDR, 3 bind, 4 listen) with errno kept, and no socket
+    static constexpr uint32_t kAddressAny = 0;
+    static int          Listen                  ( uint32_t iAddress, uint16_t iPort, int iBacklog, uint32_t iTimeoutSeconds, int &iSocketOut );
+    static int          AcceptNow               ( int iListener );  // a waiting connection, -1 for none
+    static uint16_t     GetLocalPort            ( int iSocket );    // 0 on failure
 
     // Errors of the calling thread's last call
     static int          GetLastError            ( );                // errno

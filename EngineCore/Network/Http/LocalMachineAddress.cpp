@@ -48,4 +48,16 @@ String GetLocalMachineAddress( )
     return ChooseLocalMachineAddress(sHostName, aAddresses, uint32_t(n) < kMaxAddresses ? uint32_t(n) : kMaxAddresses);
 }
 
+uint32_t GetLocalAddress( )
+{
+    LocalAddressProvider p = pProvider.load(std::memory_order_acquire);
+    if (p == nullptr) p = GetSystemAddresses;
+    String sHostName;
+    uint32_t aAddresses[kMaxAddresses];
+    const int32_t n = p(sHostName, aAddresses, kMaxAddresses);
+    for (int32_t i = 0; i < n && i < int32_t(kMaxAddresses); ++i)
+        if (aAddresses[i] != 0xFFFFFFFFu) return aAddresses[i];
+    return 0xFFFFFFFFu;
+}
+
 }} // namespace Corvane::ClientCore

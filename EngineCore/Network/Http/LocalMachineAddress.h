@@ -16,6 +16,7 @@ using EngineCore::String;
 typedef int32_t (*LocalAddressProvider)( String &sHostName, uint32_t *pAddresses, uint32_t iCapacity );
 
 String      GetLocalMachineAddress      ( );                                  // empty when the provider fails
+uint32_t    GetLocalAddress             ( );                                  // the first address not 255.255.255.255 (network order), else all ones
 void        SetLocalAddressProvider     ( LocalAddressProvider p );           // null restores the system's
 String      ChooseLocalMachineAddress   ( const String &sHostName, const uint32_t *pAddresses, uint32_t iCount );
 

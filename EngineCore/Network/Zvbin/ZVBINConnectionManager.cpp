@@ -1,12 +1,21 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "EngineCore/Network/Http/LocalMachineAddress.h"
+#include "Platform/Posix/Socket_Posix.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace Corvane { namespace ClientCore {
 
@@ -14,6 +23,10 @@ using namespace EngineCore;
 
 ZVBINConnectionManager::~ZVBINConnectionManager( )
 {
+    bRestart = false;
+    StopThread();
+    DestroyListener();
+    for (uint32_t i = 0; i < aAcceptedSockets.GetCount(); ++i) Socket_Posix::Close(aAcceptedSockets[i]);
     // Each connection leaves the list as it is destroyed
     while (!aConnections.IsEmpty())
     {
@@ -29,6 +42,585 @@ void ZVBINConnectionManager::SetFrameTag( const char *pTag )
 {
     if (pTag == nullptr || std::strlen(pTag) != 4) return;
     std::memcpy(aFrameTag, pTag, 4);
+}
+
+// Thread control ----------------------------------------------------------------------------------
+
+void ZVBINConnectionManager::StopThread( )
+{
+    bStop = true;
+    while (IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+bool ZVBINConnectionManager::StartThread( )
+{
+    bStop = false;
+    if (IsRunning()) return true;
+    SetName("Relay");
+    return Start();
+}
+
+void ZVBINConnectionManager::GrowSleep( )
+{
+    const uint32_t i = iSleep.load();
+    if (i < 10) iSleep = i + 1;
+}
+
+// Main thread ------------------------------------------------------------------------------------
+
+void ZVBINConnectionManager::DestroyConnections( )
+{
+    Lock();
+    while (!aConnections.IsEmpty())
+    {
+        ZVBINRequest *p = aConnections.GetLast();
+        aConnections.RemoveLast();
+        Memory::Delete(p);                                          // leaves the (emptied) list and its routes
+    }
+    aMessageRoutes.RemoveAll();
+    aVoiceRoutes.RemoveAll();
+    pMessageConnection = nullptr;
+    pVoiceConnection = nullptr;
+    Unlock();
+}
+
+void ZVBINConnectionManager::ClearConnectionState( )
+{
+    if (pNetworkManager)
+    {
+        ServerTables &t = pNetworkManager->GetServerTables();
+        t.iConnectedServerID = 0;
+        t.iServerStatus = 0;
+        t.iCurrentSessionID = 0;
+        t.iSessionStatus = 0;
+    }
+    if (Kernel::NetworkInfos *p = Kernel::GetInstance()->GetNetworkInfos())
+    {
+        p->iCurrentServer = 0;
+        p->iCurrentServerStatus = 0;
+        p->iCurrentSession = 0;
+        p->iCurrentSessionStatus = 0;
+    }
+}
+
+void ZVBINConnectionManager::CreateClientConnections( )
+{
+    Lock();
+    ZVBINRequest *aOld[2] = { pMessageConnection, pVoiceConnection };
+    pMessageConnection = nullptr;
+    pVoiceConnection = nullptr;
+    for (ZVBINRequest *p : aOld)
+        if (p) { aConnections.Remove(p); Memory::Delete(p); }
+    if (pNetworkManager)
+    {
+        pMessageConnection = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, -1);
+        pVoiceConnection = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, -1);
+        pMessageConnection->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
+        pVoiceConnection->SetConnectionKind(ZVBINRequest::kKindVoice);
+        aConnections.Add(pMessageConnection);
+        aConnections.Add(pVoiceConnection);
+    }
+    Unlock();
+}
+
+void ZVBINConnectionManager::DestroyListener( )
+{
+    if (pListener == nullptr) return;
+    pListener->CloseSocket();
+    Memory::Delete(pListener);
+    pListener = nullptr;
+}
+
+// The thread reads the listener: it is stopped while the listener changes
+void ZVBINConnectionManager::StartServer( int32_t iPort )
+{
+    const bool bWasRunning = IsRunning();
+    StopThread();
+    bStop = false;
+    if (iPort <= 0 || iPort > 0xFFFF)
+    {
+        bServer = false;
+        DestroyListener();
+        ClearConnectionState();
+        if (iPort != 0 && bWasRunning) StartThread();
+        return;
+    }
+    if (pListener) pListener->CloseSocket();
+    else pListener = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, -1);
+    if (!pListener->CreateListener(uint16_t(iPort)) || pNetworkManager == nullptr)
+    {
+        if (bWasRunning) StartThread();
+        return;
+    }
+    bServer = true;
+    char aPort[16];
+    std::snprintf(aPort, sizeof(aPort), ":%d", int(iPort));
+    const String sKey = pListener->GetHost() + String(aPort);
+    const uint32_t iServerID = Crc32::Compute(sKey.GetSafeBuffer(), 0);
+    const uint32_t iSessionID = Crc32::Compute(kDefaultChannel, 0);
+    ServerTables &t = pNetworkManager->GetServerTables();
+    if (!t.aServers.Contains(iServerID)) t.aServers.AddEmpty(iServerID);
+    if (ServerInfos *p = t.aServers.Get(iServerID))
+    {
+        p->iKey = iServerID;
+        p->sName = sKey;
+        p->sSession = String(kDefaultChannel);
+        if (!p->aSessions.Contains(iSessionID)) p->aSessions.AddEmpty(iSessionID);
+        if (SessionInfos *q = p->aSessions.Get(iSessionID)) q->sName = String(kDefaultChannel);
+    }
+    t.iConnectedServerID = iServerID;
+    t.iCurrentSessionID = iSessionID;
+    t.iServerStatus = 2;
+    t.iSessionStatus = 1;
+    if (Kernel::NetworkInfos *k = Kernel::GetInstance()->GetNetworkInfos())
+    {
+        if (!k->aServers.Contains(iServerID)) k->aServers.AddEmpty(iServerID);
+        if (Kernel::ServerInfos *p = k->aServers.Get(iServerID))
+        {
+            p->sName = sKey;
+            if (!p->aSessions.Contains(iSessionID)) p->aSessions.AddEmpty(iSessionID);
+            if (Kernel::SessionInfos *q = p->aSessions.Get(iSessionID)) q->sName = String(kDefaultChannel);
+        }
+        k->iCurrentServer = iServerID;
+        k->iCurrentSession = iSessionID;
+        k->iCurrentServerStatus = 2;
+        k->iCurrentSessionStatus = 1;
+    }
+    if (pMessageConnection == nullptr || pVoiceConnection == nullptr) CreateClientConnections();
+    for (ZVBINRequest *p : { pMessageConnection, pVoiceConnection })
+        if (p) { p->SetClientSideVersion(2); p->SetServerSideVersion(2); }
+    ClientEnvironment *e = pNetworkManager->GetClientEnvironment();
+    Game *g = e ? e->GetGame() : nullptr;
+    if (g && pMessageConnection) pMessageConnection->SendRequest(false, 0, ZVBINRequest::kRequestHello, g->GetDefaultPlayerID());
+    StartThread();
+}
+
+void ZVBINConnectionManager::StartServerScan( int32_t iPort )
+{
+    if (iPort == 0 && iTransport == 1) StopThread();
+    if (pNetworkManager) iScanNetworkStatus = pNetworkManager->GetServerTables().iNetworkStatus;
+    iScanHost = 1;
+    iScanPort = iPort;
+    StartThread();
+}
+
+void ZVBINConnectionManager::ApplyScanResult( )
+{
+    if (pNetworkManager) iScanNetworkStatus = pNetworkManager->GetServerTables().iNetworkStatus;
+    if (!bScanDone.exchange(false) || pNetworkManager == nullptr) return;
+    oAcceptLock.Lock();
+    const String sFound = sScanFound;
+    const int32_t iPort = iScanFoundPort;
+    sScanFound = String();
+    oAcceptLock.Unlock();
+    ServerTables &t = pNetworkManager->GetServerTables();
+    if (!sFound.IsEmpty())
+    {
+        const uint32_t iID = ServerTables::GetKey(sFound);
+        if (!t.aServers.Contains(iID)) t.aServers.AddEmpty(iID);
+        if (ServerInfos *p = t.aServers.Get(iID))
+        {
+            p->iKey = iID;
+            p->sHost = sFound;
+            p->sName = sFound;
+            p->iPort = iPort;
+            p->sSession = String(kDefaultChannel);
+        }
+    }
+    t.iNetworkStatus = ServerTables::kStatusSearchFinished;
+    iScanNetworkStatus = t.iNetworkStatus;
+}
+
+// Addresses travel in network order: the first byte in memory is the first of the dotted form
+static uint32_t ToHostOrder( uint32_t iAddress )
+{
+    uint8_t a[4];
+    std::memcpy(a, &iAddress, 4);
+    return (uint32_t(a[0]) << 24) | (uint32_t(a[1]) << 16) | (uint32_t(a[2]) << 8) | a[3];
+}
+
+static uint32_t ToNetworkOrder( uint32_t iHostOrder )
+{
+    const uint8_t a[4] = { uint8_t(iHostOrder >> 24), uint8_t(iHostOrder >> 16), uint8_t(iHostOrder >> 8), uint8_t(iHostOrder) };
+    uint32_t i;
+    std::memcpy(&i, a, 4);
+    return i;
+}
+
+static bool IsScannable( uint32_t iHostOrder )
+{
+    return (iHostOrder >> 24) == 10 || (iHostOrder >> 24) == 127 || (iHostOrder >> 20) == 0xAC1 || (iHostOrder >> 16) == 0xC0A8;
+}
+
+// A one-second probe, then a ping on a second socket that must get any reply
+bool ZVBINConnectionManager::ProbeServer( uint32_t iAddress, uint16_t iPort )
+{
+    const int iProbe = Socket_Posix::CreateTCPSocket(1);
+    if (iProbe == -1) return false;
+    const bool bOpen = Socket_Posix::Connect(iProbe, iAddress, iPort);
+    Socket_Posix::Close(iProbe);
+    if (!bOpen) return false;
+    const uint32_t iTimeout = pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5;
+    const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
+    if (s == -1) return false;
+    bool bAnswered = false;
+    if (Socket_Posix::Connect(s, iAddress, iPort))
+    {
+        ZVBINRequest oPing(pNetworkManager, iTransport, -1);
+        Buffer oBytes;
+        oPing.BuildRequest(ZVBINRequest::kRequestPing, 0, 0, oBytes, false);
+        uint8_t c;
+        bAnswered = Socket_Posix::Send(s, oBytes.GetData(), oBytes.GetDataSize()) == ssize_t(oBytes.GetDataSize())
+                 && Socket_Posix::WaitReadable(s, (iTimeout ? iTimeout : 1) * 1000) == 1 && Socket_Posix::ReceiveNow(s, &c, 1) == 1;
+    }
+    Socket_Posix::Close(s);
+    return bAnswered;
+}
+
+void ZVBINConnectionManager::ScanStep( )
+{
+    const int32_t iPort = iScanPort.load();
+    if (iScanNetworkStatus.load() != ServerTables::kStatusPending)
+    {
+        iScanHost = 1;
+        iScanPort = -1;
+        return;
+    }
+    if (iPort == -1) { bScanDone = true; return; }
+    const int32_t iHost = iScanHost.load();
+    if (iHost > kLastScanHost)
+    {
+        iScanPort = -1;
+        bScanDone = true;
+        return;
+    }
+    uint32_t iLocal = GetLocalAddress();
+    if (iLocal == 0) Socket_Posix::ParseDottedAddress("127.0.0.1", iLocal);
+    const uint32_t iHostOrder = ToHostOrder(iLocal);
+    if (iLocal != 0xFFFFFFFFu && IsScannable(iHostOrder) && iPort > 0 && iPort <= 0xFFFF)
+    {
+        const uint32_t iCandidate = ToNetworkOrder((iHostOrder & 0xFFFFFF00u) | uint32_t(iHost == 127 ? 128 : iHost));
+        if (ProbeServer(iCandidate, uint16_t(iPort)))
+        {
+            oAcceptLock.Lock();
+            sScanFound = Socket_Posix::FormatAddress(iCandidate);
+            iScanFoundPort = iPort;
+            oAcceptLock.Unlock();
+            iScanPort = -1;
+            bScanDone = true;
+        }
+    }
+    iScanHost = iHost + 1;
+}
+
+void ZVBINConnectionManager::WrapAcceptedSockets( )
+{
+    if (!oAcceptLock.TryLock()) return;                             // never waits on the thread
+    Array<int, 0> aSockets = aAcceptedSockets;
+    aAcceptedSockets.RemoveAll(false);
+    oAcceptLock.Unlock();
+    for (uint32_t i = 0; i < aSockets.GetCount(); ++i)
+    {
+        ZVBINRequest *p = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, aSockets[i]);
+        p->SetOpenedHere(false);
+        AddConnection(p);
+    }
+}
+
+void ZVBINConnectionManager::Restart( )
+{
+    const bool bWasRunning = IsRunning();
+    StopThread();
+    bEndedOnItsOwn = false;
+    bServer = false;
+    DestroyListener();
+    bClearStatePosted = false;
+    ClearConnectionState();
+    DestroyConnections();
+    CreateClientConnections();
+    if (bWasRunning) StartThread();
+}
+
+void ZVBINConnectionManager::SetHost( const String &sHost, int32_t iPort )
+{
+    bRestart = false;
+    StopThread();
+    bRestart = true;
+    bEndedOnItsOwn = false;
+    bClearStatePosted = false;
+    DestroyConnections();
+    CreateClientConnections();
+    const bool bOff = sHost.IsEmpty() || iPort < 0 || iPort > 0xFFFF;
+    const uint16_t iTo = bOff ? ZVBINRequest::kNoPort : uint16_t(iPort);
+    if (pMessageConnection) pMessageConnection->SetHost(sHost, iTo);
+    if (pVoiceConnection) pVoiceConnection->SetHost(sHost, iTo);
+    if (bOff)
+    {
+        Disconnect();
+        return;
+    }
+    StartThread();
+}
+
+// For good: no listener, no server switch, no connection state; the thread stays stopped
+void ZVBINConnectionManager::Disconnect( )
+{
+    DestroyListener();
+    bServer = false;
+    ClearConnectionState();
+    bStop = true;
+}
+
+void ZVBINConnectionManager::Update( )
+{
+    if (bClearStatePosted.exchange(false)) ClearConnectionState();
+    ApplyScanResult();
+    if (!bStop.load()) WrapAcceptedSockets();
+    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    Game *g = e ? e->GetGame() : nullptr;
+    MessageManager *pMessages = g ? g->GetMessageManager() : nullptr;
+    aUserList.Reserve(aConnections.GetCount() + aUserChannels.GetCount());
+    for (uint32_t i = 0; i < aConnections.GetCount(); )
+    {
+        ZVBINRequest *p = aConnections[i];
+        // Closed, or a peer's connection the frame reader or the socket put in error: freed
+        if (p->IsClosed() || (p->HasError() && !p->IsOpenedHere()))
+        {
+            if (p->IsConnecting()) { ++i; continue; }               // the thread still holds it
+            Lock();                                                 // the thread polls nothing meanwhile
+            if (p == pMessageConnection) pMessageConnection = nullptr;
+            if (p == pVoiceConnection) pVoiceConnection = nullptr;
+            Memory::Delete(p);                                      // leaves the list, its users and routes
+            Unlock();
+            continue;
+        }
+        if (p->TakeSessionFrames()) p->HandleSessionFrames();
+        if (p->TakeAIMessages())
+        {
+            if (pMessages) pMessages->SendAIMessageBuffer(p->GetAIMessages());
+            p->GetAIMessages().Empty(false);
+        }
+        if (p->TakeVoiceFrames()) p->GetVoiceFrames().Empty(false); // played and relayed by a later step
+        // Handling may have destroyed connections: the index only moves on when this one is still here
+        if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
+    }
+    // A manager whose thread ended on its own (a lost server) starts afresh
+    if (bStop.load() && !IsRunning() && bEndedOnItsOwn.load() && !bDisconnectRequested && !aConnections.IsEmpty())
+    {
+        bEndedOnItsOwn = false;
+        Restart();
+    }
+    if (bDisconnectRequested)
+    {
+        bDisconnectRequested = false;
+        SetHost(String(), -1);
+    }
+}
+
+// Relay thread -----------------------------------------------------------------------------------
+
+uint32_t ZVBINConnectionManager::Run( )
+{
+    return iTransport == 1 ? RunSockets() : 0;
+}
+
+void ZVBINConnectionManager::RestartPingTimer( )
+{
+    std::lock_guard<std::mutex> oLock(oPingLock);
+    oPingTimer.Reset();
+}
+
+float ZVBINConnectionManager::UpdatePingTimer( )
+{
+    std::lock_guard<std::mutex> oLock(oPingLock);
+    oPingTimer.Update();
+    return oPingTimer.GetElapsed();
+}
+
+static void LocalUsers( const Array<ZVBINConnectionManager::PlayerEntry, 0> &aPlayers, Array<uint32_t, 0> &aOut )
+{
+    aOut.RemoveAll(false);
+    for (uint32_t i = 0; i < aPlayers.GetCount(); ++i)
+        if (aPlayers[i].bLocal) aOut.Add(aPlayers[i].iUserID);
+}
+
+// Outside the lock (a connect may wait the socket time-out). A watched connection then says hello
+// and asks for the channel list for every local user; after a reconnect it also joins and tells
+// its scene again.
+bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, const Array<PlayerEntry, 0> &aPlayers )
+{
+    const bool bConnected = bReconnect ? p->Reconnect() : p->Connect();
+    if (bConnected && (p->GetConnectionKind() & ZVBINRequest::kKindWatched))
+    {
+        Array<uint32_t, 0> aUsers;
+        LocalUsers(aPlayers, aUsers);
+        static const uint32_t aCodes[4] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList,
+                                            ZVBINRequest::kRequestJoin, ZVBINRequest::kRequestScene };
+        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, bReconnect ? 4 : 2, &aUsers[0], aUsers.GetCount());
+    }
+    return bConnected;
+}
+
+// Under the lock. A connection idle past the socket time-out is pinged; still silent (or without a
+// socket) past the time-out once more, it counts a time-out: a client reconnects at the first two,
+// the third closes it (and stops a client's thread). A connected client also pings every 10 s.
+bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aPlayers )
+{
+    const float fTimeout = float(pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5);
+    const bool bClient = p->IsOpenedHere() && !bServer;
+    bool bReconnect = false;
+    Array<uint32_t, 0> aUsers;
+    if (p->UpdateIdleTimer() > fTimeout)
+    {
+        if (!p->IsConnected() || p->IsWaiting())
+        {
+            if (p->UpdateReplyTimer() > fTimeout)
+            {
+                const uint32_t iCount = p->GetIdleCount() + 1;
+                p->SetIdleCount(iCount);
+                if (iCount >= 3)
+                {
+                    p->SetClosed(true);
+                    if (!bServer) { bEndedOnItsOwn = true; bStop = true; }
+                    return false;
+                }
+                bReconnect = bClient;
+                p->RestartTimers();
+                p->SetWaiting(false);
+            }
+        }
+        else
+        {
+            p->RestartTimers();
+            LocalUsers(aPlayers, aUsers);
+            const uint32_t iPing = ZVBINRequest::kRequestPing;
+            if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(&iPing, 1, &aUsers[0], aUsers.GetCount());
+            p->SetWaiting(true);
+        }
+    }
+    if (bClient && p->IsConnected() && !bReconnect)
+    {
+        // Until a round-trip time is known the first ping is repeated once a second, not every turn
+        const float fPing = UpdatePingTimer();
+        if (fPing > kPingPeriod || (fRoundTripTime.load() < 0.0f && fPing > kFirstPingPeriod))
+        {
+            LocalUsers(aPlayers, aUsers);
+            const uint32_t iPing = ZVBINRequest::kRequestPing;
+            if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(&iPing, 1, &aUsers[0], aUsers.GetCount());
+            else RestartPingTimer();
+        }
+    }
+    return bReconnect;
+}
+
+uint32_t ZVBINConnectionManager::RunSockets( )
+{
+    static constexpr uint32_t kMaxSockets = 1024;
+    Array<PlayerEntry, 0> aPlayers;
+    Array<ZVBINRequest *, 0> aToConnect;
+    Array<bool, 0> aReconnect;
+    Array<ZVBINRequest *, 0> aPolled;
+    Array<Socket_Posix::WaitEntry, 0> aWait;
+    while (!bStop.load())
+    {
+        if (iScanPort.load() != -1)
+        {
+            ScanStep();
+            if (bStop.load()) break;
+        }
+        // A server accepts one peer a turn; past the connection limit it is closed at once
+        bool bAcceptedWaiting = false;
+        if (pListener)
+        {
+            if (!pListener->IsConnected()) { bEndedOnItsOwn = true; bStop = true; break; }
+            const int s = Socket_Posix::AcceptNow(pListener->GetSocket());
+            oAcceptLock.Lock();
+            if (s != -1)
+            {
+                Lock();
+                const uint32_t n = aConnections.GetCount() + aAcceptedSockets.GetCount();
+                Unlock();
+                if (n >= kMaxConnections) Socket_Posix::Close(s);
+                else aAcceptedSockets.Add(s);
+            }
+            bAcceptedWaiting = !aAcceptedSockets.IsEmpty();
+            oAcceptLock.Unlock();
+        }
+        CopyPlayerTable(aPlayers);
+        aToConnect.RemoveAll(false);
+        aReconnect.RemoveAll(false);
+        Lock();
+        if (aConnections.IsEmpty() || bAcceptedWaiting)
+        {
+            Unlock();
+            GrowSleep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(iSleep.load()));
+            continue;
+        }
+        // Time-outs, pings, and the connections to (re)connect: chosen under the lock
+        for (uint32_t i = 0; i < aConnections.GetCount() && !bStop.load(); ++i)
+        {
+            ZVBINRequest *p = aConnections[i];
+            if (p->IsClosed()) continue;
+            // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do
+            if (p->IsOpenedHere() && (!p->IsRemote() || bServer)) continue;
+            bool bReconnect = false;
+            if (p->GetConnectionKind() & ZVBINRequest::kKindWatched) bReconnect = WatchConnection(p, aPlayers);
+            if (p->IsClosed()) continue;
+            const bool bConnect = !bReconnect && p->IsOpenedHere() && !p->IsConnected() && !p->IsWaiting()
+                               && !(p->GetConnectionKind() == ZVBINRequest::kKindVoice && p->GetOutgoingSize() == 0);
+            if (!bReconnect && !bConnect) continue;
+            p->SetConnecting(true);
+            aToConnect.Add(p);
+            aReconnect.Add(bReconnect);
+        }
+        Unlock();
+        // Connecting, outside the lock: the main thread's table changes never wait for it
+        if (!aToConnect.IsEmpty())
+        {
+            for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
+                if (!bStop.load()) ServeConnection(aToConnect[i], aReconnect[i], aPlayers);
+            Lock();
+            for (uint32_t i = 0; i < aToConnect.GetCount(); ++i) aToConnect[i]->SetConnecting(false);
+            Unlock();
+        }
+        if (bStop.load()) break;
+
+        Lock();
+        aPolled.RemoveAll(false);
+        aWait.RemoveAll(false);
+        for (uint32_t i = 0; i < aConnections.GetCount() && aWait.GetCount() < kMaxSockets; ++i)
+        {
+            ZVBINRequest *p = aConnections[i];
+            if (p->IsClosed() || !p->IsConnected() || p->HasError()) continue;
+            Socket_Posix::WaitEntry w;
+            w.iSocket = p->GetSocket();
+            w.bRead = true;
+            w.bWrite = p->GetOutgoingSize() != 0;                   // a writable socket with nothing to send is no activity
+            aWait.Add(w);
+            aPolled.Add(p);
+        }
+        if (aWait.IsEmpty()) GrowSleep();                          // connections exist: they wait to connect
+        else if (Socket_Posix::WaitReady(&aWait[0], aWait.GetCount(), 100) > 0)
+        {
+            for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
+            {
+                const Socket_Posix::WaitEntry &w = aWait[i];
+                if (w.bInvalid) { GrowSleep(); continue; }
+                if (!w.bReadable && !w.bWritable) continue;
+                iSleep = 0;
+                aPolled[i]->Receive();
+                aPolled[i]->Send();
+            }
+        }
+        else GrowSleep();
+        Unlock();
+        const uint32_t iMs = iSleep.load();
+        if (iMs) std::this_thread::sleep_for(std::chrono::milliseconds(iMs));
+    }
+    // The main thread clears the connection state: this thread never writes the tables
+    if (bRestart.load()) bClearStatePosted = true;
+    return 0;
 }
 
 // Connections -------------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 // that the relay thread reads while it routes frames: the main thread refreshes it once per frame.
 // The connection list and the routes are guarded by the lock (recursive: the relay thread holds it
 // for a whole turn); the main thread takes it for table changes.
+// The relay thread connects the client pair, sends and receives; it never waits on a connect while
+// holding the lock and never writes the network tables: what it has to report is posted and
+// applied by the next update.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
@@ -14,7 +17,9 @@
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace Corvane { namespace ClientCore {
 
@@ -24,7 +29,7 @@ class ClientEnvironment;
 class NetworkManager;
 class ZVBINRequest;
 
-class ZVBINConnectionManager
+class ZVBINConnectionManager : public EngineCore::Thread
 {
 public:
     // One player of the running game as the relay thread sees it
@@ -36,7 +41,7 @@ public:
     };
 
                 ZVBINConnectionManager  ( )                         { }
-               ~ZVBINConnectionManager  ( );                        // destroys every connection
+               ~ZVBINConnectionManager  ( ) override;               // stops the thread, destroys every connection
                 ZVBINConnectionManager  ( const ZVBINConnectionManager & ) = delete;
     ZVBINConnectionManager &operator=   ( const ZVBINConnectionManager & ) = delete;
 
@@ -48,6 +53,38 @@ public:
     bool        IsServer                ( ) const                   { return bServer; }
     void        SetServer               ( bool b )                  { bServer = b; }
     EngineCore::Buffer &GetVoiceScratch ( )                         { return oVoiceScratch; }
+    uint32_t    GetTransport            ( ) const                   { return iTransport; }
+
+    // Main thread: once per frame; collected frames handled, closed connections freed, a stopped
+    // manager with connections restarted, a requested disconnect applied last
+    void        Update                  ( );
+    // Stops the thread, drops the listener, every connection and route and the connection state;
+    // a new client pair; the thread runs again when it ran before
+    void        Restart                 ( );
+    // Points the client pair at a server; an empty host or port -1 disconnects for good
+    void        SetHost                 ( const String &sHost, int32_t iPort );
+    // A local user's leave or refusal: disconnects at the end of the next update (the request
+    // comes while a connection's frames are handled, which disconnecting would destroy)
+    void        RequestDisconnect       ( )                         { bDisconnectRequested = true; }
+    bool        IsDisconnectRequested   ( ) const                   { return bDisconnectRequested; }
+    void        CreateClientConnections ( );                        // under the lock
+    // Becomes a relay server on the port (listener, both tables' server "host:port" with the
+    // session "Default", the client pair looping back); 0 or -1 stops being one
+    void        StartServer             ( int32_t iPort );
+    ZVBINRequest *GetListener           ( ) const                   { return pListener; }
+    // Looks for a relay server on the port among this machine's neighbours (private ranges and
+    // 127/8 only; the first found ends it); the update records it and sets the network status 3
+    void        StartServerScan         ( int32_t iPort );
+    bool        IsScanning              ( ) const                   { return iScanPort.load() != -1; }
+    static constexpr int32_t kLastScanHost = 246;
+    static constexpr uint32_t kMaxConnections = 1024;             // further accepts are closed at once
+    ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
+    bool        IsStopRequested         ( ) const                   { return bStop.load(); }
+    uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
+
+    // Relay thread
+    uint32_t    Run                     ( ) override;
+    uint32_t    RunSockets              ( );
 
     // Connections (owned)
     void        AddConnection           ( ZVBINRequest *p );        // under the lock
@@ -86,19 +123,54 @@ public:
     void        NotifyChannel           ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, const ZVBINRequest *pExcept = nullptr );
 
     // Ping
-    EngineCore::Timer &GetPingTimer     ( )                         { return oPingTimer; }
-    float       GetRoundTripTime        ( ) const                   { return fRoundTripTime; }
+    // Ping (both threads build pings)
+    void        RestartPingTimer        ( );
+    float       UpdatePingTimer         ( );                        // seconds since the last ping was built
+    float       GetRoundTripTime        ( ) const                   { return fRoundTripTime.load(); }
     void        SetRoundTripTime        ( float f )                 { fRoundTripTime = f; }
+    static constexpr float kPingPeriod  = 10.0f;                    // seconds between pings of a client
+    static constexpr float kFirstPingPeriod = 1.0f;                 // while no round-trip time is known
 
     // Player snapshot: written by the main thread, copied by the relay thread
     void        RefreshPlayerTable      ( const ClientEnvironment *pEnvironment );
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
 
 private:
+    void        StopThread              ( );                        // stop set, waits until the thread ended
+    bool        StartThread             ( );                        // stop cleared, started when not running
+    void        DestroyConnections      ( );                        // every connection and both route tables
+    void        ClearConnectionState    ( );                        // ids and statuses of both tables
+    void        Disconnect              ( );                        // the end of a disconnecting SetHost
+    void        DestroyListener         ( );
+    void        WrapAcceptedSockets     ( );                        // main thread
+    void        ScanStep                ( );                        // relay thread: one candidate
+    bool        ProbeServer             ( uint32_t iAddress, uint16_t iPort );
+    void        ApplyScanResult         ( );                        // main thread
+    void        GrowSleep               ( );
+    // Connects (or reconnects) outside the lock and queues the codes for every local user
+    bool        ServeConnection         ( ZVBINRequest *p, bool bReconnect, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
+    // Under the lock: time-outs and pings of one watched connection; true when it must reconnect
+    bool        WatchConnection         ( ZVBINRequest *p, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
     ZVBINRequest *OpenRoute             ( EngineCore::IntegerHashTable<ZVBINRequest *, 0> &aRoutes, uint32_t iUserID );
 
     NetworkManager         *pNetworkManager         = nullptr;
     ZVBINRequest           *pMessageConnection      = nullptr;
+    ZVBINRequest           *pVoiceConnection        = nullptr;
+    ZVBINRequest           *pListener               = nullptr;      // owned, not in the list
+    EngineCore::Array<int, 0> aAcceptedSockets;
+    std::atomic<int32_t>    iScanPort               { -1 };
+    std::atomic<int32_t>    iScanHost               { 1 };
+    std::atomic<uint32_t>   iScanNetworkStatus      { 0 };          // the tables' status, copied by the update
+    std::atomic<bool>       bScanDone               { false };      // posted: status 3 (and the server found)
+    String                  sScanFound;                             // under the accept lock
+    int32_t                 iScanFoundPort          = -1;
+    EngineCore::Thread::Mutex oAcceptLock;
+    std::atomic<bool>       bStop                   { false };
+    std::atomic<bool>       bRestart                { true };
+    std::atomic<bool>       bClearStatePosted       { false };      // the thread ended its loop with restart set
+    std::atomic<uint32_t>   iSleep                  { 0 };
+    uint32_t                iTransport              = 1;
+    bool                    bDisconnectRequested    = false;
     EngineCore::Array<ZVBINRequest *, 0> aConnections;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;
@@ -107,10 +179,12 @@ private:
     EngineCore::StringHashTable<EngineCore::Array<uint32_t, 0>, 0> aChannels;
     EngineCore::IntegerHashTable<String, 0> aUserChannels;
     EngineCore::Timer       oPingTimer;
-    float                   fRoundTripTime          = -1.0f;
+    std::mutex              oPingLock;
+    std::atomic<float>      fRoundTripTime          { -1.0f };
+    std::atomic<bool>       bEndedOnItsOwn          { false };      // the thread stopped itself (a lost server)
     EngineCore::Array<PlayerEntry, 0> aPlayers;
     EngineCore::Thread::Mutex oPlayerLock;
-    bool                    bServer                 = false;
+    std::atomic<bool>       bServer                 { false };
     char                    aFrameTag[5]            = { 'Q', 'X', 'S', '5', 0 };
     EngineCore::Buffer      oVoiceScratch;                          // audio bytes while a voice frame is written
 };

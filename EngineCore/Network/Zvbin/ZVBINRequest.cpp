@@ -6,6 +6,8 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/Network/Http/LocalMachineAddress.h"
+#include "EngineCore/Network/Http/Socks4Exchange.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
@@ -91,7 +93,32 @@ bool ZVBINRequest::CreateListener( uint16_t iNewPort )
         Log::Warning(kLogNetwork, "Cannot create listener  : invalid port.");
         return false;
     }
-    return false;                                                   // the listening socket comes with the relay thread
+    return OpenListener();
+}
+
+static std::atomic<uint32_t> iListenAddress { Socket_Posix::kAddressAny };
+
+void ZVBINRequest::SetListenAddress( uint32_t iAddress ) { iListenAddress = iAddress; }
+
+bool ZVBINRequest::OpenListener( )
+{
+    CloseSocket();
+    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
+    int s = -1;
+    const int iStage = Socket_Posix::Listen(iListenAddress.load(), iPort, 1024, iTimeout ? iTimeout : 1, s);
+    if (iStage != 0)
+    {
+        const int iError = Socket_Posix::GetLastError();
+        const char *pFormat = iStage == 2 ? "Cannot setup listener (error code : %d)."
+                            : iStage == 3 ? "Cannot bind listener (error code : %d)." : "Cannot create listener (error code : %d).";
+        Log::WarningF(kLogNetwork, pFormat, iError);
+        return false;
+    }
+    iSocket = s;
+    const String sLocal = GetLocalMachineAddress();
+    if (!sLocal.IsEmpty()) sHost = sLocal;
+    Log::MessageF(kLogNetwork, "Server created on port %d (hostname: %s).", int(iPort), sHost.GetSafeBuffer());
+    return true;
 }
 
 // Requests ---------------------------------------------------------------------------------------
@@ -182,7 +209,7 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
         break;
     }
     case kRequestPing:
-        if (m) m->GetPingTimer().Reset();
+        if (m) m->RestartPingTimer();
         break;
     case kRequestHello:
     case kRequestHello2:
@@ -457,8 +484,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
     case kRequestPingReply:
         if (m)
         {
-            m->GetPingTimer().Update();
-            const float fTime = m->GetPingTimer().GetElapsed();
+            const float fTime = m->UpdatePingTimer();
             m->SetRoundTripTime(fTime);
             if (ServerInfos *pServer = pManager->GetConnectedServerInfos())
             {
@@ -489,8 +515,8 @@ void ZVBINRequest::RejectFrame( bool bAsServer )
     bClosed = true;
 }
 
-// A local user's leave or refusal ends the session: both statuses are cleared. Disconnecting the
-// manager from its server comes with the relay thread.
+// A local user's leave or refusal ends the session: both statuses are cleared and the manager
+// disconnects from its server at the end of the update.
 void ZVBINRequest::EndLocalSession( uint32_t iUserID )
 {
     if (pManager == nullptr) return;
@@ -498,6 +524,7 @@ void ZVBINRequest::EndLocalSession( uint32_t iUserID )
     ServerTables &t = pManager->GetServerTables();
     t.iServerStatus = 0;
     t.iSessionStatus = 0;
+    if (ZVBINConnectionManager *m = GetConnectionManager()) m->RequestDisconnect();
 }
 
 // Server: the user leaves the channel it sits in (the rest of that channel hears 2); a join of
@@ -818,6 +845,129 @@ void ZVBINRequest::CloseSocket( )
 {
     const int s = iSocket.exchange(-1);
     if (s != -1) Socket_Posix::Close(s);
+}
+
+bool ZVBINRequest::ResolveAddress( bool bUseProxy, uint32_t &iAddress, uint16_t &iOutPort ) const
+{
+    if (sHost.IsEmpty() || iPort == 0) return false;
+    String sName = sHost;
+    uint16_t iTo = iPort;
+    if (bUseProxy && pManager && !pManager->GetProxyHost().IsEmpty())
+    {
+        sName = pManager->GetProxyHost();
+        iTo = uint16_t(pManager->GetProxyPort());
+        if (iTo == 0) return false;
+    }
+    if (!Socket_Posix::ParseDottedAddress(sName.GetSafeBuffer(), iAddress) && !Socket_Posix::LookUpAddress(sName.GetSafeBuffer(), iAddress)) return false;
+    iOutPort = iTo;
+    return true;
+}
+
+// A socket connected to the address, waiting at most the socket time-out; -1 on failure
+static int ConnectSocket( NetworkManager *pManager, uint32_t iAddress, uint16_t iPort )
+{
+    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
+    const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
+    if (s == -1) return -1;
+    if (Socket_Posix::Connect(s, iAddress, iPort)) return s;
+    Socket_Posix::Close(s);
+    return -1;
+}
+
+// Directly, else (the peer unknown or refusing) through the proxy when one is set
+bool ZVBINRequest::Connect( )
+{
+    uint32_t iAddress = 0;
+    uint16_t iTo = 0;
+    int s = ResolveAddress(false, iAddress, iTo) ? ConnectSocket(pManager, iAddress, iTo) : -1;
+    if (s == -1 && (sHost.IsEmpty() || iPort == 0))
+    {
+        bClosing = true;
+        return false;
+    }
+    if (s == -1 && pManager && !pManager->GetProxyHost().IsEmpty() && ResolveAddress(true, iAddress, iTo))
+    {
+        s = ConnectSocket(pManager, iAddress, iTo);
+        if (s != -1 && !RequestProxyConnection(s)) s = -1;
+    }
+    if (s == -1)
+    {
+        // The host's hook may ask for retries; without one the thread retries anyway
+        bClosing = pManager ? !pManager->WakeUpConnection() : false;
+        return false;
+    }
+    CloseSocket();
+    oReceive.Empty(false);                                          // a frame cut by the old socket never continues
+    iSocket = s;
+    bClosing = false;
+    bError = false;
+    return true;
+}
+
+namespace {
+
+struct ProxyReopen
+{
+    NetworkManager *pManager;
+    uint32_t        iAddress;
+    uint16_t        iPort;
+};
+
+bool ReopenProxy( void *pData, int &iSocket )
+{
+    const ProxyReopen &o = *static_cast<const ProxyReopen *>(pData);
+    if (iSocket != -1) Socket_Posix::Close(iSocket);
+    iSocket = ConnectSocket(o.pManager, o.iAddress, o.iPort);
+    return iSocket != -1;
+}
+
+} // namespace
+
+// The SOCKS exchange on a socket connected to the proxy: granted with a reply of more than 3
+// bytes whose second is 0x5A; a denial leaves the pending warning. The reply wait is bounded by
+// the socket time-out. On failure the socket is closed.
+bool ZVBINRequest::RequestProxyConnection( int &iProxySocket )
+{
+    ProxyReopen o = { pManager, 0, 0 };
+    ResolveAddress(true, o.iAddress, o.iPort);
+    Buffer oRequest, oReply;
+    Socks4Exchange::BuildConnectRequest(Socks4Exchange::GetDestinationAddress(sHost), sHost, iPort, oRequest);
+    const uint32_t iTimeout = (pManager ? pManager->GetSocketTimeout() : 5) * 1000;
+    const Socks4Exchange::Result e = Socks4Exchange::Run(iProxySocket, oRequest, 4, iTimeout, ReopenProxy, &o, oReply);
+    if (e == Socks4Exchange::kGranted) return true;
+    if (e == Socks4Exchange::kDenied && pManager) pManager->SetPendingWarning(String("Proxy NetworkRequest Denied"));
+    if (iProxySocket != -1) Socket_Posix::Close(iProxySocket);
+    iProxySocket = -1;
+    return false;
+}
+
+bool ZVBINRequest::Reconnect( )
+{
+    if (Connect()) return true;
+    CloseSocket();
+    return false;
+}
+
+float ZVBINRequest::UpdateIdleTimer( )
+{
+    std::lock_guard<std::mutex> oLock(oTimerLock);
+    oIdleTimer.Update();
+    return oIdleTimer.GetElapsed();
+}
+
+float ZVBINRequest::UpdateReplyTimer( )
+{
+    std::lock_guard<std::mutex> oLock(oTimerLock);
+    oReplyTimer.Update();
+    return oReplyTimer.GetElapsed();
+}
+
+void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers )
+{
+    Buffer oBuilt;
+    for (uint32_t u = 0; u < nUsers; ++u)
+        for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false);
+    if (oBuilt.GetDataSize()) Queue(oOutgoingFrames, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
 }
 
 bool ZVBINRequest::Send( )

@@ -58,6 +58,11 @@ public:
     // Peer
     void        SetHost                 ( const String &sNewHost, uint16_t iNewPort );
     bool        CreateListener          ( uint16_t iNewPort );      // false and a warning for port 0
+    // The listening socket on the port (each failure a warning with the socket error); the host
+    // becomes the address this machine announces
+    bool        OpenListener            ( );
+    // The address a listener binds: every local address unless set (tests bind 127.0.0.N)
+    static void SetListenAddress        ( uint32_t iAddress );
 
     // Requests: built into the scratch buffer, then looped back or queued. A user id of kNoUser
     // builds the request for every local player, or, as a reply, for the game's default player.
@@ -76,6 +81,20 @@ public:
     void        QueueOutgoingStreamData ( uint32_t n, const void *p );
 
     // Relay thread
+    // The peer's (or, with bUseProxy and a proxy host, the proxy's) IPv4 address and port: a
+    // dotted name is taken as is, another name is looked up; false for no host, port 0 or a failed look-up
+    bool        ResolveAddress          ( bool bUseProxy, uint32_t &iAddress, uint16_t &iPort ) const;
+    // Connects to the peer, waiting at most the socket time-out; false leaves no socket (and sets
+    // closing for no host or port 0). Never called with the manager's lock held.
+    bool        Connect                 ( );
+    bool        Reconnect               ( );                        // false leaves no socket
+    bool        RequestProxyConnection  ( int &iProxySocket );      // SOCKS exchange; false closes the socket
+    float       UpdateIdleTimer         ( );                        // seconds (either thread)
+    float       UpdateReplyTimer        ( );
+    // Each code for each user, built on the calling thread's own buffer and queued
+    void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
+    bool        IsConnecting            ( ) const                   { return bConnecting.load(); }
+    void        SetConnecting           ( bool b )                  { bConnecting = b; }
     bool        Send                    ( );
     bool        Receive                 ( );
     int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
@@ -187,6 +206,7 @@ private:
     std::atomic<bool>       bError                  { false };
     std::atomic<bool>       bClosed                 { false };
     std::atomic<bool>       bClosing                { false };
+    std::atomic<bool>       bConnecting             { false };      // the thread connects it outside the lock: not freed meanwhile
     bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
     bool                    bSpoofLogged            = false;        // one warning per connection
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk

@@ -1,0 +1,530 @@
+// The relay manager's main-thread control (pointing at a server, restarting, the update) and its
+// thread's connecting, sending and receiving, against the relay test peer on 127.0.0.1.
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+
+#include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/Network/Http/LocalMachineAddress.h"
+#include "Platform/Posix/Socket_Posix.h"
+
+#include "support/ScopedEnv.h"
+#include "support/net/HangingListener.h"
+#include "support/net/Socks4Proxy.h"
+#include "support/net/RelayFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using namespace VelmoTest;
+using namespace VelmoTest::RelayCodec;
+
+namespace {
+
+// A clock the tests move: every timer of the process reads it
+std::atomic<int64_t> iFakeClock { 0 };
+int64_t ReadFakeClock( ) { return iFakeClock.load(); }
+void AdvanceClock( double fSeconds ) { iFakeClock += int64_t(fSeconds * double(Timer::iProcessorFrequency)); }
+
+// This machine as the tests see it: a host name and no private address
+int32_t TestAddresses( String &sHostName, uint32_t *, uint32_t ) { sHostName = String("relay-test"); return 0; }
+
+uint32_t Loopback( ) { uint32_t a = 0; Socket_Posix::ParseDottedAddress("127.0.0.1", a); return a; }
+
+// A port that was free a moment ago (bound to port 0, then closed)
+uint16_t FreePort( )
+{
+    int s = -1;
+    if (Socket_Posix::Listen(Loopback(), 0, 1, 1, s) != 0) return 0;
+    const uint16_t iPort = Socket_Posix::GetLocalPort(s);
+    Socket_Posix::Close(s);
+    return iPort;
+}
+
+class ZVBINConnectionManagerTest : public ZvbinFixture
+{
+protected:
+    void TearDown( ) override
+    {
+        m->SetHost(String(), -1);                                   // the thread ends before the game goes
+        Timer::SetClock(nullptr);
+        ZvbinFixture::TearDown();
+    }
+    void UseFakeClock( )
+    {
+        iFakeClock = int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        Timer::SetClock(ReadFakeClock);
+    }
+    // Waits (at most 3 s) until the condition holds, updating the manager meanwhile
+    template <typename F> bool WaitFor( F f, bool bUpdate = false )
+    {
+        for (int i = 0; i < 600; ++i)
+        {
+            if (f()) return true;
+            if (bUpdate) m->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return f();
+    }
+    void SetConnected( )
+    {
+        ServerTables &t = n.GetServerTables();
+        t.iConnectedServerID = 9; t.iServerStatus = 2; t.iCurrentSessionID = 3; t.iSessionStatus = 2;
+        Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+        o.iCurrentServer = 9; o.iCurrentServerStatus = 2; o.iCurrentSession = 3; o.iCurrentSessionStatus = 2;
+    }
+    void ExpectStateCleared( )
+    {
+        const ServerTables &t = n.GetServerTables();
+        EXPECT_EQ(t.iConnectedServerID + t.iServerStatus + t.iCurrentSessionID + t.iSessionStatus, 0u);
+        const Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+        EXPECT_EQ(o.iCurrentServer + o.iCurrentServerStatus + o.iCurrentSession + o.iCurrentSessionStatus, 0u);
+    }
+    // The manager connected to a listening test server; its hello and channel-list requests (one
+    // pair per local user: 0, 1 and 2) recorded by the server
+    void ConnectTo( RelayPeer &oServer )
+    {
+        const int iPort = oServer.Listen();
+        ASSERT_GT(iPort, 0);
+        m->SetHost(String("127.0.0.1"), iPort);
+        ASSERT_TRUE(m->IsRunning());
+        ASSERT_TRUE(oServer.AcceptOne(3000));
+        oServer.Pump(3000, 6);
+        ASSERT_EQ(oServer.Received().size(), 6u);
+    }
+};
+
+TEST_F(ZVBINConnectionManagerTest, SetHostWithoutAServerLeavesTheManagerStoppedAndDisconnected)
+{
+    // Empty host, port -1, and an empty host with port 65535 (the network manager's drop)
+    const struct { const char *pHost; int32_t iPort; } aCases[] = { { "", 5354 }, { "127.0.0.1", -1 }, { "", 65535 } };
+    for (const auto &c : aCases)
+    {
+        const int32_t iPort = c.iPort;
+        SetConnected();
+        m->SetServer(true);
+        m->SetHost(String(c.pHost), c.iPort);
+        EXPECT_FALSE(m->IsRunning()) << iPort;
+        EXPECT_TRUE(m->IsStopRequested()) << iPort;
+        EXPECT_FALSE(m->IsServer()) << iPort;
+        ExpectStateCleared();
+        // A fresh client pair pointed at no server, and an update does not bring the thread back
+        ASSERT_EQ(m->GetConnectionCount(), 2u);
+        ASSERT_NE(m->GetMessageConnection(), nullptr);
+        EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
+        EXPECT_EQ(m->GetMessageConnection()->GetConnectionKind(), ZVBINRequest::kKindMessageConnection);
+        EXPECT_EQ(m->GetVoiceConnection()->GetConnectionKind(), ZVBINRequest::kKindVoice);
+        m->Update();
+        EXPECT_FALSE(m->IsRunning()) << iPort;
+        EXPECT_EQ(m->GetConnectionCount(), 2u);
+    }
+}
+
+TEST_F(ZVBINConnectionManagerTest, ThreadConnectsSaysHelloAndHandsRepliesToTheUpdate)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetGameID(e.GetGameID());
+    ConnectTo(oServer);
+    // Hello then channel list for every local user, on the message connection only (the channel
+    // list in the version-1 letter while the versions are unknown)
+    const std::vector<RelayFrame> &a = oServer.Received();
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        EXPECT_EQ(a[i].cKind, i % 2 ? 'S' : 'T') << i;
+        EXPECT_EQ(a[i].iTarget, i % 2 ? uint32_t(kChannelList) : uint32_t(kHello)) << i;
+        EXPECT_EQ(a[i].iConnection, 0u) << i;
+    }
+    EXPECT_EQ(a[0].iSender, 0u);
+    EXPECT_EQ(a[2].iSender, 1u);
+    EXPECT_EQ(a[4].iSender, 2u);
+    EXPECT_FALSE(m->GetVoiceConnection()->IsConnected());          // nothing to send: never connected
+    // The thread receives the replies; the update handles them: the channel list sets the versions
+    ZVBINRequest *c = m->GetMessageConnection();
+    for (int i = 0; i < 200 && c->GetServerSideVersion() != 2; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m->Update();
+    }
+    EXPECT_EQ(c->GetServerSideVersion(), 2);
+    EXPECT_EQ(c->GetClientSideVersion(), 2);
+    // A ping queued by the main thread leaves through the thread
+    oServer.ClearReceived();
+    c->SendRequest(false, 0, ZVBINRequest::kRequestPing, 1);
+    oServer.Pump(3000, 1);
+    ASSERT_EQ(oServer.Received().size(), 1u);
+    EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing));
+}
+
+TEST_F(ZVBINConnectionManagerTest, LocalUsersRefusalOrLeaveDisconnectsAtTheEndOfTheUpdate)
+{
+    for (uint32_t iCode : { uint32_t(kRefused), uint32_t(kLeave) })
+    {
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        oServer.SetAnswer(kHello, []( RelayPeer &, size_t, const RelayFrame & ) { });   // user 1 keeps its id
+        ConnectTo(oServer);
+        SetConnected();
+        ASSERT_TRUE(oServer.SendRequest(0, iCode, 1, { }));
+        for (int i = 0; i < 400 && m->IsRunning(); ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m->Update();
+        }
+        EXPECT_FALSE(m->IsRunning()) << iCode;
+        EXPECT_FALSE(m->IsDisconnectRequested()) << iCode;
+        ExpectStateCleared();
+        ASSERT_NE(m->GetMessageConnection(), nullptr);
+        EXPECT_FALSE(m->GetMessageConnection()->IsRemote()) << iCode;
+        // The server sees its connection end (after the leave the manager's disconnect sends)
+        oServer.Pump(500);
+        EXPECT_FALSE(oServer.GetConnection(0).bOpen) << iCode;
+    }
+}
+
+TEST_F(ZVBINConnectionManagerTest, ServersOwnClientPairIsNeverConnectedBySocket)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    const int iPort = oServer.Listen();
+    ASSERT_GT(iPort, 0);
+    m->SetServer(true);
+    m->SetHost(String("127.0.0.1"), iPort);
+    EXPECT_TRUE(m->IsRunning());
+    EXPECT_FALSE(oServer.AcceptOne(300));
+    EXPECT_FALSE(m->GetMessageConnection()->IsConnected());
+}
+
+TEST_F(ZVBINConnectionManagerTest, UpdateFreesPeerConnectionsInErrorOrClosed)
+{
+    m->Restart();
+    int a[2], b[2];
+    ASSERT_TRUE(Socket_Posix::CreatePair(a));
+    ASSERT_TRUE(Socket_Posix::CreatePair(b));
+    ZVBINRequest *pError = Connection(false, a[0]);
+    ZVBINRequest *pClosed = Connection(false, b[0]);
+    ZVBINRequest *pKept = Connection(false, -1);
+    m->RegisterUserConnection(pError, 7);
+    pError->SetError(true);
+    pClosed->SetClosed(true);
+    ASSERT_EQ(m->GetConnectionCount(), 5u);
+    m->Update();
+    EXPECT_EQ(m->GetConnectionCount(), 3u);
+    EXPECT_EQ(m->GetConnectionAt(2), pKept);
+    EXPECT_EQ(m->GetUserConnection(7), nullptr);
+    EXPECT_EQ(g->GetPlayer(7), nullptr);                            // its distant user went with it
+    // The error flag of a client-pair connection alone frees nothing (time-outs reconnect it)
+    m->GetMessageConnection()->SetError(true);
+    m->Update();
+    EXPECT_EQ(m->GetConnectionCount(), 3u);
+    Socket_Posix::Close(a[1]);
+    Socket_Posix::Close(b[1]);
+}
+
+TEST_F(ZVBINConnectionManagerTest, RestartKeepsARunningThreadRunningWithAFreshPairAndNoState)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ConnectTo(oServer);
+    SetConnected();
+    ZVBINRequest *pOld = m->GetMessageConnection();
+    m->Restart();
+    EXPECT_TRUE(m->IsRunning());
+    ExpectStateCleared();
+    EXPECT_EQ(m->GetConnectionCount(), 2u);
+    EXPECT_NE(m->GetMessageConnection(), nullptr);
+    EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
+    (void)pOld;
+    // The thread, with nothing to connect, backs off to 10 ms sleeps
+    for (int i = 0; i < 200 && m->GetSleepMilliseconds() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(m->GetSleepMilliseconds(), 10u);
+}
+
+TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClosedAndTheManagerRestarts)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetAnswer(kPing, []( RelayPeer &, size_t, const RelayFrame & ) { });   // never answers
+    oServer.SetAnswer(kHello, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    oServer.SetAnswer(kChannelList, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    ConnectTo(oServer);
+    ZVBINRequest *c = m->GetMessageConnection();
+    for (uint32_t iRound = 1; iRound <= 2; ++iRound)
+    {
+        // Idle past the time-out: a ping per local user, then waiting for the reply
+        oServer.ClearReceived();
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); })) << iRound;
+        oServer.Pump(2000, 3);
+        ASSERT_GE(oServer.ReceivedOfKind('T').size() + oServer.ReceivedOfKind('S').size(), 3u) << iRound;
+        EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing)) << iRound;
+        // No reply within the time-out: a time-out counted, a new socket with hello, channel list,
+        // join and scene (the join only with a current session: none here)
+        oServer.ClearReceived();
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->GetIdleCount() == iRound && !c->IsWaiting(); })) << iRound;
+        ASSERT_TRUE(oServer.AcceptOne(3000)) << iRound;
+        oServer.Pump(2000, 9);
+        std::vector<uint32_t> aCodes;
+        for (const RelayFrame &f : oServer.Received()) if (f.iSender == 1) aCodes.push_back(f.iTarget);
+        // (a first ping may follow: no round-trip time is known)
+        ASSERT_GE(aCodes.size(), 3u) << iRound;
+        aCodes.resize(3);
+        EXPECT_EQ(aCodes, (std::vector<uint32_t>{ kHello, kChannelList, kScene })) << iRound;
+        EXPECT_EQ(oServer.Received().back().iConnection, iRound) << iRound;
+    }
+    // The third time-out closes the connection and stops the thread; the next update restarts the
+    // manager: a fresh pair, pointed at no server
+    SetConnected();
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); }));
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return !m->IsRunning(); }));
+    m->Update();
+    ExpectStateCleared();
+    ASSERT_NE(m->GetMessageConnection(), nullptr);
+    EXPECT_NE(m->GetMessageConnection(), c);
+    EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
+    EXPECT_EQ(m->GetConnectionCount(), 2u);
+}
+
+TEST_F(ZVBINConnectionManagerTest, ConnectedClientPingsEveryTenSeconds)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(60);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ConnectTo(oServer);
+    // The first ping comes within a second of fake time, the reply gives the round-trip time
+    oServer.ClearReceived();
+    AdvanceClock(1.1);
+    oServer.Pump(2000, 3);
+    ASSERT_EQ(oServer.Received().size(), 3u);
+    EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing));
+    ASSERT_TRUE(WaitFor([&] { return m->GetRoundTripTime() >= 0.0f; }, true));
+    // Then nothing before 10 s, and a ping per local user after
+    oServer.ClearReceived();
+    AdvanceClock(9.0);
+    oServer.Pump(100);
+    EXPECT_TRUE(oServer.Received().empty());
+    AdvanceClock(1.5);
+    oServer.Pump(2000, 3);
+    ASSERT_EQ(oServer.Received().size(), 3u);
+    for (const RelayFrame &f : oServer.Received()) EXPECT_EQ(f.iTarget, uint32_t(kPing));
+}
+
+TEST_F(ZVBINConnectionManagerTest, HangingConnectNeverHoldsTheLockTableChangesTake)
+{
+    HangingListener oHanging;
+    ASSERT_TRUE(oHanging.IsReady());
+    n.SetSocketTimeout(2);
+    m->SetHost(String("127.0.0.1"), oHanging.GetPort());
+    ZVBINRequest *c = m->GetMessageConnection();
+    ASSERT_TRUE(WaitFor([&] { return c->IsConnecting(); }));
+    // While the thread waits on the connect, route and connection-list changes go through at once
+    int iChecked = 0;
+    for (int i = 0; i < 20 && c->IsConnecting(); ++i, ++iChecked)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        m->RegisterUserConnection(c, 1);
+        m->UnregisterUser(1);
+        m->Update();
+        const auto iMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(iMs, 200) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(iChecked, 3);
+    EXPECT_FALSE(c->IsConnected());
+}
+
+TEST_F(ZVBINConnectionManagerTest, RefusingPeerIsReachedThroughTheProxyAndADenialLeavesTheWarning)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    const int iRelayPort = oServer.Listen();
+    ASSERT_GT(iRelayPort, 0);
+    const uint16_t iRefused = LoopbackListener::FindRefusedPort();
+    for (Socks4Proxy::Mode eMode : { Socks4Proxy::kDeny, Socks4Proxy::kGrantAndRelay })
+    {
+        Socks4Proxy oProxy(eMode, uint16_t(iRelayPort));
+        ASSERT_TRUE(oProxy.Start());
+        {
+            ScopedEnv l("socks_proxy", ("127.0.0.1:" + std::to_string(oProxy.GetPort())).c_str()), u("SOCKS_PROXY", nullptr);
+            n.Init(&k, &e);
+        }
+        n.SetSocketTimeout(1);
+        ZvbinLogLines().clear();
+        m->SetHost(String("127.0.0.1"), iRefused);
+        if (eMode == Socks4Proxy::kDeny)
+        {
+            // The warning waits for the network manager's update, which logs it once
+            ASSERT_TRUE(WaitFor([&] { return !oProxy.GetRequests().empty(); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m->SetHost(String(), -1);
+            n.Update();
+            int iWarnings = 0;
+            for (const std::string &sLine : ZvbinLogLines()) iWarnings += sLine == "116:Proxy NetworkRequest Denied";
+            EXPECT_GE(iWarnings, 1);
+            EXPECT_FALSE(m->GetMessageConnection()->IsConnected());
+        }
+        else
+        {
+            // Granted: the tunnel leads to the relay server, which hears the hellos
+            ASSERT_TRUE(oServer.AcceptOne(3000));
+            oServer.Pump(3000, 6);
+            ASSERT_EQ(oServer.Received().size(), 6u);
+            EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kHello));
+            // The request names the refusing destination: 04 01, its port, 127.0.0.1, no user id
+            const std::string r = oProxy.GetRequests().at(0);
+            ASSERT_EQ(r.size(), 9u);
+            EXPECT_EQ(uint8_t(r[0]), 4);
+            EXPECT_EQ(uint8_t(r[1]), 1);
+            EXPECT_EQ((uint8_t(r[2]) << 8) | uint8_t(r[3]), iRefused);
+            EXPECT_EQ(r.substr(4, 4), std::string("\x7f\0\0\x01", 4));
+            m->SetHost(String(), -1);
+        }
+    }
+}
+
+// This machine at 127.0.0.1 for the scan, so that no probe leaves the loopback
+int32_t ScanAddresses( String &sHostName, uint32_t *p, uint32_t n )
+{
+    sHostName = String("relay-test");
+    if (n == 0) return 0;
+    p[0] = Loopback();
+    return 1;
+}
+
+TEST_F(ZVBINConnectionManagerTest, ScanFindsTheServerAnsweringAPingOrEndsAfterTheLastHost)
+{
+    SetLocalAddressProvider(ScanAddresses);
+    n.SetSocketTimeout(1);
+    // A server on 127.0.0.1: found at host 1, named by its address, status 3
+    {
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        const int iPort = oServer.Listen();
+        ASSERT_GT(iPort, 0);
+        n.GetServerTables().iNetworkStatus = 1;
+        m->StartServerScan(iPort);
+        for (int i = 0; i < 600 && n.GetServerTables().iNetworkStatus != 3; ++i)
+        {
+            oServer.AcceptOne(1);
+            oServer.Pump(4);
+            m->Update();
+        }
+        EXPECT_EQ(n.GetServerTables().iNetworkStatus, 3u);
+        const ServerInfos *p = n.GetServerTables().aServers.Get(ServerTables::GetKey(String("127.0.0.1")));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), "127.0.0.1");
+        EXPECT_EQ(std::string(p->sHost.GetSafeBuffer()), "127.0.0.1");
+        EXPECT_EQ(p->iPort, iPort);
+        EXPECT_FALSE(m->IsScanning());
+        ASSERT_FALSE(oServer.Received().empty());                   // the probe's ping
+        EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing));
+    }
+    // Nobody listens: every host up to 246 refuses, then status 3 and no server
+    n.GetServerTables().aServers.RemoveAll();
+    n.GetServerTables().iNetworkStatus = 1;
+    m->StartServerScan(LoopbackListener::FindRefusedPort());
+    for (int i = 0; i < 2000 && n.GetServerTables().iNetworkStatus != 3; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m->Update();
+    }
+    EXPECT_EQ(n.GetServerTables().iNetworkStatus, 3u);
+    EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 0u);
+    EXPECT_FALSE(m->IsScanning());
+    SetLocalAddressProvider(nullptr);
+}
+
+class ZVBINServerTest : public ZVBINConnectionManagerTest
+{
+protected:
+    void SetUp( ) override
+    {
+        ZVBINConnectionManagerTest::SetUp();
+        SetLocalAddressProvider(TestAddresses);
+        ZVBINRequest::SetListenAddress(Loopback());
+    }
+    void TearDown( ) override
+    {
+        m->StartServer(-1);
+        ZVBINRequest::SetListenAddress(Socket_Posix::kAddressAny);
+        SetLocalAddressProvider(nullptr);
+        ZVBINConnectionManagerTest::TearDown();
+    }
+    bool Logged( const std::string &s )
+    {
+        for (const std::string &l : ZvbinLogLines()) if (l == s) return true;
+        return false;
+    }
+};
+
+TEST_F(ZVBINServerTest, BusyPortLogsTheBindErrorAndLeavesTheServerOff)
+{
+    int iBusy = -1;
+    ASSERT_EQ(Socket_Posix::Listen(Loopback(), 0, 1, 1, iBusy), 0);
+    const uint16_t iPort = Socket_Posix::GetLocalPort(iBusy);
+    m->StartServer(iPort);
+    EXPECT_FALSE(m->IsServer());
+    EXPECT_FALSE(m->IsRunning());
+    EXPECT_TRUE(Logged("116:Cannot bind listener (error code : 98).")) << ::testing::PrintToString(ZvbinLogLines());
+    EXPECT_EQ(n.GetServerTables().iServerStatus, 0u);
+    Socket_Posix::Close(iBusy);
+}
+
+TEST_F(ZVBINServerTest, ServerPublishesItselfLoopsItsOwnHelloBackAndAnswersAPeer)
+{
+    const uint16_t iPort = FreePort();
+    ASSERT_NE(iPort, 0);
+    m->StartServer(iPort);
+    ASSERT_TRUE(m->IsServer());
+    EXPECT_TRUE(m->IsRunning());
+    const std::string sKey = "relay-test:" + std::to_string(iPort);
+    EXPECT_TRUE(Logged("116:Server created on port " + std::to_string(iPort) + " (hostname: relay-test).")) << ::testing::PrintToString(ZvbinLogLines());
+    // Both tables: the server "host:port" with the session "Default", connected and pending
+    const uint32_t iServer = Crc32::Compute(sKey.c_str(), 0), iSession = Crc32::Compute("Default", 0);
+    const ServerTables &t = n.GetServerTables();
+    ASSERT_NE(t.aServers.Get(iServer), nullptr);
+    EXPECT_EQ(std::string(t.aServers.Get(iServer)->sName.GetSafeBuffer()), sKey);
+    EXPECT_NE(t.aServers.Get(iServer)->aSessions.Get(iSession), nullptr);
+    EXPECT_EQ(t.iConnectedServerID, iServer);
+    EXPECT_EQ(t.iCurrentSessionID, iSession);
+    EXPECT_EQ(t.iServerStatus, 2u);
+    EXPECT_EQ(t.iSessionStatus, 1u);
+    const Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+    ASSERT_NE(o.aServers.Get(iServer), nullptr);
+    EXPECT_NE(o.aServers.Get(iServer)->aSessions.Get(iSession), nullptr);
+    EXPECT_EQ(o.iCurrentServer, iServer);
+    EXPECT_EQ(o.iCurrentServerStatus, 2u);
+    EXPECT_EQ(o.iCurrentSessionStatus, 1u);
+    // The own pair: versions 2 and 2, its hello waits as a looped-back session frame, no socket
+    ZVBINRequest *c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetClientSideVersion(), 2);
+    EXPECT_EQ(c->GetServerSideVersion(), 2);
+    EXPECT_TRUE(c->TakeSessionFrames());
+    EXPECT_FALSE(c->IsConnected());
+    // A peer connects and says hello: the next updates wrap its socket and answer it
+    RelayPeer oPeer(RelayPeer::kClient, 2);
+    const int s = RelayPeer::ConnectLoopback(iPort);
+    ASSERT_GE(s, 0);
+    oPeer.Attach(s);
+    RelayBytes a = { 2 };
+    PutU32(a, e.GetGameID());
+    ASSERT_TRUE(oPeer.SendRequest(0, kHello, 40, a));
+    for (int i = 0; i < 400 && oPeer.Received().empty(); ++i)
+    {
+        m->Update();
+        oPeer.Pump(5);
+    }
+    ASSERT_FALSE(oPeer.Received().empty());
+    EXPECT_EQ(oPeer.Received()[0].cKind, 'Y');
+    EXPECT_EQ(oPeer.Received()[0].iTarget, uint32_t(kHello));
+    EXPECT_EQ(m->GetConnectionCount(), 3u);
+    // Stopping the server drops the listener and the state
+    m->StartServer(-1);
+    EXPECT_FALSE(m->IsServer());
+    EXPECT_EQ(m->GetListener(), nullptr);
+    ExpectStateCleared();
+}
+
+} // namespace
