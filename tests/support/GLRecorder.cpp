@@ -117,7 +117,7 @@ namespace {
 void AppendNumber( std::string &s, double v, bool bFirst )
 {
     char aBuf[64];
-    if (v == double(int64_t(v)) && v > -9.0e15 && v < 9.0e15) std::snprintf(aBuf, sizeof(aBuf), "%s%lld", bFirst ? "" : ", ", (long long)v);
+    if (v > -9.0e15 && v < 9.0e15 && v == double(int64_t(v))) std::snprintf(aBuf, sizeof(aBuf), "%s%lld", bFirst ? "" : ", ", (long long)v);
     else                                                       std::snprintf(aBuf, sizeof(aBuf), "%s%.9g", bFirst ? "" : ", ", v);
     s += aBuf;
 }

@@ -15,27 +15,14 @@ namespace {
 float Clamp01( float f ) { return f < 0.0f ? 0.0f : f > 1.0f ? 1.0f : f; }
 // GFXColor::FloatToByte of a value at most 1 or NaN, as selects
 uint32_t ToByte( float f ) { return uint32_t(int32_t(double(f > 0.0f ? f : 0.0f) * 255.0)); }
+#define VELMO_CROSS_ROW_PARAMS const float *__restrict X, const float *__restrict Y, const float *__restrict Z, \
+    const float *__restrict Xu, const float *__restrict Yu, const float *__restrict Zu, \
+    const float *__restrict Xd, const float *__restrict Yd, const float *__restrict Zd, \
+    float *__restrict NX, float *__restrict NY, float *__restrict NZ, size_t n
 // Normals of a row's interior: the cross product of the unit vectors along the row and the
 // column, formed as cross(a, b) / (|a| |b|) (one division instead of six); zero where a or b is.
-// The heaviest loop of the step: an AVX2 copy is chosen at load time where the processor has it
-// (the same IEEE operations, eight at a time; no FMA). Not under ThreadSanitizer: the choice runs
-// while the program is being relocated, before the sanitizer's runtime is up, and its instrumented
-// code crashes there.
-#if defined(__SANITIZE_THREAD__)
-#define VELMO_OCEAN_CLONES
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VELMO_OCEAN_CLONES
-#endif
-#endif
-#ifndef VELMO_OCEAN_CLONES
-#define VELMO_OCEAN_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-VELMO_OCEAN_CLONES
-void CrossRow( const float *__restrict X, const float *__restrict Y, const float *__restrict Z,
-               const float *__restrict Xu, const float *__restrict Yu, const float *__restrict Zu,
-               const float *__restrict Xd, const float *__restrict Yd, const float *__restrict Zd,
-               float *__restrict NX, float *__restrict NY, float *__restrict NZ, size_t n )
+inline __attribute__((always_inline))
+void CrossRowBody( VELMO_CROSS_ROW_PARAMS )
 {
     for (size_t c = 1; c + 1 < n; ++c)
     {
@@ -49,6 +36,25 @@ void CrossRow( const float *__restrict X, const float *__restrict Y, const float
         NZ[c] = (ax * by - ay * bx) * s;
     }
 }
+
+// The heaviest loop of the step has an AVX2 copy (the same IEEE operations, eight at a time; no
+// FMA), chosen on first use where the processor has it. Chosen by a plain test rather than an
+// indirect function: the loader runs an indirect function's chooser while it is still relocating
+// the library, where sanitizer-instrumented code crashes.
+__attribute__((target("avx2"))) void CrossRowAVX2( VELMO_CROSS_ROW_PARAMS )
+{
+    CrossRowBody(X, Y, Z, Xu, Yu, Zu, Xd, Yd, Zd, NX, NY, NZ, n);
+}
+void CrossRowDefault( VELMO_CROSS_ROW_PARAMS )
+{
+    CrossRowBody(X, Y, Z, Xu, Yu, Zu, Xd, Yd, Zd, NX, NY, NZ, n);
+}
+void CrossRow( VELMO_CROSS_ROW_PARAMS )
+{
+    static const auto pChosen = __builtin_cpu_supports("avx2") ? &CrossRowAVX2 : &CrossRowDefault;
+    pChosen(X, Y, Z, Xu, Yu, Zu, Xd, Yd, Zd, NX, NY, NZ, n);
+}
+#undef VELMO_CROSS_ROW_PARAMS
 
 } // namespace
 

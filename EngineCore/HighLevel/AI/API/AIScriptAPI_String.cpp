@@ -185,15 +185,15 @@ namespace {
 constexpr int kCategory = 5;
 inline bool IsDigit( char c )   { return c >= '0' && c <= '9'; }
 
-void FormatItem( String &sOut, const char *pSpecification, ... ) __attribute__((format(printf, 2, 3)));
-void FormatItem( String &sOut, const char *pSpecification, ... )
+void FormatItem( String &sOut, const char *pDirective, ... ) __attribute__((format(printf, 2, 3)));
+void FormatItem( String &sOut, const char *pDirective, ... )
 {
     char aItem[AIScriptAPI_String::kFormatItemSize];
     va_list args;
-    va_start(args, pSpecification);
+    va_start(args, pDirective);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int n = std::vsnprintf(aItem, sizeof aItem, pSpecification, args);
+    const int n = std::vsnprintf(aItem, sizeof aItem, pDirective, args);
 #pragma GCC diagnostic pop
     va_end(args);
     if (n > 0) sOut += aItem;                       // up to the first zero byte
@@ -218,7 +218,7 @@ void AIScriptAPI_String::Format( String &sOut, const char *pFormat, FormatArgume
         }
         if (p[1] == '%') { sOut += '%'; p += 2; continue; }
 
-        // One specification: flags, two digits of width, a point and two digits of precision
+        // One conversion directive: flags, two digits of width, a point and two digits of precision
         ++iArgument;
         const char *s = p + 1;
         while (*s && std::strchr("-+ #0", *s)) ++s;
@@ -239,34 +239,34 @@ void AIScriptAPI_String::Format( String &sOut, const char *pFormat, FormatArgume
         }
         const uint32_t iLength = uint32_t(s - p) + 1;
         const char *pNext = s + 1;
-        if (iLength > kFormatSpecificationSize)
+        if (iLength > kFormatDirectiveSize)
         {
             Log::Warning(kCategory, "invalid format (too long)");
             p = pNext;
             continue;
         }
-        char aSpecification[kFormatSpecificationSize + 1];
-        std::memcpy(aSpecification, p, iLength);
-        aSpecification[iLength] = '\0';
+        char aDirective[kFormatDirectiveSize + 1];
+        std::memcpy(aDirective, p, iLength);
+        aDirective[iLength] = '\0';
         p = pNext;
 
         switch (cLetter)
         {
             case 'c': case 'd': case 'i':
-                FormatItem(sOut, aSpecification, int(int32_t(oArguments.GetInteger(iArgument))));
+                FormatItem(sOut, aDirective, int(int32_t(oArguments.GetInteger(iArgument))));
                 break;
             case 'o': case 'u': case 'x': case 'X':
-                FormatItem(sOut, aSpecification, unsigned(oArguments.GetInteger(iArgument)));
+                FormatItem(sOut, aDirective, unsigned(oArguments.GetInteger(iArgument)));
                 break;
             case 'e': case 'E': case 'f': case 'g': case 'G':
-                FormatItem(sOut, aSpecification, double(oArguments.GetNumber(iArgument)));
+                FormatItem(sOut, aDirective, double(oArguments.GetNumber(iArgument)));
                 break;
             case 's':
             {
                 const char *t = oArguments.GetText(iArgument);
                 if (t == nullptr) break;
                 if (!bPrecision && std::strlen(t) >= 100) sOut += t;
-                else FormatItem(sOut, aSpecification, t);
+                else FormatItem(sOut, aDirective, t);
                 break;
             }
             default:

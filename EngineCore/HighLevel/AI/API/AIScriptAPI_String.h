@@ -27,7 +27,7 @@ class AIScriptAPI_String : public ScriptAPIPackage
         virtual uint32_t    GetInteger      ( uint32_t iPosition ) = 0;     // the shared truncation, low 32 bits
         virtual const char *GetText         ( uint32_t iPosition ) = 0;     // null when missing or not a text
     };
-    static constexpr uint32_t kFormatSpecificationSize = 20;  // characters of one specification
+    static constexpr uint32_t kFormatDirectiveSize = 20;  // characters of one conversion directive
     static constexpr uint32_t kFormatItemSize = 256;          // bytes of one formatted item
 
     // Tests and searches

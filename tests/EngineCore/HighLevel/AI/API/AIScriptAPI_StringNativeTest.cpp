@@ -166,10 +166,10 @@ TEST_F(StringNativeTest, LongTextsAreHandledWhole)
     EXPECT_EQ(Run("string.sha1", { Arg::Text(m.c_str()) }).size(), 42u);
 }
 
-// Rows formatted by the C library with the same specification and the converted value
+// Rows formatted by the C library with the same conversion directive and the converted value
 TEST_F(StringNativeTest, FormatRowsMatchTheCLibrary)
 {
-    struct Row { const char *pSpecification; float f; } aRows[] = {
+    struct Row { const char *pDirective; float f; } aRows[] = {
         { "%d", -7.9f }, { "%5i", 42.0f }, { "%-6d|", 3.0f }, { "%+d", 5.0f }, { "%05d", -12.0f }, { "% d", 9.0f },
         { "%u", 3000000000.0f }, { "%x", 255.0f }, { "%#X", 48879.0f }, { "%#o", 8.0f }, { "%08.3x", 10.0f },
         { "%f", 3.14159f }, { "%10.3f", -2.5f }, { "%e", 12345.678f }, { "%+.2E", 0.000123f }, { "%g", 1e-5f },
@@ -178,14 +178,14 @@ TEST_F(StringNativeTest, FormatRowsMatchTheCLibrary)
     for (const Row &r : aRows)
     {
         char aExpected[512];
-        const char cLetter = r.pSpecification[std::strcspn(r.pSpecification, "diucxXoeEfgG")];
+        const char cLetter = r.pDirective[std::strcspn(r.pDirective, "diucxXoeEfgG")];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        if (std::strchr("dic", cLetter))        std::snprintf(aExpected, sizeof aExpected, r.pSpecification, int(r.f));
-        else if (std::strchr("uxXo", cLetter))  std::snprintf(aExpected, sizeof aExpected, r.pSpecification, unsigned(int64_t(r.f)));
-        else                                    std::snprintf(aExpected, sizeof aExpected, r.pSpecification, double(r.f));
+        if (std::strchr("dic", cLetter))        std::snprintf(aExpected, sizeof aExpected, r.pDirective, int(r.f));
+        else if (std::strchr("uxXo", cLetter))  std::snprintf(aExpected, sizeof aExpected, r.pDirective, unsigned(int64_t(r.f)));
+        else                                    std::snprintf(aExpected, sizeof aExpected, r.pDirective, double(r.f));
 #pragma GCC diagnostic pop
-        EXPECT_EQ(Run("string.format", { Arg::Text(r.pSpecification), Arg::Number(r.f) }), Q(aExpected)) << r.pSpecification;
+        EXPECT_EQ(Run("string.format", { Arg::Text(r.pDirective), Arg::Number(r.f) }), Q(aExpected)) << r.pDirective;
     }
     char aText[64];
     std::snprintf(aText, sizeof aText, "[%-8s|%8.2s]", "ab", "xyz");

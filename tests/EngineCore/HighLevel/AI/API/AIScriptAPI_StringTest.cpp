@@ -91,7 +91,7 @@ const ScriptCase aCases[] = {
       "warning 5 invalid format (width or precision too long)\nwarning 5 invalid option to `format'\n"
       "warning 5 invalid format (width or precision too long)\nwarning 5 invalid option to `format'\n"
       "warning 5 invalid option to `format'\nwarning 5 invalid option to `format'\nwarning 5 invalid option to `format'" },
-    { "FormatLongTextsAndSpecifications", "", 0,
+    { "FormatLongTextsAndDirectives", "", 0,
       S "local t = __text(150) return S.getLength(S.format('%5s', t)), S.getLength(S.format('%.99s', t)), S.getLength(S.format('%-99s', __text(99))), "
         "S.format('%-+ #0-+ #0-+ #0-+ #0d|%s', 7, 'x'), S.format('%-+ #0-+ #0-+ #0-+d|%s', 7, 'x')",
       "150, 99, 99, \"|x\", \"+7|x\"",
@@ -147,15 +147,15 @@ TEST(StringPackage, HiddenRecordsAreLuasOwn)
     EXPECT_EQ(w.Call("return pcall(string.rep)"), "false, \"bad argument #1 to '?' (string expected, got no value)\"");
 }
 
-// format against glibc's snprintf of the same specification and converted argument
+// format against glibc's snprintf of the same conversion directive and converted argument
 TEST(StringPackage, FormatLettersMatchSnprintf)
 {
     VelmoTest::ScriptWorld w;
-    const char *aSpecifications[] = { "%d", "%5d", "%-5d", "%+d", "% d", "%05d", "%.3d", "%i", "%u", "%o", "%#o", "%x", "%#x",
+    const char *aDirectives[] = { "%d", "%5d", "%-5d", "%+d", "% d", "%05d", "%.3d", "%i", "%u", "%o", "%#o", "%x", "%#x",
                                       "%X", "%#10.4X", "%c", "%-3c", "%e", "%.2E", "%f", "%10.3f", "%-+12.1f", "%g", "%#g", "%G",
                                       "%.0f", "%99.99f", "%s", "%10s", "%-10s", "%.2s", "%10.1s" };
     const double aNumbers[] = { 0, 1, -1, 42.9, -2.7, 65, 3.14159, 1e10, -1e-5, 2147483648.0, 4294967295.0, 3.4028235e38 };
-    for (const char *pSpec : aSpecifications)
+    for (const char *pSpec : aDirectives)
     {
         const char cLetter = pSpec[std::strlen(pSpec) - 1];
         for (double d : aNumbers)

@@ -415,6 +415,7 @@ TEST_F(GFXDeviceDraw, DrawPrimitivesMapsCountsAndRanges)
     ib.hDevice = 40;
     d.bDrawingShadow = true;
     Matrix44 aInstances[3];
+    for (Matrix44 &m : aInstances) m.SetIdentity();
     Ctx::SetInstancing(&ctx, 3, aInstances, nullptr);
     rec.Clear();
     d.DrawPrimitives();
