@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a short seeded run of each fuzz target (clang, libFuzzer), the threaded
-# components under ThreadSanitizer, and last the whole suite in the main configuration (clang, Debug,
-# AddressSanitizer + UndefinedBehaviorSanitizer).
+# Builds and runs every test: the main configuration (clang, Debug, AddressSanitizer +
+# UndefinedBehaviorSanitizer) builds everything; then a short seeded run of each fuzz target
+# (libFuzzer), the threaded components under ThreadSanitizer, and last the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,27 +19,32 @@ skipped() {
     awk '{ n += $4 } END { print n + 0 }') skipped tests"
 }
 
+# The main configuration (clang, ASan + UBSan) builds everything once: the test programs, the tools,
+# the benchmarks (built, not run) and the fuzz targets, whose engine code it instruments for libFuzzer.
+cmake --preset test
+cmake --build --preset test -j "$jobs"
+stage_done build
+
 # Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
 # side, one per core, each for at most FUZZ_SECONDS (default 10).
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs"
+mkdir -p build/test/fuzz-logs
 fuzz_one() {
   local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
-  # Seeds made at build time (build/fuzz/fuzz-seeds/<name>) join the typed ones.
+  # Seeds made at build time (build/test/fuzz-seeds/<name>) join the typed ones.
   if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-10}" "$scratch" "fuzz/corpus/$name" \
-      $([ -d "build/fuzz/fuzz-seeds/$name" ] && echo "build/fuzz/fuzz-seeds/$name") > "build/fuzz/$name.log" 2>&1; then
+      $([ -d "build/test/fuzz-seeds/$name" ] && echo "build/test/fuzz-seeds/$name") > "build/test/fuzz-logs/$name.log" 2>&1; then
     rm -rf "$scratch"
-    tail -n 40 "build/fuzz/$name.log"
+    tail -n 40 "build/test/fuzz-logs/$name.log"
     echo "fuzz target $name failed"
     return 1
   fi
   rm -rf "$scratch"
-  echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "build/fuzz/$name.log")"
+  echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "build/test/fuzz-logs/$name.log")"
 }
 export -f fuzz_one
-if ! printf '%s\n' build/fuzz/*Fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}; then
+if ! printf '%s\n' build/test/*Fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}; then
   echo "fuzzing failed"
   exit 1
 fi
@@ -82,9 +87,7 @@ if [ "${VELMO_GCC_SUITE:-0}" = 1 ]; then
   skipped gcc
 fi
 
-# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (benchmarks built, not run).
-cmake --preset test
-cmake --build --preset test -j "$jobs"
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (built above).
 ctest --preset test -j "$jobs"
 skipped test
 stage_done test
