@@ -224,6 +224,10 @@ private:
     bool        DrawSelectionRectangle  ( Scene *pScene );
     bool        DrawInfoBox             ( Scene *pScene );
     bool        DrawBottomLeftAxis      ( Scene *pScene );
+    bool        DrawGrid                ( Scene *pScene );          // draws nothing; Draw does not call it
+    void        SetupToolPass           ( );
+    void        DrawToolHandles         ( const GFXMesh *pMesh, const Vector3 &vPosition, const Quaternion &qRotation, const Vector3 &vScale,
+                                          uint8_t iSelectedAxis, const bool abAxes[3], bool bYHandle );
 
     Renderer   *pRenderer               = nullptr;                  // owner
     Scene      *pScene                  = nullptr;                  // of the last Draw

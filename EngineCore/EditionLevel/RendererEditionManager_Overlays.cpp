@@ -1,21 +1,246 @@
 // Transform tools, measure and paint, screen overlays and scene overlays, called from Draw (steps 4,
-// 7, 8, 9 and 11). Each draws nothing and succeeds until the overlays are built.
+// 7, 8, 9 and 11). The scene overlays draw nothing and succeed until they are built.
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 
 namespace Corvane { namespace EngineCore {
+
+namespace {
+
+constexpr float kHalfPi = 1.57079632679489661923f;
+
+// Materials of the internal table used by the tools
+constexpr uint32_t kMaterialRed       = 0;
+constexpr uint32_t kMaterialGreen     = 2;
+constexpr uint32_t kMaterialBlue      = 4;
+constexpr uint32_t kMaterialHighlight = 6;
+constexpr uint32_t kMaterialDarkGrey  = 16;
+constexpr uint32_t kMaterialShaft     = 17;
+
+constexpr uint32_t kFilterBottomLeftAxis = 0x02000000u;
+
+GFXColor Color( uint32_t i )
+{
+    GFXColor c;
+    c.SetR8G8B8A8(i);
+    return c;
+}
+
+SceneEditionManager *EditionOf( Scene *pScene )    { return pScene ? pScene->GetEditionManager() : nullptr; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Tool gizmos
+
+// Colour writes, depth tested and written, no skinning, fog or colour stream, lit from the camera
+void RendererEditionManager::SetupToolPass( )
+{
+    SetupDefaultLight();
+    GFXDevice *d = GetDevice();
+    if (d == nullptr) return;
+    d->RemoveAllSkinMatrices();
+    d->SetColorBufferAcces(true, true, true, true);
+    d->SetDepthBufferAcces(true, true);
+    d->EnableFog(false);
+    d->SetColorSource(nullptr);
+}
+
+// A handle: the shaft (subset 0) in the shaft material, the head (subset 1) dark grey when the axis
+// cannot be used, highlighted when it is the selected axis (or all are), else in the axis colour
+void RendererEditionManager::DrawToolHandles( const GFXMesh *pMesh, const Vector3 &vPosition, const Quaternion &qRotation, const Vector3 &vScale,
+                                              uint8_t iSelectedAxis, const bool abAxes[3], bool bYHandle )
+{
+    GFXDevice *d = GetDevice();
+    if (d == nullptr) return;
+    static const uint32_t kAxisMaterial[3] = { kMaterialRed, kMaterialGreen, kMaterialBlue };
+    for (uint8_t iAxis = 1; iAxis <= 3; ++iAxis)
+    {
+        if (iAxis == 2 && !bYHandle) continue;
+        Quaternion q = qRotation;
+        if (iAxis != 3)
+        {
+            Quaternion qTurn;
+            qTurn.SetAxisAngle(iAxis == 1 ? Vector3(0.0f, -1.0f, 0.0f) : Vector3(1.0f, 0.0f, 0.0f), kHalfPi);
+            q = qRotation * qTurn;
+        }
+        Matrix44 mModel;
+        mModel.CreateTransfo(vPosition, q);
+        mModel.Scale(vScale);
+        SetModelMatrix(mModel);
+        if (GFXMaterial *m = GetMaterial(kMaterialShaft)) d->SetMaterial(m);
+        DrawSubset(pMesh, 0);
+        uint32_t iHead = kMaterialDarkGrey;
+        if (abAxes[iAxis - 1]) iHead = (iSelectedAxis == iAxis || iSelectedAxis == 4) ? kMaterialHighlight : kAxisMaterial[iAxis - 1];
+        if (GFXMaterial *m = GetMaterial(iHead)) d->SetMaterial(m);
+        DrawSubset(pMesh, 1);
+    }
+}
+
+bool RendererEditionManager::DrawTranslationTool( const Vector3 &vPosition, const Quaternion &qRotation, float fScale, uint8_t iSelectedAxis, bool bAxis1, bool bAxis2, bool bAxis3 )
+{
+    const bool abAxes[3] = { bAxis1, bAxis2, bAxis3 };
+    SetupToolPass();
+    DrawToolHandles(pArrowMesh, vPosition, qRotation, Vector3(0.1f * fScale, 0.1f * fScale, fScale), iSelectedAxis, abAxes, true);
+    return true;
+}
+
+bool RendererEditionManager::DrawRotationTool( const Vector3 &vPosition, const Quaternion &qRotation, float fScale, uint8_t iSelectedAxis, bool bAxis1, bool bAxis2, bool bAxis3 )
+{
+    const bool abAxes[3] = { bAxis1, bAxis2, bAxis3 };
+    SetupToolPass();
+    DrawToolHandles(pRotationHandleMesh, vPosition, qRotation, Vector3(fScale, fScale, fScale), iSelectedAxis, abAxes, true);
+    return true;
+}
+
+// The handles, then a dark grey cube at the centre
+bool RendererEditionManager::DrawScaleTool( const Vector3 &vPosition, const Quaternion &qRotation, float fScale, uint8_t iSelectedAxis, bool bAxis1, bool bAxis2, bool bAxis3 )
+{
+    const bool abAxes[3] = { bAxis1, bAxis2, bAxis3 };
+    SetupToolPass();
+    DrawToolHandles(pScaleHandleMesh, vPosition, qRotation, Vector3(0.1f * fScale, 0.1f * fScale, fScale), iSelectedAxis, abAxes, true);
+    GFXDevice *d = GetDevice();
+    if (d == nullptr) return true;
+    if (GFXMaterial *m = GetMaterial(kMaterialDarkGrey)) d->SetMaterial(m);
+    Matrix44 mModel;
+    mModel.CreateTransfo(vPosition, qRotation);
+    mModel.Scale(Vector3(0.15f * fScale, 0.15f * fScale, 0.15f * fScale));
+    SetModelMatrix(mModel);
+    DrawSubset(pBoxMesh);
+    return true;
+}
+
+// Horizontal handles only: the drop follows the ground
+bool RendererEditionManager::DrawGravityTool( const Vector3 &vPosition, const Quaternion &qRotation, float fScale, uint8_t iSelectedAxis, bool bAxis1, bool bAxis2, bool bAxis3 )
+{
+    const bool abAxes[3] = { bAxis1, bAxis2, bAxis3 };
+    SetupToolPass();
+    DrawToolHandles(pArrowMesh, vPosition, qRotation, Vector3(0.1f * fScale, 0.1f * fScale, fScale), iSelectedAxis, abAxes, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Measure, paint brush and screen overlays
+
+bool RendererEditionManager::DrawMeasureDistance( Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    if (e == nullptr || uint32_t(e->GetMeasureMode()) != 1) return true;
+    const Vector3 &a = e->GetMeasureDistanceStart(), &b = e->GetMeasureDistanceEnd();
+    QueryDraw3DLine(a, b, Color(0x808022FFu));
+    QueryDraw2DValueFloat(a.DistTo(b), Vector2(0.0f, -0.75f), 0.05f, Color(0x808022FFu));
+    return true;
+}
+
+bool RendererEditionManager::DrawPaintTool( Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    if (e == nullptr) return true;
+    switch (uint32_t(e->GetPaintMode()))
+    {
+    case 1:
+        QueryDraw3DSphere(e->GetPaintBrushPosition(), e->GetPaintBrushSize(), Color(0x80802244u));
+        QueryDraw3DCircle(e->GetPaintBrushPosition(), e->GetPaintBrushNormal(), e->GetPaintBrushSize(), Color(0x808022FFu));
+        break;
+    case 2: case 3: case 4:
+    {
+        // Closed outlines of the inner then the outer circle; two vertices or fewer make no outline
+        auto Outline = [&]( uint32_t n, const Vector3 &(SceneEditionManager::*pAt)( uint32_t ) const )
+        {
+            if (n <= 2) return;
+            for (uint32_t i = 0; i < n; ++i) QueryDraw3DLine((e->*pAt)(i), (e->*pAt)((i + 1) % n), Color(0x808022FFu));
+        };
+        Outline(e->GetPaintBrushInnerCircleVertexCount(), &SceneEditionManager::GetPaintBrushInnerCircleVertexAt);
+        Outline(e->GetPaintBrushOuterCircleVertexCount(), &SceneEditionManager::GetPaintBrushOuterCircleVertexAt);
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+bool RendererEditionManager::DrawSelectionRectangle( Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    GFXDevice *d = GetDevice();
+    if (e == nullptr || d == nullptr || uint32_t(e->GetSelectionMode()) != 1) return true;
+    const Vector2 &a = e->GetRectangleSelectionStart(), &b = e->GetRectangleSelectionEnd();
+    d->Draw2DBegin(false, 1.0f);
+    d->Draw2DRectangle(a, b, 0.0f, true, Color(0x22222244u), 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 4);
+    d->Draw2DRectangle(a, b, 0.0f, false, Color(0xCCCCCCFFu), 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 4);
+    d->Draw2DEnd();
+    return true;
+}
+
+bool RendererEditionManager::DrawInfoBox( Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    GFXDevice *d = GetDevice();
+    if (e == nullptr || d == nullptr || e->GetInfoBoxText().GetSize() <= 1) return true;
+    const char *pText = e->GetInfoBoxText().GetBuffer() ? e->GetInfoBoxText().GetBuffer() : "";
+    const Vector2 a(-0.75f, -0.8f), b(0.75f, -0.6f);
+    d->Draw2DBegin(false, 1.0f);
+    d->Draw2DRoundRectangle(a, b, 0.0f, true, Color(0x00000080u), 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 1, 0.05f);
+    d->Draw2DRoundRectangle(a, b, 0.0f, false, Color(0xCCCCCCFFu), 0, nullptr, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1, 1, 0.05f);
+    d->Draw2DText(Vector2(-0.6f, -0.8f), Vector2(0.6f, -0.6f), 0.0f, pText, false, false, nullptr, Color(0xFFFFFFFFu), 0, 0.45f, 0, 0, false,
+                  0.05f, 0.05f, 0xFFFF, Color(0xFFFFFFFFu), 0, 0xFFFF, 0xFFFF, 0xFFFF, 0.0f, 0.0f, 0.0f, 0.0f, true, false, nullptr);
+    d->Draw2DEnd();
+    return true;
+}
+
+// A small world axis in the lower left corner: points 35 units in front of the camera, projected,
+// enlarged by the camera's 2D coefficient and moved to the corner
+bool RendererEditionManager::DrawBottomLeftAxis( Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    GFXDevice *d = GetDevice();
+    if (e == nullptr || d == nullptr || (e->GetDisplayFilterMask() & kFilterBottomLeftAxis) == 0) return true;
+    Object *c = pScene->GetActiveCamera();
+    const ObjectCameraAttributes *a = c ? c->GetCameraAttributes() : nullptr;
+    if (a == nullptr || !d->Draw2DBegin(false, 1.0f)) return true;
+
+    const Vector3 o = c->GetTransform().GetTranslation(Transform::kGlobalSpace) - c->GetTransform().GetZAxis(Transform::kGlobalSpace) * 35.0f;
+    const float fCoef = 1.5f * a->GetCoef2dTo3d();
+    auto Screen = [&]( const Vector3 &p )
+    {
+        const Vector3 v = a->GetViewProjMatrix().TransformVector44(p);
+        return Vector2(v.x * fCoef - 0.9f, v.y * fCoef - 0.9f);
+    };
+    static const uint32_t kColours[3] = { 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu };
+    static const char *const kLabels[3] = { "X", "Y", "Z" };
+    const Vector2 vOrigin = Screen(o);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Vector3 vAxis(i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f);
+        d->Draw2DLine(vOrigin, Screen(o + vAxis), Color(kColours[i]), 0);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        const Vector3 vAxis(i == 0 ? 1.5f : 0.0f, i == 1 ? 1.5f : 0.0f, i == 2 ? 1.5f : 0.0f);
+        const Vector2 p = Screen(o + vAxis);
+        d->Draw2DText(Vector2(p.x - 0.025f, p.y - 0.025f), Vector2(p.x + 0.025f, p.y + 0.025f), 0.0f, kLabels[i], false, false, nullptr,
+                      Color(kColours[i]), 0, 1.0f, 0, 0, false, 0.0f, 0.05f, 0xFFFF, Color(0xFFFFFFFFu), 0, 0xFFFF, 0xFFFF, 0xFFFF,
+                      0.0f, 0.0f, 0.0f, 0.0f, true, false, nullptr);
+    }
+    d->Draw2DEnd();
+    return true;
+}
+
+// The grid settings are kept for the host; the overlay draws no grid
+bool RendererEditionManager::DrawGrid( Scene * )                               { return true; }
+
+// ---------------------------------------------------------------------------------------------------
+// Scene overlays
 
 bool RendererEditionManager::DrawNavMesh( Scene * )                            { return true; }   // to be built with the scene overlays
 bool RendererEditionManager::DrawTerrainGizmos( Scene * )                      { return true; }   // to be built with the scene overlays
 bool RendererEditionManager::DrawSectors( Scene * )                            { return true; }   // to be built with the scene overlays
 bool RendererEditionManager::DrawObjectTags( Scene * )                         { return true; }   // to be built with the scene overlays
-bool RendererEditionManager::DrawTranslationTool( const Vector3 &, const Quaternion &, float, uint8_t, bool, bool, bool ) { return true; }   // to be built with the tool gizmos
-bool RendererEditionManager::DrawRotationTool( const Vector3 &, const Quaternion &, float, uint8_t, bool, bool, bool )    { return true; }   // to be built with the tool gizmos
-bool RendererEditionManager::DrawScaleTool( const Vector3 &, const Quaternion &, float, uint8_t, bool, bool, bool )       { return true; }   // to be built with the tool gizmos
-bool RendererEditionManager::DrawGravityTool( const Vector3 &, const Quaternion &, float, uint8_t, bool, bool, bool )     { return true; }   // to be built with the tool gizmos
-bool RendererEditionManager::DrawMeasureDistance( Scene * )                    { return true; }   // to be built with the screen overlays
-bool RendererEditionManager::DrawPaintTool( Scene * )                          { return true; }   // to be built with the screen overlays
-bool RendererEditionManager::DrawSelectionRectangle( Scene * )                 { return true; }   // to be built with the screen overlays
-bool RendererEditionManager::DrawInfoBox( Scene * )                            { return true; }   // to be built with the screen overlays
-bool RendererEditionManager::DrawBottomLeftAxis( Scene * )                     { return true; }   // to be built with the screen overlays
 
 }} // namespace Corvane::EngineCore

@@ -1,0 +1,431 @@
+// The editing overlay's transform tool gizmos, measure line, paint brush and screen overlays: what
+// each draws on the device or queues.
+#include "EngineCore/EditionLevel/RendererEditionManager.h"
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "support/RendererFixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+
+namespace Corvane { namespace EngineCore {
+struct RendererEditionManagerTestAccess
+{
+    static void SetScene( RendererEditionManager &m, Scene *s )     { m.pScene = s; }
+    static bool Tool( RendererEditionManager &m, int iTool, const Vector3 &p, const Quaternion &q, float f, uint8_t iAxis, const bool b[3] )
+    {
+        switch (iTool)
+        {
+        case 0:  return m.DrawTranslationTool(p, q, f, iAxis, b[0], b[1], b[2]);
+        case 1:  return m.DrawRotationTool(p, q, f, iAxis, b[0], b[1], b[2]);
+        case 2:  return m.DrawScaleTool(p, q, f, iAxis, b[0], b[1], b[2]);
+        default: return m.DrawGravityTool(p, q, f, iAxis, b[0], b[1], b[2]);
+        }
+    }
+    static bool Measure( RendererEditionManager &m, Scene *s )      { return m.DrawMeasureDistance(s); }
+    static bool Paint( RendererEditionManager &m, Scene *s )        { return m.DrawPaintTool(s); }
+    static bool Rectangle( RendererEditionManager &m, Scene *s )    { return m.DrawSelectionRectangle(s); }
+    static bool InfoBox( RendererEditionManager &m, Scene *s )      { return m.DrawInfoBox(s); }
+    static bool Axis( RendererEditionManager &m, Scene *s )         { return m.DrawBottomLeftAxis(s); }
+    static bool Grid( RendererEditionManager &m, Scene *s )         { return m.DrawGrid(s); }
+};
+}} // namespace Corvane::EngineCore
+
+namespace {
+
+using A = RendererEditionManagerTestAccess;
+using Query = RendererEditionManager::DrawQuery;
+
+bool Near( const Vector3 &a, const Vector3 &b, float e = 1e-4f )
+{
+    return std::fabs(a.x - b.x) < e && std::fabs(a.y - b.y) < e && std::fabs(a.z - b.z) < e;
+}
+
+std::string Str( const Vector3 &v )
+{
+    char a[96];
+    std::snprintf(a, sizeof(a), "(%g, %g, %g)", double(v.x), double(v.y), double(v.z));
+    return a;
+}
+
+// One device draw: the material and vertex source bound and the model matrix then; and the 2D calls
+struct DrawRecord
+{
+    const GFXMaterial *pMaterial = nullptr;
+    const void *pVertexSource = nullptr;
+    Matrix44    mModel;
+};
+struct Call2D
+{
+    std::string sName;
+    Vector2     a, b;
+    uint32_t    iColor = 0;
+    bool        bFilled = false;
+    std::string sText;
+};
+
+class DrawJournal : public GFXRecordingDevice
+{
+public:
+    DrawJournal( )              { bRecordOnly = true; }
+    bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+    {
+        const std::string s(pName);
+        if (s == "SetModelMatrix" && iCount > 0 && pArgs[0].pValue) mModel = *static_cast<const Matrix44 *>(pArgs[0].pValue);
+        if (s == "SetMaterial" && iCount > 0) pMaterial = static_cast<const GFXMaterial *>(pArgs[0].pValue);
+        if (s == "SetVertexSource" && iCount > 0) pVertexSource = pArgs[0].pValue;
+        if (s == "Draw") aDraws.push_back({ pMaterial, pVertexSource, mModel });
+        if (s.rfind("Draw2D", 0) == 0 && iCount >= 3)
+        {
+            Call2D c;
+            c.sName = s;
+            c.a = Vector2(pArgs[0].aVector[0], pArgs[0].aVector[1]);
+            c.b = Vector2(pArgs[1].aVector[0], pArgs[1].aVector[1]);
+            if (s == "Draw2DLine") c.iColor = uint32_t(pArgs[2].iValue);
+            else if (s == "Draw2DText" && iCount > 7) { c.sText = static_cast<const char *>(pArgs[3].pValue); c.iColor = uint32_t(pArgs[7].iValue); }
+            else if (iCount > 4) { c.bFilled = pArgs[3].iValue != 0; c.iColor = uint32_t(pArgs[4].iValue); }
+            a2D.push_back(c);
+        }
+        return GFXRecordingDevice::OnCall(pName, pArgs, iCount, iAnswer);
+    }
+    std::vector<DrawRecord> aDraws;
+    std::vector<Call2D> a2D;
+    const GFXMaterial *pMaterial = nullptr;
+    const void *pVertexSource = nullptr;
+    Matrix44 mModel;
+};
+
+class RendererEditionToolsTest : public RendererFixture
+{
+protected:
+    Kernel::Mode KernelMode( ) const override       { return Kernel::kModeAuthoring; }
+    void SetUp( ) override
+    {
+        RendererFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        m = r->GetEditionManager();
+        ASSERT_NE(m, nullptr);
+        s = NewScene();
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->GetEditionManager(), nullptr);
+        cam = AddCamera(s, true);
+        ASSERT_NE(cam, nullptr);
+        cam->GetTransform().Update();
+        cam->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
+        A::SetScene(*m, s);
+    }
+    SceneEditionManager &E( )                       { return *s->GetEditionManager(); }
+    const void *VB( const GFXMesh *p, uint32_t i )  { return p->GetSubsetAt(i)->GetVB(); }
+
+    RendererEditionManager *m = nullptr;
+    Scene *s = nullptr;
+    Object *cam = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Tool gizmos
+
+// Every tool, selected axis and combination of usable axes: shaft and head of each handle with their
+// materials, the scale tool's centre cube, no Y handle on the gravity tool
+TEST_F(RendererEditionToolsTest, HandlesAndHeadMaterialsPerToolAxisAndFlags)
+{
+    struct Tool { const char *pName; const GFXMesh *pMesh; bool bY, bCube; };
+    const Tool aTools[] = {
+        { "translation", m->GetArrowMesh(),          true,  false },
+        { "rotation",    m->GetRotationHandleMesh(), true,  false },
+        { "scale",       m->GetScaleHandleMesh(),    true,  true  },
+        { "gravity",     m->GetArrowMesh(),          false, false },
+    };
+    const uint32_t kAxisMaterial[3] = { 0, 2, 4 };
+    Quaternion q;
+    q.SetNeutral();
+    for (int t = 0; t < 4; ++t)
+        for (uint8_t iSelected = 0; iSelected <= 4; ++iSelected)
+            for (int iFlags = 0; iFlags < 8; ++iFlags)
+            {
+                SCOPED_TRACE(std::string(aTools[t].pName) + " axis " + std::to_string(iSelected) + " flags " + std::to_string(iFlags));
+                const bool abAxes[3] = { (iFlags & 1) != 0, (iFlags & 2) != 0, (iFlags & 4) != 0 };
+                std::vector<std::pair<const GFXMaterial *, const void *>> aExpected;
+                for (uint8_t iAxis = 1; iAxis <= 3; ++iAxis)
+                {
+                    if (iAxis == 2 && !aTools[t].bY) continue;
+                    const uint32_t iHead = !abAxes[iAxis - 1] ? 16 : (iSelected == iAxis || iSelected == 4) ? 6 : kAxisMaterial[iAxis - 1];
+                    aExpected.push_back({ m->GetMaterial(17), VB(aTools[t].pMesh, 0) });
+                    aExpected.push_back({ m->GetMaterial(iHead), VB(aTools[t].pMesh, 1) });
+                }
+                if (aTools[t].bCube) aExpected.push_back({ m->GetMaterial(16), VB(m->GetBoxMesh(), 0) });
+
+                DrawJournal j;
+                EXPECT_TRUE(A::Tool(*m, t, Vector3(1.0f, 2.0f, 3.0f), q, 2.0f, iSelected, abAxes));
+                std::vector<std::pair<const GFXMaterial *, const void *>> aDrawn;
+                for (const DrawRecord &d : j.aDraws) aDrawn.push_back({ d.pMaterial, d.pVertexSource });
+                EXPECT_EQ(aDrawn, aExpected);
+            }
+}
+
+// The common preparation: lit from the camera, depth tested and written, no fog, skinning or colours
+TEST_F(RendererEditionToolsTest, ToolPassPreparesTheDevice)
+{
+    const bool abAxes[3] = { true, true, true };
+    Quaternion q;
+    q.SetNeutral();
+    DrawJournal j;
+    A::Tool(*m, 0, Vector3(0.0f, 0.0f, 0.0f), q, 1.0f, 0, abAxes);
+    EXPECT_TRUE(Journal::InOrder(j.Texts(), { "RemoveAllLights()", "RemoveAllSkinMatrices()", "SetColorBufferAcces(1, 1, 1, 1)",
+                                              "SetDepthBufferAcces(1, 1)", "EnableFog(0)", "SetColorSource(@(nil))", "Draw(0, 0, 15, 1, 0, 1)" }))
+        << Journal::Listing(j.Texts());
+    EXPECT_EQ(j.Count("AddLight"), 1u);
+}
+
+// Handle directions: each handle's long axis (local Z scaled by s) follows the tool rotation times its
+// quarter turn; the arrow's width is a tenth of its length; the rotation handle is uniform; the cube
+// is 0.15 s wide
+TEST_F(RendererEditionToolsTest, HandlesAreTurnedAndScaled)
+{
+    const bool abAxes[3] = { true, true, true };
+    const Vector3 p(1.0f, 2.0f, 3.0f);
+    const float s2 = 2.0f;
+    auto Column = [&]( const Matrix44 &mModel, const Vector3 &v ) { return mModel.TransformVector34(v) - p; };
+    Quaternion qTurnX, qTurnY;
+    qTurnX.SetAxisAngle(Vector3(0.0f, -1.0f, 0.0f), 1.57079632679489661923f);
+    qTurnY.SetAxisAngle(Vector3(1.0f, 0.0f, 0.0f), 1.57079632679489661923f);
+    Quaternion qTool;
+    qTool.SetAxisAngle(Vector3(0.0f, 0.0f, 1.0f), 1.57079632679489661923f);         // a quarter turn about Z
+    for (int t = 0; t < 4; ++t)
+    {
+        SCOPED_TRACE(t);
+        DrawJournal j;
+        A::Tool(*m, t, p, qTool, s2, 0, abAxes);
+        const size_t iHandles = t == 3 ? 2 : 3;
+        ASSERT_GE(j.aDraws.size(), iHandles * 2);
+        for (size_t h = 0; h < iHandles; ++h)
+        {
+            const int iAxis = t == 3 && h == 1 ? 3 : int(h) + 1;
+            const Quaternion qExpected = iAxis == 1 ? qTool * qTurnX : iAxis == 2 ? qTool * qTurnY : qTool;
+            const Matrix44 &mShaft = j.aDraws[2 * h].mModel;
+            EXPECT_TRUE(Near(mShaft.TransformVector34(Vector3(0.0f, 0.0f, 0.0f)), p));
+            const float fWidth = t == 1 ? s2 : 0.1f * s2;
+            Matrix44 mExpected;
+            mExpected.CreateTransfo(p, qExpected);
+            EXPECT_TRUE(Near(Column(mShaft, Vector3(0.0f, 0.0f, 1.0f)), Column(mExpected, Vector3(0.0f, 0.0f, s2))))
+                << iAxis << " " << Str(Column(mShaft, Vector3(0.0f, 0.0f, 1.0f)));
+            EXPECT_TRUE(Near(Column(mShaft, Vector3(1.0f, 0.0f, 0.0f)), Column(mExpected, Vector3(fWidth, 0.0f, 0.0f))));
+            EXPECT_TRUE(Near(Column(mShaft, Vector3(0.0f, 1.0f, 0.0f)), Column(mExpected, Vector3(0.0f, fWidth, 0.0f))));
+            EXPECT_EQ(std::memcmp(&mShaft, &j.aDraws[2 * h + 1].mModel, sizeof(Matrix44)), 0);      // the head shares it
+        }
+        if (t == 2)
+        {
+            ASSERT_EQ(j.aDraws.size(), 7u);
+            Matrix44 mCube;
+            mCube.CreateTransfo(p, qTool);
+            EXPECT_TRUE(Near(Column(j.aDraws[6].mModel, Vector3(1.0f, 1.0f, 1.0f)), Column(mCube, Vector3(0.3f, 0.3f, 0.3f))));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Measure and paint brush (queued)
+
+TEST_F(RendererEditionToolsTest, MeasureQueuesTheLineAndItsLength)
+{
+    E().SetMeasureDistanceStart(Vector3(1.0f, 2.0f, 3.0f));
+    E().SetMeasureDistanceEnd(Vector3(4.0f, 6.0f, 3.0f));
+    m->DiscardAllDrawQueries();
+    EXPECT_TRUE(A::Measure(*m, s));
+    EXPECT_EQ(m->GetDrawQuery3DCount() + m->GetDrawQuery2DCount(), 0u);             // mode 0: nothing
+
+    E().SetMeasureMode(SceneEditionManager::MeasureMode(1));
+    EXPECT_TRUE(A::Measure(*m, s));
+    ASSERT_EQ(m->GetDrawQuery3DCount(), 1u);
+    ASSERT_EQ(m->GetDrawQuery2DCount(), 1u);
+    const Query &l = m->GetDrawQuery3DAt(0), &v = m->GetDrawQuery2DAt(0);
+    EXPECT_EQ(l.iType, uint32_t(RendererEditionManager::kQueryLine));
+    EXPECT_TRUE(Near(l.vA, Vector3(1.0f, 2.0f, 3.0f)) && Near(l.vB, Vector3(4.0f, 6.0f, 3.0f)));
+    EXPECT_EQ(l.oColor.GetR8G8B8A8(), 0x808022FFu);
+    EXPECT_EQ(v.iType, uint32_t(RendererEditionManager::kQueryValueFloat));
+    EXPECT_FLOAT_EQ(v.fValue, 5.0f);
+    EXPECT_FLOAT_EQ(v.vPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(v.vPosition.y, -0.75f);
+    EXPECT_FLOAT_EQ(v.fSize, 0.05f);
+    EXPECT_EQ(v.oColor.GetR8G8B8A8(), 0x808022FFu);
+    m->DiscardAllDrawQueries();
+}
+
+TEST_F(RendererEditionToolsTest, PaintBrushByMode)
+{
+    E().SetPaintBrushPosition(Vector3(1.0f, 0.0f, -2.0f));
+    E().SetPaintBrushNormal(Vector3(0.0f, 1.0f, 0.0f));
+    E().SetPaintBrushSize(3.0f);
+    struct Case { uint32_t iMode, iInner, iOuter; std::vector<uint32_t> aTypes; };
+    const uint32_t L = RendererEditionManager::kQueryLine;
+    const Case aCases[] = {
+        { 0, 3, 3, { } },
+        { 1, 3, 3, { RendererEditionManager::kQuerySphere, RendererEditionManager::kQueryCircle } },
+        { 2, 2, 3, { L, L, L } },                                   // two vertices: no outline
+        { 3, 3, 4, { L, L, L, L, L, L, L } },
+        { 4, 0, 1, { } },
+        { 5, 3, 3, { } },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.iMode);
+        E().SetPaintMode(SceneEditionManager::PaintMode(c.iMode));
+        E().ClearPaintBrushInnerCircleVertices();
+        E().ClearPaintBrushOuterCircleVertices();
+        for (uint32_t i = 0; i < c.iInner; ++i) E().AddPaintBrushInnerCircleVertex(Vector3(float(i), 0.0f, 0.0f));
+        for (uint32_t i = 0; i < c.iOuter; ++i) E().AddPaintBrushOuterCircleVertex(Vector3(float(i), 10.0f, 0.0f));
+        m->DiscardAllDrawQueries();
+        EXPECT_TRUE(A::Paint(*m, s));
+        std::vector<uint32_t> aTypes;
+        for (uint32_t i = 0; i < m->GetDrawQuery3DCount(); ++i) aTypes.push_back(m->GetDrawQuery3DAt(i).iType);
+        EXPECT_EQ(aTypes, c.aTypes);
+        if (c.iMode == 1)
+        {
+            const Query &a = m->GetDrawQuery3DAt(0), &b = m->GetDrawQuery3DAt(1);
+            EXPECT_TRUE(Near(a.vA, Vector3(1.0f, 0.0f, -2.0f)) && Near(b.vA, Vector3(1.0f, 0.0f, -2.0f)));
+            EXPECT_FLOAT_EQ(a.fSize, 3.0f);
+            EXPECT_FLOAT_EQ(b.fSize, 3.0f);
+            EXPECT_TRUE(Near(b.vB, Vector3(0.0f, 1.0f, 0.0f)));
+            EXPECT_EQ(a.oColor.GetR8G8B8A8(), 0x80802244u);
+            EXPECT_EQ(b.oColor.GetR8G8B8A8(), 0x808022FFu);
+        }
+        if (c.iMode == 3)
+        {
+            // Inner triangle closed, then the outer square closed
+            const Vector3 aEnds[7][2] = { { { 0, 0, 0 }, { 1, 0, 0 } }, { { 1, 0, 0 }, { 2, 0, 0 } }, { { 2, 0, 0 }, { 0, 0, 0 } },
+                                          { { 0, 10, 0 }, { 1, 10, 0 } }, { { 1, 10, 0 }, { 2, 10, 0 } }, { { 2, 10, 0 }, { 3, 10, 0 } },
+                                          { { 3, 10, 0 }, { 0, 10, 0 } } };
+            for (uint32_t i = 0; i < 7; ++i)
+            {
+                const Query &q = m->GetDrawQuery3DAt(i);
+                EXPECT_TRUE(Near(q.vA, aEnds[i][0]) && Near(q.vB, aEnds[i][1])) << i << " " << Str(q.vA) << " " << Str(q.vB);
+                EXPECT_EQ(q.oColor.GetR8G8B8A8(), 0x808022FFu);
+            }
+        }
+    }
+    m->DiscardAllDrawQueries();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Screen overlays (drawn at once)
+
+TEST_F(RendererEditionToolsTest, SelectionRectangleFilledThenOutlined)
+{
+    E().SetRectangleSelectionStart(Vector2(-0.5f, -0.25f));
+    E().SetRectangleSelectionEnd(Vector2(0.5f, 0.75f));
+    for (uint32_t iMode : { 0u, 1u, 2u })
+    {
+        SCOPED_TRACE(iMode);
+        E().SetSelectionMode(SceneEditionManager::SelectionMode(iMode));
+        DrawJournal j;
+        EXPECT_TRUE(A::Rectangle(*m, s));
+        if (iMode != 1) { EXPECT_TRUE(j.Texts().empty()); continue; }
+        EXPECT_EQ(j.Texts(), (std::vector<std::string>{
+            "Draw2DBegin(0, 1)",
+            "Draw2DRectangle((-0.5, -0.25), (0.5, 0.75), 0, 1, 572662340, 0, @(nil), 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 4)",
+            "Draw2DRectangle((-0.5, -0.25), (0.5, 0.75), 0, 0, 3435973887, 0, @(nil), 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 4)",
+            "Draw2DEnd()" })) << Journal::Listing(j.Texts());
+    }
+}
+
+TEST_F(RendererEditionToolsTest, InfoBoxOnlyForANonEmptyText)
+{
+    const std::string sRound = ", 0, @(nil), 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0.0500000007)";
+    for (const char *pText : { "", "A", "two words" })
+    {
+        SCOPED_TRACE(pText);
+        E().SetInfoBoxText(String(pText));
+        DrawJournal j;
+        EXPECT_TRUE(A::InfoBox(*m, s));
+        if (*pText == 0) { EXPECT_TRUE(j.Texts().empty()) << Journal::Listing(j.Texts()); continue; }
+        EXPECT_EQ(j.Texts(), (std::vector<std::string>{
+            "Draw2DBegin(0, 1)",
+            "Draw2DRoundRectangle((-0.75, -0.800000012), (0.75, -0.600000024), 0, 1, 128" + sRound,
+            "Draw2DRoundRectangle((-0.75, -0.800000012), (0.75, -0.600000024), 0, 0, 3435973887" + sRound,
+            "Draw2DText((-0.600000024, -0.800000012), (0.600000024, -0.600000024), 0, \"" + std::string(pText) +
+                "\", 0, 0, @(nil), 4294967295, 0, 0.449999988, 0, 0, 0, 0.0500000007, 0.0500000007, 65535, 4294967295, 0, 65535, 65535, 65535, "
+                "0, 0, 0, 0, 1, 0, @(nil))",
+            "Draw2DEnd()" })) << Journal::Listing(j.Texts());
+    }
+}
+
+// The axis needs its filter bit, an active camera and a successful 2D begin; its end is paired with it
+TEST_F(RendererEditionToolsTest, BottomLeftAxisConditions)
+{
+    struct Case { const char *pName; bool bBit, bCamera, bBegin; };
+    const Case aCases[] = {
+        { "drawn",            true,  true,  true  },
+        { "no filter bit",    false, true,  true  },
+        { "no camera",        true,  false, true  },
+        { "2D begin fails",   true,  true,  false },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        E().SetDisplayFilterMask(c.bBit ? 0x02000000u : 0xFDFFFFFFu);
+        s->SetActiveCamera(c.bCamera ? cam : nullptr);
+        DrawJournal j;
+        if (!c.bBegin) j.oAnswers["Draw2DBegin"] = { 0 };
+        EXPECT_TRUE(A::Axis(*m, s));
+        const bool bDrawn = c.bBit && c.bCamera && c.bBegin;
+        EXPECT_EQ(j.Count("Draw2DBegin"), c.bBit && c.bCamera ? 1u : 0u);
+        EXPECT_EQ(j.Count("Draw2DEnd"), bDrawn ? 1u : 0u);
+        EXPECT_EQ(j.Count("Draw2DLine"), bDrawn ? 3u : 0u);
+        EXPECT_EQ(j.Count("Draw2DText"), bDrawn ? 3u : 0u);
+    }
+    s->SetActiveCamera(cam);
+}
+
+// The camera at the origin looks down -Z: the origin lands at (-0.9, -0.9); X goes right, Y up, Z
+// points at the eye (no length on screen); labels in boxes of +-0.025 beyond the tips
+TEST_F(RendererEditionToolsTest, BottomLeftAxisGeometry)
+{
+    E().SetDisplayFilterMask(0x02000000u);
+    DrawJournal j;
+    EXPECT_TRUE(A::Axis(*m, s));
+    ASSERT_EQ(j.a2D.size(), 6u);
+    const uint32_t kColours[3] = { 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu };
+    for (int i = 0; i < 3; ++i)
+    {
+        const Call2D &l = j.a2D[size_t(i)], &t = j.a2D[size_t(i) + 3];
+        EXPECT_EQ(l.sName, "Draw2DLine");
+        EXPECT_EQ(l.iColor, kColours[i]);
+        EXPECT_NEAR(l.a.x, -0.9f, 1e-4f);
+        EXPECT_NEAR(l.a.y, -0.9f, 1e-4f);
+        EXPECT_EQ(t.sName, "Draw2DText");
+        EXPECT_EQ(t.sText, std::string(1, char('X' + i)));
+        EXPECT_EQ(t.iColor, kColours[i]);
+        EXPECT_NEAR(t.b.x - t.a.x, 0.05f, 1e-5f);
+        EXPECT_NEAR(t.b.y - t.a.y, 0.05f, 1e-5f);
+    }
+    const Vector2 dX = j.a2D[0].b - j.a2D[0].a, dY = j.a2D[1].b - j.a2D[1].a, dZ = j.a2D[2].b - j.a2D[2].a;
+    EXPECT_GT(dX.x, 0.0f);
+    EXPECT_NEAR(dX.y, 0.0f, 1e-5f);
+    EXPECT_GT(dY.y, 0.0f);
+    EXPECT_NEAR(dY.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(dZ.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(dZ.y, 0.0f, 1e-5f);
+    // The label of X sits half as far again along the axis as its tip: the box centre at 1.5 x the tip offset
+    const Vector2 cX((j.a2D[3].a.x + j.a2D[3].b.x) * 0.5f, (j.a2D[3].a.y + j.a2D[3].b.y) * 0.5f);
+    EXPECT_NEAR(cX.x - (-0.9f), 1.5f * dX.x, 1e-4f);
+    // Fixed size on screen: 1 unit at 35 units, scaled by 1.5 x the camera's coefficient
+    const Vector3 vTip = cam->GetCameraAttributes()->GetViewProjMatrix().TransformVector44(Vector3(1.0f, 0.0f, -35.0f));
+    EXPECT_NEAR(dX.x, vTip.x * 1.5f * cam->GetCameraAttributes()->GetCoef2dTo3d(), 1e-4f);
+}
+
+TEST_F(RendererEditionToolsTest, GridDrawsNothing)
+{
+    DrawJournal j;
+    EXPECT_TRUE(A::Grid(*m, s));
+    EXPECT_TRUE(j.Texts().empty());
+}
+
+} // namespace
