@@ -1,12 +1,17 @@
 // Transform tools, measure and paint, screen overlays and scene overlays, called from Draw (steps 4,
-// 7, 8, 9 and 11). The scene overlays draw nothing and succeed until they are built.
+// 7, 8, 9 and 11). The navigation and terrain overlays draw nothing and succeed until they are built.
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Frustum.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -21,7 +26,10 @@ constexpr uint32_t kMaterialBlue      = 4;
 constexpr uint32_t kMaterialHighlight = 6;
 constexpr uint32_t kMaterialDarkGrey  = 16;
 constexpr uint32_t kMaterialShaft     = 17;
+constexpr uint32_t kMaterialSectors   = 3;
+constexpr uint32_t kMaterialSectorRoot = 9;
 
+constexpr uint32_t kFilterSectors        = 0x00800000u;
 constexpr uint32_t kFilterBottomLeftAxis = 0x02000000u;
 
 GFXColor Color( uint32_t i )
@@ -240,7 +248,104 @@ bool RendererEditionManager::DrawGrid( Scene * )                               {
 
 bool RendererEditionManager::DrawNavMesh( Scene * )                            { return true; }   // to be built with the scene overlays
 bool RendererEditionManager::DrawTerrainGizmos( Scene * )                      { return true; }   // to be built with the scene overlays
-bool RendererEditionManager::DrawSectors( Scene * )                            { return true; }   // to be built with the scene overlays
-bool RendererEditionManager::DrawObjectTags( Scene * )                         { return true; }   // to be built with the scene overlays
+
+// A translucent double-sided box over each chosen sector (each once), then the root bounds. The
+// sectors are those of the selected terrain chunks, else of the selected objects, else the leaves.
+bool RendererEditionManager::DrawSectors( Scene *pScene )
+{
+    SceneEditionManager *e = EditionOf(pScene);
+    SceneSectorManager *pSectors = pScene ? pScene->GetSectorManager() : nullptr;
+    GFXDevice *d = GetDevice();
+    if (e == nullptr || pSectors == nullptr || d == nullptr || (e->GetDisplayFilterMask() & kFilterSectors) == 0) return true;
+
+    aDrawnSectors.RemoveAll(false);
+    d->SetColorBufferAcces(true, true, true, true);
+    d->SetDepthBufferAcces(true, false);
+    d->EnableFog(false);
+    d->RemoveAllLights();
+    d->RemoveAllSkinMatrices();
+    d->SetColorSource(nullptr);
+    auto Translucent = [&]( uint32_t iMaterial )
+    {
+        GFXMaterial *m = GetMaterial(iMaterial);
+        if (m == nullptr) return m;
+        m->SetOpacity(0.2f);
+        m->SetDoubleSided(true);
+        m->SetUseDepthWrite(false);
+        d->SetMaterial(m);
+        return m;
+    };
+    auto Restore = []( GFXMaterial *m )
+    {
+        if (m == nullptr) return;
+        m->SetOpacity(1.0f);
+        m->SetDoubleSided(false);
+        m->SetUseDepthWrite(true);
+    };
+    auto DrawBox = [&]( const Box &b )
+    {
+        Matrix44 mModel;
+        mModel.SetIdentity();
+        mModel.Translate(b.GetCenter());
+        mModel.Scale(b.GetSize());
+        SetModelMatrix(mModel);
+        DrawSubset(pBoxMesh);
+    };
+    auto DrawSector = [&]( uint32_t i )
+    {
+        if (i == Object::kNoSector || aDrawnSectors.Contains(i)) return;
+        aDrawnSectors.Add(i);
+        DrawBox(pSectors->GetSectorBoundingBox(i));
+    };
+
+    GFXMaterial *m = Translucent(kMaterialSectors);
+    const Terrain *t = pScene->GetTerrain();
+    if (e->GetSelectedTerrainChunkCount() != 0)
+    {
+        for (uint32_t i = 0; i < e->GetSelectedTerrainChunkCount(); ++i)
+        {
+            const Object *o = t ? t->GetChunkObjectAt(e->GetSelectedTerrainChunkAt(i)) : nullptr;
+            if (o) DrawSector(o->GetSector());
+        }
+    }
+    else if (e->GetSelectedObjectCount() != 0)
+    {
+        for (Object *o = e->GetFirstSelectedObject(SceneEditionManager::kAllTypes, false); o != nullptr; o = e->GetNextSelectedObject(o, SceneEditionManager::kAllTypes, false))
+            DrawSector(o->GetSector());
+    }
+    else
+    {
+        for (uint32_t i = 0; i < pSectors->GetSectorsCount(); ++i)
+            if (!pSectors->DoSectorHasChildren(i)) DrawSector(i);
+    }
+    Restore(m);
+    aDrawnSectors.RemoveAll(false);
+
+    m = Translucent(kMaterialSectorRoot);
+    DrawBox(pSectors->GetSectorBoundingBox(0));
+    Restore(m);
+    return true;
+}
+
+// The tag of each shown tagged object whose box centre is in the active camera's view, at its
+// projection on screen
+bool RendererEditionManager::DrawObjectTags( Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    Object *c = pScene ? pScene->GetActiveCamera() : nullptr;
+    const ObjectCameraAttributes *a = c ? c->GetCameraAttributes() : nullptr;
+    if (e == nullptr || a == nullptr) return true;
+    for (uint32_t i = 0; i < pScene->GetTaggedObjectCount(); ++i)
+    {
+        const Object *o = pScene->GetTaggedObjectAt(i);
+        if (o == nullptr || !e->TestObjectVisibility(o)) continue;
+        const Vector3 vCentre = o->GetBoundingBox().GetCenter();
+        if (!a->GetFrustum().IsInside(vCentre, 0.0f)) continue;
+        const Vector3 p = a->GetViewProjMatrix().TransformVector44(vCentre);
+        const String *pTag = pScene->GetObjectTagAt(i);
+        QueryDraw2DText(pTag && pTag->GetBuffer() ? pTag->GetBuffer() : "", Vector2(p.x, p.y), 0.025f, Color(0xFFFFFFFFu));
+    }
+    return true;
+}
 
 }} // namespace Corvane::EngineCore

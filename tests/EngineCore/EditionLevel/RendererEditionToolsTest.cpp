@@ -3,10 +3,13 @@
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "support/MeshFixtures.h"
 #include "support/RendererFixture.h"
 
 #include <cmath>
@@ -36,6 +39,9 @@ struct RendererEditionManagerTestAccess
     static bool InfoBox( RendererEditionManager &m, Scene *s )      { return m.DrawInfoBox(s); }
     static bool Axis( RendererEditionManager &m, Scene *s )         { return m.DrawBottomLeftAxis(s); }
     static bool Grid( RendererEditionManager &m, Scene *s )         { return m.DrawGrid(s); }
+    static bool Sectors( RendererEditionManager &m, Scene *s )      { return m.DrawSectors(s); }
+    static bool Tags( RendererEditionManager &m, Scene *s )         { return m.DrawObjectTags(s); }
+    static uint32_t DrawnSectors( RendererEditionManager &m )      { return m.aDrawnSectors.GetCount(); }
 };
 }} // namespace Corvane::EngineCore
 
@@ -122,7 +128,39 @@ protected:
         cam->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
         A::SetScene(*m, s);
     }
+    void TearDown( ) override
+    {
+        for (Object *p : aShapes) if (p->GetShapeAttributes()) p->GetShapeAttributes()->DestroyMeshInstance();
+        oMesh.reset();
+        RendererFixture::TearDown();
+    }
     SceneEditionManager &E( )                       { return *s->GetEditionManager(); }
+    // An object of the scene at a place, its volumes up to date; shapes show one triangle
+    Object *Add( uint32_t iType, const Vector3 &v )
+    {
+        Object *p = s->CreateObject(iType);
+        EXPECT_NE(p, nullptr);
+        if (p == nullptr) return nullptr;
+        p->SetVisible(true);
+        p->GetTransform().SetTranslation(v, Transform::kGlobalSpace);
+        if (iType & Object::kTypeShape)
+        {
+            if (!oMesh)
+            {
+                oMesh = MeshFixtures::NewMesh();
+                MeshFixtures::Fill(*oMesh->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
+            }
+            EXPECT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(oMesh.get()));
+            aShapes.push_back(p);
+        }
+        p->Update(true);
+        p->GetTransform().Update();
+        p->InvalidateBoundingVolumes(true);
+        p->UpdateBoundingVolumes();
+        return p;
+    }
+    MeshFixtures::MeshPtr oMesh;
+    std::vector<Object *> aShapes;
     const void *VB( const GFXMesh *p, uint32_t i )  { return p->GetSubsetAt(i)->GetVB(); }
 
     RendererEditionManager *m = nullptr;
@@ -426,6 +464,115 @@ TEST_F(RendererEditionToolsTest, GridDrawsNothing)
     DrawJournal j;
     EXPECT_TRUE(A::Grid(*m, s));
     EXPECT_TRUE(j.Texts().empty());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Scene overlays
+
+// Sectors: leaves without a selection, each selected object's sector once, the root bounds last;
+// both materials translucent, double-sided and without depth writes while drawn, restored after
+TEST_F(RendererEditionToolsTest, SectorsOfTheSelectionOrTheLeavesThenTheRoot)
+{
+    E().SetDisplayFilterMask(0xFFFFFFFFu);
+    Object *a = Add(Object::kTypeShape, Vector3(-40.0f, 0.0f, -10.0f));
+    Object *b = Add(Object::kTypeShape, Vector3(-40.5f, 0.0f, -10.0f));
+    Add(Object::kTypeShape, Vector3(40.0f, 5.0f, 30.0f));
+    SceneSectorManager &oSectors = *s->GetSectorManager();
+    oSectors.SetMaxDepth(3);
+    ASSERT_TRUE(oSectors.Sectorize());
+    ASSERT_GT(oSectors.GetLeafSectorsCount(), 1u);
+    ASSERT_NE(a->GetSector(), Object::kNoSector);
+    ASSERT_EQ(a->GetSector(), b->GetSector());
+    const GFXMaterial *m3 = m->GetMaterial(3), *m9 = m->GetMaterial(9);
+    auto Centre = []( const DrawRecord &d ) { return d.mModel.TransformVector34(Vector3(0.0f, 0.0f, 0.0f)); };
+
+    struct Case { const char *pName; std::vector<Object *> aSelected; size_t iSectorDraws; };
+    const Case aCases[] = {
+        { "nothing selected",           { },    size_t(oSectors.GetLeafSectorsCount()) },
+        { "two objects in one sector",  { a, b }, 1 },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        E().ClearObjectSelection(false);
+        for (Object *o : c.aSelected) E().SelectObject(o, true);
+        DrawJournal j;
+        EXPECT_TRUE(A::Sectors(*m, s));
+        ASSERT_EQ(j.aDraws.size(), c.iSectorDraws + 1);
+        for (size_t i = 0; i < j.aDraws.size(); ++i)
+        {
+            const bool bRoot = i == c.iSectorDraws;
+            EXPECT_EQ(j.aDraws[i].pMaterial, bRoot ? m9 : m3);
+            EXPECT_EQ(j.aDraws[i].pVertexSource, VB(m->GetBoxMesh(), 0));
+        }
+        if (!c.aSelected.empty())
+        {
+            const Box &oBox = oSectors.GetSectorBoundingBox(a->GetSector());
+            EXPECT_TRUE(Near(Centre(j.aDraws[0]), oBox.GetCenter()));
+            EXPECT_TRUE(Near(j.aDraws[0].mModel.TransformVector34(Vector3(1.0f, 1.0f, 1.0f)), oBox.GetCenter() + oBox.GetSize()));
+        }
+        EXPECT_TRUE(Near(Centre(j.aDraws.back()), oSectors.GetSectorBoundingBox(0).GetCenter()));
+        EXPECT_EQ(A::DrawnSectors(*m), 0u);
+        for (const GFXMaterial *p : { m3, m9 })
+        {
+            EXPECT_EQ(p->GetOpacityByte(), 255u);
+            EXPECT_TRUE(p->UseDepthWrite());
+            EXPECT_FALSE(p->IsDoubleSided());
+        }
+    }
+    // While drawn: a fifth of opacity, both sides, no depth writes
+    struct State { uint8_t iOpacity; bool bDepthWrite, bDoubleSided; };
+    class Probe : public DrawJournal
+    {
+    public:
+        bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+        {
+            if (std::string(pName) == "Draw" && pMaterial) aStates.push_back({ pMaterial->GetOpacityByte(), pMaterial->UseDepthWrite(), pMaterial->IsDoubleSided() });
+            return DrawJournal::OnCall(pName, pArgs, iCount, iAnswer);
+        }
+        std::vector<State> aStates;
+    } oProbe;
+    EXPECT_TRUE(A::Sectors(*m, s));
+    ASSERT_FALSE(oProbe.aStates.empty());
+    for (const State &st : oProbe.aStates)
+    {
+        EXPECT_EQ(st.iOpacity, 51u);
+        EXPECT_FALSE(st.bDepthWrite);
+        EXPECT_TRUE(st.bDoubleSided);
+    }
+
+    // Without the filter bit, nothing
+    E().SetDisplayFilterMask(0xFFFFFFFFu & ~0x00800000u);
+    DrawJournal k2;
+    EXPECT_TRUE(A::Sectors(*m, s));
+    EXPECT_TRUE(k2.aDraws.empty());
+}
+
+// Tags of shown objects in view are queued (copied) at their projection; others are not
+TEST_F(RendererEditionToolsTest, TagsOfObjectsInView)
+{
+    E().SetDisplayFilterMask(0xFFFFFFFFu);
+    Object *pFront = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, -10.0f));
+    Object *pBehind = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, 10.0f));
+    ASSERT_TRUE(s->AddObjectTag(String("front"), pFront->GetID()));
+    ASSERT_TRUE(s->AddObjectTag(String("behind"), pBehind->GetID()));
+    m->DiscardAllDrawQueries();
+    EXPECT_TRUE(A::Tags(*m, s));
+    ASSERT_EQ(m->GetDrawQuery2DCount(), 1u);
+    const Query &q = m->GetDrawQuery2DAt(0);
+    EXPECT_EQ(q.iType, uint32_t(RendererEditionManager::kQueryText));
+    EXPECT_STREQ(m->GetDrawQueryText(q), "front");
+    EXPECT_NEAR(q.vPosition.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(q.vPosition.y, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(q.fSize, 0.025f);
+    EXPECT_EQ(q.oColor.GetR8G8B8A8(), 0xFFFFFFFFu);
+
+    // A hidden object shows no tag
+    pFront->SetVisible(false);
+    m->DiscardAllDrawQueries();
+    EXPECT_TRUE(A::Tags(*m, s));
+    EXPECT_EQ(m->GetDrawQuery2DCount(), 0u);
+    m->DiscardAllDrawQueries();
 }
 
 } // namespace
