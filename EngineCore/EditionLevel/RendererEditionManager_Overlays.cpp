@@ -257,6 +257,7 @@ bool RendererEditionManager::DrawSectors( Scene *pScene )
     SceneSectorManager *pSectors = pScene ? pScene->GetSectorManager() : nullptr;
     GFXDevice *d = GetDevice();
     if (e == nullptr || pSectors == nullptr || d == nullptr || (e->GetDisplayFilterMask() & kFilterSectors) == 0) return true;
+    if (pSectors->GetSectorsCount() == 0) return true;              // not sectorized: no boxes, not even an empty root
 
     aDrawnSectors.RemoveAll(false);
     d->SetColorBufferAcces(true, true, true, true);

@@ -478,6 +478,11 @@ TEST_F(RendererEditionToolsTest, SectorsOfTheSelectionOrTheLeavesThenTheRoot)
     Object *b = Add(Object::kTypeShape, Vector3(-40.5f, 0.0f, -10.0f));
     Add(Object::kTypeShape, Vector3(40.0f, 5.0f, 30.0f));
     SceneSectorManager &oSectors = *s->GetSectorManager();
+    {
+        DrawJournal j;                                              // not sectorized yet: nothing
+        EXPECT_TRUE(A::Sectors(*m, s));
+        EXPECT_TRUE(j.aDraws.empty());
+    }
     oSectors.SetMaxDepth(3);
     ASSERT_TRUE(oSectors.Sectorize());
     ASSERT_GT(oSectors.GetLeafSectorsCount(), 1u);
