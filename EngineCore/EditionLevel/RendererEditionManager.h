@@ -212,6 +212,7 @@ private:
 
     // Tools, screen overlays and scene overlays (RendererEditionManager_Overlays.cpp)
     bool        DrawNavMesh             ( Scene *pScene );
+    bool        DrawObjectNavPath       ( Object *pObject, Scene *pScene );
     bool        DrawTerrainGizmos       ( Scene *pScene );
     bool        DrawSectors             ( Scene *pScene );
     bool        DrawObjectTags          ( Scene *pScene );

@@ -1,17 +1,23 @@
 // Transform tools, measure and paint, screen overlays and scene overlays, called from Draw (steps 4,
-// 7, 8, 9 and 11). The navigation and terrain overlays draw nothing and succeed until they are built.
+// 7, 8, 9 and 11). The terrain overlay draws nothing and succeeds until it is built.
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
+#include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
+#include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
+#include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -29,6 +35,7 @@ constexpr uint32_t kMaterialShaft     = 17;
 constexpr uint32_t kMaterialSectors   = 3;
 constexpr uint32_t kMaterialSectorRoot = 9;
 
+constexpr uint32_t kFilterNavigation     = 0x00010000u;
 constexpr uint32_t kFilterSectors        = 0x00800000u;
 constexpr uint32_t kFilterBottomLeftAxis = 0x02000000u;
 
@@ -246,7 +253,83 @@ bool RendererEditionManager::DrawGrid( Scene * )                               {
 // ---------------------------------------------------------------------------------------------------
 // Scene overlays
 
-bool RendererEditionManager::DrawNavMesh( Scene * )                            { return true; }   // to be built with the scene overlays
+// The nodes as points in five passes (selected, in use, disabled, inner, border; each node in the
+// first that takes it), in batches of at most 64, then the paths of the navigating objects
+bool RendererEditionManager::DrawNavMesh( Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    const SceneNavigationManager *n = pScene ? pScene->GetNavigationManager() : nullptr;
+    GFXDevice *d = GetDevice();
+    if (e == nullptr || n == nullptr || d == nullptr || (e->GetDisplayFilterMask() & kFilterNavigation) == 0) return true;
+
+    d->SetColorBufferAcces(true, true, true, true);
+    d->SetDepthBufferAcces(true, false);
+    if (GFXMaterial *m = GetMaterial(kMaterialSectors)) d->SetMaterial(m);
+    d->EnableFog(false);
+    d->RemoveAllLights();
+    d->RemoveAllSkinMatrices();
+    const GFXMeshSubset *pBox = pBoxMesh && pBoxMesh->GetSubsetCount() ? pBoxMesh->GetSubsetAt(0) : nullptr;
+    d->SetVertexSource(pBox ? pBox->GetVB() : nullptr);
+    d->SetIndexSource(pBox ? pBox->GetIB() : nullptr);
+    d->SetColorSource(nullptr);
+    Matrix44 mIdentity;
+    mIdentity.SetIdentity();
+    SetModelMatrix(mIdentity);
+
+    struct Pass { uint32_t iColor, iSize; };
+    static const Pass kPasses[5] = { { 0xFF0000FFu, 5 }, { 0xFF00FFFFu, 7 }, { 0x404040FFu, 3 }, { 0xFFFF00FFu, 3 }, { 0x00FF00FFu, 5 } };
+    static_assert(sizeof(Vector3) == 12, "points are read as 12-byte positions");
+    Vector3 aBatch[64];
+    const uint32_t iCount = n->GetNodeCount();
+    for (uint32_t p = 0; p < 5; ++p)
+    {
+        uint32_t iBatch = 0;
+        for (uint32_t i = 0; i < iCount; ++i)
+        {
+            uint32_t iPass = 4;
+            if (n->IsNodeSelectedAt(i))       iPass = 0;
+            else if (n->IsNodeInUseAt(i))     iPass = 1;
+            else if (n->IsNodeDisabledAt(i))  iPass = 2;
+            else if (!n->IsNodeOnBorderAt(i)) iPass = 3;
+            if (iPass != p) continue;
+            aBatch[iBatch++] = n->GetNodePositionAt(i);
+            if (iBatch == 64) { d->DrawPoints(aBatch, iBatch, 12, Color(kPasses[p].iColor), kPasses[p].iSize); iBatch = 0; }
+        }
+        if (iBatch) d->DrawPoints(aBatch, iBatch, 12, Color(kPasses[p].iColor), kPasses[p].iSize);
+    }
+
+    SceneObjectIterator it(pScene);
+    for (Object *o = it.GetFirstObject(0); o != nullptr; o = it.GetNextObject())
+        if (o->HasNAVController()) DrawObjectNavPath(o, pScene);
+    return true;
+}
+
+// The current path as a curve: five pieces per pair of consecutive nodes, x and z along the
+// Catmull-Rom spline of the neighbouring nodes, y straight between the pair's heights. A pair that
+// names a node the mesh does not have (a path left over from an older mesh) is skipped.
+bool RendererEditionManager::DrawObjectNavPath( Object *pObject, Scene *pScene )
+{
+    const SceneEditionManager *e = EditionOf(pScene);
+    const SceneNavigationManager *n = pScene ? pScene->GetNavigationManager() : nullptr;
+    const NAVController *c = pObject && pObject->HasNAVController() ? pObject->GetNAVController() : nullptr;
+    if (e == nullptr || n == nullptr || c == nullptr || (e->GetDisplayFilterMask() & kFilterNavigation) == 0) return true;
+    const uint32_t iLength = c->GetCurrentPathNodeCount(), iNodes = n->GetNodeCount();
+    for (uint32_t i = 1; i < iLength; ++i)
+    {
+        const uint32_t aIndex[4] = { c->GetCurrentPathNodeAt(i >= 2 ? i - 2 : i - 1), c->GetCurrentPathNodeAt(i - 1),
+                                     c->GetCurrentPathNodeAt(i), c->GetCurrentPathNodeAt(i + 1 < iLength ? i + 1 : i) };
+        if (aIndex[0] >= iNodes || aIndex[1] >= iNodes || aIndex[2] >= iNodes || aIndex[3] >= iNodes) continue;
+        const Vector3 P0 = n->GetNodePositionAt(aIndex[0]), P1 = n->GetNodePositionAt(aIndex[1]);
+        const Vector3 P2 = n->GetNodePositionAt(aIndex[2]), P3 = n->GetNodePositionAt(aIndex[3]);
+        auto At = [&]( float t )
+        {
+            return Vector3(Math::EvaluateCatmullRom(P0.x, P1.x, P2.x, P3.x, t), P1.y + (P2.y - P1.y) * t,
+                           Math::EvaluateCatmullRom(P0.z, P1.z, P2.z, P3.z, t));
+        };
+        for (int j = 0; j < 5; ++j) QueryDraw3DLine(At(0.2f * float(j)), At(0.2f * float(j + 1)), Color(0xFF00FFFFu));
+    }
+    return true;
+}
 bool RendererEditionManager::DrawTerrainGizmos( Scene * )                      { return true; }   // to be built with the scene overlays
 
 // A translucent double-sided box over each chosen sector (each once), then the root bounds. The

@@ -9,10 +9,13 @@
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "support/MeshFixtures.h"
+#include "support/NavigationGrid.h"
 #include "support/RendererFixture.h"
 
 #include <cmath>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +23,10 @@
 using namespace Corvane::EngineCore;
 
 namespace Corvane { namespace EngineCore {
+struct NAVControllerTestAccess
+{
+    static void SetPath( NAVController &c, std::initializer_list<uint32_t> a ) { c.aCurrentPath.RemoveAll(); for (uint32_t i : a) c.aCurrentPath.Add(i); }
+};
 struct RendererEditionManagerTestAccess
 {
     static void SetScene( RendererEditionManager &m, Scene *s )     { m.pScene = s; }
@@ -41,6 +48,7 @@ struct RendererEditionManagerTestAccess
     static bool Grid( RendererEditionManager &m, Scene *s )         { return m.DrawGrid(s); }
     static bool Sectors( RendererEditionManager &m, Scene *s )      { return m.DrawSectors(s); }
     static bool Tags( RendererEditionManager &m, Scene *s )         { return m.DrawObjectTags(s); }
+    static bool NavMesh( RendererEditionManager &m, Scene *s )      { return m.DrawNavMesh(s); }
     static uint32_t DrawnSectors( RendererEditionManager &m )      { return m.aDrawnSectors.GetCount(); }
 };
 }} // namespace Corvane::EngineCore
@@ -577,6 +585,103 @@ TEST_F(RendererEditionToolsTest, TagsOfObjectsInView)
     m->DiscardAllDrawQueries();
     EXPECT_TRUE(A::Tags(*m, s));
     EXPECT_EQ(m->GetDrawQuery2DCount(), 0u);
+    m->DiscardAllDrawQueries();
+}
+
+// Node points: five passes in precedence, at most 64 points a call, each node once
+TEST_F(RendererEditionToolsTest, NavigationNodesInFivePassesAndBatches)
+{
+    SceneNavigationManager &n = *s->GetNavigationManager();
+    NavigationGrid::Build(n, 10, 10);
+    n.SetNodeSelectedAt(0, true);
+    n.SetNodeInUseAt(0, true);                                      // selected wins
+    n.SetNodeInUseAt(1, true);
+    n.SetNodeDisabledAt(2, true);
+    n.GetNodes()[3].iFlags |= SceneNavigationManager::kNodeFlagBorder;
+    n.GetNodes()[4].iFlags |= SceneNavigationManager::kNodeFlagBorder;
+    struct Batch { uint32_t iCount, iColor, iSize; std::vector<Vector3> aPoints; };
+    class Points : public DrawJournal
+    {
+    public:
+        bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+        {
+            if (std::string(pName) == "DrawPoints" && iCount >= 5)
+            {
+                Batch b{ uint32_t(pArgs[1].iValue), uint32_t(pArgs[3].iValue), uint32_t(pArgs[4].iValue), { } };
+                const Vector3 *p = static_cast<const Vector3 *>(pArgs[0].pValue);
+                EXPECT_EQ(pArgs[2].iValue, 12);
+                b.aPoints.assign(p, p + b.iCount);
+                aBatches.push_back(b);
+            }
+            return DrawJournal::OnCall(pName, pArgs, iCount, iAnswer);
+        }
+        std::vector<Batch> aBatches;
+    };
+    E().SetDisplayFilterMask(0xFFFFFFFFu & ~0x00010000u);
+    {
+        Points j;
+        EXPECT_TRUE(A::NavMesh(*m, s));
+        EXPECT_TRUE(j.aBatches.empty());
+    }
+    E().SetDisplayFilterMask(0xFFFFFFFFu);
+    Points j;
+    EXPECT_TRUE(A::NavMesh(*m, s));
+    const std::vector<std::array<uint32_t, 3>> aExpected = {
+        { 1, 0xFF0000FFu, 5 }, { 1, 0xFF00FFFFu, 7 }, { 1, 0x404040FFu, 3 }, { 64, 0xFFFF00FFu, 3 }, { 31, 0xFFFF00FFu, 3 }, { 2, 0x00FF00FFu, 5 } };
+    std::vector<std::array<uint32_t, 3>> aGot;
+    for (const Batch &b : j.aBatches) aGot.push_back({ b.iCount, b.iColor, b.iSize });
+    EXPECT_EQ(aGot, aExpected);
+    ASSERT_EQ(j.aBatches.size(), 6u);
+    EXPECT_TRUE(Near(j.aBatches[0].aPoints[0], n.GetNodePositionAt(0)));
+    EXPECT_TRUE(Near(j.aBatches[2].aPoints[0], n.GetNodePositionAt(2)));
+    EXPECT_TRUE(Near(j.aBatches[5].aPoints[1], n.GetNodePositionAt(4)));
+    EXPECT_TRUE(Near(j.aBatches[3].aPoints[0], n.GetNodePositionAt(5)));
+}
+
+// Paths: five pieces per pair from node to node, heights straight between them; one node or a stale
+// index draws nothing
+TEST_F(RendererEditionToolsTest, NavigationPathsOfNavigatingObjects)
+{
+    E().SetDisplayFilterMask(0xFFFFFFFFu);
+    SceneNavigationManager &n = *s->GetNavigationManager();
+    NavigationGrid::Build(n, 6, 6, true, 0.5f);                     // heights rise with x
+    Object *o = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(o->CreateNAVController());
+    const uint32_t a = 0, b = 2 * 6 + 1, c = 4 * 6 + 4;             // (0, 0, 0), (2, 1, 1), (4, 2, 4)
+    struct Case { const char *pName; std::initializer_list<uint32_t> aPath; uint32_t iLines; };
+    const Case aCases[] = {
+        { "one node",     { a },           0 },
+        { "two nodes",    { a, b },        5 },
+        { "three nodes",  { a, b, c },     10 },
+        { "stale index",  { a, 1000 },     0 },
+        { "stale middle", { a, b, 36, c }, 0 },                     // every pair touches node 36 through its control points
+    };
+    for (const Case &k : aCases)
+    {
+        SCOPED_TRACE(k.pName);
+        NAVControllerTestAccess::SetPath(*o->GetNAVController(), k.aPath);
+        m->DiscardAllDrawQueries();
+        DrawJournal j;
+        EXPECT_TRUE(A::NavMesh(*m, s));
+        ASSERT_EQ(m->GetDrawQuery3DCount(), k.iLines);
+        for (uint32_t i = 0; i < k.iLines; ++i)
+        {
+            const Query &q = m->GetDrawQuery3DAt(i);
+            EXPECT_EQ(q.oColor.GetR8G8B8A8(), 0xFF00FFFFu);
+            if (i % 5 != 4) { EXPECT_TRUE(Near(q.vB, m->GetDrawQuery3DAt(i + 1).vA)); }   // pieces join
+        }
+        if (k.iLines == 5)
+        {
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(0).vA, n.GetNodePositionAt(a)));
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(4).vB, n.GetNodePositionAt(b)));
+            EXPECT_NEAR(m->GetDrawQuery3DAt(2).vA.y, 0.4f * n.GetNodePositionAt(b).y, 1e-5f);   // y at t 0.4
+        }
+        if (k.iLines == 10)
+        {
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(5).vA, n.GetNodePositionAt(b)));
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(9).vB, n.GetNodePositionAt(c)));
+        }
+    }
     m->DiscardAllDrawQueries();
 }
 
