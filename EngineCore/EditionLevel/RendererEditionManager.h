@@ -18,6 +18,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class Curve3;
 class GFXDevice;
 class GFXMaterial;
 class GFXMesh;
@@ -68,6 +69,7 @@ public:
 
     static constexpr uint32_t kMaterialCount = 20;
     static constexpr uint32_t kQueryMaterial = 19;                  // recoloured for each query
+    static constexpr uint32_t kMaxRoadPieces = 65536;               // pieces drawn of one road, however long
 
     // Lifetime
                 RendererEditionManager ( );                         // makes the internal meshes and materials
@@ -213,6 +215,7 @@ private:
     // Tools, screen overlays and scene overlays (RendererEditionManager_Overlays.cpp)
     bool        DrawNavMesh             ( Scene *pScene );
     bool        DrawObjectNavPath       ( Object *pObject, Scene *pScene );
+    void        DrawRoad                ( Curve3 &oRoad, float fWidth );    // queued lines
     bool        DrawTerrainGizmos       ( Scene *pScene );
     bool        DrawSectors             ( Scene *pScene );
     bool        DrawObjectTags          ( Scene *pScene );

@@ -1,5 +1,5 @@
 // Transform tools, measure and paint, screen overlays and scene overlays, called from Draw (steps 4,
-// 7, 8, 9 and 11). The terrain overlay draws nothing and succeeds until it is built.
+// 7, 8, 9 and 11). The terrain layer weights are not drawn yet.
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Box.h"
+#include "EngineCore/LowLevel/Core/Curve3.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
@@ -18,6 +19,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+
+#include <cmath>
 
 namespace Corvane { namespace EngineCore {
 
@@ -330,7 +333,53 @@ bool RendererEditionManager::DrawObjectNavPath( Object *pObject, Scene *pScene )
     }
     return true;
 }
-bool RendererEditionManager::DrawTerrainGizmos( Scene * )                      { return true; }   // to be built with the scene overlays
+// Corners of the selected chunks; the painted layer weights under paint mode 4 (to be built); the
+// selected road layers' roads as ladders of unit pieces. False without a terrain, and when no road
+// layer is selected.
+bool RendererEditionManager::DrawTerrainGizmos( Scene *pScene )
+{
+    SceneEditionManager *e = EditionOf(pScene);
+    Terrain *t = pScene ? pScene->GetTerrain() : nullptr;
+    if (t == nullptr) return false;
+    if (e == nullptr) return true;
+
+    for (uint32_t i = 0; i < e->GetSelectedTerrainChunkCount(); ++i)
+    {
+        const Box oBox = t->GetChunkBoundingBoxAt(e->GetSelectedTerrainChunkAt(i));
+        QueryDraw3DAABoxCorners(oBox.min, oBox.max, Color(0x218851FFu));
+    }
+
+    if (e->GetSelectedTerrainRoadLayerCount() == 0) return false;
+    for (uint32_t l = 0; l < e->GetSelectedTerrainRoadLayerCount(); ++l)
+    {
+        const uint32_t iLayer = e->GetSelectedTerrainRoadLayerAt(l);
+        if (iLayer >= t->GetRoadLayerCount()) continue;
+        const float fWidth = t->GetRoadLayerInnerWidthAt(iLayer);
+        for (uint32_t r = 0; r < t->GetRoadLayerCurveCountAt(iLayer); ++r)
+            if (Curve3 *pRoad = t->GetRoadLayerPositionCurveAt(iLayer, r)) DrawRoad(*pRoad, fWidth);
+    }
+    return true;
+}
+
+// Pieces of unit arc length (the length rounded to the nearest whole number, a half down), at most
+// kMaxRoadPieces of them so that a damaged curve cannot flood the queue: per piece a cross line at
+// its start and the two side lines, offset sideways by the width
+void RendererEditionManager::DrawRoad( Curve3 &oRoad, float fWidth )
+{
+    const float fLength = oRoad.GetLength();
+    if (!(fLength > 0.5f)) return;                                  // also NaN
+    const uint32_t n = fLength >= float(kMaxRoadPieces) ? kMaxRoadPieces : uint32_t(std::ceil(fLength - 0.5f));
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const Vector3 a = oRoad.Evaluate(float(k) / float(n)), b = oRoad.Evaluate(float(k + 1) / float(n));
+        Vector3 d = b - a;
+        d = d.SqrLength() > 1e-10f ? d / d.Length() : Vector3(0.0f, 0.0f, 0.0f);
+        const Vector3 v = d.CrossProduct(Vector3(0.0f, 1.0f, 0.0f)) * fWidth;
+        QueryDraw3DLine(a - v, a + v, Color(0x8080807Fu));
+        QueryDraw3DLine(a - v, b - v, Color(0x808022FFu));
+        QueryDraw3DLine(a + v, b + v, Color(0x808022FFu));
+    }
+}
 
 // A translucent double-sided box over each chosen sector (each once), then the root bounds. The
 // sectors are those of the selected terrain chunks, else of the selected objects, else the leaves.

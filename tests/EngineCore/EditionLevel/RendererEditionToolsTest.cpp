@@ -10,6 +10,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/LowLevel/Core/Curve3.h"
 #include "support/MeshFixtures.h"
 #include "support/NavigationGrid.h"
 #include "support/RendererFixture.h"
@@ -49,6 +51,7 @@ struct RendererEditionManagerTestAccess
     static bool Sectors( RendererEditionManager &m, Scene *s )      { return m.DrawSectors(s); }
     static bool Tags( RendererEditionManager &m, Scene *s )         { return m.DrawObjectTags(s); }
     static bool NavMesh( RendererEditionManager &m, Scene *s )      { return m.DrawNavMesh(s); }
+    static bool Terrain( RendererEditionManager &m, Scene *s )      { return m.DrawTerrainGizmos(s); }
     static uint32_t DrawnSectors( RendererEditionManager &m )      { return m.aDrawnSectors.GetCount(); }
 };
 }} // namespace Corvane::EngineCore
@@ -680,6 +683,59 @@ TEST_F(RendererEditionToolsTest, NavigationPathsOfNavigatingObjects)
         {
             EXPECT_TRUE(Near(m->GetDrawQuery3DAt(5).vA, n.GetNodePositionAt(b)));
             EXPECT_TRUE(Near(m->GetDrawQuery3DAt(9).vB, n.GetNodePositionAt(c)));
+        }
+    }
+    m->DiscardAllDrawQueries();
+}
+
+// Terrain: corners of the selected chunks; roads in unit pieces (a half rounds down, at most 65,536),
+// three lines a piece offset by the width; false without a terrain or without a selected road layer.
+// (The cap is not exercised here: 65,536 pieces take seconds under the sanitizers.)
+TEST_F(RendererEditionToolsTest, TerrainChunksAndRoads)
+{
+    EXPECT_FALSE(A::Terrain(*m, s));                                // no terrain
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain *t = s->GetTerrain();
+    uint32_t iChunk = 0, iLayer = 0, iRoad = 0;
+    ASSERT_TRUE(t->AddChunk(iChunk));
+    E().SetTerrainChunkSelected(iChunk, true, false);
+    m->DiscardAllDrawQueries();
+    EXPECT_FALSE(A::Terrain(*m, s));                                // no road layer selected
+    ASSERT_EQ(m->GetDrawQuery3DCount(), 1u);
+    const Query &q = m->GetDrawQuery3DAt(0);
+    EXPECT_EQ(q.iType, uint32_t(RendererEditionManager::kQueryAABoxCorners));
+    EXPECT_TRUE(Near(q.vA, t->GetChunkBoundingBoxAt(iChunk).min) && Near(q.vB, t->GetChunkBoundingBoxAt(iChunk).max));
+    EXPECT_EQ(q.oColor.GetR8G8B8A8(), 0x218851FFu);
+    E().SetTerrainChunkSelected(iChunk, false, false);
+
+    ASSERT_TRUE(t->AddRoadLayer(iLayer));
+    ASSERT_TRUE(t->AddRoadLayerCurveAt(iLayer, iRoad));
+    t->SetRoadLayerInnerWidthAt(iLayer, 2.0f);
+    E().SetTerrainRoadLayerSelected(iLayer, true);
+    struct Case { float fLength; uint32_t iPieces; };
+    for (const Case &c : { Case{ 0.4f, 0 }, Case{ 2.4f, 2 }, Case{ 2.5f, 2 }, Case{ 2.6f, 3 } })
+    {
+        SCOPED_TRACE(c.fLength);
+        Curve3 *pRoad = t->GetRoadLayerPositionCurveAt(iLayer, iRoad);
+        ASSERT_NE(pRoad, nullptr);
+        pRoad->RemoveAllPoints();
+        ASSERT_TRUE(pRoad->AddPoint(Vector3(0.0f, 1.0f, 0.0f)));
+        ASSERT_TRUE(pRoad->AddPoint(Vector3(c.fLength, 1.0f, 0.0f)));
+        ASSERT_NEAR(pRoad->GetLength(), c.fLength, c.fLength * 1e-5f);
+        m->DiscardAllDrawQueries();
+        EXPECT_TRUE(A::Terrain(*m, s));
+        ASSERT_EQ(m->GetDrawQuery3DCount(), 3 * c.iPieces);
+        if (c.iPieces == 2)
+        {
+            const float h = c.fLength / 2.0f;
+            const Vector3 aEnds[3][2] = { { { 0, 1, -2 }, { 0, 1, 2 } }, { { 0, 1, -2 }, { h, 1, -2 } }, { { 0, 1, 2 }, { h, 1, 2 } } };
+            for (uint32_t i = 0; i < 3; ++i)
+            {
+                const Query &l = m->GetDrawQuery3DAt(i);
+                EXPECT_TRUE(Near(l.vA, aEnds[i][0], 1e-3f) && Near(l.vB, aEnds[i][1], 1e-3f)) << i << " " << Str(l.vA) << " " << Str(l.vB);
+                EXPECT_EQ(l.oColor.GetR8G8B8A8(), i == 0 ? 0x8080807Fu : 0x808022FFu);
+            }
+            EXPECT_TRUE(Near(m->GetDrawQuery3DAt(5).vB, Vector3(c.fLength, 1.0f, 2.0f), 1e-3f));
         }
     }
     m->DiscardAllDrawQueries();
