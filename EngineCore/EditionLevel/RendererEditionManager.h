@@ -18,6 +18,7 @@
 
 namespace Corvane { namespace EngineCore {
 
+class Curve3;
 class GFXDevice;
 class GFXMaterial;
 class GFXMesh;
@@ -68,6 +69,7 @@ public:
 
     static constexpr uint32_t kMaterialCount = 20;
     static constexpr uint32_t kQueryMaterial = 19;                  // recoloured for each query
+    static constexpr uint32_t kMaxRoadPieces = 65536;               // pieces drawn of one road, however long
 
     // Lifetime
                 RendererEditionManager ( );                         // makes the internal meshes and materials
@@ -212,6 +214,8 @@ private:
 
     // Tools, screen overlays and scene overlays (RendererEditionManager_Overlays.cpp)
     bool        DrawNavMesh             ( Scene *pScene );
+    bool        DrawObjectNavPath       ( Object *pObject, Scene *pScene );
+    void        DrawRoad                ( Curve3 &oRoad, float fWidth );    // queued lines
     bool        DrawTerrainGizmos       ( Scene *pScene );
     bool        DrawSectors             ( Scene *pScene );
     bool        DrawObjectTags          ( Scene *pScene );
@@ -224,6 +228,10 @@ private:
     bool        DrawSelectionRectangle  ( Scene *pScene );
     bool        DrawInfoBox             ( Scene *pScene );
     bool        DrawBottomLeftAxis      ( Scene *pScene );
+    bool        DrawGrid                ( Scene *pScene );          // draws nothing; Draw does not call it
+    void        SetupToolPass           ( );
+    void        DrawToolHandles         ( const GFXMesh *pMesh, const Vector3 &vPosition, const Quaternion &qRotation, const Vector3 &vScale,
+                                          uint8_t iSelectedAxis, const bool abAxes[3], bool bYHandle );
 
     Renderer   *pRenderer               = nullptr;                  // owner
     Scene      *pScene                  = nullptr;                  // of the last Draw
