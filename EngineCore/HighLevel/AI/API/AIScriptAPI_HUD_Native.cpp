@@ -47,6 +47,29 @@ void MatchScreenSpace( const NativeArgs &a, void (HUDElement::*Match)( const HUD
 {
     P::MatchComponentScreenSpace(Component(a, 0), Component(a, 1), Match);
 }
+// The text fields: percentages and bytes as the script binding converts them
+uint16_t Short( const NativeArgs &a, uint32_t k )           { return uint16_t(a.ReadIndex(k) & 0xFFFFu); }
+void SetTextPercent( const NativeArgs &a, void (HUDElement::*Set)( float ) )
+{
+    if (HUDElement *c = Component(a, 0)) (c->*Set)(P::TextPercentFromScript(a.ReadNumber(1)));
+}
+void PushTextPercent( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const )
+{
+    const HUDElement *c = Component(a, 0);
+    r.PushNumber(c ? P::TextPercentToScript((c->*Get)()) : 0.0f);
+}
+void SetTextByte( const NativeArgs &a, void (HUDElement::*Set)( uint8_t ) )
+{
+    if (HUDElement *c = Component(a, 0)) (c->*Set)(Byte(a, 1));
+}
+void PushTextByte( const HUDElement *c, NativeResults &r, uint8_t (HUDElement::*Get)( ) const )  { r.PushUnsigned(c ? (c->*Get)() : 0u); }
+// An action slot is written only when both handles resolve
+void SetKindAction( const NativeArgs &a, void (HUDElement::*Set)( HUDAction * ) )
+{
+    HUDElement *c = Component(a, 0);
+    HUDAction *p = Action(a, 1);
+    if (c && p) (c->*Set)(p);
+}
 // Without a HUD nothing is pushed
 void ActionQuery( const NativeArgs &a, NativeResults &r, bool (*Query)( const GamePlayer *, const char *, bool & ) )
 {
@@ -249,6 +272,55 @@ VELMO_HUD_NATIVE(isComponentIgnoredByMouse, const HUDElement *c = Component(A, 0
 VELMO_HUD_NATIVE(setComponentAdjustedToNearestPixels, if (HUDElement *c = Component(A, 0)) c->SetAdjustedToNearestPixels(A.ReadBoolean(1)))
 VELMO_HUD_NATIVE(addComponentEventHandler,  P::SetComponentEventHandler(Component(A, 0), A.ReadIndex(1), Action(A, 2)))
 VELMO_HUD_NATIVE(removeComponentEventHandler, P::SetComponentEventHandler(Component(A, 0), A.ReadIndex(1), nullptr))
+
+// Text of labels, edits, checks and buttons: one callback per row of the family, whatever the
+// component's type (the other kinds' identifiers name the same callback)
+VELMO_HUD_NATIVE(setLabelText,              P::SetComponentText(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(getLabelText,              const HUDElement *c = Component(A, 0); if (c) R.PushString(c->GetText()); else R.PushText(""))
+VELMO_HUD_NATIVE(setLabelTextHeight,        SetTextPercent(A, &HUDElement::SetTextHeight))
+VELMO_HUD_NATIVE(getLabelTextHeight,        PushTextPercent(A, R, &HUDElement::GetTextHeight))
+VELMO_HUD_NATIVE(setLabelTextLetterSpacing, SetTextPercent(A, &HUDElement::SetTextLetterSpacing))
+VELMO_HUD_NATIVE(getLabelTextLetterSpacing, PushTextPercent(A, R, &HUDElement::GetTextLetterSpacing))
+VELMO_HUD_NATIVE(setLabelTextLineSpacing,   SetTextPercent(A, &HUDElement::SetTextLineSpacing))
+VELMO_HUD_NATIVE(getLabelTextLineSpacing,   PushTextPercent(A, R, &HUDElement::GetTextLineSpacing))
+VELMO_HUD_NATIVE(setLabelTextAlignment,     if (HUDElement *c = Component(A, 0)) { c->SetTextHorizontalAlignment(Byte(A, 1)); c->SetTextVerticalAlignment(Byte(A, 2)); })
+VELMO_HUD_NATIVE(getLabelTextAlignment,     const HUDElement *c = Component(A, 0); PushTextByte(c, R, &HUDElement::GetTextHorizontalAlignment);
+                                            PushTextByte(c, R, &HUDElement::GetTextVerticalAlignment))
+VELMO_HUD_NATIVE(setLabelTextCase,          SetTextByte(A, &HUDElement::SetTextCase))
+VELMO_HUD_NATIVE(getLabelTextCase,          PushTextByte(Component(A, 0), R, &HUDElement::GetTextCase))
+VELMO_HUD_NATIVE(setLabelTextEncoding,      SetTextByte(A, &HUDElement::SetTextEncoding))
+VELMO_HUD_NATIVE(getLabelTextEncoding,      PushTextByte(Component(A, 0), R, &HUDElement::GetTextEncoding))
+VELMO_HUD_NATIVE(setLabelTextDirection,     SetTextByte(A, &HUDElement::SetTextDirection))
+VELMO_HUD_NATIVE(getLabelTextDirection,     PushTextByte(Component(A, 0), R, &HUDElement::GetTextDirection))
+VELMO_HUD_NATIVE(setLabelTextDisplayRange,  if (HUDElement *c = Component(A, 0)) c->LabelSetTextDisplayRange(Short(A, 1), Short(A, 2)))
+VELMO_HUD_NATIVE(getLabelTextDisplayRange,  const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->LabelGetTextDisplayRangeMin() : 0u);
+                                            R.PushUnsigned(c ? c->LabelGetTextDisplayRangeMax() : 0xFFFFu))
+VELMO_HUD_NATIVE(setLabelFont,              R.PushBoolean(P::SetComponentFont(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getLabelFontName,          R.PushString(P::GetComponentFontName(Component(A, 0))))
+VELMO_HUD_NATIVE(enableLabelTextAntialiasing, if (HUDElement *c = Component(A, 0)) c->SetTextAntialiased(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isLabelTextAntialiasingEnabled, const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->IsTextAntialiased()))
+VELMO_HUD_NATIVE(getLabelTextTotalLineCount, const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->ComputeTextTotalLineCount() : 0u))
+
+// Edits, checks and buttons (the secure and checked bits are one; the action slots are shared)
+VELMO_HUD_NATIVE(setEditText,               P::SetEditText(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(setEditTextMaxLength,      if (HUDElement *c = Component(A, 0)) c->EditSetTextMaxChars(Short(A, 1)))
+VELMO_HUD_NATIVE(getEditTextMaxLength,      const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->EditGetTextMaxChars() : 0u))
+VELMO_HUD_NATIVE(setEditOnChangedAction,    SetKindAction(A, &HUDElement::EditSetOnChangedAction))
+VELMO_HUD_NATIVE(setEditSecure,             if (HUDElement *c = Component(A, 0)) c->EditSetSecure(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isEditSecure,              const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->EditIsSecure()))
+VELMO_HUD_NATIVE(setEditCursorPosition,     P::SetEditCursorPosition(Component(A, 0), Short(A, 1)))
+VELMO_HUD_NATIVE(getEditCursorPosition,     R.PushUnsigned(P::GetEditCursorPosition(Component(A, 0))))
+VELMO_HUD_NATIVE(getEditTextBeforeCursor,   R.PushString(P::GetEditTextBeforeCursor(Component(A, 0))))
+VELMO_HUD_NATIVE(getEditTextAfterCursor,    R.PushString(P::GetEditTextAfterCursor(Component(A, 0))))
+VELMO_HUD_NATIVE(setCheckIcons,             R.PushBoolean(P::SetCheckIcons(Component(A, 0), Text(A, 1), Text(A, 2))))
+VELMO_HUD_NATIVE(setCheckOnCheckedAction,   SetKindAction(A, &HUDElement::CheckSetOnCheckedAction))
+VELMO_HUD_NATIVE(setCheckOnUncheckedAction, SetKindAction(A, &HUDElement::CheckSetOnUncheckedAction))
+VELMO_HUD_NATIVE(setCheckState,             if (HUDElement *c = Component(A, 0)) c->CheckSetChecked(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(getCheckState,             const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->CheckIsChecked()))
+VELMO_HUD_NATIVE(setButtonOnClickAction,    SetKindAction(A, &HUDElement::ButtonSetOnClickAction))
+VELMO_HUD_NATIVE(setButtonOnClickedAction,  SetKindAction(A, &HUDElement::ButtonSetOnClickedAction))
+VELMO_HUD_NATIVE(getButtonOnClickAction,    PushAction(R, P::GetButtonAction(Component(A, 0), false)))
+VELMO_HUD_NATIVE(getButtonOnClickedAction,  PushAction(R, P::GetButtonAction(Component(A, 0), true)))
 
 // Actions built at run time: only action handles are written to
 VELMO_HUD_NATIVE(beginActionCommand,        P::BeginActionCommand(Action(A, 0), Byte(A, 1)))

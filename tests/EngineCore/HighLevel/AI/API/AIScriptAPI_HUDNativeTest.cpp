@@ -1,8 +1,8 @@
 // Package "hud" through its native callbacks: the HUD objects, focus, cursor and sounds, component
-// geometry and appearance, actions and timers. A scripted sequence runs through the native
+// geometry and appearance, actions and timers, the text of labels, edits, checks and buttons. A scripted sequence runs through the native
 // callbacks on user 0 and through the Lua functions on user 1 (both local; user 2 is distant):
 // every step gives the same results and both HUDs end equal. Then the defaults of bad and
-// wrong-kind handles, the default-user rule, commands built natively byte for byte, and call
+// wrong-kind handles, the text family through every kind's names, the default-user rule, commands built natively byte for byte, and call
 // arguments.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -59,14 +59,15 @@ protected:
     void SetUp( ) override                      { Tree(w.pUser)->DestroyElement(Tree(w.pUser)->GetElementFromTag("harness")); }
     HUDTree *Tree( const GamePlayer *p ) const  { return p->GetHUDTree(); }
 
-    // A step "function arg arg ...": u the user, d the distant user, c/k/b the components of those
-    // tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
+    // A step "function arg arg ...": u the user, d the distant user, c/k/b/l/e/h/n the components of
+    // those tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
+    static bool IsTag( const std::string &s )   { return s.size() == 1 && std::string("ckblehn").find(s[0]) != std::string::npos; }
     VLMX::AIVariable NativeArgument( const std::string &s, GamePlayer *pUser )
     {
         HUDTree *h = Tree(pUser);
         if (s == "u") return w.MakeHandle(AIStack::kHandleUser, pUser);
         if (s == "d") return w.MakeHandle(AIStack::kHandleUser, w.pDistantUser);
-        if (s == "c" || s == "k" || s == "b") return w.MakeHandle(AIStack::kHandleHUDComponent, h->GetElementFromTag(s.c_str()));
+        if (IsTag(s)) return w.MakeHandle(AIStack::kHandleHUDComponent, h->GetElementFromTag(s.c_str()));
         if (s == "a") return w.MakeHandle(AIStack::kHandleHUDAction, h->GetActionFromTag("go"));
         if (s == "x") return w.MakeHandle(AIStack::kHandleHUDAction, h->GetActionFromTag("other"));
         if (s == "t") return w.MakeHandle(AIStack::kHandleHUDTimer, h->GetTimerCount() ? h->GetTimerAt(0) : nullptr);
@@ -77,7 +78,7 @@ protected:
     }
     static std::string LuaArgument( const std::string &s )
     {
-        if (s == "c" || s == "k" || s == "b") return "H.getComponent(u, '" + s + "')";
+        if (IsTag(s)) return "H.getComponent(u, '" + s + "')";
         if (s == "a") return "H.getAction(u, 'go')";
         if (s == "x") return "H.getAction(u, 'other')";
         if (s == "t") return "H.getTimerAt(u, 0)";
@@ -137,6 +138,25 @@ protected:
           << " cursor " << h->GetCursorPosition().x << ' ' << h->GetCursorPosition().y
           << " shadow " << h->GetDefaultTextShadowColor().GetR8G8B8A8() << " counts " << h->GetElementCount() << ' '
           << h->GetActionCount() << ' ' << h->GetTimerCount();
+        return o.str();
+    }
+
+    // The text fields of the label, edit, check and button, and their action slots
+    static std::string DumpTexts( const HUDTree *h )
+    {
+        std::ostringstream o;
+        for (const char *pTag : { "l", "e", "h", "n" })
+        {
+            const HUDElement *e = h->GetElementFromTag(pTag);
+            const HUDAction *a1 = e->ButtonGetOnClickAction(), *a2 = e->ButtonGetOnClickedAction();
+            const char *t = e->GetText().GetBuffer();
+            o << pTag << " '" << (t ? t : "") << "' " << e->GetTextHeight() << ' ' << e->GetTextLetterSpacing() << ' '
+              << e->GetTextLineSpacing() << " align " << int(e->GetTextHorizontalAlignment()) << ' ' << int(e->GetTextVerticalAlignment())
+              << " case " << int(e->GetTextCase()) << " enc " << int(e->GetTextEncoding()) << " dir " << int(e->GetTextDirection())
+              << " range " << e->LabelGetTextDisplayRangeMin() << ' ' << e->LabelGetTextDisplayRangeMax() << " aa " << e->IsTextAntialiased()
+              << " max " << e->EditGetTextMaxChars() << " bit " << e->EditIsSecure() << " cursor " << e->EditGetCursorPos(false)
+              << " slots " << (a1 ? h->GetActionTag(a1) : "-") << ' ' << (a2 ? h->GetActionTag(a2) : "-") << '\n';
+        }
         return o.str();
     }
 
@@ -230,6 +250,76 @@ TEST_F(AIScriptAPI_HUDNativeTest, AScriptedSequenceGivesTheSameResultsAndHUDsThr
         if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
     }
     EXPECT_EQ(Dump(Tree(w.pUser)), Dump(Tree(w.pSecondUser)));
+}
+
+// The text family: every row through the label's, edit's, check's and button's names, against
+// components of another type than the name's; the secure and checked bit and the action slots shared
+const Step aTextSteps[] = {
+    { "newComponent u 4 'l'", "<h:5>" }, { "newComponent u 6 'e'", "<h:5>" }, { "newComponent u 15 'h'", "<h:5>" },
+    { "newComponent u 2 'n'", "<h:5>" }, { "newAction u 'go'", "<h:6>" }, { "newAction u 'other'", "<h:6>" },
+    { "setLabelText l 'hello'", "" }, { "getLabelText l", "\"hello\"" }, { "setCheckText n 12", "" }, { "getButtonText n", "\"12\"" },
+    { "setButtonText h 'box'", "" }, { "getCheckText h", "\"box\"" }, { "setLabelText h nil", "" }, { "getEditText h", "\"\"" },
+    { "setEditText e 'abcdef'", "" }, { "getLabelText e", "\"abcdef\"" },
+    { "setEditTextHeight l 5", "" }, { "getButtonTextHeight l", "" }, { "setButtonTextLetterSpacing h 20", "" },
+    { "getCheckTextLetterSpacing h", "" }, { "setCheckTextLineSpacing n -10", "" }, { "getLabelTextLineSpacing n", "" },
+    { "setLabelTextAlignment e 2 260", "" }, { "getEditTextAlignment e", "2, 4" }, { "setButtonTextAlignment h 3 4", "" },
+    { "getLabelTextAlignment h", "3, 4" }, { "setEditTextCase n 1", "" }, { "getButtonTextCase n", "1" },
+    { "setButtonTextDirection l 257", "" }, { "getLabelTextDirection l", "1" }, { "setLabelTextEncoding h 1", "" }, { "getCheckTextEncoding h", "1" },
+    { "setLabelTextDisplayRange l -1 70000", "" }, { "getLabelTextDisplayRange l", "65535, 4464" },
+    { "setEditTextDisplayRange e 2 3", "" }, { "getEditTextDisplayRange e", "2, 3" }, { "getLabelTextDisplayRange nil", "0, 65535" },
+    { "setLabelFont l ''", "true" }, { "setEditFont e 'nosuchfont'", "false" }, { "setCheckFont nil ''", "false" },
+    { "getButtonFontName n", "\"\"" }, { "getLabelFontName nil", "\"\"" },
+    { "enableButtonTextAntialiasing l true", "" }, { "isLabelTextAntialiasingEnabled l", "true" },
+    { "enableListTextAntialiasing e false", "" }, { "isEditTextAntialiasingEnabled e", "false" },
+    { "isListTextAntialiasingEnabled n", "" }, { "getCheckTextTotalLineCount h", "" }, { "getEditTextTotalLineCount nil", "0" },
+    // Edits: maximum length and cursor as 16-bit values; the cursor only on an edit
+    { "setEditTextMaxLength e 70003", "" }, { "getEditTextMaxLength e", "4467" }, { "setEditTextMaxLength l 9", "" },
+    { "getEditTextMaxLength l", "9" }, { "setEditCursorPosition e 100", "" }, { "getEditCursorPosition e", "6" },
+    { "setEditCursorPosition e 65538", "" }, { "getEditCursorPosition e", "2" }, { "getEditTextBeforeCursor e", "\"ab\"" },
+    { "getEditTextAfterCursor e", "\"cdef\"" }, { "setEditCursorPosition l 2", "" }, { "getEditCursorPosition l", "0" },
+    { "getEditTextBeforeCursor l", "\"\"" },
+    // A UTF-8 edit counts characters: three two-byte characters
+    { "setCheckTextEncoding e 1", "" }, { "setEditText e '\xC3\xA9\xC3\xA9\xC3\xA9'", "" }, { "setEditCursorPosition e 2", "" },
+    { "getEditCursorPosition e", "2" }, { "getEditTextBeforeCursor e", "\"\\195\\169\\195\\169\"" }, { "setEditCursorPosition e 100", "" },
+    { "getEditCursorPosition e", "3" },
+    // One bit for secure and checked
+    { "setCheckState h true", "" }, { "getCheckState h", "true" }, { "isEditSecure h", "true" }, { "setEditSecure h false", "" },
+    { "getCheckState h", "false" }, { "setEditSecure e true", "" }, { "isEditSecure e", "true" }, { "getCheckState nil", "false" },
+    // Action slots: both handles must resolve; nil keeps the slot
+    { "setEditOnChangedAction e a", "" }, { "setEditOnChangedAction e nil", "" }, { "getButtonOnClickedAction e", "<h:6>" },
+    { "setCheckOnCheckedAction h x", "" }, { "setCheckOnUncheckedAction h a", "" }, { "getButtonOnClickAction h", "<h:6>" },
+    { "setButtonOnClickAction n a", "" }, { "setButtonOnClickedAction n x", "" }, { "setButtonOnClickAction n l", "" },
+    { "getButtonOnClickAction n", "<h:6>" }, { "getButtonOnClickAction l", "nil" }, { "getButtonOnClickedAction nil", "nil" },
+    // Check icons: empty names clear without counting, a missing name is not bound
+    { "setCheckIcons h '' ''", "false" }, { "setCheckIcons h 'nosuchicon' ''", "false" }, { "setCheckIcons nil '' ''", "false" },
+};
+
+TEST_F(AIScriptAPI_HUDNativeTest, TheTextFamilyGivesTheSameResultsAndFieldsThroughBothBindings)
+{
+    w.TakeLog();
+    for (const Step &s : aTextSteps)
+    {
+        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
+        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
+        EXPECT_EQ(sNative, sLua) << s.pStep;
+        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
+        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
+    }
+    EXPECT_EQ(DumpTexts(Tree(w.pUser)), DumpTexts(Tree(w.pSecondUser)));
+}
+
+// Percentages set natively are stored as hundredths (the nearest floats), read from the fields themselves
+TEST_F(AIScriptAPI_HUDNativeTest, TextPercentagesAreStoredAsHundredths)
+{
+    Native("newComponent u 2 'n'", w.pUser);
+    Native("setCheckTextHeight n 5", w.pUser);
+    Native("setLabelTextLetterSpacing n 20", w.pUser);
+    Native("setEditTextLineSpacing n -10", w.pUser);
+    const HUDElement *e = Tree(w.pUser)->GetElementFromTag("n");
+    EXPECT_EQ(e->GetTextHeight(), 0.05f);
+    EXPECT_EQ(e->GetTextLetterSpacing(), 0.2f);
+    EXPECT_EQ(e->GetTextLineSpacing(), -0.1f);
+    EXPECT_FLOAT_EQ(std::stof(Native("getButtonTextHeight n", w.pUser)), 5.0f);
 }
 
 // Bad, wrong-kind and distant handles give the defaults of the table, and change nothing

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -51,6 +52,9 @@ bool IsBuiltOfMissing( const std::string &s )
     // Every component geometry, look and screen-space function
     for (const char *p : { "hud.setComponent", "hud.getComponent", "hud.isComponent", "hud.matchComponent" })
         if (s.rfind(p, 0) == 0) return true;
+    // Every text function of labels, edits, checks and buttons, and the list's antialiasing aliases
+    static const std::regex oText("hud\\.(set|get|enable|is)(Label|Edit|Check|Button)[A-Za-z]*");
+    if (std::regex_match(s, oText) || s == "hud.enableListTextAntialiasing" || s == "hud.isListTextAntialiasingEnabled") return true;
     return aLanded.count(s) != 0;
 }
 
@@ -161,7 +165,7 @@ TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackages
     }
     for (const auto &oGroup : aAliasGroups)
     {
-        if (aMissingPackages.count(oGroup[0].substr(0, oGroup[0].find('.')))) continue;
+        if (aMissingPackages.count(oGroup[0].substr(0, oGroup[0].find('.'))) && !IsBuiltOfMissing(oGroup[0])) continue;
         for (const std::string &s : oGroup)
             EXPECT_EQ(a[NativeAPIRegistration::FindSlotByName(s.c_str())], a[NativeAPIRegistration::FindSlotByName(oGroup[0].c_str())]) << s;
     }
