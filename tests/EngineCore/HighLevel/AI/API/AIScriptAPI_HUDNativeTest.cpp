@@ -1,8 +1,9 @@
 // Package "hud" through its native callbacks: the HUD objects, focus, cursor and sounds, component
-// geometry and appearance, actions and timers, the text of labels, edits, checks and buttons. A scripted sequence runs through the native
-// callbacks on user 0 and through the Lua functions on user 1 (both local; user 2 is distant):
-// every step gives the same results and both HUDs end equal. Then the defaults of bad and
-// wrong-kind handles, the text family through every kind's names, the default-user rule, commands built natively byte for byte, and call
+// geometry and appearance, actions and timers, the text of labels, edits, checks and buttons. A
+// scripted sequence runs through the native callbacks on user 0 and through the Lua functions on
+// user 1 (both local; user 2 is distant): every step gives the same results and both HUDs end
+// equal; the text family likewise through every kind's names. Then the defaults of bad and
+// wrong-kind handles, the default-user rule, commands built natively byte for byte, and call
 // arguments.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
