@@ -6,6 +6,7 @@
 // wrong-kind handles, the default-user rule, commands built natively byte for byte, and call
 // arguments.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDAction.h"
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
@@ -60,9 +61,9 @@ protected:
     void SetUp( ) override                      { Tree(w.pUser)->DestroyElement(Tree(w.pUser)->GetElementFromTag("harness")); }
     HUDTree *Tree( const GamePlayer *p ) const  { return p->GetHUDTree(); }
 
-    // A step "function arg arg ...": u the user, d the distant user, c/k/b/l/e/h/n the components of
-    // those tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
-    static bool IsTag( const std::string &s )   { return s.size() == 1 && std::string("ckblehn").find(s[0]) != std::string::npos; }
+    // A step "function arg arg ...": u the user, d the distant user, c/k/b/l/e/h/n/i/s the components
+    // of those tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
+    static bool IsTag( const std::string &s )   { return s.size() == 1 && std::string("ckblehnis").find(s[0]) != std::string::npos; }
     VLMX::AIVariable NativeArgument( const std::string &s, GamePlayer *pUser )
     {
         HUDTree *h = Tree(pUser);
@@ -158,6 +159,30 @@ protected:
               << " max " << e->EditGetTextMaxChars() << " bit " << e->EditIsSecure() << " cursor " << e->EditGetCursorPos(false)
               << " slots " << (a1 ? h->GetActionTag(a1) : "-") << ' ' << (a2 ? h->GetActionTag(a2) : "-") << '\n';
         }
+        return o.str();
+    }
+
+    // The list's items, columns, selection, look and scrolling, and the slider
+    static std::string DumpList( const HUDTree *h )
+    {
+        std::ostringstream o;
+        const HUDElement *e = h->GetElementFromTag("i"), *s = h->GetElementFromTag("s");
+        o << "items " << e->ListGetItemCount() << ':';
+        for (uint32_t i = 0; i < e->ListGetItemCount(); ++i)
+            for (uint32_t k = 0; k < e->ListGetColumnCount(); ++k) { const char *t = e->ListGetItemTextAt(i, k).GetBuffer(); o << ' ' << (t ? t : ""); }
+        o << " columns " << e->ListGetColumnCount() << ':';
+        for (uint32_t k = 0; k < e->ListGetColumnCount(); ++k) o << ' ' << e->ListGetColumnWidth(k);
+        o << " selected " << e->ListGetSelectedItemCount() << ':';
+        for (uint32_t k = 0; k < e->ListGetSelectedItemCount(); ++k) o << ' ' << e->ListGetSelectedItemAt(k);
+        o << " heights " << e->ListGetItemsHeight() << ' ' << e->ListGetTextHeight() << ' ' << e->ListGetTextLeftMargin() << ' '
+          << e->ListGetTextRightMargin() << ' ' << e->ListGetVScrollBarWidth() << ' ' << e->ListGetVScrollBarArrowsHeight()
+          << " colours " << e->ListGetItemsBackgroundColorOdd().GetR8G8B8A8() << ' ' << e->ListGetItemsBackgroundColorEven().GetR8G8B8A8() << ' '
+          << e->ListGetItemsBackgroundColorSelected().GetR8G8B8A8() << ' ' << e->ListGetItemsForegroundColorSelected().GetR8G8B8A8()
+          << " text " << int(e->ListGetTextCase()) << int(e->ListGetTextEncoding()) << int(e->ListGetTextDirection())
+          << " scroll " << e->ListGetVScrollPos() << ' ' << e->ListGetFingerScrollingInertia();
+        int32_t a = 0, b = 0;
+        AIScriptAPI_HUD::GetSliderRange(s, a, b);
+        o << " slider " << int(AIScriptAPI_HUD::GetSliderType(s)) << ' ' << a << ' ' << b << ' ' << AIScriptAPI_HUD::GetSliderValue(s);
         return o.str();
     }
 
@@ -307,6 +332,71 @@ TEST_F(AIScriptAPI_HUDNativeTest, TheTextFamilyGivesTheSameResultsAndFieldsThrou
         if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
     }
     EXPECT_EQ(DumpTexts(Tree(w.pUser)), DumpTexts(Tree(w.pSecondUser)));
+}
+
+// Lists and sliders: items, columns (a list starts with one), selection and scrolling on a list of
+// five items; slider ranges equal and inverted
+const Step aListSteps[] = {
+    { "newComponent u 3 'i'", "<h:5>" }, { "newComponent u 11 's'", "<h:5>" }, { "newComponent u 4 'l'", "<h:5>" },
+    { "newAction u 'go'", "<h:6>" }, { "addListColumn i", "1" }, { "addListColumn i", "2" }, { "addListColumn nil", "4.2949673e+09" },
+    { "addListItem i 'one'", "0" }, { "addListItem i 'two'", "1" }, { "addListItem i 'three'", "2" }, { "addListItem i 'four'", "3" },
+    { "addListItem i 'five'", "4" }, { "addListItem nil 'x'", "nil" }, { "getListItemCount i", "5" }, { "getListColumnCount i", "3" },
+    { "setListItemTextAt i 1 1 'b'", "" }, { "getListItemTextAt i 1 1", "\"b\"" }, { "getListItemTextAt i -1 0", "\"\"" },
+    { "getListItemTextAt i 0 0", "\"one\"" }, { "setListItemTextAt i 9 0 'z'", "" }, { "setListItemIconAt i 0 0 'nosuchicon'", "false" },
+    { "setListItemChildAt i 0 0 l", "" }, { "removeListItemAt i -1", "" }, { "removeListItemAt i 3", "" }, { "getListItemCount i", "4" },
+    { "setListColumnWidthAt i 0 60", "" }, { "getListColumnWidthAt i 0", "" }, { "getListColumnWidthAt i -1", "" },
+    { "setListColumnTextAlignmentAt i 1 2 260", "" },
+    // Selection: the index must be above 0 by the margin; -1 when none
+    { "getListSelectedItemAt i 0", "-1" }, { "selectListItemAt i 2 true", "" }, { "selectListItemAt i -0.5 true", "" },
+    { "selectListItemAt i 0 true", "" }, { "getListSelectedItemCount i", "" }, { "getListSelectedItemAt i 0", "" },
+    { "enableListSingleSelection i true", "" }, { "selectListItemAt i 1 true", "" }, { "getListSelectedItemCount i", "" },
+    { "enableListItemSelectionAt i 3 false", "" }, { "selectListItemAt i 3 true", "" }, { "enableListSingleSelectionToggling i true", "" },
+    { "enableListSelection i true", "" }, { "selectListAllItems i false", "" }, { "getListSelectedItemCount i", "0" },
+    { "setListOnSelectionChangedAction i a", "" }, { "getListSelectedItemAt nil 0", "0" },
+    // Look
+    { "setListItemsHeight i 30", "" }, { "getListItemsHeight i", "" }, { "setListTextHeight i 5", "" }, { "getListTextHeight i", "" },
+    { "setListTextLeftMargin i 2", "" }, { "getListTextLeftMargin i", "" }, { "setListTextRightMargin i -3", "" },
+    { "setListTextLetterSpacing i 10", "" }, { "getListTextLetterSpacing i", "" }, { "setListTextLineSpacing i 20", "" },
+    { "getListTextLineSpacing i", "" }, { "setListItemsBackgroundColor i 1 2 3 260", "" }, { "getListItemsBackgroundColorEven i", "1, 2, 3, 4" },
+    { "setListItemsBackgroundColorOdd i 5 6 7 8", "" }, { "getListItemsBackgroundColorOdd i", "5, 6, 7, 8" },
+    { "setListItemsBackgroundColorSelected i -1 0 0 0", "" }, { "getListItemsBackgroundColorSelected i", "255, 0, 0, 0" },
+    { "setListItemsForegroundColorSelected i 9 9 9 9", "" }, { "getListItemsForegroundColorSelected i", "9, 9, 9, 9" },
+    { "setListItemsBackgroundImage i 'nosuchimage'", "" }, { "getListItemsBackgroundImageName i", "\"\"" },
+    { "setListItemsBackgroundImageSelected i ''", "" }, { "getListItemsBackgroundImageSelectedName i", "\"\"" },
+    { "setListTextFont i ''", "true" }, { "getListTextFontName i", "\"\"" }, { "setListTextCase i 257", "" }, { "getListTextCase i", "1" },
+    { "setListTextEncoding i 1", "" }, { "getListTextEncoding i", "1" }, { "setListTextDirection i 1", "" }, { "getListTextDirection i", "1" },
+    { "getListTextCase nil", "0" },
+    // Scrolling: a percentage of the range
+    { "enableListSmoothScrolling i false", "" }, { "enableListFingerScrolling i true", "" }, { "enableListMouseWheelHandling i true", "" },
+    { "setListFingerScrollingInertia i 0.5", "" }, { "getListFingerScrollingInertia i", "0.5" }, { "setListVerticalScrollBarWidth i 10", "" },
+    { "setListVerticalScrollBarArrowHeight i 5", "" }, { "getListVerticalScrollPos i", "" }, { "setListVerticalScrollPos i 50", "" },
+    { "getListVerticalScrollPos i", "" }, { "setListVerticalScrollPos i 500", "" }, { "getListVerticalScrollPos i", "" },
+    { "getListVerticalScrollPos nil", "0" }, { "setListScrollBarBackgroundColor i 1 1 1 1", "" }, { "setListScrollBarForegroundColor i 2 2 2 2", "" },
+    { "setListScrollBarArrowColor i 3 3 3 3", "" }, { "setListScrollBarBackgroundImages i '' 'nosuch' ''", "true" },
+    { "setListScrollBarForegroundImages i 'nosuch' 'nosuch' 'nosuch'", "false" }, { "setListScrollBarArrowImages i '' ''", "true" },
+    { "setListScrollBarArrowImages nil '' ''", "false" }, { "removeListAllItems i", "" }, { "getListItemCount i", "0" },
+    // Sliders: type-tested, the value clamped by min then max
+    { "setSliderType s 2", "" }, { "getSliderType s", "2" }, { "setSliderType i 3", "" }, { "getSliderType i", "0" },
+    { "setSliderRange s -10 10", "" }, { "getSliderRange s", "-10, 10" }, { "setSliderValue s 20", "" }, { "getSliderValue s", "10" },
+    { "setSliderValue s -20", "" }, { "getSliderValue s", "-10" }, { "setSliderRange s 5 5", "" }, { "setSliderValue s 7", "" },
+    { "getSliderValue s", "5" }, { "setSliderRange s 8 2", "" }, { "getSliderRange s", "8, 2" }, { "setSliderValue s 4", "" },
+    { "getSliderValue s", "8" }, { "setSliderRange s 70000 -70000", "" }, { "getSliderRange s", "" }, { "getSliderRange i", "nil, nil" },
+    { "getSliderValue i", "0" }, { "setSliderThumbImage s 'nosuchimage'", "false" }, { "setSliderOnChangedAction i a", "" },
+    { "setSliderOnChangedAction s nil", "" },
+};
+
+TEST_F(AIScriptAPI_HUDNativeTest, ListsAndSlidersGiveTheSameResultsAndFieldsThroughBothBindings)
+{
+    w.TakeLog();
+    for (const Step &s : aListSteps)
+    {
+        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
+        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
+        EXPECT_EQ(sNative, sLua) << s.pStep;
+        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
+        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
+    }
+    EXPECT_EQ(DumpList(Tree(w.pUser)), DumpList(Tree(w.pSecondUser)));
 }
 
 // Percentages set natively are stored as hundredths (the nearest floats), read from the fields themselves

@@ -52,9 +52,12 @@ bool IsBuiltOfMissing( const std::string &s )
     // Every component geometry, look and screen-space function
     for (const char *p : { "hud.setComponent", "hud.getComponent", "hud.isComponent", "hud.matchComponent" })
         if (s.rfind(p, 0) == 0) return true;
-    // Every text function of labels, edits, checks and buttons, and the list's antialiasing aliases
+    // Every text function of labels, edits, checks and buttons
     static const std::regex oText("hud\\.(set|get|enable|is)(Label|Edit|Check|Button)[A-Za-z]*");
     if (std::regex_match(s, oText) || s == "hud.enableListTextAntialiasing" || s == "hud.isListTextAntialiasingEnabled") return true;
+    // Every list and slider function (the list's icon getter has none)
+    static const std::regex oList("hud\\.[a-z]+(List|Slider)[A-Za-z]*");
+    if (std::regex_match(s, oList)) return true;
     return aLanded.count(s) != 0;
 }
 
