@@ -349,6 +349,26 @@ VELMO_HUD_NATIVE(setButtonOnClickedAction,  SetKindAction(A, &HUDElement::Button
 VELMO_HUD_NATIVE(getButtonOnClickAction,    PushAction(R, P::GetButtonAction(Component(A, 0), false)))
 VELMO_HUD_NATIVE(getButtonOnClickedAction,  PushAction(R, P::GetButtonAction(Component(A, 0), true)))
 
+// Movies, render maps, pixel maps and progress bars; the map setters answer nothing
+VELMO_HUD_NATIVE(setMovieClip,              R.PushBoolean(P::SetMovieClip(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(setMovieExternalClip,      R.PushBoolean(P::SetMovieExternalClip(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getMovieBufferingProgress, R.PushNumber(P::ProgressToScript(P::GetMovieBufferingProgress(Component(A, 0)))))
+VELMO_HUD_NATIVE(getMoviePlaybackProgress,  R.PushNumber(P::ProgressToScript(P::GetMoviePlaybackProgress(Component(A, 0)))))
+VELMO_HUD_NATIVE(getMoviePlaybackCursor,    R.PushNumber(P::GetMoviePlaybackCursor(Component(A, 0))))
+VELMO_HUD_NATIVE(setMovieTransparentColor,  P::SetMovieTransparentColor(Component(A, 0), Byte(A, 1), Byte(A, 2), Byte(A, 3), int16_t(Short(A, 4))))
+VELMO_HUD_NATIVE(playMovie,                 P::PlayMovie(Component(A, 0)))
+VELMO_HUD_NATIVE(pauseMovie,                P::PauseMovie(Component(A, 0)))
+VELMO_HUD_NATIVE(stopMovie,                 P::StopMovie(Component(A, 0)))
+VELMO_HUD_NATIVE(setRenderMap,              P::SetRenderMap(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(getRenderMapName,          R.PushString(P::GetRenderMapName(Component(A, 0))))
+VELMO_HUD_NATIVE(setPixelMap,               P::SetPixelMap(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(getPixelMapName,           R.PushString(P::GetPixelMapName(Component(A, 0))))
+VELMO_HUD_NATIVE(getPixelMap,               const HUDElement *c = Component(A, 0); R.PushHandle(AIStack::kHandlePixelMap, c ? c->PixelMapGetPixelMap() : nullptr))
+VELMO_HUD_NATIVE(setProgressValue,          P::SetProgressValue(Component(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(getProgressValue,          PushTextByte(Component(A, 0), R, &HUDElement::ProgressGetValue))
+VELMO_HUD_NATIVE(setProgressType,           P::SetProgressType(Component(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(getProgressType,           PushTextByte(Component(A, 0), R, &HUDElement::ProgressGetType))
+
 // Lists: items, columns and selection (any component kind: its own list state)
 VELMO_HUD_NATIVE(getListItemCount,          const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->ListGetItemCount() : 0u))
 VELMO_HUD_NATIVE(addListItem,               const uint32_t i = P::AddListItem(Component(A, 0), Text(A, 1));
