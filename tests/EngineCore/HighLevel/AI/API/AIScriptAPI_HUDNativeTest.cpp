@@ -61,9 +61,9 @@ protected:
     void SetUp( ) override                      { Tree(w.pUser)->DestroyElement(Tree(w.pUser)->GetElementFromTag("harness")); }
     HUDTree *Tree( const GamePlayer *p ) const  { return p->GetHUDTree(); }
 
-    // A step "function arg arg ...": u the user, d the distant user, c/k/b/l/e/h/n/i/s the components
-    // of those tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
-    static bool IsTag( const std::string &s )   { return s.size() == 1 && std::string("ckblehnis").find(s[0]) != std::string::npos; }
+    // A step "function arg arg ...": u the user, d the distant user, c/k/b/l/e/h/n/i/s/m/r/p/g the
+    // components of those tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
+    static bool IsTag( const std::string &s )   { return s.size() == 1 && std::string("ckblehnismrpg").find(s[0]) != std::string::npos; }
     VLMX::AIVariable NativeArgument( const std::string &s, GamePlayer *pUser )
     {
         HUDTree *h = Tree(pUser);
@@ -397,6 +397,43 @@ TEST_F(AIScriptAPI_HUDNativeTest, ListsAndSlidersGiveTheSameResultsAndFieldsThro
         if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
     }
     EXPECT_EQ(DumpList(Tree(w.pUser)), DumpList(Tree(w.pSecondUser)));
+}
+
+// Movies without a clip, render and pixel maps without a resource, progress bars: type tests,
+// bytes and the results the map setters do not give
+const Step aMediaSteps[] = {
+    { "newComponent u 7 'm'", "<h:5>" }, { "newComponent u 12 'r'", "<h:5>" }, { "newComponent u 14 'p'", "<h:5>" },
+    { "newComponent u 8 'g'", "<h:5>" }, { "newComponent u 4 'l'", "<h:5>" },
+    { "setMovieClip m ''", "true" }, { "setMovieClip m 'nosuchmovie'", "false" }, { "setMovieClip l ''", "true" },
+    { "setMovieClip nil ''", "false" }, { "setMovieExternalClip m 'nosuch.ogv'", "false" }, { "setMovieExternalClip nil 'x'", "false" },
+    { "getMovieBufferingProgress m", "0" }, { "getMoviePlaybackProgress m", "0" }, { "getMoviePlaybackCursor m", "0" },
+    { "getMoviePlaybackCursor l", "0" }, { "setMovieTransparentColor m 1 2 3 -1", "" }, { "setMovieTransparentColor m 1 2 3 300", "" },
+    { "playMovie m", "" }, { "pauseMovie m", "" }, { "stopMovie nil", "" },
+    { "setRenderMap r 'nosuchmap'", "" }, { "setRenderMap r ''", "" }, { "getRenderMapName r", "\"\"" }, { "getRenderMapName nil", "\"\"" },
+    { "setPixelMap p 'nosuchmap'", "" }, { "setPixelMap p ''", "" }, { "getPixelMapName p", "\"\"" }, { "getPixelMap p", "nil" },
+    { "getPixelMap nil", "nil" },
+    { "setProgressValue g 300", "" }, { "getProgressValue g", "44" }, { "setProgressValue l 7", "" }, { "getProgressValue l", "0" },
+    { "setProgressType g 257", "" }, { "getProgressType g", "1" }, { "setProgressType l 2", "" }, { "getProgressType l", "0" },
+    { "getProgressValue nil", "0" },
+};
+
+TEST_F(AIScriptAPI_HUDNativeTest, MediaComponentsGiveTheSameResultsThroughBothBindings)
+{
+    w.TakeLog();
+    for (const Step &s : aMediaSteps)
+    {
+        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
+        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
+        EXPECT_EQ(sNative, sLua) << s.pStep;
+        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
+        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
+    }
+    for (const GamePlayer *u : { w.pUser, w.pSecondUser })
+    {
+        const HUDElement *g = Tree(u)->GetElementFromTag("g");
+        EXPECT_EQ(int(g->ProgressGetValue()), 44);
+        EXPECT_EQ(int(g->ProgressGetType()), 1);
+    }
 }
 
 // Percentages set natively are stored as hundredths (the nearest floats), read from the fields themselves
