@@ -49,30 +49,25 @@ void MatchScreenSpace( const NativeArgs &a, void (HUDElement::*Match)( const HUD
 }
 // The text fields: percentages and bytes as the script binding converts them
 uint16_t Short( const NativeArgs &a, uint32_t k )           { return uint16_t(a.ReadIndex(k) & 0xFFFFu); }
-void SetTextPercent( const NativeArgs &a, void (HUDElement::*Set)( float ) )
+void SetConverted( const NativeArgs &a, void (HUDElement::*Set)( float ), float (*From)( float ) )
 {
-    if (HUDElement *c = Component(a, 0)) (c->*Set)(P::TextPercentFromScript(a.ReadNumber(1)));
+    if (HUDElement *c = Component(a, 0)) (c->*Set)(From(a.ReadNumber(1)));
 }
-void PushTextPercent( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const )
+void PushConverted( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const, float (*To)( float ) )
 {
     const HUDElement *c = Component(a, 0);
-    r.PushNumber(c ? P::TextPercentToScript((c->*Get)()) : 0.0f);
+    r.PushNumber(c ? To((c->*Get)()) : 0.0f);
 }
+void SetTextPercent( const NativeArgs &a, void (HUDElement::*Set)( float ) )                            { SetConverted(a, Set, P::TextPercentFromScript); }
+void PushTextPercent( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const )        { PushConverted(a, r, Get, P::TextPercentToScript); }
 void SetTextByte( const NativeArgs &a, void (HUDElement::*Set)( uint8_t ) )
 {
     if (HUDElement *c = Component(a, 0)) (c->*Set)(Byte(a, 1));
 }
 void PushTextByte( const HUDElement *c, NativeResults &r, uint8_t (HUDElement::*Get)( ) const )  { r.PushUnsigned(c ? (c->*Get)() : 0u); }
 // List fields: percentages, colours and bytes as the script binding converts them
-void SetListPercent( const NativeArgs &a, void (HUDElement::*Set)( float ) )
-{
-    if (HUDElement *c = Component(a, 0)) (c->*Set)(P::ListPercentFromScript(a.ReadNumber(1)));
-}
-void PushListPercent( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const )
-{
-    const HUDElement *c = Component(a, 0);
-    r.PushNumber(c ? P::ListPercentToScript((c->*Get)()) : 0.0f);
-}
+void SetListPercent( const NativeArgs &a, void (HUDElement::*Set)( float ) )                            { SetConverted(a, Set, P::ListPercentFromScript); }
+void PushListPercent( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const )        { PushConverted(a, r, Get, P::ListPercentToScript); }
 void SetListColor( const NativeArgs &a, void (HUDElement::*Set)( GFXColor ) )
 {
     if (HUDElement *c = Component(a, 0)) (c->*Set)(ColorValueAt(a, 1));

@@ -54,6 +54,9 @@ std::string Hex( const HUDAction *a )
     return s;
 }
 
+// Each step through both bindings; the expected result where hand-worked ("" : only parity)
+struct Step { const char *pStep, *pResult; };
+
 class AIScriptAPI_HUDNativeTest : public ::testing::Test
 {
 protected:
@@ -186,12 +189,25 @@ protected:
         return o.str();
     }
 
+    // Each step natively on user 0, then through Lua on user 1: equal results and log lines
+    template <size_t N>
+    void RunBothWays( const Step (&aSteps)[N] )
+    {
+        w.TakeLog();
+        for (const Step &s : aSteps)
+        {
+            const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
+            const std::string sLua = Lua(s.pStep), sLuaLog = Log();
+            EXPECT_EQ(sNative, sLua) << s.pStep;
+            EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
+            if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
+        }
+    }
+
     NativeCallHarness           w;
     std::deque<std::string>     sTexts;                 // texts of the current step, kept in place
 };
 
-// Each step through both bindings; the expected result where hand-worked ("" : only parity)
-struct Step { const char *pStep, *pResult; };
 const Step aSteps[] = {
     { "newComponent u 1 'k'", "<h:5>" }, { "newComponent u 4 'c'", "<h:5>" }, { "newComponent u 2 'b'", "<h:5>" },
     { "newComponent u 1 'k'", "nil" }, { "newComponent d 1 'z'", "nil" }, { "newComponent u 257 'z'", "nil" },
@@ -266,15 +282,7 @@ const Step aSteps[] = {
 
 TEST_F(AIScriptAPI_HUDNativeTest, AScriptedSequenceGivesTheSameResultsAndHUDsThroughBothBindings)
 {
-    w.TakeLog();
-    for (const Step &s : aSteps)
-    {
-        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
-        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
-        EXPECT_EQ(sNative, sLua) << s.pStep;
-        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
-        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
-    }
+    RunBothWays(aSteps);
     EXPECT_EQ(Dump(Tree(w.pUser)), Dump(Tree(w.pSecondUser)));
 }
 
@@ -322,15 +330,7 @@ const Step aTextSteps[] = {
 
 TEST_F(AIScriptAPI_HUDNativeTest, TheTextFamilyGivesTheSameResultsAndFieldsThroughBothBindings)
 {
-    w.TakeLog();
-    for (const Step &s : aTextSteps)
-    {
-        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
-        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
-        EXPECT_EQ(sNative, sLua) << s.pStep;
-        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
-        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
-    }
+    RunBothWays(aTextSteps);
     EXPECT_EQ(DumpTexts(Tree(w.pUser)), DumpTexts(Tree(w.pSecondUser)));
 }
 
@@ -387,15 +387,7 @@ const Step aListSteps[] = {
 
 TEST_F(AIScriptAPI_HUDNativeTest, ListsAndSlidersGiveTheSameResultsAndFieldsThroughBothBindings)
 {
-    w.TakeLog();
-    for (const Step &s : aListSteps)
-    {
-        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
-        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
-        EXPECT_EQ(sNative, sLua) << s.pStep;
-        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
-        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
-    }
+    RunBothWays(aListSteps);
     EXPECT_EQ(DumpList(Tree(w.pUser)), DumpList(Tree(w.pSecondUser)));
 }
 
@@ -419,15 +411,7 @@ const Step aMediaSteps[] = {
 
 TEST_F(AIScriptAPI_HUDNativeTest, MediaComponentsGiveTheSameResultsThroughBothBindings)
 {
-    w.TakeLog();
-    for (const Step &s : aMediaSteps)
-    {
-        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
-        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
-        EXPECT_EQ(sNative, sLua) << s.pStep;
-        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
-        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
-    }
+    RunBothWays(aMediaSteps);
     for (const GamePlayer *u : { w.pUser, w.pSecondUser })
     {
         const HUDElement *g = Tree(u)->GetElementFromTag("g");
