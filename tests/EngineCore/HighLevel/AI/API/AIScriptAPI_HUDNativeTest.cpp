@@ -434,6 +434,32 @@ TEST_F(AIScriptAPI_HUDNativeTest, TextPercentagesAreStoredAsHundredths)
     EXPECT_FLOAT_EQ(std::stof(Native("getButtonTextHeight n", w.pUser)), 5.0f);
 }
 
+// List heights, margins, widths and the scroll position set natively, read from the fields: values
+// whose hundredths are the nearest floats of a quarter and a half
+TEST_F(AIScriptAPI_HUDNativeTest, ListPercentagesAndScrollPositionAreStoredAsFractions)
+{
+    Native("newComponent u 3 'i'", w.pUser);
+    for (const char *p : { "'1'", "'2'", "'3'", "'4'", "'5'" }) Native(std::string("addListItem i ") + p, w.pUser);
+    Native("setListItemsHeight i 50", w.pUser);
+    Native("setListTextLeftMargin i 25", w.pUser);
+    Native("setListTextRightMargin i -25", w.pUser);
+    Native("setListColumnWidthAt i 0 50", w.pUser);
+    Native("setListVerticalScrollBarWidth i 25", w.pUser);
+    const HUDElement *e = Tree(w.pUser)->GetElementFromTag("i");
+    EXPECT_EQ(e->ListGetItemsHeight(), 0.5f);
+    EXPECT_EQ(e->ListGetTextLeftMargin(), 0.25f);
+    EXPECT_EQ(e->ListGetTextRightMargin(), -0.25f);
+    EXPECT_EQ(e->ListGetColumnWidth(0), 0.5f);
+    EXPECT_EQ(e->ListGetVScrollBarWidth(), 0.25f);
+    // Five rows of half the height: the range is 1 - 1 / 2.5 = 0.6, half of it 0.3
+    EXPECT_NEAR(e->ListGetVScrollRange(), 0.6f, 1e-6f);
+    Native("setListVerticalScrollPos i 50", w.pUser);
+    EXPECT_NEAR(e->ListGetVScrollPos(), 0.3f, 1e-6f);
+    EXPECT_NEAR(std::stof(Native("getListVerticalScrollPos i", w.pUser)), 50.0f, 1e-4f);
+    Native("removeListAllItems i", w.pUser);
+    EXPECT_EQ(Native("getListVerticalScrollPos i", w.pUser), "0");
+}
+
 // Bad, wrong-kind and distant handles give the defaults of the table, and change nothing
 TEST_F(AIScriptAPI_HUDNativeTest, BadHandlesGiveTheDefaults)
 {
