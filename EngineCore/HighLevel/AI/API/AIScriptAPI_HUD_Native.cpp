@@ -47,6 +47,51 @@ void MatchScreenSpace( const NativeArgs &a, void (HUDElement::*Match)( const HUD
 {
     P::MatchComponentScreenSpace(Component(a, 0), Component(a, 1), Match);
 }
+// The text fields: percentages and bytes as the script binding converts them
+uint16_t Short( const NativeArgs &a, uint32_t k )           { return uint16_t(a.ReadIndex(k) & 0xFFFFu); }
+void SetConverted( const NativeArgs &a, void (HUDElement::*Set)( float ), float (*From)( float ) )
+{
+    if (HUDElement *c = Component(a, 0)) (c->*Set)(From(a.ReadNumber(1)));
+}
+void PushConverted( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const, float (*To)( float ) )
+{
+    const HUDElement *c = Component(a, 0);
+    r.PushNumber(c ? To((c->*Get)()) : 0.0f);
+}
+void SetTextPercent( const NativeArgs &a, void (HUDElement::*Set)( float ) )                            { SetConverted(a, Set, P::TextPercentFromScript); }
+void PushTextPercent( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const )        { PushConverted(a, r, Get, P::TextPercentToScript); }
+void SetTextByte( const NativeArgs &a, void (HUDElement::*Set)( uint8_t ) )
+{
+    if (HUDElement *c = Component(a, 0)) (c->*Set)(Byte(a, 1));
+}
+void PushTextByte( const HUDElement *c, NativeResults &r, uint8_t (HUDElement::*Get)( ) const )  { r.PushUnsigned(c ? (c->*Get)() : 0u); }
+// List fields: percentages, colours and bytes as the script binding converts them
+void SetListPercent( const NativeArgs &a, void (HUDElement::*Set)( float ) )                            { SetConverted(a, Set, P::ListPercentFromScript); }
+void PushListPercent( const NativeArgs &a, NativeResults &r, float (HUDElement::*Get)( ) const )        { PushConverted(a, r, Get, P::ListPercentToScript); }
+void SetListColor( const NativeArgs &a, void (HUDElement::*Set)( GFXColor ) )
+{
+    if (HUDElement *c = Component(a, 0)) (c->*Set)(ColorValueAt(a, 1));
+}
+void PushListColor( const NativeArgs &a, NativeResults &r, GFXColor (HUDElement::*Get)( ) const )
+{
+    const HUDElement *c = Component(a, 0);
+    PushColor(r, c ? (c->*Get)().GetR8G8B8A8() : 0u);
+}
+template <uint32_t N>
+bool SetScrollBarImages( const NativeArgs &a, const uint8_t (&aSlots)[N] )
+{
+    const char *aNames[N];
+    for (uint32_t i = 0; i < N; ++i) aNames[i] = Text(a, i + 1);
+    return P::SetListScrollBarImages(Component(a, 0), aSlots, aNames, N);
+}
+int32_t Signed( const NativeArgs &a, uint32_t k )            { return int32_t(a.ReadIndex(k)); }
+// An action slot is written only when both handles resolve
+void SetKindAction( const NativeArgs &a, void (HUDElement::*Set)( HUDAction * ) )
+{
+    HUDElement *c = Component(a, 0);
+    HUDAction *p = Action(a, 1);
+    if (c && p) (c->*Set)(p);
+}
 // Without a HUD nothing is pushed
 void ActionQuery( const NativeArgs &a, NativeResults &r, bool (*Query)( const GamePlayer *, const char *, bool & ) )
 {
@@ -249,6 +294,169 @@ VELMO_HUD_NATIVE(isComponentIgnoredByMouse, const HUDElement *c = Component(A, 0
 VELMO_HUD_NATIVE(setComponentAdjustedToNearestPixels, if (HUDElement *c = Component(A, 0)) c->SetAdjustedToNearestPixels(A.ReadBoolean(1)))
 VELMO_HUD_NATIVE(addComponentEventHandler,  P::SetComponentEventHandler(Component(A, 0), A.ReadIndex(1), Action(A, 2)))
 VELMO_HUD_NATIVE(removeComponentEventHandler, P::SetComponentEventHandler(Component(A, 0), A.ReadIndex(1), nullptr))
+
+// Text of labels, edits, checks and buttons: one callback per row of the family, whatever the
+// component's type (the other kinds' identifiers name the same callback)
+VELMO_HUD_NATIVE(setLabelText,              P::SetComponentText(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(getLabelText,              const HUDElement *c = Component(A, 0); if (c) R.PushString(c->GetText()); else R.PushText(""))
+VELMO_HUD_NATIVE(setLabelTextHeight,        SetTextPercent(A, &HUDElement::SetTextHeight))
+VELMO_HUD_NATIVE(getLabelTextHeight,        PushTextPercent(A, R, &HUDElement::GetTextHeight))
+VELMO_HUD_NATIVE(setLabelTextLetterSpacing, SetTextPercent(A, &HUDElement::SetTextLetterSpacing))
+VELMO_HUD_NATIVE(getLabelTextLetterSpacing, PushTextPercent(A, R, &HUDElement::GetTextLetterSpacing))
+VELMO_HUD_NATIVE(setLabelTextLineSpacing,   SetTextPercent(A, &HUDElement::SetTextLineSpacing))
+VELMO_HUD_NATIVE(getLabelTextLineSpacing,   PushTextPercent(A, R, &HUDElement::GetTextLineSpacing))
+VELMO_HUD_NATIVE(setLabelTextAlignment,     if (HUDElement *c = Component(A, 0)) { c->SetTextHorizontalAlignment(Byte(A, 1)); c->SetTextVerticalAlignment(Byte(A, 2)); })
+VELMO_HUD_NATIVE(getLabelTextAlignment,     const HUDElement *c = Component(A, 0); PushTextByte(c, R, &HUDElement::GetTextHorizontalAlignment);
+                                            PushTextByte(c, R, &HUDElement::GetTextVerticalAlignment))
+VELMO_HUD_NATIVE(setLabelTextCase,          SetTextByte(A, &HUDElement::SetTextCase))
+VELMO_HUD_NATIVE(getLabelTextCase,          PushTextByte(Component(A, 0), R, &HUDElement::GetTextCase))
+VELMO_HUD_NATIVE(setLabelTextEncoding,      SetTextByte(A, &HUDElement::SetTextEncoding))
+VELMO_HUD_NATIVE(getLabelTextEncoding,      PushTextByte(Component(A, 0), R, &HUDElement::GetTextEncoding))
+VELMO_HUD_NATIVE(setLabelTextDirection,     SetTextByte(A, &HUDElement::SetTextDirection))
+VELMO_HUD_NATIVE(getLabelTextDirection,     PushTextByte(Component(A, 0), R, &HUDElement::GetTextDirection))
+VELMO_HUD_NATIVE(setLabelTextDisplayRange,  if (HUDElement *c = Component(A, 0)) c->LabelSetTextDisplayRange(Short(A, 1), Short(A, 2)))
+VELMO_HUD_NATIVE(getLabelTextDisplayRange,  const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->LabelGetTextDisplayRangeMin() : 0u);
+                                            R.PushUnsigned(c ? c->LabelGetTextDisplayRangeMax() : 0xFFFFu))
+VELMO_HUD_NATIVE(setLabelFont,              R.PushBoolean(P::SetComponentFont(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getLabelFontName,          R.PushString(P::GetComponentFontName(Component(A, 0))))
+VELMO_HUD_NATIVE(enableLabelTextAntialiasing, if (HUDElement *c = Component(A, 0)) c->SetTextAntialiased(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isLabelTextAntialiasingEnabled, const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->IsTextAntialiased()))
+VELMO_HUD_NATIVE(getLabelTextTotalLineCount, const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->ComputeTextTotalLineCount() : 0u))
+
+// Edits, checks and buttons (the secure and checked bits are one; the action slots are shared)
+VELMO_HUD_NATIVE(setEditText,               P::SetEditText(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(setEditTextMaxLength,      if (HUDElement *c = Component(A, 0)) c->EditSetTextMaxChars(Short(A, 1)))
+VELMO_HUD_NATIVE(getEditTextMaxLength,      const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->EditGetTextMaxChars() : 0u))
+VELMO_HUD_NATIVE(setEditOnChangedAction,    SetKindAction(A, &HUDElement::EditSetOnChangedAction))
+VELMO_HUD_NATIVE(setEditSecure,             if (HUDElement *c = Component(A, 0)) c->EditSetSecure(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(isEditSecure,              const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->EditIsSecure()))
+VELMO_HUD_NATIVE(setEditCursorPosition,     P::SetEditCursorPosition(Component(A, 0), Short(A, 1)))
+VELMO_HUD_NATIVE(getEditCursorPosition,     R.PushUnsigned(P::GetEditCursorPosition(Component(A, 0))))
+VELMO_HUD_NATIVE(getEditTextBeforeCursor,   R.PushString(P::GetEditTextBeforeCursor(Component(A, 0))))
+VELMO_HUD_NATIVE(getEditTextAfterCursor,    R.PushString(P::GetEditTextAfterCursor(Component(A, 0))))
+VELMO_HUD_NATIVE(setCheckIcons,             R.PushBoolean(P::SetCheckIcons(Component(A, 0), Text(A, 1), Text(A, 2))))
+VELMO_HUD_NATIVE(setCheckOnCheckedAction,   SetKindAction(A, &HUDElement::CheckSetOnCheckedAction))
+VELMO_HUD_NATIVE(setCheckOnUncheckedAction, SetKindAction(A, &HUDElement::CheckSetOnUncheckedAction))
+VELMO_HUD_NATIVE(setCheckState,             if (HUDElement *c = Component(A, 0)) c->CheckSetChecked(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(getCheckState,             const HUDElement *c = Component(A, 0); R.PushBoolean(c && c->CheckIsChecked()))
+VELMO_HUD_NATIVE(setButtonOnClickAction,    SetKindAction(A, &HUDElement::ButtonSetOnClickAction))
+VELMO_HUD_NATIVE(setButtonOnClickedAction,  SetKindAction(A, &HUDElement::ButtonSetOnClickedAction))
+VELMO_HUD_NATIVE(getButtonOnClickAction,    PushAction(R, P::GetButtonAction(Component(A, 0), false)))
+VELMO_HUD_NATIVE(getButtonOnClickedAction,  PushAction(R, P::GetButtonAction(Component(A, 0), true)))
+
+// Movies, render maps, pixel maps and progress bars; the map setters answer nothing
+VELMO_HUD_NATIVE(setMovieClip,              R.PushBoolean(P::SetMovieClip(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(setMovieExternalClip,      R.PushBoolean(P::SetMovieExternalClip(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getMovieBufferingProgress, R.PushNumber(P::ProgressToScript(P::GetMovieBufferingProgress(Component(A, 0)))))
+VELMO_HUD_NATIVE(getMoviePlaybackProgress,  R.PushNumber(P::ProgressToScript(P::GetMoviePlaybackProgress(Component(A, 0)))))
+VELMO_HUD_NATIVE(getMoviePlaybackCursor,    R.PushNumber(P::GetMoviePlaybackCursor(Component(A, 0))))
+VELMO_HUD_NATIVE(setMovieTransparentColor,  P::SetMovieTransparentColor(Component(A, 0), Byte(A, 1), Byte(A, 2), Byte(A, 3), int16_t(Short(A, 4))))
+VELMO_HUD_NATIVE(playMovie,                 P::PlayMovie(Component(A, 0)))
+VELMO_HUD_NATIVE(pauseMovie,                P::PauseMovie(Component(A, 0)))
+VELMO_HUD_NATIVE(stopMovie,                 P::StopMovie(Component(A, 0)))
+VELMO_HUD_NATIVE(setRenderMap,              P::SetRenderMap(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(getRenderMapName,          R.PushString(P::GetRenderMapName(Component(A, 0))))
+VELMO_HUD_NATIVE(setPixelMap,               P::SetPixelMap(Component(A, 0), Text(A, 1)))
+VELMO_HUD_NATIVE(getPixelMapName,           R.PushString(P::GetPixelMapName(Component(A, 0))))
+VELMO_HUD_NATIVE(getPixelMap,               const HUDElement *c = Component(A, 0); R.PushHandle(AIStack::kHandlePixelMap, c ? c->PixelMapGetPixelMap() : nullptr))
+VELMO_HUD_NATIVE(setProgressValue,          P::SetProgressValue(Component(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(getProgressValue,          PushTextByte(Component(A, 0), R, &HUDElement::ProgressGetValue))
+VELMO_HUD_NATIVE(setProgressType,           P::SetProgressType(Component(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(getProgressType,           PushTextByte(Component(A, 0), R, &HUDElement::ProgressGetType))
+
+// Lists: items, columns and selection (any component kind: its own list state)
+VELMO_HUD_NATIVE(getListItemCount,          const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->ListGetItemCount() : 0u))
+VELMO_HUD_NATIVE(addListItem,               const uint32_t i = P::AddListItem(Component(A, 0), Text(A, 1));
+                                            if (i != HUDElement::kInvalidIndex) R.PushUnsigned(i); else R.PushNil())
+VELMO_HUD_NATIVE(removeListItemAt,          if (HUDElement *c = Component(A, 0)) c->ListRemoveItemAt(A.ReadIndex(1)))
+VELMO_HUD_NATIVE(removeListAllItems,        if (HUDElement *c = Component(A, 0)) c->ListRemoveAllItems())
+VELMO_HUD_NATIVE(selectListAllItems,        if (HUDElement *c = Component(A, 0)) c->ListSelectAllItems(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(selectListItemAt,          P::SelectListItemAt(Component(A, 0), A.ReadNumber(1), A.ReadBoolean(2)))
+VELMO_HUD_NATIVE(enableListItemSelectionAt, if (HUDElement *c = Component(A, 0)) c->ListSetItemSelectionDisabledAt(A.ReadIndex(1), !A.ReadBoolean(2)))
+VELMO_HUD_NATIVE(getListItemTextAt,         const HUDElement *c = Component(A, 0);
+                                            if (c) R.PushString(c->ListGetItemTextAt(A.ReadIndex(1), A.ReadIndex(2))); else R.PushText(""))
+VELMO_HUD_NATIVE(setListItemTextAt,         P::SetListItemTextAt(Component(A, 0), A.ReadIndex(1), A.ReadIndex(2), Text(A, 3)))
+VELMO_HUD_NATIVE(setListItemIconAt,         R.PushBoolean(P::SetListItemIconAt(Component(A, 0), A.ReadIndex(1), A.ReadIndex(2), Text(A, 3))))
+VELMO_HUD_NATIVE(setListItemChildAt,        R.PushBoolean(P::SetListItemChildAt(Component(A, 0), A.ReadIndex(1), A.ReadIndex(2), Component(A, 3))))
+VELMO_HUD_NATIVE(getListColumnCount,        const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->ListGetColumnCount() : 0u))
+VELMO_HUD_NATIVE(addListColumn,             R.PushUnsigned(P::AddListColumn(Component(A, 0))))
+VELMO_HUD_NATIVE(setListColumnWidthAt,      if (HUDElement *c = Component(A, 0)) c->ListSetColumnWidth(A.ReadIndex(1), P::ListPercentFromScript(A.ReadNumber(2))))
+VELMO_HUD_NATIVE(getListColumnWidthAt,      const HUDElement *c = Component(A, 0); R.PushNumber(c ? P::ListPercentToScript(c->ListGetColumnWidth(A.ReadIndex(1))) : 0.0f))
+VELMO_HUD_NATIVE(setListColumnTextAlignmentAt, if (HUDElement *c = Component(A, 0)) { const uint32_t k = A.ReadIndex(1);
+                                            c->ListSetColumnTextHorizontalAlignmentAt(k, Byte(A, 2)); c->ListSetColumnTextVerticalAlignmentAt(k, Byte(A, 3)); })
+VELMO_HUD_NATIVE(enableListSingleSelection, if (HUDElement *c = Component(A, 0)) c->ListEnableSingleSelection(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(enableListSingleSelectionToggling, if (HUDElement *c = Component(A, 0)) c->ListEnableSingleSelectionToggling(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(enableListSelection,       if (HUDElement *c = Component(A, 0)) c->ListEnableSelection(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(getListSelectedItemCount,  const HUDElement *c = Component(A, 0); R.PushUnsigned(c ? c->ListGetSelectedItemCount() : 0u))
+VELMO_HUD_NATIVE(getListSelectedItemAt,     const HUDElement *c = Component(A, 0); R.PushNumber(c ? float(c->ListGetSelectedItemAt(A.ReadIndex(1))) : 0.0f))
+VELMO_HUD_NATIVE(setListOnSelectionChangedAction, P::SetListOnSelectionChangedAction(Component(A, 0), Action(A, 1)))
+
+// List appearance; the image setters answer nothing
+VELMO_HUD_NATIVE(setListItemsHeight,        SetListPercent(A, &HUDElement::ListSetItemsHeight))
+VELMO_HUD_NATIVE(getListItemsHeight,        PushListPercent(A, R, &HUDElement::ListGetItemsHeight))
+VELMO_HUD_NATIVE(setListItemsBackgroundImage, P::SetListItemsBackgroundImage(Component(A, 0), Text(A, 1), false))
+VELMO_HUD_NATIVE(getListItemsBackgroundImageName, R.PushString(P::GetListItemsBackgroundImageName(Component(A, 0), false)))
+VELMO_HUD_NATIVE(setListItemsBackgroundColor, if (HUDElement *c = Component(A, 0)) { const GFXColor k = ColorValueAt(A, 1);
+                                            c->ListSetItemsBackgroundColorOdd(k); c->ListSetItemsBackgroundColorEven(k); })
+VELMO_HUD_NATIVE(setListItemsBackgroundColorOdd, SetListColor(A, &HUDElement::ListSetItemsBackgroundColorOdd))
+VELMO_HUD_NATIVE(getListItemsBackgroundColorOdd, PushListColor(A, R, &HUDElement::ListGetItemsBackgroundColorOdd))
+VELMO_HUD_NATIVE(setListItemsBackgroundColorEven, SetListColor(A, &HUDElement::ListSetItemsBackgroundColorEven))
+VELMO_HUD_NATIVE(getListItemsBackgroundColorEven, PushListColor(A, R, &HUDElement::ListGetItemsBackgroundColorEven))
+VELMO_HUD_NATIVE(setListItemsBackgroundImageSelected, P::SetListItemsBackgroundImage(Component(A, 0), Text(A, 1), true))
+VELMO_HUD_NATIVE(getListItemsBackgroundImageSelectedName, R.PushString(P::GetListItemsBackgroundImageName(Component(A, 0), true)))
+VELMO_HUD_NATIVE(setListItemsBackgroundColorSelected, SetListColor(A, &HUDElement::ListSetItemsBackgroundColorSelected))
+VELMO_HUD_NATIVE(getListItemsBackgroundColorSelected, PushListColor(A, R, &HUDElement::ListGetItemsBackgroundColorSelected))
+VELMO_HUD_NATIVE(setListItemsForegroundColorSelected, SetListColor(A, &HUDElement::ListSetItemsForegroundColorSelected))
+VELMO_HUD_NATIVE(getListItemsForegroundColorSelected, PushListColor(A, R, &HUDElement::ListGetItemsForegroundColorSelected))
+VELMO_HUD_NATIVE(setListTextLeftMargin,     SetListPercent(A, &HUDElement::ListSetTextLeftMargin))
+VELMO_HUD_NATIVE(getListTextLeftMargin,     PushListPercent(A, R, &HUDElement::ListGetTextLeftMargin))
+VELMO_HUD_NATIVE(setListTextRightMargin,    SetListPercent(A, &HUDElement::ListSetTextRightMargin))
+VELMO_HUD_NATIVE(getListTextRightMargin,    PushListPercent(A, R, &HUDElement::ListGetTextRightMargin))
+VELMO_HUD_NATIVE(setListTextHeight,         SetListPercent(A, &HUDElement::ListSetTextHeight))
+VELMO_HUD_NATIVE(getListTextHeight,         PushListPercent(A, R, &HUDElement::ListGetTextHeight))
+VELMO_HUD_NATIVE(setListTextLetterSpacing,  SetListPercent(A, &HUDElement::ListSetTextLetterSpacing))
+VELMO_HUD_NATIVE(getListTextLetterSpacing,  PushListPercent(A, R, &HUDElement::ListGetTextLetterSpacing))
+VELMO_HUD_NATIVE(setListTextLineSpacing,    SetListPercent(A, &HUDElement::ListSetTextLineSpacing))
+VELMO_HUD_NATIVE(getListTextLineSpacing,    PushListPercent(A, R, &HUDElement::ListGetTextLineSpacing))
+VELMO_HUD_NATIVE(setListTextFont,           R.PushBoolean(P::SetListTextFont(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(getListTextFontName,       R.PushString(P::GetComponentFontName(Component(A, 0))))
+VELMO_HUD_NATIVE(setListTextCase,           if (HUDElement *c = Component(A, 0)) c->ListSetTextCase(Byte(A, 1)))
+VELMO_HUD_NATIVE(getListTextCase,           PushTextByte(Component(A, 0), R, &HUDElement::ListGetTextCase))
+VELMO_HUD_NATIVE(setListTextEncoding,       if (HUDElement *c = Component(A, 0)) c->ListSetTextEncoding(Byte(A, 1)))
+VELMO_HUD_NATIVE(getListTextEncoding,       PushTextByte(Component(A, 0), R, &HUDElement::ListGetTextEncoding))
+VELMO_HUD_NATIVE(setListTextDirection,      if (HUDElement *c = Component(A, 0)) c->ListSetTextDirection(Byte(A, 1)))
+VELMO_HUD_NATIVE(getListTextDirection,      PushTextByte(Component(A, 0), R, &HUDElement::ListGetTextDirection))
+
+// List scrolling and scroll bar
+VELMO_HUD_NATIVE(enableListSmoothScrolling, if (HUDElement *c = Component(A, 0)) c->ListEnableSmoothScrolling(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(enableListFingerScrolling, if (HUDElement *c = Component(A, 0)) c->ListEnableFingerScrolling(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(enableListMouseWheelHandling, if (HUDElement *c = Component(A, 0)) c->ListEnableMouseScrollWheel(A.ReadBoolean(1)))
+VELMO_HUD_NATIVE(setListFingerScrollingInertia, if (HUDElement *c = Component(A, 0)) c->ListSetFingerScrollingInertia(A.ReadNumber(1)))
+VELMO_HUD_NATIVE(getListFingerScrollingInertia, const HUDElement *c = Component(A, 0); R.PushNumber(c ? c->ListGetFingerScrollingInertia() : 0.0f))
+VELMO_HUD_NATIVE(setListVerticalScrollBarWidth, SetListPercent(A, &HUDElement::ListSetVScrollBarWidth))
+VELMO_HUD_NATIVE(setListVerticalScrollPos,  P::SetListVerticalScrollPos(Component(A, 0), A.ReadNumber(1)))
+VELMO_HUD_NATIVE(getListVerticalScrollPos,  R.PushNumber(P::GetListVerticalScrollPos(Component(A, 0))))
+VELMO_HUD_NATIVE(setListVerticalScrollBarArrowHeight, SetListPercent(A, &HUDElement::ListSetVScrollBarArrowsHeight))
+VELMO_HUD_NATIVE(setListScrollBarBackgroundColor, SetListColor(A, &HUDElement::ListSetScrollBarBackgroundColor))
+VELMO_HUD_NATIVE(setListScrollBarForegroundColor, SetListColor(A, &HUDElement::ListSetScrollBarForegroundColor))
+VELMO_HUD_NATIVE(setListScrollBarArrowColor, SetListColor(A, &HUDElement::ListSetScrollBarArrowColor))
+VELMO_HUD_NATIVE(setListScrollBarBackgroundImages, static const uint8_t a[] = { HUDElement::kScrollBackgroundTop, HUDElement::kScrollBackgroundMiddle, HUDElement::kScrollBackgroundBottom };
+                                            R.PushBoolean(SetScrollBarImages(A, a)))
+VELMO_HUD_NATIVE(setListScrollBarForegroundImages, static const uint8_t a[] = { HUDElement::kScrollForegroundTop, HUDElement::kScrollForegroundMiddle, HUDElement::kScrollForegroundBottom };
+                                            R.PushBoolean(SetScrollBarImages(A, a)))
+VELMO_HUD_NATIVE(setListScrollBarArrowImages, static const uint8_t a[] = { HUDElement::kScrollArrowTop, HUDElement::kScrollArrowBottom };
+                                            R.PushBoolean(SetScrollBarImages(A, a)))
+
+// Sliders: bounds and value as the low 32 bits of the truncation, stored as 16
+VELMO_HUD_NATIVE(setSliderType,             P::SetSliderType(Component(A, 0), Byte(A, 1)))
+VELMO_HUD_NATIVE(getSliderType,             R.PushUnsigned(P::GetSliderType(Component(A, 0))))
+VELMO_HUD_NATIVE(setSliderRange,            P::SetSliderRange(Component(A, 0), Signed(A, 1), Signed(A, 2)))
+VELMO_HUD_NATIVE(getSliderRange,            int32_t a = 0; int32_t b = 0;
+                                            if (P::GetSliderRange(Component(A, 0), a, b)) { R.PushNumber(float(a)); R.PushNumber(float(b)); } else { R.PushNil(); R.PushNil(); })
+VELMO_HUD_NATIVE(setSliderValue,            P::SetSliderValue(Component(A, 0), Signed(A, 1)))
+VELMO_HUD_NATIVE(getSliderValue,            R.PushNumber(float(P::GetSliderValue(Component(A, 0)))))
+VELMO_HUD_NATIVE(setSliderThumbImage,       R.PushBoolean(P::SetSliderThumbImage(Component(A, 0), Text(A, 1))))
+VELMO_HUD_NATIVE(setSliderOnChangedAction,  P::SetSliderOnChangedAction(Component(A, 0), Action(A, 1)))
 
 // Actions built at run time: only action handles are written to
 VELMO_HUD_NATIVE(beginActionCommand,        P::BeginActionCommand(Action(A, 0), Byte(A, 1)))

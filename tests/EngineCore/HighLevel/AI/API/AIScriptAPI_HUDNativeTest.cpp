@@ -1,10 +1,12 @@
 // Package "hud" through its native callbacks: the HUD objects, focus, cursor and sounds, component
-// geometry and appearance, actions and timers. A scripted sequence runs through the native
-// callbacks on user 0 and through the Lua functions on user 1 (both local; user 2 is distant):
-// every step gives the same results and both HUDs end equal. Then the defaults of bad and
+// geometry and appearance, actions and timers, the text of labels, edits, checks and buttons. A
+// scripted sequence runs through the native callbacks on user 0 and through the Lua functions on
+// user 1 (both local; user 2 is distant): every step gives the same results and both HUDs end
+// equal; the text family likewise through every kind's names. Then the defaults of bad and
 // wrong-kind handles, the default-user rule, commands built natively byte for byte, and call
 // arguments.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDAction.h"
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
@@ -52,6 +54,9 @@ std::string Hex( const HUDAction *a )
     return s;
 }
 
+// Each step through both bindings; the expected result where hand-worked ("" : only parity)
+struct Step { const char *pStep, *pResult; };
+
 class AIScriptAPI_HUDNativeTest : public ::testing::Test
 {
 protected:
@@ -59,14 +64,15 @@ protected:
     void SetUp( ) override                      { Tree(w.pUser)->DestroyElement(Tree(w.pUser)->GetElementFromTag("harness")); }
     HUDTree *Tree( const GamePlayer *p ) const  { return p->GetHUDTree(); }
 
-    // A step "function arg arg ...": u the user, d the distant user, c/k/b the components of those
-    // tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
+    // A step "function arg arg ...": u the user, d the distant user, c/k/b/l/e/h/n/i/s/m/r/p/g the
+    // components of those tags, a the action "go", x the action "other", t the first timer, nil, true, false, 'text', numbers
+    static bool IsTag( const std::string &s )   { return s.size() == 1 && std::string("ckblehnismrpg").find(s[0]) != std::string::npos; }
     VLMX::AIVariable NativeArgument( const std::string &s, GamePlayer *pUser )
     {
         HUDTree *h = Tree(pUser);
         if (s == "u") return w.MakeHandle(AIStack::kHandleUser, pUser);
         if (s == "d") return w.MakeHandle(AIStack::kHandleUser, w.pDistantUser);
-        if (s == "c" || s == "k" || s == "b") return w.MakeHandle(AIStack::kHandleHUDComponent, h->GetElementFromTag(s.c_str()));
+        if (IsTag(s)) return w.MakeHandle(AIStack::kHandleHUDComponent, h->GetElementFromTag(s.c_str()));
         if (s == "a") return w.MakeHandle(AIStack::kHandleHUDAction, h->GetActionFromTag("go"));
         if (s == "x") return w.MakeHandle(AIStack::kHandleHUDAction, h->GetActionFromTag("other"));
         if (s == "t") return w.MakeHandle(AIStack::kHandleHUDTimer, h->GetTimerCount() ? h->GetTimerAt(0) : nullptr);
@@ -77,7 +83,7 @@ protected:
     }
     static std::string LuaArgument( const std::string &s )
     {
-        if (s == "c" || s == "k" || s == "b") return "H.getComponent(u, '" + s + "')";
+        if (IsTag(s)) return "H.getComponent(u, '" + s + "')";
         if (s == "a") return "H.getAction(u, 'go')";
         if (s == "x") return "H.getAction(u, 'other')";
         if (s == "t") return "H.getTimerAt(u, 0)";
@@ -140,12 +146,68 @@ protected:
         return o.str();
     }
 
+    // The text fields of the label, edit, check and button, and their action slots
+    static std::string DumpTexts( const HUDTree *h )
+    {
+        std::ostringstream o;
+        for (const char *pTag : { "l", "e", "h", "n" })
+        {
+            const HUDElement *e = h->GetElementFromTag(pTag);
+            const HUDAction *a1 = e->ButtonGetOnClickAction(), *a2 = e->ButtonGetOnClickedAction();
+            const char *t = e->GetText().GetBuffer();
+            o << pTag << " '" << (t ? t : "") << "' " << e->GetTextHeight() << ' ' << e->GetTextLetterSpacing() << ' '
+              << e->GetTextLineSpacing() << " align " << int(e->GetTextHorizontalAlignment()) << ' ' << int(e->GetTextVerticalAlignment())
+              << " case " << int(e->GetTextCase()) << " enc " << int(e->GetTextEncoding()) << " dir " << int(e->GetTextDirection())
+              << " range " << e->LabelGetTextDisplayRangeMin() << ' ' << e->LabelGetTextDisplayRangeMax() << " aa " << e->IsTextAntialiased()
+              << " max " << e->EditGetTextMaxChars() << " bit " << e->EditIsSecure() << " cursor " << e->EditGetCursorPos(false)
+              << " slots " << (a1 ? h->GetActionTag(a1) : "-") << ' ' << (a2 ? h->GetActionTag(a2) : "-") << '\n';
+        }
+        return o.str();
+    }
+
+    // The list's items, columns, selection, look and scrolling, and the slider
+    static std::string DumpList( const HUDTree *h )
+    {
+        std::ostringstream o;
+        const HUDElement *e = h->GetElementFromTag("i"), *s = h->GetElementFromTag("s");
+        o << "items " << e->ListGetItemCount() << ':';
+        for (uint32_t i = 0; i < e->ListGetItemCount(); ++i)
+            for (uint32_t k = 0; k < e->ListGetColumnCount(); ++k) { const char *t = e->ListGetItemTextAt(i, k).GetBuffer(); o << ' ' << (t ? t : ""); }
+        o << " columns " << e->ListGetColumnCount() << ':';
+        for (uint32_t k = 0; k < e->ListGetColumnCount(); ++k) o << ' ' << e->ListGetColumnWidth(k);
+        o << " selected " << e->ListGetSelectedItemCount() << ':';
+        for (uint32_t k = 0; k < e->ListGetSelectedItemCount(); ++k) o << ' ' << e->ListGetSelectedItemAt(k);
+        o << " heights " << e->ListGetItemsHeight() << ' ' << e->ListGetTextHeight() << ' ' << e->ListGetTextLeftMargin() << ' '
+          << e->ListGetTextRightMargin() << ' ' << e->ListGetVScrollBarWidth() << ' ' << e->ListGetVScrollBarArrowsHeight()
+          << " colours " << e->ListGetItemsBackgroundColorOdd().GetR8G8B8A8() << ' ' << e->ListGetItemsBackgroundColorEven().GetR8G8B8A8() << ' '
+          << e->ListGetItemsBackgroundColorSelected().GetR8G8B8A8() << ' ' << e->ListGetItemsForegroundColorSelected().GetR8G8B8A8()
+          << " text " << int(e->ListGetTextCase()) << int(e->ListGetTextEncoding()) << int(e->ListGetTextDirection())
+          << " scroll " << e->ListGetVScrollPos() << ' ' << e->ListGetFingerScrollingInertia();
+        int32_t a = 0, b = 0;
+        AIScriptAPI_HUD::GetSliderRange(s, a, b);
+        o << " slider " << int(AIScriptAPI_HUD::GetSliderType(s)) << ' ' << a << ' ' << b << ' ' << AIScriptAPI_HUD::GetSliderValue(s);
+        return o.str();
+    }
+
+    // Each step natively on user 0, then through Lua on user 1: equal results and log lines
+    template <size_t N>
+    void RunBothWays( const Step (&aSteps)[N] )
+    {
+        w.TakeLog();
+        for (const Step &s : aSteps)
+        {
+            const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
+            const std::string sLua = Lua(s.pStep), sLuaLog = Log();
+            EXPECT_EQ(sNative, sLua) << s.pStep;
+            EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
+            if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
+        }
+    }
+
     NativeCallHarness           w;
     std::deque<std::string>     sTexts;                 // texts of the current step, kept in place
 };
 
-// Each step through both bindings; the expected result where hand-worked ("" : only parity)
-struct Step { const char *pStep, *pResult; };
 const Step aSteps[] = {
     { "newComponent u 1 'k'", "<h:5>" }, { "newComponent u 4 'c'", "<h:5>" }, { "newComponent u 2 'b'", "<h:5>" },
     { "newComponent u 1 'k'", "nil" }, { "newComponent d 1 'z'", "nil" }, { "newComponent u 257 'z'", "nil" },
@@ -220,16 +282,182 @@ const Step aSteps[] = {
 
 TEST_F(AIScriptAPI_HUDNativeTest, AScriptedSequenceGivesTheSameResultsAndHUDsThroughBothBindings)
 {
-    w.TakeLog();
-    for (const Step &s : aSteps)
-    {
-        const std::string sNative = Native(s.pStep, w.pUser), sNativeLog = Log();
-        const std::string sLua = Lua(s.pStep), sLuaLog = Log();
-        EXPECT_EQ(sNative, sLua) << s.pStep;
-        EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
-        if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
-    }
+    RunBothWays(aSteps);
     EXPECT_EQ(Dump(Tree(w.pUser)), Dump(Tree(w.pSecondUser)));
+}
+
+// The text family: every row through the label's, edit's, check's and button's names, against
+// components of another type than the name's; the secure and checked bit and the action slots shared
+const Step aTextSteps[] = {
+    { "newComponent u 4 'l'", "<h:5>" }, { "newComponent u 6 'e'", "<h:5>" }, { "newComponent u 15 'h'", "<h:5>" },
+    { "newComponent u 2 'n'", "<h:5>" }, { "newAction u 'go'", "<h:6>" }, { "newAction u 'other'", "<h:6>" },
+    { "setLabelText l 'hello'", "" }, { "getLabelText l", "\"hello\"" }, { "setCheckText n 12", "" }, { "getButtonText n", "\"12\"" },
+    { "setButtonText h 'box'", "" }, { "getCheckText h", "\"box\"" }, { "setLabelText h nil", "" }, { "getEditText h", "\"\"" },
+    { "setEditText e 'abcdef'", "" }, { "getLabelText e", "\"abcdef\"" },
+    { "setEditTextHeight l 5", "" }, { "getButtonTextHeight l", "" }, { "setButtonTextLetterSpacing h 20", "" },
+    { "getCheckTextLetterSpacing h", "" }, { "setCheckTextLineSpacing n -10", "" }, { "getLabelTextLineSpacing n", "" },
+    { "setLabelTextAlignment e 2 260", "" }, { "getEditTextAlignment e", "2, 4" }, { "setButtonTextAlignment h 3 4", "" },
+    { "getLabelTextAlignment h", "3, 4" }, { "setEditTextCase n 1", "" }, { "getButtonTextCase n", "1" },
+    { "setButtonTextDirection l 257", "" }, { "getLabelTextDirection l", "1" }, { "setLabelTextEncoding h 1", "" }, { "getCheckTextEncoding h", "1" },
+    { "setLabelTextDisplayRange l -1 70000", "" }, { "getLabelTextDisplayRange l", "65535, 4464" },
+    { "setEditTextDisplayRange e 2 3", "" }, { "getEditTextDisplayRange e", "2, 3" }, { "getLabelTextDisplayRange nil", "0, 65535" },
+    { "setLabelFont l ''", "true" }, { "setEditFont e 'nosuchfont'", "false" }, { "setCheckFont nil ''", "false" },
+    { "getButtonFontName n", "\"\"" }, { "getLabelFontName nil", "\"\"" },
+    { "enableButtonTextAntialiasing l true", "" }, { "isLabelTextAntialiasingEnabled l", "true" },
+    { "enableListTextAntialiasing e false", "" }, { "isEditTextAntialiasingEnabled e", "false" },
+    { "isListTextAntialiasingEnabled n", "" }, { "getCheckTextTotalLineCount h", "" }, { "getEditTextTotalLineCount nil", "0" },
+    // Edits: maximum length and cursor as 16-bit values; the cursor only on an edit
+    { "setEditTextMaxLength e 70003", "" }, { "getEditTextMaxLength e", "4467" }, { "setEditTextMaxLength l 9", "" },
+    { "getEditTextMaxLength l", "9" }, { "setEditCursorPosition e 100", "" }, { "getEditCursorPosition e", "6" },
+    { "setEditCursorPosition e 65538", "" }, { "getEditCursorPosition e", "2" }, { "getEditTextBeforeCursor e", "\"ab\"" },
+    { "getEditTextAfterCursor e", "\"cdef\"" }, { "setEditCursorPosition l 2", "" }, { "getEditCursorPosition l", "0" },
+    { "getEditTextBeforeCursor l", "\"\"" },
+    // A UTF-8 edit counts characters: three two-byte characters
+    { "setCheckTextEncoding e 1", "" }, { "setEditText e '\xC3\xA9\xC3\xA9\xC3\xA9'", "" }, { "setEditCursorPosition e 2", "" },
+    { "getEditCursorPosition e", "2" }, { "getEditTextBeforeCursor e", "\"\\195\\169\\195\\169\"" }, { "setEditCursorPosition e 100", "" },
+    { "getEditCursorPosition e", "3" },
+    // One bit for secure and checked
+    { "setCheckState h true", "" }, { "getCheckState h", "true" }, { "isEditSecure h", "true" }, { "setEditSecure h false", "" },
+    { "getCheckState h", "false" }, { "setEditSecure e true", "" }, { "isEditSecure e", "true" }, { "getCheckState nil", "false" },
+    // Action slots: both handles must resolve; nil keeps the slot
+    { "setEditOnChangedAction e a", "" }, { "setEditOnChangedAction e nil", "" }, { "getButtonOnClickedAction e", "<h:6>" },
+    { "setCheckOnCheckedAction h x", "" }, { "setCheckOnUncheckedAction h a", "" }, { "getButtonOnClickAction h", "<h:6>" },
+    { "setButtonOnClickAction n a", "" }, { "setButtonOnClickedAction n x", "" }, { "setButtonOnClickAction n l", "" },
+    { "getButtonOnClickAction n", "<h:6>" }, { "getButtonOnClickAction l", "nil" }, { "getButtonOnClickedAction nil", "nil" },
+    // Check icons: empty names clear without counting, a missing name is not bound
+    { "setCheckIcons h '' ''", "false" }, { "setCheckIcons h 'nosuchicon' ''", "false" }, { "setCheckIcons nil '' ''", "false" },
+};
+
+TEST_F(AIScriptAPI_HUDNativeTest, TheTextFamilyGivesTheSameResultsAndFieldsThroughBothBindings)
+{
+    RunBothWays(aTextSteps);
+    EXPECT_EQ(DumpTexts(Tree(w.pUser)), DumpTexts(Tree(w.pSecondUser)));
+}
+
+// Lists and sliders: items, columns (a list starts with one), selection and scrolling on a list of
+// five items; slider ranges equal and inverted
+const Step aListSteps[] = {
+    { "newComponent u 3 'i'", "<h:5>" }, { "newComponent u 11 's'", "<h:5>" }, { "newComponent u 4 'l'", "<h:5>" },
+    { "newAction u 'go'", "<h:6>" }, { "addListColumn i", "1" }, { "addListColumn i", "2" }, { "addListColumn nil", "4.2949673e+09" },
+    { "addListItem i 'one'", "0" }, { "addListItem i 'two'", "1" }, { "addListItem i 'three'", "2" }, { "addListItem i 'four'", "3" },
+    { "addListItem i 'five'", "4" }, { "addListItem nil 'x'", "nil" }, { "getListItemCount i", "5" }, { "getListColumnCount i", "3" },
+    { "setListItemTextAt i 1 1 'b'", "" }, { "getListItemTextAt i 1 1", "\"b\"" }, { "getListItemTextAt i -1 0", "\"\"" },
+    { "getListItemTextAt i 0 0", "\"one\"" }, { "setListItemTextAt i 9 0 'z'", "" }, { "setListItemIconAt i 0 0 'nosuchicon'", "false" },
+    { "setListItemChildAt i 0 0 l", "" }, { "removeListItemAt i -1", "" }, { "removeListItemAt i 3", "" }, { "getListItemCount i", "4" },
+    { "setListColumnWidthAt i 0 60", "" }, { "getListColumnWidthAt i 0", "" }, { "getListColumnWidthAt i -1", "" },
+    { "setListColumnTextAlignmentAt i 1 2 260", "" },
+    // Selection: the index must be above 0 by the margin; -1 when none
+    { "getListSelectedItemAt i 0", "-1" }, { "selectListItemAt i 2 true", "" }, { "selectListItemAt i -0.5 true", "" },
+    { "selectListItemAt i 0 true", "" }, { "getListSelectedItemCount i", "" }, { "getListSelectedItemAt i 0", "" },
+    { "enableListSingleSelection i true", "" }, { "selectListItemAt i 1 true", "" }, { "getListSelectedItemCount i", "" },
+    { "enableListItemSelectionAt i 3 false", "" }, { "selectListItemAt i 3 true", "" }, { "enableListSingleSelectionToggling i true", "" },
+    { "enableListSelection i true", "" }, { "selectListAllItems i false", "" }, { "getListSelectedItemCount i", "0" },
+    { "setListOnSelectionChangedAction i a", "" }, { "getListSelectedItemAt nil 0", "0" },
+    // Look
+    { "setListItemsHeight i 30", "" }, { "getListItemsHeight i", "" }, { "setListTextHeight i 5", "" }, { "getListTextHeight i", "" },
+    { "setListTextLeftMargin i 2", "" }, { "getListTextLeftMargin i", "" }, { "setListTextRightMargin i -3", "" },
+    { "setListTextLetterSpacing i 10", "" }, { "getListTextLetterSpacing i", "" }, { "setListTextLineSpacing i 20", "" },
+    { "getListTextLineSpacing i", "" }, { "setListItemsBackgroundColor i 1 2 3 260", "" }, { "getListItemsBackgroundColorEven i", "1, 2, 3, 4" },
+    { "setListItemsBackgroundColorOdd i 5 6 7 8", "" }, { "getListItemsBackgroundColorOdd i", "5, 6, 7, 8" },
+    { "setListItemsBackgroundColorSelected i -1 0 0 0", "" }, { "getListItemsBackgroundColorSelected i", "255, 0, 0, 0" },
+    { "setListItemsForegroundColorSelected i 9 9 9 9", "" }, { "getListItemsForegroundColorSelected i", "9, 9, 9, 9" },
+    { "setListItemsBackgroundImage i 'nosuchimage'", "" }, { "getListItemsBackgroundImageName i", "\"\"" },
+    { "setListItemsBackgroundImageSelected i ''", "" }, { "getListItemsBackgroundImageSelectedName i", "\"\"" },
+    { "setListTextFont i ''", "true" }, { "getListTextFontName i", "\"\"" }, { "setListTextCase i 257", "" }, { "getListTextCase i", "1" },
+    { "setListTextEncoding i 1", "" }, { "getListTextEncoding i", "1" }, { "setListTextDirection i 1", "" }, { "getListTextDirection i", "1" },
+    { "getListTextCase nil", "0" },
+    // Scrolling: a percentage of the range
+    { "enableListSmoothScrolling i false", "" }, { "enableListFingerScrolling i true", "" }, { "enableListMouseWheelHandling i true", "" },
+    { "setListFingerScrollingInertia i 0.5", "" }, { "getListFingerScrollingInertia i", "0.5" }, { "setListVerticalScrollBarWidth i 10", "" },
+    { "setListVerticalScrollBarArrowHeight i 5", "" }, { "getListVerticalScrollPos i", "" }, { "setListVerticalScrollPos i 50", "" },
+    { "getListVerticalScrollPos i", "" }, { "setListVerticalScrollPos i 500", "" }, { "getListVerticalScrollPos i", "" },
+    { "getListVerticalScrollPos nil", "0" }, { "setListScrollBarBackgroundColor i 1 1 1 1", "" }, { "setListScrollBarForegroundColor i 2 2 2 2", "" },
+    { "setListScrollBarArrowColor i 3 3 3 3", "" }, { "setListScrollBarBackgroundImages i '' 'nosuch' ''", "true" },
+    { "setListScrollBarForegroundImages i 'nosuch' 'nosuch' 'nosuch'", "false" }, { "setListScrollBarArrowImages i '' ''", "true" },
+    { "setListScrollBarArrowImages nil '' ''", "false" }, { "removeListAllItems i", "" }, { "getListItemCount i", "0" },
+    // Sliders: type-tested, the value clamped by min then max
+    { "setSliderType s 2", "" }, { "getSliderType s", "2" }, { "setSliderType i 3", "" }, { "getSliderType i", "0" },
+    { "setSliderRange s -10 10", "" }, { "getSliderRange s", "-10, 10" }, { "setSliderValue s 20", "" }, { "getSliderValue s", "10" },
+    { "setSliderValue s -20", "" }, { "getSliderValue s", "-10" }, { "setSliderRange s 5 5", "" }, { "setSliderValue s 7", "" },
+    { "getSliderValue s", "5" }, { "setSliderRange s 8 2", "" }, { "getSliderRange s", "8, 2" }, { "setSliderValue s 4", "" },
+    { "getSliderValue s", "8" }, { "setSliderRange s 70000 -70000", "" }, { "getSliderRange s", "" }, { "getSliderRange i", "nil, nil" },
+    { "getSliderValue i", "0" }, { "setSliderThumbImage s 'nosuchimage'", "false" }, { "setSliderOnChangedAction i a", "" },
+    { "setSliderOnChangedAction s nil", "" },
+};
+
+TEST_F(AIScriptAPI_HUDNativeTest, ListsAndSlidersGiveTheSameResultsAndFieldsThroughBothBindings)
+{
+    RunBothWays(aListSteps);
+    EXPECT_EQ(DumpList(Tree(w.pUser)), DumpList(Tree(w.pSecondUser)));
+}
+
+// Movies without a clip, render and pixel maps without a resource, progress bars: type tests,
+// bytes and the results the map setters do not give
+const Step aMediaSteps[] = {
+    { "newComponent u 7 'm'", "<h:5>" }, { "newComponent u 12 'r'", "<h:5>" }, { "newComponent u 14 'p'", "<h:5>" },
+    { "newComponent u 8 'g'", "<h:5>" }, { "newComponent u 4 'l'", "<h:5>" },
+    { "setMovieClip m ''", "true" }, { "setMovieClip m 'nosuchmovie'", "false" }, { "setMovieClip l ''", "true" },
+    { "setMovieClip nil ''", "false" }, { "setMovieExternalClip m 'nosuch.ogv'", "false" }, { "setMovieExternalClip nil 'x'", "false" },
+    { "getMovieBufferingProgress m", "0" }, { "getMoviePlaybackProgress m", "0" }, { "getMoviePlaybackCursor m", "0" },
+    { "getMoviePlaybackCursor l", "0" }, { "setMovieTransparentColor m 1 2 3 -1", "" }, { "setMovieTransparentColor m 1 2 3 300", "" },
+    { "playMovie m", "" }, { "pauseMovie m", "" }, { "stopMovie nil", "" },
+    { "setRenderMap r 'nosuchmap'", "" }, { "setRenderMap r ''", "" }, { "getRenderMapName r", "\"\"" }, { "getRenderMapName nil", "\"\"" },
+    { "setPixelMap p 'nosuchmap'", "" }, { "setPixelMap p ''", "" }, { "getPixelMapName p", "\"\"" }, { "getPixelMap p", "nil" },
+    { "getPixelMap nil", "nil" },
+    { "setProgressValue g 300", "" }, { "getProgressValue g", "44" }, { "setProgressValue l 7", "" }, { "getProgressValue l", "0" },
+    { "setProgressType g 257", "" }, { "getProgressType g", "1" }, { "setProgressType l 2", "" }, { "getProgressType l", "0" },
+    { "getProgressValue nil", "0" },
+};
+
+TEST_F(AIScriptAPI_HUDNativeTest, MediaComponentsGiveTheSameResultsThroughBothBindings)
+{
+    RunBothWays(aMediaSteps);
+    for (const GamePlayer *u : { w.pUser, w.pSecondUser })
+    {
+        const HUDElement *g = Tree(u)->GetElementFromTag("g");
+        EXPECT_EQ(int(g->ProgressGetValue()), 44);
+        EXPECT_EQ(int(g->ProgressGetType()), 1);
+    }
+}
+
+// Percentages set natively are stored as hundredths (the nearest floats), read from the fields themselves
+TEST_F(AIScriptAPI_HUDNativeTest, TextPercentagesAreStoredAsHundredths)
+{
+    Native("newComponent u 2 'n'", w.pUser);
+    Native("setCheckTextHeight n 5", w.pUser);
+    Native("setLabelTextLetterSpacing n 20", w.pUser);
+    Native("setEditTextLineSpacing n -10", w.pUser);
+    const HUDElement *e = Tree(w.pUser)->GetElementFromTag("n");
+    EXPECT_EQ(e->GetTextHeight(), 0.05f);
+    EXPECT_EQ(e->GetTextLetterSpacing(), 0.2f);
+    EXPECT_EQ(e->GetTextLineSpacing(), -0.1f);
+    EXPECT_FLOAT_EQ(std::stof(Native("getButtonTextHeight n", w.pUser)), 5.0f);
+}
+
+// List heights, margins, widths and the scroll position set natively, read from the fields: values
+// whose hundredths are the nearest floats of a quarter and a half
+TEST_F(AIScriptAPI_HUDNativeTest, ListPercentagesAndScrollPositionAreStoredAsFractions)
+{
+    Native("newComponent u 3 'i'", w.pUser);
+    for (const char *p : { "'1'", "'2'", "'3'", "'4'", "'5'" }) Native(std::string("addListItem i ") + p, w.pUser);
+    Native("setListItemsHeight i 50", w.pUser);
+    Native("setListTextLeftMargin i 25", w.pUser);
+    Native("setListTextRightMargin i -25", w.pUser);
+    Native("setListColumnWidthAt i 0 50", w.pUser);
+    Native("setListVerticalScrollBarWidth i 25", w.pUser);
+    const HUDElement *e = Tree(w.pUser)->GetElementFromTag("i");
+    EXPECT_EQ(e->ListGetItemsHeight(), 0.5f);
+    EXPECT_EQ(e->ListGetTextLeftMargin(), 0.25f);
+    EXPECT_EQ(e->ListGetTextRightMargin(), -0.25f);
+    EXPECT_EQ(e->ListGetColumnWidth(0), 0.5f);
+    EXPECT_EQ(e->ListGetVScrollBarWidth(), 0.25f);
+    // Five rows of half the height: the range is 1 - 1 / 2.5 = 0.6, half of it 0.3
+    EXPECT_NEAR(e->ListGetVScrollRange(), 0.6f, 1e-6f);
+    Native("setListVerticalScrollPos i 50", w.pUser);
+    EXPECT_NEAR(e->ListGetVScrollPos(), 0.3f, 1e-6f);
+    EXPECT_NEAR(std::stof(Native("getListVerticalScrollPos i", w.pUser)), 50.0f, 1e-4f);
+    Native("removeListAllItems i", w.pUser);
+    EXPECT_EQ(Native("getListVerticalScrollPos i", w.pUser), "0");
 }
 
 // Bad, wrong-kind and distant handles give the defaults of the table, and change nothing

@@ -23,37 +23,6 @@ using VLMX::AIEngineAPI;
 
 namespace {
 
-// Packages whose native callbacks have not landed: each package issue takes its line out
-const std::set<std::string> aMissingPackages = {
-    "hud",
-};
-
-// Callbacks of a missing package that have landed already: "package.function" names starting
-// with one of these (the hud objects, geometry, appearance, actions and timers)
-bool IsBuiltOfMissing( const std::string &s )
-{
-    static const std::set<std::string> aLanded = { "hud.checkValidity", "hud.newTemplateInstance", "hud.destroyTemplateInstance",
-        "hud.newComponent", "hud.newAction", "hud.newTimer", "hud.destroyComponent", "hud.destroyAction", "hud.destroyTimer",
-        "hud.getComponentCount", "hud.getActionCount", "hud.getTimerCount", "hud.getComponentAt", "hud.getActionAt",
-        "hud.getTimerAt", "hud.setInitialAction", "hud.setDefaultFont", "hud.getDefaultFontName", "hud.setDefaultTextShadowColor",
-        "hud.getDefaultTextShadowColor", "hud.getComponent", "hud.getAction", "hud.setFocus", "hud.killFocus",
-        "hud.setSoundBank", "hud.getSoundBankName", "hud.playSound", "hud.pauseSound", "hud.resumeSound", "hud.stopSound",
-        "hud.stopAllSounds", "hud.setSoundVolume", "hud.getSoundPlaybackProgress", "hud.isSoundPlaying", "hud.isSoundPaused",
-        "hud.getSoundName", "hud.setCursorVisible", "hud.setCursorPosition", "hud.getCursorPosition", "hud.forceCursorShape",
-        "hud.getComponentTag", "hud.getActionTag", "hud.getContainerChildCount", "hud.getContainerChildAt",
-        "hud.setContainerClipChildren", "hud.getContainerClipChildren", "hud.addComponentEventHandler",
-        "hud.removeComponentEventHandler", "hud.beginActionCommand", "hud.pushActionCommandArgument",
-        "hud.pushActionCommandRuntimeArgument", "hud.endActionCommand", "hud.setTimerOnTickAction", "hud.setTimerTickTime",
-        "hud.startTimer", "hud.stopTimer", "hud.callAction", "hud.stopAction", "hud.pauseAction", "hud.resumeAction",
-        "hud.finishAction", "hud.stopAllActions", "hud.pauseAllActions", "hud.resumeAllActions", "hud.finishAllActions",
-        "hud.isActionRunning", "hud.isActionPaused", "hud.getUnderCursorComponent", "hud.getUnderCursorListItem",
-        "hud.getFocusedComponent", "hud.enterModalMode", "hud.leaveModalMode", "hud.getComponentAtPoint" };
-    // Every component geometry, look and screen-space function
-    for (const char *p : { "hud.setComponent", "hud.getComponent", "hud.isComponent", "hud.matchComponent" })
-        if (s.rfind(p, 0) == 0) return true;
-    return aLanded.count(s) != 0;
-}
-
 // Listed, but without a callback in any package
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
 
@@ -149,22 +118,36 @@ TEST_F(NativeAPIRegistrationTest, TheListHoldsThePartsRows)
     EXPECT_EQ(aFound, aCounts);
 }
 
-TEST_F(NativeAPIRegistrationTest, BuiltCallbacksFillTheirSlotsAndMissingPackagesNone)
+TEST_F(NativeAPIRegistrationTest, EverySlotIsFilledButTheListedOnes)
 {
     NativeAPIRegistration::SlotTable a;
     NativeAPIRegistration::GetCallbacks(a);
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = (!aMissingPackages.count(PackageOf(s)) || IsBuiltOfMissing(sName)) && !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
+        const bool bExpected = !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
     {
-        if (aMissingPackages.count(oGroup[0].substr(0, oGroup[0].find('.')))) continue;
         for (const std::string &s : oGroup)
             EXPECT_EQ(a[NativeAPIRegistration::FindSlotByName(s.c_str())], a[NativeAPIRegistration::FindSlotByName(oGroup[0].c_str())]) << s;
     }
+    // Each row of the hud text family: one callback for the label's, edit's, check's and button's names
+    for (const char *p : { "getKText", "setKTextHeight", "getKTextHeight", "setKTextLetterSpacing", "getKTextLetterSpacing",
+                           "setKTextLineSpacing", "getKTextLineSpacing", "setKTextAlignment", "getKTextAlignment", "setKTextCase",
+                           "getKTextCase", "setKTextEncoding", "getKTextEncoding", "setKTextDirection", "getKTextDirection",
+                           "setKFont", "getKFontName" })
+    {
+        std::string sFunction = p;
+        const size_t k = sFunction.find('K');
+        const auto Slot = [&]( const char *pKind ) { return NativeAPIRegistration::FindSlotByName(("hud." + std::string(sFunction).replace(k, 1, pKind)).c_str()); };
+        for (const char *pKind : { "Label", "Edit", "Check", "Button" }) ASSERT_NE(Slot(pKind), AIEngineAPI::kNoSlotFound) << p << ' ' << pKind;
+        for (const char *pKind : { "Edit", "Check", "Button" })
+            EXPECT_EQ(a[Slot(pKind)], a[Slot("Label")]) << p << ' ' << pKind;
+    }
+    EXPECT_EQ(a[NativeAPIRegistration::FindSlotByName("hud.setCheckText")], a[NativeAPIRegistration::FindSlotByName("hud.setLabelText")]);
+    EXPECT_NE(a[NativeAPIRegistration::FindSlotByName("hud.setEditText")], a[NativeAPIRegistration::FindSlotByName("hud.setLabelText")]);
 }
 
 TEST_F(NativeAPIRegistrationTest, AReceiverGetsTheListOrderAndTheLogCountsThePairs)
