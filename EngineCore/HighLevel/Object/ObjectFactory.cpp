@@ -57,6 +57,15 @@ bool ObjectFactory::RemoveObject( Object *pObject )
     return true;
 }
 
+// Any address may be asked (a plug-in's reference): only an object on the list in use counts
+bool ObjectFactory::IsLiveInPool( const void *p ) const
+{
+    if (p == nullptr || !oPool.IsInStorage(p)) return false;
+    for (const Object *o = oPool.GetFirst(); o != nullptr; o = oPool.GetNext(const_cast<Object *>(o)))
+        if (o == p) return true;
+    return false;
+}
+
 void ObjectFactory::DumpContent( ) const
 {
     Log::Message(1, "========================");

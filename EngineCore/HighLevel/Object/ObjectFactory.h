@@ -33,6 +33,7 @@ public:
     uint32_t    GetPoolCapacity ( ) const                           { return oPool.GetCapacity(); }
     bool        IsPoolFull      ( ) const                           { return oPool.IsFull(); }
     bool        IsInPool        ( const Object *p ) const           { return oPool.Contains(p); }
+    bool        IsLiveInPool    ( const void *p ) const;            // any address: exactly a pool object in use
 
     void        DumpContent     ( ) const;                          // the pool's objects, category 1
 

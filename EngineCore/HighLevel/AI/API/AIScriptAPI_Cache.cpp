@@ -38,6 +38,26 @@ String AIScriptAPI_Cache::GetFileContentAsString( const String &sName )
     return sContent;
 }
 
+bool AIScriptAPI_Cache::CopyFileContent( const String &sName, void *pBuffer, const uint32_t *pCapacity )
+{
+    const String sCacheName = Kernel::BuildCompleteFileNameForCaching(sName);
+    File oFile;
+    if (pBuffer == nullptr || sCacheName.IsEmpty() || !oFile.OpenForLoad(sCacheName.GetSafeBuffer(), true)) return false;
+    const uint32_t n = oFile.GetLength();
+    const bool bFits = n != 0 && (pCapacity == nullptr || n <= *pCapacity);
+    if (bFits) oFile.ReadBuffer(pBuffer, 1, n);             // the whole stream: GetLength bytes from the start
+    oFile.Close();
+    return bFits;
+}
+
+bool AIScriptAPI_Cache::CreateFile( const String &sName, const void *pBuffer, uint32_t iSize )
+{
+    Buffer oBytes;
+    if (pBuffer == nullptr || iSize == 0 || !oBytes.AddData(iSize, pBuffer)) return false;
+    Kernel &k = *Kernel::GetInstance();
+    return k.CreateCacheFile(sName, oBytes) && k.GetCacheFileStatus(sName) > 0.0f;
+}
+
 // Lua binding -------------------------------------------------------------------------------------
 
 namespace {
@@ -106,6 +126,24 @@ VELMO_NATIVE(RemoveFile,            K().DeleteCacheFile(NString(A, 0)))
 VELMO_NATIVE(Empty,                 K().ClearCache())
 VELMO_NATIVE(GetFileProperty,       float f = 0.0f; if (C::GetFileProperty(NString(A, 0), A.ReadIndex(1), f)) R.PushNumber(f); else R.PushNil())
 VELMO_NATIVE(GetFileContentAsString, R.PushString(C::GetFileContentAsString(NString(A, 0))))
+
+// Native only: exactly a string and a raw address (and, for the copy, optionally the buffer's size
+// as a number; for the creation, exactly a number above 0), else false
+bool NCopyFileContent( const NativeArgs &a )
+{
+    if (!a.Get(0).IsString() || !a.Get(1).IsHandle()) return false;
+    const uint32_t iCapacity = a.ReadIndex(2);
+    return C::CopyFileContent(NString(a, 0), a.ReadAddress(1), a.Get(2).IsNumber() ? &iCapacity : nullptr);
+}
+
+bool NCreateFile( const NativeArgs &a )
+{
+    if (!a.Get(0).IsString() || !a.Get(1).IsHandle() || !a.Get(2).IsNumber() || !(a.ReadNumber(2) >= 1.0f)) return false;
+    return C::CreateFile(NString(a, 0), a.ReadAddress(1), a.ReadIndex(2));
+}
+
+VELMO_NATIVE(CopyFileContent,       R.PushBoolean(NCopyFileContent(A)))
+VELMO_NATIVE(CreateFile,            R.PushBoolean(NCreateFile(A)))
 
 #undef VELMO_NATIVE
 

@@ -17,6 +17,12 @@ class AIScriptAPI_Cache : public ScriptAPIPackage
 
     static bool         GetFileProperty         ( const String &sName, uint32_t iProperty, float &fValue ); // false: no value
     static String       GetFileContentAsString  ( const String &sName );    // "" when no file opens
+
+    // Native only, raw memory. The cached file's whole content into pBuffer: false for no file, an
+    // empty one, or one larger than iCapacity (when given); nothing is written then.
+    static bool         CopyFileContent         ( const String &sName, void *pBuffer, const uint32_t *pCapacity );
+    // A cache file holding the iSize bytes at pBuffer: true when the cache then has it (status above 0)
+    static bool         CreateFile              ( const String &sName, const void *pBuffer, uint32_t iSize );
 };
 
 }} // namespace Corvane::EngineCore

@@ -22,6 +22,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Corvane { namespace EngineCore {
@@ -238,6 +239,30 @@ bool AIScriptAPI_Mesh::GetSubsetVertexTexCoord( const GFXMesh *p, uint32_t iSubs
     const GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet), iAccess);
     if (b) std::memcpy(a, b->GetLockedData(iVertex) + b->GetTexCoordOffset(iSet), sizeof(a));
     return b != nullptr;
+}
+
+void AIScriptAPI_Mesh::CopySubsetVertexComponent( GFXMesh *p, uint32_t iSubset, GFXVertexBuffer::Component e, uint32_t iFirst, uint32_t iCount, uint32_t iStride, const void *pSource )
+{
+    const uint32_t iBytes = (e == GFXVertexBuffer::kPosition || e == GFXVertexBuffer::kNormal) ? 12u : 8u;
+    CopyVertexComponent(GetVB(p, iSubset), e, iFirst, iCount, iStride, pSource, iBytes, false);
+}
+
+void AIScriptAPI_Mesh::CopyVertexComponent( GFXVertexBuffer *v, GFXVertexBuffer::Component e, uint32_t iFirst, uint32_t iCount, uint32_t iStride, const void *pSource, uint32_t iBytes, bool bReverse )
+{
+    // The system data belongs to the (non-const) buffer; only the accessor is const
+    uint8_t *pData = v ? const_cast<uint8_t *>(v->GetSystemData()) : nullptr;
+    const int iOffset = v ? v->GetOffset(e) : -1;
+    if (pData == nullptr || pSource == nullptr || iCount == 0 || iOffset < 0 || iOffset + iBytes > v->GetVertexSize() || iFirst >= v->GetVertexCount()) return;
+    const uint32_t n = std::min(iCount, v->GetVertexCount() - iFirst);
+    const size_t iStep = iStride & ~3u;
+    const uint8_t *pFrom = static_cast<const uint8_t *>(pSource);
+    uint8_t *pTo = pData + size_t(iFirst) * v->GetVertexSize() + iOffset;
+    for (uint32_t i = 0; i < n; ++i, pTo += v->GetVertexSize())
+    {
+        const uint8_t *s = pFrom + size_t(i) * iStep;
+        if (bReverse) std::reverse_copy(s, s + iBytes, pTo);
+        else          std::memcpy(pTo, s, iBytes);
+    }
 }
 
 void AIScriptAPI_Mesh::SetSubsetIndexValue( GFXMesh *p, uint32_t iSubset, uint32_t iLOD, uint32_t iIndex, uint32_t iValue )
@@ -547,6 +572,25 @@ void MorphSubsetVertexPositionsAbsolute( const NativeArgs &a, NativeResults & ) 
 void MorphSubsetVertexNormals( const NativeArgs &a, NativeResults & )           { Morph(a, P::kMorphNormals); }
 void MorphSubsetVertexTangents( const NativeArgs &a, NativeResults & )          { Morph(a, P::kMorphTangents); }
 
+// Native only: mesh, subset, [texture set,] first vertex, count, stride, raw source address
+void SetSubsetVertexPositions( const NativeArgs &a, NativeResults & )
+{
+    P::CopySubsetVertexComponent(MeshAt(a, 0), a.ReadIndex(1), GFXVertexBuffer::kPosition, a.ReadIndex(2), a.ReadIndex(3), a.ReadIndex(4), a.ReadAddress(5));
+}
+
+void SetSubsetVertexNormals( const NativeArgs &a, NativeResults & )
+{
+    P::CopySubsetVertexComponent(MeshAt(a, 0), a.ReadIndex(1), GFXVertexBuffer::kNormal, a.ReadIndex(2), a.ReadIndex(3), a.ReadIndex(4), a.ReadAddress(5));
+}
+
+void SetSubsetVertexTexCoords( const NativeArgs &a, NativeResults & )
+{
+    const uint32_t iSet = a.ReadIndex(2);
+    if (iSet < 3)
+        P::CopySubsetVertexComponent(MeshAt(a, 0), a.ReadIndex(1), GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet),
+                                     a.ReadIndex(3), a.ReadIndex(4), a.ReadIndex(5), a.ReadAddress(6));
+}
+
 void GetResourceHandle( const NativeArgs &a, NativeResults &r )
 {
     const ConstString t = a.ReadText(0);
@@ -590,6 +634,9 @@ VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexPositionsAbsolute)
 VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexNormals)
 VELMO_NATIVE_CALLBACK_OF(MorphSubsetVertexTangents)
 VELMO_NATIVE_CALLBACK_OF(GetResourceHandle)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetVertexPositions)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetVertexNormals)
+VELMO_NATIVE_CALLBACK_OF(SetSubsetVertexTexCoords)
 
 
 } // namespace

@@ -71,6 +71,12 @@ class AIScriptAPI_Mesh : public ScriptAPIPackage
     static bool         GetSubsetVertexTexCoord     ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float (&a)[2], uint8_t iAccess = 0 );
     static void         SetSubsetIndexValue         ( GFXMesh *p, uint32_t iSubset, uint32_t iLOD, uint32_t iIndex, uint32_t iValue );
     static bool         GetSubsetIndexValue         ( const GFXMesh *p, uint32_t iSubset, uint32_t iLOD, uint32_t iIndex, uint32_t &iValue );
+    // Native bulk copies from raw memory, no lock: iStride rounded down to a multiple of 4; clamped
+    // to the subset's vertex buffer; nothing without the buffer, the component or a source
+    static void         CopySubsetVertexComponent   ( GFXMesh *p, uint32_t iSubset, GFXVertexBuffer::Component e, uint32_t iFirst, uint32_t iCount, uint32_t iStride, const void *pSource );
+    // The copy itself, into a buffer's system data: iBytes a vertex at component e's offset, the
+    // source advancing by iStride bytes; bReverse stores each element's bytes reversed
+    static void         CopyVertexComponent         ( GFXVertexBuffer *v, GFXVertexBuffer::Component e, uint32_t iFirst, uint32_t iCount, uint32_t iStride, const void *pSource, uint32_t iBytes, bool bReverse );
 
     // Geometry; the two bounding-volume operations mark the shapes showing the mesh stale
     static void         SetSubsetBoundingBox        ( GFXMesh *p, uint32_t iSubset, const Box &b );

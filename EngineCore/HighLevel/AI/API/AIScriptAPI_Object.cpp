@@ -15,6 +15,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Sound/SoundBank.h"
@@ -555,6 +556,25 @@ void AIScriptAPI_Object::TransformVector( const Object *p, Vector3 &v, uint32_t 
 void AIScriptAPI_Object::TransformPoint( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination )
 {
     Convert(p, v, iSource, iDestination, true, true);
+}
+
+// Native references ---------------------------------------------------------------------------------
+
+Object *AIScriptAPI_Object::GetReference( Object *p )
+{
+    if (p) p->AddRef();
+    return p;
+}
+
+Object *AIScriptAPI_Object::ObjectFromReference( const void *pAddress )
+{
+    const ObjectFactory *f = Object::GetFactory();
+    return (pAddress && f && f->IsLiveInPool(pAddress)) ? static_cast<Object *>(const_cast<void *>(pAddress)) : nullptr;
+}
+
+void AIScriptAPI_Object::ReleaseReference( const void *pAddress )
+{
+    if (Object *p = ObjectFromReference(pAddress)) p->Release();
 }
 
 // Lua binding -------------------------------------------------------------------------------------
@@ -1125,6 +1145,10 @@ VELMO_NATIVE(TransformVector,
              Vector3 v = NVector(A, 1); O::TransformVector(NObject(A, 0), v, A.ReadIndex(4), A.ReadIndex(5)); NPushVector(R, v))
 VELMO_NATIVE(TransformPoint,
              Vector3 v = NVector(A, 1); O::TransformPoint(NObject(A, 0), v, A.ReadIndex(4), A.ReadIndex(5)); NPushVector(R, v))
+
+VELMO_NATIVE(GetReference,            if (Object *p = O::GetReference(NObject(A, 0))) R.PushAddress(p))
+VELMO_NATIVE(GetHandleFromReference,  R.PushHandle(AIStack::kHandleObject, O::ObjectFromReference(A.ReadAddress(0))))
+VELMO_NATIVE(ReleaseReference,        O::ReleaseReference(A.ReadAddress(0)))
 
 #undef VELMO_NATIVE
 

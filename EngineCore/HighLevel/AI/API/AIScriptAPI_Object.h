@@ -37,6 +37,12 @@ class AIScriptAPI_Object : public ScriptAPIPackage
     static Scene       *GetScene        ( const Object *p );
     static const String *GetModelName   ( const Object *p );                        // null: none
 
+    // Native only: references kept across AI calls as raw addresses. Only the address of a live
+    // object of the object pool counts; any other address reads as no object.
+    static Object      *GetReference    ( Object *p );                              // p with a reference added
+    static Object      *ObjectFromReference( const void *pAddress );                // null unless a live pool object
+    static void         ReleaseReference( const void *pAddress );                   // drops the reference; others ignored
+
     // Hierarchy
     static Object      *GetParent       ( const Object *p );
     static void         SetParent       ( Object *p, Object *pParent, bool bKeepGlobalTransform );

@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Shape.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_Mesh.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPICall.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
@@ -875,6 +876,11 @@ void AIScriptAPI_Shape::SetMeshSubsetVertexColor( Object *p, uint32_t i, uint32_
     if (c) for (int k = 0; k < 4; ++k) c[k] = aRGBA[k];     // red, green, blue, alpha
 }
 
+void AIScriptAPI_Shape::CopyMeshSubsetVertexColors( Object *p, uint32_t i, uint32_t iFirst, uint32_t iCount, uint32_t iStride, const void *pSource )
+{
+    AIScriptAPI_Mesh::CopyVertexComponent(GetColorBuffer(p, i), GFXVertexBuffer::kColor, iFirst, iCount, iStride, pSource, 4, true);
+}
+
 bool AIScriptAPI_Shape::GetMeshSubsetVertexColor( const Object *p, uint32_t i, uint32_t iVertex, uint8_t (&aRGBA)[4] )
 {
     const uint8_t *c = LockedColorAt(GetColorBuffer(p, i), iVertex);
@@ -1547,6 +1553,7 @@ VELMO_NATIVE(GetMeshSubsetVertexColor,
 VELMO_NATIVE(SetMeshSubsetVertexColorBufferDynamic, P::SetMeshSubsetVertexColorBufferDynamic(NObject(A, 0), A.ReadIndex(1), A.ReadBoolean(2)))
 VELMO_NATIVE(IsMeshSubsetVertexColorBufferDynamic,  R.PushBoolean(P::IsMeshSubsetVertexColorBufferDynamic(NObject(A, 0), A.ReadIndex(1))))
 VELMO_NATIVE(ComputeMeshSubsetVertexColors,         R.PushBoolean(P::ComputeMeshSubsetVertexColors(NObject(A, 0), A.ReadIndex(1))))
+VELMO_NATIVE(SetMeshSubsetVertexColors,             P::CopyMeshSubsetVertexColors(NObject(A, 0), A.ReadIndex(1), A.ReadIndex(2), A.ReadIndex(3), A.ReadIndex(4), A.ReadAddress(5)))
 
 #undef VELMO_NATIVE
 

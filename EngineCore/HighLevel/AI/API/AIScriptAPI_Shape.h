@@ -148,6 +148,9 @@ class AIScriptAPI_Shape : public ScriptAPIPackage
     static bool         LockMeshSubsetVertexColorBuffer     ( Object *p, uint32_t i, uint8_t iMode );
     static void         UnlockMeshSubsetVertexColorBuffer   ( Object *p, uint32_t i );
     static void         SetMeshSubsetVertexColor            ( Object *p, uint32_t i, uint32_t iVertex, const uint8_t (&aRGBA)[4] );
+    // Native bulk copy from raw memory, no lock: 4 bytes a vertex stored in reverse order; iStride
+    // rounded down to a multiple of 4; clamped to the colour buffer; nothing without it or a source
+    static void         CopyMeshSubsetVertexColors          ( Object *p, uint32_t i, uint32_t iFirst, uint32_t iCount, uint32_t iStride, const void *pSource );
     static bool         GetMeshSubsetVertexColor            ( const Object *p, uint32_t i, uint32_t iVertex, uint8_t (&aRGBA)[4] );
     static void         SetMeshSubsetVertexColorBufferDynamic( Object *p, uint32_t i, bool b );
     static bool         IsMeshSubsetVertexColorBufferDynamic( const Object *p, uint32_t i );

@@ -42,6 +42,7 @@ public:
     void       *ReadHandle          ( uint32_t k, uint8_t iKind ) const;      // the entry's pointer when of that kind, else null
     uintptr_t   ReadIdentifier      ( uint32_t k, uint8_t iKind ) const;      // kinds 9 and 10: the identifier, 0 when missing
     bool        ReadHandleEntry     ( uint32_t k, uint8_t &iKind, void *&pPointer ) const;  // any live entry
+    void       *ReadAddress         ( uint32_t k ) const        { return const_cast<void *>(Get(k).GetHandleValue()); }  // raw address of a type 0x80 value, else null
 
     // "Any" values: 0 nil (also past the count), 1 boolean, 2 number, 3 string, 4 handle, -1 other
     int         GetNativeArgumentVariableType( uint32_t k ) const;

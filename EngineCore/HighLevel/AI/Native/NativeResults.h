@@ -36,6 +36,7 @@ public:
     void        PushHandle          ( uint8_t iKind, void *pPointer ) { PushEntry(iKind, pPointer, false); } // a new entry; nil for null or no game
     bool        PushOwnedHandle     ( uint8_t iKind, void *pPointer );        // the entry owns it; false: not taken
     void        PushIdentifier      ( uint8_t iKind, uintptr_t iIdentifier ); // kinds 9, 10; nil for 0
+    void        PushAddress         ( const void *p )           { Next().SetHandleValue(p); }  // a raw address as it is, not a handle number
     void        PushVariable        ( const AIVariable &v );    // by its type; containers as entries that do not own them
 
 private:

@@ -225,3 +225,76 @@ TEST_F(AIScriptAPI_MeshNativeTest, ParityWithTheScriptBinding)
 }
 
 } // namespace
+
+// Raw vertex copies (native only) from a hand-written image of four 32-byte vertices (position,
+// normal, texture coordinates, as format 1 lays them out), read back through the getters: the
+// stride rounded down to a multiple of 4, the range clamped to the buffer, nothing without the
+// buffer, the component, a count or an address ("=": the fixture's vertex unchanged)
+TEST_F(AIScriptAPI_MeshNativeTest, VertexCopiesFromRawMemory)
+{
+    float aImage[32];
+    for (int i = 0; i < 32; ++i) aImage[i] = float(i + 1);
+    struct Row { const char *pName; std::vector<float> aArgs; bool bSource; const char *pGetter; const char *pRead; };
+    const Row aRows[] = {
+        { "mesh.setSubsetVertexPositions", { 1, 0, 4, 32 },    true,  "mesh.getSubsetVertexPosition", "1, 2, 3|9, 10, 11|17, 18, 19|25, 26, 27" },
+        { "mesh.setSubsetVertexPositions", { 1, 0, 4, 14 },    true,  "mesh.getSubsetVertexPosition", "1, 2, 3|4, 5, 6|7, 8, 9|10, 11, 12" },
+        { "mesh.setSubsetVertexPositions", { 1, 2, 100, 32 },  true,  "mesh.getSubsetVertexPosition", "=|=|1, 2, 3|9, 10, 11" },
+        { "mesh.setSubsetVertexPositions", { 1, 4, 1, 32 },    true,  "mesh.getSubsetVertexPosition", "=|=|=|=" },
+        { "mesh.setSubsetVertexPositions", { 1, 0, 0, 32 },    true,  "mesh.getSubsetVertexPosition", "=|=|=|=" },
+        { "mesh.setSubsetVertexPositions", { 1, 0, 4, 32 },    false, "mesh.getSubsetVertexPosition", "=|=|=|=" },
+        { "mesh.setSubsetVertexPositions", { 2, 0, 4, 32 },    true,  "mesh.getSubsetVertexPosition", "=|=|=|=" },
+        { "mesh.setSubsetVertexPositions", { -1, 0, 4, 32 },   true,  "mesh.getSubsetVertexPosition", "=|=|=|=" },
+        { "mesh.setSubsetVertexNormals",   { 1, 1, 2, 33 },    true,  "mesh.getSubsetVertexNormal",   "=|1, 2, 3|9, 10, 11|=" },
+        { "mesh.setSubsetVertexTexCoords", { 1, 0, 0, 4, 8 },  true,  "mesh.getSubsetVertexTexCoord", "1, 2|3, 4|5, 6|7, 8" },
+        { "mesh.setSubsetVertexTexCoords", { 1, 1, 0, 4, 8 },  true,  "mesh.getSubsetVertexTexCoord", "=|=|=|=" },   // set 1: not in the format
+        { "mesh.setSubsetVertexTexCoords", { 1, 5, 0, 4, 8 },  true,  "mesh.getSubsetVertexTexCoord", "=|=|=|=" },
+    };
+    int iRow = 0;
+    for (const Row &r : aRows)
+    {
+        SCOPED_TRACE(std::string(r.pName) + " " + std::to_string(r.aArgs[1]) + " " + r.pRead);
+        const std::string sName = "NativeCopy" + std::to_string(iRow++);
+        GFXMesh *m = ShapeFixtures::MakeTwoSubsetMesh(false, sName.c_str());
+        ASSERT_NE(m, nullptr);
+        w.Within([&]( )
+        {
+            std::vector<VLMX::AIVariable> a = { M(m) };
+            for (float f : r.aArgs) a.push_back(N(f));
+            VLMX::AIVariable p;
+            p.SetHandleValue(r.bSource ? aImage : nullptr);
+            a.push_back(p);
+            const auto Read = [&]( )
+            {
+                std::vector<std::string> aRead;
+                EXPECT_EQ(I("mesh.lockSubsetVertexBuffer", { M(m), N(1), N(1) }), "true");
+                for (int i = 0; i < 4; ++i)
+                {
+                    std::vector<VLMX::AIVariable> g = { M(m), N(1), N(float(i)) };
+                    if (std::string(r.pGetter) == "mesh.getSubsetVertexTexCoord") g.push_back(N(0));
+                    aRead.push_back(I(r.pGetter, g));
+                }
+                I("mesh.unlockSubsetVertexBuffer", { M(m), N(1) });
+                return aRead;
+            };
+            const std::vector<std::string> aBefore = Read();
+            EXPECT_EQ(I(r.pName, a), "");
+            const std::vector<std::string> aAfter = Read();
+            std::string sRead;
+            for (int i = 0; i < 4; ++i) sRead += (i ? "|" : "") + (aAfter[i] == aBefore[i] ? std::string("=") : aAfter[i]);
+            EXPECT_EQ(sRead, r.pRead);
+        });
+        m->Release();
+    }
+    // A numeric value or a text in place of the address copies nothing
+    GFXMesh *m = ShapeFixtures::MakeTwoSubsetMesh(false, "NativeCopyLast");
+    ASSERT_NE(m, nullptr);
+    const uint8_t *d = m->GetSubsetAt(1)->GetVB()->GetSystemData();
+    const std::vector<uint8_t> aBytes(d, d + 128);
+    w.Within([&]( )
+    {
+        for (const VLMX::AIVariable &v : { N(1.0f), T("x") })
+            I("mesh.setSubsetVertexPositions", { M(m), N(1), N(0), N(4), N(32), v });
+    });
+    EXPECT_EQ(std::vector<uint8_t>(d, d + 128), aBytes);
+    m->Release();
+}

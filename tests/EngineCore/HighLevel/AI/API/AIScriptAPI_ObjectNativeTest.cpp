@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/Vlmx/AINativeAPI.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -674,3 +675,61 @@ TEST(ObjectNativeParityTest, NativeAndLuaSequencesLeaveEqualObjects)
 }
 
 } // namespace
+
+// References across AI calls (native only): raw addresses in type 0x80 values, counted on the
+// object; only the address of a live object of the object pool turns back into a handle or is
+// released, anything else reads as no object
+TEST_F(ObjectNativeTest, ReferencesAsRawAddresses)
+{
+    ObjectFactory *f = Object::GetFactory();
+    ASSERT_NE(f, nullptr);
+    Object *p = o.Make(0);
+    ASSERT_TRUE(f->IsLiveInPool(p));
+    EXPECT_GT(uintptr_t(p), uintptr_t(0xFFFFFFFFu));           // never reads as a handle number
+    const uint32_t n = p->GetRefCount();
+
+    auto r = w->CallNative("object.getReference", { H(p) });
+    ASSERT_EQ(r.iReturned, 1);
+    EXPECT_TRUE(r.aResults[0].IsHandle());
+    EXPECT_EQ(r.aResults[0].GetHandleValue(), p);
+    EXPECT_TRUE(r.bCanaryKept);
+    Run("object.getReference", { H(p) });
+    EXPECT_EQ(p->GetRefCount(), n + 2);
+    EXPECT_EQ(Run("object.getHandleFromReference", { Arg::Handle(uintptr_t(p)) }), "<h:2>");
+    EXPECT_EQ(Run("object.isEqualTo", { Arg::Handle(uintptr_t(p)), H(p) }), "false");   // an address is no handle
+    Run("object.releaseReference", { Arg::Handle(uintptr_t(p)) });
+    EXPECT_EQ(p->GetRefCount(), n + 1);                        // two taken, one given back: alive
+    Run("object.releaseReference", { Arg::Handle(uintptr_t(p)) });
+    EXPECT_EQ(p->GetRefCount(), n);
+
+    // Not a live pool object: no handle, no release
+    int iLocal = 0;
+    const uintptr_t aOthers[] = { 0, uintptr_t(p) + 1, uintptr_t(&iLocal), uintptr_t(0x10), uintptr_t(0x7FFF00000000ull) };
+    for (uintptr_t a : aOthers)
+    {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(Run("object.getHandleFromReference", { Arg::Handle(a) }), "nil");
+        Run("object.releaseReference", { Arg::Handle(a) });
+    }
+    for (const Arg &a : { Arg::Nil(), N(1), T("x"), H(p) })
+    {
+        EXPECT_EQ(Run("object.getHandleFromReference", { a }), "nil");
+        Run("object.releaseReference", { a });
+    }
+    EXPECT_EQ(p->GetRefCount(), n);
+    EXPECT_EQ(Run("object.getReference", { Arg::Nil() }), "");
+    EXPECT_EQ(Run("object.getReference", { Arg::Handle(uintptr_t(p)) }), "");
+
+    // Unbalanced: the last reference sends the object back to the pool; later releases are ignored
+    Object *q = f->CreateObject(0u, 0u);
+    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(f->IsLiveInPool(q));
+    const uint32_t iPool = f->GetPoolCount();
+    Run("object.releaseReference", { Arg::Handle(uintptr_t(q)) });
+    EXPECT_EQ(f->GetPoolCount(), iPool - 1);
+    EXPECT_FALSE(f->IsLiveInPool(q));
+    EXPECT_EQ(Run("object.getHandleFromReference", { Arg::Handle(uintptr_t(q)) }), "nil");
+    Run("object.releaseReference", { Arg::Handle(uintptr_t(q)) });
+    EXPECT_EQ(f->GetPoolCount(), iPool - 1);
+    EXPECT_EQ(p->GetRefCount(), n);
+}

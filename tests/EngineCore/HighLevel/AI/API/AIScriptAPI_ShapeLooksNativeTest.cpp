@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,3 +312,61 @@ TEST_F(AIScriptAPI_ShapeLooksNativeTest, CurvesOfEachTypeAndSize)
 }
 
 } // namespace
+
+// Colours copied from raw memory (native only): each 4-byte source colour stored with its bytes
+// reversed, the stride rounded down to a multiple of 4, the range clamped to the colour buffer
+TEST_F(AIScriptAPI_ShapeLooksNativeTest, VertexColoursFromRawMemory)
+{
+    const uint8_t aSource[] = { 0x11, 0x22, 0x33, 0x44, 0xA1, 0xA2, 0xA3, 0xA4, 0xB1, 0xB2, 0xB3, 0xB4, 0xC1, 0xC2, 0xC3, 0xC4 };
+    struct Row { std::vector<float> aRange; bool bSource; const char *pBytes; };  // subset, first, count, stride
+    const Row aRows[] = {
+        { { 1, 0, 4, 4 },  true,  "44332211 a4a3a2a1 b4b3b2b1 c4c3c2c1" },
+        { { 1, 0, 2, 11 }, true,  "44332211 b4b3b2b1 00000000 00000000" },   // stride 8
+        { { 1, 2, 9, 4 },  true,  "00000000 00000000 44332211 a4a3a2a1" },   // clamped to 4 vertices
+        { { 1, 1, 1, 0 },  true,  "00000000 44332211 00000000 00000000" },
+        { { 1, 4, 1, 4 },  true,  "00000000 00000000 00000000 00000000" },   // first past the end
+        { { 1, 0, 0, 4 },  true,  "00000000 00000000 00000000 00000000" },   // no count
+        { { 1, 0, 4, 4 },  false, "00000000 00000000 00000000 00000000" },   // no address
+        { { 2, 0, 4, 4 },  true,  "00000000 00000000 00000000 00000000" },   // no such subset
+        { { -1, 0, 4, 4 }, true,  "00000000 00000000 00000000 00000000" },
+    };
+    for (const Row &r : aRows)
+    {
+        SCOPED_TRACE(r.pBytes);
+        w.Within([&]( )
+        {
+            ASSERT_EQ(Native("createMeshSubsetVertexColorBuffer", 1, "1"), "true");      // zeroed
+            VLMX::AIVariable a;
+            a.SetHandleValue(r.bSource ? aSource : nullptr);
+            w.Invoke("shape.setMeshSubsetVertexColors", { O(1), N(r.aRange[0]), N(r.aRange[1]), N(r.aRange[2]), N(r.aRange[3]), a });
+            const GFXVertexBuffer *v = InstanceOf(1)->GetColorVB(1);
+            ASSERT_NE(v, nullptr);
+            std::string sBytes;
+            char t[3];
+            for (uint32_t i = 0; i < 4; ++i)
+            {
+                for (int k = 0; k < 4; ++k) { std::snprintf(t, sizeof t, "%02x", v->GetSystemData()[i * v->GetVertexSize() + v->GetColorOffset() + k]); sBytes += t; }
+                if (i < 3) sBytes += ' ';
+            }
+            EXPECT_EQ(sBytes, r.pBytes);
+            // Read back through the getter: the stored colour 0x11223344 reads as its bytes in memory order
+            if (r.aRange[2] == 4 && r.aRange[3] == 4 && r.bSource && r.aRange[0] == 1)
+            {
+                ASSERT_EQ(Native("lockMeshSubsetVertexColorBuffer", 1, "1, 1"), "true");
+                EXPECT_EQ(Native("getMeshSubsetVertexColor", 1, "1, 0"), "68, 51, 34, 17");
+                uint32_t c;
+                std::memcpy(&c, v->GetSystemData() + v->GetColorOffset(), 4);
+                EXPECT_EQ(c, 0x11223344u);
+                Native("unlockMeshSubsetVertexColorBuffer", 1, "1");
+            }
+        });
+    }
+    // A wrong-kind handle or an object without colour buffers: nothing, no crash
+    w.Within([&]( )
+    {
+        VLMX::AIVariable a;
+        a.SetHandleValue(aSource);
+        for (size_t i : { 2u, 3u, 4u, 5u }) w.Invoke("shape.setMeshSubsetVertexColors", { O(i), N(0), N(0), N(4), N(4), a });
+        EXPECT_EQ(InstanceOf(2)->GetColorVB(0), nullptr);
+    });
+}

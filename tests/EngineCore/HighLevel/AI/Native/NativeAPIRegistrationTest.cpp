@@ -26,11 +26,6 @@ namespace {
 // Listed, but without a callback in any package
 const std::set<std::string> aWithoutCallback = { "dynamics.getAngularSpeedLimit", "dynamics.getLinearSpeedLimit", "hud.getListItemIconAt" };
 
-// Callbacks of a built package that land with a later issue (native-only object references)
-const std::set<std::string> aLandingLater = { "object.getReference", "object.getHandleFromReference", "object.releaseReference",
-    "mesh.setSubsetVertexPositions", "mesh.setSubsetVertexNormals", "mesh.setSubsetVertexTexCoords",
-    "shape.setMeshSubsetVertexColors", "cache.copyFileContent", "cache.createFile" };
-
 // One callback under several identifiers
 const std::vector<std::vector<std::string>> aAliasGroups = {
     { "hud.enableLabelTextAntialiasing", "hud.enableEditTextAntialiasing", "hud.enableCheckTextAntialiasing",
@@ -125,7 +120,7 @@ TEST_F(NativeAPIRegistrationTest, EverySlotIsFilledButTheListedOnes)
     for (uint32_t s = 0; s < AIEngineAPI::kSlotCount; ++s)
     {
         const std::string sName = NativeAPIRegistration::GetNameOfSlot(s);
-        const bool bExpected = !aWithoutCallback.count(sName) && !aLandingLater.count(sName);
+        const bool bExpected = !aWithoutCallback.count(sName);
         EXPECT_EQ(a[s] != nullptr, bExpected) << sName;
     }
     for (const auto &oGroup : aAliasGroups)
