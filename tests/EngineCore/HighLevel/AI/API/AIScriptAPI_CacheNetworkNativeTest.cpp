@@ -97,6 +97,7 @@ protected:
         return o.sResults;
     }
     std::string Calls( ) { std::string s; s.swap(sCalls); return s; }
+    static std::string Canonical( const std::vector<Arg> &a ) { std::vector<VLMX::AIVariable> v; for (const Arg &x : a) v.push_back(x.v); return NativeCallHarness::Canonical(v.data(), int(v.size())); }
 
     NativeCallHarness w;
     VelmoTest::TempTree oTree;
@@ -168,6 +169,55 @@ TEST_F(CacheNetworkNativeTest, TheRealCacheManager)
     Run("cache.removeFile", { Arg::Text("made.txt") });
     EXPECT_EQ(Run("cache.getFileStatus", { Arg::Text("made.txt") }), "-1");
     EXPECT_EQ(Run("cache.getFileContentAsString", { Arg::Text("made.txt") }), "\"\"");
+}
+
+// Native-only raw memory: a cache file made from a plug-in's bytes and copied back into its buffer,
+// with and without the buffer's size; only exact argument types; nothing written on failure
+TEST_F(CacheNetworkNativeTest, RawMemoryFilesThroughTheRealCache)
+{
+    ScopedEnv oData {"XDG_DATA_HOME", oTree.AddFolder("data").c_str()};
+    Corvane::ClientCore::CacheManager c;
+    c.Init(Kernel::GetInstance(), nullptr);
+    c.SetCacheFolder(String());
+    const char aBytes[] = "0123456789";
+    const uintptr_t pBytes = uintptr_t(aBytes);
+    struct Create { std::vector<Arg> a; const char *pResult; };
+    const Create aCreates[] = {
+        { { Arg::Text("raw.bin"), Arg::Handle(pBytes), Arg::Text("10") },    "false" },     // a numeric text is refused
+        { { Arg::Text("raw.bin"), Arg::Handle(pBytes), Arg::Number(0) },     "false" },
+        { { Arg::Text("raw.bin"), Arg::Handle(pBytes), Arg::Number(0.5f) },  "false" },
+        { { Arg::Text("raw.bin"), Arg::Handle(pBytes), Arg::Number(-3) },    "false" },
+        { { Arg::Text("raw.bin"), Arg::Handle(pBytes) },                     "false" },
+        { { Arg::Text("raw.bin"), Arg::Handle(0), Arg::Number(10) },         "false" },
+        { { Arg::Text("raw.bin"), Arg::Number(1), Arg::Number(10) },         "false" },
+        { { Arg::Number(1), Arg::Handle(pBytes), Arg::Number(10) },          "false" },
+        { { Arg::Text("../raw.bin"), Arg::Handle(pBytes), Arg::Number(10) }, "false" },     // the cache refuses the name
+        { { Arg::Text("raw.bin"), Arg::Handle(pBytes), Arg::Number(10) },    "true" },
+        { { Arg::Text("part.bin"), Arg::Handle(pBytes), Arg::Number(4.9f) }, "true" },      // 4 bytes
+    };
+    for (const Create &r : aCreates) EXPECT_EQ(Run("cache.createFile", r.a), r.pResult) << Canonical(r.a);
+
+    struct Copy { std::vector<Arg> a; const char *pResult, *pBuffer; };
+    char aOut[12];
+    const uintptr_t pOut = uintptr_t(aOut);
+    const Copy aCopies[] = {
+        { { Arg::Text("raw.bin"), Arg::Handle(pOut) },                      "true",  "0123456789##" },
+        { { Arg::Text("raw.bin"), Arg::Handle(pOut), Arg::Number(10) },     "true",  "0123456789##" },
+        { { Arg::Text("raw.bin"), Arg::Handle(pOut), Arg::Number(9) },      "false", "############" },     // does not fit
+        { { Arg::Text("raw.bin"), Arg::Handle(pOut), Arg::Text("x") },      "true",  "0123456789##" },     // not a size
+        { { Arg::Text("part.bin"), Arg::Handle(pOut) },                     "true",  "0123########" },
+        { { Arg::Text("missing.bin"), Arg::Handle(pOut) },                  "false", "############" },
+        { { Arg::Text("raw.bin"), Arg::Handle(0) },                         "false", "############" },
+        { { Arg::Text("raw.bin"), Arg::Number(1) },                         "false", "############" },
+        { { Arg::Number(1), Arg::Handle(pOut) },                            "false", "############" },
+        { { Arg::Text("../work/note.txt"), Arg::Handle(pOut) },             "false", "############" },
+    };
+    for (const Copy &r : aCopies)
+    {
+        std::fill(std::begin(aOut), std::end(aOut), '#');
+        EXPECT_EQ(Run("cache.copyFileContent", r.a), r.pResult) << Canonical(r.a);
+        EXPECT_EQ(std::string(aOut, sizeof aOut), r.pBuffer) << Canonical(r.a);
+    }
 }
 
 TEST_F(CacheNetworkNativeTest, NetworkRequestsGoToTheHooks)
