@@ -183,7 +183,7 @@ TEST_F(ApplicationNativeTest, NoCallbackTripsOverMissingOrWrongArguments)
         EXPECT_NE(RunWithoutGame(s.c_str(), { }), "<results overrun>") << s;
         EXPECT_NE(RunWithoutGame(s.c_str(), aWrong), "<results overrun>") << s;
     }
-    EXPECT_EQ(n, 81u + 12u + 9u);
+    EXPECT_EQ(n, 81u + 14u + 9u);           // cache: its 12 and the 2 native-only ones
     EXPECT_EQ(w.pGame->GetPlayerCount(), 3u);
     EXPECT_FALSE(w.pGame->IsStopRequested());
 }
