@@ -151,6 +151,7 @@ TEST_F(NativeAPIRegistrationTest, AReceiverGetsTheListOrderAndTheLogCountsThePai
     aMessages.clear();
     ASSERT_TRUE(AIStack::RegisterNativeAPICallbacks(&r));
     const uint32_t n = ExpectedPairCount();
+    EXPECT_EQ(n, 1539u);                                        // every package built: all slots but the three unlisted ones
     ASSERT_EQ(r.a.size(), size_t(n));
     EXPECT_EQ(aMessages, std::vector<std::string>{ "Registered " + std::to_string(n) + " native API functions" });
     uint32_t iLast = 0;
