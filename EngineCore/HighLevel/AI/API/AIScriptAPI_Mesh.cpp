@@ -252,7 +252,7 @@ void AIScriptAPI_Mesh::CopyVertexComponent( GFXVertexBuffer *v, GFXVertexBuffer:
     // The system data belongs to the (non-const) buffer; only the accessor is const
     uint8_t *pData = v ? const_cast<uint8_t *>(v->GetSystemData()) : nullptr;
     const int iOffset = v ? v->GetOffset(e) : -1;
-    if (pData == nullptr || pSource == nullptr || iCount == 0 || iOffset < 0 || iOffset + iBytes > v->GetVertexSize() || iFirst >= v->GetVertexCount()) return;
+    if (pData == nullptr || pSource == nullptr || iCount == 0 || iOffset < 0 || uint32_t(iOffset) + iBytes > uint32_t(v->GetVertexSize()) || iFirst >= v->GetVertexCount()) return;
     const uint32_t n = std::min(iCount, v->GetVertexCount() - iFirst);
     const size_t iStep = iStride & ~3u;
     const uint8_t *pFrom = static_cast<const uint8_t *>(pSource);
