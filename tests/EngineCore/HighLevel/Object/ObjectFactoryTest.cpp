@@ -103,6 +103,8 @@ TEST_F(ObjectFactoryTest, PoolFallsBackToTheHeapWhenFull)
     Object *pHeap = f->CreateObject(Object::kTypeDummy, 0);
     ASSERT_NE(pHeap, nullptr);
     EXPECT_FALSE(f->IsInPool(pHeap));
+    EXPECT_FALSE(f->IsLiveInPool(pHeap));
+    EXPECT_TRUE(f->IsLiveInPool(aObjects.back()));
     EXPECT_EQ(Memory::GetAllocCount(), iCount + 1);
     pHeap->Release();
     EXPECT_EQ(Memory::GetAllocCount(), iCount);     // its memory went back
@@ -153,4 +155,23 @@ TEST_F(ObjectFactoryTest, CreationMakesAttributesAndCopies)
     EXPECT_EQ(Memory::GetAllocCount(), iAllocs);
     e->Release();
     EXPECT_EQ(Memory::GetAllocCount(), iAllocs);
+}
+
+// Any address may be asked: only the start of a pool object in use counts
+TEST_F(ObjectFactoryTest, LiveInPoolOnlyForObjectsInUse)
+{
+    Object *p = f->CreateObject(Object::kTypeDummy, 0);
+    Object *q = f->CreateObject(Object::kTypeDummy, 0);
+    ASSERT_TRUE(p && q);
+    int iLocal = 0;
+    EXPECT_TRUE(f->IsLiveInPool(p));
+    EXPECT_TRUE(f->IsLiveInPool(q));
+    EXPECT_FALSE(f->IsLiveInPool(nullptr));
+    EXPECT_FALSE(f->IsLiveInPool(reinterpret_cast<const char *>(p) + 8));
+    EXPECT_FALSE(f->IsLiveInPool(&iLocal));
+    q->Release();
+    EXPECT_FALSE(f->IsLiveInPool(q));                   // back in the pool, not in use
+    EXPECT_TRUE(f->IsLiveInPool(p));
+    p->Release();
+    EXPECT_FALSE(f->IsLiveInPool(p));
 }
