@@ -88,6 +88,7 @@ void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
         iGameID = 0;
         ClearPendingHUDActions();
     }
+    if (ZVBINConnectionManager *m = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr) m->Restart();
 }
 
 void ClientEnvironment::ClearPendingHUDActions( )
