@@ -302,7 +302,7 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
         EXPECT_EQ(r.IsStopRequested(), c.pServer == nullptr) << c.iID;
         ASSERT_NE(r.GetMessageConnection(), nullptr);
         EXPECT_EQ(r.GetMessageConnection()->IsRemote(), c.pServer != nullptr) << c.iID;
-        if (c.pServer) EXPECT_TRUE(c.pServer->AcceptOne(3000)) << c.iID;
+        if (c.pServer) { EXPECT_TRUE(c.pServer->AcceptOne(3000)) << c.iID; }
     }
 
     // Session requests wait for the server connection, which the relay code reports

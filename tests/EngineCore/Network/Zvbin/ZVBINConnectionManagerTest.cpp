@@ -479,7 +479,8 @@ TEST_F(ZVBINConnectionManagerTest, ServerAndSessionChoicesBecomeRelayConnectsJoi
             aSenders.clear();
             for (const RelayFrame &f : oServer.Received()) if (f.iTarget != uint32_t(kPing)) aSenders.push_back(f.iSender);
         }
-        for (const RelayFrame &f : oServer.Received()) if (f.iTarget != uint32_t(kPing)) EXPECT_EQ(f.iTarget, c.iCode);
+        for (const RelayFrame &f : oServer.Received())
+            if (f.iTarget != uint32_t(kPing)) { EXPECT_EQ(f.iTarget, c.iCode); }
         EXPECT_EQ(aSenders, aLocal) << c.iCode;
     }
 }
