@@ -61,6 +61,9 @@ void ClientEnvironment::DetachCallbacks( )
 
 void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
 {
+    // The relay thread builds its requests from the attached game: it is stopped while that changes
+    ZVBINConnectionManager *pRelay = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr;
+    const bool bRelayRan = pRelay && pRelay->StopForChange();
     if (pNewGame)
     {
         if (pGame && pGame != pNewGame) DetachCallbacks();
@@ -88,6 +91,7 @@ void ClientEnvironment::AttachGame( Game *pNewGame, const String &sReference )
         iGameID = 0;
         ClearPendingHUDActions();
     }
+    if (pRelay) pRelay->Restart(bRelayRan);
 }
 
 void ClientEnvironment::ClearPendingHUDActions( )

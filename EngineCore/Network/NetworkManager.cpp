@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "Platform/Posix/Process_Posix.h"
 
 #include <cstring>
@@ -19,6 +20,9 @@
 namespace Corvane { namespace ClientCore {
 
 using namespace EngineCore;
+
+// The port that, with an empty host, drops the relay connection
+static constexpr int32_t kDisconnectPort = 65535;
 
 NetworkManager::~NetworkManager( )
 {
@@ -134,6 +138,7 @@ void NetworkManager::Reset( bool bRestart )
     }
     BuildHostName();
     if (pHTTP) pHTTP->CancelAllConnections(bRestart);
+    if (pRelay) pRelay->Restart();
     bStopped = !bRestart;
 }
 
@@ -179,8 +184,8 @@ ServerInfos *NetworkManager::GetConnectedServerInfos( )
 }
 
 // Keeps the tables and the Kernel's network record in step and turns the scripts' server and
-// session requests into relay requests. No relay manager exists yet: what would be sent to it is
-// not, and a session request waits for a server connection that only the relay code reports.
+// session requests into relay requests: the relay manager is pointed at the chosen server, and
+// join or leave goes out on its server connection once the relay reports the server connected.
 void NetworkManager::BuildHostName( )
 {
     if (pKernel == nullptr || pKernel->pNetworkInfos == nullptr) return;
@@ -281,6 +286,7 @@ void NetworkManager::BuildHostName( )
         {
             t.iServerStatus = 1;
             k.iCurrentServerStatus = 1;
+            if (pRelay) pRelay->SetHost(pServer->sHost, pServer->iPort);
         }
         else
         {
@@ -289,6 +295,7 @@ void NetworkManager::BuildHostName( )
             if (t.iConnectedServerID != 0 && pServer == nullptr) k.iCurrentServer = t.iConnectedServerID = 0;
             t.iServerStatus = 0;
             k.iCurrentServerStatus = 0;
+            if (pRelay) pRelay->SetHost(String(), kDisconnectPort);
         }
     }
     else k.iCurrentServerStatus = t.iServerStatus;
@@ -300,6 +307,10 @@ void NetworkManager::BuildHostName( )
         {
             t.iCurrentSessionID = k.iCurrentSession;
             t.iSessionStatus = k.iCurrentSessionStatus = t.iCurrentSessionID ? 1 : 0;
+            ZVBINRequest *pServerConnection = pRelay ? pRelay->GetMessageConnection() : nullptr;
+            if (pServerConnection)
+                pServerConnection->SendRequest(false, 0, t.iCurrentSessionID ? ZVBINRequest::kRequestJoin : ZVBINRequest::kRequestLeave,
+                                               ZVBINRequest::kNoUser);
         }
     }
     else k.iCurrentSessionStatus = t.iSessionStatus;
@@ -362,27 +373,35 @@ void NetworkManager::OnOpenURL( const String &sURL, const String &sTarget, void 
     if (p && p->pHTTP) p->OpenURL(sURL, sTarget);
 }
 
-// Hosting and searching need the relay manager, which is not there yet
-void NetworkManager::OnCreateHost( uint16_t, void * )
-{
-}
-
-void NetworkManager::OnSearchLANServers( uint16_t, void *pThis )
+void NetworkManager::OnCreateHost( uint16_t iPort, void *pThis )
 {
     NetworkManager *p = static_cast<NetworkManager *>(pThis);
-    if (p == nullptr) return;
+    if (p && p->pRelay) p->pRelay->StartServer(iPort);
+}
+
+void NetworkManager::OnSearchLANServers( uint16_t iPort, void *pThis )
+{
+    NetworkManager *p = static_cast<NetworkManager *>(pThis);
+    if (p == nullptr || p->pRelay == nullptr) return;
     ServerTables &t = p->oTables;
     t.iConnectedServerID = t.iCurrentSessionID = 0;
     t.iServerStatus = t.iSessionStatus = 0;
     p->ClearServers();
-    // No scan can run without the relay manager: the status is not left pending
+    t.iNetworkStatus = ServerTables::kStatusPending;
+    if (p->pKernel && p->pKernel->pNetworkInfos) p->pKernel->pNetworkInfos->iStatus = ServerTables::kStatusPending;
+    p->pRelay->StartServerScan(iPort);
 }
 
 void NetworkManager::OnDisconnect( void *pThis )
 {
     NetworkManager *p = static_cast<NetworkManager *>(pThis);
-    if (p == nullptr) return;
+    if (p == nullptr || p->pRelay == nullptr) return;
     ServerTables &t = p->oTables;
+    // The status goes to 0 first: the scan restarted below then ends at its first step instead of
+    // probing with a search status left pending
+    t.iNetworkStatus = 0;
+    p->pRelay->SetHost(String(), kDisconnectPort);
+    p->pRelay->StartServerScan(kDisconnectPort);
     t.iNetworkStatus = t.iServerStatus = t.iSessionStatus = 0;
     t.iConnectedServerID = t.iEnvironmentServerKey = t.iDataServerKey = 0;
     t.aHosts.RemoveAll();

@@ -327,9 +327,16 @@ void ZVBINConnectionManager::WrapAcceptedSockets( )
     }
 }
 
-void ZVBINConnectionManager::Restart( )
+bool ZVBINConnectionManager::StopForChange( )
 {
     const bool bWasRunning = IsRunning();
+    StopThread();
+    return bWasRunning;
+}
+
+void ZVBINConnectionManager::Restart( bool bRunAfter )
+{
+    const bool bWasRunning = bRunAfter;
     StopThread();
     bEndedOnItsOwn = false;
     bServer = false;

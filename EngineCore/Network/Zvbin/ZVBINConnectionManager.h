@@ -59,8 +59,12 @@ public:
     // manager with connections restarted, a requested disconnect applied last
     void        Update                  ( );
     // Stops the thread, drops the listener, every connection and route and the connection state;
-    // a new client pair; the thread runs again when it ran before
-    void        Restart                 ( );
+    // a new client pair; the thread runs again when it ran before (or when told so)
+    void        Restart                 ( )                         { Restart(IsRunning()); }
+    void        Restart                 ( bool bRunAfter );
+    // Stops the thread before a change it must not see (the attached game it builds requests
+    // from); whether it ran, for the Restart that follows
+    bool        StopForChange           ( );
     // Points the client pair at a server; an empty host or port -1 disconnects for good
     void        SetHost                 ( const String &sHost, int32_t iPort );
     // A local user's leave or refusal: disconnects at the end of the next update (the request

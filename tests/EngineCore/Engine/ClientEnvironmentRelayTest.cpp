@@ -260,3 +260,30 @@ TEST_F(ClientEnvironmentRelayTest, VoiceGoesToTheListenersAfterTheirList)
     }
     d.StopRecording();
 }
+
+// Attaching a game (or none) starts the relay again: a fresh client pair pointed at no server, no
+// connection state, the thread still running; the server sees the old connection close
+TEST_F(ClientEnvironmentRelayTest, AttachingAGameRestartsTheRelay)
+{
+    for (bool bWithGame : { true, false })
+    {
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        const int iPort = oServer.Listen();
+        ASSERT_GT(iPort, 0);
+        m->SetHost(String("127.0.0.1"), iPort);
+        ASSERT_TRUE(oServer.AcceptOne(3000));
+        Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+        o.iCurrentServer = 9; o.iCurrentServerStatus = 2;
+        n.GetServerTables().iConnectedServerID = 9; n.GetServerTables().iServerStatus = 2;
+        e.AttachGame(bWithGame ? g : nullptr, String("file:///packs/relay.zvk"));
+        EXPECT_TRUE(m->IsRunning()) << bWithGame;
+        ASSERT_NE(m->GetMessageConnection(), nullptr);
+        EXPECT_FALSE(m->GetMessageConnection()->IsRemote()) << bWithGame;
+        EXPECT_EQ(o.iCurrentServer + o.iCurrentServerStatus, 0u) << bWithGame;
+        EXPECT_EQ(n.GetServerTables().iConnectedServerID + n.GetServerTables().iServerStatus, 0u) << bWithGame;
+        for (int i = 0; i < 100 && oServer.GetConnection(0).bOpen; ++i) oServer.Pump(10);
+        EXPECT_FALSE(oServer.GetConnection(0).bOpen) << bWithGame;
+        m->SetHost(String(), -1);
+    }
+    e.AttachGame(g, String("file:///packs/relay.zvk"));
+}

@@ -3,10 +3,16 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
+#include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "Platform/Posix/Socket_Posix.h"
 
 #include "support/ScopedEnv.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/LoopbackListener.h"
+#include "support/net/RelayPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +161,31 @@ struct KernelScope
     ~KernelScope( ) { k.Shutdown(); }
     Kernel::NetworkInfos &Infos( ) { return *k.GetNetworkInfos(); }
     void AddServer( const char *pName ) { Infos().aServers.AddEmpty(Key(pName)); Infos().aServers.Get(Key(pName))->sName = String(pName); }
+    void AddServer( const std::string &s ) { AddServer(s.c_str()); }
+};
+
+// This machine as the relay's LAN scan sees it: the loopback only, so no probe leaves it
+int32_t LoopbackAddresses( String &sHostName, uint32_t *p, uint32_t n )
+{
+    sHostName = String("relay-test");
+    if (n == 0) return 0;
+    p[0] = 0;
+    Socket_Posix::ParseDottedAddress("127.0.0.1", p[0]);
+    return 1;
+}
+
+struct LoopbackProvider
+{
+    LoopbackProvider( ) { SetLocalAddressProvider(LoopbackAddresses); }
+    ~LoopbackProvider( ) { SetLocalAddressProvider(nullptr); }
+};
+
+// A relay test server listening on 127.0.0.1 and its server name "127.0.0.1:port"
+struct ListeningRelay
+{
+    VelmoTest::RelayPeer oPeer { VelmoTest::RelayPeer::kServer, 2 };
+    int iPort = oPeer.Listen();
+    std::string Name( ) const { return "127.0.0.1:" + std::to_string(iPort); }
 };
 
 } // namespace
@@ -211,42 +242,53 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
     KernelScope o;
     NetworkManager n;
     n.Init(&o.k, nullptr);
+    n.SetSocketTimeout(1);
     ServerTables &t = n.GetServerTables();
     Kernel::NetworkInfos &k = o.Infos();
+    ZVBINConnectionManager &r = *n.GetZVBINConnectionManager();
+    // Every server the relay may be pointed at is a relay test server on 127.0.0.1
+    ListeningRelay oFirst, oSecond;
+    ASSERT_GT(oFirst.iPort, 0);
+    ASSERT_GT(oSecond.iPort, 0);
+    const std::string sFirst = oFirst.Name(), sSecond = oSecond.Name();
 
-    // Servers added by a script: host and port from the name
-    o.AddServer("relay.org:7000");
-    o.AddServer("plain.org");
-    o.AddServer("bad.org:99999");
+    // Servers added by a script: host and port from the name (the plain one is never asked for)
+    o.AddServer(sFirst);
+    o.AddServer("127.0.0.2");
+    o.AddServer("127.0.0.1:99999");
+    o.AddServer(sSecond);
     aLines.clear();
     Log::SetMessageCallback(OnLine);
     n.BuildHostName();
     Log::SetMessageCallback(nullptr);
-    ASSERT_EQ(t.aServers.GetCount(), 3u);
-    EXPECT_NE(std::find(aLines.begin(), aLines.end(), "0:----- BuildHostName relay.org:7000 - "), aLines.end());
-    struct Server { const char *pName, *pHost; int32_t iPort; } aServers[] = {
-        { "relay.org:7000", "relay.org", 7000 }, { "plain.org", "plain.org", 5354 }, { "bad.org:99999", "bad.org", -1 } };
+    ASSERT_EQ(t.aServers.GetCount(), 4u);
+    EXPECT_NE(std::find(aLines.begin(), aLines.end(), "0:----- BuildHostName " + sFirst + " - "), aLines.end());
+    struct Server { std::string sName; const char *pHost; int32_t iPort; } aServers[] = {
+        { sFirst, "127.0.0.1", oFirst.iPort }, { "127.0.0.2", "127.0.0.2", 5354 }, { "127.0.0.1:99999", "127.0.0.1", -1 },
+        { sSecond, "127.0.0.1", oSecond.iPort } };
     for (const Server &c : aServers)
     {
-        const ServerInfos *p = t.aServers.Get(Key(c.pName));
-        ASSERT_NE(p, nullptr) << c.pName;
+        const ServerInfos *p = t.aServers.Get(Key(c.sName.c_str()));
+        ASSERT_NE(p, nullptr) << c.sName;
         EXPECT_EQ(Str(p->sHost), c.pHost);
         EXPECT_EQ(p->iPort, c.iPort);
-        EXPECT_EQ(p->iKey, Key(c.pName));
+        EXPECT_EQ(p->iKey, Key(c.sName.c_str()));
     }
     // A server the scripts removed comes back from the manager's table
-    k.aServers.Remove(Key("plain.org"));
+    k.aServers.Remove(Key("127.0.0.2"));
     n.BuildHostName();
-    ASSERT_NE(k.aServers.Get(Key("plain.org")), nullptr);
-    EXPECT_EQ(Str(k.aServers.Get(Key("plain.org"))->sName), "plain.org");
+    ASSERT_NE(k.aServers.Get(Key("127.0.0.2")), nullptr);
+    EXPECT_EQ(Str(k.aServers.Get(Key("127.0.0.2"))->sName), "127.0.0.2");
 
-    // Server requests: known, unusable port, unknown, none
-    struct Request { uint32_t iID; uint32_t iStatus; uint32_t iCurrent; } aRequests[] = {
-        { Key("relay.org:7000"), 1, Key("relay.org:7000") },
-        { Key("bad.org:99999"),  0, Key("bad.org:99999") },
-        { 12345,                 0, 0 },
-        { Key("plain.org"),      1, Key("plain.org") },
-        { 0,                     0, 0 },
+    // Server requests: known, unusable port, unknown, known, none. A known server points the relay
+    // at it (it connects); every other request drops the relay connection for good, which clears
+    // the connection state of both tables
+    struct Request { uint32_t iID; uint32_t iStatus; uint32_t iCurrent; VelmoTest::RelayPeer *pServer; } aRequests[] = {
+        { Key(sFirst.c_str()),          1, Key(sFirst.c_str()),             &oFirst.oPeer },
+        { Key("127.0.0.1:99999"),       0, 0,                               nullptr },  // the drop clears the choice
+        { 12345,                        0, 0,                               nullptr },
+        { Key(sSecond.c_str()),         1, Key(sSecond.c_str()),            &oSecond.oPeer },
+        { 0,                            0, 0,                               nullptr },
     };
     for (const Request &c : aRequests)
     {
@@ -256,12 +298,20 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
         EXPECT_EQ(k.iCurrentServerStatus, c.iStatus) << c.iID;
         EXPECT_EQ(t.iServerStatus, c.iStatus) << c.iID;
         EXPECT_EQ(k.iCurrentServer, c.iCurrent) << c.iID;
+        EXPECT_EQ(r.IsRunning(), c.pServer != nullptr) << c.iID;
+        EXPECT_EQ(r.IsStopRequested(), c.pServer == nullptr) << c.iID;
+        ASSERT_NE(r.GetMessageConnection(), nullptr);
+        EXPECT_EQ(r.GetMessageConnection()->IsRemote(), c.pServer != nullptr) << c.iID;
+        if (c.pServer) { EXPECT_TRUE(c.pServer->AcceptOne(3000)) << c.iID; }
     }
 
     // Session requests wait for the server connection, which the relay code reports
-    k.iCurrentServer = Key("relay.org:7000");
+    k.iCurrentServer = Key(sFirst.c_str());
     k.iCurrentServerStatus = 1;
     n.BuildHostName();
+    EXPECT_TRUE(r.IsRunning());
+    EXPECT_EQ(Str(r.GetMessageConnection()->GetHost()), "127.0.0.1");
+    EXPECT_EQ(r.GetMessageConnection()->GetPort(), oFirst.iPort);
     k.iCurrentSession = 77;
     k.iCurrentSessionStatus = 1;
     n.BuildHostName();
@@ -281,7 +331,7 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
     EXPECT_EQ(k.fCurrentPingDelay, 12.0f);
     EXPECT_EQ(k.fAveragePingDelay, 10.0f);
     // The relay's sessions reach the Kernel; the asked-for session stays on both sides
-    const Kernel::ServerInfos &m = *k.aServers.Get(Key("relay.org:7000"));
+    const Kernel::ServerInfos &m = *k.aServers.Get(Key(sFirst.c_str()));
     ASSERT_NE(m.aSessions.Get(5), nullptr);
     EXPECT_EQ(Str(m.aSessions.Get(5)->sName), "lobby");
     EXPECT_EQ(m.aSessions.Get(5)->iValue, 3u);
@@ -300,30 +350,49 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
 TEST(NetworkManagerTest, DisconnectSearchAndResetClearTheState)
 {
     KernelScope o;
+    LoopbackProvider oScanOnTheLoopback;
+    ListeningRelay oServer;
+    ASSERT_GT(oServer.iPort, 0);
+    const std::string sServer = oServer.Name();
+    const uint32_t iServer = Key(sServer.c_str());
     NetworkManager n;
     n.Init(&o.k, nullptr);
+    n.SetSocketTimeout(1);
     ServerTables &t = n.GetServerTables();
     Kernel::NetworkInfos &k = o.Infos();
+    ZVBINConnectionManager &r = *n.GetZVBINConnectionManager();
     auto Fill = [&]
     {
-        o.AddServer("relay.org:7000");
+        o.AddServer(sServer);
         n.BuildHostName();
         t.iNetworkStatus = 2; t.iServerStatus = 2; t.iSessionStatus = 2;
-        t.iConnectedServerID = Key("relay.org:7000"); t.iCurrentSessionID = 4;
+        t.iConnectedServerID = iServer; t.iCurrentSessionID = 4;
         t.iEnvironmentServerKey = t.iDataServerKey = 9;
         t.AddHost(String("h.org"), String("a=1;"));
-        k.iCurrentServer = Key("relay.org:7000");
+        k.iCurrentServer = iServer;
         k.sCurrentPlayerEnvironmentURL = String("http://env.org/");
     };
     Fill();
-    NetworkManager::OnSearchLANServers(4000, &n);
+    // A search empties the servers and leaves the status pending while the relay scans
+    NetworkManager::OnSearchLANServers(VelmoTest::LoopbackListener::FindRefusedPort(), &n);
     EXPECT_EQ(t.iConnectedServerID + t.iCurrentSessionID + t.iServerStatus + t.iSessionStatus, 0u);
     EXPECT_EQ(t.aServers.GetCount() + k.aServers.GetCount(), 0u);
     EXPECT_EQ(t.aHosts.GetCount(), 1u);                                 // cookies stay
-    EXPECT_EQ(t.iNetworkStatus, 2u);                                    // no scan runs: nothing pending
+    EXPECT_EQ(t.iNetworkStatus, 1u);
+    EXPECT_EQ(k.iStatus, 1u);
+    EXPECT_TRUE(r.IsRunning());
 
+    // A disconnect drops the relay connection and ends a running scan
     Fill();
     NetworkManager::OnDisconnect(&n);
+    for (int i = 0; i < 600 && r.IsScanning(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        r.Update();
+    }
+    EXPECT_FALSE(r.IsScanning());
+    EXPECT_FALSE(r.GetMessageConnection()->IsRemote());
+    EXPECT_FALSE(r.IsServer());
     EXPECT_EQ(t.iNetworkStatus + t.iServerStatus + t.iSessionStatus + t.iConnectedServerID + t.iDataServerKey, 0u);
     EXPECT_EQ(t.aServers.GetCount() + t.aHosts.GetCount() + k.aServers.GetCount(), 0u);
     EXPECT_EQ(k.iCurrentServer, 0u);
@@ -333,7 +402,10 @@ TEST(NetworkManagerTest, DisconnectSearchAndResetClearTheState)
     for (bool bRestart : { false, true })
     {
         Fill();
+        r.SetHost(String("127.0.0.1"), oServer.iPort);
         n.Reset(bRestart);
+        // The relay starts again with a fresh pair pointed at no server
+        EXPECT_FALSE(r.GetMessageConnection()->IsRemote());
         EXPECT_EQ(t.iNetworkStatus + t.iServerStatus + t.iSessionStatus + t.iConnectedServerID + t.iCurrentSessionID, 0u);
         EXPECT_EQ(t.aServers.GetCount() + k.aServers.GetCount(), 0u);
         // The hosts go; the Kernel's environment URL is learnt again at once

@@ -435,6 +435,56 @@ TEST_F(ZVBINConnectionManagerTest, ScanFindsTheServerAnsweringAPingOrEndsAfterTh
     SetLocalAddressProvider(nullptr);
 }
 
+// The network manager's frame work: a script's server choice points the relay at it, a session
+// choice joins (every local user) or leaves on the server connection
+TEST_F(ZVBINConnectionManagerTest, ServerAndSessionChoicesBecomeRelayConnectsJoinsAndLeaves)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    const int iPort = oServer.Listen();
+    ASSERT_GT(iPort, 0);
+    const std::string sName = "127.0.0.1:" + std::to_string(iPort);
+    const uint32_t iServer = Crc32::Compute(sName.c_str(), 0);
+    Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+    o.aServers.AddEmpty(iServer);
+    o.aServers.Get(iServer)->sName = String(sName.c_str());
+    o.iCurrentServer = iServer;
+    o.iCurrentServerStatus = 1;
+    n.BuildHostName();
+    ASSERT_TRUE(m->IsRunning());
+    ASSERT_TRUE(oServer.AcceptOne(3000));
+    oServer.Pump(3000, 6);
+    ASSERT_EQ(oServer.Received().size(), 6u);                       // hello and channel list per local user
+    std::vector<uint32_t> aLocal;
+    for (const RelayFrame &f : oServer.Received()) if (f.iTarget == uint32_t(kHello)) aLocal.push_back(f.iSender);
+    ASSERT_EQ(aLocal.size(), 3u);
+    // Once the server is connected: join its session, then leave, for every local user
+    n.GetServerTables().iServerStatus = 2;
+    const uint32_t iSession = Crc32::Compute("Default", 0);
+    o.aServers.Get(iServer)->aSessions.AddEmpty(iSession);
+    o.aServers.Get(iServer)->aSessions.Get(iSession)->sName = String("Default");
+    const struct { uint32_t iSession; uint32_t iCode; uint32_t iStatus; } aCases[] = { { iSession, kJoin, 1 }, { 0, kLeave, 0 } };
+    for (const auto &c : aCases)
+    {
+        oServer.ClearReceived();
+        o.iCurrentSession = c.iSession;
+        o.iCurrentSessionStatus = 1;
+        n.BuildHostName();
+        EXPECT_EQ(n.GetServerTables().iCurrentSessionID, c.iSession);
+        EXPECT_EQ(o.iCurrentSessionStatus, c.iStatus);
+        // (the thread's pings may come in between)
+        std::vector<uint32_t> aSenders;
+        for (int i = 0; i < 60 && aSenders.size() < 3; ++i)
+        {
+            oServer.Pump(50);
+            aSenders.clear();
+            for (const RelayFrame &f : oServer.Received()) if (f.iTarget != uint32_t(kPing)) aSenders.push_back(f.iSender);
+        }
+        for (const RelayFrame &f : oServer.Received())
+            if (f.iTarget != uint32_t(kPing)) { EXPECT_EQ(f.iTarget, c.iCode); }
+        EXPECT_EQ(aSenders, aLocal) << c.iCode;
+    }
+}
+
 class ZVBINServerTest : public ZVBINConnectionManagerTest
 {
 protected:
@@ -469,6 +519,43 @@ TEST_F(ZVBINServerTest, BusyPortLogsTheBindErrorAndLeavesTheServerOff)
     EXPECT_TRUE(Logged("116:Cannot bind listener (error code : 98).")) << ::testing::PrintToString(ZvbinLogLines());
     EXPECT_EQ(n.GetServerTables().iServerStatus, 0u);
     Socket_Posix::Close(iBusy);
+}
+
+// The Kernel's hooks: create host makes this a server, disconnect ends it; a LAN search runs the
+// relay's scan (on the loopback only) and the servers it finds reach the scripts' table
+TEST_F(ZVBINServerTest, KernelHooksHostSearchAndDisconnectThroughTheRelay)
+{
+    const uint16_t iPort = FreePort();
+    ASSERT_NE(iPort, 0);
+    k.NetworkCreateHost(iPort);
+    EXPECT_TRUE(m->IsServer());
+    EXPECT_NE(m->GetListener(), nullptr);
+    EXPECT_EQ(n.GetServerTables().iServerStatus, 2u);
+    k.NetworkDisconnect();
+    EXPECT_FALSE(m->IsServer());
+    EXPECT_EQ(m->GetListener(), nullptr);
+    ExpectStateCleared();
+
+    SetLocalAddressProvider(ScanAddresses);
+    n.SetSocketTimeout(1);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    const int iServerPort = oServer.Listen();
+    ASSERT_GT(iServerPort, 0);
+    k.NetworkSearchLANServer(uint16_t(iServerPort));
+    EXPECT_EQ(k.GetNetworkInfos()->iStatus, 1u);
+    EXPECT_TRUE(m->IsScanning());
+    for (int i = 0; i < 600 && k.GetNetworkInfos()->iStatus != 3; ++i)
+    {
+        oServer.AcceptOne(1);
+        oServer.Pump(4);
+        n.Update();
+    }
+    EXPECT_EQ(k.GetNetworkInfos()->iStatus, 3u);
+    const Kernel::ServerInfos *p = k.GetNetworkInfos()->aServers.Get(ServerTables::GetKey(String("127.0.0.1")));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), "127.0.0.1");
+    EXPECT_EQ(n.GetServerTables().aServers.Get(ServerTables::GetKey(String("127.0.0.1")))->iPort, iServerPort);
+    SetLocalAddressProvider(TestAddresses);
 }
 
 TEST_F(ZVBINServerTest, ServerPublishesItselfLoopsItsOwnHelloBackAndAnswersAPeer)
