@@ -317,8 +317,7 @@ bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
     return true;
 }
 
-// Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
-bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
+// Sub-step whose content joins with the later draws: it succeeds and draws nothing until then.
 bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
 
 }} // namespace Corvane::EngineCore

@@ -1,10 +1,17 @@
-// Terrain roads and the ocean inside a camera pass: the renderer chooses what to draw, sets the
-// device state and hands the device its ocean draw.
+// Terrain chunks, roads and the ocean inside a camera pass: the renderer chooses what to draw, sets
+// the device state and hands the device its draws.
 
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Rendering/RendererOcclusionManager.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
+#include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -27,6 +34,180 @@ bool Renderer::DrawTerrainRoads( Object *, bool )
     pDevice->SetColorBufferAcces(true, true, true, true);
     pDevice->EnableFog(!bHeightFog);
     pDevice->EnableHeightFog(bHeightFog);
+    return true;
+}
+
+// The flat display modes show the chunks' shapes only: untextured, lit from over the viewer's shoulder.
+void Renderer::SetupTerrainFlatLook( const Object *pCamera )
+{
+    pDevice->RemoveAllLights();
+    pDevice->RemoveAllProjectors();
+    const Transform &t = pCamera->GetTransform();
+    Vector3 v = -t.GetZAxis(Transform::kGlobalSpace) - t.GetXAxis(Transform::kGlobalSpace) * 0.5f - t.GetYAxis(Transform::kGlobalSpace) * 0.5f;
+    v.Normalize();
+    GFXColor c;
+    c.SetR8G8B8A8(0x808080FF);
+    oTerrainFlatLight = GFXLight(GFXLight::kTypeDirectional, 0, v, 0.0f, c);
+    pDevice->AddLight(&oTerrainFlatLight);                           // the device keeps the pointer
+    c.SetR8G8B8A8(0x404044FF);
+    pDevice->SetGlobalAmbient(c);
+    if (pTerrainMaterial == nullptr) return;
+    pTerrainMaterial->SetUsePerPixelDynLighting(false);
+    pTerrainMaterial->SetPreLightingReceiver(false);
+    c.SetR8G8B8A8(0x000000FF);
+    pTerrainMaterial->SetEmissive(c);
+    pTerrainMaterial->SetAmbient(c);
+    pTerrainMaterial->SetSpecular(c);
+    c.SetR8G8B8A8(0x444444FF);
+    pTerrainMaterial->SetDiffuse(c);
+    pTerrainMaterial->SetTextureEffectType(0);
+}
+
+// Display modes 0 and 3: the terrain's colours, its baked maps and light maps as pre-lighting.
+void Renderer::SetupTerrainBakedLook( const Terrain *pTerrain )
+{
+    if (pTerrainMaterial == nullptr) return;
+    pTerrainMaterial->SetUsePerPixelDynLighting(true);
+    pTerrainMaterial->SetPreLightingReceiver(true);
+    pTerrainMaterial->SetPreLightingType(GFXMaterial::kPreLightingTypeLightmap);
+    pTerrainMaterial->SetNormalMapUseEffectMap0UVs(true);
+    pTerrainMaterial->SetEmissive(pTerrain->GetMaterialEmissive());
+    pTerrainMaterial->SetAmbient(pTerrain->GetMaterialAmbient());
+    pTerrainMaterial->SetDiffuse(pTerrain->GetMaterialDiffuse());
+    pTerrainMaterial->SetSpecular(pTerrain->GetMaterialSpecular());
+    pTerrainMaterial->SetShininess(0.5f);
+    pTerrainMaterial->SetTextureEffectType(1);
+    pTerrainMaterial->SetTextureAddressingMode(1);
+    pTerrainMaterial->SetTextureFilteringMode(pTerrain->GetTextureFilteringMode());
+}
+
+// The fog of one chunk: with height fog only, a chunk lying wholly above the fog level is clear.
+void Renderer::SetupTerrainChunkFog( const Box &oBox )
+{
+    if (!bHeightFog)
+    {
+        pDevice->EnableFog(bDistanceFog);
+        pDevice->EnableHeightFog(false);
+        pDevice->EnableDistanceFog(bDistanceFog);
+        pDevice->EnableModulatedFog(false);
+    }
+    else if (bDistanceFog)
+    {
+        pDevice->EnableFog(true);
+        pDevice->EnableHeightFog(true);
+        pDevice->EnableDistanceFog(true);
+        pDevice->EnableModulatedFog(bModulatedFog);
+    }
+    else
+    {
+        const bool bFogged = fHeightFogLevel > oBox.min.y;
+        pDevice->EnableFog(bFogged);
+        pDevice->EnableHeightFog(bFogged);
+        pDevice->EnableDistanceFog(false);
+        pDevice->EnableModulatedFog(false);
+    }
+}
+
+// The chunk's part of the terrain texture: a neutral mapping when its scale is one (the offset
+// then goes unused), otherwise the chunk's scale and offset, also for its light map.
+void Renderer::SetupTerrainChunkMapping( const Vector2 &vOffset, const Vector2 &vScale, bool bLightMap )
+{
+    if (pTerrainMaterial == nullptr || !pTerrainMaterial->CreateEffectMap0Modifier()) return;
+    GFXMaterial::TextureMappingModifier *m = pTerrainMaterial->GetEffectMap0Modifier();
+    if (Math::IsEqualEps(vScale.x, 1.0f, 1e-6f))
+    {
+        m->iAnimationBits = 0;
+        return;
+    }
+    m->iAnimationBits = 15;
+    Wave *aWaves[4] = { &m->oScaleU, &m->oScaleV, &m->oTranslationU, &m->oTranslationV };
+    const float aBases[4] = { vScale.x, vScale.y, vOffset.x, vOffset.y };
+    for (uint32_t k = 0; k < 4; ++k)
+    {
+        aWaves[k]->SetShapeType(Wave::kShapeTypeConstant);
+        aWaves[k]->SetBase(aBases[k]);
+    }
+    if (bLightMap) pDevice->SetLightMapMappingModifier(vOffset, vScale);
+}
+
+// The chunks the tree chose for this frame, each with its own maps, lights and fog.
+bool Renderer::DrawTerrainBase_BakedLayers( Object *pCamera, bool bFull )
+{
+    Terrain *pTerrain = pScene ? pScene->GetTerrain() : nullptr;
+    if (pTerrain == nullptr || pCamera == nullptr) return true;
+    pDevice->SetColorBufferAcces(true, true, true, true);
+    pDevice->SetDepthBufferAcces(true, true);
+    pDevice->RemoveAllSkinMatrices();
+    const bool bLightMaps = pTerrain->IsStaticLightingReceiver();
+    const bool bDynamic = pTerrain->IsDynamicLightingReceiver();
+    const bool bBaked = eDisplayMode == 0 || eDisplayMode == 3;
+    if (bBaked) SetupTerrainBakedLook(pTerrain);
+    else        SetupTerrainFlatLook(pCamera);
+    pDevice->SetMaterial(pTerrainMaterial);
+
+    const SceneSectorManager *pSectors = pScene->GetSectorManager();
+    const Vector3 vCamera = pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace);
+    const uint32_t iCameraSector = pSectors && pSectors->IsInValidPVSArea(vCamera) ? pSectors->FindSector(vCamera) : SceneSectorManager::kNone;
+    ObjectCameraAttributes *pLens = pCamera->GetCameraAttributes();
+    const TerrainChunkTree *pTree = pTerrain->GetChunkTree();
+    for (uint32_t i = 0; i < pTree->GetActiveNodeCount(); ++i)
+    {
+        Object *pChunk = pTree->GetActiveNodeObjectAt(i);
+        if (pChunk == nullptr) continue;
+        if (pSectors && !pSectors->AreSectorsMutuallyVisible(iCameraSector, pChunk->GetSector())) continue;
+        if (!IsInFrustum(pChunk)) continue;
+        const float fScreenSize = pLens ? pLens->ComputeScreenSize(pChunk->GetBoundingBox()) : 0.0f;
+        ObjectShapeAttributes *pShape = pChunk->GetShapeAttributes();
+        GFXMeshInstance *pInstance = pShape ? pShape->GetMeshInstance() : nullptr;
+        GFXMesh *pMesh = pInstance ? pInstance->GetMesh() : nullptr;
+        if (pMesh == nullptr) continue;
+        if (pOcclusionManager) pOcclusionManager->AddOccluder(pLens, pChunk);
+
+        Matrix44 mModel, mInverse;
+        mModel.CreateTranslation(pChunk->GetTransform().GetTranslation(Transform::kGlobalSpace));
+        mInverse = mModel;
+        mInverse.Invert();
+        pDevice->SetModelMatrix(&mModel, &mInverse);
+        SetupTerrainChunkFog(pChunk->GetBoundingBox());
+
+        GFXTexture *pLightMap = pTree->GetActiveNodeLightMapAt(i);
+        if (bBaked)
+        {
+            pDevice->RemoveAllLights();
+            if (bDynamic) SetupLighting(pChunk->GetBoundingBox());
+            pDevice->RemoveAllProjectors();
+            if (SetupProjectors(pChunk->GetBoundingBox())) pDevice->EnableProjectors(true);
+            if (pTerrainMaterial)
+            {
+                pTerrainMaterial->SetEffectMap0Texture(pTree->GetActiveNodeAlbedoMapAt(i));
+                pTerrainMaterial->SetNormalMapTexture(pTree->GetActiveNodeNormalMapAt(i));
+            }
+            SetupTerrainChunkMapping(pTree->GetActiveNodeUVOffsetAt(i), pTree->GetActiveNodeUVScaleAt(i), bLightMaps && pLightMap);
+        }
+        if (pTerrainMaterial) pTerrainMaterial->SetUsePerPixelDynLighting(bFull && pTerrain->UsePerPixelDynamicLighting());
+
+        const bool bNormalMap = pTerrainMaterial && pTerrainMaterial->HasNormalMap();
+        for (uint32_t k = 0; k < pMesh->GetSubsetCount(); ++k)
+        {
+            GFXMeshSubset *pSubset = pMesh->GetSubsetAt(k);
+            if (bNormalMap && !pSubset->HasTangentSpace()) pSubset->BuildTangentSpace();
+            GFXVertexBuffer *pVB = pSubset->GetVB();
+            pDevice->SetPrimitiveType(GFXDevice::PrimitiveType(pSubset->GetPrimitiveType()));
+            pDevice->SetVertexSource(pVB);
+            pDevice->SetIndexSource(pSubset->ChooseIB(fScreenSize));
+            pDevice->SetColorSource(nullptr);
+            pDevice->SetTangentSource(pSubset->GetTangentSpaceVB());
+            pDevice->SetLightMapSource(pLightMap ? pVB : nullptr);
+            pDevice->SetLightMap(pLightMap);
+            pDevice->Draw(eDisplayMode == 1, false, GFXDevice::kDrawPassDefault, 1.0f, 0.0f, 1.0f);
+        }
+        if (bLightMaps) pDevice->SetLightMapMappingModifier(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+    }
+    if (pTerrainMaterial)
+    {
+        pTerrainMaterial->SetEffectMap0Texture(nullptr);
+        pTerrainMaterial->SetNormalMapTexture(nullptr);
+    }
     return true;
 }
 

@@ -1,0 +1,215 @@
+// The terrain chunk draw of a camera pass on the recording device: the flat and textured looks,
+// the fog of each chunk, the chunks skipped and the state left behind.
+
+#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
+#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "support/RendererFixture.h"
+#include "support/TerrainChunkFixture.h"
+
+#include <cmath>
+#include <string>
+
+using namespace Corvane::EngineCore;
+
+namespace Corvane { namespace EngineCore {
+class RendererTestAccess
+{
+public:
+    static bool Baked( Renderer *r, Scene *s, Object *c, bool bFull )
+    {
+        r->pScene = s;
+        r->oFrustum = c->GetCameraAttributes()->GetFrustum();
+        return r->DrawTerrainBase_BakedLayers(c, bFull);
+    }
+    static void Fog( Renderer *r, bool bHeight, bool bDistance, bool bModulated, float fLevel ) { r->SetPassFog(bHeight, bDistance, bModulated, fLevel, 1.0f, 0.0f); }
+    static void Mode( Renderer *r, uint32_t e )                     { r->eDisplayMode = Renderer::DisplayMode(e); }
+    static const GFXLight &FlatLight( const Renderer *r )           { return r->oTerrainFlatLight; }
+};
+}} // namespace Corvane::EngineCore
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+class RendererTerrainTest : public RendererFixture
+{
+protected:
+    void SetUp( ) override
+    {
+        RendererFixture::SetUp();
+        s = NewScene();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->CreateTerrain());
+        t = s->GetTerrain();
+        // One 64-unit chunk from y 0 to 8 with a mesh (activation rebuilds it from the heights), seen from +Z
+        ASSERT_TRUE(AddTestGrid(*t, 1, 1, 64.0f));
+        ASSERT_TRUE(GFXMesh::Create(&pMesh));
+        ASSERT_NE(pMesh->CreateSubset(), nullptr);
+        ASSERT_NE(pMesh->CreateSubset(), nullptr);
+        ASSERT_TRUE(t->SetChunkMeshAt(0, pMesh));
+        t->GetChunkObjectAt(0)->Update(true);
+        pCamera = CreateTestCamera(Vector3(32, 20, 120), 0.0f, -0.3f, 1.0f);
+        ASSERT_NE(pCamera, nullptr);
+        pBehind = CreateTestCamera(Vector3(32, 20, 120), 3.14159265f, 0.0f, 1.0f);
+        ASSERT_NE(pBehind, nullptr);
+        Array<Object *, 0> a;
+        a.Add(pCamera);
+        t->GetChunkTree()->Update(a);
+        ASSERT_EQ(t->GetChunkTree()->GetActiveNodeCount(), 1u);
+        ASSERT_EQ(t->GetChunkTree()->GetActiveNodeObjectAt(0), t->GetChunkObjectAt(0));
+    }
+    void TearDown( ) override
+    {
+        RendererTestAccess::Mode(r.get(), 0);
+        RendererTestAccess::Fog(r.get(), false, false, false, 0.0f);
+        if (pCamera) pCamera->Release();
+        if (pBehind) pBehind->Release();
+        RendererFixture::TearDown();
+        if (pMesh) pMesh->Release();
+    }
+    // The chunk's mesh as the tree left it (activation builds it from the chunk's heights)
+    size_t Subsets( ) const
+    {
+        const GFXMeshInstance *i = t->GetChunkObjectAt(0)->GetShapeAttributes()->GetMeshInstance();
+        return i && i->GetMesh() ? i->GetMesh()->GetSubsetCount() : 0;
+    }
+    Names Draw( Object *c, bool bFull = true )
+    {
+        rec.Clear();
+        EXPECT_TRUE(RendererTestAccess::Baked(r.get(), s, c, bFull));
+        return rec.Texts();
+    }
+
+    Scene *s = nullptr;
+    Terrain *t = nullptr;
+    GFXMesh *pMesh = nullptr;
+    Object *pCamera = nullptr, *pBehind = nullptr;
+};
+
+// Flat display modes: one light along -Z - X/2 - Y/2 of the camera, dim ambient, grey untextured
+TEST_F(RendererTerrainTest, FlatModesDrawUntexturedUnderOneLight)
+{
+    for (uint32_t iMode : { 1u, 2u })
+    {
+        SCOPED_TRACE(iMode);
+        RendererTestAccess::Mode(r.get(), iMode);
+        const Names a = Draw(pCamera);
+        const Names d = Journal::Only(a, { "Draw" });
+        ASSERT_EQ(d.size(), Subsets()) << Journal::Listing(a);
+        EXPECT_EQ(Journal::NameOf(d[0]), "Draw");
+        EXPECT_EQ(d[0].substr(0, 7), iMode == 1 ? "Draw(1," : "Draw(0,") << d[0];
+        EXPECT_EQ(Journal::Only(a, { "AddLight" }).size(), 1u);
+        EXPECT_EQ(Journal::Only(a, { "SetGlobalAmbient" }).size(), 1u);
+        EXPECT_TRUE(Journal::InOrder(a, { "RemoveAllLights()", "RemoveAllProjectors()" }));
+        EXPECT_TRUE(Journal::Only(a, { "SetLightMapMappingModifier", "EnableProjectors" }).empty());
+        const GFXMaterial *m = r->GetTerrainMaterial();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetDiffuse().GetR8G8B8A8(), 0x444444FFu);
+        EXPECT_EQ(m->GetEmissive().GetR8G8B8A8(), 0x000000FFu);
+        EXPECT_EQ(m->GetSpecular().GetR8G8B8A8(), 0x000000FFu);
+        EXPECT_FALSE(m->IsPreLightingReceiver());
+        EXPECT_FALSE(m->UsePerPixelDynLighting());
+    }
+    // The light itself: directional, grey, along -Z - X/2 - Y/2 of the camera turned half round
+    RendererTestAccess::Mode(r.get(), 1);
+    Draw(pBehind);
+    const GFXLight &l = RendererTestAccess::FlatLight(r.get());
+    EXPECT_EQ(l.iType, GFXLight::kTypeDirectional);
+    EXPECT_EQ(l.iFlags, 0);
+    EXPECT_EQ(l.oColor.GetR8G8B8A8(), 0x808080FFu);
+    const float k = 1.0f / std::sqrt(1.5f);
+    EXPECT_NEAR(l.vDirection.x, 0.5f * k, 1e-4f);
+    EXPECT_NEAR(l.vDirection.y, -0.5f * k, 1e-4f);
+    EXPECT_NEAR(l.vDirection.z, k, 1e-4f);
+}
+
+// Modes 0 and 3: the terrain's colours and filtering; neutral mapping at scale 1; maps cleared at the end
+TEST_F(RendererTerrainTest, TexturedModesUseTheTerrainsMaterial)
+{
+    GFXColor c;
+    c.SetR8G8B8A8(0x10203040); t->SetMaterialDiffuse(c);
+    t->SetTextureFilteringMode(2);
+    t->SetStaticLightingReceiver(true);
+    for (uint32_t iMode : { 0u, 3u })
+    {
+        SCOPED_TRACE(iMode);
+        RendererTestAccess::Mode(r.get(), iMode);
+        const Names a = Draw(pCamera);
+        const Names d = Journal::Only(a, { "Draw" });
+        ASSERT_EQ(d.size(), Subsets()) << Journal::Listing(a);
+        EXPECT_EQ(d[0].substr(0, 7), "Draw(0,") << d[0];
+        EXPECT_TRUE(Journal::Only(a, { "AddLight", "SetGlobalAmbient" }).empty());
+        // Per chunk: lights and projectors rebuilt for its box; light-map mapping reset after its draws
+        EXPECT_TRUE(Journal::InOrder(a, { "RemoveAllLights()", "RemoveAllProjectors()", "Draw", "SetLightMapMappingModifier((0, 0), (1, 1))" }))
+            << Journal::Listing(a);
+        const GFXMaterial *m = r->GetTerrainMaterial();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetDiffuse().GetR8G8B8A8(), 0x10203040u);
+        EXPECT_TRUE(m->IsPreLightingReceiver());
+        EXPECT_EQ(m->GetPreLightingType(), 2);
+        EXPECT_TRUE(m->NormalMapUseEffectMap0UVs());
+        ASSERT_TRUE(m->HasEffectMap0Modifier());
+        EXPECT_EQ(m->GetEffectMap0Modifier()->iAnimationBits, 0);
+        EXPECT_FALSE(m->HasEffectMap0Texture());
+        EXPECT_FALSE(m->HasNormalMap());
+    }
+    // Per-pixel lighting only in full passes of a terrain that asks for it
+    t->SetUsePerPixelDynamicLighting(true);
+    Draw(pCamera, false);
+    EXPECT_FALSE(r->GetTerrainMaterial()->UsePerPixelDynLighting());
+    Draw(pCamera, true);
+    EXPECT_TRUE(r->GetTerrainMaterial()->UsePerPixelDynLighting());
+    // Without light maps, no mapping reset
+    t->SetStaticLightingReceiver(false);
+    EXPECT_TRUE(Journal::Only(Draw(pCamera), { "SetLightMapMappingModifier" }).empty());
+}
+
+// The three fog cases; with height fog only a chunk is fogged when the level is above its bottom
+TEST_F(RendererTerrainTest, FogPerChunk)
+{
+    struct Row { const char *sName; bool bHeight, bDistance, bModulated; float fLevel; Names aFog; } aRows[] = {
+        { "none",              false, false, true, 0.0f,  { "EnableFog(0)", "EnableHeightFog(0)", "EnableDistanceFog(0)", "EnableModulatedFog(0)" } },
+        { "distance",          false, true,  true, 0.0f,  { "EnableFog(1)", "EnableHeightFog(0)", "EnableDistanceFog(1)", "EnableModulatedFog(0)" } },
+        { "both",              true,  true,  true, 0.0f,  { "EnableFog(1)", "EnableHeightFog(1)", "EnableDistanceFog(1)", "EnableModulatedFog(1)" } },
+        { "height above box",  true,  false, true, 0.5f,  { "EnableFog(1)", "EnableHeightFog(1)", "EnableDistanceFog(0)", "EnableModulatedFog(0)" } },
+        { "height at bottom",  true,  false, true, 0.0f,  { "EnableFog(0)", "EnableHeightFog(0)", "EnableDistanceFog(0)", "EnableModulatedFog(0)" } },
+        { "height below box",  true,  false, true, -3.0f, { "EnableFog(0)", "EnableHeightFog(0)", "EnableDistanceFog(0)", "EnableModulatedFog(0)" } },
+    };
+    for (const Row &w : aRows)
+    {
+        SCOPED_TRACE(w.sName);
+        RendererTestAccess::Fog(r.get(), w.bHeight, w.bDistance, w.bModulated, w.fLevel);
+        EXPECT_EQ(Journal::Only(Draw(pCamera), { "EnableFog", "EnableHeightFog", "EnableDistanceFog", "EnableModulatedFog" }), w.aFog);
+    }
+}
+
+// Chunks out of the frustum, or without a mesh, or with no terrain at all draw nothing
+TEST_F(RendererTerrainTest, SkippedChunks)
+{
+    ASSERT_GT(Subsets(), 0u);
+    EXPECT_EQ(Journal::Only(Draw(pCamera), { "Draw" }).size(), Subsets());
+    EXPECT_TRUE(Journal::Only(Draw(pBehind), { "Draw", "SetModelMatrix" }).empty());
+    // The chunk is placed by a translation to its position
+    rec.bRecordOnly = false;
+    RendererTestAccess::Baked(r.get(), s, pCamera, true);
+    rec.bRecordOnly = true;
+    Matrix44 mModel;
+    Device()->GetModelMatrix(&mModel);
+    const float *f = static_cast<const float *>(mModel);
+    EXPECT_EQ(f[12], 32.0f);
+    EXPECT_EQ(f[14], 32.0f);
+    EXPECT_EQ(f[0], 1.0f);
+    // The occlusion data learns that the terrain occludes
+    EXPECT_TRUE(pCamera->GetCameraAttributes()->GetOcclusionData().bHasOccluders);
+    ASSERT_TRUE(t->SetChunkMeshAt(0, nullptr));
+    EXPECT_TRUE(Journal::Only(Draw(pCamera), { "Draw" }).empty());
+    s->DestroyTerrain();
+    EXPECT_TRUE(Draw(pCamera).empty());
+}
