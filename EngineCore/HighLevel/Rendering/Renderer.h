@@ -28,6 +28,8 @@ class Matrix44;
 class Vector4;
 class MOVMovie;
 class Object;
+class ObjectModel;
+struct GFXEntityAnchor;
 class Plane;
 class RendererEditionManager;
 class RendererEffectManager;
@@ -158,6 +160,7 @@ private:
     bool        DrawOcean       ( Object *pCamera, bool bFull );
     bool        DrawTransparentShapeObjects( Object *pCamera, bool bFull );
     bool        DrawTerrainVegetation( Object *pCamera, bool bFull );
+    void        DrawTerrainVegetationModels( Object *pCamera, const ObjectModel *pModel, const GFXEntityAnchor *pAnchors, uint32_t n );
     bool        DrawSfxObjectsAfterOcean( Object *pCamera, bool bFull );
     bool        DrawDepthBasedPostRenders( Object *pCamera, bool bFull );
     bool        DrawColorBasedPostRenders( Object *pCamera, bool bFull );

@@ -317,7 +317,4 @@ bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
     return true;
 }
 
-// Sub-step whose content joins with the later draws: it succeeds and draws nothing until then.
-bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
-
 }} // namespace Corvane::EngineCore

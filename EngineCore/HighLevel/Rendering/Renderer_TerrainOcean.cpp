@@ -2,6 +2,7 @@
 // the device state and hands the device its draws.
 
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectReflectorAttributes.h"
@@ -14,7 +15,9 @@
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
+#include "EngineCore/LowLevel/Core/Sphere.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
+#include "EngineCore/LowLevel/Graphics/GFXEntityAnchor.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
@@ -22,6 +25,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+
+#include <algorithm>
 
 namespace Corvane { namespace EngineCore {
 
@@ -207,6 +212,94 @@ bool Renderer::DrawTerrainBase_BakedLayers( Object *pCamera, bool bFull )
     {
         pTerrainMaterial->SetEffectMap0Texture(nullptr);
         pTerrainMaterial->SetNormalMapTexture(nullptr);
+    }
+    return true;
+}
+
+// One model layer: subset by subset, each over the layer's drawn anchors from the last one down.
+void Renderer::DrawTerrainVegetationModels( Object *pCamera, const ObjectModel *pModel, const GFXEntityAnchor *pAnchors, uint32_t n )
+{
+    const Object *pObject = pModel ? pModel->GetDefaultObject() : nullptr;
+    if (pObject == nullptr || (pObject->GetType() & Object::kTypeShape) == 0) return;
+    ObjectShapeAttributes *pShape = pObject->GetShapeAttributes();
+    GFXMeshInstance *pInstance = pShape ? pShape->GetMeshInstance() : nullptr;
+    GFXMesh *pMesh = pInstance ? pInstance->GetMesh() : nullptr;
+    if (pMesh == nullptr) return;
+    const ObjectCameraAttributes *pLens = pCamera ? pCamera->GetCameraAttributes() : nullptr;
+    const bool bInterleaved = pDevice->GetCaps()->bInterleaveAtLoad;
+    const Sphere &oMeshSphere = pMesh->GetBoundingSphere();
+    const float r = oMeshSphere.GetRadius();
+    for (uint32_t j = 0; j < pMesh->GetSubsetCount(); ++j)
+    {
+        GFXMeshSubset *pSubset = pMesh->GetSubsetAt(j);
+        GFXMaterial *pMaterial = pInstance->GetMaterial(j);
+        if (pMaterial == nullptr) pMaterial = pDefaultMaterial;
+        SetupSkinning(pMesh, pInstance, pSubset);
+        if (pMaterial && pMaterial->HasNormalMap() && !pSubset->HasTangentSpace()) pSubset->BuildTangentSpace();
+        pDevice->SetMaterial(pMaterial);
+        pDevice->SetVertexSource(bInterleaved ? pInstance->GetRuntimeInterleavedVB(j) : pSubset->GetVB());
+        pDevice->SetPrimitiveType(GFXDevice::PrimitiveType(pSubset->GetPrimitiveType()));
+        pDevice->SetColorSource(nullptr);
+        pDevice->SetLightMapSource(nullptr);
+        pDevice->SetLightMap(nullptr);
+        for (uint32_t k = n; k-- > 0; )
+        {
+            const Matrix44 &A = pAnchors[k].oMatrix;
+            const float *a = static_cast<const float *>(A);
+            const Vector3 c = Vector3(a[12], a[13], a[14]) * Math::InvIfNotNull(a[15]) + oMeshSphere.GetCenter();
+            const float fScreenSize = pLens ? pLens->ComputeScreenSize(Sphere(c, r)) : 0.0f;
+            Matrix44 mInverse = A;
+            mInverse.Invert();
+            pDevice->SetModelMatrix(&A, &mInverse);
+            const Box oBox(Vector3(c.x, c.y, c.z - r * 0.5f), Vector3(c.x, c.y, c.z + r * 0.5f));
+            pDevice->RemoveAllLights();
+            if (pMaterial && pMaterial->IsDynLightingReceiver()) SetupLighting(oBox);
+            pDevice->RemoveAllProjectors();
+            if (SetupProjectors(oBox)) pDevice->EnableProjectors(true);
+            pDevice->SetIndexSource(pSubset->ChooseIB(fScreenSize));
+            pDevice->Draw(false, false, GFXDevice::kDrawPassDefault, pInstance->GetOpacity(), 0.0f, 1.0f);
+        }
+    }
+}
+
+// The anchors the terrain chose this frame: the last ones of each layer, up to its maximum.
+bool Renderer::DrawTerrainVegetation( Object *pCamera, bool )
+{
+    Matrix44 mIdentity;
+    mIdentity.SetIdentity();
+    pDevice->SetModelMatrix(&mIdentity, &mIdentity);
+    pDevice->SetColorBufferAcces(true, true, true, true);
+    pDevice->EnableFog(!bHeightFog);
+    pDevice->EnableHeightFog(bHeightFog);
+    Terrain *pTerrain = pScene ? pScene->GetTerrain() : nullptr;
+    if (pTerrain == nullptr || pTerrain->GetVegetationLayerCount() == 0) return true;
+    pDevice->SetGlobalAmbient(pScene->GetAmbientColor());
+    for (uint32_t l = 0; l < pTerrain->GetVegetationLayerCount(); ++l)
+    {
+        if (!pTerrain->IsVegetationLayerEnabledAt(l)) continue;
+        if (bReflectionPass && !pTerrain->IsVegetationLayerReflectableAt(l)) continue;
+        if (bRefractionPass && !pTerrain->IsVegetationLayerRefractableAt(l)) continue;
+        const Array<GFXEntityAnchor, kMemTerrain> &aAnchors = pTerrain->GetVegetationLayerVisibleAnchors(l);
+        const uint32_t c = aAnchors.GetCount();
+        const uint32_t n = std::min(c, pTerrain->GetVegetationLayerMaxVisibleAnchorsAt(l));
+        const GFXEntityAnchor *pFirst = n > 0 ? &aAnchors[c - n] : nullptr;
+        const uint8_t iType = pTerrain->GetVegetationLayerTypeAt(l);
+        if (iType == 0)
+        {
+            pDevice->SetDepthBufferAcces(true, true);
+            pDevice->SetModelMatrix(&mIdentity, &mIdentity);
+            if (!pDevice->DrawGrassBegin()) continue;
+            if (n > 0)
+                pDevice->DrawGrass(pFirst, n, pTerrain->GetVegetationLayerGrassTextureAt(l), pTerrain->GetVegetationLayerGrassAlphaReferenceAt(l),
+                                   pTerrain->GetVegetationLayerGrassWindAmplitudeAt(l), pTerrain->GetVegetationLayerGrassWindSpeedAt(l),
+                                   pTerrain->GetVegetationLayerGrassTextureFilteringModeAt(l));
+            pDevice->DrawGrassEnd();
+        }
+        else if (iType == 1)
+        {
+            pDevice->SetDepthBufferAcces(true, true);
+            DrawTerrainVegetationModels(pCamera, pTerrain->GetVegetationLayerMeshModelAt(l), pFirst, n);
+        }
     }
     return true;
 }

@@ -1,9 +1,12 @@
 // The terrain chunk draw of a camera pass on the recording device: the flat and textured looks,
 // the fog of each chunk, the chunks skipped and the state left behind.
 
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
+#include "EngineCore/LowLevel/Graphics/GFXEntityAnchor.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
@@ -11,7 +14,9 @@
 #include "support/RendererFixture.h"
 #include "support/TerrainChunkFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 using namespace Corvane::EngineCore;
@@ -26,6 +31,7 @@ public:
         r->oFrustum = c->GetCameraAttributes()->GetFrustum();
         return r->DrawTerrainBase_BakedLayers(c, bFull);
     }
+    static bool Vegetation( Renderer *r, Scene *s, Object *c )     { r->pScene = s; return r->DrawTerrainVegetation(c, true); }
     static void Fog( Renderer *r, bool bHeight, bool bDistance, bool bModulated, float fLevel ) { r->SetPassFog(bHeight, bDistance, bModulated, fLevel, 1.0f, 0.0f); }
     static void Mode( Renderer *r, uint32_t e )                     { r->eDisplayMode = Renderer::DisplayMode(e); }
     static const GFXLight &FlatLight( const Renderer *r )           { return r->oTerrainFlatLight; }
@@ -35,6 +41,8 @@ public:
 namespace {
 
 using Names = std::vector<std::string>;
+
+std::string At( const void *p ) { char a[32]; std::snprintf(a, sizeof(a), "@%p", p); return a; }
 
 } // namespace
 
@@ -212,4 +220,93 @@ TEST_F(RendererTerrainTest, SkippedChunks)
     EXPECT_TRUE(Journal::Only(Draw(pCamera), { "Draw" }).empty());
     s->DestroyTerrain();
     EXPECT_TRUE(Draw(pCamera).empty());
+}
+
+// Grass draws the last n = min(count, maximum) anchors; model layers go subset by subset, each
+// over those anchors from the last down; layers are skipped when disabled or not seen by the pass
+TEST_F(RendererTerrainTest, VegetationDrawsTheLastAnchorsUpToTheMaximum)
+{
+    uint32_t g = 0, m = 0;
+    ASSERT_TRUE(t->AddVegetationLayer(g));
+    ASSERT_TRUE(t->AddVegetationLayer(m));
+    t->SetVegetationLayerTypeAt(m, 1);
+    ObjectModel *pModel = k.GetObjectModelFactory()->CreateObjectModel(Object::kTypeShape);
+    ASSERT_NE(pModel, nullptr);
+    GFXMesh *pTwo = nullptr;
+    ASSERT_TRUE(GFXMesh::Create(&pTwo));
+    ASSERT_NE(pTwo->CreateSubset(), nullptr);
+    ASSERT_NE(pTwo->CreateSubset(), nullptr);
+    ASSERT_TRUE(pModel->GetDefaultObject()->GetShapeAttributes()->CreateMeshInstance(pTwo));
+    t->SetVegetationLayerMeshModelAt(m, pModel);
+    pModel->Release();
+    pTwo->Release();
+    for (uint32_t l : { g, m })
+    {
+        Array<GFXEntityAnchor, kMemTerrain> &a = t->GetVegetationLayerVisibleAnchors(l);
+        for (uint32_t i = 0; i < 100; ++i)
+        {
+            GFXEntityAnchor x;
+            x.oMatrix.CreateTranslation(float(i), 0.0f, 0.0f);
+            a.Add(x);
+        }
+        t->SetVegetationLayerMaxVisibleAnchorsAt(l, 30);
+    }
+    t->SetVegetationLayerGrassAlphaReferenceAt(g, 0.25f);
+    t->SetVegetationLayerGrassTextureFilteringModeAt(g, 2);
+    const Array<GFXEntityAnchor, kMemTerrain> &aGrass = t->GetVegetationLayerVisibleAnchors(g);
+    const Array<GFXEntityAnchor, kMemTerrain> &aModels = t->GetVegetationLayerVisibleAnchors(m);
+
+    rec.Clear();
+    EXPECT_TRUE(RendererTestAccess::Vegetation(r.get(), s, pCamera));
+    const Names a = rec.Texts();
+    const Names aGrassDraws = Journal::Only(a, { "DrawGrass" });
+    ASSERT_EQ(aGrassDraws.size(), 1u) << Journal::Listing(a);
+    EXPECT_EQ(aGrassDraws[0].rfind("DrawGrass(" + At(&aGrass[70]) + ", 30, ", 0), 0u) << aGrassDraws[0];
+    EXPECT_TRUE(Journal::InOrder(a, { "DrawGrassBegin()", "DrawGrass", "DrawGrassEnd()" }));
+    // Subset-major, anchors 99 down to 70 for each subset (the identity matrices are locals: left out)
+    auto IsModelAnchor = [&]( const std::string &x ) {
+        for (uint32_t i = 0; i < 100; ++i) if (x == At(&aModels[i].oMatrix)) return true;
+        return false; };
+    Names aModelPlaced, aExpected;
+    for (const std::string &x : Journal::Only(a, { "SetModelMatrix" }))
+    {
+        const std::string p = x.substr(15, x.find(',') - 15);
+        if (IsModelAnchor(p)) aModelPlaced.push_back(p);
+    }
+    for (int j = 0; j < 2; ++j)
+        for (uint32_t i = 100; i-- > 70; ) aExpected.push_back(At(&aModels[i].oMatrix));
+    EXPECT_EQ(aModelPlaced, aExpected);
+    EXPECT_EQ(Journal::Only(a, { "Draw" }).size(), 60u);
+
+    // Fewer anchors than the maximum: all of them
+    t->SetVegetationLayerMaxVisibleAnchorsAt(g, 1000);
+    t->SetVegetationLayerEnabledAt(m, false);
+    rec.Clear();
+    EXPECT_TRUE(RendererTestAccess::Vegetation(r.get(), s, pCamera));
+    EXPECT_EQ(Journal::Only(rec.Texts(), { "DrawGrass" })[0].rfind("DrawGrass(" + At(&aGrass[0]) + ", 100, ", 0), 0u);
+    EXPECT_TRUE(Journal::Only(rec.Texts(), { "Draw" }).empty());
+    t->SetVegetationLayerEnabledAt(m, true);
+
+    // Reflection and refraction passes draw only the layers made for them
+    struct Row { bool bReflection; bool bReflectable, bRefractable; size_t nGrass, nModels; } aRows[] = {
+        { true,  false, true,  0, 60 },
+        { true,  true,  false, 1, 60 },
+        { false, true,  false, 0, 60 },
+        { false, false, true,  1, 60 },
+    };
+    for (const Row &w : aRows)
+    {
+        SCOPED_TRACE(testing::Message() << w.bReflection << w.bReflectable << w.bRefractable);
+        t->SetVegetationLayerReflectableAt(g, w.bReflectable);
+        t->SetVegetationLayerRefractableAt(g, w.bRefractable);
+        t->SetVegetationLayerReflectableAt(m, true);
+        t->SetVegetationLayerRefractableAt(m, true);
+        (w.bReflection ? r->SetReflectionPass(true) : r->SetRefractionPass(true));
+        rec.Clear();
+        EXPECT_TRUE(RendererTestAccess::Vegetation(r.get(), s, pCamera));
+        r->SetReflectionPass(false);
+        r->SetRefractionPass(false);
+        EXPECT_EQ(Journal::Only(rec.Texts(), { "DrawGrass" }).size(), w.nGrass);
+        EXPECT_EQ(Journal::Only(rec.Texts(), { "Draw" }).size(), w.nModels);
+    }
 }
