@@ -32,6 +32,7 @@ public:
         return r->DrawTerrainBase_BakedLayers(c, bFull);
     }
     static bool Vegetation( Renderer *r, Scene *s, Object *c )     { r->pScene = s; return r->DrawTerrainVegetation(c, true); }
+    static void Mapping( Renderer *r, const Vector2 &vOffset, const Vector2 &vScale, bool bLightMap ) { r->SetupTerrainChunkMapping(vOffset, vScale, bLightMap); }
     static void Fog( Renderer *r, bool bHeight, bool bDistance, bool bModulated, float fLevel ) { r->SetPassFog(bHeight, bDistance, bModulated, fLevel, 1.0f, 0.0f); }
     static void Mode( Renderer *r, uint32_t e )                     { r->eDisplayMode = Renderer::DisplayMode(e); }
     static const GFXLight &FlatLight( const Renderer *r )           { return r->oTerrainFlatLight; }
@@ -308,5 +309,37 @@ TEST_F(RendererTerrainTest, VegetationDrawsTheLastAnchorsUpToTheMaximum)
         r->SetRefractionPass(false);
         EXPECT_EQ(Journal::Only(rec.Texts(), { "DrawGrass" }).size(), w.nGrass);
         EXPECT_EQ(Journal::Only(rec.Texts(), { "Draw" }).size(), w.nModels);
+    }
+}
+
+// A chunk drawing with part of an ancestor's textures: the scale and offset as constant waves, and
+// for its light map too; a scale x of 1 (within 1e-6) leaves the coordinates alone whatever the offset
+TEST_F(RendererTerrainTest, ChunkTextureMapping)
+{
+    struct Row { const char *sName; Vector2 vOffset, vScale; bool bLightMap; uint8_t iBits; size_t nLightMapCalls; } aRows[] = {
+        { "quarter with light map", Vector2(0.5f, 0.25f), Vector2(0.5f, 0.5f), true,  15, 1 },
+        { "quarter, no light map",  Vector2(0.5f, 0.25f), Vector2(0.5f, 0.5f), false, 15, 0 },
+        { "own maps with offset",   Vector2(0.5f, 0.25f), Vector2(1.0f + 5e-7f, 0.5f), true, 0, 0 },
+        { "just off one",           Vector2(0.5f, 0.25f), Vector2(1.0f + 4e-6f, 1.0f), true, 15, 1 },
+    };
+    for (const Row &w : aRows)
+    {
+        SCOPED_TRACE(w.sName);
+        rec.Clear();
+        RendererTestAccess::Mapping(r.get(), w.vOffset, w.vScale, w.bLightMap);
+        const GFXMaterial *m = r->GetTerrainMaterial();
+        ASSERT_TRUE(m->HasEffectMap0Modifier());
+        const GFXMaterial::TextureMappingModifier &x = *m->GetEffectMap0Modifier();
+        EXPECT_EQ(x.iAnimationBits, w.iBits);
+        const Names a = Journal::Only(rec.Texts(), { "SetLightMapMappingModifier" });
+        ASSERT_EQ(a.size(), w.nLightMapCalls);
+        if (w.iBits == 0) continue;
+        EXPECT_EQ(x.oScaleU.GetBase(), w.vScale.x);
+        EXPECT_EQ(x.oScaleV.GetBase(), w.vScale.y);
+        EXPECT_EQ(x.oTranslationU.GetBase(), w.vOffset.x);
+        EXPECT_EQ(x.oTranslationV.GetBase(), w.vOffset.y);
+        for (const Wave *v : { &x.oScaleU, &x.oScaleV, &x.oTranslationU, &x.oTranslationV })
+            EXPECT_EQ(v->GetShapeType(), Wave::kShapeTypeConstant);
+        if (w.nLightMapCalls) EXPECT_EQ(a[0], "SetLightMapMappingModifier((0.5, 0.25), (" + std::string(w.vScale.x == 0.5f ? "0.5, 0.5" : "1.00000405, 1") + "))");
     }
 }
