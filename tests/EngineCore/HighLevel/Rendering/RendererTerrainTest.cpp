@@ -340,6 +340,9 @@ TEST_F(RendererTerrainTest, ChunkTextureMapping)
         EXPECT_EQ(x.oTranslationV.GetBase(), w.vOffset.y);
         for (const Wave *v : { &x.oScaleU, &x.oScaleV, &x.oTranslationU, &x.oTranslationV })
             EXPECT_EQ(v->GetShapeType(), Wave::kShapeTypeConstant);
-        if (w.nLightMapCalls) EXPECT_EQ(a[0], "SetLightMapMappingModifier((0.5, 0.25), (" + std::string(w.vScale.x == 0.5f ? "0.5, 0.5" : "1.00000405, 1") + "))");
+        if (w.nLightMapCalls)
+        {
+            EXPECT_EQ(a[0], "SetLightMapMappingModifier((0.5, 0.25), (" + std::string(w.vScale.x == 0.5f ? "0.5, 0.5" : "1.00000405, 1") + "))");
+        }
     }
 }
