@@ -148,6 +148,7 @@ private:
     bool        DrawBackgroundTexture( Object *pCamera, bool bFull );
     bool        DrawTerrainBase_BakedLayers( Object *pCamera, bool bFull );
     bool        DrawTerrainRoads( Object *pCamera, bool bFull );
+    void        SetTerrainWorldState( );
     void        SetupTerrainFlatLook( const Object *pCamera );
     void        SetupTerrainBakedLook( const Terrain *pTerrain );
     void        SetupTerrainChunkFog( const Box &oBox );

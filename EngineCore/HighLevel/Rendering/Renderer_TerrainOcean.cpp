@@ -30,8 +30,8 @@
 
 namespace Corvane { namespace EngineCore {
 
-// Roads have no geometry of their own: only the state that the following draws expect.
-bool Renderer::DrawTerrainRoads( Object *, bool )
+// Placed in world space, all colour channels, the pass's height fog (or plain fog without it)
+void Renderer::SetTerrainWorldState( )
 {
     Matrix44 mIdentity;
     mIdentity.SetIdentity();
@@ -39,6 +39,12 @@ bool Renderer::DrawTerrainRoads( Object *, bool )
     pDevice->SetColorBufferAcces(true, true, true, true);
     pDevice->EnableFog(!bHeightFog);
     pDevice->EnableHeightFog(bHeightFog);
+}
+
+// Roads have no geometry of their own: only the state that the following draws expect.
+bool Renderer::DrawTerrainRoads( Object *, bool )
+{
+    SetTerrainWorldState();
     return true;
 }
 
@@ -265,12 +271,7 @@ void Renderer::DrawTerrainVegetationModels( Object *pCamera, const ObjectModel *
 // The anchors the terrain chose this frame: the last ones of each layer, up to its maximum.
 bool Renderer::DrawTerrainVegetation( Object *pCamera, bool )
 {
-    Matrix44 mIdentity;
-    mIdentity.SetIdentity();
-    pDevice->SetModelMatrix(&mIdentity, &mIdentity);
-    pDevice->SetColorBufferAcces(true, true, true, true);
-    pDevice->EnableFog(!bHeightFog);
-    pDevice->EnableHeightFog(bHeightFog);
+    SetTerrainWorldState();
     Terrain *pTerrain = pScene ? pScene->GetTerrain() : nullptr;
     if (pTerrain == nullptr || pTerrain->GetVegetationLayerCount() == 0) return true;
     pDevice->SetGlobalAmbient(pScene->GetAmbientColor());
@@ -287,6 +288,8 @@ bool Renderer::DrawTerrainVegetation( Object *pCamera, bool )
         if (iType == 0)
         {
             pDevice->SetDepthBufferAcces(true, true);
+            Matrix44 mIdentity;
+            mIdentity.SetIdentity();
             pDevice->SetModelMatrix(&mIdentity, &mIdentity);
             if (!pDevice->DrawGrassBegin()) continue;
             if (n > 0)
