@@ -246,6 +246,7 @@ void Renderer::DrawTerrainVegetationModels( Object *pCamera, const ObjectModel *
         pDevice->SetVertexSource(bInterleaved ? pInstance->GetRuntimeInterleavedVB(j) : pSubset->GetVB());
         pDevice->SetPrimitiveType(GFXDevice::PrimitiveType(pSubset->GetPrimitiveType()));
         pDevice->SetColorSource(nullptr);
+        pDevice->SetTangentSource(nullptr);                          // built tangents are not handed over
         pDevice->SetLightMapSource(nullptr);
         pDevice->SetLightMap(nullptr);
         for (uint32_t k = n; k-- > 0; )
