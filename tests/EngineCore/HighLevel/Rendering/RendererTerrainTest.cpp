@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/HighLevel/Terrain/TerrainChunkTree.h"
 #include "EngineCore/LowLevel/Graphics/GFXEntityAnchor.h"
@@ -22,6 +23,10 @@
 using namespace Corvane::EngineCore;
 
 namespace Corvane { namespace EngineCore {
+struct ObjectTestAccess
+{
+    static void SetSector( Object &o, uint32_t i )                 { o.iSector = i; }
+};
 class RendererTestAccess
 {
 public:
@@ -29,6 +34,7 @@ public:
     {
         r->pScene = s;
         r->oFrustum = c->GetCameraAttributes()->GetFrustum();
+        if (s->GetSectorManager()) s->GetSectorManager()->MarkSectorsInFrustum(r->oFrustum);
         return r->DrawTerrainBase_BakedLayers(c, bFull);
     }
     static bool Vegetation( Renderer *r, Scene *s, Object *c )     { r->pScene = s; return r->DrawTerrainVegetation(c, true); }
@@ -345,4 +351,30 @@ TEST_F(RendererTerrainTest, ChunkTextureMapping)
             EXPECT_EQ(a[0], "SetLightMapMappingModifier((0.5, 0.25), (" + std::string(w.vScale.x == 0.5f ? "0.5, 0.5" : "1.00000405, 1") + "))");
         }
     }
+}
+
+// A chunk in a sector that the camera's sector cannot see is left out
+TEST_F(RendererTerrainTest, ChunkHiddenFromTheCameraSector)
+{
+    SceneSectorManager &m = *s->GetSectorManager();
+    m.SetMaxDepth(4);
+    m.SetMinLeafObjects(0);
+    m.SetMinLeafSize(Vector3(1.0f));
+    ASSERT_TRUE(m.Sectorize());
+    const uint32_t n = m.GetSectorsCount();
+    Object *pInside = CreateTestCamera(Vector3(32, 4, 60), 0.0f, -0.3f, 1.0f);
+    ASSERT_NE(pInside, nullptr);
+    const uint32_t iCameraSector = m.FindSector(Vector3(32, 4, 60)), iChunkSector = m.FindSector(Vector3(32, 4, 16));
+    ASSERT_NE(iCameraSector, SceneSectorManager::kNone);
+    ASSERT_NE(iChunkSector, SceneSectorManager::kNone);
+    ASSERT_NE(iCameraSector, iChunkSector);
+    ObjectTestAccess::SetSector(*t->GetChunkObjectAt(0), iChunkSector);
+    EXPECT_EQ(Journal::Only(Draw(pInside), { "Draw" }).size(), Subsets());
+    SceneSectorPVS &o = const_cast<SceneSectorPVS &>(m.GetSectorAt(iCameraSector)->oPVS);    // as a scene file would load it
+    ASSERT_TRUE(o.Create(n));
+    for (uint32_t i = 0; i < n; ++i) o.SetSectorVisible(i, i != iChunkSector);
+    EXPECT_TRUE(Journal::Only(Draw(pInside), { "Draw" }).empty());
+    o.SetSectorVisible(iChunkSector, true);
+    EXPECT_EQ(Journal::Only(Draw(pInside), { "Draw" }).size(), Subsets());
+    pInside->Release();
 }
