@@ -28,6 +28,8 @@ class Matrix44;
 class Vector4;
 class MOVMovie;
 class Object;
+class ObjectModel;
+struct GFXEntityAnchor;
 class Plane;
 class RendererEditionManager;
 class RendererEffectManager;
@@ -36,6 +38,7 @@ class RendererOcclusionManager;
 class RendererReflectionManager;
 class RendererShadowManager;
 class Scene;
+class Terrain;
 class Transform;
 class Vector2;
 
@@ -145,6 +148,11 @@ private:
     bool        DrawBackgroundTexture( Object *pCamera, bool bFull );
     bool        DrawTerrainBase_BakedLayers( Object *pCamera, bool bFull );
     bool        DrawTerrainRoads( Object *pCamera, bool bFull );
+    void        SetTerrainWorldState( );
+    void        SetupTerrainFlatLook( const Object *pCamera );
+    void        SetupTerrainBakedLook( const Terrain *pTerrain );
+    void        SetupTerrainChunkFog( const Box &oBox );
+    void        SetupTerrainChunkMapping( const Vector2 &vOffset, const Vector2 &vScale, bool bLightMap );
     bool        DrawOpaqueShapeObjects( Object *pCamera, bool bFull );
     bool        DrawSkyBox      ( Object *pCamera );
     bool        DrawShadows     ( Object *pCamera, bool bFull );
@@ -153,6 +161,7 @@ private:
     bool        DrawOcean       ( Object *pCamera, bool bFull );
     bool        DrawTransparentShapeObjects( Object *pCamera, bool bFull );
     bool        DrawTerrainVegetation( Object *pCamera, bool bFull );
+    void        DrawTerrainVegetationModels( Object *pCamera, const ObjectModel *pModel, const GFXEntityAnchor *pAnchors, uint32_t n );
     bool        DrawSfxObjectsAfterOcean( Object *pCamera, bool bFull );
     bool        DrawDepthBasedPostRenders( Object *pCamera, bool bFull );
     bool        DrawColorBasedPostRenders( Object *pCamera, bool bFull );
@@ -251,6 +260,7 @@ private:
     Array<Object *, 0>      aVisibleShapes;
     Array<Object *, 0>      aVisibleSfx;
     Array<Object *, 0>      aLightObjects;
+    GFXLight                oTerrainFlatLight;                      // the terrain's light in flat display modes
     Array<GFXLight, 0>      aLights;                                // one per light object, same index
     Array<Object *, 0>      aProjectorObjects;
     Array<float, 0>         aProjectorFades;                        // one per projector object, same index

@@ -317,8 +317,4 @@ bool Renderer::DrawColorBasedPostRenders( Object *, bool bEffects )
     return true;
 }
 
-// Sub-steps whose content joins with the later draws: they succeed and draw nothing until then.
-bool Renderer::DrawTerrainBase_BakedLayers( Object *, bool )                { return true; }
-bool Renderer::DrawTerrainVegetation( Object *, bool )                      { return true; }
-
 }} // namespace Corvane::EngineCore
