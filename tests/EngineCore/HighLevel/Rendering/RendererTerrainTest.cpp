@@ -1,5 +1,6 @@
 // The terrain chunk draw of a camera pass on the recording device: the flat and textured looks,
-// the fog of each chunk, the chunks skipped and the state left behind.
+// the fog of each chunk, the chunks skipped, the state left behind, maps streamed in by the chunk
+// tree, and the vegetation layers (grass and model layers with their materials and skinning).
 
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
@@ -12,12 +13,19 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
+#include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "support/MeshFixtures.h"
 #include "support/RendererFixture.h"
 #include "support/TerrainChunkFixture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 
 using namespace Corvane::EngineCore;
@@ -50,6 +58,31 @@ namespace {
 using Names = std::vector<std::string>;
 
 std::string At( const void *p ) { char a[32]; std::snprintf(a, sizeof(a), "@%p", p); return a; }
+
+// Hands every call on to the fixture's journal and, just before each draw, lets the test look at
+// the state that draw uses; the fixture's journal is attached again at the end
+class DrawWatch : public GFXDeviceJournal
+{
+public:
+    DrawWatch( GFXRecordingDevice &r, std::function<void( )> f ) : rec(r), fOnDraw(std::move(f)) { Attach(this); }
+    ~DrawWatch( ) override                                          { Attach(&rec); }
+    bool OnCall( const char *pName, const Arg *pArgs, uint32_t n, int64_t &iAnswer ) override
+    {
+        if (std::strcmp(pName, "Draw") == 0) fOnDraw();
+        return rec.OnCall(pName, pArgs, n, iAnswer);
+    }
+private:
+    GFXRecordingDevice &rec;
+    std::function<void( )> fOnDraw;
+};
+
+// What the terrain material hands one chunk draw
+struct ChunkDrawState
+{
+    const GFXTexture *pAlbedo, *pNormal;
+    uint8_t iBits;
+    float aMapping[4];                                              // scale u, v, offset u, v
+};
 
 } // namespace
 
@@ -86,8 +119,14 @@ protected:
         RendererTestAccess::Fog(r.get(), false, false, false, 0.0f);
         if (pCamera) pCamera->Release();
         if (pBehind) pBehind->Release();
+        ReleaseTextures();
         RendererFixture::TearDown();
         if (pMesh) pMesh->Release();
+    }
+    void ReleaseTextures( )
+    {
+        for (GFXTexture *p : aTextures) p->Release();
+        aTextures.clear();
     }
     // The chunk's mesh as the tree left it (activation builds it from the chunk's heights)
     size_t Subsets( ) const
@@ -101,11 +140,40 @@ protected:
         EXPECT_TRUE(RendererTestAccess::Baked(r.get(), s, c, bFull));
         return rec.Texts();
     }
+    // Draw, noting the terrain material's maps and mapping at each draw
+    Names Draw( Object *c, std::vector<ChunkDrawState> &aStates )
+    {
+        aStates.clear();
+        DrawWatch w(rec, [&] {
+            const GFXMaterial *m = r->GetTerrainMaterial();
+            const GFXMaterial::TextureMappingModifier *x = m->GetEffectMap0Modifier();
+            aStates.push_back({ m->GetEffectMap0Texture(0.0f), m->GetNormalMapTexture(), x ? x->iAnimationBits : uint8_t(0xFF),
+                                { x ? x->oScaleU.GetBase() : 0.0f, x ? x->oScaleV.GetBase() : 0.0f,
+                                  x ? x->oTranslationU.GetBase() : 0.0f, x ? x->oTranslationV.GetBase() : 0.0f } });
+        });
+        return Draw(c);
+    }
+    // One frame of the chunk tree seen from camera c
+    void TreeFrame( Object *c )
+    {
+        Array<Object *, 0> a;
+        a.Add(c);
+        t->GetChunkTree()->Update(a);
+    }
+    // A named texture that the chunk tree's streaming finds among the resources
+    GFXTexture *NamedTexture( const char *pName )
+    {
+        GFXTexture *p = static_cast<GFXTexture *>(k.pResourceFactory->CreatePersistantResource(Resource::kTypeTexture, String(pName)));
+        EXPECT_NE(p, nullptr);
+        if (p) aTextures.push_back(p);
+        return p;
+    }
 
     Scene *s = nullptr;
     Terrain *t = nullptr;
     GFXMesh *pMesh = nullptr;
     Object *pCamera = nullptr, *pBehind = nullptr;
+    std::vector<GFXTexture *> aTextures;                            // the test's references
 };
 
 // Flat display modes: one light along -Z - X/2 - Y/2 of the camera, dim ambient, grey untextured
@@ -377,4 +445,237 @@ TEST_F(RendererTerrainTest, ChunkHiddenFromTheCameraSector)
     o.SetSectorVisible(iChunkSector, true);
     EXPECT_EQ(Journal::Only(Draw(pInside), { "Draw" }).size(), Subsets());
     pInside->Release();
+}
+
+// Albedo, normal and light maps streamed in by the chunk tree reach each subset draw: the normal
+// map builds the subset's tangent space, which becomes the tangent source; the light map draws
+// from the subset's own vertices; both material maps are gone once the terrain is drawn
+TEST_F(RendererTerrainTest, StreamedMapsReachTheChunkDraw)
+{
+    TerrainChunkTree &o = *t->GetChunkTree();
+    const uint32_t iNode = o.GetActiveNodeAt(0);
+    GFXTexture *pAlbedo = NamedTexture("chunk-albedo"), *pNormal = NamedTexture("chunk-normal"), *pLight = NamedTexture("chunk-light");
+    o.SetNodeAlbedoMapNameAt(iNode, String("chunk-albedo"));
+    o.SetNodeNormalMapNameAt(iNode, String("chunk-normal"));
+    o.SetNodeLightMapNameAt(iNode, String("chunk-light"));
+    TreeFrame(pCamera);                                             // a root takes every map at once...
+    TreeFrame(pCamera);                                             // ...and draws with them from the next frame
+    ASSERT_EQ(o.GetActiveNodeAlbedoMapAt(0), pAlbedo);
+    ASSERT_EQ(o.GetActiveNodeNormalMapAt(0), pNormal);
+    ASSERT_EQ(o.GetActiveNodeLightMapAt(0), pLight);
+    t->SetStaticLightingReceiver(true);
+    RendererTestAccess::Mode(r.get(), 0);
+
+    GFXMesh *m = t->GetChunkObjectAt(0)->GetShapeAttributes()->GetMeshInstance()->GetMesh();
+    ASSERT_NE(m, nullptr);
+    ASSERT_GT(m->GetSubsetCount(), 0u);
+    for (uint32_t i = 0; i < m->GetSubsetCount(); ++i) ASSERT_FALSE(m->GetSubsetAt(i)->HasTangentSpace());
+    std::vector<ChunkDrawState> aStates;
+    const Names a = Draw(pCamera, aStates);
+
+    Names aExpected;
+    for (uint32_t i = 0; i < m->GetSubsetCount(); ++i)
+    {
+        GFXMeshSubset *p = m->GetSubsetAt(i);
+        ASSERT_TRUE(p->HasTangentSpace()) << i;
+        ASSERT_NE(p->GetTangentSpaceVB(), nullptr);
+        for (const std::string &x : { "SetVertexSource(" + At(p->GetVB()) + ")", "SetTangentSource(" + At(p->GetTangentSpaceVB()) + ")",
+                                      "SetLightMapSource(" + At(p->GetVB()) + ")", "SetLightMap(" + At(pLight) + ")",
+                                      std::string("Draw(0, 0, 15, 1, 0, 1)") })
+            aExpected.push_back(x);
+    }
+    aExpected.push_back("SetLightMapMappingModifier((0, 0), (1, 1))");
+    EXPECT_EQ(Journal::Only(a, { "SetVertexSource", "SetTangentSource", "SetLightMapSource", "SetLightMap", "Draw", "SetLightMapMappingModifier" }),
+              aExpected) << Journal::Listing(a);
+    ASSERT_EQ(aStates.size(), size_t(m->GetSubsetCount()));
+    for (const ChunkDrawState &x : aStates)
+    {
+        EXPECT_EQ(x.pAlbedo, pAlbedo);
+        EXPECT_EQ(x.pNormal, pNormal);
+        EXPECT_EQ(x.iBits, 0);                                      // its own maps: coordinates unchanged
+    }
+    const GFXMaterial *pMaterial = r->GetTerrainMaterial();
+    EXPECT_FALSE(pMaterial->HasEffectMap0Texture());
+    EXPECT_FALSE(pMaterial->HasNormalMap());
+}
+
+// Leaves still streaming draw with the root's maps, each through its part of them (scale and
+// offset for the albedo and the light map, the light-map mapping reset after each leaf); once a
+// leaf has all its own maps it draws them with unchanged coordinates
+TEST_F(RendererTerrainTest, LeavesDrawTheirAncestorsMapsUntilTheirOwnStreamIn)
+{
+    s->DestroyTerrain();
+    ASSERT_TRUE(s->CreateTerrain());
+    t = s->GetTerrain();
+    ASSERT_TRUE(AddTestGrid(*t, 2, 2, 32.0f));                       // root (0, 0)-(64, 64), four leaves of 32
+    t->SetNodeScreenSizeThreshold(0.0f);
+    t->SetStaticLightingReceiver(true);
+    Object *pAbove = CreateTestCamera(Vector3(32, 150, 32), 0.0f, 1.5707964f, 1.0f);   // looking down
+    ASSERT_NE(pAbove, nullptr);
+    TerrainChunkTree &o = *t->GetChunkTree();
+    TreeFrame(pAbove);
+    ASSERT_EQ(o.GetActiveNodeCount(), 4u);
+    GFXTexture *pRoot = NamedTexture("root-albedo"), *pRootNormal = NamedTexture("root-normal"), *pRootLight = NamedTexture("root-light");
+    o.SetNodeAlbedoMapNameAt(0, String("root-albedo"));
+    o.SetNodeNormalMapNameAt(0, String("root-normal"));
+    o.SetNodeLightMapNameAt(0, String("root-light"));
+    std::vector<GFXTexture *> aLeafAlbedo;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        const std::string n = "leaf-" + std::to_string(i);
+        aLeafAlbedo.push_back(NamedTexture((n + "-albedo").c_str()));
+        NamedTexture((n + "-light").c_str());
+        o.SetNodeAlbedoMapNameAt(o.GetActiveNodeAt(i), String((n + "-albedo").c_str()));
+        o.SetNodeLightMapNameAt(o.GetActiveNodeAt(i), String((n + "-light").c_str()));
+    }
+    RendererTestAccess::Mode(r.get(), 0);
+
+    TreeFrame(pAbove);                                              // the root's maps
+    TreeFrame(pAbove);                                              // the leaves take them; the first leaf its first own map
+    ASSERT_EQ(o.GetNodeMapAt(0, 0), pRoot);
+    std::vector<ChunkDrawState> aStates;
+    Names a = Draw(pAbove, aStates);
+    Names aLightMapping, aExpected;
+    std::vector<ChunkDrawState> aExpectedStates;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(o.GetActiveNodeAlbedoMapAt(i), pRoot);
+        ASSERT_EQ(o.GetActiveNodeLightMapAt(i), pRootLight);
+        const Box &b = o.GetActiveNodeAABBoxAt(i);
+        const Vector2 vOffset(b.min.z / 64.0f, b.min.x / 64.0f);      // (Z, X) in the root's box
+        char x[96];
+        std::snprintf(x, sizeof(x), "SetLightMapMappingModifier((%.9g, %.9g), (0.5, 0.5))", double(vOffset.x), double(vOffset.y));
+        aExpected.push_back(x);
+        aExpected.push_back("SetLightMap(" + At(pRootLight) + ")");
+        aExpected.push_back("SetLightMapMappingModifier((0, 0), (1, 1))");
+        aExpectedStates.push_back({ pRoot, pRootNormal, 15, { 0.5f, 0.5f, vOffset.x, vOffset.y } });
+    }
+    EXPECT_EQ(Journal::Only(a, { "SetLightMapMappingModifier", "SetLightMap" }), aExpected) << Journal::Listing(a);
+    ASSERT_EQ(aStates.size(), 4u);                                  // one subset per leaf
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(aStates[i].pAlbedo, aExpectedStates[i].pAlbedo);
+        EXPECT_EQ(aStates[i].pNormal, aExpectedStates[i].pNormal);
+        EXPECT_EQ(aStates[i].iBits, 15);
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(aStates[i].aMapping[j], aExpectedStates[i].aMapping[j]) << j;
+    }
+
+    // Streamed in, one map a frame: every leaf with its own maps, the coordinates left alone
+    for (int i = 0; i < 12; ++i) TreeFrame(pAbove);                 // 8 leaf maps
+    a = Draw(pAbove, aStates);
+    ASSERT_EQ(aStates.size(), 4u);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const uint32_t iLeaf = uint32_t(std::find(aLeafAlbedo.begin(), aLeafAlbedo.end(), o.GetActiveNodeAlbedoMapAt(i)) - aLeafAlbedo.begin());
+        ASSERT_LT(iLeaf, 4u);
+        EXPECT_EQ(aStates[i].pAlbedo, aLeafAlbedo[iLeaf]);
+        EXPECT_EQ(aStates[i].pNormal, nullptr);
+        EXPECT_EQ(aStates[i].iBits, 0);
+    }
+    EXPECT_EQ(Journal::Only(a, { "SetLightMapMappingModifier" }), Names(4, "SetLightMapMappingModifier((0, 0), (1, 1))"));
+    pAbove->Release();
+}
+
+// A model layer draws subset by subset, each with its own material (the renderer's default one
+// when it has none), its skinning matrices and, when the device interleaves at load, the
+// instance's interleaved buffer; a normal-mapped material gets the subset's tangent space built,
+// the tangent source stays released
+TEST_F(RendererTerrainTest, ModelLayerSubsetsWithTheirMaterialsSkinningAndBuffers)
+{
+    GFXSkeleton *pPose = nullptr;
+    ASSERT_TRUE(GFXSkeleton::Create(&pPose));
+    std::unique_ptr<RefCounter, MeshFixtures::Releaser> oPose(pPose);
+    for (const char *p : { "A", "B" }) ASSERT_TRUE(pPose->AddEmptyJoint(String(p)));
+    MeshFixtures::MeshPtr g = MeshFixtures::NewMesh();
+    const std::vector<MeshFixtures::P3> aTri = { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } };
+    GFXMeshSubset *aSub[2] = { g->CreateSubset(), g->CreateSubset() };
+    MeshFixtures::Fill(*aSub[0], GFXVertexBuffer::kVertexFormatPNT, aTri);
+    MeshFixtures::Fill(*aSub[1], GFXVertexBuffer::kVertexFormatPNT, aTri);
+    aSub[0]->AddInfluencingJoint(String("B"));
+    aSub[1]->AddInfluencingJoint(String("A"));
+    aSub[1]->AddInfluencingJoint(String("B"));
+    g->SetSkeleton(pPose);
+    for (GFXMeshSubset *p : aSub) p->ComputeInfluencingJointsIndices(pPose);
+    g->ComputeBoundingVolumes();
+
+    ObjectModel *pModel = k.GetObjectModelFactory()->CreateObjectModel(Object::kTypeShape);
+    ASSERT_NE(pModel, nullptr);
+    ASSERT_TRUE(pModel->GetDefaultObject()->GetShapeAttributes()->CreateMeshInstance(g.get()));
+    GFXMeshInstance *pInstance = pModel->GetDefaultObject()->GetShapeAttributes()->GetMeshInstance();
+    ASSERT_TRUE(pInstance->HasSkinningData());
+    const GFXSkinningData *d = pInstance->GetSkinningData();
+    GFXMaterial *pBumpy = static_cast<GFXMaterial *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMaterial));
+    GFXTexture *pBumps = static_cast<GFXTexture *>(k.pResourceFactory->CreateTemporaryResource(Resource::kTypeTexture));
+    ASSERT_NE(pBumpy, nullptr);
+    ASSERT_NE(pBumps, nullptr);
+    pBumpy->SetNormalMapTexture(pBumps);
+    pInstance->SetMaterial(0, pBumpy);                              // subset 1 keeps none
+    GFXVertexBuffer *pColors = MeshFixtures::MakeVB(GFXVertexBuffer::kVertexFormatC, aTri);   // interleaved with subset 0's vertices
+    ASSERT_NE(pColors, nullptr);
+    pInstance->SetColorVB(0, pColors);
+    pColors->Release();
+    uint32_t l = 0;
+    ASSERT_TRUE(t->AddVegetationLayer(l));
+    t->SetVegetationLayerTypeAt(l, 1);
+    t->SetVegetationLayerMeshModelAt(l, pModel);
+    pModel->Release();
+    Array<GFXEntityAnchor, kMemTerrain> &aAnchors = t->GetVegetationLayerVisibleAnchors(l);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        GFXEntityAnchor x;
+        x.oMatrix.CreateTranslation(float(i), 0.0f, 0.0f);
+        aAnchors.Add(x);
+    }
+    t->SetVegetationLayerMaxVisibleAnchorsAt(l, 2);
+
+    GFXDevice::Caps &c = *const_cast<GFXDevice::Caps *>(Device()->GetCaps());
+    const bool bSaved = c.bInterleaveAtLoad;
+    for (bool bInterleaved : { false, true })
+    {
+        SCOPED_TRACE(bInterleaved);
+        c.bInterleaveAtLoad = bInterleaved;
+        rec.Clear();
+        EXPECT_TRUE(RendererTestAccess::Vegetation(r.get(), s, pCamera));
+        const Names a = rec.Texts();
+        ASSERT_TRUE(aSub[0]->HasTangentSpace());
+        EXPECT_FALSE(aSub[1]->HasTangentSpace());
+        auto Skin = [&]( uint32_t j, uint8_t i ) { return "AddSkinMatrix(" + At(&d->GetJointBlendingMatrixAt(aSub[j]->GetInfluencingJointIndexAt(i))) + ")"; };
+        auto Buffer = [&]( uint32_t j ) { return "SetVertexSource(" + At(bInterleaved ? pInstance->GetRuntimeInterleavedVB(j) : aSub[j]->GetVB()) + ")"; };
+        const std::string sDraw = "Draw(0, 0, 15, 1, 0, 1)";
+        const Names aExpected = {
+            "RemoveAllSkinMatrices()", Skin(0, 0), "SetMaterial(" + At(pBumpy) + ")", Buffer(0), "SetTangentSource(@(nil))", sDraw, sDraw,
+            "RemoveAllSkinMatrices()", Skin(1, 0), Skin(1, 1), "SetMaterial(" + At(r->GetDefaultMaterial()) + ")", Buffer(1), "SetTangentSource(@(nil))", sDraw, sDraw,
+        };
+        EXPECT_EQ(Journal::Only(a, { "RemoveAllSkinMatrices", "AddSkinMatrix", "SetMaterial", "SetVertexSource", "SetTangentSource", "Draw" }), aExpected)
+            << Journal::Listing(a);
+        if (bInterleaved) { EXPECT_NE(pInstance->GetRuntimeInterleavedVB(0), aSub[0]->GetVB()); }
+    }
+    c.bInterleaveAtLoad = bSaved;
+    pBumpy->SetNormalMapTexture(nullptr);
+    pBumps->Release();
+    pBumpy->Release();
+}
+
+// A grass layer whose begin the device refuses draws nothing and does not end; the next layer draws
+TEST_F(RendererTerrainTest, GrassRefusedByTheDeviceIsSkipped)
+{
+    uint32_t g = 0, h = 0;
+    ASSERT_TRUE(t->AddVegetationLayer(g));
+    ASSERT_TRUE(t->AddVegetationLayer(h));
+    for (uint32_t l : { g, h })
+    {
+        GFXEntityAnchor x;
+        x.oMatrix.CreateTranslation(1.0f, 0.0f, 0.0f);
+        t->GetVegetationLayerVisibleAnchors(l).Add(x);
+        t->SetVegetationLayerMaxVisibleAnchorsAt(l, 10);
+    }
+    rec.oAnswers["DrawGrassBegin"] = { 0 };
+    rec.Clear();
+    EXPECT_TRUE(RendererTestAccess::Vegetation(r.get(), s, pCamera));
+    EXPECT_EQ(Journal::Only(rec.Texts(), { "DrawGrassBegin", "DrawGrass", "DrawGrassEnd" }),
+              (Names{ "DrawGrassBegin()", "DrawGrassBegin()", "DrawGrass(" + At(&t->GetVegetationLayerVisibleAnchors(h)[0]) + ", 1, @(nil), 0, 0.200000003, 1, 1)", "DrawGrassEnd()" }))
+        << Journal::Listing(rec.Texts());
 }
