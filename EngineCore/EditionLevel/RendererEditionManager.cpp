@@ -72,6 +72,7 @@ RendererEditionManager::~RendererEditionManager( )
     aCallbacksInWalk.RemoveAll(true);
     aDrawnSectors.RemoveAll(true);
     aNavPoints.RemoveAll(true);
+    aNavPasses.RemoveAll(true);
     aDrawQueries3D.RemoveAll(true);
     aDrawQueries2D.RemoveAll(true);
     aQueryTexts.RemoveAll(true);

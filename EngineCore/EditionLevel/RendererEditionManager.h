@@ -263,7 +263,8 @@ private:
     Array<PrepareDrawCallbackInfo, 0>   aPrepareDrawCallbacks;
     Array<PrepareDrawCallbackInfo, 0>   aCallbacksInWalk;           // the list as step 6 began
     Array<uint32_t, 0>                  aDrawnSectors;              // empty between frames
-    Array<Vector3, 0>                   aNavPoints;                 // navigation node positions sorted by pass; storage kept
+    Array<Vector3, 0>                   aNavPoints;                 // navigation node positions sorted by pass, then as read; storage kept
+    Array<uint8_t, 0>                   aNavPasses;                 // the pass of each navigation node; storage kept
 };
 
 }} // namespace Corvane::EngineCore

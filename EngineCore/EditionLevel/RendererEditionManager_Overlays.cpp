@@ -374,19 +374,35 @@ bool RendererEditionManager::DrawNavMesh( Scene *pScene )
     };
     const Node *pNodes = n->GetNodes().GetData();
     const uint32_t iCount = n->GetNodeCount();
-    const uint32_t iKept = aNavPoints.GetCount();
-    const bool bSorted = iCount <= iKept || (aNavPoints.Reserve(iCount - iKept) && aNavPoints.AddEmpty(iCount - iKept, false) != Array<Vector3, 0>::kInvalidIndex);
+    // One sweep of the nodes (their pass and position, into kept arrays), then the positions sorted by
+    // pass: the nodes are read once, not once per pass
+    auto Fit = []( auto &a, uint32_t n ) { return n <= a.GetCount() || (a.Reserve(n - a.GetCount()) && a.AddEmpty(n - a.GetCount(), false) != a.kInvalidIndex); };
+    const bool bSorted = iCount <= 0x7FFFFFFFu && Fit(aNavPoints, 2 * iCount) && Fit(aNavPasses, iCount);
     if (bSorted)
     {
-        uint32_t aStart[6] = { };                                   // pass p's nodes at [aStart[p], aStart[p + 1])
-        for (uint32_t i = 0; i < iCount; ++i) ++aStart[PassOf(pNodes[i]) + 1];
-        for (uint32_t p = 1; p < 6; ++p) aStart[p] += aStart[p - 1];
-        uint32_t aAt[5] = { aStart[0], aStart[1], aStart[2], aStart[3], aStart[4] };
-        Vector3 *pPoints = aNavPoints.GetData();
-        for (uint32_t i = 0; i < iCount; ++i) pPoints[aAt[PassOf(pNodes[i])]++] = pNodes[i].vPosition;
+        Vector3 *pSorted = aNavPoints.GetData(), *pCopied = pSorted + iCount;
+        uint8_t *pPasses = aNavPasses.GetData();
+        // The counters and cursors live in registers (a switch, not an indexed array), so a run of
+        // nodes of one pass does not wait on its own stores
+        uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
+        for (uint32_t i = 0; i < iCount; ++i)
+        {
+            const uint32_t p = PassOf(pNodes[i]);
+            pPasses[i] = uint8_t(p);
+            pCopied[i] = pNodes[i].vPosition;
+            switch (p) { case 0: ++n0; break; case 1: ++n1; break; case 2: ++n2; break; case 3: ++n3; break; default: ++n4; break; }
+        }
+        const uint32_t aStart[6] = { 0, n0, n0 + n1, n0 + n1 + n2, n0 + n1 + n2 + n3, iCount };   // pass p at [aStart[p], aStart[p + 1])
+        uint32_t a0 = aStart[0], a1 = aStart[1], a2 = aStart[2], a3 = aStart[3], a4 = aStart[4];
+        for (uint32_t i = 0; i < iCount; ++i)
+        {
+            uint32_t k;
+            switch (pPasses[i]) { case 0: k = a0++; break; case 1: k = a1++; break; case 2: k = a2++; break; case 3: k = a3++; break; default: k = a4++; break; }
+            pSorted[k] = pCopied[i];
+        }
         for (uint32_t p = 0; p < 5; ++p)
             for (uint32_t k = aStart[p]; k < aStart[p + 1]; k += 64)
-                d->DrawPoints(pPoints + k, aStart[p + 1] - k < 64 ? aStart[p + 1] - k : 64, 12, Color(kPasses[p].iColor), kPasses[p].iSize);
+                d->DrawPoints(pSorted + k, aStart[p + 1] - k < 64 ? aStart[p + 1] - k : 64, 12, Color(kPasses[p].iColor), kPasses[p].iSize);
     }
     else
     {

@@ -649,6 +649,68 @@ TEST_F(RendererEditionToolsTest, NavigationNodesInFivePassesAndBatches)
     EXPECT_TRUE(Near(j.aBatches[3].aPoints[0], n.GetNodePositionAt(5)));
 }
 
+// Many nodes with mixed flags: the batches hold each pass's nodes in node order, 64 at most, as a
+// sweep of the nodes per pass through the accessors gives them (also on a second frame with fewer
+// nodes than the first)
+TEST_F(RendererEditionToolsTest, NavigationBatchesMatchOneSweepPerPass)
+{
+    E().SetDisplayFilterMask(0xFFFFFFFFu);
+    SceneNavigationManager &n = *s->GetNavigationManager();
+    for (uint32_t iSide : { 40u, 23u })
+    {
+        SCOPED_TRACE(iSide);
+        NavigationGrid::Build(n, iSide, iSide);
+        uint32_t x = 12345u;
+        for (uint32_t i = 0; i < n.GetNodeCount(); ++i)
+        {
+            x = x * 1103515245u + 12345u;
+            const uint32_t r = x >> 16;
+            if (r % 11 == 0) n.SetNodeSelectedAt(i, true);
+            if (r % 7 == 0)  n.SetNodeInUseAt(i, true);
+            if (r % 5 == 0)  n.SetNodeDisabledAt(i, true);
+            if (r % 3 == 0)  n.GetNodes()[i].iFlags |= SceneNavigationManager::kNodeFlagBorder;
+        }
+        static const uint32_t kColours[5] = { 0xFF0000FFu, 0xFF00FFFFu, 0x404040FFu, 0xFFFF00FFu, 0x00FF00FFu };
+        static const uint32_t kSizes[5] = { 5, 7, 3, 3, 5 };
+        std::vector<std::string> aExpected;
+        for (uint32_t p = 0; p < 5; ++p)
+        {
+            std::vector<uint32_t> aNodes;
+            for (uint32_t i = 0; i < n.GetNodeCount(); ++i)
+            {
+                const uint32_t q = n.IsNodeSelectedAt(i) ? 0 : n.IsNodeInUseAt(i) ? 1 : n.IsNodeDisabledAt(i) ? 2 : !n.IsNodeOnBorderAt(i) ? 3 : 4;
+                if (q == p) aNodes.push_back(i);
+            }
+            for (size_t k = 0; k < aNodes.size(); k += 64)
+            {
+                std::string t = std::to_string(kColours[p]) + "/" + std::to_string(kSizes[p]) + ":";
+                for (size_t j = k; j < aNodes.size() && j < k + 64; ++j) t += " " + Str(n.GetNodePositionAt(aNodes[j]));
+                aExpected.push_back(t);
+            }
+        }
+        class Points : public DrawJournal
+        {
+        public:
+            bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+            {
+                if (std::string(pName) == "DrawPoints" && iCount >= 5)
+                {
+                    std::string t = std::to_string(uint32_t(pArgs[3].iValue)) + "/" + std::to_string(uint32_t(pArgs[4].iValue)) + ":";
+                    const Vector3 *p = static_cast<const Vector3 *>(pArgs[0].pValue);
+                    for (int64_t j = 0; j < pArgs[1].iValue; ++j) t += " " + Str(p[j]);
+                    aBatches.push_back(t);
+                }
+                return DrawJournal::OnCall(pName, pArgs, iCount, iAnswer);
+            }
+            std::vector<std::string> aBatches;
+        };
+        Points j;
+        EXPECT_TRUE(A::NavMesh(*m, s));
+        EXPECT_EQ(j.aBatches, aExpected);
+        EXPECT_GT(aExpected.size(), 10u);
+    }
+}
+
 // Paths: five pieces per pair from node to node, heights straight between them; one node or a stale
 // index draws nothing
 TEST_F(RendererEditionToolsTest, NavigationPathsOfNavigatingObjects)
