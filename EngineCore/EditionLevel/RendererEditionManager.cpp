@@ -71,6 +71,8 @@ RendererEditionManager::~RendererEditionManager( )
     aPrepareDrawCallbacks.RemoveAll(true);
     aCallbacksInWalk.RemoveAll(true);
     aDrawnSectors.RemoveAll(true);
+    aNavPoints.RemoveAll(true);
+    aNavPasses.RemoveAll(true);
     aDrawQueries3D.RemoveAll(true);
     aDrawQueries2D.RemoveAll(true);
     aQueryTexts.RemoveAll(true);

@@ -29,6 +29,7 @@ class Object;
 class Renderer;
 class Scene;
 class SceneEditionManager;
+class Terrain;
 struct RendererEditionManagerTestAccess;
 
 class RendererEditionManager
@@ -217,6 +218,7 @@ private:
     bool        DrawObjectNavPath       ( Object *pObject, Scene *pScene );
     void        DrawRoad                ( Curve3 &oRoad, float fWidth );    // queued lines
     bool        DrawTerrainGizmos       ( Scene *pScene );
+    void        DrawTerrainLayerWeights ( Scene *pScene, SceneEditionManager &e, Terrain &t );  // under paint mode 4
     bool        DrawSectors             ( Scene *pScene );
     bool        DrawObjectTags          ( Scene *pScene );
     bool        DrawTranslationTool     ( const Vector3 &vPosition, const Quaternion &qRotation, float fScale, uint8_t iSelectedAxis, bool bAxis1, bool bAxis2, bool bAxis3 );
@@ -261,6 +263,8 @@ private:
     Array<PrepareDrawCallbackInfo, 0>   aPrepareDrawCallbacks;
     Array<PrepareDrawCallbackInfo, 0>   aCallbacksInWalk;           // the list as step 6 began
     Array<uint32_t, 0>                  aDrawnSectors;              // empty between frames
+    Array<Vector3, 0>                   aNavPoints;                 // navigation node positions sorted by pass, then as read; storage kept
+    Array<uint8_t, 0>                   aNavPasses;                 // the pass of each navigation node; storage kept
 };
 
 }} // namespace Corvane::EngineCore

@@ -1,17 +1,21 @@
 // Transform tools, measure and paint, screen overlays and scene overlays, called from Draw (steps 4,
-// 7, 8, 9 and 11). The terrain layer weights are not drawn yet.
+// 7, 8, 9 and 11).
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"
 #include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainMaskMap.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Curve3.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Matrix44.h"
@@ -19,8 +23,10 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -42,6 +48,8 @@ constexpr uint32_t kFilterNavigation     = 0x00010000u;
 constexpr uint32_t kFilterSectors        = 0x00800000u;
 constexpr uint32_t kFilterBottomLeftAxis = 0x02000000u;
 
+constexpr int      kLogRendering         = 2;
+
 GFXColor Color( uint32_t i )
 {
     GFXColor c;
@@ -50,6 +58,77 @@ GFXColor Color( uint32_t i )
 }
 
 SceneEditionManager *EditionOf( Scene *pScene )    { return pScene ? pScene->GetEditionManager() : nullptr; }
+
+// The vertex count a colour buffer drawn with every subset of the mesh must have: the largest of
+// its subsets' vertex buffers (one colour buffer serves them all)
+uint32_t ColorVertexCountOf( const GFXMesh &oMesh )
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < oMesh.GetSubsetCount(); ++i)
+    {
+        const GFXMeshSubset *s = oMesh.GetSubsetAt(i);
+        const GFXVertexBuffer *v = s ? s->GetVB() : nullptr;
+        if (v && v->GetVertexCount() > n) n = v->GetVertexCount();
+    }
+    return n;
+}
+
+// A layer's weights on a chunk as white vertex colours whose alpha is the weight. A vertex reads the
+// mask at its first texture coordinate pair, which chunk meshes lay out as the mask's (column, row)
+// fractions; a vertex index is read from the first subset that has it. No mask (the layer does not
+// cover the chunk) and vertices without texture coordinates give weight 0.
+bool FillLayerWeights( GFXVertexBuffer &oColors, const GFXMesh &oMesh, const TerrainMaskMap *pMask )
+{
+    if (!oColors.Lock(GFXVertexBuffer::kLockModeWrite, 0, 0, GFXVertexBuffer::kLockOptionNone)) return false;
+    const uint32_t n = oColors.GetVertexCount();
+    auto Put = [&]( uint32_t j, float fWeight )
+    {
+        const float f = fWeight > 0.0f ? (fWeight < 1.0f ? fWeight : 1.0f) : 0.0f;     // NaN reads 0
+        GFXColor c;
+        c.SetR8G8B8A8(0xFFFFFF00u | uint32_t(f * 255.0f + 0.5f));
+        oColors.SetColorRGBA(j, c);
+    };
+    uint32_t iDone = 0;
+    for (uint32_t i = 0; i < oMesh.GetSubsetCount() && iDone < n; ++i)
+    {
+        const GFXMeshSubset *s = oMesh.GetSubsetAt(i);
+        const GFXVertexBuffer *v = s ? s->GetVB() : nullptr;
+        const uint8_t *pData = v ? v->GetSystemData() : nullptr;
+        if (pData == nullptr || v->GetVertexCount() <= iDone) continue;
+        const uint32_t iEnd = v->GetVertexCount() < n ? v->GetVertexCount() : n;
+        const int8_t iUV = v->GetTexCoordOffset(0);
+        for (uint32_t j = iDone; j < iEnd; ++j)
+        {
+            float fWeight = 0.0f;
+            if (pMask && iUV >= 0)
+            {
+                // Read from the system copy, so that the mesh's own lock is left alone
+                const uint8_t *p = pData + size_t(j) * v->GetVertexSize() + size_t(iUV);
+                float u, w;
+                if (v->UseFixedPointValues())
+                {
+                    int32_t a[2];
+                    std::memcpy(a, p, sizeof(a));
+                    u = float(a[0]) * (1.0f / 65536.0f);
+                    w = float(a[1]) * (1.0f / 65536.0f);
+                }
+                else
+                {
+                    float a[2];
+                    std::memcpy(a, p, sizeof(a));
+                    u = a[0];
+                    w = a[1];
+                }
+                fWeight = pMask->GetInterpolatedValue(u, w);
+            }
+            Put(j, fWeight);
+        }
+        iDone = iEnd;
+    }
+    for (uint32_t j = iDone; j < n; ++j) Put(j, 0.0f);
+    oColors.Unlock();
+    return true;
+}
 
 } // namespace
 
@@ -257,7 +336,9 @@ bool RendererEditionManager::DrawGrid( Scene * )                               {
 // Scene overlays
 
 // The nodes as points in five passes (selected, in use, disabled, inner, border; each node in the
-// first that takes it), in batches of at most 64, then the paths of the navigating objects
+// first that takes it), in batches of at most 64, then the paths of the navigating objects. The
+// nodes are sorted by pass into a kept array (one count, one copy), so a frame reads them twice
+// instead of once per pass.
 bool RendererEditionManager::DrawNavMesh( Scene *pScene )
 {
     const SceneEditionManager *e = EditionOf(pScene);
@@ -282,23 +363,62 @@ bool RendererEditionManager::DrawNavMesh( Scene *pScene )
     struct Pass { uint32_t iColor, iSize; };
     static const Pass kPasses[5] = { { 0xFF0000FFu, 5 }, { 0xFF00FFFFu, 7 }, { 0x404040FFu, 3 }, { 0xFFFF00FFu, 3 }, { 0x00FF00FFu, 5 } };
     static_assert(sizeof(Vector3) == 12, "points are read as 12-byte positions");
-    Vector3 aBatch[64];
-    const uint32_t iCount = n->GetNodeCount();
-    for (uint32_t p = 0; p < 5; ++p)
+    using Node = SceneNavigationManager::Node;
+    auto PassOf = []( const Node &o ) -> uint32_t
     {
-        uint32_t iBatch = 0;
+        if (o.iSelection & SceneNavigationManager::kNodeSelected)  return 0;
+        if (o.iFlags & SceneNavigationManager::kNodeFlagInUse)     return 1;
+        if (o.iFlags & SceneNavigationManager::kNodeFlagDisabled)  return 2;
+        if (!(o.iFlags & SceneNavigationManager::kNodeFlagBorder)) return 3;
+        return 4;
+    };
+    const Node *pNodes = n->GetNodes().GetData();
+    const uint32_t iCount = n->GetNodeCount();
+    // One sweep of the nodes (their pass and position, into kept arrays), then the positions sorted by
+    // pass: the nodes are read once, not once per pass
+    auto Fit = []( auto &a, uint32_t n ) { return n <= a.GetCount() || (a.Reserve(n - a.GetCount()) && a.AddEmpty(n - a.GetCount(), false) != a.kInvalidIndex); };
+    const bool bSorted = iCount <= 0x7FFFFFFFu && Fit(aNavPoints, 2 * iCount) && Fit(aNavPasses, iCount);
+    if (bSorted)
+    {
+        Vector3 *pSorted = aNavPoints.GetData(), *pCopied = pSorted + iCount;
+        uint8_t *pPasses = aNavPasses.GetData();
+        // The counters and cursors live in registers (a switch, not an indexed array), so a run of
+        // nodes of one pass does not wait on its own stores
+        uint32_t n0 = 0, n1 = 0, n2 = 0, n3 = 0, n4 = 0;
         for (uint32_t i = 0; i < iCount; ++i)
         {
-            uint32_t iPass = 4;
-            if (n->IsNodeSelectedAt(i))       iPass = 0;
-            else if (n->IsNodeInUseAt(i))     iPass = 1;
-            else if (n->IsNodeDisabledAt(i))  iPass = 2;
-            else if (!n->IsNodeOnBorderAt(i)) iPass = 3;
-            if (iPass != p) continue;
-            aBatch[iBatch++] = n->GetNodePositionAt(i);
-            if (iBatch == 64) { d->DrawPoints(aBatch, iBatch, 12, Color(kPasses[p].iColor), kPasses[p].iSize); iBatch = 0; }
+            const uint32_t p = PassOf(pNodes[i]);
+            pPasses[i] = uint8_t(p);
+            pCopied[i] = pNodes[i].vPosition;
+            switch (p) { case 0: ++n0; break; case 1: ++n1; break; case 2: ++n2; break; case 3: ++n3; break; default: ++n4; break; }
         }
-        if (iBatch) d->DrawPoints(aBatch, iBatch, 12, Color(kPasses[p].iColor), kPasses[p].iSize);
+        const uint32_t aStart[6] = { 0, n0, n0 + n1, n0 + n1 + n2, n0 + n1 + n2 + n3, iCount };   // pass p at [aStart[p], aStart[p + 1])
+        uint32_t a0 = aStart[0], a1 = aStart[1], a2 = aStart[2], a3 = aStart[3], a4 = aStart[4];
+        for (uint32_t i = 0; i < iCount; ++i)
+        {
+            uint32_t k;
+            switch (pPasses[i]) { case 0: k = a0++; break; case 1: k = a1++; break; case 2: k = a2++; break; case 3: k = a3++; break; default: k = a4++; break; }
+            pSorted[k] = pCopied[i];
+        }
+        for (uint32_t p = 0; p < 5; ++p)
+            for (uint32_t k = aStart[p]; k < aStart[p + 1]; k += 64)
+                d->DrawPoints(pSorted + k, aStart[p + 1] - k < 64 ? aStart[p + 1] - k : 64, 12, Color(kPasses[p].iColor), kPasses[p].iSize);
+    }
+    else
+    {
+        // No room to sort: one sweep of the nodes per pass through a batch on the stack
+        Vector3 aBatch[64];
+        for (uint32_t p = 0; p < 5; ++p)
+        {
+            uint32_t iBatch = 0;
+            for (uint32_t i = 0; i < iCount; ++i)
+            {
+                if (PassOf(pNodes[i]) != p) continue;
+                aBatch[iBatch++] = pNodes[i].vPosition;
+                if (iBatch == 64) { d->DrawPoints(aBatch, iBatch, 12, Color(kPasses[p].iColor), kPasses[p].iSize); iBatch = 0; }
+            }
+            if (iBatch) d->DrawPoints(aBatch, iBatch, 12, Color(kPasses[p].iColor), kPasses[p].iSize);
+        }
     }
 
     SceneObjectIterator it(pScene);
@@ -333,9 +453,9 @@ bool RendererEditionManager::DrawObjectNavPath( Object *pObject, Scene *pScene )
     }
     return true;
 }
-// Corners of the selected chunks; the painted layer weights under paint mode 4 (to be built); the
-// selected road layers' roads as ladders of unit pieces. False without a terrain, and when no road
-// layer is selected.
+// Corners of the selected chunks; the painted layer weights under paint mode 4; the selected road
+// layers' roads as ladders of unit pieces. False without a terrain, and when no road layer is
+// selected.
 bool RendererEditionManager::DrawTerrainGizmos( Scene *pScene )
 {
     SceneEditionManager *e = EditionOf(pScene);
@@ -349,6 +469,8 @@ bool RendererEditionManager::DrawTerrainGizmos( Scene *pScene )
         QueryDraw3DAABoxCorners(oBox.min, oBox.max, Color(0x218851FFu));
     }
 
+    if (uint32_t(e->GetPaintMode()) == 4) DrawTerrainLayerWeights(pScene, *e, *t);
+
     if (e->GetSelectedTerrainRoadLayerCount() == 0) return false;
     for (uint32_t l = 0; l < e->GetSelectedTerrainRoadLayerCount(); ++l)
     {
@@ -361,6 +483,62 @@ bool RendererEditionManager::DrawTerrainGizmos( Scene *pScene )
     return true;
 }
 
+// Each selected material layer on each selected chunk that has a mesh, drawn over the chunk with its
+// weights as vertex colours. The colour buffers are kept from frame to frame, one per (layer, chunk)
+// pair in visiting order, and made again when the chunk's mesh no longer has the kept buffer's
+// vertex count (a buffer too short would be written and read past its end).
+void RendererEditionManager::DrawTerrainLayerWeights( Scene *pScene, SceneEditionManager &e, Terrain &t )
+{
+    GFXDevice *d = GetDevice();
+    if (d == nullptr || pRenderer == nullptr) return;
+    d->SetColorBufferAcces(true, true, true, true);
+    d->SetDepthBufferAcces(true, false);
+    d->RemoveAllSkinMatrices();
+    d->RemoveAllLights();
+
+    uint32_t iPair = 0;
+    for (uint32_t l = 0; l < e.GetSelectedTerrainMaterialLayerCount(); ++l)
+    {
+        const uint32_t iLayer = e.GetSelectedTerrainMaterialLayerAt(l);
+        if (iLayer >= t.GetMaterialLayerCount()) continue;
+        for (uint32_t c = 0; c < e.GetSelectedTerrainChunkCount(); ++c)
+        {
+            const uint32_t iChunk = e.GetSelectedTerrainChunkAt(c);
+            Object *o = t.GetChunkObjectAt(iChunk);
+            const ObjectShapeAttributes *pShape = o ? o->GetShapeAttributes() : nullptr;
+            const GFXMesh *pMesh = pShape ? pShape->GetMesh() : nullptr;
+            const uint32_t n = pMesh ? ColorVertexCountOf(*pMesh) : 0;
+            if (n == 0) continue;
+
+            const uint32_t k = iPair++;
+            if (k == aTemporaryVertexBuffers.GetCount() && aTemporaryVertexBuffers.Add(nullptr) == Array<GFXVertexBuffer *, 0>::kInvalidIndex)
+            {
+                Log::Error(kLogRendering, "Not enough memory to allocate vertex buffer");
+                continue;
+            }
+            GFXVertexBuffer *&b = aTemporaryVertexBuffers[k];
+            if (b && b->GetVertexCount() != n)
+            {
+                b->Release();
+                b = nullptr;
+            }
+            if (b == nullptr)
+            {
+                GFXVertexBuffer *pNew = nullptr;
+                if (!GFXVertexBuffer::Create(GFXVertexBuffer::kVertexFormatC, GFXVertexBuffer::kUsageDynamic, 0, n, &pNew))
+                {
+                    if (pNew) pNew->Release();
+                    Log::Error(kLogRendering, "Not enough memory to allocate vertex buffer");
+                    continue;
+                }
+                b = pNew;
+            }
+            if (!FillLayerWeights(*b, *pMesh, t.GetMaterialLayerAffectedChunkMaskMap(iLayer, iChunk))) continue;
+            pRenderer->DrawShapeObjectGeometry(pScene->GetActiveCamera(), o, Color(0x000000C0u), false, true, false, false, false, 1.0f, b);
+        }
+    }
+}
+
 // Pieces of unit arc length (the length rounded to the nearest whole number, a half down), at most
 // kMaxRoadPieces of them so that a damaged curve cannot flood the queue: per piece a cross line at
 // its start and the two side lines, offset sideways by the width
@@ -369,6 +547,7 @@ void RendererEditionManager::DrawRoad( Curve3 &oRoad, float fWidth )
     const float fLength = oRoad.GetLength();
     if (!(fLength > 0.5f)) return;                                  // also NaN
     const uint32_t n = fLength >= float(kMaxRoadPieces) ? kMaxRoadPieces : uint32_t(std::ceil(fLength - 0.5f));
+    aDrawQueries3D.Reserve(3 * n);                                  // one growth, not one per 1,024 lines past the first 1,024
     for (uint32_t k = 0; k < n; ++k)
     {
         const Vector3 a = oRoad.Evaluate(float(k) / float(n)), b = oRoad.Evaluate(float(k + 1) / float(n));

@@ -1,5 +1,5 @@
-// The editing overlay's transform tool gizmos, measure line, paint brush and screen overlays: what
-// each draws on the device or queues.
+// The editing overlay's transform tool gizmos, measure line, paint brush, screen overlays and scene
+// overlays: what each draws on the device or queues.
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
@@ -11,12 +11,16 @@
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/HighLevel/Terrain/TerrainMaskMap.h"
+#include "EngineCore/HighLevel/Rendering/Renderer.h"
 #include "EngineCore/LowLevel/Core/Curve3.h"
 #include "support/MeshFixtures.h"
 #include "support/NavigationGrid.h"
 #include "support/RendererFixture.h"
 
 #include <cmath>
+#include <ctime>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -53,6 +57,10 @@ struct RendererEditionManagerTestAccess
     static bool NavMesh( RendererEditionManager &m, Scene *s )      { return m.DrawNavMesh(s); }
     static bool Terrain( RendererEditionManager &m, Scene *s )      { return m.DrawTerrainGizmos(s); }
     static uint32_t DrawnSectors( RendererEditionManager &m )      { return m.aDrawnSectors.GetCount(); }
+    static std::vector<GFXVertexBuffer *> WeightBuffers( RendererEditionManager &m )
+    {
+        return std::vector<GFXVertexBuffer *>(m.aTemporaryVertexBuffers.begin(), m.aTemporaryVertexBuffers.end());
+    }
 };
 }} // namespace Corvane::EngineCore
 
@@ -641,6 +649,68 @@ TEST_F(RendererEditionToolsTest, NavigationNodesInFivePassesAndBatches)
     EXPECT_TRUE(Near(j.aBatches[3].aPoints[0], n.GetNodePositionAt(5)));
 }
 
+// Many nodes with mixed flags: the batches hold each pass's nodes in node order, 64 at most, as a
+// sweep of the nodes per pass through the accessors gives them (also on a second frame with fewer
+// nodes than the first)
+TEST_F(RendererEditionToolsTest, NavigationBatchesMatchOneSweepPerPass)
+{
+    E().SetDisplayFilterMask(0xFFFFFFFFu);
+    SceneNavigationManager &n = *s->GetNavigationManager();
+    for (uint32_t iSide : { 40u, 23u })
+    {
+        SCOPED_TRACE(iSide);
+        NavigationGrid::Build(n, iSide, iSide);
+        uint32_t x = 12345u;
+        for (uint32_t i = 0; i < n.GetNodeCount(); ++i)
+        {
+            x = x * 1103515245u + 12345u;
+            const uint32_t r = x >> 16;
+            if (r % 11 == 0) n.SetNodeSelectedAt(i, true);
+            if (r % 7 == 0)  n.SetNodeInUseAt(i, true);
+            if (r % 5 == 0)  n.SetNodeDisabledAt(i, true);
+            if (r % 3 == 0)  n.GetNodes()[i].iFlags |= SceneNavigationManager::kNodeFlagBorder;
+        }
+        static const uint32_t kColours[5] = { 0xFF0000FFu, 0xFF00FFFFu, 0x404040FFu, 0xFFFF00FFu, 0x00FF00FFu };
+        static const uint32_t kSizes[5] = { 5, 7, 3, 3, 5 };
+        std::vector<std::string> aExpected;
+        for (uint32_t p = 0; p < 5; ++p)
+        {
+            std::vector<uint32_t> aNodes;
+            for (uint32_t i = 0; i < n.GetNodeCount(); ++i)
+            {
+                const uint32_t q = n.IsNodeSelectedAt(i) ? 0 : n.IsNodeInUseAt(i) ? 1 : n.IsNodeDisabledAt(i) ? 2 : !n.IsNodeOnBorderAt(i) ? 3 : 4;
+                if (q == p) aNodes.push_back(i);
+            }
+            for (size_t k = 0; k < aNodes.size(); k += 64)
+            {
+                std::string t = std::to_string(kColours[p]) + "/" + std::to_string(kSizes[p]) + ":";
+                for (size_t j = k; j < aNodes.size() && j < k + 64; ++j) t += " " + Str(n.GetNodePositionAt(aNodes[j]));
+                aExpected.push_back(t);
+            }
+        }
+        class Points : public DrawJournal
+        {
+        public:
+            bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+            {
+                if (std::string(pName) == "DrawPoints" && iCount >= 5)
+                {
+                    std::string t = std::to_string(uint32_t(pArgs[3].iValue)) + "/" + std::to_string(uint32_t(pArgs[4].iValue)) + ":";
+                    const Vector3 *p = static_cast<const Vector3 *>(pArgs[0].pValue);
+                    for (int64_t j = 0; j < pArgs[1].iValue; ++j) t += " " + Str(p[j]);
+                    aBatches.push_back(t);
+                }
+                return DrawJournal::OnCall(pName, pArgs, iCount, iAnswer);
+            }
+            std::vector<std::string> aBatches;
+        };
+        Points j;
+        EXPECT_TRUE(A::NavMesh(*m, s));
+        EXPECT_EQ(j.aBatches, aExpected);
+        EXPECT_GT(aExpected.size(), 10u);
+    }
+}
+
 // Paths: five pieces per pair from node to node, heights straight between them; one node or a stale
 // index draws nothing
 TEST_F(RendererEditionToolsTest, NavigationPathsOfNavigatingObjects)
@@ -688,9 +758,8 @@ TEST_F(RendererEditionToolsTest, NavigationPathsOfNavigatingObjects)
     m->DiscardAllDrawQueries();
 }
 
-// Terrain: corners of the selected chunks; roads in unit pieces (a half rounds down, at most 65,536),
-// three lines a piece offset by the width; false without a terrain or without a selected road layer.
-// (The cap is not exercised here: 65,536 pieces take seconds under the sanitizers.)
+// Terrain: corners of the selected chunks; roads in unit pieces (a half rounds down), three lines a
+// piece offset by the width; false without a terrain or without a selected road layer.
 TEST_F(RendererEditionToolsTest, TerrainChunksAndRoads)
 {
     EXPECT_FALSE(A::Terrain(*m, s));                                // no terrain
@@ -739,6 +808,241 @@ TEST_F(RendererEditionToolsTest, TerrainChunksAndRoads)
         }
     }
     m->DiscardAllDrawQueries();
+}
+
+// A road longer than 65,536 units is cut into 65,536 longer pieces, end to end, and queued quickly
+TEST_F(RendererEditionToolsTest, RoadPiecesAreCapped)
+{
+    ASSERT_TRUE(s->CreateTerrain());
+    Terrain *t = s->GetTerrain();
+    uint32_t iLayer = 0, iRoad = 0;
+    ASSERT_TRUE(t->AddRoadLayer(iLayer));
+    ASSERT_TRUE(t->AddRoadLayerCurveAt(iLayer, iRoad));
+    t->SetRoadLayerInnerWidthAt(iLayer, 2.0f);
+    E().SetTerrainRoadLayerSelected(iLayer, true);
+    Curve3 *pRoad = t->GetRoadLayerPositionCurveAt(iLayer, iRoad);
+    ASSERT_NE(pRoad, nullptr);
+    const float fLength = 70000.0f;
+    ASSERT_TRUE(pRoad->AddPoint(Vector3(0.0f, 1.0f, 0.0f)));
+    ASSERT_TRUE(pRoad->AddPoint(Vector3(fLength, 1.0f, 0.0f)));
+    m->DiscardAllDrawQueries();
+    const std::clock_t t0 = std::clock();                           // processor time: a busy machine does not count
+    EXPECT_TRUE(A::Terrain(*m, s));
+    const double fSeconds = double(std::clock() - t0) / CLOCKS_PER_SEC;
+    EXPECT_LT(fSeconds, 5.0);                                       // the queue grows once: growing by 1,024 takes ~30 s here
+    const uint32_t n = RendererEditionManager::kMaxRoadPieces;
+    ASSERT_EQ(m->GetDrawQuery3DCount(), 3 * n);
+    const float fPiece = fLength / float(n);
+    for (uint32_t k : { 0u, 1u, n / 2, n - 1 })
+    {
+        SCOPED_TRACE(k);
+        const float a = fLength * float(k) / float(n), b = fLength * float(k + 1) / float(n);
+        const Query &qCross = m->GetDrawQuery3DAt(3 * k), &qLeft = m->GetDrawQuery3DAt(3 * k + 1);
+        EXPECT_TRUE(Near(qCross.vA, Vector3(a, 1.0f, -2.0f), 0.02f) && Near(qCross.vB, Vector3(a, 1.0f, 2.0f), 0.02f)) << Str(qCross.vA);
+        EXPECT_TRUE(Near(qLeft.vA, Vector3(a, 1.0f, -2.0f), 0.02f) && Near(qLeft.vB, Vector3(b, 1.0f, -2.0f), 0.02f)) << Str(qLeft.vB);
+        EXPECT_NEAR(qLeft.vB.x - qLeft.vA.x, fPiece, 0.02f);
+    }
+    EXPECT_TRUE(Near(m->GetDrawQuery3DAt(3 * n - 1).vB, Vector3(fLength, 1.0f, 2.0f), 0.02f));
+    m->DiscardAllDrawQueries();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Terrain layer weights under paint mode 4
+
+// A chunk mesh as the terrain lays one out: (s + 1) x (s + 1) vertices, vertex (i, k) at index
+// i (s + 1) + k with texture coordinate (k / s, i / s)
+MeshFixtures::MeshPtr GridMesh( uint32_t iSegments )
+{
+    MeshFixtures::MeshPtr p = MeshFixtures::NewMesh();
+    std::vector<MeshFixtures::P3> aPositions;
+    for (uint32_t i = 0; i <= iSegments; ++i)
+        for (uint32_t k = 0; k <= iSegments; ++k) aPositions.push_back({ float(i), 0.0f, float(k) });
+    MeshFixtures::Fill(*p->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, aPositions);
+    GFXVertexBuffer *v = p->GetSubsetAt(0)->GetVB();
+    EXPECT_TRUE(v->Lock(GFXVertexBuffer::kLockModeWrite, 0, 0, GFXVertexBuffer::kLockOptionNone));
+    for (uint32_t i = 0; i <= iSegments; ++i)
+        for (uint32_t k = 0; k <= iSegments; ++k)
+            v->SetTexCoord(i * (iSegments + 1) + k, 0, float(k) / float(iSegments), float(i) / float(iSegments));
+    v->Unlock();
+    return p;
+}
+
+// The alphas of a weight buffer; every colour must be white
+std::vector<uint32_t> Alphas( GFXVertexBuffer *b )
+{
+    std::vector<uint32_t> a;
+    if (b == nullptr || !b->Lock(GFXVertexBuffer::kLockModeRead, 0, 0, GFXVertexBuffer::kLockOptionNone)) return a;
+    for (uint32_t i = 0; i < b->GetVertexCount(); ++i)
+    {
+        const uint32_t c = b->GetColorRGBA(i).GetR8G8B8A8();
+        EXPECT_EQ(c | 0xFFu, 0xFFFFFFFFu) << i;
+        a.push_back(c & 0xFFu);
+    }
+    b->Unlock();
+    return a;
+}
+
+// The draws of the chunks: which object's matrix, which colour source
+class WeightJournal : public DrawJournal
+{
+public:
+    bool OnCall( const char *pName, const Arg *pArgs, uint32_t iCount, int64_t &iAnswer ) override
+    {
+        const std::string sName(pName);
+        if (sName == "SetColorSource" && iCount > 0) pColorSource = pArgs[0].pValue;
+        if (sName == "Draw") aColorSources.push_back(pColorSource);
+        return DrawJournal::OnCall(pName, pArgs, iCount, iAnswer);
+    }
+    const void *pColorSource = nullptr;
+    std::vector<const void *> aColorSources;
+};
+
+class RendererEditionLayerWeightsTest : public RendererEditionToolsTest
+{
+protected:
+    void SetUp( ) override
+    {
+        RendererEditionToolsTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(s->CreateTerrain());
+        t = s->GetTerrain();
+        for (uint32_t &c : aChunks) ASSERT_TRUE(t->AddChunk(c));
+        for (uint32_t &l : aLayers) ASSERT_TRUE(t->AddMaterialLayer(l));
+        // Layer 0: a 2 x 2 mask on chunk 0 (columns along the texture's u: 0 then 255) and an empty
+        // mask (full weight) on chunk 1; layer 1 covers chunk 0 only, with a flat 128
+        ASSERT_TRUE(t->AddChunkMaterialLayerInfluence(aChunks[0], aLayers[0]));
+        ASSERT_TRUE(t->AddChunkMaterialLayerInfluence(aChunks[1], aLayers[0]));
+        ASSERT_TRUE(t->AddChunkMaterialLayerInfluence(aChunks[0], aLayers[1]));
+        TerrainMaskMap *p = t->GetMaterialLayerAffectedChunkMaskMap(aLayers[0], aChunks[0]);
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->SetSize(2));
+        p->SetValue(1, 0, 255);
+        p->SetValue(1, 1, 255);
+        p = t->GetMaterialLayerAffectedChunkMaskMap(aLayers[1], aChunks[0]);
+        ASSERT_TRUE(p->SetSize(4));
+        p->Clear(128);
+        SetMesh(0, 2);
+        SetMesh(1, 2);
+        for (uint32_t c : aChunks) E().SetTerrainChunkSelected(c, true, false);
+        for (uint32_t l : aLayers) E().SetTerrainMaterialLayerSelected(l, true);
+        E().SetPaintMode(SceneEditionManager::PaintMode(4));
+    }
+    void TearDown( ) override
+    {
+        m->DiscardAllDrawQueries();
+        RendererEditionToolsTest::TearDown();
+    }
+    void SetMesh( uint32_t iChunk, uint32_t iSegments )
+    {
+        MeshFixtures::MeshPtr p = GridMesh(iSegments);
+        ASSERT_TRUE(t->SetChunkMeshAt(aChunks[iChunk], p.get()));
+    }
+    // The alphas layer 0 gives chunk 0 with s segments: 0 where u is 0, 255 where u is 1
+    static void ExpectGradient( const std::vector<uint32_t> &a, uint32_t iSegments )
+    {
+        ASSERT_EQ(a.size(), size_t((iSegments + 1) * (iSegments + 1)));
+        for (uint32_t i = 0; i <= iSegments; ++i)
+        {
+            EXPECT_EQ(a[i * (iSegments + 1)], 0u) << i;
+            EXPECT_EQ(a[i * (iSegments + 1) + iSegments], 255u) << i;
+            for (uint32_t k = 1; k < iSegments; ++k) EXPECT_LE(a[i * (iSegments + 1) + k - 1], a[i * (iSegments + 1) + k]) << i << " " << k;
+        }
+    }
+    Terrain *t = nullptr;
+    uint32_t aChunks[2] = { };
+    uint32_t aLayers[2] = { };
+};
+
+// One buffer per (layer, chunk) pair, layer by layer: white with the weight as alpha; a chunk the
+// layer does not cover reads 0, an empty mask 255. Each chunk drawn with its buffer as colour source,
+// in the geometry material at opacity 0xC0, after the device set-up.
+TEST_F(RendererEditionLayerWeightsTest, WeightsAsVertexColoursPerLayerAndChunk)
+{
+    WeightJournal j;
+    EXPECT_FALSE(A::Terrain(*m, s));                                // no road layer selected
+    const std::vector<GFXVertexBuffer *> b = A::WeightBuffers(*m);
+    ASSERT_EQ(b.size(), 4u);
+    ExpectGradient(Alphas(b[0]), 2);
+    EXPECT_EQ(Alphas(b[1]), std::vector<uint32_t>(9, 255u));
+    EXPECT_EQ(Alphas(b[2]), std::vector<uint32_t>(9, 128u));
+    EXPECT_EQ(Alphas(b[3]), std::vector<uint32_t>(9, 0u));
+    EXPECT_EQ(j.aColorSources, (std::vector<const void *>{ b[0], b[1], b[2], b[3] }));
+    ASSERT_EQ(j.aDraws.size(), 4u);
+    for (const DrawRecord &d : j.aDraws) EXPECT_EQ(d.pMaterial, r->GetGeometryMaterial());
+    EXPECT_EQ(uint32_t(r->GetGeometryMaterial()->GetOpacity() * 255.0f + 0.5f), 0xC0u);
+    EXPECT_EQ(r->GetGeometryMaterial()->GetEmissive().GetR8G8B8A8() & 0xFFFFFF00u, 0u);
+    const std::vector<std::string> aNames = j.Names();
+    const auto iFirstDraw = std::find(aNames.begin(), aNames.end(), "Draw") - aNames.begin();
+    for (const char *pSetup : { "SetColorBufferAcces", "RemoveAllSkinMatrices", "RemoveAllLights" })
+        EXPECT_LT(std::find(aNames.begin(), aNames.end(), pSetup) - aNames.begin(), iFirstDraw) << pSetup;
+    const std::vector<std::string> aTexts = j.Texts();
+    EXPECT_NE(std::find(aTexts.begin(), aTexts.end(), "SetDepthBufferAcces(1, 0)"), aTexts.end());
+}
+
+// The buffers are kept while the meshes keep their vertex count, and made again when a chunk mesh is
+// replaced by a larger (or smaller) one between two frames, so the fill never runs past a buffer
+TEST_F(RendererEditionLayerWeightsTest, BufferMadeAgainWhenTheChunkMeshChangesSize)
+{
+    {
+        DrawJournal j;
+        A::Terrain(*m, s);
+    }
+    const std::vector<GFXVertexBuffer *> b1 = A::WeightBuffers(*m);
+    ASSERT_EQ(b1.size(), 4u);
+    b1[0]->AddRef();                                            // kept alive to tell a new buffer from a reused one
+    {
+        DrawJournal j;
+        A::Terrain(*m, s);
+    }
+    EXPECT_EQ(A::WeightBuffers(*m), b1);                            // same sizes: reused
+
+    SetMesh(0, 6);                                                  // 49 vertices instead of 9
+    WeightJournal j;
+    A::Terrain(*m, s);
+    const std::vector<GFXVertexBuffer *> b2 = A::WeightBuffers(*m);
+    ASSERT_EQ(b2.size(), 4u);
+    EXPECT_NE(b2[0], b1[0]);
+    EXPECT_EQ(b2[0]->GetVertexCount(), 49u);
+    EXPECT_EQ(b2[1], b1[1]);                                        // chunk 1 kept its mesh
+    EXPECT_EQ(b2[2]->GetVertexCount(), 49u);
+    ExpectGradient(Alphas(b2[0]), 6);
+    EXPECT_EQ(Alphas(b2[2]), std::vector<uint32_t>(49, 128u));
+    EXPECT_EQ(j.aColorSources, (std::vector<const void *>{ b2[0], b2[1], b2[2], b2[3] }));
+    b1[0]->Release();
+
+    SetMesh(0, 1);                                                  // smaller: 4 vertices
+    {
+        DrawJournal k;
+        A::Terrain(*m, s);
+    }
+    EXPECT_EQ(A::WeightBuffers(*m)[0]->GetVertexCount(), 4u);
+    ExpectGradient(Alphas(A::WeightBuffers(*m)[0]), 1);
+}
+
+// Nothing outside paint mode 4; chunks without a mesh and layers the terrain does not have are left
+// out (their pairs take no buffer)
+TEST_F(RendererEditionLayerWeightsTest, OnlyUnderPaintMode4AndForChunksWithAMesh)
+{
+    for (uint32_t iMode : { 0u, 1u, 3u })
+    {
+        SCOPED_TRACE(iMode);
+        E().SetPaintMode(SceneEditionManager::PaintMode(iMode));
+        WeightJournal j;
+        A::Terrain(*m, s);
+        EXPECT_TRUE(j.aColorSources.empty());
+        EXPECT_TRUE(A::WeightBuffers(*m).empty());
+        m->DiscardAllDrawQueries();
+    }
+    E().SetPaintMode(SceneEditionManager::PaintMode(4));
+    t->GetChunkObjectAt(aChunks[1])->GetShapeAttributes()->DestroyMeshInstance();
+    E().SetTerrainMaterialLayerSelected(7, true);                  // no such layer
+    WeightJournal j;
+    A::Terrain(*m, s);
+    const std::vector<GFXVertexBuffer *> b = A::WeightBuffers(*m);
+    ASSERT_EQ(b.size(), 2u);                                        // (layer 0, chunk 0), (layer 1, chunk 0)
+    ExpectGradient(Alphas(b[0]), 2);
+    EXPECT_EQ(Alphas(b[1]), std::vector<uint32_t>(9, 128u));
+    EXPECT_EQ(j.aColorSources, (std::vector<const void *>{ b[0], b[1] }));
 }
 
 } // namespace
