@@ -1,0 +1,211 @@
+// A native plug-in shipped in a signed pack, end to end: the pack (a game whose user model is
+// compiled by vlmluac, the tour plug-in under "Contents/Linux/" with its manifest, signed with a
+// generated PKI whose root the trust folder holds) runs headless in the player program and
+// through the engine library's client interface, under the strict default trust rules. A Lua
+// handler calls the plug-in, which calls every engine package through its own engine API object
+// and logs what it found; then the hostile-argument sweep runs in a later handler. An unsigned
+// copy of the pack is refused.
+#include "EngineCore/LowLevel/Core/PakFile.h"
+#include "support/ChildProgram.h"
+#include "support/TempTree.h"
+#include "tools/lib/DemoPack.h"
+#include "tools/lib/PakWriter.h"
+#include "tools/lib/TestPki.h"
+
+#include <gtest/gtest.h>
+
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Corvane::EngineCore::PakFile;
+using Corvane::Tools::DemoPack;
+using Corvane::Tools::PakWriter;
+using Corvane::Tools::TestPki;
+using VelmoTest::TempTree;
+
+namespace {
+
+const char *const kPackages[] = {
+    "animation", "application", "cache", "camera", "collider", "debug", "dynamics", "group", "hashtable", "hud", "input",
+    "light", "log", "math", "mesh", "microphone", "music", "navigation", "network", "object", "pixelmap", "projector",
+    "scene", "sensor", "server", "session", "sfx", "shape", "sound", "string", "system", "table", "user", "video", "xml",
+};
+
+// The player's log: its work folder is the user's player folder
+const char *const kPlayerLog = "home/.config/Quarryfen/Player/VLMClient.log";
+
+std::string ReadFile( const std::string &sPath )
+{
+    std::ifstream f(sPath, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The dynamic symbols of a shared object: (name, defined)
+std::vector<std::pair<std::string, bool>> DynamicSymbols( const std::string &sBytes )
+{
+    std::vector<std::pair<std::string, bool>> a;
+    Elf64_Ehdr h;
+    if (sBytes.size() < sizeof(h)) return a;
+    std::memcpy(&h, sBytes.data(), sizeof(h));
+    for (uint32_t i = 0; i < h.e_shnum; ++i)
+    {
+        Elf64_Shdr oSection, oStrings;
+        if (h.e_shoff + (i + 1) * size_t(h.e_shentsize) > sBytes.size()) break;
+        std::memcpy(&oSection, sBytes.data() + h.e_shoff + i * size_t(h.e_shentsize), sizeof(oSection));
+        if (oSection.sh_type != SHT_DYNSYM) continue;
+        std::memcpy(&oStrings, sBytes.data() + h.e_shoff + oSection.sh_link * size_t(h.e_shentsize), sizeof(oStrings));
+        for (size_t k = 1; k < oSection.sh_size / sizeof(Elf64_Sym); ++k)
+        {
+            Elf64_Sym y;
+            std::memcpy(&y, sBytes.data() + oSection.sh_offset + k * sizeof(y), sizeof(y));
+            a.emplace_back(sBytes.data() + oStrings.sh_offset + y.st_name, y.st_shndx != SHN_UNDEF);
+        }
+    }
+    return a;
+}
+
+// The user model: the scene first, the tour at the first tick, the sweep at the second
+const char *const kHandlers[][2] = {
+    { "onInit", "application.setCurrentUserScene(\"Demo\")\nthis.postEvent(0, \"onTick\", 1)\n" },
+    { "onTick", "if nTick == 1 then\n    log.message(tour.run())\n    this.postEvent(0, \"onTick\", 2)\n"
+                "elseif nTick == 2 then\n    log.message(tour.sweep())\nend\n" },
+    { "onHello", "" }, { "onApplicationWillPause", "" }, { "onApplicationHasResumed", "" }, { "onApplicationWillQuit", "" },
+};
+
+class VLMEnginePluginPackTest : public ::testing::Test
+{
+protected:
+    // Builds the signed pack and its unsigned copy once for the suite
+    static void SetUpTestSuite( )
+    {
+        t = new TempTree;
+        for (const auto &h : kHandlers) t->AddFile(std::string("sources/DemoUser/") + h[0] + ".lua", h[1]);
+
+        // The PKI: a root in the trust folder, the plug-in's certificate issued by it
+        TestPki::Key oRootKey = TestPki::NewKey(), oLeafKey = TestPki::NewKey();
+        TestPki::Certificate oRoot = TestPki::Issue("Tour Test Root", oRootKey.get(), nullptr, oRootKey.get(), -86400, 86400 * 30, true);
+        const std::string sLeaf = TestPki::ToPem(TestPki::Issue("Tour Signer", oLeafKey.get(), oRoot.get(), oRootKey.get(), -86400, 86400 * 30, false).get());
+        t->AddFile("pki/trust01.pem", TestPki::ToPem(oRoot.get()));
+
+        const std::string sLibrary = ReadFile(VELMO_TOUR_PLUGIN);
+        ASSERT_FALSE(sLibrary.empty());
+        const std::string kFolder = "Plugins/PackageTour/", kLibraryEntry = kFolder + "Contents/Linux/libPackageTour.so";
+        std::string sBody = sLeaf.substr(sLeaf.find('\n') + 1);
+        sBody = sBody.substr(0, sBody.find("-----END"));
+        const std::string sPluginXml = "<plugin name=\"PackageTour\">\n"
+            "<files><platform type=\"Linux\"><arch type=\"x86_64\">libPackageTour.so</arch></platform></files>\n"
+            "<certificate>" + sBody + "</certificate>\n</plugin>\n";
+        const std::string sHead = PakWriter::ManifestHead(sPluginXml, sLeaf.c_str(), false);
+        PakWriter::Group oGroup;
+        oGroup.aKeys = { PakWriter::Key(kLibraryEntry) };
+        const std::string sSigned = PakWriter::ManifestDigest(sHead) + PakWriter::Sha1Hex(sLibrary);
+        oGroup.sSignature = TestPki::SignSha1(oLeafKey.get(), sSigned.data(), sSigned.size());
+
+        // The game as the demo tool authors it, referencing the plug-in; then the pack with the
+        // signed manifest and the copy whose manifest carries no signature
+        DemoPack::Options o;
+        o.sSources = t->Path("sources");
+        o.sCompiler = VELMO_VLMLUAC;
+        o.sWorkFolder = t->Path("authoring");
+        o.aNativePlugins = { "PackageTour" };
+        std::vector<std::pair<std::string, std::string>> aEntries;
+        o.pEntries = &aEntries;
+        std::string sError;
+        ASSERT_TRUE(DemoPack::Build(o, sError)) << sError;
+        for (bool bSigned : { true, false })
+        {
+            PakWriter w;
+            for (const auto &e : aEntries) w.Add(e.first, e.second);
+            w.Add(kFolder + "Manifest.xml", bSigned ? PakWriter::Manifest(sHead, { oGroup }, false, false, PakFile::iSignatureMask) : sHead);
+            w.Add(kLibraryEntry, sLibrary, PakWriter::kRaw);
+            ASSERT_TRUE(w.Write(t->Path(bSigned ? "Tour.zvk" : "Unsigned.zvk"), PakWriter::Options()));
+        }
+    }
+    static void TearDownTestSuite( ) { delete t; t = nullptr; }
+
+    // A fresh folder for one run: home, work folder, the environment of a headless run
+    std::vector<std::string> Environment( TempTree &r ) const
+    {
+        r.AddFolder("home");
+        r.AddFolder("run");
+        return { "HOME=" + r.Path("home"), "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1", "VLM_GFX_NULL=1",
+                 "VLM_TRUST_FOLDER=" + t->Path("pki") };
+    }
+
+    // The tour's and the sweep's report in a run's log
+    static void ExpectEveryPackagePassed( const std::string &sLog )
+    {
+        EXPECT_NE(sLog.find("Registered 1539 native API functions"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("Registered native plugin : PackageTour"), std::string::npos) << sLog;
+        for (const char *p : kPackages)
+            EXPECT_NE(sLog.find(std::string("Tour: package ") + p + " passed "), std::string::npos) << p;
+        EXPECT_NE(sLog.find("Tour: 35 packages ran, 35 passed, "), std::string::npos) << sLog.substr(sLog.find("Tour: "));
+        // Every identifier of the plug-in's table (1538: the 1539 registrations count one identifier
+        // twice) swept but the thirteen that reach outside; no overrun; the handle kept from the
+        // tour's handler no longer resolves.
+        EXPECT_NE(sLog.find("Sweep: 1525 of 1538 identifiers, "), std::string::npos) << sLog.substr(sLog.find("Tour: "));
+        EXPECT_NE(sLog.find(" 0 overruns, stale handle missing"), std::string::npos) << sLog.substr(sLog.find("Tour: "));
+    }
+
+    static TempTree *t;
+};
+
+TempTree *VLMEnginePluginPackTest::t = nullptr;
+
+// Built against the kit alone: GetPlugin is its one export, and it needs nothing of the engine
+// (no symbol of the plug-in interface or the engine is left for the loader to resolve).
+TEST_F(VLMEnginePluginPackTest, ThePluginExportsGetPluginAndNeedsNothingOfTheEngine)
+{
+    std::vector<std::string> aDefined;
+    for (const auto &[sName, bDefined] : DynamicSymbols(ReadFile(VELMO_TOUR_PLUGIN)))
+    {
+        if (bDefined) aDefined.push_back(sName);
+        else EXPECT_TRUE(sName.find("VLMX") == std::string::npos && sName.find("Corvane") == std::string::npos) << sName;
+    }
+    EXPECT_EQ(aDefined, std::vector<std::string>{ "GetPlugin" });
+}
+
+TEST_F(VLMEnginePluginPackTest, ThePlayerRunsTheSignedPluginThroughEveryPackage)
+{
+    TempTree r;
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, r, r.Path("run"), { "-w=320", "-h=240", "-f=0", t->Path("Tour.zvk") }, Environment(r));
+    EXPECT_EQ(p.Wait(120), 0) << r.Read("stderr.txt");
+    const std::string sLog = r.Read(kPlayerLog);
+    EXPECT_NE(sLog.find("Valid certificate found in native plugin manifest file : "), std::string::npos) << sLog;
+    ExpectEveryPackagePassed(sLog);
+}
+
+TEST_F(VLMEnginePluginPackTest, TheEngineLibraryRunsTheSamePack)
+{
+    TempTree r;
+    const std::vector<std::string> aEnvironment = Environment(r);
+    VelmoTest::ChildProgram p(VELMO_CLIENT_LIBRARY_HOST, r, r.Path("run"), { VELMO_ENGINE_LIBRARY, r.Path("run"), t->Path("Tour.zvk"), "2000" },
+                              aEnvironment);
+    EXPECT_EQ(p.Wait(120), 0) << r.Read("stderr.txt");
+    ExpectEveryPackagePassed(r.Read("run/VLMClient.log"));
+}
+
+TEST_F(VLMEnginePluginPackTest, AnUnsignedCopyIsRefused)
+{
+    TempTree r;
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, r, r.Path("run"), { "-w=320", "-h=240", "-f=0", t->Path("Unsigned.zvk") }, Environment(r));
+    // Nothing of the plug-in was extracted: the loader finds no manifest. The game runs on (its
+    // handler fails at the missing package) until it is told to end.
+    EXPECT_TRUE(p.WaitForText(r, kPlayerLog, "Could not register all referenced native plugins !\n", 120)) << r.Read(kPlayerLog);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(60), 0) << r.Read("stderr.txt");
+    const std::string sLog = r.Read(kPlayerLog);
+    EXPECT_NE(sLog.find("Could not open or parse native plugin manifest file : "), std::string::npos) << sLog;
+    EXPECT_FALSE(r.Exists("home/.config/Quarryfen/Player/44454d4f/Plugins/PackageTour/Contents/Linux/libPackageTour.so"));
+    EXPECT_EQ(sLog.find("Registered native plugin : PackageTour"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("Tour: "), std::string::npos) << sLog;
+}
+
+} // namespace
