@@ -5,7 +5,11 @@
 // handler calls the plug-in, which calls every engine package through its own engine API object
 // and logs what it found; then the hostile-argument sweep runs in a later handler. An unsigned
 // copy of the pack is refused.
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/Resource.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Core/String.h"
 #include "support/ChildProgram.h"
 #include "support/TempTree.h"
 #include "tools/lib/DemoPack.h"
@@ -17,6 +21,7 @@
 #include <elf.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -79,6 +84,33 @@ const char *const kHandlers[][2] = {
     { "onHello", "" }, { "onApplicationWillPause", "" }, { "onApplicationHasResumed", "" }, { "onApplicationWillQuit", "" },
 };
 
+// A 16 x 16 pixel map resource "TourMap". Its size takes effect when the map is loaded with a
+// device, so the saved file gets its size written into its last four bytes (width, height as
+// little-endian 16-bit numbers after the stored value).
+bool AuthorPixelMap( std::string &sError )
+{
+    using namespace Corvane::EngineCore;
+    Kernel *k = Kernel::GetInstance();
+    namespace fs = std::filesystem;
+    const std::string sResources = std::string(k->GetWorkPath().GetSafeBuffer()) + "Resources";
+    fs::create_directories(sResources + "/PixelMaps");
+    Resource *r = k->pResourceFactory->CreatePersistantResource(Resource::kTypePixelMap, String("TourMap"));
+    const bool bSaved = r && r->Save();
+    if (r) r->Release();
+    if (!bSaved) { sError = "cannot save the pixel map"; return false; }
+    for (const fs::directory_entry &d : fs::recursive_directory_iterator(sResources))
+    {
+        if (d.path().stem() != "TourMap") continue;
+        std::fstream f(d.path(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(-4, std::ios::end);
+        const char aSize[4] = { 16, 0, 16, 0 };
+        f.write(aSize, 4);
+        return bool(f);
+    }
+    sError = "no pixel map file";
+    return false;
+}
+
 class VLMEnginePluginPackTest : public ::testing::Test
 {
 protected:
@@ -115,6 +147,7 @@ protected:
         o.sCompiler = VELMO_VLMLUAC;
         o.sWorkFolder = t->Path("authoring");
         o.aNativePlugins = { "PackageTour" };
+        o.fnAuthor = AuthorPixelMap;
         std::vector<std::pair<std::string, std::string>> aEntries;
         o.pEntries = &aEntries;
         std::string sError;

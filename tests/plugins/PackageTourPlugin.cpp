@@ -379,8 +379,25 @@ void Object( )
 
 void Pixelmap( )
 {
-    CheckNil(C(pixelmap, getResourceHandle, S("TourNoSuchMap")), 0, "no such pixel map");
-    CheckNil(C(pixelmap, getWidth, w.hShape), 0, "width of no pixel map");
+    CheckNil(C(pixelmap, getResourceHandle, S("TourMap")), 0, "not loaded yet");
+    C(application, forceResourceToStayLoaded, S("TourMap"), N(K::application::kResourceTypePixelMap), B(true));
+    const V h = C(pixelmap, getResourceHandle, S("TourMap"))[0];
+    Check(h.IsHandle(), "loaded pixel map");
+    CheckNumber(C(pixelmap, getWidth, h), 0, 16.0f, "width");
+    CheckNumber(C(pixelmap, getHeight, h), 0, 16.0f, "height");
+    CheckBool(C(pixelmap, lock, h), 0, true, "lock");
+    C(pixelmap, setPixel, h, N(1), N(2), N(10), N(20), N(30), N(40));
+    const Out o = C(pixelmap, getPixel, h, N(1), N(2));
+    Check(o.n == 4 && Num(o[0]) == 10 && Num(o[1]) == 20 && Num(o[2]) == 30 && Num(o[3]) == 40, "pixel = " + o.Show());
+    // The native whole-map copy: 16 x 16 pixels, R, G, B, A
+    static unsigned char aPixels[16 * 16 * 4];
+    for (unsigned i = 0; i < sizeof(aPixels); ++i) aPixels[i] = static_cast<unsigned char>(i * 7);
+    C(pixelmap, setPixels, h, Address(aPixels));
+    const Out p = C(pixelmap, getPixel, h, N(3), N(1));
+    const unsigned k = (1 * 16 + 3) * 4;
+    Check(p.n == 4 && Num(p[0]) == aPixels[k] && Num(p[3]) == aPixels[k + 3], "pixel after setPixels = " + p.Show());
+    C(pixelmap, unlock, h);
+    C(application, forceResourceToStayLoaded, S("TourMap"), N(K::application::kResourceTypePixelMap), B(false));
 }
 
 void Projector( )

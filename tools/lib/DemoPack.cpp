@@ -131,6 +131,7 @@ bool Author( const DemoPack::Options &o, std::string &sError )
         g->AddDefaultPlayerAIModel(m);
         for (const std::string &s : o.aNativePlugins) g->AddNativePluginReference(String(s.c_str()));
         if (!o.bEmptyUserModel && !DemoScene::Author(o.sWorkFolder, *g, sError)) bOk = false;
+        if (bOk && o.fnAuthor && !o.fnAuthor(sError)) bOk = false;
         if (bOk && !g->Save()) { sError = "cannot save the game file"; bOk = false; }
         g->Release();
     }

@@ -5,6 +5,7 @@
 // result. Shared by the vlmdemo tool, the tests and the benchmarks.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ public:
         bool            bEmptyUserModel = false;    // the same game with a user model that has no items (no sources, no compiler)
         std::vector<std::string> aNativePlugins;    // plug-in folders the game references
         std::vector<std::pair<std::string, std::string>> *pEntries = nullptr;  // receives the pack's entries (name, bytes)
+        std::function<bool( std::string &sError )> fnAuthor;        // more assets, written in authoring mode after the game's
     };
 
     // The kernel must not be initialised (the build initialises it in authoring mode and shuts it
