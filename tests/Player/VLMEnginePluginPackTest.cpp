@@ -5,6 +5,10 @@
 // handler calls the plug-in, which calls every engine package through its own engine API object
 // and logs what it found; then the hostile-argument sweep runs in a later handler. An unsigned
 // copy of the pack is refused.
+#include "EngineCore/HighLevel/Model/ObjectModel.h"
+#include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
@@ -84,13 +88,26 @@ const char *const kHandlers[][2] = {
     { "onHello", "" }, { "onApplicationWillPause", "" }, { "onApplicationHasResumed", "" }, { "onApplicationWillQuit", "" },
 };
 
-// A 16 x 16 pixel map resource "TourMap". Its size takes effect when the map is loaded with a
+// The assets the tour needs beyond the demo's: a projector object model "TourProjector", and a
+// 16 x 16 pixel map resource "TourMap". The map's size takes effect when it is loaded with a
 // device, so the saved file gets its size written into its last four bytes (width, height as
 // little-endian 16-bit numbers after the stored value).
-bool AuthorPixelMap( std::string &sError )
+bool AuthorTourAssets( std::string &sError )
 {
     using namespace Corvane::EngineCore;
     Kernel *k = Kernel::GetInstance();
+    Object *pProjector = k->GetObjectFactory()->CreateObject(Object::kTypeProjector, 0);
+    ObjectModel *m = pProjector ? k->GetObjectModelFactory()->CreateObjectModel(Object::kTypeProjector) : nullptr;
+    bool bModel = m && m->UpdateDefaultObject(pProjector);
+    if (pProjector) pProjector->Release();
+    if (bModel)
+    {
+        m->SetName(String("TourProjector"));
+        bModel = m->SaveToDisk();
+    }
+    if (m) m->Release();
+    if (!bModel) { sError = "cannot save the projector model"; return false; }
+
     namespace fs = std::filesystem;
     const std::string sResources = std::string(k->GetWorkPath().GetSafeBuffer()) + "Resources";
     fs::create_directories(sResources + "/PixelMaps");
@@ -147,7 +164,7 @@ protected:
         o.sCompiler = VELMO_VLMLUAC;
         o.sWorkFolder = t->Path("authoring");
         o.aNativePlugins = { "PackageTour" };
-        o.fnAuthor = AuthorPixelMap;
+        o.fnAuthor = AuthorTourAssets;
         std::vector<std::pair<std::string, std::string>> aEntries;
         o.pEntries = &aEntries;
         std::string sError;

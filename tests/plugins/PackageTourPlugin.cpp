@@ -244,8 +244,15 @@ void Dynamics( )
 
 void Group( )
 {
-    CheckNumber(C(group, getSubObjectCount, w.hShape), 0, 0.0f, "a shape has no sub-objects");
-    CheckNil(C(group, getSubObjectAt, w.hShape, N(0)), 0, "getSubObjectAt of no group");
+    // A parent becomes a group: its sub-object list follows setParent
+    const V hChild = C(scene, createRuntimeObject, w.hScene, S("DemoCamera"))[0];
+    C(object, setParent, hChild, w.hRuntime, B(true));
+    CheckNumber(C(group, getSubObjectCount, w.hRuntime), 0, 1.0f, "one sub-object");
+    Check(Same(C(group, getSubObjectAt, w.hRuntime, N(0))[0], hChild), "getSubObjectAt 0 is the child");
+    Check(Same(C(object, getParent, hChild)[0], w.hRuntime), "the child's parent");
+    C(object, setParent, hChild, V(), B(true));
+    CheckNumber(C(group, getSubObjectCount, w.hRuntime), 0, 0.0f, "no sub-object left");
+    C(scene, destroyRuntimeObject, w.hScene, hChild);
 }
 
 void Hashtable( )
@@ -402,7 +409,15 @@ void Pixelmap( )
 
 void Projector( )
 {
-    CheckNumber(C(projector, getFieldOfView, w.hShape), 0, 0.0f, "no projector on a shape");
+    const V h = C(scene, createRuntimeObject, w.hScene, S("TourProjector"))[0];
+    CheckBool(C(object, isKindOf, h, N(K::object::kTypeProjector)), 0, true, "a projector object");
+    C(projector, setFieldOfView, h, N(40));
+    CheckNumber(C(projector, getFieldOfView, h), 0, 40.0f, "field of view");
+    C(projector, setColor, h, N(0.2), N(0.4), N(0.6));
+    CheckVector(C(projector, getColor, h), 0.2f, 0.4f, 0.6f, "colour");
+    C(projector, setOpacity, h, N(0.6));
+    CheckNumber(C(projector, getOpacity, h), 0, 0.6f, "opacity");
+    C(scene, destroyRuntimeObject, w.hScene, h);
 }
 
 void Scene( )
