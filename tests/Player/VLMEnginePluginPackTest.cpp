@@ -88,7 +88,7 @@ const char *const kHandlers[][2] = {
     { "onHello", "" }, { "onApplicationWillPause", "" }, { "onApplicationHasResumed", "" }, { "onApplicationWillQuit", "" },
 };
 
-// The assets the tour needs beyond the demo's: a projector object model "TourProjector", and a
+// The assets the tour needs beyond the demo's: object models "TourProjector" and "TourSfx", and a
 // 16 x 16 pixel map resource "TourMap". The map's size takes effect when it is loaded with a
 // device, so the saved file gets its size written into its last four bytes (width, height as
 // little-endian 16-bit numbers after the stored value).
@@ -96,17 +96,20 @@ bool AuthorTourAssets( std::string &sError )
 {
     using namespace Corvane::EngineCore;
     Kernel *k = Kernel::GetInstance();
-    Object *pProjector = k->GetObjectFactory()->CreateObject(Object::kTypeProjector, 0);
-    ObjectModel *m = pProjector ? k->GetObjectModelFactory()->CreateObjectModel(Object::kTypeProjector) : nullptr;
-    bool bModel = m && m->UpdateDefaultObject(pProjector);
-    if (pProjector) pProjector->Release();
-    if (bModel)
+    for (const auto &[iType, pName] : { std::pair<uint32_t, const char *>{ Object::kTypeProjector, "TourProjector" }, { Object::kTypeSfx, "TourSfx" } })
     {
-        m->SetName(String("TourProjector"));
-        bModel = m->SaveToDisk();
+        Object *p = k->GetObjectFactory()->CreateObject(iType, 0);
+        ObjectModel *m = p ? k->GetObjectModelFactory()->CreateObjectModel(iType) : nullptr;
+        bool bModel = m && m->UpdateDefaultObject(p);
+        if (p) p->Release();
+        if (bModel)
+        {
+            m->SetName(String(pName));
+            bModel = m->SaveToDisk();
+        }
+        if (m) m->Release();
+        if (!bModel) { sError = std::string("cannot save the model ") + pName; return false; }
     }
-    if (m) m->Release();
-    if (!bModel) { sError = "cannot save the projector model"; return false; }
 
     namespace fs = std::filesystem;
     const std::string sResources = std::string(k->GetWorkPath().GetSafeBuffer()) + "Resources";

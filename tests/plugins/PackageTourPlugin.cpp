@@ -455,7 +455,15 @@ void Session( )
 
 void Sfx( )
 {
-    CheckNumber(C(sfx, getParticleEmitterCount, w.hShape), 0, 0.0f, "no emitters on a shape");
+    const V h = C(scene, createRuntimeObject, w.hScene, S("TourSfx"))[0];
+    CheckNumber(C(sfx, getParticleEmitterCount, h), 0, 0.0f, "no emitters");
+    CheckBool(C(sfx, addParticleAttractorField, h, N(K::sfx::kShapeTypePoint)), 0, true, "attractor added");
+    CheckNumber(C(sfx, getParticleAttractorFieldCount, h), 0, 1.0f, "one attractor");
+    C(sfx, setParticleAttractorFieldStrength, h, N(0), N(2.5));
+    CheckNumber(C(sfx, getParticleAttractorFieldStrength, h, N(0)), 0, 2.5f, "strength");
+    C(sfx, removeAllParticleAttractorFields, h);
+    CheckNumber(C(sfx, getParticleAttractorFieldCount, h), 0, 0.0f, "none left");
+    C(scene, destroyRuntimeObject, w.hScene, h);
 }
 
 void Shape( )
