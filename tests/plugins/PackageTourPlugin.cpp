@@ -625,6 +625,14 @@ int Sweep( int, const V *, V *pResults )
                                C(object, getScene, hKeptFromRun)[0].IsNil();
     const V hStale = hKeptFromRun;
     FindWorld();
+    // Objects and resources of the kinds the remaining packages take
+    const V hProjector = C(scene, createRuntimeObject, w.hScene, S("TourProjector"))[0];
+    const V hSfx = C(scene, createRuntimeObject, w.hScene, S("TourSfx"))[0];
+    C(sfx, addParticleAttractorField, hSfx, N(K::sfx::kShapeTypePoint));
+    C(application, forceResourceToStayLoaded, S("TourMap"), N(K::application::kResourceTypePixelMap), B(true));
+    const V hMap = C(pixelmap, getResourceHandle, S("TourMap"))[0];
+    C(pixelmap, lock, hMap);
+    const V hLabel = C(hud, newComponent, w.hUser, N(K::hud::kComponentTypeLabel), S("tour.sweep"))[0];
 
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
     std::vector<std::vector<V>> aArgumentSets;
@@ -665,14 +673,21 @@ int Sweep( int, const V *, V *pResults )
         else if (!std::strcmp(e.pPackage, "mesh")) hOwn = w.hMesh;
         else if (!std::strcmp(e.pPackage, "camera")) hOwn = w.hCamera;
         else if (!std::strcmp(e.pPackage, "light")) hOwn = w.hLight;
+        else if (!std::strcmp(e.pPackage, "projector")) hOwn = hProjector;
+        else if (!std::strcmp(e.pPackage, "sfx")) hOwn = hSfx;
+        else if (!std::strcmp(e.pPackage, "pixelmap")) hOwn = hMap;
         for (const std::vector<V> &a : aArgumentSets) Sweep1(iSlot, a);
         Sweep1(iSlot, Repeat(hWrong));
-        for (const V &v : { N(kNaN), N(1e30), N(-1e30), N(4294967295.0), N(-1), Address(aScratch) })
-        {
-            std::vector<V> a = Repeat(v);
-            a[0] = hOwn;
-            Sweep1(iSlot, a);
-        }
+        // HUD functions take a user or a component first: both
+        std::vector<V> aOwn = { hOwn };
+        if (!std::strcmp(e.pPackage, "hud")) aOwn.push_back(hLabel);
+        for (const V &h : aOwn)
+            for (const V &v : { N(kNaN), N(1e30), N(-1e30), N(4294967295.0), N(-1), N(0), Address(aScratch) })
+            {
+                std::vector<V> a = Repeat(v);
+                a[0] = h;
+                Sweep1(iSlot, a);
+            }
         if (!std::strcmp(e.pPackage, "log") && !std::strcmp(e.pName, "enable")) API(log, enable, B(true));   // undone at once
     }
     API(log, enable, B(true));
