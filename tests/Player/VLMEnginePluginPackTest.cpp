@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,7 +177,13 @@ protected:
         {
             PakWriter w;
             for (const auto &e : aEntries) w.Add(e.first, e.second);
-            w.Add(kFolder + "Manifest.xml", bSigned ? PakWriter::Manifest(sHead, { oGroup }, false, false, PakFile::iSignatureMask) : sHead);
+            const std::string sManifest = bSigned ? PakWriter::Manifest(sHead, { oGroup }, false, false, PakFile::iSignatureMask) : sHead;
+            w.Add(kFolder + "Manifest.xml", sManifest);
+            if (bSigned)                                    // as a signed run extracts them
+            {
+                t->AddFile("extracted/Manifest.xml", sManifest);
+                t->AddFile("extracted/Contents/Linux/libPackageTour.so", sLibrary);
+            }
             w.Add(kLibraryEntry, sLibrary, PakWriter::kRaw);
             ASSERT_TRUE(w.Write(t->Path(bSigned ? "Tour.zvk" : "Unsigned.zvk"), PakWriter::Options()));
         }
@@ -245,20 +252,43 @@ TEST_F(VLMEnginePluginPackTest, TheEngineLibraryRunsTheSamePack)
     ExpectEveryPackagePassed(r.Read("run/VLMClient.log"));
 }
 
+// An unsigned copy: nothing of its plug-in is extracted, and files that an earlier signed run left
+// in the plug-in folder are not opened either (this run's pack reader verified none). The game runs
+// on (its handler fails at the missing package) until it is told to end.
 TEST_F(VLMEnginePluginPackTest, AnUnsignedCopyIsRefused)
 {
-    TempTree r;
-    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, r, r.Path("run"), { "-w=320", "-h=240", "-f=0", t->Path("Unsigned.zvk") }, Environment(r));
-    // Nothing of the plug-in was extracted: the loader finds no manifest. The game runs on (its
-    // handler fails at the missing package) until it is told to end.
-    EXPECT_TRUE(p.WaitForText(r, kPlayerLog, "Could not register all referenced native plugins !\n", 120)) << r.Read(kPlayerLog);
-    p.Signal(SIGTERM);
-    EXPECT_EQ(p.Wait(60), 0) << r.Read("stderr.txt");
-    const std::string sLog = r.Read(kPlayerLog);
-    EXPECT_NE(sLog.find("Could not open or parse native plugin manifest file : "), std::string::npos) << sLog;
-    EXPECT_FALSE(r.Exists("home/.config/Quarryfen/Player/44454d4f/Plugins/PackageTour/Contents/Linux/libPackageTour.so"));
-    EXPECT_EQ(sLog.find("Registered native plugin : PackageTour"), std::string::npos) << sLog;
-    EXPECT_EQ(sLog.find("Tour: "), std::string::npos) << sLog;
+    const std::string kFolder = "home/.config/Quarryfen/Player/44454d4f/Plugins/PackageTour/";
+    struct Case { bool bLeftOver; const char *pLine; } aCases[] = {
+        { false, "Could not open or parse native plugin manifest file : " },
+        { true,  "Refusing native plugin file not covered by a verified signature : " },
+    };
+    // Both runs at once
+    TempTree r[2];
+    std::vector<std::unique_ptr<VelmoTest::ChildProgram>> aRuns;
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::vector<std::string> aEnvironment = Environment(r[i]);
+        if (aCases[i].bLeftOver)
+        {
+            r[i].AddFile(kFolder + "Manifest.xml", t->Read("extracted/Manifest.xml"));
+            r[i].AddFile(kFolder + "Contents/Linux/libPackageTour.so", t->Read("extracted/Contents/Linux/libPackageTour.so"));
+        }
+        aRuns.emplace_back(new VelmoTest::ChildProgram(VELMO_PLAYER_PROGRAM, r[i], r[i].Path("run"),
+                                                       { "-w=320", "-h=240", "-f=0", t->Path("Unsigned.zvk") }, aEnvironment));
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        const Case &c = aCases[i];
+        VelmoTest::ChildProgram &p = *aRuns[i];
+        EXPECT_TRUE(p.WaitForText(r[i], kPlayerLog, "Could not register all referenced native plugins !\n", 120)) << r[i].Read(kPlayerLog);
+        p.Signal(SIGTERM);
+        EXPECT_EQ(p.Wait(60), 0) << r[i].Read("stderr.txt");
+        const std::string sLog = r[i].Read(kPlayerLog);
+        EXPECT_NE(sLog.find(c.pLine), std::string::npos) << sLog;
+        EXPECT_EQ(r[i].Exists(kFolder + "Contents/Linux/libPackageTour.so"), c.bLeftOver);
+        EXPECT_EQ(sLog.find("Registered native plugin : PackageTour"), std::string::npos) << sLog;
+        EXPECT_EQ(sLog.find("Tour: "), std::string::npos) << sLog;
+    }
 }
 
 } // namespace
