@@ -129,7 +129,9 @@ bool Author( const DemoPack::Options &o, std::string &sError )
         g->SetName(String(DemoPack::kGameName));
         g->SetNetworkID(DemoPack::kNetworkID);
         g->AddDefaultPlayerAIModel(m);
+        for (const std::string &s : o.aNativePlugins) g->AddNativePluginReference(String(s.c_str()));
         if (!o.bEmptyUserModel && !DemoScene::Author(o.sWorkFolder, *g, sError)) bOk = false;
+        if (bOk && o.fnAuthor && !o.fnAuthor(sError)) bOk = false;
         if (bOk && !g->Save()) { sError = "cannot save the game file"; bOk = false; }
         g->Release();
     }
@@ -199,7 +201,9 @@ bool DemoPack::Build( const Options &o, std::string &sError )
         std::string sData;
         if (!ReadBinary(oEntry.second, sData)) { sError = "cannot read " + oEntry.second.string(); return false; }
         w.Add(oEntry.first, sData);
+        if (o.pEntries) o.pEntries->emplace_back(oEntry.first, sData);
     }
+    if (o.sOutput.empty()) return true;
 
     const std::string sTemporary = o.sOutput + ".tmp" + std::to_string(::getpid());
     if (!w.Write(sTemporary, PakWriter::Options()))

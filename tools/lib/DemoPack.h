@@ -5,7 +5,10 @@
 // result. Shared by the vlmdemo tool, the tests and the benchmarks.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Corvane { namespace Tools {
 
@@ -21,8 +24,11 @@ public:
         std::string     sSources;           // the demo folder (one sub-folder per model)
         std::string     sCompiler;          // the vlmluac program
         std::string     sWorkFolder;        // scratch folder for the authored files; must not exist or be empty
-        std::string     sOutput;            // the pack; written to a temporary file, then renamed
+        std::string     sOutput;            // the pack; written to a temporary file, then renamed (empty: no pack)
         bool            bEmptyUserModel = false;    // the same game with a user model that has no items (no sources, no compiler)
+        std::vector<std::string> aNativePlugins;    // plug-in folders the game references
+        std::vector<std::pair<std::string, std::string>> *pEntries = nullptr;  // receives the pack's entries (name, bytes)
+        std::function<bool( std::string &sError )> fnAuthor;        // more assets, written in authoring mode after the game's
     };
 
     // The kernel must not be initialised (the build initialises it in authoring mode and shuts it

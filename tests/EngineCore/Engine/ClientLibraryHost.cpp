@@ -1,0 +1,39 @@
+// A host program of the engine library, for tests: opens the library by path as a host does,
+// starts the client in a work folder, loads a pack and runs frames until the game stops or the
+// frame limit is reached. Links nothing of the engine.
+// Usage: ClientLibraryHost <library> <work folder> <pack> <frame limit>; exit code 0 when the game
+// stopped by itself, 2 at the frame limit, 1 when the library or its entries are missing.
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main( int iCount, char **aArguments )
+{
+    if (iCount != 5) { std::fprintf(stderr, "usage: ClientLibraryHost <library> <work folder> <pack> <frame limit>\n"); return 1; }
+    void *pLibrary = dlopen(aArguments[1], RTLD_NOW | RTLD_LOCAL);
+    if (pLibrary == nullptr) { std::fprintf(stderr, "%s\n", dlerror()); return 1; }
+    auto pInit      = reinterpret_cast<bool (*)( const char * )>(dlsym(pLibrary, "VLMClient_Init"));
+    auto pType      = reinterpret_cast<void (*)( int32_t )>(dlsym(pLibrary, "VLMClient_SetClientType"));
+    auto pLoad      = reinterpret_cast<void (*)( const char *, const char *, const char * )>(dlsym(pLibrary, "VLMClient_LoadPack"));
+    auto pFrame     = reinterpret_cast<bool (*)( )>(dlsym(pLibrary, "VLMClient_RunOneFrame"));
+    auto pStopped   = reinterpret_cast<bool (*)( )>(dlsym(pLibrary, "VLMClient_Stopped"));
+    auto pStop      = reinterpret_cast<void (*)( )>(dlsym(pLibrary, "VLMClient_Stop"));
+    auto pShutdown  = reinterpret_cast<void (*)( )>(dlsym(pLibrary, "VLMClient_Shutdown"));
+    if (!pInit || !pType || !pLoad || !pFrame || !pStopped || !pStop || !pShutdown) { std::fprintf(stderr, "missing entry\n"); return 1; }
+
+    if (!pInit(aArguments[2])) { std::fprintf(stderr, "VLMClient_Init failed\n"); return 1; }
+    pType(1);
+    pLoad(nullptr, aArguments[3], nullptr);
+    const long iLimit = std::strtol(aArguments[4], nullptr, 10);
+    int iResult = 2;
+    for (long i = 0; i < iLimit; ++i)
+    {
+        pFrame();
+        if (pStopped()) { iResult = 0; break; }
+    }
+    pStop();
+    pShutdown();
+    return iResult;                                         // the library stays loaded until the end
+}
