@@ -115,7 +115,7 @@ TEST(SceneWriterTest, WritesTerrainMapsAndVegetation)
     std::string sError;
     ASSERT_TRUE(SceneWriter::Build(R"(<scene name="Land">
           <model name="Marker"><dummy/></model>
-          <terrain chunks="2 2" width="8" vertices="9" relief="1" origin="-8 2 -8" maps="Map">
+          <terrain chunks="2 2" width="8" vertices="9" relief="1" origin="-8 2 -8" slope="0 -0.25" maps="Map">
             <grass texture="Blades" count="5" size="0.5 0.25" viewDistance="20" color="0x80C060FF"/>
             <vegetation model="Marker" count="2" viewDistance="50"/>
           </terrain></scene>)", oTree.Root(), sError)) << sError;
@@ -141,6 +141,13 @@ TEST(SceneWriterTest, WritesTerrainMapsAndVegetation)
     float fHeight = 0.0f;
     ASSERT_TRUE(t->GetHeight(0.0f, 0.0f, fHeight));
     EXPECT_NEAR(fHeight, 3.0f, 0.011f);                             // 2 + sin 0 + cos 0
+    // Everywhere: the relief around y 2, and the slope's tilt
+    const float aPoints[4][2] = { { -7.5f, -6.0f }, { -3.0f, 5.0f }, { 6.0f, -2.5f }, { 7.0f, 7.0f } };
+    for (const auto &v : aPoints)
+    {
+        ASSERT_TRUE(t->GetHeight(v[0], v[1], fHeight));
+        EXPECT_NEAR(fHeight, 2.0f + std::sin(0.05f * v[0]) + std::cos(0.07f * v[1]) - 0.25f * v[1], 0.02f) << v[0] << " " << v[1];
+    }
 
     // Every node names its map: leaves by their chunk, the root by its index
     const TerrainChunkTree &oNodes = *t->GetChunkTree();

@@ -329,16 +329,18 @@ ObjectModel *TreeModel( Builder &b )
     return m;
 }
 
-// Behind the objects: 4 x 4 chunks of 16 m, rolling hills that start about level with the ground
-// and its edge, streamed albedo maps per tree node, grass and trees
+// Behind the objects: 4 x 4 chunks of 16 m from the ground's far edge, a little below it there and
+// rising toward the back (so that the camera looks onto it), with streamed albedo maps per tree
+// node, grass and trees
 bool AddTerrain( Builder &b, Scene &s, const std::string &sWorkFolder, std::string &sError )
 {
     ObjectModel *pTree = TreeModel(b);
     if (pTree == nullptr) return false;
     SceneWriter::TerrainOptions o;
     o.iChunksX = 4; o.iChunksZ = 4;
-    o.fWidth = 16.0f; o.iVertices = 17; o.fRelief = 1.5f;
-    o.aOrigin[0] = -32.0f; o.aOrigin[1] = -0.5f; o.aOrigin[2] = -70.0f;
+    o.fWidth = 16.0f; o.iVertices = 17; o.fRelief = 1.0f;
+    o.aOrigin[0] = -32.0f; o.aOrigin[1] = -1.6f; o.aOrigin[2] = -70.0f;
+    o.aSlope[1] = -0.08f;
     o.sMaps = DemoScene::kTerrainMapName;
     o.pGrassTexture = b.aTextures["DemoGrass"];
     o.oGrass.iCount = 150; o.oGrass.fViewDistance = 30.0f; o.oGrass.aSize[0] = 0.6f; o.oGrass.aSize[1] = 0.5f;

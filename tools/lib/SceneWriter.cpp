@@ -41,9 +41,10 @@ const char *const SceneWriter::kFormat =
     "    <model name=\"Crate\"> one object </model>   an object model, saved as Models/Crate.mdo\n"
     "    <dummy/> <camera fov=\"0.5\"/> <light type=\"point|directional\" color=\"\"/>\n"
     "    <group> objects </group>\n"
-    "    <terrain chunks=\"4 4\" width=\"32\" vertices=\"17\" relief=\"4\" origin=\"x y z\" maps=\"Name\">\n"
+    "    <terrain chunks=\"4 4\" width=\"32\" vertices=\"17\" relief=\"4\" origin=\"x y z\" slope=\"sx sz\" maps=\"Name\">\n"
     "              a grid of chunks along X then Z from (x, z) with a rolling relief of that amplitude\n"
-    "              around height y (vertices 2 to 255); maps: an albedo map per tree node, written as\n"
+    "              around height y, tilted by the slope (height per metre along X and Z; vertices 2 to\n"
+    "              255); maps: an albedo map per tree node, written as\n"
     "              Resources/Textures/<Name><node>.dds. Inside, up to one of each:\n"
     "      <grass texture=\"Name\" count=\"50\" size=\"w h\" viewDistance=\"30\" color=\"\"/>   grass on every chunk\n"
     "      <vegetation model=\"Tree\" count=\"3\" size=\"w h\" viewDistance=\"80\"/>   model copies on every chunk\n"
@@ -282,6 +283,7 @@ private:
         if (Attr(n, "vertices")) ParseFloats(Attr(n, "vertices"), &fVertices, 1);
         if (Attr(n, "relief")) ParseFloats(Attr(n, "relief"), &o.fRelief, 1);
         if (Attr(n, "origin") && !ParseFloats(Attr(n, "origin"), o.aOrigin, 3)) return Fail("terrain origin must be three numbers");
+        if (Attr(n, "slope") && !ParseFloats(Attr(n, "slope"), o.aSlope, 2)) return Fail("terrain slope must be two numbers");
         if (const char *p = Attr(n, "maps")) o.sMaps = p;
         if (!(aCounts[0] >= 1 && aCounts[0] <= 64 && aCounts[1] >= 1 && aCounts[1] <= 64)) return Fail("terrain chunks must be 1 to 64 per side");
         if (!(fVertices >= 2.0f && fVertices <= 255.0f)) return Fail("terrain width or vertices out of range");
@@ -326,16 +328,16 @@ struct Sequence
 
 float ReliefAt( const SceneWriter::TerrainOptions &o, float x, float z )
 {
-    return o.aOrigin[1] + o.fRelief * (std::sin(x * 0.05f) + std::cos(z * 0.07f));
+    return o.aOrigin[1] + o.fRelief * (std::sin(x * 0.05f) + std::cos(z * 0.07f)) + o.aSlope[0] * x + o.aSlope[1] * z;
 }
 
-// A node's albedo map: green low ground to earth on the heights, a 4 m checker to show the detail;
+// A node's albedo map: green low ground to earth on the heights (the terrain's range), a 4 m checker to show the detail;
 // pixel columns run along Z and rows along X, as the node meshes' texture coordinates do
-bool WriteNodeMap( const SceneWriter::TerrainOptions &o, const Box &oBox, const std::string &sPath )
+bool WriteNodeMap( const SceneWriter::TerrainOptions &o, const Box &oBox, float fLow, float fHigh, const std::string &sPath )
 {
     const uint32_t n = o.iMapSize;
     std::vector<uint8_t> a(size_t(n) * n * 3);
-    const float fLow = o.aOrigin[1] - 2.0f * std::fabs(o.fRelief), fSpan = std::max(4.0f * std::fabs(o.fRelief), 1e-3f);
+    const float fSpan = std::max(fHigh - fLow, 1e-3f);
     for (uint32_t r = 0; r < n; ++r)
         for (uint32_t c = 0; c < n; ++c)
         {
@@ -428,7 +430,7 @@ bool SceneWriter::AddTerrain( Scene &oScene, const TerrainOptions &o, const std:
         const uint32_t c = oTree.GetNodeChunkAt(i);
         const std::string sName = c < t.GetChunkCount() ? std::string(t.GetChunkAlbedoMapNameAt(c).GetSafeBuffer()) : o.sMaps + "N" + std::to_string(i);
         oTree.SetNodeAlbedoMapNameAt(i, String(sName.c_str()));
-        if (!WriteNodeMap(o, oTree.GetNodeAABBoxAt(i), sWorkFolder + "/Resources/Textures/" + sName + ".dds")) return Fail("could not write the terrain map " + sName);
+        if (!WriteNodeMap(o, oTree.GetNodeAABBoxAt(i), t.GetBoundingBox().min.y, t.GetBoundingBox().max.y, sWorkFolder + "/Resources/Textures/" + sName + ".dds")) return Fail("could not write the terrain map " + sName);
     }
     if (o.pGrassTexture && o.oGrass.iCount > 0 &&
         !AddVegetation(t, TerrainVegetationLayer::kTypeGrass, o.oGrass, 1u, o.pGrassTexture, nullptr, o.fWidth))

@@ -23,7 +23,7 @@ public:
 
     // The terrain of the <terrain> element: nx x nz square chunks of fWidth along X then Z from
     // (x, z) of the origin, n x n vertices each (chunk size n - 1), heights y + relief x (sin 0.05 x
-    // + cos 0.07 z). With a map name, every tree node gets an albedo map "<name><node>" written as a
+    // + cos 0.07 z) + slope x x + slope z x z. With a map name, every tree node gets an albedo map "<name><node>" written as a
     // DDS picture to sWorkFolder/Resources/Textures (coloured by height, with a 4 m checker). With
     // a grass texture or a model and a count, a grass or model layer over every chunk with that many
     // anchors per chunk at fixed pseudo-random places on the ground.
@@ -41,6 +41,7 @@ public:
         uint32_t        iVertices       = 17;
         float           fRelief         = 4.0f;
         float           aOrigin[3]      = { 0.0f, 0.0f, 0.0f };
+        float           aSlope[2]       = { 0.0f, 0.0f };           // height gained per metre along X and Z
         std::string     sMaps;                                      // albedo map name prefix; empty: no maps
         uint32_t        iMapSize        = 32;                       // pixels per side, a power of two
         EngineCore::GFXTexture  *pGrassTexture = nullptr;           // not kept: the layer takes its own reference
