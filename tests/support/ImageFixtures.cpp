@@ -4,39 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
-#include <zlib.h>
 
 namespace VelmoTest {
-
-DDSFields DDSOfDXT( uint32_t w, uint32_t h, const char *pFourCC, uint32_t iMips )
-{
-    DDSFields f;
-    f.iWidth = w; f.iHeight = h; f.pFourCC = pFourCC; f.iMipCount = iMips; f.iPFFlags = 0x4;
-    return f;
-}
-
-DDSFields DDSOfRGB( uint32_t w, uint32_t h, uint32_t iBits, bool bAlpha, uint32_t iAlphaMask )
-{
-    DDSFields f;
-    f.iWidth = w; f.iHeight = h; f.iBits = iBits; f.iPFFlags = 0x40 | (bAlpha ? 0x1 : 0); f.pFourCC = "\0\0\0\0";
-    f.iAlphaMask = iAlphaMask;
-    f.iPitch = w * iBits / 8;
-    return f;
-}
-
-ImageBytes MakeDDS( const DDSFields &f, const ImageBytes &aPayload, bool bDDZ )
-{
-    ByteWriter b;
-    b.Chars(bDDZ ? "DDZ " : "DDS ").U32(124).U32(0x1007).U32(f.iHeight).U32(f.iWidth).U32(f.iPitch).U32(0)
-     .U32(f.iMipCount).Fill(44).U32(32).U32(f.iPFFlags).Bytes(f.pFourCC, 4).U32(f.iBits)
-     .U32(0xFF0000).U32(0xFF00).U32(0xFF).U32(f.iAlphaMask).Fill(20);
-    if (!bDDZ) return b.Bytes(aPayload).Data();
-    uLongf n = compressBound(uLong(aPayload.size()));
-    ImageBytes z(n);
-    compress(z.data(), &n, aPayload.data(), uLong(aPayload.size()));
-    z.resize(n);
-    return b.Bytes(z).Data();
-}
 
 ImageBytes MakePVR3( uint32_t w, uint32_t h, uint32_t iPixelFormat, uint32_t iMips, uint32_t iMetaBytes,
                      const ImageBytes &aPayload, uint32_t iVersion )

@@ -1,7 +1,9 @@
 #pragma once
-// Image file fixtures built field by field: DDS and DDZ (zlib here), PVR version 3 and legacy, KTX,
-// TGA (raw or run-length, bottom-up or top-down, with or without the footer and its "VLMX" block)
-// and JPEG encoded with libjpeg here (colour or grey). Pixels are given in the file's own order.
+// Image file fixtures built field by field: DDS and DDZ (the tools' writer), PVR version 3 and
+// legacy, KTX, TGA (raw or run-length, bottom-up or top-down, with or without the footer and its
+// "VLMX" block) and JPEG encoded with libjpeg here (colour or grey). Pixels are given in the file's own order.
+
+#include "tools/lib/DDSWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -11,21 +13,12 @@ namespace VelmoTest {
 
 using ImageBytes = std::vector<uint8_t>;
 
-// DDS header: flags and pixel-format fields as stored; bDDZ writes "DDZ " and deflates the payload
-struct DDSFields
-{
-    uint32_t    iWidth          = 4;
-    uint32_t    iHeight         = 4;
-    uint32_t    iPitch          = 0;
-    uint32_t    iMipCount       = 0;
-    uint32_t    iPFFlags        = 0x4;                  // 0x1 alpha, 0x4 four-character code, 0x40 RGB
-    const char *pFourCC         = "DXT1";
-    uint32_t    iBits           = 0;
-    uint32_t    iAlphaMask      = 0;
-};
-ImageBytes  MakeDDS             ( const DDSFields &f, const ImageBytes &aPayload, bool bDDZ = false );
-DDSFields   DDSOfDXT            ( uint32_t w, uint32_t h, const char *pFourCC, uint32_t iMips = 0 );
-DDSFields   DDSOfRGB            ( uint32_t w, uint32_t h, uint32_t iBits, bool bAlpha, uint32_t iAlphaMask = 0 );
+// DDS and DDZ files: the tools' writer (header fields as stored; bDDZ writes "DDZ " and deflates
+// the payload)
+using DDSFields = Corvane::Tools::DDSWriter::Fields;
+inline ImageBytes MakeDDS( const DDSFields &f, const ImageBytes &aPayload, bool bDDZ = false ) { return Corvane::Tools::DDSWriter::Make(f, aPayload, bDDZ); }
+inline DDSFields DDSOfDXT( uint32_t w, uint32_t h, const char *pFourCC, uint32_t iMips = 0 ) { return Corvane::Tools::DDSWriter::OfDXT(w, h, pFourCC, iMips); }
+inline DDSFields DDSOfRGB( uint32_t w, uint32_t h, uint32_t iBits, bool bAlpha, uint32_t iAlphaMask = 0 ) { return Corvane::Tools::DDSWriter::OfRGB(w, h, iBits, bAlpha, iAlphaMask); }
 
 // PVR version 3 (iVersion may be the byte-swapped value) and legacy
 ImageBytes  MakePVR3            ( uint32_t w, uint32_t h, uint32_t iPixelFormat, uint32_t iMips, uint32_t iMetaBytes,

@@ -130,7 +130,11 @@ TEST(DemoPackTest, TheSceneIsAuthoredFromGeneratedAssets)
                            "Resources/Textures/DemoSkyPosX.tga", "Resources/Textures/DemoSkyNegY.tga",
                            "Resources/Meshes/DemoGround.msh", "Resources/Meshes/DemoBox.msh", "Resources/Meshes/DemoSphere.msh",
                            "Resources/Meshes/DemoTorus.msh", "Resources/Materials/DemoLit.mat", "Resources/Materials/DemoGlass.mat",
-                           "Resources/Materials/DemoGlow.mat", "Resources/Materials/DemoLeaf.mat" })
+                           "Resources/Materials/DemoGlow.mat", "Resources/Materials/DemoLeaf.mat",
+                           // the terrain: its tree model, grass, and a map for the root and every chunk
+                           "Models/DemoTree.mdo", "Resources/Meshes/DemoTree.msh", "Resources/Materials/DemoFoliage.mat",
+                           "Resources/Textures/DemoGrass.tga", "Resources/Textures/DemoTerrainN0.dds",
+                           "Resources/Textures/DemoTerrainC0.dds", "Resources/Textures/DemoTerrainC15.dds" })
         EXPECT_NE(std::find(a.begin(), a.end(), p), a.end()) << p;
     for (const std::string &s : a) EXPECT_NE(s.substr(s.size() - 4), ".lua") << s << ": byte code only";
 

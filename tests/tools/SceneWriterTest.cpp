@@ -7,6 +7,8 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 #include "support/TempTree.h"
 #include "tools/lib/SceneWriter.h"
 
@@ -104,6 +106,94 @@ TEST(SceneWriterTest, AddsATerrainThePlayerLoads)
     k.Shutdown();
     EXPECT_FALSE(SceneWriter::Build("<scene name=\"L\"><terrain chunks=\"0 2\"/></scene>", oTree.Root(), sError));
     EXPECT_FALSE(SceneWriter::Build("<scene name=\"L\"><terrain vertices=\"1\"/></scene>", oTree.Root(), sError));
+}
+
+// Maps, grass and a model layer: the files the description asks for, read back by the player
+TEST(SceneWriterTest, WritesTerrainMapsAndVegetation)
+{
+    VelmoTest::TempTree oTree;
+    std::string sError;
+    ASSERT_TRUE(SceneWriter::Build(R"(<scene name="Land">
+          <model name="Marker"><dummy/></model>
+          <terrain chunks="2 2" width="8" vertices="9" relief="1" origin="-8 2 -8" slope="0 -0.25" maps="Map">
+            <grass texture="Blades" count="5" size="0.5 0.25" viewDistance="20" color="0x80C060FF"/>
+            <vegetation model="Marker" count="2" viewDistance="50"/>
+          </terrain></scene>)", oTree.Root(), sError)) << sError;
+    for (const char *p : { "MapN0", "MapC0", "MapC1", "MapC2", "MapC3" })
+    {
+        uint32_t w = 0, h = 0, n = 0;
+        EXPECT_TRUE(ImageUtils::ReadHeaderInfosDDS((oTree.Root() + "/Resources/Textures/" + p + ".dds").c_str(), w, h, n)) << p;
+        EXPECT_EQ(w * 1000 + h * 10 + n, 32u * 1000 + 32u * 10 + 3u) << p;
+    }
+    EXPECT_NE(oTree.Read("Scenes/Land.scn").find("Blades"), std::string::npos);
+
+    Kernel &k = *Kernel::GetInstance();
+    ASSERT_TRUE(k.Init(Kernel::kModeClient));
+    k.SetWorkPath(String(oTree.Root().c_str()));
+    Scene *p = k.GetSceneFactory()->CreatePersistantScene(String("Land"));
+    ASSERT_TRUE(p->Load());
+    Terrain *t = p->GetTerrain();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetChunkSize(), 8);                                // one vertex per height in the node meshes
+    const Box b = t->GetBoundingBox();
+    EXPECT_FLOAT_EQ(b.min.x, -8.0f);
+    EXPECT_FLOAT_EQ(b.max.z, 8.0f);
+    float fHeight = 0.0f;
+    ASSERT_TRUE(t->GetHeight(0.0f, 0.0f, fHeight));
+    EXPECT_NEAR(fHeight, 3.0f, 0.011f);                             // 2 + sin 0 + cos 0
+    // Everywhere: the relief around y 2, and the slope's tilt
+    const float aPoints[4][2] = { { -7.5f, -6.0f }, { -3.0f, 5.0f }, { 6.0f, -2.5f }, { 7.0f, 7.0f } };
+    for (const auto &v : aPoints)
+    {
+        ASSERT_TRUE(t->GetHeight(v[0], v[1], fHeight));
+        EXPECT_NEAR(fHeight, 2.0f + std::sin(0.05f * v[0]) + std::cos(0.07f * v[1]) - 0.25f * v[1], 0.02f) << v[0] << " " << v[1];
+    }
+
+    // Every node names its map: leaves by their chunk, the root by its index
+    const TerrainChunkTree &oNodes = *t->GetChunkTree();
+    ASSERT_EQ(oNodes.GetNodeCount(), 5u);
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        const uint32_t c = oNodes.GetNodeChunkAt(i);
+        const std::string sExpected = c < 4 ? "MapC" + std::to_string(c) : "MapN" + std::to_string(i);
+        EXPECT_STREQ(oNodes.GetNodeAlbedoMapNameAt(i).GetSafeBuffer(), sExpected.c_str());
+    }
+
+    // A grass layer and a model layer over every chunk, anchors on the ground inside their chunk
+    ASSERT_EQ(t->GetVegetationLayerCount(), 2u);
+    EXPECT_EQ(t->GetVegetationLayerTypeAt(0), TerrainVegetationLayer::kTypeGrass);
+    EXPECT_FLOAT_EQ(t->GetVegetationLayerGrassViewDistanceAt(0), 20.0f);
+    EXPECT_FLOAT_EQ(t->GetVegetationLayerGrassSizeAt(0).y, 0.25f);
+    EXPECT_EQ(t->GetVegetationLayerTypeAt(1), TerrainVegetationLayer::kTypeMesh);
+    ASSERT_NE(t->GetVegetationLayerMeshModelAt(1), nullptr);
+    EXPECT_STREQ(t->GetVegetationLayerMeshModelAt(1)->GetName().GetSafeBuffer(), "Marker");
+    const uint32_t aCounts[2] = { 5, 2 };
+    for (uint32_t l = 0; l < 2; ++l)
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            ASSERT_EQ(t->GetChunkVegetationAnchorCount(c, l), aCounts[l]);
+            const Box oChunk = t->GetChunkBoundingBoxAt(c);
+            for (uint32_t a = 0; a < aCounts[l]; ++a)
+            {
+                const Vector3 v = t->GetChunkPositionAt(c) + t->GetChunkVegetationAnchorPosition(c, l, a);
+                EXPECT_TRUE(v.x > oChunk.min.x && v.x < oChunk.max.x && v.z > oChunk.min.z && v.z < oChunk.max.z) << c << " " << a;
+                float h = 0.0f;
+                ASSERT_TRUE(t->GetHeight(v.x, v.z, h));
+                EXPECT_NEAR(v.y, h, 0.02f);
+                EXPECT_NEAR(t->GetChunkVegetationAnchorBasisUp(c, l, a).y, 1.0f, 0.01f);
+                const float f = t->GetChunkVegetationAnchorScale(c, l, a);
+                EXPECT_TRUE(f >= 0.69f && f <= 1.0f) << f;
+            }
+        }
+    p->Release();
+    k.Shutdown();
+
+    for (const char *pBad : { "<grass count=\"3\"/>", "<grass texture=\"G\"/>", "<vegetation model=\"None\" count=\"1\"/>", "<rocks/>" })
+    {
+        SCOPED_TRACE(pBad);
+        EXPECT_FALSE(SceneWriter::Build(std::string("<scene name=\"L\"><model name=\"M\"><dummy/></model><terrain>") + pBad + "</terrain></scene>",
+                                        oTree.Root(), sError));
+    }
 }
 
 TEST(SceneWriterTest, RefusesBadDescriptions)

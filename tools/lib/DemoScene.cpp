@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
+#include "tools/lib/SceneWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -86,6 +87,23 @@ Picture Pane( )
             const bool bFrame = x < 3 || y < 3 || x > 28 || y > 28;
             const bool bHole  = x > 11 && x < 20 && y > 11 && y < 20;
             o.Set(x, y, bFrame ? 0x30C040FFu : bHole ? 0xFFFFFF00u : 0x80C0FF80u);
+        }
+    return o;
+}
+
+// Grass: a few blades, light at their tips, on a clear ground that alpha testing cuts out
+Picture Grass( )
+{
+    Picture o(32, 32, 4);
+    for (uint32_t y = 0; y < 32; ++y)
+        for (uint32_t x = 0; x < 32; ++x) o.Set(x, y, 0x00000000u);
+    static const uint32_t kBlades[5][2] = { { 4, 20 }, { 10, 8 }, { 16, 2 }, { 22, 10 }, { 27, 16 } };   // base column, top row
+    for (const auto &b : kBlades)
+        for (uint32_t y = b[1]; y < 32; ++y)
+        {
+            const uint32_t w = 1 + (y - b[1]) * 2 / (32 - b[1]);    // wider toward the ground
+            const uint32_t g = 110 + (31 - y) * 4;                  // lighter toward the tip
+            for (uint32_t x = b[0] - w / 2; x <= b[0] + w / 2 && x < 32; ++x) o.Set(x, y, (0x40u << 24) | (g << 16) | (0x30u << 8) | 0xFFu);
         }
     return o;
 }
@@ -205,7 +223,7 @@ bool Assets( Builder &b )
         { "DemoSkyNegY", 0x806040 }, { "DemoSkyPosZ", 0xC0C040 }, { "DemoSkyNegZ", 0x40C0C0 },
     };
     if (!b.Texture("DemoChecker", Checker(), false) || !b.Texture("DemoGradient", Gradient(), true) ||
-        !b.Texture("DemoPane", Pane(), false))
+        !b.Texture("DemoPane", Pane(), false) || !b.Texture("DemoGrass", Grass(), false))
         return false;
     for (const auto &f : kSky) if (!b.Texture(f.pName, SkyFace(f.iRGB), false)) return false;
 
@@ -217,7 +235,9 @@ bool Assets( Builder &b )
         !b.Mesh("DemoSphere", [&]( GFXMeshGenerator &g, GFXMeshSubset *s ) { return g.GenerateSphere(s, vZero, 0.75f, 24); }) ||
         !b.Mesh("DemoTorus", [&]( GFXMeshGenerator &g, GFXMeshSubset *s ) { return g.GenerateTorus(s, 0.6f, 0.2f, 24, 12); }) ||
         !b.Mesh("DemoPaneMesh", [&]( GFXMeshGenerator &g, GFXMeshSubset *s )
-                { return g.GeneratePlane(s, vZero, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f), 1.5f, 1.5f, 1.5f); }))
+                { return g.GeneratePlane(s, vZero, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f), 1.5f, 1.5f, 1.5f); }) ||
+        !b.Mesh("DemoTree", [&]( GFXMeshGenerator &g, GFXMeshSubset *s )
+                { return g.GenerateCone(s, 0.9f, 3.0f, Vector3(0.0f, 1.0f, 0.0f), vZero, 12, 1, true); }))
         return false;
 
     // Materials: lit opaque (two), transparent, emissive, alpha-tested
@@ -250,6 +270,10 @@ bool Assets( Builder &b )
     m->SetUseDepthWrite(true); m->SetDoubleSided(true); m->SetDynLightingReceiver(true); m->SetDynLightingShadowCaster(true);
     m->SetUseAlphaTest(true); m->SetAlphaRef(0.5f);
     m->SetEffectMap0Texture(b.aTextures["DemoPane"]);
+
+    if ((m = b.Material("DemoFoliage")) == nullptr) return false;
+    m->SetDiffuse(Color(0x2F6A2AFF)); m->SetAmbient(Color(0x2F6A2AFF));
+    m->SetUseDepthWrite(true); m->SetDynLightingReceiver(true); m->SetDynLightingShadowReceiver(true);
     return b.SaveMaterials();
 }
 
@@ -277,6 +301,55 @@ bool Objects( Builder &b, Scene &s )
            b.Shape(s, "DemoPaneMesh", "DemoGlass", Vector3(0.25f, 1.25f, 3.5f)) &&
            b.Light(s, ObjectLightAttributes::kTypeDirectional, 0xFFF0E0FF, true, Vector3(0.0f, 8.0f, 4.0f), Vector3(1.0f, 0.4f, 0.0f)) &&
            b.Light(s, ObjectLightAttributes::kTypePoint, 0x60A0FFFF, false, Vector3(2.0f, 2.0f, 2.0f), Vector3(0.0f));
+}
+
+// The tree that the terrain's model layer places: a cone, saved as the object model DemoTree
+ObjectModel *TreeModel( Builder &b )
+{
+    Kernel *k = Kernel::GetInstance();
+    Object *p = k->GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+    if (p == nullptr) { b.Fail("out of memory"); return nullptr; }
+    ObjectShapeAttributes *s = p->GetShapeAttributes();
+    bool bOk = s && s->CreateMeshInstance(b.aMeshes["DemoTree"]);
+    if (bOk) s->GetMeshInstance()->SetMaterial(0, b.aMaterials["DemoFoliage"]);
+    ObjectModel *m = bOk ? k->GetObjectModelFactory()->CreateObjectModel(Object::kTypeShape) : nullptr;
+    bOk = m && m->UpdateDefaultObject(p);
+    p->Release();
+    if (bOk)
+    {
+        m->SetName(String(DemoScene::kTreeModelName));
+        bOk = m->SaveToDisk();
+    }
+    if (!bOk)
+    {
+        if (m) m->Release();
+        b.Fail("cannot save the tree model");
+        return nullptr;
+    }
+    return m;
+}
+
+// Behind the objects: 4 x 4 chunks of 16 m from the ground's far edge, a little below it there and
+// rising toward the back (so that the camera looks onto it), with streamed albedo maps per tree
+// node, grass and trees
+bool AddTerrain( Builder &b, Scene &s, const std::string &sWorkFolder, std::string &sError )
+{
+    ObjectModel *pTree = TreeModel(b);
+    if (pTree == nullptr) return false;
+    SceneWriter::TerrainOptions o;
+    o.iChunksX = 4; o.iChunksZ = 4;
+    o.fWidth = 16.0f; o.iVertices = 17; o.fRelief = 1.0f;
+    o.aOrigin[0] = -32.0f; o.aOrigin[1] = -1.6f; o.aOrigin[2] = -70.0f;
+    o.aSlope[1] = -0.08f;
+    o.sMaps = DemoScene::kTerrainMapName;
+    o.pGrassTexture = b.aTextures["DemoGrass"];
+    o.oGrass.iCount = 150; o.oGrass.fViewDistance = 30.0f; o.oGrass.aSize[0] = 0.6f; o.oGrass.aSize[1] = 0.5f;
+    o.oGrass.iColor = 0xA0D080FFu;
+    o.pModel = pTree;
+    o.oModels.iCount = 3; o.oModels.fViewDistance = 90.0f;
+    const bool bOk = SceneWriter::AddTerrain(s, o, sWorkFolder, sError);
+    pTree->Release();
+    return bOk;
 }
 
 // The camera that the default user plays with, framing the scene from the front and above
@@ -314,7 +387,7 @@ bool DemoScene::Author( const std::string &sWorkFolder, Game &oGame, std::string
     SceneFactory *f = Kernel::GetInstance()->GetSceneFactory();
     Scene *s = f ? f->CreatePersistantScene(String(kSceneName)) : nullptr;
     if (s == nullptr) return b.Fail("cannot create the scene");
-    bool bOk = Objects(b, *s) && (s->Save() || b.Fail("cannot save the scene"));
+    bool bOk = Objects(b, *s) && AddTerrain(b, *s, sWorkFolder, sError) && (s->Save() || b.Fail("cannot save the scene"));
     s->Release();
     if (!bOk) return false;
     oGame.AddReferencedScene(String(kSceneName), 0);

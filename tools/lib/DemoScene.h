@@ -3,7 +3,8 @@
 // JPEG writers, meshes from the mesh generator saved as mesh files, materials saved as material
 // files, a camera object model, and the scene "Demo" (a ground, boxes, a sphere, a torus, glass
 // panes, a leaf card, a directional light casting shadows, a point light, ambient and background
-// colours, a sky box) saved by the scene writer. Nothing is read from outside.
+// colours, a sky box, and behind them a 4 x 4-chunk terrain with streamed maps, grass and trees
+// written by SceneWriter::AddTerrain) saved by the scene. Nothing is read from outside.
 
 #include <string>
 
@@ -16,6 +17,8 @@ class DemoScene
 public:
     static constexpr const char *kSceneName         = "Demo";
     static constexpr const char *kCameraModelName   = "DemoCamera";
+    static constexpr const char *kTreeModelName     = "DemoTree";      // the terrain's model layer
+    static constexpr const char *kTerrainMapName    = "DemoTerrain";   // node maps DemoTerrainC<chunk>, DemoTerrainN<node>
 
     // Writes every asset below the kernel's work path, which must be running in authoring mode
     // with its work path set; the game references the scene and takes the camera model as its

@@ -16,7 +16,9 @@
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "tools/lib/DDSWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +41,14 @@ const char *const SceneWriter::kFormat =
     "    <model name=\"Crate\"> one object </model>   an object model, saved as Models/Crate.mdo\n"
     "    <dummy/> <camera fov=\"0.5\"/> <light type=\"point|directional\" color=\"\"/>\n"
     "    <group> objects </group>\n"
-    "    <terrain chunks=\"4 4\" width=\"32\" vertices=\"17\" relief=\"4\"/>   a grid of chunks along X then Z\n"
-    "              from the origin with a rolling relief of that amplitude (vertices 2 to 255)\n"
+    "    <terrain chunks=\"4 4\" width=\"32\" vertices=\"17\" relief=\"4\" origin=\"x y z\" slope=\"sx sz\" maps=\"Name\">\n"
+    "              a grid of chunks along X then Z from (x, z) with a rolling relief of that amplitude\n"
+    "              around height y, tilted by the slope (height per metre along X and Z; vertices 2 to\n"
+    "              255); maps: an albedo map per tree node, written as\n"
+    "              Resources/Textures/<Name><node>.dds. Inside, up to one of each:\n"
+    "      <grass texture=\"Name\" count=\"50\" size=\"w h\" viewDistance=\"30\" color=\"\"/>   grass on every chunk\n"
+    "      <vegetation model=\"Tree\" count=\"3\" size=\"w h\" viewDistance=\"80\"/>   model copies on every chunk\n"
+    "    </terrain>\n"
     "  </scene>\n"
     "Every object element takes: id (kept when given, else the next free one), tag, model (an object\n"
     "model named earlier in the file: the object is a copy of it), position=\"x y z\", angles=\"x y z\"\n"
@@ -254,49 +262,184 @@ public:
     }
 
 private:
-    // A grid of chunks with a rolling relief, its normals, box and chunk tree
+    static bool ParseLayer( const XMLNode *n, SceneWriter::Layer &o )
+    {
+        int iCount = 0;
+        if (!n->Attribute("count", &iCount) || iCount < 0 || iCount > 4096) return false;
+        o.iCount = uint32_t(iCount);
+        if (Attr(n, "viewDistance") && !ParseFloats(Attr(n, "viewDistance"), &o.fViewDistance, 1)) return false;
+        if (Attr(n, "size") && !ParseFloats(Attr(n, "size"), o.aSize, 2)) return false;
+        GFXColor c;
+        if (ParseColor(Attr(n, "color"), c)) o.iColor = c.GetR8G8B8A8();
+        return true;
+    }
+
     bool AddTerrain( const XMLNode *n )
     {
-        float aCounts[2] = { 2, 2 }, fWidth = 32.0f, fVertices = 17.0f, fRelief = 4.0f;
+        SceneWriter::TerrainOptions o;
+        float aCounts[2] = { 2, 2 }, fVertices = 17.0f;
         if (Attr(n, "chunks") && !ParseFloats(Attr(n, "chunks"), aCounts, 2)) return Fail("terrain chunks must be two numbers");
-        if (Attr(n, "width")) ParseFloats(Attr(n, "width"), &fWidth, 1);
+        if (Attr(n, "width")) ParseFloats(Attr(n, "width"), &o.fWidth, 1);
         if (Attr(n, "vertices")) ParseFloats(Attr(n, "vertices"), &fVertices, 1);
-        if (Attr(n, "relief")) ParseFloats(Attr(n, "relief"), &fRelief, 1);
+        if (Attr(n, "relief")) ParseFloats(Attr(n, "relief"), &o.fRelief, 1);
+        if (Attr(n, "origin") && !ParseFloats(Attr(n, "origin"), o.aOrigin, 3)) return Fail("terrain origin must be three numbers");
+        if (Attr(n, "slope") && !ParseFloats(Attr(n, "slope"), o.aSlope, 2)) return Fail("terrain slope must be two numbers");
+        if (const char *p = Attr(n, "maps")) o.sMaps = p;
         if (!(aCounts[0] >= 1 && aCounts[0] <= 64 && aCounts[1] >= 1 && aCounts[1] <= 64)) return Fail("terrain chunks must be 1 to 64 per side");
-        if (!(fWidth > 0.0f && fWidth <= 4096.0f) || !(fVertices >= 2.0f && fVertices <= 255.0f)) return Fail("terrain width or vertices out of range");
-        if (!pScene->CreateTerrain()) return Fail("could not create the terrain");
-        Terrain &t = *pScene->GetTerrain();
-        const uint32_t nx = uint32_t(aCounts[0]), nz = uint32_t(aCounts[1]);
-        const uint8_t nv = uint8_t(fVertices);
-        std::vector<float> aHeights(size_t(nv) * nv);
-        for (uint32_t r = 0; r < nz; ++r)
-            for (uint32_t c = 0; c < nx; ++c)
+        if (!(fVertices >= 2.0f && fVertices <= 255.0f)) return Fail("terrain width or vertices out of range");
+        o.iChunksX = uint32_t(aCounts[0]);
+        o.iChunksZ = uint32_t(aCounts[1]);
+        o.iVertices = uint32_t(fVertices);
+        const char *pGrass = nullptr;
+        for (XMLNode *c = n->FirstChild(); c; c = c->NextSiblingElement(nullptr))
+        {
+            if (c->GetName() == "grass")
             {
-                uint32_t i = 0;
-                if (!t.AddChunk(i)) return Fail("could not add a terrain chunk");
-                const float x0 = fWidth * float(c), z0 = fWidth * float(r), fStep = fWidth / float(nv - 1);
-                // Element r' x size + c': c' along Z, r' along X
-                for (uint32_t a = 0; a < nv; ++a)
-                    for (uint32_t b = 0; b < nv; ++b)
-                    {
-                        const float x = x0 + fStep * float(a), z = z0 + fStep * float(b);
-                        aHeights[a * nv + b] = fRelief * (std::sin(x * 0.05f) + std::cos(z * 0.07f));
-                    }
-                TerrainGeometryMap &m = *t.GetChunkGeometryMapAt(i);
-                if (!m.SetHeights(nv, aHeights.data())) return Fail("out of memory");
-                m.ComputeNormals(false);
-                t.SetChunkBoundingBoxAt(i, Box(Vector3(x0, m.ComputeMinHeight(), z0), Vector3(x0 + fWidth, m.ComputeMaxHeight(), z0 + fWidth)));
-                t.SetChunkPositionAt(i, Vector3(x0 + 0.5f * fWidth, 0.0f, z0 + 0.5f * fWidth));
+                pGrass = Attr(c, "texture");
+                if (o.oGrass.iCount > 0 || pGrass == nullptr || *pGrass == 0 || !ParseLayer(c, o.oGrass) || o.oGrass.iCount == 0)
+                    return Fail("a terrain's grass needs one texture and a count");
             }
-        t.SetCollider(true);
-        return t.RebuildChunkTree() || Fail("could not build the terrain's chunk tree");
+            else if (c->GetName() == "vegetation")
+            {
+                auto it = Attr(c, "model") ? aModels.find(Attr(c, "model")) : aModels.end();
+                if (o.pModel || it == aModels.end() || !ParseLayer(c, o.oModels) || o.oModels.iCount == 0)
+                    return Fail("a terrain's vegetation needs one model named earlier and a count");
+                o.pModel = it->second;
+            }
+            else return Fail("unknown element <" + std::string(c->GetName().GetSafeBuffer()) + "> in a terrain");
+        }
+        o.pGrassTexture = pGrass ? Texture(pGrass) : nullptr;
+        const bool bOk = SceneWriter::AddTerrain(*pScene, o, sWorkFolder, sError);
+        if (o.pGrassTexture) o.pGrassTexture->Release();
+        return bOk;
     }
 
     std::string &sError;
     const std::string sWorkFolder;
 };
 
+// A fixed pseudo-random sequence (numerical recipes' constants), so that files are reproducible
+struct Sequence
+{
+    uint32_t    iState;
+    explicit Sequence( uint32_t iSeed ) : iState(iSeed) { }
+    float       Next( ) { iState = iState * 1664525u + 1013904223u; return float(iState >> 8) / 16777216.0f; }   // [0, 1)
+};
+
+float ReliefAt( const SceneWriter::TerrainOptions &o, float x, float z )
+{
+    return o.aOrigin[1] + o.fRelief * (std::sin(x * 0.05f) + std::cos(z * 0.07f)) + o.aSlope[0] * x + o.aSlope[1] * z;
+}
+
+// A node's albedo map: green low ground to earth on the heights (the terrain's range), a 4 m checker to show the detail;
+// pixel columns run along Z and rows along X, as the node meshes' texture coordinates do
+bool WriteNodeMap( const SceneWriter::TerrainOptions &o, const Box &oBox, float fLow, float fHigh, const std::string &sPath )
+{
+    const uint32_t n = o.iMapSize;
+    std::vector<uint8_t> a(size_t(n) * n * 3);
+    const float fSpan = std::max(fHigh - fLow, 1e-3f);
+    for (uint32_t r = 0; r < n; ++r)
+        for (uint32_t c = 0; c < n; ++c)
+        {
+            const float x = oBox.min.x + (oBox.max.x - oBox.min.x) * (float(r) + 0.5f) / float(n);
+            const float z = oBox.min.z + (oBox.max.z - oBox.min.z) * (float(c) + 0.5f) / float(n);
+            const float t = std::min(std::max((ReliefAt(o, x, z) - fLow) / fSpan, 0.0f), 1.0f);
+            const float k = ((int(std::floor(x / 4.0f)) + int(std::floor(z / 4.0f))) & 1) ? 1.0f : 0.85f;
+            uint8_t *p = &a[(size_t(r) * n + c) * 3];
+            p[0] = uint8_t(k * (70.0f + 80.0f * t));
+            p[1] = uint8_t(k * (120.0f + 10.0f * t));
+            p[2] = uint8_t(k * (50.0f + 45.0f * t));
+        }
+    return DDSWriter::WriteRGB(sPath, n, n, a.data());
+}
+
+// A vegetation layer over every chunk, with o.iCount anchors per chunk turned about Y
+bool AddVegetation( Terrain &t, uint8_t iType, const SceneWriter::Layer &o, uint32_t iSeed, GFXTexture *pTexture, ObjectModel *pModel, float fWidth )
+{
+    uint32_t l = 0;
+    if (!t.AddVegetationLayer(l)) return false;
+    t.SetVegetationLayerTypeAt(l, iType);
+    if (pTexture) t.SetVegetationLayerGrassTextureAt(l, pTexture);
+    if (pModel) t.SetVegetationLayerMeshModelAt(l, pModel);
+    t.SetVegetationLayerGrassSizeAt(l, Vector2(o.aSize[0], o.aSize[1]));
+    t.SetVegetationLayerGrassViewDistanceAt(l, o.fViewDistance);
+    if (iType == TerrainVegetationLayer::kTypeGrass) t.SetVegetationLayerGrassAlphaReferenceAt(l, 0.5f);
+    GFXColor oColor;
+    oColor.SetR8G8B8A8(o.iColor);
+    t.SetVegetationLayerGrassColorAt(l, oColor);
+    Sequence q(iSeed);
+    for (uint32_t c = 0; c < t.GetChunkCount(); ++c)
+    {
+        if (!t.AddChunkVegetationLayerInfluence(c, l)) return false;
+        const Vector3 P = t.GetChunkPositionAt(c);
+        for (uint32_t k = 0; k < o.iCount; ++k)
+        {
+            // Inside the chunk, off its very border
+            const float dx = (q.Next() - 0.5f) * 0.96f * fWidth, dz = (q.Next() - 0.5f) * 0.96f * fWidth;
+            const float fTurn = q.Next() * 6.2831853f, fScale = 0.7f + 0.3f * q.Next();
+            float h = 0.0f;
+            if (!t.GetHeight(P.x + dx, P.z + dz, h)) continue;
+            const Vector3 vRight(std::cos(fTurn), 0.0f, -std::sin(fTurn)), vFront(std::sin(fTurn), 0.0f, std::cos(fTurn));
+            if (!t.AddChunkVegetationAnchor(c, l, Vector3(dx, h - P.y, dz), vRight, Vector3(0.0f, 1.0f, 0.0f), vFront, fScale, oColor)) return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool SceneWriter::AddTerrain( Scene &oScene, const TerrainOptions &o, const std::string &sWorkFolder, std::string &sError )
+{
+    auto Fail = [&]( const std::string &s ) { if (sError.empty()) sError = s; return false; };
+    if (!(o.iChunksX >= 1 && o.iChunksX <= 64 && o.iChunksZ >= 1 && o.iChunksZ <= 64)) return Fail("terrain chunks must be 1 to 64 per side");
+    if (!(o.fWidth > 0.0f && o.fWidth <= 4096.0f) || !(o.iVertices >= 2 && o.iVertices <= 255)) return Fail("terrain width or vertices out of range");
+    if (!o.sMaps.empty() && (o.iMapSize < 1 || o.iMapSize > 1024 || (o.iMapSize & (o.iMapSize - 1)) != 0)) return Fail("terrain map size must be a power of two up to 1024");
+    if (!oScene.CreateTerrain()) return Fail("could not create the terrain");
+    Terrain &t = *oScene.GetTerrain();
+    const uint8_t nv = uint8_t(o.iVertices);
+    // Node meshes step by the chunk width over the chunk size: one vertex per height
+    t.SetChunkSize(uint8_t(nv - 1));
+    std::vector<float> aHeights(size_t(nv) * nv);
+    for (uint32_t r = 0; r < o.iChunksZ; ++r)
+        for (uint32_t c = 0; c < o.iChunksX; ++c)
+        {
+            uint32_t i = 0;
+            if (!t.AddChunk(i)) return Fail("could not add a terrain chunk");
+            const float x0 = o.aOrigin[0] + o.fWidth * float(c), z0 = o.aOrigin[2] + o.fWidth * float(r), fStep = o.fWidth / float(nv - 1);
+            // Element r' x size + c': c' along Z, r' along X
+            for (uint32_t a = 0; a < nv; ++a)
+                for (uint32_t b = 0; b < nv; ++b)
+                    aHeights[a * nv + b] = ReliefAt(o, x0 + fStep * float(a), z0 + fStep * float(b));
+            TerrainGeometryMap &m = *t.GetChunkGeometryMapAt(i);
+            if (!m.SetHeights(nv, aHeights.data())) return Fail("out of memory");
+            m.ComputeNormals(false);
+            t.SetChunkBoundingBoxAt(i, Box(Vector3(x0, m.ComputeMinHeight(), z0), Vector3(x0 + o.fWidth, m.ComputeMaxHeight(), z0 + o.fWidth)));
+            t.SetChunkPositionAt(i, Vector3(x0 + 0.5f * o.fWidth, 0.0f, z0 + 0.5f * o.fWidth));
+            if (!o.sMaps.empty()) t.SetChunkAlbedoMapNameAt(i, String((o.sMaps + "C" + std::to_string(i)).c_str()));
+        }
+    t.SetCollider(true);
+    t.SetDynamicLightingReceiver(true);
+    if (!t.RebuildChunkTree()) return Fail("could not build the terrain's chunk tree");
+
+    // Maps: leaves by their chunk's name, the nodes above by their index
+    TerrainChunkTree &oTree = *t.GetChunkTree();
+    std::error_code e;
+    if (!o.sMaps.empty()) std::filesystem::create_directories(sWorkFolder + "/Resources/Textures", e);
+    for (uint32_t i = 0; !o.sMaps.empty() && i < oTree.GetNodeCount(); ++i)
+    {
+        const uint32_t c = oTree.GetNodeChunkAt(i);
+        const std::string sName = c < t.GetChunkCount() ? std::string(t.GetChunkAlbedoMapNameAt(c).GetSafeBuffer()) : o.sMaps + "N" + std::to_string(i);
+        oTree.SetNodeAlbedoMapNameAt(i, String(sName.c_str()));
+        if (!WriteNodeMap(o, oTree.GetNodeAABBoxAt(i), t.GetBoundingBox().min.y, t.GetBoundingBox().max.y, sWorkFolder + "/Resources/Textures/" + sName + ".dds")) return Fail("could not write the terrain map " + sName);
+    }
+    if (o.pGrassTexture && o.oGrass.iCount > 0 &&
+        !AddVegetation(t, TerrainVegetationLayer::kTypeGrass, o.oGrass, 1u, o.pGrassTexture, nullptr, o.fWidth))
+        return Fail("could not add the terrain's grass");
+    if (o.pModel && o.oModels.iCount > 0 &&
+        !AddVegetation(t, TerrainVegetationLayer::kTypeMesh, o.oModels, 2u, nullptr, o.pModel, o.fWidth))
+        return Fail("could not add the terrain's models");
+    return true;
+}
 
 bool SceneWriter::Build( const std::string &sXML, const std::string &sWorkFolder, std::string &sError )
 {

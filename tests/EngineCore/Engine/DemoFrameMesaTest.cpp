@@ -1,10 +1,14 @@
 // The demo frame: the demo pack, built as its tool builds it, run in-process through the exported
 // client interface on Mesa llvmpipe (SDL's offscreen driver) for a fixed number of frames, then
 // Game::TakeScreenshot into a test save callback, compared with its golden image. Nothing is forced:
-// the player decides what it draws (no shadows on llvmpipe).
+// the player decides what it draws (no shadows on llvmpipe). The scene's terrain is checked as the
+// player left it: chunks, streamed node maps, and the grass and trees chosen for drawing.
 #include "EngineCore/Engine/VLMClient.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
@@ -25,8 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -77,7 +83,38 @@ struct DemoRun
     GoldenImage::Image  oFrame;
     int                 iGroundFiltering    = -1;
     int                 iCheckerMips        = -1;
+    // The terrain after the last frame
+    uint32_t            iChunks             = 0;
+    float               fLoading            = 0.0f;
+    uint32_t            iActiveNodes        = 0;
+    uint32_t            iNodesWithoutMap    = 0;
+    uint32_t            iNodesWithOwnMap    = 0;
+    uint32_t            aVisibleAnchors[2]  = { 0, 0 };             // grass, trees
+    bool                bLayersResolved     = false;                // the grass texture and the tree model found
 };
+
+Terrain *DemoTerrain( )
+{
+    SceneFactory *f = Kernel::GetInstance()->GetSceneFactory();
+    for (uint32_t i = 0; f && i < f->GetScenesCount(); ++i)
+        if (Terrain *t = f->GetSceneAt(i) ? f->GetSceneAt(i)->GetTerrain() : nullptr) return t;
+    return nullptr;
+}
+
+void ReadTerrain( Terrain &t, DemoRun &o )
+{
+    o.iChunks = t.GetChunkCount();
+    o.fLoading = t.GetLoadingProgress();
+    const TerrainChunkTree &n = *t.GetChunkTree();
+    o.iActiveNodes = n.GetActiveNodeCount();
+    for (uint32_t i = 0; i < n.GetActiveNodeCount(); ++i)
+    {
+        o.iNodesWithoutMap += n.GetActiveNodeAlbedoMapAt(i) == nullptr;
+        o.iNodesWithOwnMap += n.GetActiveNodeAlbedoMapAt(i) != nullptr && n.GetActiveNodeAlbedoMapAt(i) == n.GetNodeMapAt(n.GetActiveNodeAt(i), 0);
+    }
+    for (uint32_t l = 0; l < 2 && l < t.GetVegetationLayerCount(); ++l) o.aVisibleAnchors[l] = t.GetVegetationLayerVisibleAnchors(l).GetCount();
+    o.bLayersResolved = t.GetVegetationLayerCount() == 2 && t.GetVegetationLayerGrassTextureAt(0) && t.GetVegetationLayerMeshModelAt(1);
+}
 
 DemoRun RunDemo( const std::string &sPack, const std::string &sWork )
 {
@@ -90,6 +127,16 @@ DemoRun RunDemo( const std::string &sPack, const std::string &sWork )
     VLMClient_SetOption(256, 0);
     VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
     for (int i = 0; i < 6; ++i) o.sFrames += VLMClient_RunOneFrame() ? "1" : "0";
+    // The terrain's node maps stream from the pack through the file manager's thread: frames go on
+    // (time stands still) until every drawn node has its maps, so that both runs show one picture
+    Terrain *pTerrain = DemoTerrain();
+    const auto oEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pTerrain && pTerrain->GetLoadingProgress() < 1.0f && std::chrono::steady_clock::now() < oEnd)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        VLMClient_RunOneFrame();
+    }
+    if (pTerrain) ReadTerrain(*pTerrain, o);
     const GFXDevice *d = Kernel::GetInstance()->pGFXDevice;
     o.bOpenGL = d && d->IsInitialized() && d->GetDriver() == GFXDevice::kDriverOpenGL;
     if (o.bOpenGL) o.oFrame = Screenshot();
@@ -145,6 +192,15 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     EXPECT_EQ(r.sFrames, "011111");
     EXPECT_EQ(r.iGroundFiltering, GFXMaterial::kTextureFilteringModeTrilinear);
     EXPECT_EQ(r.iCheckerMips, 7);                                   // 64 x 64 down to 1 x 1
+    // The terrain: loaded, every drawn node with a map (some their own, streamed), grass and trees in view
+    EXPECT_EQ(r.iChunks, 16u);
+    EXPECT_FLOAT_EQ(r.fLoading, 1.0f);
+    EXPECT_GT(r.iActiveNodes, 0u);
+    EXPECT_EQ(r.iNodesWithoutMap, 0u);
+    EXPECT_GT(r.iNodesWithOwnMap, 0u);
+    EXPECT_TRUE(r.bLayersResolved);
+    EXPECT_GT(r.aVisibleAnchors[0], 0u);
+    EXPECT_GT(r.aVisibleAnchors[1], 0u);
     ASSERT_EQ(r.oFrame.iWidth, kWidth) << aSaved.size() << " bytes saved";
     EXPECT_TRUE(GoldenImage::MatchesGolden(r.oFrame, "demo_frame"));
     EXPECT_EQ(aRuns[1].sFrames, r.sFrames);
