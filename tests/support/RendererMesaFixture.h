@@ -1,7 +1,7 @@
 #pragma once
 // The kernel's device on the machine's own OpenGL driver (Mesa llvmpipe through SDL's offscreen video
 // driver, one rasteriser thread), for pixel tests of whole frames: log output muted, the kernel
-// initialised as a client, its device at a fixed size with the window target current, and the frame
+// initialised as a client (or in the mode KernelMode gives), its device at a fixed size with the window target current, and the frame
 // read back through the render target's own pixel-buffer copy. Frames are deterministic: time stands
 // still and the random seeds are fixed (DeterministicFrames) from each start.
 //
@@ -82,7 +82,7 @@ protected:
             GFXDeviceTestAccess::SetCapsHook(pCapsHook);
             bCapsHooked = true;
         }
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
+        ASSERT_TRUE(k.Init(KernelMode()));
         if (!k.pGFXDevice->Init(0, 0, w, h, false, false, 0, false, nullptr, false, false, false) ||
             k.pGFXDevice->GetDriver() != GFXDevice::kDriverOpenGL)
             VELMO_NEEDS(kMesa, "no OpenGL");
@@ -98,6 +98,8 @@ protected:
         r = std::make_unique<Renderer>(k.pGFXDevice);
     }
     bool Started( )                                                 { return !IsSkipped() && !HasFatalFailure(); }
+    // The kernel's mode; a fixture of authoring code returns Kernel::kModeAuthoring
+    virtual Kernel::Mode KernelMode( ) const                        { return Kernel::kModeClient; }
 
     // The test's own resources, released after the renderer and before the kernel shuts down (and
     // forgotten: a test that starts again releases them again)
