@@ -324,6 +324,8 @@ TEST_F(ZVBINVoiceTest, IncompleteFramesWaitAndOtherBytesAreSkipped)
     ASSERT_NE(c->GetVoiceStream(), nullptr);
     EXPECT_EQ(Input(*c->GetVoiceStream()), a);
     EXPECT_EQ(c->GetVoiceFrames().GetDataSize(), 0u);
+    // A client's message connection that brings voice stays watched and carrying messages
+    EXPECT_EQ(c->GetConnectionKind(), ZVBINRequest::kKindMessageConnection | ZVBINRequest::kKindVoice);
     // A length that disagrees with D is skipped; the sender of a block must be a player
     RelayBytes aBad = VoiceFrame(7, kMono22050, Bytes(16, 2));
     aBad[17] = 15;
@@ -335,7 +337,7 @@ TEST_F(ZVBINVoiceTest, IncompleteFramesWaitAndOtherBytesAreSkipped)
 
 // The gains: r / ((clamp(|d|, r, 1000) - r) × f + r), then the side s = e|e| from the listener's
 // +X; no side at zero distance, no attenuation where the denominator is 0; always within 0.2 .. 1
-TEST_F(ZVBINVoiceTest, PanningFollowsDistanceAndSideAndStaysFinite)
+TEST(ZVBINVoicePanning, FollowsDistanceAndSideAndStaysFinite)
 {
     const float fNaN = std::numeric_limits<float>::quiet_NaN();
     const float h = std::sqrt(0.5f);
