@@ -69,6 +69,13 @@ void SNDStream::SetAudioPanning( float fLeft, float fRight )
     iRightPan   = ToInt32(fRight * 65536.0f);
 }
 
+void SNDStream::GetAudioPanning( float &fLeft, float &fRight )
+{
+    ScopedLock oOutputLocked(oOutput.oLock);
+    fLeft   = float(iLeftPan) / 65536.0f;
+    fRight  = float(iRightPan) / 65536.0f;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 

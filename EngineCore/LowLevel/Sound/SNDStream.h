@@ -68,6 +68,7 @@ public:
     void        SetAudioFrequency( int n );                         // Hz, kept in 16 bits, also in the output description
     void        SetAudioEncodeQuality( float f )                    { fEncodeQuality = f; }     // encoding needs it non-zero
     void        SetAudioPanning ( float fLeft, float fRight );       // 16.16 gains, 1.0 passes the voice through
+    void        GetAudioPanning ( float &fLeft, float &fRight );     // the gains as stored
 
     // Queries: channel count and frequency for ADPCM and PCM, 0 for the other codecs
     uint32_t    GetCodec        ( ) const                           { return iCodec; }

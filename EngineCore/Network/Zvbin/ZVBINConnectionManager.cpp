@@ -407,7 +407,7 @@ void ZVBINConnectionManager::Update( )
             if (pMessages) pMessages->SendAIMessageBuffer(p->GetAIMessages());
             p->GetAIMessages().Empty(false);
         }
-        if (p->TakeVoiceFrames()) p->GetVoiceFrames().Empty(false); // played and relayed by a later step
+        if (p->TakeVoiceFrames()) p->HandleVoiceFrames();
         // Handling may have destroyed connections: the index only moves on when this one is still here
         if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
     }

@@ -42,6 +42,7 @@ ZVBINRequest::~ZVBINRequest( )
     Disconnect();
     CloseSocket();
     if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
+    DestroyVoiceStream();
 }
 
 ZVBINConnectionManager *ZVBINRequest::GetConnectionManager( ) const

@@ -11,15 +11,19 @@
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/LowLevel/Core/Vector3.h"
 
 #include <atomic>
 #include <mutex>
 #include <cstdint>
 
+namespace Corvane { namespace EngineCore { class GamePlayer; class SNDStream; } }
+
 namespace Corvane { namespace ClientCore {
 
 using EngineCore::String;
 
+class ClientEnvironment;
 class NetworkManager;
 class ZVBINConnectionManager;
 
@@ -74,6 +78,17 @@ public:
     // channel lists of this game (or any game, running the remote-control game) before one of
     // them admitted the peer, and then only frames about users bound to this connection.
     void        HandleSessionFrames     ( );
+    // Main thread: the collected voice frames in order. A server forwards each block to its sender's
+    // listeners and plays it when one of them is local; a client plays every block. Blocks play
+    // through this connection's voice stream, set up anew when their format changes; a block whose
+    // format names no channel count of 1 or 2, or no frequency, is dropped.
+    void        HandleVoiceFrames       ( );
+    EngineCore::SNDStream *GetVoiceStream( ) const              { return pVoiceStream; }
+    // The gains of a voice from a source at vSource heard at vListener (whose +X is the right):
+    // distance attenuation with reference distance r and rolloff f, then the side; each in 0.2 .. 1
+    static void ComputeVoicePanning     ( const EngineCore::Vector3 &vSource, const EngineCore::Vector3 &vListener,
+                                          const EngineCore::Vector3 &vListenerXAxis, float r, float f, float &fLeft, float &fRight );
+    static constexpr float kMaxVoiceDistance = 1000.0f;         // no further attenuation beyond
 
     // Main thread: queueing
     void        QueueOutgoingData       ( uint32_t n, const void *p );
@@ -177,6 +192,13 @@ private:
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
+    // Voice (main thread)
+    bool        AcceptVoiceSender       ( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages );
+    bool        RelayVoiceFrame         ( ZVBINConnectionManager &m, const ClientEnvironment &e, const EngineCore::GamePlayer &oSender,
+                                          const uint8_t *pFrame, uint32_t n );   // true when a listener is local
+    void        PlayVoiceBlock          ( const ClientEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
+                                          uint32_t D, int iFrequency, int iChannelCount );
+    void        DestroyVoiceStream      ( );
 
     std::atomic<bool>       bWaiting                { false };
     bool                    bOpenedHere             = true;
@@ -213,6 +235,9 @@ private:
     bool                    bGathering              = false;        // requests gather while the session frames are handled
     EngineCore::Buffer      oGathered;
     uint32_t                iCheckedSender          = kNoUser;      // the last ping's sender found bound in this walk
+    EngineCore::SNDStream  *pVoiceStream            = nullptr;      // owned; made by the first block played
+    uint32_t                iVoiceSender            = kNoUser;      // server: the one sender a voice-only connection carries
+    uint32_t                iRelayStamp             = 0;            // the last relayed frame queued here (one copy per connection)
 };
 
 }} // namespace Corvane::ClientCore

@@ -1,0 +1,233 @@
+// Received voice: a relay server forwards each block to the users who listen to its sender, and
+// every side plays the blocks it hears through one voice stream per connection.
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Sound/SNDDevice.h"
+#include "EngineCore/LowLevel/Sound/SNDStream.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace Corvane { namespace ClientCore {
+
+using namespace EngineCore;
+
+namespace {
+
+constexpr uint32_t kLogNetwork = 116;
+
+uint32_t U32At( const uint8_t *p )
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Each relayed frame gets a new stamp: a connection that routes several listeners gets it once
+std::atomic<uint32_t> iNextRelayStamp { 0 };
+
+// The object that hears relayed voice: the game's audio listener, else the default user's active
+// camera (the objects the sound device listens from), else none
+const Object *VoiceListener( const ClientEnvironment &e )
+{
+    const Game *g = e.GetGame();
+    if (g == nullptr) return nullptr;
+    if (const Object *p = g->GetGlobalAudioListenerObject()) return p;
+    const GamePlayer *pDefault = g->GetDefaultPlayer();
+    return pDefault ? pDefault->GetActiveCamera() : nullptr;
+}
+
+} // namespace
+
+void ZVBINRequest::DestroyVoiceStream( )
+{
+    if (pVoiceStream == nullptr) return;
+    Memory::Delete(pVoiceStream);                                   // leaves its converter first
+    pVoiceStream = nullptr;
+}
+
+void ZVBINRequest::ComputeVoicePanning( const Vector3 &vSource, const Vector3 &vListener, const Vector3 &vListenerXAxis,
+                                        float r, float f, float &fLeft, float &fRight )
+{
+    const Vector3 d = vSource - vListener;
+    const float fDistance = d.Length();
+    // Attenuation starts at the reference distance and stops growing at the maximum; a reference
+    // distance beyond the maximum leaves the voice whole. A zero denominator (no reference distance,
+    // and no distance or no rolloff) is no attenuation either.
+    const float fClamped = std::max(r, std::min(fDistance, kMaxVoiceDistance));
+    const float fDenominator = (fClamped - r) * f + r;
+    float fGain = fDenominator > 0.0f ? r / fDenominator : 1.0f;
+    if (!std::isfinite(fGain)) fGain = 1.0f;
+    // The side: a source on the listener has none (a zero vector has no direction)
+    float s = 0.0f;
+    if (fDistance > 0.0f)
+    {
+        const float e = vListenerXAxis.DotProduct(d.Normalized());
+        s = e * std::fabs(e);
+        if (!std::isfinite(s)) s = 0.0f;
+    }
+    fLeft   = std::clamp((1.0f - s) * fGain, 0.2f, 1.0f);
+    fRight  = std::clamp((1.0f + s) * fGain, 0.2f, 1.0f);
+}
+
+// A server takes a voice frame only from the connection bound to its sender: the sender's own
+// message connection, or a connection that carries no user's messages, which belongs to the first
+// admitted user it carries voice for while no other open connection is that user's voice route.
+// Its own loop-back carries its local users' voice.
+bool ZVBINRequest::AcceptVoiceSender( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages )
+{
+    if (bOpenedHere) return true;
+    ZVBINRequest *pMessages = m.GetUserConnection(iSender);
+    bool bAccepted;
+    if (pMessages == this)                  bAccepted = true;
+    else if (bCarriesMessages)              bAccepted = false;
+    else if (iVoiceSender != kNoUser)       bAccepted = iVoiceSender == iSender;
+    else
+    {
+        const ZVBINRequest *pVoice = m.GetUserStreamConnection(iSender);
+        bAccepted = pMessages != nullptr && (pVoice == nullptr || pVoice == this);
+        if (bAccepted) iVoiceSender = iSender;
+    }
+    if (!bAccepted && !bSpoofLogged)
+    {
+        Log::WarningF(kLogNetwork, "Relay voice of user %u dropped: not bound to this connection", iSender);
+        bSpoofLogged = true;
+    }
+    return bAccepted;
+}
+
+// The whole frame goes to every listener that is not local, on its voice route or else its
+// message route, at most once per connection. What came through this server's own loop-back was
+// already sent to the listeners by this side's client: it is only played.
+bool ZVBINRequest::RelayVoiceFrame( ZVBINConnectionManager &m, const ClientEnvironment &e, const GamePlayer &oSender,
+                                    const uint8_t *pFrame, uint32_t n )
+{
+    const bool bForward = !bOpenedHere;
+    const uint32_t iStamp = iNextRelayStamp.fetch_add(1) + 1;
+    bool bLocal = false;
+    m.Lock();                                                       // one lock for all the routes
+    for (uint32_t i = 0; i < oSender.GetSoundDiffusionListUserCount(); ++i)
+    {
+        const uint32_t iListener = oSender.GetSoundDiffusionListUserIDAt(i);
+        if (e.IsLocalPlayer(iListener)) { bLocal = true; continue; }
+        if (!bForward) continue;
+        ZVBINRequest *p = m.GetUserStreamConnection(iListener);
+        if (p == nullptr) p = m.GetUserConnection(iListener);
+        // A loop-back would land in this process's own buffers, maybe this very one
+        if (p == nullptr || p->IsLoopBack() || p->iRelayStamp == iStamp) continue;
+        p->iRelayStamp = iStamp;
+        p->QueueOutgoingStreamData(n, pFrame);
+    }
+    m.Unlock();
+    return bLocal;
+}
+
+// A new format sets the stream up anew with the block as its whole input (what it held was in the
+// old format); otherwise the block joins the input, after the part the decoder has consumed.
+void ZVBINRequest::PlayVoiceBlock( const ClientEnvironment &e, const GamePlayer &oSender, const uint8_t *pAudio,
+                                   uint32_t D, int iFrequency, int iChannelCount )
+{
+    SNDDevice *pDevice = Kernel::GetInstance()->pSNDDevice;
+    if (pDevice == nullptr || D == 0) return;
+    if (pVoiceStream == nullptr && (pVoiceStream = Memory::New<SNDStream>()) == nullptr) return;
+    SNDStream &s = *pVoiceStream;
+    if (s.GetAudioFrequency() != iFrequency || s.GetAudioChannelCount() != iChannelCount)
+    {
+        if (s.GetAudioFrequency() != 0) pDevice->UnregisterStream(&s);
+        s.SetTask(SNDStream::kTaskDecode | SNDStream::kTaskMix);
+        s.SetAudioChannelCount(iChannelCount);
+        s.SetAudioFrequency(iFrequency);
+        s.LockInputAudioBuffer();
+        s.GetInputAudioBuffer().Empty(false);
+        s.GetInputAudioBuffer().AddData(D, pAudio);
+        s.UnlockInputAudioBuffer();
+        pDevice->RegisterStream(&s);
+        return;
+    }
+    float fLeft = 1.0f, fRight = 1.0f;
+    const Object *pSource = oSender.GetSoundSourceObject();
+    const Object *pListener = pSource ? VoiceListener(e) : nullptr;
+    if (pListener)
+    {
+        const Transform &t = pListener->GetTransform();
+        ComputeVoicePanning(pSource->GetTransform().GetTranslation(Transform::kGlobalSpace), t.GetTranslation(Transform::kGlobalSpace),
+                            t.GetXAxis(Transform::kGlobalSpace), oSender.GetSoundSourceReferenceDistance(),
+                            oSender.GetSoundSourceRolloffFactor(), fLeft, fRight);
+    }
+    s.LockInputAudioBuffer();
+    s.SetAudioPanning(fLeft, fRight);
+    s.ClearInputAudioBuffer();
+    s.GetInputAudioBuffer().AddData(D, pAudio);
+    s.UnlockInputAudioBuffer();
+}
+
+void ZVBINRequest::HandleVoiceFrames( )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    const ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    const bool bServer = m && m->IsServer();
+    // Relaying may append to this connection's frames (never through a loop-back, but the bytes are
+    // looked up anew after each frame): what was not there at the start waits for the next update
+    const uint32_t iSize = oVoiceFrames.GetDataSize();
+    uint32_t iPos = 0;
+    int iCarriesMessages = -1;                                      // looked up once, when a server needs it
+    uint32_t aSenders[8];                                           // the last distinct senders taken
+    uint32_t nSenders = 0;
+    while (iSize - iPos > 4)
+    {
+        const uint8_t *pData = oVoiceFrames.GetData();
+        const int64_t iTag = FindZVBINFrameTag(pData, iPos, iSize);
+        if (iTag < 0) { iPos = iSize - 3; break; }                  // the last 3 bytes may begin a tag
+        const uint32_t f = uint32_t(iTag);
+        if (iSize - f < ZVBINFrame::kHeaderSize) { iPos = f; break; }
+        const uint8_t *pFrame = pData + f;
+        const uint32_t L = U32At(pFrame + ZVBINFrame::kLengthOffset);
+        if (uint64_t(L) > iSize - f - ZVBINFrame::kHeaderSize) { iPos = f; break; }    // waits for the rest
+        iPos = f + ZVBINFrame::kHeaderSize + L;
+        if (pFrame[ZVBINFrame::kKindOffset] != 'N' || L < ZVBINFrame::kVoicePrefixSize) continue;
+        const uint8_t *pPayload = pFrame + ZVBINFrame::kHeaderSize;
+        const uint32_t D = U32At(pPayload);
+        const uint32_t iFormat = U32At(pPayload + 4);
+        if (D != L - ZVBINFrame::kVoicePrefixSize) continue;
+        const int iFrequency = int(iFormat & 0xFFFF);
+        const int iChannelCount = int((iFormat >> 16) & 0xFF);
+        if ((iChannelCount != 1 && iChannelCount != 2) || iFrequency == 0) continue;
+        const uint32_t iSender = U32At(pFrame + ZVBINFrame::kSenderOffset);
+        const GamePlayer *pSender = e ? e->GetPlayer(iSender) : nullptr;
+        if (pSender == nullptr) continue;
+        bool bPlay = true;
+        if (bServer)
+        {
+            if (iCarriesMessages < 0) iCarriesMessages = m->GetConnectionUserId(this) != kNoUser ? 1 : 0;
+            if (!AcceptVoiceSender(*m, iSender, iCarriesMessages == 1)) continue;
+            bPlay = RelayVoiceFrame(*m, *e, *pSender, pFrame, ZVBINFrame::kHeaderSize + L);
+        }
+        if (bPlay) PlayVoiceBlock(*e, *pSender, pPayload + ZVBINFrame::kVoicePrefixSize, D, iFrequency, iChannelCount);
+        if (std::find(aSenders, aSenders + nSenders, iSender) == aSenders + nSenders)
+        {
+            if (nSenders == 8) std::memmove(aSenders, aSenders + 1, 7 * sizeof(uint32_t));
+            else ++nSenders;
+            aSenders[nSenders - 1] = iSender;
+        }
+    }
+    if (iPos >= oVoiceFrames.GetDataSize()) oVoiceFrames.Empty(false);
+    else if (iPos) oVoiceFrames.RemoveLeft(iPos);
+    // The connection becomes the route of the voices it carried. One that carries messages keeps
+    // them: only a voice-only connection is of the voice kind alone.
+    if (m == nullptr || nSenders == 0) return;
+    const uint8_t iKind = GetConnectionKind();
+    for (uint32_t i = 0; i < nSenders; ++i) m->RegisterUserStreamConnection(this, aSenders[i]);
+    SetConnectionKind((iKind & kKindMessages) ? uint8_t(iKind | kKindVoice) : kKindVoice);
+}
+
+}} // namespace Corvane::ClientCore
