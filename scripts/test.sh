@@ -72,6 +72,7 @@ threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest"
 threaded="$threaded ZVBINConnectionManagerTest"
+threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
