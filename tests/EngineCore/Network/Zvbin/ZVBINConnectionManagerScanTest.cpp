@@ -135,7 +135,7 @@ TEST_F(ZVBINConnectionManagerScanTest, WithNoServerEveryHostUpTo246IsProbedOnceT
 }
 
 // Only 10/8, 172.16/12, 192.168/16 and 127/8 are scanned: inside, the first candidate is host 1 of
-// this machine's /24 (found here, which ends the scan); outside, the whole scan probes nothing
+// this machine's /24 (found here, which ends the scan); outside, a step probes nothing
 TEST_F(ZVBINConnectionManagerScanTest, OnlyPrivateAndLoopbackNeighboursAreProbed)
 {
     ZVBINConnectionManager::SetScanProbe(RecordProbe);
@@ -157,8 +157,9 @@ TEST_F(ZVBINConnectionManagerScanTest, OnlyPrivateAndLoopbackNeighboursAreProbed
         ASSERT_NE(p, nullptr) << c.pMachine;
         EXPECT_EQ(p->iPort, 4000);
     }
-    // Outside: the machine's address changes at every step among the neighbours of the ranges;
-    // the scan still runs to its end (a provider call per host) without a single probe
+    // Outside: for 60 steps the machine's address changes at every step among the neighbours of
+    // the ranges, then it is 127.0.0.1: nothing is probed before, yet the host numbers went on (a
+    // provider call per step), so the first probe is host 61
     const char *aOutside[] = { "11.0.0.1", "9.255.255.254", "172.15.255.9", "172.32.0.1", "192.167.255.1",
                                "192.169.0.1", "128.0.0.1", "126.255.255.1" };
     static std::vector<uint32_t> aCycle;
@@ -169,15 +170,18 @@ TEST_F(ZVBINConnectionManagerScanTest, OnlyPrivateAndLoopbackNeighboursAreProbed
     SetLocalAddressProvider([]( String &sHostName, uint32_t *p, uint32_t n ) -> int32_t {
         sHostName = String("relay-test");
         if (n == 0) return 0;
-        p[0] = aCycle[iStep++ % aCycle.size()];
+        const uint32_t i = iStep++;
+        p[0] = i < 60 ? aCycle[i % aCycle.size()] : Address("127.0.0.1");
         return 1;
     });
     ClearProbed();
     n.GetServerTables().aServers.RemoveAll();
-    ASSERT_TRUE(Scan(4000, [] { }, 8000));
-    EXPECT_TRUE(Probed().empty()) << Probed().size();
-    EXPECT_GE(iStep.load(), 246u);
-    EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 0u);
+    ASSERT_TRUE(Scan(4000, [] { }, 3000));
+    const std::vector<uint32_t> a = Probed();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(std::string(Socket_Posix::FormatAddress(a[0]).GetSafeBuffer()), "127.0.0.61");
+    EXPECT_EQ(iStep.load(), 61u);
+    EXPECT_NE(Found("127.0.0.61"), nullptr);
     EXPECT_FALSE(m->IsScanning());
 }
 
