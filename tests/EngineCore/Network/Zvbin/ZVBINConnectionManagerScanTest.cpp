@@ -118,9 +118,10 @@ TEST_F(ZVBINConnectionManagerScanTest, ServerOnHostFiveIsFoundAfterProbingTheHos
     ASSERT_NE(k.GetNetworkInfos()->aServers.Get(ServerTables::GetKey(String("127.0.0.5"))), nullptr);
 }
 
-// Nobody answers: the candidates are hosts 1 to 246 of this machine's /24 in order, 127 replaced
-// by 128, each once; then the scan ends with status 3 and no server
-TEST_F(ZVBINConnectionManagerScanTest, WithNoServerEveryHostUpTo246IsProbedOnceThenTheScanEnds)
+// Nobody answers: the candidates are hosts 1 to 246 of this machine's /24 in order, host 127
+// replaced by 128 (so .128 is tried twice and .127 never); then the scan ends with status 3 and no
+// server
+TEST_F(ZVBINConnectionManagerScanTest, WithNoServerHostsOneTo246AreProbedInOrderThenTheScanEnds)
 {
     ZVBINConnectionManager::SetScanProbe(RecordProbe);
     bProbeFinds = false;
