@@ -71,8 +71,8 @@ threaded="$threaded ZVBINRequestTest"
 threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest"
-threaded="$threaded ZVBINConnectionManagerTest"
 threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
+threaded="$threaded ZVBINConnectionManagerTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
