@@ -71,6 +71,7 @@ threaded="$threaded ZVBINRequestTest"
 threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest"
+threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
 threaded="$threaded ZVBINConnectionManagerTest"
 threaded="$threaded ZVBINVoiceTest"
 cmake --preset tsan

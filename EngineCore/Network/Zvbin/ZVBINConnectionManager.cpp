@@ -277,6 +277,10 @@ bool ZVBINConnectionManager::ProbeServer( uint32_t iAddress, uint16_t iPort )
     return bAnswered;
 }
 
+static std::atomic<ZVBINConnectionManager::ScanProbe> pScanProbe { nullptr };
+
+void ZVBINConnectionManager::SetScanProbe( ScanProbe p ) { pScanProbe = p; }
+
 void ZVBINConnectionManager::ScanStep( )
 {
     const int32_t iPort = iScanPort.load();
@@ -300,7 +304,8 @@ void ZVBINConnectionManager::ScanStep( )
     if (iLocal != 0xFFFFFFFFu && IsScannable(iHostOrder) && iPort > 0 && iPort <= 0xFFFF)
     {
         const uint32_t iCandidate = ToNetworkOrder((iHostOrder & 0xFFFFFF00u) | uint32_t(iHost == 127 ? 128 : iHost));
-        if (ProbeServer(iCandidate, uint16_t(iPort)))
+        const ScanProbe pProbe = pScanProbe.load();
+        if (pProbe ? pProbe(iCandidate, uint16_t(iPort)) : ProbeServer(iCandidate, uint16_t(iPort)))
         {
             oAcceptLock.Lock();
             sScanFound = Socket_Posix::FormatAddress(iCandidate);
@@ -547,7 +552,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
                 Lock();
                 const uint32_t n = aConnections.GetCount() + aAcceptedSockets.GetCount();
                 Unlock();
-                if (n >= kMaxConnections) Socket_Posix::Close(s);
+                if (n >= iConnectionLimit.load()) Socket_Posix::Close(s);
                 else aAcceptedSockets.Add(s);
             }
             bAcceptedWaiting = !aAcceptedSockets.IsEmpty();

@@ -81,7 +81,12 @@ public:
     void        StartServerScan         ( int32_t iPort );
     bool        IsScanning              ( ) const                   { return iScanPort.load() != -1; }
     static constexpr int32_t kLastScanHost = 246;
+    // Tests: replaces the probe of a scan candidate (address in network order); null restores the sockets
+    typedef bool (*ScanProbe)( uint32_t iAddress, uint16_t iPort );
+    static void SetScanProbe            ( ScanProbe p );
     static constexpr uint32_t kMaxConnections = 1024;             // further accepts are closed at once
+    void        SetConnectionLimit      ( uint32_t n )              { iConnectionLimit = n; }  // tests: a lower one
+    uint32_t    GetConnectionLimit      ( ) const                   { return iConnectionLimit.load(); }
     ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
     bool        IsStopRequested         ( ) const                   { return bStop.load(); }
     uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
@@ -162,6 +167,7 @@ private:
     ZVBINRequest           *pVoiceConnection        = nullptr;
     ZVBINRequest           *pListener               = nullptr;      // owned, not in the list
     EngineCore::Array<int, 0> aAcceptedSockets;
+    std::atomic<uint32_t>   iConnectionLimit        { kMaxConnections };
     std::atomic<int32_t>    iScanPort               { -1 };
     std::atomic<int32_t>    iScanHost               { 1 };
     std::atomic<uint32_t>   iScanNetworkStatus      { 0 };          // the tables' status, copied by the update

@@ -248,11 +248,18 @@ int RelayPeer::ConnectLoopback( uint16_t iPort )
 
 int RelayPeer::Listen( )
 {
-    iListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (iListener < 0) return -1;
+    return Listen("127.0.0.1", 0);
+}
+
+int RelayPeer::Listen( const char *pAddress, uint16_t iPort )
+{
     sockaddr_in a = { };
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(iPort);
+    if (::inet_pton(AF_INET, pAddress, &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127) return -1;
+    if (iListener >= 0) ::close(iListener);
+    iListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (iListener < 0) return -1;
     socklen_t n = sizeof(a);
     if (::bind(iListener, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0 || ::listen(iListener, 16) != 0
         || ::getsockname(iListener, reinterpret_cast<sockaddr *>(&a), &n) != 0) return -1;

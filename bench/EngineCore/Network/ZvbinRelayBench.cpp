@@ -1,0 +1,229 @@
+// AI messages through the relay, one after another, each beside a baseline on bare sockets:
+// - RelayRoundTrip: 1,000 user messages from the engine's client (flushed message, relay thread,
+//   update) through the relay test server on 127.0.0.1 to an echoing peer and back to the client's
+//   default user, one at a time with an update between sends;
+// - SocketPairEchoBaseline: the same frames, out and back, through a bare socket pair in the same
+//   loop (target: the relay at most 2 times this);
+// - BareClientRoundTrip: the same frames from a bare socket client through the same server and
+//   echoing peer (what the engine's client adds, beside the server's own hops).
+// The voice half (a 4 KiB voice frame forwarded to 8 listeners beside 8 memcpy) waits for the
+// voice relay.
+#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/Network/NetworkManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+#include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "Platform/Posix/Socket_Posix.h"
+
+#include "support/net/RelayPeer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using namespace VelmoTest;
+using namespace VelmoTest::RelayCodec;
+
+namespace {
+
+constexpr uint32_t kCount = 1000;
+constexpr uint32_t kEchoUser = 50;                                  // the distant user of the echoing peer
+
+// A user message record (type 17) to a user: model "Mdl", handler "onTalk", one unsigned byte
+RelayBytes MessageRecord( uint32_t iTarget )
+{
+    RelayBytes r(30);
+    r[0] = uint8_t(r.size() - 2); r[1] = 0; r[2] = 17;
+    std::memcpy(&r[3], &iTarget, 4);
+    const uint32_t iModel = 4, iHandler = 7;
+    std::memcpy(&r[7], &iModel, 4); std::memcpy(&r[11], "Mdl", 4);
+    r[15] = 2;
+    r[16] = 9; std::memcpy(&r[17], &iHandler, 4); std::memcpy(&r[21], "onTalk", 7);
+    r[28] = 3; r[29] = 42;
+    return r;
+}
+
+// The client, the relay test server and the echoing peer: every 'M' frame the peer gets goes back
+// to the sender as a message to it
+struct World
+{
+    World( )
+    {
+        Log::Enable(false);
+        Kernel &k = *Kernel::GetInstance();
+        k.Init(Kernel::kModeClient);
+        Game *g = k.pGameFactory->CreateEmptyGame();
+        oEnvironment.AttachGame(g, String("file:///packs/bench.zvk"));
+        oNetwork.Init(&k, &oEnvironment);
+        oEnvironment.SetNetworkManager(&oNetwork);
+        pRelay = oNetwork.GetZVBINConnectionManager();
+        pRelay->SetFrameTag("QXS5");
+        pRelay->RefreshPlayerTable(&oEnvironment);
+        oServer.SetGameID(oEnvironment.GetGameID());
+        iPort = oServer.Listen();
+        if (iPort <= 0) { bReady = false; return; }
+        // The echoing peer is the server's first connection, user 50
+        oEcho.Attach(RelayPeer::ConnectLoopback(uint16_t(iPort)));
+        oServer.AcceptOne(2000);
+        oServer.GetConnection(0).aUsers.push_back(kEchoUser);
+        // The client connects and says hello: its default user takes the server's id
+        pRelay->SetHost(String("127.0.0.1"), iPort);
+        oServer.AcceptOne(3000);
+        for (int i = 0; i < 2000 && g->GetDefaultPlayerID() == 0; ++i)
+        {
+            oServer.Pump(1);
+            pRelay->Update();
+        }
+        iLocalUser = g->GetDefaultPlayerID();
+        pRelay->RefreshPlayerTable(&oEnvironment);                  // the thread delivers to the new id
+        oEnvironment.SetDistantPlayerScene(kEchoUser, 1);
+        pRelay->RegisterUserConnection(pRelay->GetMessageConnection(), kEchoUser);
+        k.GetNetworkInfos()->iCurrentSessionStatus = 2;             // as the session's join leaves it
+        pMessages = g->GetMessageManager();
+        const RelayBytes r = MessageRecord(kEchoUser);
+        oRecord.AddData(uint32_t(r.size()), r.data());
+        bReady = iLocalUser != 0 && pMessages != nullptr;
+        // The bare client: the server's third connection, for user 51
+        iBare = RelayPeer::ConnectLoopback(uint16_t(iPort));
+        oServer.AcceptOne(2000);
+        oServer.GetConnection(2).aUsers.push_back(51);
+    }
+    // The peer sends every message it got back to the sender
+    void Echo( )
+    {
+        oEcho.Pump(1, oEcho.Received().size() + 1);
+        for (; iEchoed < oEcho.Received().size(); ++iEchoed)
+        {
+            const RelayFrame &f = oEcho.Received()[iEchoed];
+            if (f.cKind != 'M') continue;
+            RelayBytes a = f.aPayload;
+            std::memcpy(&a[3], &f.iSender, 4);
+            oEcho.SendFrame(0, 'M', kEchoUser, f.iSender, a);
+        }
+    }
+    ClientEnvironment   oEnvironment;
+    NetworkManager      oNetwork;
+    ZVBINConnectionManager *pRelay = nullptr;
+    MessageManager     *pMessages = nullptr;
+    RelayPeer           oServer { RelayPeer::kServer, 2 };
+    RelayPeer           oEcho { RelayPeer::kClient, 2 };
+    size_t              iEchoed = 0;
+    int                 iPort = -1;
+    int                 iBare = -1;
+    uint32_t            iLocalUser = 0;
+    CommandBuffer       oRecord;
+    bool                bReady = false;
+};
+
+World &TheWorld( )
+{
+    static World *p = new World();
+    return *p;
+}
+
+bool ReadExactly( int s, uint8_t *p, size_t n )
+{
+    for (size_t i = 0; i < n; )
+    {
+        const ssize_t k = Socket_Posix::Receive(s, p + i, n - i);
+        if (k <= 0) return false;
+        i += size_t(k);
+    }
+    return true;
+}
+
+void RelayRoundTrip( benchmark::State &s )
+{
+    World &w = TheWorld();
+    if (!w.bReady) { s.SkipWithError("relay not connected"); return; }
+    uint32_t iBack = 0;
+    for (auto _ : s)
+    {
+        iBack = 0;
+        for (uint32_t i = 0; i < kCount; ++i)
+        {
+            w.oRecord.SetReadCursorPosition(0);
+            ClientEnvironment::DispatchFlushedMessage(w.oRecord, &w.oEnvironment);
+            // Bounded: a lost message ends the run
+            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (w.pMessages->GetAIMessageBufferSize() == 0 && std::chrono::steady_clock::now() < tEnd)
+            {
+                w.oServer.Pump(1, w.oServer.Received().size() + 1);
+                w.Echo();
+                w.oServer.Pump(1, w.oServer.Received().size() + 1);
+                w.pRelay->Update();
+            }
+            if (w.pMessages->GetAIMessageBufferSize() == 0) break;
+            w.pMessages->GetAIMessageBuffer().Empty(false);
+            ++iBack;
+        }
+    }
+    if (iBack != kCount) s.SkipWithError("a message did not come back");
+    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
+}
+
+void SocketPairEchoBaseline( benchmark::State &s )
+{
+    const RelayBytes aOut = Frame("QXS5", 'M', 5, kEchoUser, MessageRecord(kEchoUser));
+    const RelayBytes aBack = Frame("QXS5", 'M', kEchoUser, 5, MessageRecord(5));
+    int a[2];
+    if (!Socket_Posix::CreatePair(a)) { s.SkipWithError("no socket pair"); return; }
+    uint8_t aIn[64];
+    bool bOk = true;
+    for (auto _ : s)
+    {
+        for (uint32_t i = 0; i < kCount && bOk; ++i)
+        {
+            bOk = Socket_Posix::Send(a[0], aOut.data(), aOut.size()) == ssize_t(aOut.size()) && ReadExactly(a[1], aIn, aOut.size())
+               && Socket_Posix::Send(a[1], aBack.data(), aBack.size()) == ssize_t(aBack.size()) && ReadExactly(a[0], aIn, aBack.size());
+        }
+    }
+    Socket_Posix::Close(a[0]);
+    Socket_Posix::Close(a[1]);
+    if (!bOk) s.SkipWithError("echo failed");
+    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
+}
+
+void BareClientRoundTrip( benchmark::State &s )
+{
+    World &w = TheWorld();
+    if (!w.bReady || w.iBare < 0) { s.SkipWithError("relay not connected"); return; }
+    const RelayBytes aOut = Frame("QXS5", 'M', 51, kEchoUser, MessageRecord(kEchoUser));
+    uint8_t aIn[64];
+    bool bOk = true;
+    for (auto _ : s)
+    {
+        for (uint32_t i = 0; i < kCount && bOk; ++i)
+        {
+            bOk = Socket_Posix::Send(w.iBare, aOut.data(), aOut.size()) == ssize_t(aOut.size());
+            bool bBack = false;
+            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (bOk && !bBack && std::chrono::steady_clock::now() < tEnd)
+            {
+                w.oServer.Pump(1, w.oServer.Received().size() + 1);
+                w.Echo();
+                w.oServer.Pump(1, w.oServer.Received().size() + 1);
+                bBack = Socket_Posix::GetPendingByteCount(w.iBare) >= int(aOut.size());
+            }
+            bOk = bOk && bBack && ReadExactly(w.iBare, aIn, aOut.size());
+        }
+    }
+    if (!bOk) s.SkipWithError("a message did not come back");
+    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
+}
+
+} // namespace
+
+BENCHMARK(RelayRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SocketPairEchoBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BareClientRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_MAIN();

@@ -1,0 +1,236 @@
+// The relay manager with peers on 127.0.0.1: as a server, its watch over accepted peers (pings,
+// time-outs, the close at the third) and its connection limit; as a client, the whole way from the
+// scripts' server choice to a joined session.
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+
+#include "EngineCore/LowLevel/Core/Crc32.h"
+
+#include "support/net/RelayManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using namespace VelmoTest;
+using namespace VelmoTest::RelayCodec;
+
+namespace {
+
+int32_t TestAddresses( String &sHostName, uint32_t *, uint32_t ) { sHostName = String("relay-test"); return 0; }
+
+size_t CountOf( const RelayPeer &o, uint32_t iCode )
+{
+    size_t n = 0;
+    for (const RelayFrame &f : o.Received()) n += f.iTarget == iCode;
+    return n;
+}
+
+RelayBytes JoinPayload( uint32_t iGameID )
+{
+    RelayBytes a;
+    PutU32(a, iGameID);
+    PutU32(a, 8);
+    const char *p = "Default";
+    a.insert(a.end(), p, p + 8);
+    return a;
+}
+
+class ZVBINRelayServerTest : public RelayManagerFixture
+{
+protected:
+    uint16_t iPort = 0;
+
+    void SetUp( ) override
+    {
+        RelayManagerFixture::SetUp();
+        SetLocalAddressProvider(TestAddresses);
+        ZVBINRequest::SetListenAddress(Address("127.0.0.1"));
+    }
+    void TearDown( ) override
+    {
+        m->StartServer(-1);
+        ZVBINRequest::SetListenAddress(Socket_Posix::kAddressAny);
+        RelayManagerFixture::TearDown();
+    }
+    // A relay server on a port taken from a port-0 bind a moment ago
+    void StartServer( )
+    {
+        int s = -1;
+        ASSERT_EQ(Socket_Posix::Listen(Address("127.0.0.1"), 0, 1, 1, s), 0);
+        iPort = Socket_Posix::GetLocalPort(s);
+        Socket_Posix::Close(s);
+        m->StartServer(iPort);
+        ASSERT_TRUE(m->IsServer());
+        ASSERT_TRUE(m->IsRunning());
+    }
+    // A version-2 peer connects, says hello and joins "Default"; the id the server gave it
+    uint32_t Admit( RelayPeer &oPeer )
+    {
+        const int s = RelayPeer::ConnectLoopback(iPort);
+        if (s < 0) return 0;
+        oPeer.Attach(s);
+        RelayBytes a = { 2 };
+        PutU32(a, e.GetGameID());
+        if (!oPeer.SendRequest(0, kHello, 40, a)) return 0;
+        uint32_t iID = 0;
+        WaitFor([&] { return iID != 0; }, [&] {
+            m->Update();
+            oPeer.Pump(3);
+            for (const RelayFrame &f : oPeer.Received())
+                if (f.iTarget == uint32_t(kHello) && f.aPayload.size() >= 10) iID = GetU32(f.aPayload, 6);
+        });
+        if (iID == 0 || !oPeer.SendRequest(0, kJoin, iID, JoinPayload(e.GetGameID()))) return 0;
+        const bool bJoined = WaitFor([&] { return e.GetPlayer(iID) != nullptr && CountOf(oPeer, kJoin) > 0; },
+                                     [&] { m->Update(); oPeer.Pump(3); });
+        return bJoined ? iID : 0;
+    }
+};
+
+// Accepted peers are watched like the client's own connection: idle past the socket time-out they
+// are pinged (once per local user); a peer that answers stays, a silent one counts a time-out per
+// unanswered ping and is closed at the third. The next update frees it: its user leaves (the
+// channel hears it), the server and the other peer carry on.
+TEST_F(ZVBINRelayServerTest, SilentPeerIsClosedAtTheThirdTimeOutWhileAnAnsweringOneStays)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    StartServer();
+    RelayPeer oSilent(RelayPeer::kClient, 2), oAnswering(RelayPeer::kClient, 2);
+    oSilent.SetAnswer(kPing, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    const uint32_t iSilent = Admit(oSilent), iAnswering = Admit(oAnswering);
+    ASSERT_NE(iSilent, 0u);
+    ASSERT_NE(iAnswering, 0u);
+    ZVBINRequest *pAnswering = m->GetUserConnection(iAnswering);
+    ZVBINRequest *pSilent = m->GetUserConnection(iSilent);
+    ASSERT_NE(pAnswering, nullptr);
+    ASSERT_NE(pSilent, nullptr);
+    const uint32_t iConnections = m->GetConnectionCount();
+    auto Step = [&] { m->Update(); oSilent.Pump(2); oAnswering.Pump(2); };
+    auto Answered = [&]( size_t iBefore ) { return CountOf(oAnswering, kPing) >= iBefore + 3 && !pAnswering->IsWaiting(); };
+    // Frames already on their way are handled before the clock moves on
+    auto Settle = [&] { WaitFor([] { return false; }, Step, 30); };
+    for (uint32_t iRound = 1; iRound <= 3; ++iRound)
+    {
+        // Idle: both are pinged, one ping per local user (0, 1, 2); the answer clears the wait
+        size_t iSilentPings = CountOf(oSilent, kPing), iAnsweringPings = CountOf(oAnswering, kPing);
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return pSilent->IsWaiting() && CountOf(oSilent, kPing) >= iSilentPings + 3
+                                      && Answered(iAnsweringPings); }, Step)) << iRound;
+        Settle();
+        // Unanswered within the time-out: one more time-out, the third closes it (the answering
+        // peer, idle again, is pinged again and answers)
+        iAnsweringPings = CountOf(oAnswering, kPing);
+        AdvanceClock(1.5);
+        if (iRound < 3)
+            ASSERT_TRUE(WaitFor([&] { return pSilent->GetIdleCount() == iRound && !pSilent->IsWaiting() && Answered(iAnsweringPings); }, Step)) << iRound;
+        else
+            ASSERT_TRUE(WaitFor([&] { return m->GetUserConnection(iSilent) == nullptr && Answered(iAnsweringPings); }, Step)) << iRound;
+        Settle();
+        EXPECT_EQ(pAnswering->GetIdleCount(), 0u) << iRound;
+        EXPECT_FALSE(pAnswering->IsClosed()) << iRound;
+    }
+    // Freed by an update: its distant player goes, the other peer hears it leave, its socket ends
+    m->Update();
+    EXPECT_EQ(m->GetConnectionCount(), iConnections - 1);
+    EXPECT_EQ(e.GetPlayer(iSilent), nullptr);
+    EXPECT_NE(e.GetPlayer(iAnswering), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !oSilent.GetConnection(0).bOpen; }, [&] { oSilent.Pump(2); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return std::any_of(oAnswering.Received().begin(), oAnswering.Received().end(), [&]( const RelayFrame &f ) {
+            return f.iTarget == uint32_t(kLeave) && f.iSender == iSilent; });
+    }, [&] { oAnswering.Pump(2); }));
+    EXPECT_TRUE(m->IsServer());
+    EXPECT_TRUE(m->IsRunning());
+    EXPECT_EQ(m->GetUserConnection(iAnswering), pAnswering);
+}
+
+// At the connection limit (1,024; a lower one here, as a full table of connections with their
+// receive buffers takes seconds to build under the sanitizers) a further peer is closed as soon as
+// it is accepted; once one goes, the next peer is taken in and answered
+TEST_F(ZVBINRelayServerTest, PastTheConnectionLimitAcceptedPeersAreClosedAtOnce)
+{
+    EXPECT_EQ(m->GetConnectionLimit(), 1024u);
+    const uint32_t iLimit = 16;
+    m->SetConnectionLimit(iLimit);
+    StartServer();
+    // Inert connections (no socket, never watched) fill the table up to the limit
+    while (m->GetConnectionCount() < iLimit) Connection(false, -1)->SetConnectionKind(0);
+    RelayPeer oRefused(RelayPeer::kClient, 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        const int s = RelayPeer::ConnectLoopback(iPort);
+        ASSERT_GE(s, 0);
+        oRefused.Attach(s);
+    }
+    EXPECT_TRUE(WaitFor([&] { return !oRefused.GetConnection(0).bOpen && !oRefused.GetConnection(1).bOpen; },
+                        [&] { m->Update(); oRefused.Pump(2); }));
+    EXPECT_EQ(m->GetConnectionCount(), iLimit);
+    EXPECT_TRUE(oRefused.Received().empty());
+    // One place free
+    m->GetConnectionAt(m->GetConnectionCount() - 1)->SetClosed(true);
+    m->Update();
+    ASSERT_EQ(m->GetConnectionCount(), iLimit - 1);
+    RelayPeer oTaken(RelayPeer::kClient, 2);
+    EXPECT_NE(Admit(oTaken), 0u);
+    EXPECT_EQ(m->GetConnectionCount(), iLimit);
+    EXPECT_TRUE(oTaken.GetConnection(0).bOpen);
+}
+
+using ZVBINRelayClientTest = RelayManagerFixture;
+
+// The scripts choose a server (as the server package does), then its "Default" session; the
+// network manager's frames do the rest: connect, hello (the server's ids taken), channel list
+// (server connected, its session listed for the scripts), join (the session connected, the old
+// distant players dropped)
+TEST_F(ZVBINRelayClientTest, ServerChoiceEndsInAJoinedSession)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetGameID(e.GetGameID());
+    // Ids from 100 on, clear of the fixture's players
+    oServer.SetAnswer(kHello, []( RelayPeer &p, size_t c, const RelayFrame &f ) {
+        static uint32_t iNext = 100;
+        RelayBytes a = { 2, 'U' };
+        PutU32(a, f.iSender);
+        PutU32(a, iNext++);
+        p.GetConnection(c).aUsers.push_back(GetU32(a, 6));
+        p.SendRequest(c, kHello, f.iSender, a);
+    });
+    const int iPort = oServer.Listen();
+    ASSERT_GT(iPort, 0);
+    const std::string sName = "127.0.0.1:" + std::to_string(iPort);
+    const uint32_t iServer = Crc32::Compute(sName.c_str(), 0), iSession = Crc32::Compute("Default", 0);
+    Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+    o.aServers.AddEmpty(iServer);
+    o.aServers.Get(iServer)->sName = String(sName.c_str());
+    o.iCurrentServer = iServer;
+    o.iCurrentServerStatus = 1;
+    auto Frame = [&] { n.Update(); oServer.AcceptOne(0); oServer.Pump(3); };
+    ASSERT_TRUE(WaitFor([&] {
+        const Kernel::ServerInfos *p = o.aServers.Get(iServer);
+        return o.iCurrentServerStatus == 2 && p && p->aSessions.Get(iSession) && e.GetPlayer(100) && e.GetPlayer(101) && e.GetPlayer(102);
+    }, Frame)) << o.iCurrentServerStatus;
+    EXPECT_EQ(std::string(o.aServers.Get(iServer)->aSessions.Get(iSession)->sName.GetSafeBuffer()), "Default");
+    EXPECT_EQ(n.GetServerTables().iConnectedServerID, iServer);
+    EXPECT_TRUE(e.IsLocalPlayer(100) && e.IsLocalPlayer(101) && e.IsLocalPlayer(102));
+    EXPECT_EQ(o.iCurrentSessionStatus, 0u);
+    // The session choice
+    o.iCurrentSession = iSession;
+    o.iCurrentSessionStatus = 1;
+    ASSERT_TRUE(WaitFor([&] { return o.iCurrentSessionStatus == 2; }, Frame)) << o.iCurrentSessionStatus;
+    EXPECT_EQ(n.GetServerTables().iCurrentSessionID, iSession);
+    EXPECT_EQ(n.GetServerTables().iSessionStatus, 2u);
+    EXPECT_EQ(o.iCurrentServerStatus, 2u);
+    EXPECT_EQ(e.GetPlayer(7), nullptr);                             // the distant player of before the join
+    // The server heard a join from each local user, by the id it gave
+    std::vector<uint32_t> aJoined;
+    for (const RelayFrame &f : oServer.Received()) if (f.iTarget == uint32_t(kJoin)) aJoined.push_back(f.iSender);
+    std::sort(aJoined.begin(), aJoined.end());
+    EXPECT_EQ(aJoined, (std::vector<uint32_t>{ 100, 101, 102 }));
+    EXPECT_TRUE(m->IsRunning());
+}
+
+} // namespace
