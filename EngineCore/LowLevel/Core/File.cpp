@@ -217,6 +217,7 @@ bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSepara
                     iStreamFlags = bWorked ? uint8_t(iStreamFlags | kStreamFlagDisk | kStreamFlagCache)
                                            : uint8_t(iStreamFlags & ~(kStreamFlagDisk | kStreamFlagCache));
                     bOpen = bWorked || bStreaming;
+                    if (!bOpen) sPath = sAsked;     // never the cache's own file, header and all, from the disk
                 }
             }
             if (bStreaming)
