@@ -203,7 +203,9 @@ bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSepara
                         FILE *f = FileSystem_Posix::Open(sPath.GetSafeBuffer(), "rb");
                         if (f && FileSystem_Posix::GetInfo(sPath.GetSafeBuffer(), oInfo, true) && oInfo.iSize <= 0xFFFFFFFFull)
                         {
-                            bWorked = oStream.LoadFromFile(f, iStreamOffset, bStreaming ? iMaxStream : 0);
+                            // Nothing past the cache header is an empty file, not a failed read
+                            oStream.Empty(false);
+                            bWorked = oInfo.iSize == iStreamOffset || oStream.LoadFromFile(f, iStreamOffset, bStreaming ? iMaxStream : 0);
                             if (bWorked)
                             {
                                 const uint32_t iDisk = uint32_t(oInfo.iSize);
@@ -215,6 +217,7 @@ bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSepara
                     iStreamFlags = bWorked ? uint8_t(iStreamFlags | kStreamFlagDisk | kStreamFlagCache)
                                            : uint8_t(iStreamFlags & ~(kStreamFlagDisk | kStreamFlagCache));
                     bOpen = bWorked || bStreaming;
+                    if (!bOpen) sPath = sAsked;     // never the cache's own file, header and all, from the disk
                 }
             }
             if (bStreaming)

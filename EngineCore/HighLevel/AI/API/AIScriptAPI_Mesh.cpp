@@ -254,15 +254,15 @@ void AIScriptAPI_Mesh::CopyVertexComponent( GFXVertexBuffer *v, GFXVertexBuffer:
     const int iOffset = v ? v->GetOffset(e) : -1;
     if (pData == nullptr || pSource == nullptr || iCount == 0 || iOffset < 0 || uint32_t(iOffset) + iBytes > uint32_t(v->GetVertexSize()) || iFirst >= v->GetVertexCount()) return;
     const uint32_t n = std::min(iCount, v->GetVertexCount() - iFirst);
-    const size_t iStep = iStride & ~3u;
+    const size_t iStep = iStride & ~3u, iVertex = v->GetVertexSize();
     const uint8_t *pFrom = static_cast<const uint8_t *>(pSource);
-    uint8_t *pTo = pData + size_t(iFirst) * v->GetVertexSize() + iOffset;
-    for (uint32_t i = 0; i < n; ++i, pTo += v->GetVertexSize())
-    {
-        const uint8_t *s = pFrom + size_t(i) * iStep;
-        if (bReverse) std::reverse_copy(s, s + iBytes, pTo);
-        else          std::memcpy(pTo, s, iBytes);
-    }
+    uint8_t *pTo = pData + size_t(iFirst) * iVertex + iOffset;
+    // One loop per kind of copy, the sizes known to the compiler: a plain strided copy
+    const auto Loop = [&]( auto fCopy ) { for (uint32_t i = 0; i < n; ++i) fCopy(pTo + size_t(i) * iVertex, pFrom + size_t(i) * iStep); };
+    if (bReverse)           Loop([iBytes]( uint8_t *t, const uint8_t *f ) { std::reverse_copy(f, f + iBytes, t); });
+    else if (iBytes == 12)  Loop([ ]( uint8_t *t, const uint8_t *f ) { std::memcpy(t, f, 12); });
+    else if (iBytes == 8)   Loop([ ]( uint8_t *t, const uint8_t *f ) { std::memcpy(t, f, 8); });
+    else                    Loop([iBytes]( uint8_t *t, const uint8_t *f ) { std::memcpy(t, f, iBytes); });
 }
 
 void AIScriptAPI_Mesh::SetSubsetIndexValue( GFXMesh *p, uint32_t iSubset, uint32_t iLOD, uint32_t iIndex, uint32_t iValue )

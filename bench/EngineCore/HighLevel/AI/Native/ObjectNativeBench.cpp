@@ -1,7 +1,9 @@
 // The native-call bar: object.getTranslation in global space of an object with a parent, called
 // through the kernel's filled engine API table with a resolved handle, against a direct
 // Transform::GetTranslation of the same object storing the same three floats (target: at most
-// 1.5x). The same call through the Lua binding is reported beside them (no target).
+// 1.5x). The same call made by a loaded plug-in through its own engine API object (filled by the
+// engine's registration) is the bar seen from a real plug-in, against the same direct call (target:
+// at most 1.5x). The same call through the Lua binding is reported beside them (no target).
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
@@ -14,7 +16,11 @@
 #include "EngineCore/Vlmx/AINativeAPI.h"
 #include "support/NativeCallHarness.h"
 
+#include "EngineCore/Vlmx/Plugin.h"
+
 #include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
 
 #include <string>
 
@@ -72,6 +78,43 @@ void NativeGetTranslation( benchmark::State &s )
     s.SetItemsProcessed(s.iterations() * kCalls);
 }
 
+// The bench plug-in, loaded once and its engine API object filled; null when it does not load
+typedef float (*PluginCall)( const VLMX::AIVariable *, int );
+PluginCall LoadPlugin( )
+{
+    static PluginCall p = [ ]( ) -> PluginCall
+    {
+        void *h = dlopen(VELMO_BENCH_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        auto pfnGet = h ? reinterpret_cast<VLMX::Plugin *(*)( )>(dlsym(h, "GetPlugin")) : nullptr;
+        VLMX::Plugin *pPlugin = pfnGet ? pfnGet() : nullptr;
+        VLMX::AIEngineAPI *pAPI = pPlugin ? pPlugin->GetEngineAPI() : nullptr;
+        if (pAPI == nullptr) return nullptr;
+        NativeAPIRegistration::Register(*pAPI);
+        return reinterpret_cast<PluginCall>(dlsym(h, "BenchPlugin_GetTranslation"));
+    }();
+    return p;
+}
+
+void PluginGetTranslation( benchmark::State &s )
+{
+    World &o = TheWorld();
+    const PluginCall f = LoadPlugin();
+    if (f == nullptr) { s.SkipWithError("the bench plug-in does not load"); return; }
+    VLMX::AIVariable aArgs[2];
+    for (auto _ : s)
+    {
+        o.w.Within([&]( )
+        {
+            aArgs[0].SetHandleValue(reinterpret_cast<const void *>(uintptr_t(o.w.pStack->CreateTemporaryHandle(AIStack::kHandleObject, o.pChild, false))));
+            aArgs[1].SetNumberValue(0);
+            const float fSum = f(aArgs, kCalls);
+            if (fSum != 22.0f) s.SkipWithError("the plug-in reads a wrong translation");
+            benchmark::DoNotOptimize(fSum);
+        });
+    }
+    s.SetItemsProcessed(s.iterations() * kCalls);
+}
+
 void DirectGetTranslation( benchmark::State &s )
 {
     World &o = TheWorld();
@@ -104,5 +147,6 @@ void LuaGetTranslation( benchmark::State &s )
 } // namespace
 
 BENCHMARK(NativeGetTranslation)->Unit(benchmark::kMillisecond);
+BENCHMARK(PluginGetTranslation)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectGetTranslation)->Unit(benchmark::kMillisecond);
 BENCHMARK(LuaGetTranslation)->Unit(benchmark::kMillisecond);

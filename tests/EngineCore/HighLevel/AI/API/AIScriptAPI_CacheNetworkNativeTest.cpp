@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,21 @@ TEST_F(CacheNetworkNativeTest, RawMemoryFilesThroughTheRealCache)
         { { Arg::Text("part.bin"), Arg::Handle(pBytes), Arg::Number(4.9f) }, "true" },      // 4 bytes
     };
     for (const Create &r : aCreates) EXPECT_EQ(Run("cache.createFile", r.a), r.pResult) << Canonical(r.a);
+    // An empty cache file (only the engine makes one): its tag is never read back as content
+    ASSERT_TRUE(Kernel::GetInstance()->CreateCacheFile(String("empty.bin"), Buffer()));
+    EXPECT_EQ(Run("cache.getFileStatus", { Arg::Text("empty.bin") }), "1");
+    EXPECT_EQ(Run("cache.getFileContentAsString", { Arg::Text("empty.bin") }), "\"\"");
+    // A cache file cut short of its tag on the disk cannot be read: never its raw bytes instead
+    ASSERT_TRUE(Kernel::GetInstance()->CreateCacheFile(String("cut.bin"), Buffer()));
+    {
+        std::string sLocal = c.BuildLocalFileName(Kernel::BuildCompleteFileNameForCaching(String("cut.bin"))).GetSafeBuffer();
+        std::replace(sLocal.begin(), sLocal.end(), '\\', '/');
+        std::FILE *f = std::fopen(sLocal.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << sLocal;
+        std::fputs("ZE", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(Run("cache.getFileContentAsString", { Arg::Text("cut.bin") }), "\"\"");
 
     struct Copy { std::vector<Arg> a; const char *pResult, *pBuffer; };
     char aOut[12];
@@ -207,6 +223,9 @@ TEST_F(CacheNetworkNativeTest, RawMemoryFilesThroughTheRealCache)
         { { Arg::Text("raw.bin"), Arg::Handle(pOut), Arg::Text("x") },      "true",  "0123456789##" },     // not a size
         { { Arg::Text("part.bin"), Arg::Handle(pOut) },                     "true",  "0123########" },
         { { Arg::Text("missing.bin"), Arg::Handle(pOut) },                  "false", "############" },
+        { { Arg::Text("empty.bin"), Arg::Handle(pOut) },                    "false", "############" },
+        { { Arg::Text("empty.bin"), Arg::Handle(pOut), Arg::Number(12) },   "false", "############" },
+        { { Arg::Text("cut.bin"), Arg::Handle(pOut), Arg::Number(12) },     "false", "############" },
         { { Arg::Text("raw.bin"), Arg::Handle(0) },                         "false", "############" },
         { { Arg::Text("raw.bin"), Arg::Number(1) },                         "false", "############" },
         { { Arg::Number(1), Arg::Handle(pOut) },                            "false", "############" },
