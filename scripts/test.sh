@@ -26,14 +26,19 @@ cmake --build --preset test -j "$jobs"
 stage_done build
 
 # Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
-# side, one per core, each for at most FUZZ_SECONDS (default 10).
+# side, one per core, each for at most FUZZ_SECONDS: by default the stage gets about four minutes
+# whatever the number of targets and cores, so each target runs between 2 and 10 seconds.
+targets=(build/test/*Fuzz)
+fuzz_seconds=${FUZZ_SECONDS:-$(( 240 * jobs / ${#targets[@]} ))}
+[ -n "${FUZZ_SECONDS:-}" ] || fuzz_seconds=$(( fuzz_seconds < 2 ? 2 : fuzz_seconds > 10 ? 10 : fuzz_seconds ))
+export fuzz_seconds
 mkdir -p build/test/fuzz-logs
 fuzz_one() {
   local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
   # Seeds made at build time (build/test/fuzz-seeds/<name>) join the typed ones.
-  if ! "$target" -seed=1 -runs=50000 -max_total_time="${FUZZ_SECONDS:-10}" "$scratch" "fuzz/corpus/$name" \
+  if ! "$target" -seed=1 -runs=50000 -max_total_time="$fuzz_seconds" "$scratch" "fuzz/corpus/$name" \
       $([ -d "build/test/fuzz-seeds/$name" ] && echo "build/test/fuzz-seeds/$name") > "build/test/fuzz-logs/$name.log" 2>&1; then
     rm -rf "$scratch"
     tail -n 40 "build/test/fuzz-logs/$name.log"
@@ -44,7 +49,8 @@ fuzz_one() {
   echo "fuzz $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "build/test/fuzz-logs/$name.log")"
 }
 export -f fuzz_one
-if ! printf '%s\n' build/test/*Fuzz | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}; then
+echo "fuzz: ${#targets[@]} targets, $fuzz_seconds s each, $jobs at a time"
+if ! printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1"' _ {}; then
   echo "fuzzing failed"
   exit 1
 fi
