@@ -223,12 +223,23 @@ void Kernel::RenderGame( Game &oGame, bool bSwapFirst )
 
 // Context loss ------------------------------------------------------------------------------------------
 
+namespace {
+
+// The search starts at the newest entry: resources made last tend to be freed first
+template<class T> void RemoveNewest( Array<T *, 0> &aList, const T *p )
+{
+    for (uint32_t i = aList.GetCount(); i > 0; --i)
+        if (aList[i - 1] == p) { aList.RemoveAt(i - 1); return; }
+}
+
+} // namespace
+
 void Kernel::RegisterAsSensibleToGraphicContextLoss( GFXVertexBuffer *p )    { aContextLossVertexBuffers.Add(p); }
 void Kernel::RegisterAsSensibleToGraphicContextLoss( GFXIndexBuffer *p )     { aContextLossIndexBuffers.Add(p); }
 void Kernel::RegisterAsSensibleToGraphicContextLoss( GFXTexture *p )         { aContextLossTextures.Add(p); }
-void Kernel::UnregisterAsSensibleToGraphicContextLoss( GFXVertexBuffer *p )  { aContextLossVertexBuffers.Remove(p); }
-void Kernel::UnregisterAsSensibleToGraphicContextLoss( GFXIndexBuffer *p )   { aContextLossIndexBuffers.Remove(p); }
-void Kernel::UnregisterAsSensibleToGraphicContextLoss( GFXTexture *p )       { aContextLossTextures.Remove(p); }
+void Kernel::UnregisterAsSensibleToGraphicContextLoss( GFXVertexBuffer *p )  { RemoveNewest(aContextLossVertexBuffers, p); }
+void Kernel::UnregisterAsSensibleToGraphicContextLoss( GFXIndexBuffer *p )   { RemoveNewest(aContextLossIndexBuffers, p); }
+void Kernel::UnregisterAsSensibleToGraphicContextLoss( GFXTexture *p )       { RemoveNewest(aContextLossTextures, p); }
 
 bool Kernel::HandleGraphicContextLoss( )
 {

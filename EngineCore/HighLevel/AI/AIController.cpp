@@ -75,6 +75,30 @@ AIInstance *AIController::GetAIInstance( const String &sLuaName ) const
     return GetAIInstanceByLuaName(sLuaName);
 }
 
+const String *AIController::GetAIModelNameAt( uint32_t i ) const
+{
+    const AIInstance *p = GetAIInstanceAt(i);
+    return (p && p->GetModel()) ? &p->GetModel()->GetName() : nullptr;
+}
+
+bool AIController::HasAIEventHandler( const String &sLuaName, const String &sHandler ) const
+{
+    const AIInstance *p = GetAIInstance(sLuaName);
+    return p && p->GetModel() && p->GetModel()->HasHandler(sHandler);
+}
+
+AIVariable *AIController::GetAIVariable( const String &sLuaName, const String &sVariable ) const
+{
+    AIInstance *p = GetAIInstance(sLuaName);
+    return p ? p->GetVariable(sVariable) : nullptr;
+}
+
+const char *AIController::GetAIState( const String &sLuaName ) const
+{
+    const AIInstance *p = GetAIInstance(sLuaName);
+    return p ? p->GetCurrentStateName() : nullptr;
+}
+
 // Sizes, then bytes; an empty name matches a model whose Lua name is empty
 AIInstance *AIController::GetAIInstanceByLuaName( const ConstString &sLuaName ) const
 {

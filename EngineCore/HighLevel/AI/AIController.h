@@ -14,6 +14,7 @@ namespace Corvane { namespace EngineCore {
 
 class AIInstance;
 class AIModel;
+class AIVariable;
 class File;
 class GamePlayer;
 class Object;
@@ -40,6 +41,12 @@ public:
     uint32_t    GetAIInstanceCount      ( ) const                   { return aInstances.GetCount(); }
     Object     *GetObject               ( ) const                   { return pObject; }
     GamePlayer *GetPlayer               ( ) const                   { return pPlayer; }
+
+    // Script queries on one instance, by position or by its model's Lua name; null or false when none
+    const String *GetAIModelNameAt      ( uint32_t i ) const;
+    bool        HasAIEventHandler       ( const String &sLuaName, const String &sHandler ) const;
+    AIVariable *GetAIVariable           ( const String &sLuaName, const String &sVariable ) const;
+    const char *GetAIState              ( const String &sLuaName ) const;
 
     // Running
     bool        RunOneFrame             ( float fTime );

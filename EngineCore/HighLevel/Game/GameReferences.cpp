@@ -335,7 +335,7 @@ bool Game::SearchReferencedObjectModels( uint32_t iObjectTypeMask, Array<ObjectM
     for (ObjectModel *pModel : { pDefaultPlayerMainObjectModel, pDefaultPlayerMainCameraModel })
     {
         if (pModel == nullptr) continue;
-        if (!aModels.Contains(pModel) && aModels.Add(pModel) != Array<ObjectModel *, 0>::kInvalidIndex) bAdded = true;
+        if (aModels.AddIfNotPresent(pModel)) bAdded = true;
         if (const Object *pTemplate = pModel->GetDefaultObject())
             bAdded |= pTemplate->SearchReferencedObjectModels(iObjectTypeMask, aModels);
     }

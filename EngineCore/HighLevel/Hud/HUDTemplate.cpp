@@ -347,7 +347,7 @@ bool HUDTemplate::SearchReferencedResources( Type eType, Array<ResourceRef, 0> &
             if ((uint32_t(eType) == 0x7FFFFFFFu || eType == o.eType) && (!bOnlyModified || p->HasBeenModified()))
             {
                 const ResourceRef oRef(uint8_t(o.eType), p->GetName());
-                if (!aRefs.Contains(oRef) && aRefs.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bResult = true;
+                if (aRefs.AddIfNotPresent(oRef)) bResult = true;
             }
             if (o.bAskNested && p->SearchReferencedResources(eType, aRefs, bOnlyModified, o.bNestedDeep && bDeep))
                 bResult = true;

@@ -273,7 +273,7 @@ bool ObjectModel::ReadReferencedResources( File &oFile, Array<ResourceRef, 0> &a
                 oFile >> iType;
                 if (!oFile.GetBoundedString(sResource)) break;
                 const ResourceRef oRef(iType, sResource);
-                if (!aOut.Contains(oRef) && aOut.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bAdded = true;
+                if (aOut.AddIfNotPresent(oRef)) bAdded = true;
             }
             oFile.EndReadSection();
         }

@@ -841,7 +841,7 @@ bool Object::SearchReferencedResources( Resource::Type eType, Array<ResourceRef,
         if ((uint32_t(eType) == kTypeAny || p->GetType() == eType) && (!bOnlyModified || p->HasBeenModified()))
         {
             const ResourceRef oRef(uint8_t(p->GetType()), p->GetName());
-            if (!aOut.Contains(oRef) && aOut.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bFound = true;
+            if (aOut.AddIfNotPresent(oRef)) bFound = true;
         }
         bFound |= p->SearchReferencedResources(eType, aOut, bOnlyModified, bSkipModelDefaultObject);
     }
@@ -853,7 +853,7 @@ bool Object::SearchReferencedObjectModels( uint32_t iType, Array<ObjectModel *, 
     bool bFound = false;
     if (pModel && pModel->GetDefaultObject() != this)
     {
-        if (!aOut.Contains(pModel) && aOut.Add(pModel) != Array<ObjectModel *, 0>::kInvalidIndex) bFound = true;
+        if (aOut.AddIfNotPresent(pModel)) bFound = true;
         const Object *pDefault = pModel->GetDefaultObject();
         if (pDefault && std::find(tModelsInWalk.begin(), tModelsInWalk.end(), pModel) == tModelsInWalk.end())
         {

@@ -298,7 +298,7 @@ bool GFXFont::SearchReferencedResources( Type eType, Array<ResourceRef, 0> &aRef
     if ((eType == kTypeTexture || uint32_t(eType) == 0x7FFFFFFFu) && (!bOnlyModified || p->HasBeenModified()))
     {
         const ResourceRef oRef(uint8_t(kTypeTexture), p->GetName());
-        if (!aRefs.Contains(oRef) && aRefs.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bAdded = true;
+        if (aRefs.AddIfNotPresent(oRef)) bAdded = true;
     }
     if (p->SearchReferencedResources(eType, aRefs, bOnlyModified, bB)) bAdded = true;
     return bAdded;

@@ -28,15 +28,13 @@ GFXDevice *Device( ) { return Kernel::GetInstance()->pGFXDevice; }
 GFXIndexBuffer::GFXIndexBuffer( )
 {
     // A list that cannot grow leaves the buffer unlisted.
-    Kernel::GetInstance()->aContextLossIndexBuffers.Add(this);
+    Kernel::GetInstance()->RegisterAsSensibleToGraphicContextLoss(this);
 }
 
 GFXIndexBuffer::~GFXIndexBuffer( )
 {
     FreeIndexData();
-    Array<GFXIndexBuffer *, 0> &aList = Kernel::GetInstance()->aContextLossIndexBuffers;
-    for (uint32_t i = aList.GetCount(); i > 0; --i)
-        if (aList[i - 1] == this) { aList.RemoveAt(i - 1); break; }
+    Kernel::GetInstance()->UnregisterAsSensibleToGraphicContextLoss(this);
 }
 
 bool GFXIndexBuffer::CreateEmpty( GFXIndexBuffer **ppOut )

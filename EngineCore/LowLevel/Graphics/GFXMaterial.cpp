@@ -317,7 +317,7 @@ bool GFXMaterial::SearchReferencedResources( Type eType, Array<ResourceRef, 0> &
         if ((eType == eSource || uint32_t(eType) == 0x7FFFFFFFu) && (!bOnlyModified || p->HasBeenModified()))
         {
             const ResourceRef oRef(uint8_t(eSource), p->GetName());
-            if (!aRefs.Contains(oRef) && aRefs.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bAdded = true;
+            if (aRefs.AddIfNotPresent(oRef)) bAdded = true;
         }
         if (eKind == kTextureMapTypeRenderMap || eKind == kTextureMapTypeTextureClip || eKind == kTextureMapTypeMovie)
             if (p->SearchReferencedResources(eType, aRefs, bOnlyModified, bNested)) bAdded = true;

@@ -136,7 +136,7 @@ bool GFXParticleSystem::SearchReferencedResources( Type eType, Array<ResourceRef
     if (eType != kTypeTexture && uint32_t(eType) != 0x7FFFFFFFu) return false;
     if (pTexture == nullptr || (bOnlyModified && !pTexture->HasBeenModified())) return false;
     const ResourceRef oRef(uint8_t(kTypeTexture), pTexture->GetName());
-    return !aRefs.Contains(oRef) && aRefs.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex;
+    return aRefs.AddIfNotPresent(oRef);
 }
 
 bool GFXParticleSystem::Load( )

@@ -352,7 +352,7 @@ void GFXParticleSystemInstance::AddField( GFXParticleField *p )
         if (aPendingFieldAdditions.Add(p) != Array<GFXParticleField *, kMemDefault>::kInvalidIndex) p->AddRef();
         return;
     }
-    if (!aFields.Contains(p) && aFields.Add(p) != Array<GFXParticleField *, kMemDefault>::kInvalidIndex) p->AddRef();
+    if (aFields.AddIfNotPresent(p)) p->AddRef();
 }
 
 void GFXParticleSystemInstance::RemoveField( GFXParticleField *p )
@@ -437,7 +437,7 @@ bool GFXParticleSystemInstance::SearchReferencedResources( Resource::Type eType,
     if ((eType == Resource::kTypeParticleSystem || uint32_t(eType) == 0x7FFFFFFFu) && (!bOnlyModified || pParticleSystem->HasBeenModified()))
     {
         const ResourceRef oRef(uint8_t(Resource::kTypeParticleSystem), pParticleSystem->GetName());
-        if (!aRefs.Contains(oRef) && aRefs.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bAdded = true;
+        if (aRefs.AddIfNotPresent(oRef)) bAdded = true;
     }
     if (pParticleSystem->SearchReferencedResources(eType, aRefs, bOnlyModified, false)) bAdded = true;
     return bAdded;

@@ -256,7 +256,7 @@ bool GFXPolygonTrailInstance::SearchReferencedResources( Resource::Type eType, A
     if ((eType == Resource::kTypeTrail || uint32_t(eType) == 0x7FFFFFFFu) && (!bOnlyModified || pPolygonTrail->HasBeenModified()))
     {
         const ResourceRef oRef(uint8_t(Resource::kTypeTrail), pPolygonTrail->GetName());
-        if (!aRefs.Contains(oRef) && aRefs.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bAdded = true;
+        if (aRefs.AddIfNotPresent(oRef)) bAdded = true;
     }
     if (pPolygonTrail->SearchReferencedResources(eType, aRefs, bOnlyModified, false)) bAdded = true;
     return bAdded;

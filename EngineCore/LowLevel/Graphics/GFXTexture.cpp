@@ -15,15 +15,13 @@ const char *const GFXTexture::aFileExtensions[kFileExtensionCount] = { "pvr", "e
 GFXTexture::GFXTexture( ) : Resource(kTypeTexture)
 {
     // A list that cannot grow leaves the texture unlisted.
-    Kernel::GetInstance()->aContextLossTextures.Add(this);
+    Kernel::GetInstance()->RegisterAsSensibleToGraphicContextLoss(this);
 }
 
 GFXTexture::~GFXTexture( )
 {
     Destroy();
-    Array<GFXTexture *, 0> &aList = Kernel::GetInstance()->aContextLossTextures;
-    for (uint32_t i = aList.GetCount(); i > 0; --i)
-        if (aList[i - 1] == this) { aList.RemoveAt(i - 1); break; }
+    Kernel::GetInstance()->UnregisterAsSensibleToGraphicContextLoss(this);
 }
 
 bool GFXTexture::CreateEmpty( GFXTexture **ppOut )

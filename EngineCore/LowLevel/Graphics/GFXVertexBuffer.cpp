@@ -91,15 +91,13 @@ void GFXVertexBuffer::CalculateOffsets( )
 GFXVertexBuffer::GFXVertexBuffer( )
 {
     // A list that cannot grow leaves the buffer unlisted.
-    Kernel::GetInstance()->aContextLossVertexBuffers.Add(this);
+    Kernel::GetInstance()->RegisterAsSensibleToGraphicContextLoss(this);
 }
 
 GFXVertexBuffer::~GFXVertexBuffer( )
 {
     FreeVertexData();
-    Array<GFXVertexBuffer *, 0> &aList = Kernel::GetInstance()->aContextLossVertexBuffers;
-    for (uint32_t i = aList.GetCount(); i > 0; --i)
-        if (aList[i - 1] == this) { aList.RemoveAt(i - 1); break; }
+    Kernel::GetInstance()->UnregisterAsSensibleToGraphicContextLoss(this);
 }
 
 bool GFXVertexBuffer::CreateEmpty( GFXVertexBuffer **ppOut )

@@ -319,9 +319,14 @@ MessageManager *CurrentMessageManager( )
     return pGame ? pGame->GetMessageManager() : nullptr;
 }
 
+const AIController *ControllerOf( const Object *p )
+{
+    return (p && p->HasAIController()) ? p->GetAIController() : nullptr;
+}
+
 AIInstance *FindInstance( const Object *p, const String &sLuaName )
 {
-    const AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
+    const AIController *c = ControllerOf(p);
     return c ? c->GetAIInstance(sLuaName) : nullptr;
 }
 
@@ -394,15 +399,14 @@ void AIScriptAPI_Object::RemoveAIModel( Object *p, const String &sModel )
 
 uint32_t AIScriptAPI_Object::GetAIModelCount( const Object *p )
 {
-    const AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
+    const AIController *c = ControllerOf(p);
     return c ? c->GetAIInstanceCount() : 0u;
 }
 
 const String *AIScriptAPI_Object::GetAIModelNameAt( const Object *p, uint32_t i )
 {
-    const AIController *c = (p && p->HasAIController()) ? p->GetAIController() : nullptr;
-    const AIInstance *pInstance = c ? c->GetAIInstanceAt(i) : nullptr;
-    return (pInstance && pInstance->GetModel()) ? &pInstance->GetModel()->GetName() : nullptr;
+    const AIController *c = ControllerOf(p);
+    return c ? c->GetAIModelNameAt(i) : nullptr;
 }
 
 bool AIScriptAPI_Object::HasAIModel( const Object *p, const String &sModel )
@@ -412,20 +416,20 @@ bool AIScriptAPI_Object::HasAIModel( const Object *p, const String &sModel )
 
 bool AIScriptAPI_Object::HasAIEventHandler( const Object *p, const String &sModel, const String &sHandler )
 {
-    const AIInstance *pInstance = FindInstance(p, sModel);
-    return pInstance && pInstance->GetModel() && pInstance->GetModel()->HasHandler(sHandler);
+    const AIController *c = ControllerOf(p);
+    return c && c->HasAIEventHandler(sModel, sHandler);
 }
 
 AIVariable *AIScriptAPI_Object::GetAIVariable( const Object *p, const String &sModel, const String &sVariable )
 {
-    AIInstance *pInstance = FindInstance(p, sModel);
-    return pInstance ? pInstance->GetVariable(sVariable) : nullptr;
+    const AIController *c = ControllerOf(p);
+    return c ? c->GetAIVariable(sModel, sVariable) : nullptr;
 }
 
 const char *AIScriptAPI_Object::GetAIState( const Object *p, const String &sModel )
 {
-    const AIInstance *pInstance = FindInstance(p, sModel);
-    return pInstance ? pInstance->GetCurrentStateName() : nullptr;
+    const AIController *c = ControllerOf(p);
+    return c ? c->GetAIState(sModel) : nullptr;
 }
 
 void AIScriptAPI_Object::SetReceivesCustomAIEventsWhenInactive( Object *p, bool b )

@@ -150,8 +150,7 @@ uint32_t AIScriptAPI_User::GetAIModelCount( const GamePlayer *p )
 const String *AIScriptAPI_User::GetAIModelNameAt( const GamePlayer *p, uint32_t i )
 {
     const AIController *c = ControllerOf(p);
-    const AIInstance *pInstance = (c && i < c->GetAIInstanceCount()) ? c->GetAIInstanceAt(i) : nullptr;
-    return (pInstance && pInstance->GetModel()) ? &pInstance->GetModel()->GetName() : nullptr;
+    return c ? c->GetAIModelNameAt(i) : nullptr;
 }
 
 bool AIScriptAPI_User::HasAIModel( const GamePlayer *p, const String &sModel )
@@ -161,20 +160,20 @@ bool AIScriptAPI_User::HasAIModel( const GamePlayer *p, const String &sModel )
 
 bool AIScriptAPI_User::HasAIEventHandler( const GamePlayer *p, const String &sModel, const String &sHandler )
 {
-    const AIInstance *pInstance = FindInstance(p, sModel);
-    return pInstance && pInstance->GetModel() && pInstance->GetModel()->HasHandler(sHandler);
+    const AIController *c = ControllerOf(p);
+    return c && c->HasAIEventHandler(sModel, sHandler);
 }
 
 AIVariable *AIScriptAPI_User::GetAIVariable( const GamePlayer *p, const String &sModel, const String &sVariable )
 {
-    AIInstance *pInstance = FindInstance(p, sModel);
-    return pInstance ? pInstance->GetVariable(sVariable) : nullptr;
+    const AIController *c = ControllerOf(p);
+    return c ? c->GetAIVariable(sModel, sVariable) : nullptr;
 }
 
 const char *AIScriptAPI_User::GetAIState( const GamePlayer *p, const String &sModel )
 {
-    const AIInstance *pInstance = FindInstance(p, sModel);
-    return pInstance ? pInstance->GetCurrentStateName() : nullptr;
+    const AIController *c = ControllerOf(p);
+    return c ? c->GetAIState(sModel) : nullptr;
 }
 
 // The instance keeps its own reference on the model; the controller refuses a second instance

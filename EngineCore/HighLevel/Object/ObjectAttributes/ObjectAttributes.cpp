@@ -38,7 +38,7 @@ bool ObjectAttributes::AddResourceRef( const Resource *p, Resource::Type eOwn, R
     if (p == nullptr || (eAsked != eOwn && uint32_t(eAsked) != 0x7FFFFFFFu)) return false;
     if (bOnlyModified && !p->HasBeenModified()) return false;
     const ResourceRef oRef(uint8_t(eOwn), p->GetName());
-    return !aOut.Contains(oRef) && aOut.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex;
+    return aOut.AddIfNotPresent(oRef);
 }
 
 Box ObjectAttributes::GlobalBoxAroundLocalPoints( const Object *pOwner, const Vector3 *pPoints, uint32_t n )

@@ -64,7 +64,7 @@ bool ObjectReflectorAttributes::SearchReferencedResources( Resource::Type eType,
     {
         if (p == nullptr || (bOnlyModified && !p->HasBeenModified())) continue;
         const ResourceRef oRef(uint8_t(Resource::kTypeRenderMap), p->GetName());
-        if (!aOut.Contains(oRef) && aOut.Add(oRef) != Array<ResourceRef, 0>::kInvalidIndex) bAdded = true;
+        if (aOut.AddIfNotPresent(oRef)) bAdded = true;
     }
     return bAdded;
 }

@@ -1041,6 +1041,9 @@ public:
     bool                CanSkinInVertexProgram      ( uint32_t iMatrices ) const;
     // Texture units the per-draw set-up may fill (the capability record's count, at most 8)
     uint32_t            GetUsableTextureUnitCount   ( ) const;
+    // Fixed-function combiners of the special draws: unit 0 multiplies texture by vertex colour
+    // (alpha likewise), every other usable unit unbound
+    void                SetupModulateTextureStage   ( GFXDeviceContext *c );
     // The frame buffer's colour copy can be read as a map (it has the surface's size)
     bool                CanReadFramebufferCopy      ( ) const;
 

@@ -39,6 +39,18 @@ uint32_t GFXDevice::GetUsableTextureUnitCount( ) const
     return uint32_t(std::clamp<int32_t>(oCaps.iMaxTextureUnits, 0, int32_t(Ctx::kTextureUnitCount)));
 }
 
+void GFXDevice::SetupModulateTextureStage( Ctx *c )
+{
+    c->SetTextureStageState(Ctx::kTSColorOp, 0, Ctx::kOpModulate);
+    c->SetTextureStageState(Ctx::kTSColorArg0, 0, Ctx::kArgTexture);
+    c->SetTextureStageState(Ctx::kTSColorArg1, 0, Ctx::kArgDiffuse);
+    c->SetTextureStageState(Ctx::kTSAlphaOp, 0, Ctx::kOpModulate);
+    c->SetTextureStageState(Ctx::kTSAlphaArg0, 0, Ctx::kArgTexture);
+    c->SetTextureStageState(Ctx::kTSAlphaArg1, 0, Ctx::kArgDiffuse);
+    const uint32_t iUnits = GetUsableTextureUnitCount();
+    for (uint32_t u = 1; u < iUnits; ++u) c->SetTexture(u, 0, 0);
+}
+
 bool GFXDevice::CanSkinInVertexProgram( uint32_t n ) const
 {
     if (!bVertexProgramsInUse || oCaps.bAvoidVertexProgramSkinning) return false;

@@ -106,18 +106,7 @@ bool GFXDevice::DrawTrailBegin( )
     {
         if (!SetupSpecialLinkedProgram(kTrailVertexProgram, kTrailFragmentProgram)) return false;
     }
-    else if (oCaps.bTextureCombine && c != nullptr)
-    {
-        // Texture times vertex colour, alpha likewise
-        c->SetTextureStageState(Ctx::kTSColorOp, 0, Ctx::kOpModulate);
-        c->SetTextureStageState(Ctx::kTSColorArg0, 0, Ctx::kArgTexture);
-        c->SetTextureStageState(Ctx::kTSColorArg1, 0, Ctx::kArgDiffuse);
-        c->SetTextureStageState(Ctx::kTSAlphaOp, 0, Ctx::kOpModulate);
-        c->SetTextureStageState(Ctx::kTSAlphaArg0, 0, Ctx::kArgTexture);
-        c->SetTextureStageState(Ctx::kTSAlphaArg1, 0, Ctx::kArgDiffuse);
-        const uint32_t iUnits = GetUsableTextureUnitCount();
-        for (uint32_t u = 1; u < iUnits; ++u) c->SetTexture(u, 0, 0);
-    }
+    else if (oCaps.bTextureCombine && c != nullptr) SetupModulateTextureStage(c);
     if (c != nullptr)
     {
         c->SetTextureStageState(Ctx::kTSAddressU, 0, Ctx::kAddressClamp);
