@@ -329,9 +329,11 @@ ObjectModel *TreeModel( Builder &b )
     return m;
 }
 
-// Behind the objects: 4 x 4 chunks of 16 m from the ground's far edge, a little below it there and
-// rising toward the back (so that the camera looks onto it), with streamed albedo maps per tree
-// node, grass and trees
+// Around and under the ground plate: 4 x 4 chunks of 16 m, at least half a metre below the plate
+// where it lies (grass blades stay hidden under it) and rising gently toward the back, so that the
+// wide, low camera sees terrain beside the plate and up to the horizon rather than sky. Streamed
+// albedo maps per tree node, grass and trees; the origin keeps every tree off the plate and off the
+// camera's line of sight to the objects (anchors are placed by a fixed sequence).
 bool AddTerrain( Builder &b, Scene &s, const std::string &sWorkFolder, std::string &sError )
 {
     ObjectModel *pTree = TreeModel(b);
@@ -339,14 +341,14 @@ bool AddTerrain( Builder &b, Scene &s, const std::string &sWorkFolder, std::stri
     SceneWriter::TerrainOptions o;
     o.iChunksX = 4; o.iChunksZ = 4;
     o.fWidth = 16.0f; o.iVertices = 17; o.fRelief = 1.0f;
-    o.aOrigin[0] = -32.0f; o.aOrigin[1] = -1.6f; o.aOrigin[2] = -70.0f;
+    o.aOrigin[0] = -28.0f; o.aOrigin[1] = -2.3f; o.aOrigin[2] = -49.0f;
     o.aSlope[1] = -0.08f;
     o.sMaps = DemoScene::kTerrainMapName;
     o.pGrassTexture = b.aTextures["DemoGrass"];
     o.oGrass.iCount = 150; o.oGrass.fViewDistance = 30.0f; o.oGrass.aSize[0] = 0.6f; o.oGrass.aSize[1] = 0.5f;
     o.oGrass.iColor = 0xA0D080FFu;
     o.pModel = pTree;
-    o.oModels.iCount = 3; o.oModels.fViewDistance = 90.0f;
+    o.oModels.iCount = 2; o.oModels.fViewDistance = 90.0f;
     const bool bOk = SceneWriter::AddTerrain(s, o, sWorkFolder, sError);
     pTree->Release();
     return bOk;
