@@ -8,7 +8,8 @@
 //   echoing peer (what the engine's client adds, beside the server's own hops).
 // The voice half, per frame:
 // - VoiceRelayToEight: a 4 KiB voice frame of a distant sender handled by the relay server's
-//   connection and forwarded to its 8 distant listeners (their queues), 16 frames a walk;
+//   connection and forwarded to its 8 distant listeners (their queues), 16 frames a walk; the relay
+//   thread sends the queues meanwhile, and walk_cpu_us is the walk's own CPU time (no lock waits);
 // - VoiceMemcpyBaseline: the same frame copied to 8 buffers (target: the relay at most 3 times this).
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
@@ -29,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -287,12 +289,17 @@ void VoiceRelayToEight( benchmark::State &s )
     const RelayBytes f = VoiceFrameBytes();
     ZVBINRequest &c = *aConnections[0];
     bool bOk = true;
+    double dThreadUs = 0.0;                                         // this thread's CPU in the walks: no lock waits
     for (auto _ : s)
     {
         s.PauseTiming();
         for (uint32_t i = 0; i < kVoiceBatch; ++i) c.GetVoiceFrames().AddData(uint32_t(f.size()), f.data());
         s.ResumeTiming();
+        timespec t0, t1;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
         c.HandleVoiceFrames();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+        dThreadUs += double(t1.tv_sec - t0.tv_sec) * 1e6 + double(t1.tv_nsec - t0.tv_nsec) / 1e3;
         s.PauseTiming();
         bOk = bOk && c.GetVoiceFrames().GetDataSize() == 0 && DrainPeers(aPeers + 1, kVoiceBatch * f.size());
         s.ResumeTiming();
@@ -301,6 +308,7 @@ void VoiceRelayToEight( benchmark::State &s )
     m.Update();                                                     // frees them
     for (int i = 0; i < 9; ++i) Socket_Posix::Close(aPeers[i]);
     m.SetServer(false);
+    s.counters["walk_cpu_us"] = dThreadUs / double(s.iterations());
     if (!bOk) s.SkipWithError("a listener did not get every frame");
     s.SetItemsProcessed(int64_t(s.iterations()) * kVoiceBatch);
     s.SetBytesProcessed(int64_t(s.iterations()) * kVoiceBatch * int64_t(f.size()) * 8);
