@@ -6,15 +6,20 @@
 //   loop (target: the relay at most 2 times this);
 // - BareClientRoundTrip: the same frames from a bare socket client through the same server and
 //   echoing peer (what the engine's client adds, beside the server's own hops).
-// The voice half (a 4 KiB voice frame forwarded to 8 listeners beside 8 memcpy) waits for the
-// voice relay.
+// The voice half, per frame:
+// - VoiceRelayToEight: a 4 KiB voice frame of a distant sender handled by the relay server's
+//   connection and forwarded to its 8 distant listeners (their queues), 16 frames a walk; the relay
+//   thread sends the queues meanwhile, and walk_cpu_us is the walk's own CPU time (no lock waits);
+// - VoiceMemcpyBaseline: the same frame copied to 8 buffers (target: the relay at most 3 times this).
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
@@ -25,8 +30,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -221,9 +228,113 @@ void BareClientRoundTrip( benchmark::State &s )
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
 
+constexpr uint32_t kVoiceBatch = 16;                                // frames in one walk
+constexpr uint32_t kVoiceSender = 60;
+
+RelayBytes VoiceFrameBytes( )
+{
+    RelayBytes a(4096);
+    for (size_t i = 0; i < a.size(); ++i) a[i] = uint8_t(i * 7 + 1);
+    return Frame("QXS5", 'N', kVoiceSender, 0, VoiceBlock(87586, a));  // mono, 22050 Hz
+}
+
+// Reads what the peers' ends hold until each got n bytes (bounded); the relay thread sends them
+bool DrainPeers( const int *pPeers, size_t n )
+{
+    static uint8_t aScratch[65536];
+    for (int i = 0; i < 8; ++i)
+    {
+        size_t iGot = 0;
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (iGot < n && std::chrono::steady_clock::now() < tEnd)
+        {
+            const ssize_t k = Socket_Posix::ReceiveNow(pPeers[i], aScratch, sizeof(aScratch));
+            if (k > 0) iGot += size_t(k);
+            else std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (iGot != n) return false;
+    }
+    return true;
+}
+
+void VoiceRelayToEight( benchmark::State &s )
+{
+    World &w = TheWorld();
+    if (!w.bReady) { s.SkipWithError("relay not set up"); return; }
+    ZVBINConnectionManager &m = *w.pRelay;
+    Game *g = w.oEnvironment.GetGame();
+    GamePlayer *pSender = g->CreatePlayer(kVoiceSender, 0, 0);
+    if (pSender == nullptr) { s.SkipWithError("no sender"); return; }
+    pSender->SetLocal(false);
+    m.SetServer(true);
+    // The sender's connection and the 8 listeners', each on a socket pair (the peer ends here)
+    int aPeers[9];
+    ZVBINRequest *aConnections[9];
+    for (int i = 0; i < 9; ++i)
+    {
+        int a[2];
+        if (!Socket_Posix::CreatePair(a)) { s.SkipWithError("no socket pair"); return; }
+        aPeers[i] = a[1];
+        aConnections[i] = Memory::New<ZVBINRequest>(&w.oNetwork, 1u, a[0]);
+        aConnections[i]->SetOpenedHere(false);                      // accepted by this server
+        aConnections[i]->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
+        m.AddConnection(aConnections[i]);
+        if (i == 0) m.RegisterUserConnection(aConnections[0], kVoiceSender);
+        else
+        {
+            m.RegisterUserConnection(aConnections[i], 100 + uint32_t(i));
+            pSender->AddUserToSoundDiffusionList(100 + uint32_t(i));
+        }
+    }
+    const RelayBytes f = VoiceFrameBytes();
+    ZVBINRequest &c = *aConnections[0];
+    bool bOk = true;
+    double dThreadUs = 0.0;                                         // this thread's CPU in the walks: no lock waits
+    for (auto _ : s)
+    {
+        s.PauseTiming();
+        for (uint32_t i = 0; i < kVoiceBatch; ++i) c.GetVoiceFrames().AddData(uint32_t(f.size()), f.data());
+        s.ResumeTiming();
+        timespec t0, t1;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+        c.HandleVoiceFrames();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+        dThreadUs += double(t1.tv_sec - t0.tv_sec) * 1e6 + double(t1.tv_nsec - t0.tv_nsec) / 1e3;
+        s.PauseTiming();
+        bOk = bOk && c.GetVoiceFrames().GetDataSize() == 0 && DrainPeers(aPeers + 1, kVoiceBatch * f.size());
+        s.ResumeTiming();
+    }
+    for (int i = 0; i < 9; ++i) aConnections[i]->SetClosed(true);
+    m.Update();                                                     // frees them
+    for (int i = 0; i < 9; ++i) Socket_Posix::Close(aPeers[i]);
+    m.SetServer(false);
+    s.counters["walk_cpu_us"] = dThreadUs / double(s.iterations());
+    if (!bOk) s.SkipWithError("a listener did not get every frame");
+    s.SetItemsProcessed(int64_t(s.iterations()) * kVoiceBatch);
+    s.SetBytesProcessed(int64_t(s.iterations()) * kVoiceBatch * int64_t(f.size()) * 8);
+}
+
+void VoiceMemcpyBaseline( benchmark::State &s )
+{
+    const RelayBytes f = VoiceFrameBytes();
+    std::vector<uint8_t> aOut[8];
+    for (auto &a : aOut) a.resize(kVoiceBatch * f.size());
+    for (auto _ : s)
+    {
+        for (uint32_t i = 0; i < kVoiceBatch; ++i)
+            for (auto &a : aOut) std::memcpy(a.data() + i * f.size(), f.data(), f.size());
+        for (auto &a : aOut) benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+    s.SetItemsProcessed(int64_t(s.iterations()) * kVoiceBatch);
+    s.SetBytesProcessed(int64_t(s.iterations()) * kVoiceBatch * int64_t(f.size()) * 8);
+}
+
 } // namespace
 
 BENCHMARK(RelayRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SocketPairEchoBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BareClientRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(VoiceRelayToEight)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(VoiceMemcpyBaseline)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK_MAIN();
