@@ -358,6 +358,13 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         const bool bPing = iCode == kRequestPing || iCode == kRequestPingReply;
         const bool bBound = bAdmitted && ((bPing && iSender == iCheckedSender) || m->GetUserConnection(iSender) == this);
         iCheckedSender = bPing && bBound ? iSender : kNoUser;
+        // A LAN scan's probe: a ping about user 0 (never an assigned id) on a connection not yet
+        // admitted. Its reply tells the scan that a server listens here and changes nothing.
+        if (!bAdmitted && iCode == kRequestPing && iSender == 0)
+        {
+            SendRequest(true, 0, kRequestPingReply, iSender);
+            return;
+        }
         if (!bAdmission && !bBound)
         {
             if (!bSpoofLogged) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);

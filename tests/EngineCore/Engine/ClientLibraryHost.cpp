@@ -1,17 +1,29 @@
 // A host program of the engine library, for tests: opens the library by path as a host does,
 // starts the client in a work folder, loads a pack and runs frames until the game stops or the
 // frame limit is reached. Links nothing of the engine.
-// Usage: ClientLibraryHost <library> <work folder> <pack> <frame limit>; exit code 0 when the game
-// stopped by itself, 2 at the frame limit, 1 when the library or its entries are missing.
+// Usage: ClientLibraryHost <library> <work folder> <pack> <frame limit> [<text> <number> [<ms>]];
+// with a text and a number, the current user's "DemoUser" gets onHello(text, number) after the
+// first frame that has a game; with a time, each frame is followed by a pause of that many milliseconds (so that a
+// frame limit also bounds the run's time, for games that wait on other processes).
+// Exit code 0 when the game stopped by itself, 2 at the frame limit, 1 when the library or its
+// entries are missing.
+
+#include "EngineCore/Vlmx/AIVariable.h"
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 int main( int iCount, char **aArguments )
 {
-    if (iCount != 5) { std::fprintf(stderr, "usage: ClientLibraryHost <library> <work folder> <pack> <frame limit>\n"); return 1; }
+    if (iCount != 5 && iCount != 7 && iCount != 8)
+    {
+        std::fprintf(stderr, "usage: ClientLibraryHost <library> <work folder> <pack> <frame limit> [<text> <number> [<ms>]]\n");
+        return 1;
+    }
     void *pLibrary = dlopen(aArguments[1], RTLD_NOW | RTLD_LOCAL);
     if (pLibrary == nullptr) { std::fprintf(stderr, "%s\n", dlerror()); return 1; }
     auto pInit      = reinterpret_cast<bool (*)( const char * )>(dlsym(pLibrary, "VLMClient_Init"));
@@ -21,17 +33,27 @@ int main( int iCount, char **aArguments )
     auto pStopped   = reinterpret_cast<bool (*)( )>(dlsym(pLibrary, "VLMClient_Stopped"));
     auto pStop      = reinterpret_cast<void (*)( )>(dlsym(pLibrary, "VLMClient_Stop"));
     auto pShutdown  = reinterpret_cast<void (*)( )>(dlsym(pLibrary, "VLMClient_Shutdown"));
-    if (!pInit || !pType || !pLoad || !pFrame || !pStopped || !pStop || !pShutdown) { std::fprintf(stderr, "missing entry\n"); return 1; }
+    auto pSend      = reinterpret_cast<bool (*)( const char *, const char *, uint32_t, const VLMX::AIVariable * )>(
+                          dlsym(pLibrary, "VLMClient_SendEventToCurrentUser"));
+    if (!pInit || !pType || !pLoad || !pFrame || !pStopped || !pStop || !pShutdown || !pSend) { std::fprintf(stderr, "missing entry\n"); return 1; }
 
     if (!pInit(aArguments[2])) { std::fprintf(stderr, "VLMClient_Init failed\n"); return 1; }
     pType(1);
     pLoad(nullptr, aArguments[3], nullptr);
     const long iLimit = std::strtol(aArguments[4], nullptr, 10);
+    const long iPause = iCount == 8 ? std::strtol(aArguments[7], nullptr, 10) : 0;
     int iResult = 2;
+    bool bSent = iCount < 7;
     for (long i = 0; i < iLimit; ++i)
     {
         pFrame();
         if (pStopped()) { iResult = 0; break; }
+        if (!bSent)
+        {
+            const VLMX::AIVariable aHello[2] = { VLMX::AIVariable(aArguments[5]), VLMX::AIVariable(float(std::strtod(aArguments[6], nullptr))) };
+            bSent = pSend("DemoUser", "onHello", 2, aHello);
+        }
+        if (iPause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(iPause));
     }
     pStop();
     pShutdown();
