@@ -146,6 +146,27 @@ TEST_F(ZVBINSessionTest, PingsAreAnsweredOnlyForAdmittedBoundUsers)
     EXPECT_FALSE(c->IsWaiting());
 }
 
+// A LAN scan's probe (a ping about user 0, before any hello) gets its reply and admits nothing:
+// the ping about a user that follows is still dropped
+TEST_F(ZVBINSessionTest, AScanProbeIsAnsweredBeforeAHello)
+{
+    m->SetServer(true);
+    RelayPeer oPeer(RelayPeer::kClient, 2);
+    ZVBINRequest *c = Pair(oPeer, false);
+    ASSERT_TRUE(oPeer.SendRequest(0, kPing, 0, { }));
+    Turn(c);
+    const std::vector<RelayFrame> a = Answers(oPeer);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].iTarget, kPingReply);
+    EXPECT_EQ(a[0].iSender, 0u);
+    EXPECT_EQ(m->GetUserConnection(0), nullptr);
+    ASSERT_TRUE(oPeer.SendRequest(0, kPing, 5, { }));
+    Turn(c);
+    EXPECT_EQ(Answers(oPeer).size(), 0u);
+    EXPECT_EQ(std::count_if(ZvbinLogLines().begin(), ZvbinLogLines().end(),
+                            []( const std::string &s ) { return s.find("not bound") != std::string::npos; }), 1);
+}
+
 TEST_F(ZVBINSessionTest, ClientTakesTheAssignedIdAndMeasuresThePing)
 {
     RelayPeer oServer(RelayPeer::kServer, 2);
