@@ -21,7 +21,7 @@ V3 Normalised( V3 v )
 }
 
 // Row vector times the matrix (storage e[4 * row + column]); bPoint adds the translation row
-V3 Transform( const Matrix44 &m, const Vector3 &v, bool bPoint )
+V3 TransformedBy( const Matrix44 &m, const Vector3 &v, bool bPoint )
 {
     const float *e = m;
     V3 o { v.x * e[0] + v.y * e[4] + v.z * e[8], v.x * e[1] + v.y * e[5] + v.z * e[9], v.x * e[2] + v.y * e[6] + v.z * e[10] };
@@ -80,7 +80,7 @@ void GFXDeviceContext::WriteConstants_DX11( GFXDeviceContext *p )
         for (uint32_t i = 0; i < nDir && 42 + 4 * i < kConstantCount; ++i)
         {
             const DirLight &l = p->aDirLights[i];
-            const V3 d = Normalised(Transform(p->oViewMatrix, l.oDirection, false));
+            const V3 d = Normalised(TransformedBy(p->oViewMatrix, l.oDirection, false));
             const V3 h = Normalised({ -d.x, -d.y, 1.0f - d.z });
             r[40 + 4 * i] = { -d.x, -d.y, -d.z, 0.0f };
             r[41 + 4 * i] = { h.x, h.y, h.z, 0.0f };
@@ -89,7 +89,7 @@ void GFXDeviceContext::WriteConstants_DX11( GFXDeviceContext *p )
         for (uint32_t j = 0; j < p->aPntLights.GetCount() && 43 + 4 * nDir + 4 * j < kConstantCount; ++j)
         {
             const PntLight &l = p->aPntLights[j];
-            const V3 q = Transform(p->oViewMatrix, l.oPosition, true);
+            const V3 q = TransformedBy(p->oViewMatrix, l.oPosition, true);
             r[42 + 4 * nDir + 4 * j] = { Lit(l.oColor, 0), Lit(l.oColor, 1), Lit(l.oColor, 2), l.fAttenuation };
             r[43 + 4 * nDir + 4 * j] = { q.x, q.y, q.z, l.fAttenuation };
         }
