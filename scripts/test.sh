@@ -37,8 +37,10 @@ fuzz_one() {
   local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
-  # Seeds made at build time (build/test/fuzz-seeds/<name>) join the typed ones.
-  if ! "$target" -seed=1 -runs=50000 -max_total_time="$fuzz_seconds" "$scratch" "fuzz/corpus/$name" \
+  # Typed seeds (fuzz/corpus/<name>) and seeds made at build time (build/test/fuzz-seeds/<name>),
+  # where the target has them.
+  if ! "$target" -seed=1 -runs=50000 -max_total_time="$fuzz_seconds" "$scratch" \
+      $([ -d "fuzz/corpus/$name" ] && echo "fuzz/corpus/$name") \
       $([ -d "build/test/fuzz-seeds/$name" ] && echo "build/test/fuzz-seeds/$name") > "build/test/fuzz-logs/$name.log" 2>&1; then
     rm -rf "$scratch"
     tail -n 40 "build/test/fuzz-logs/$name.log"
