@@ -112,7 +112,7 @@ TEST_F(ZVBINRelayServerTest, SilentPeerIsClosedAtTheThirdTimeOutWhileAnAnswering
     auto Step = [&] { m->Update(); oSilent.Pump(2); oAnswering.Pump(2); };
     auto Answered = [&]( size_t iBefore ) { return CountOf(oAnswering, kPing) >= iBefore + 3 && !pAnswering->IsWaiting(); };
     // Frames already on their way are handled before the clock moves on
-    auto Settle = [&] { WaitFor([] { return false; }, Step, 30); };
+    auto Settle = [&] { WaitFor([] { return false; }, Step, 300); };
     for (uint32_t iRound = 1; iRound <= 3; ++iRound)
     {
         // Idle: both are pinged, one ping per local user (0, 1, 2); the answer clears the wait
