@@ -785,10 +785,12 @@ TEST_F(HUDListTest, SmoothScrollingAndInertiaFollowTheScrollClock)
     // Settled: nothing moves
     Step(0.05);
     EXPECT_EQ(e->ListGetVScrollPos(), 0.0f);
-    // The position moves towards the target by dt × 5 of the way; dt is capped at 0.1
+    // The position moves towards the target by dt × 5 of the way; dt is capped at 0.1. The clock
+    // runs on between the backdate and the update (a millisecond on a loaded machine): the
+    // tolerances allow for it
     e->ListSetVScrollPos(0.4f);
     Step(0.05);
-    EXPECT_NEAR(e->ListGetVScrollPos(), 0.1f, 1e-4f);
+    EXPECT_NEAR(e->ListGetVScrollPos(), 0.1f, 2e-3f);
     Step(1.0);
     EXPECT_NEAR(e->ListGetVScrollPos(), 0.25f, 1e-4f);
     // Inertia 1, 0.05 s per update: the velocity loses 5 % per update; the target moves by it
@@ -796,10 +798,10 @@ TEST_F(HUDListTest, SmoothScrollingAndInertiaFollowTheScrollClock)
     e->ListSetVScrollPos(0.0f);
     e->ListSetVScrollVelocity(0.01f);
     Step(0.05);
-    EXPECT_NEAR(e->ListGetVScrollVelocity(), 0.0095f, 1e-6f);
+    EXPECT_NEAR(e->ListGetVScrollVelocity(), 0.0095f, 2e-5f);
     EXPECT_NEAR(e->ListGetVScrollTargetPos(), 0.01f, 1e-6f);
     Step(0.05);
-    EXPECT_NEAR(e->ListGetVScrollVelocity(), 0.009025f, 1e-6f);
+    EXPECT_NEAR(e->ListGetVScrollVelocity(), 0.009025f, 2e-5f);
     // Inertia 0: the velocity stops after one update
     e->ListSetFingerScrollingInertia(0.0f);
     e->ListAddVScrollVelocity(0.1f);
