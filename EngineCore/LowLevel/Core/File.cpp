@@ -24,10 +24,38 @@
 
 namespace Corvane { namespace EngineCore {
 
-File::OpenCacheFileCallback     File::pOpenCacheFileCallback        = nullptr;
-void                           *File::pOpenCacheFileCallbackOwner   = nullptr;
-File::CloseCacheFileCallback    File::pCloseCacheFileCallback       = nullptr;
-void                           *File::pCloseCacheFileCallbackOwner  = nullptr;
+std::atomic<File::OpenCacheFileCallback>    File::pOpenCacheFileCallback        { nullptr };
+std::atomic<void *>                         File::pOpenCacheFileCallbackOwner   { nullptr };
+std::atomic<File::CloseCacheFileCallback>   File::pCloseCacheFileCallback       { nullptr };
+std::atomic<void *>                         File::pCloseCacheFileCallbackOwner  { nullptr };
+
+void File::SetOpenCacheFileCallback( OpenCacheFileCallback p, void *pOwner )
+{
+    pOpenCacheFileCallback.store(nullptr, std::memory_order_release);
+    pOpenCacheFileCallbackOwner.store(p ? pOwner : nullptr, std::memory_order_release);
+    pOpenCacheFileCallback.store(p, std::memory_order_release);
+}
+
+void File::SetCloseCacheFileCallback( CloseCacheFileCallback p, void *pOwner )
+{
+    pCloseCacheFileCallback.store(nullptr, std::memory_order_release);
+    pCloseCacheFileCallbackOwner.store(p ? pOwner : nullptr, std::memory_order_release);
+    pCloseCacheFileCallback.store(p, std::memory_order_release);
+}
+
+File::OpenCacheFileCallback File::GetOpenCacheFileCallback( void *&pOwner )
+{
+    const OpenCacheFileCallback p = pOpenCacheFileCallback.load(std::memory_order_acquire);
+    pOwner = p ? pOpenCacheFileCallbackOwner.load(std::memory_order_acquire) : nullptr;
+    return p;
+}
+
+File::CloseCacheFileCallback File::GetCloseCacheFileCallback( void *&pOwner )
+{
+    const CloseCacheFileCallback p = pCloseCacheFileCallback.load(std::memory_order_acquire);
+    pOwner = p ? pCloseCacheFileCallbackOwner.load(std::memory_order_acquire) : nullptr;
+    return p;
+}
 
 namespace {
 
@@ -173,11 +201,13 @@ bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSepara
     }
 
     // 3. The download cache.
-    if (!bOpen && pOpenCacheFileCallback)
+    void *pCacheOwner = nullptr;
+    const OpenCacheFileCallback pOpenCache = bOpen ? nullptr : GetOpenCacheFileCallback(pCacheOwner);
+    if (pOpenCache)
     {
         const String sAsked(sPath);
         float fProgress = bStreaming ? 0.0f : 1.0f;
-        if (pOpenCacheFileCallback(sPath, oStream, fProgress, iStreamOffset, iFileSize, pOpenCacheFileCallbackOwner))
+        if (pOpenCache(sPath, oStream, fProgress, iStreamOffset, iFileSize, pCacheOwner))
         {
             bOpen = true;
             iStreamFlags = uint8_t(bStreaming ? (iStreamFlags | kStreamFlagStreaming) : (iStreamFlags & ~kStreamFlagStreaming));
@@ -338,7 +368,9 @@ void File::Close( )
     if (!bOpenedForLoad && !FileUtils::SaveFileBuffer(FileUtils::kPool0, sPath, oStream))
         Log::WarningF(3, "Could not write file '%s'", sPath.GetSafeBuffer());
     oStream.Empty(true);
-    if (bOpenedFromCache && pCloseCacheFileCallback) pCloseCacheFileCallback(sPath, pCloseCacheFileCallbackOwner);
+    void *pCloseOwner = nullptr;
+    const CloseCacheFileCallback pCloseCache = bOpenedFromCache ? GetCloseCacheFileCallback(pCloseOwner) : nullptr;
+    if (pCloseCache) pCloseCache(sPath, pCloseOwner);
     bOpen = false;
     aSections.RemoveAll(true, true);
     oLock.Unlock();

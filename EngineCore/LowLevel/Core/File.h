@@ -64,8 +64,12 @@ public:
     static uint32_t GetCRC          ( const char *pPath );          // checksum stored in the packs, 0 when none
 
     // Cache hooks
-    static void SetOpenCacheFileCallback ( OpenCacheFileCallback p, void *pOwner )  { pOpenCacheFileCallback = p; pOpenCacheFileCallbackOwner = p ? pOwner : nullptr; }
-    static void SetCloseCacheFileCallback( CloseCacheFileCallback p, void *pOwner ) { pCloseCacheFileCallback = p; pCloseCacheFileCallbackOwner = p ? pOwner : nullptr; }
+    // The stream worker reads these while the main thread sets them: a hook is set after its owner
+    // and cleared before it, and a reader takes the hook once, then its owner.
+    static void SetOpenCacheFileCallback ( OpenCacheFileCallback p, void *pOwner );
+    static void SetCloseCacheFileCallback( CloseCacheFileCallback p, void *pOwner );
+    static OpenCacheFileCallback  GetOpenCacheFileCallback  ( void *&pOwner );
+    static CloseCacheFileCallback GetCloseCacheFileCallback ( void *&pOwner );
 
     // Cursor
     uint32_t    GetLength           ( ) const                       { return oStream.GetDataSize(); }
@@ -131,10 +135,10 @@ public:
     void        ClearReadError      ( )                             { bReadError = false; }
 
     // Hooks of the download cache
-    static OpenCacheFileCallback    pOpenCacheFileCallback;
-    static void                    *pOpenCacheFileCallbackOwner;
-    static CloseCacheFileCallback   pCloseCacheFileCallback;
-    static void                    *pCloseCacheFileCallbackOwner;
+    static std::atomic<OpenCacheFileCallback>   pOpenCacheFileCallback;
+    static std::atomic<void *>                  pOpenCacheFileCallbackOwner;
+    static std::atomic<CloseCacheFileCallback>  pCloseCacheFileCallback;
+    static std::atomic<void *>                  pCloseCacheFileCallbackOwner;
 
 private:
     friend class FileManager;                                       // the stream pass fills streamed files

@@ -1002,22 +1002,25 @@ bool FileManager::FillStreams( )
                     {
                         if (!FillFromDisk(f, f->sPath, iRoom, false)) f->iStreamFlags.fetch_and(iEnd);
                     }
-                    else if (File::pOpenCacheFileCallback)
+                    else
                     {
+                        void *pOwner = nullptr;
+                        const File::OpenCacheFileCallback pOpenCache = File::GetOpenCacheFileCallback(pOwner);
                         float fProgress = 0.0f;
                         uint32_t iInOut = 1;
                         String sName(f->sPath);
-                        File::pOpenCacheFileCallback(sName, f->oStream, fProgress, iInOut, f->iFileSize, File::pOpenCacheFileCallbackOwner);
+                        if (pOpenCache) pOpenCache(sName, f->oStream, fProgress, iInOut, f->iFileSize, pOwner);
                     }
                 }
                 bFilled |= f->oStream.GetDataSize() != iBefore;
                 f->oLock.Unlock();
             }
         }
-        else if (File::pOpenCacheFileCallback)
+        else if (void *pOwner = nullptr; const File::OpenCacheFileCallback pOpenCache = File::GetOpenCacheFileCallback(pOwner))
         {
             // The cache is still receiving the file: ask it for progress, then read what its local
-            // file holds. The file's own lock guards its stream here too.
+            // file holds. The file's own lock guards its stream here too. The hook is taken once: the
+            // main thread may clear it meanwhile.
             aLocks[kLockWrite].Lock();
             if (f->oLock.TryLock())
             {
@@ -1026,7 +1029,7 @@ bool FileManager::FillStreams( )
                 uint32_t iInOut = 1;
                 uint32_t iTotal = f->iFileSize;
                 String sName(f->sRequestedPath);
-                if (File::pOpenCacheFileCallback(sName, f->oStream, fProgress, iInOut, iTotal, File::pOpenCacheFileCallbackOwner) && fProgress > 0.0f)
+                if (pOpenCache(sName, f->oStream, fProgress, iInOut, iTotal, pOwner) && fProgress > 0.0f)
                 {
                     const uint32_t iRoom = f->oStream.GetCapacity() - f->oStream.GetDataSize();
                     if ((iKind & File::kStreamFlagDisk) && iRoom > 0)
