@@ -93,6 +93,7 @@ void ClientEnvironment::SendVoiceStreams( )
             p->SetSoundDiffusionListModified(false);
         }
         WriteZVBINStreamFrame(oVoiceStream, oVoiceStream, m, iID, uint32_t(iKind) * 65536u + iFrequency);
+        bool bQueued = false;
         if (m->IsServer())
         {
             for (uint32_t k = 0; k < p->GetSoundDiffusionListUserCount(); ++k)
@@ -101,6 +102,7 @@ void ClientEnvironment::SendVoiceStreams( )
                 ZVBINRequest *c = m->GetUserStreamConnection(iListener);
                 if (c == nullptr) c = m->GetUserConnection(iListener);
                 if (c) c->QueueOutgoingStreamData(oVoiceStream.GetDataSize(), oVoiceStream.GetData());
+                bQueued = bQueued || c;
             }
         }
         else
@@ -108,7 +110,11 @@ void ClientEnvironment::SendVoiceStreams( )
             ZVBINRequest *c = m->GetUserStreamConnection(iID);
             if (c == nullptr) c = pOwn;
             if (c) c->QueueOutgoingStreamData(oVoiceStream.GetDataSize(), oVoiceStream.GetData());
+            bQueued = c != nullptr;
         }
+        constexpr uint32_t kAudioOffset = ZVBINFrame::kHeaderSize + ZVBINFrame::kVoicePrefixSize;
+        if (bQueued && oVoiceStream.GetDataSize() > kAudioOffset)
+            ZVBINRequest::DumpVoiceBlock(true, oVoiceStream.GetData() + kAudioOffset, oVoiceStream.GetDataSize() - kAudioOffset);
         oVoiceStream.Empty(false);
     }
 }

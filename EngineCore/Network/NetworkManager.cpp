@@ -52,6 +52,16 @@ static void ApplyRelayLoopbackSetting( )
     Log::MessageF(0, "Relay test loopback: listener on %s, scan from 127.0.0.1", pValue);
 }
 
+// VLM_TEST_VOICE_DUMP=<prefix>: the voice blocks sent and those given to voice streams are
+// appended to "<prefix>.sent" and "<prefix>.received"
+static void ApplyVoiceDumpSetting( )
+{
+    const char *pValue = std::getenv("VLM_TEST_VOICE_DUMP");
+    if (pValue == nullptr || pValue[0] == 0) return;
+    ZVBINRequest::SetVoiceDumpPrefix(pValue);
+    Log::MessageF(0, "Relay test voice dump: %s.sent, %s.received", pValue, pValue);
+}
+
 NetworkManager::~NetworkManager( )
 {
     bStopped = true;
@@ -81,6 +91,7 @@ bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
     std::memcpy(aRelayFrameTag, pKernel && pKernel->GetMode() != 0 ? "QXN5" : "QXS5", 5);
     if (pRelay == nullptr) pRelay = Memory::New<ZVBINConnectionManager>();
     ApplyRelayLoopbackSetting();
+    ApplyVoiceDumpSetting();
     if (pRelay)
     {
         pRelay->SetNetworkManager(this);

@@ -4,6 +4,10 @@
 #include <AL/alc.h>
 #include <AL/alut.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace Corvane { namespace EngineCore {
 
 OpenALDevice *OpenALDevice::GetDefault( )
@@ -83,9 +87,29 @@ uint32_t OpenALDevice_Alut::CreateBufferFromFileImage( const void *pData, int32_
     return iBuffer;
 }
 
+// The scripted capture of VLM_TEST_CAPTURE_FILE: the whole file, whole samples only; false when
+// it cannot be read
+static bool ReadTestCaptureFile( const char *pPath, std::vector<uint8_t> &aOut )
+{
+    aOut.clear();
+    std::FILE *f = std::fopen(pPath, "rb");
+    if (f == nullptr) return false;
+    uint8_t a[4096];
+    for (size_t n; (n = std::fread(a, 1, sizeof(a), f)) > 0; ) aOut.insert(aOut.end(), a, a + n);
+    const bool bRead = std::ferror(f) == 0;
+    std::fclose(f);
+    aOut.resize(aOut.size() & ~size_t(1));
+    return bRead;
+}
+
 bool OpenALDevice_Alut::OpenCapture( uint32_t iFrequency, uint32_t iBufferSamples )
 {
     CloseCapture();
+    if (const char *pFile = std::getenv("VLM_TEST_CAPTURE_FILE"))
+    {
+        bTestCapture = ReadTestCaptureFile(pFile, aTestCapture);
+        return bTestCapture;
+    }
     const char *pName = alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);
     pCapture = alcCaptureOpenDevice(pName, ALCuint(iFrequency), AL_FORMAT_MONO16, ALCsizei(iBufferSamples));
     return pCapture != nullptr;
@@ -93,6 +117,9 @@ bool OpenALDevice_Alut::OpenCapture( uint32_t iFrequency, uint32_t iBufferSample
 
 void OpenALDevice_Alut::CloseCapture( )
 {
+    bTestCapture = bTestCaptureStarted = false;
+    aTestCapture.clear();
+    iTestCaptureRead = 0;
     if (pCapture == nullptr) return;
     alcCaptureCloseDevice(pCapture);
     pCapture = nullptr;
@@ -100,16 +127,23 @@ void OpenALDevice_Alut::CloseCapture( )
 
 void OpenALDevice_Alut::StartCapture( )
 {
+    bTestCaptureStarted = bTestCapture;
     if (pCapture != nullptr) alcCaptureStart(pCapture);
 }
 
 void OpenALDevice_Alut::StopCapture( )
 {
+    bTestCaptureStarted = false;
     if (pCapture != nullptr) alcCaptureStop(pCapture);
 }
 
 int32_t OpenALDevice_Alut::GetCapturedSampleCount( )
 {
+    if (bTestCapture)
+    {
+        const size_t iLeft = bTestCaptureStarted ? (aTestCapture.size() - iTestCaptureRead) / 2 : 0;
+        return int32_t(iLeft < kTestCaptureBlock ? iLeft : kTestCaptureBlock);
+    }
     ALCint n = 0;
     if (pCapture != nullptr) alcGetIntegerv(pCapture, ALC_CAPTURE_SAMPLES, 1, &n);
     return n;
@@ -117,6 +151,14 @@ int32_t OpenALDevice_Alut::GetCapturedSampleCount( )
 
 void OpenALDevice_Alut::ReadCapturedSamples( void *pOut, int32_t n )
 {
+    if (bTestCapture)
+    {
+        const size_t iBytes = n > 0 ? size_t(n) * 2 : 0;
+        if (!bTestCaptureStarted || iBytes > aTestCapture.size() - iTestCaptureRead) return;
+        std::memcpy(pOut, aTestCapture.data() + iTestCaptureRead, iBytes);
+        iTestCaptureRead += iBytes;
+        return;
+    }
     if (pCapture != nullptr && n > 0) alcCaptureSamples(pCapture, pOut, n);
 }
 

@@ -89,6 +89,11 @@ public:
     static void ComputeVoicePanning     ( const EngineCore::Vector3 &vSource, const EngineCore::Vector3 &vListener,
                                           const EngineCore::Vector3 &vListenerXAxis, float r, float f, float &fLeft, float &fRight );
     static constexpr float kMaxVoiceDistance = 1000.0f;         // no further attenuation beyond
+    // Tests of whole engine processes: with a prefix set, each voice block this side sends is
+    // appended to the file "<prefix>.sent" and each block given to a voice stream's input to
+    // "<prefix>.received" (the audio bytes alone). Set before the first frame; empty: no files.
+    static void SetVoiceDumpPrefix      ( const char *pPrefix );
+    static void DumpVoiceBlock          ( bool bSent, const uint8_t *pAudio, uint32_t iSize );
 
     // Main thread: queueing
     void        QueueOutgoingData       ( uint32_t n, const void *p );

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace Corvane { namespace ClientCore {
@@ -47,7 +48,28 @@ const Object *VoiceListener( const ClientEnvironment &e )
     return pDefault ? pDefault->GetActiveCamera() : nullptr;
 }
 
+// The voice dump files' prefix: fixed storage, read by the main thread only
+char aVoiceDumpPrefix[1024] = { };
+
 } // namespace
+
+void ZVBINRequest::SetVoiceDumpPrefix( const char *pPrefix )
+{
+    const size_t n = pPrefix ? std::strlen(pPrefix) : 0;
+    if (n >= sizeof(aVoiceDumpPrefix) - 16) { aVoiceDumpPrefix[0] = 0; return; }    // no room for the suffix
+    std::memcpy(aVoiceDumpPrefix, pPrefix ? pPrefix : "", n + 1);
+}
+
+void ZVBINRequest::DumpVoiceBlock( bool bSent, const uint8_t *pAudio, uint32_t iSize )
+{
+    if (aVoiceDumpPrefix[0] == 0 || pAudio == nullptr || iSize == 0) return;
+    char aPath[sizeof(aVoiceDumpPrefix)];
+    std::snprintf(aPath, sizeof(aPath), "%s.%s", aVoiceDumpPrefix, bSent ? "sent" : "received");
+    std::FILE *f = std::fopen(aPath, "ab");
+    if (f == nullptr) return;
+    std::fwrite(pAudio, 1, iSize, f);
+    std::fclose(f);
+}
 
 void ZVBINRequest::DestroyVoiceStream( )
 {
@@ -151,6 +173,7 @@ void ZVBINRequest::PlayVoiceBlock( const ClientEnvironment &e, const GamePlayer 
         s.GetInputAudioBuffer().Empty(false);
         s.GetInputAudioBuffer().AddData(D, pAudio);
         s.UnlockInputAudioBuffer();
+        DumpVoiceBlock(false, pAudio, D);
         pDevice->RegisterStream(&s);
         return;
     }
@@ -169,6 +192,7 @@ void ZVBINRequest::PlayVoiceBlock( const ClientEnvironment &e, const GamePlayer 
     s.ClearInputAudioBuffer();
     s.GetInputAudioBuffer().AddData(D, pAudio);
     s.UnlockInputAudioBuffer();
+    DumpVoiceBlock(false, pAudio, D);
 }
 
 void ZVBINRequest::HandleVoiceFrames( )
