@@ -106,13 +106,15 @@ struct Routing
         }
         pManager->Unlock();
     }
-    // The record rewritten as a user message for each player (of the scene, when filtered)
+    // The record rewritten as a user message for each local player (of the scene, when filtered).
+    // A distant player has the frame from the fan-out; a user message to it would leave again by
+    // its route, and its side (the sender's too) would get the broadcast twice.
     void DeliverToPlayers( uint8_t *pPayload, uint32_t iLength, bool bSceneFilter, uint32_t iSceneID, CommandBuffer *pOut )
     {
         if (pOut == nullptr) return;
         for (const auto &e : Players())
         {
-            if (bSceneFilter && e.iSceneID != iSceneID) continue;
+            if (!e.bLocal || (bSceneFilter && e.iSceneID != iSceneID)) continue;
             pPayload[2] = MessageManager::kTypeUserHandler;
             PutU32(pPayload + 3, e.iUserID);
             pOut->AddData(iLength, pPayload);

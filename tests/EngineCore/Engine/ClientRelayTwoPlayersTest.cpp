@@ -228,6 +228,15 @@ TEST_F(ClientRelayTwoPlayersTest, AHostsBJoinsTheyExchangeMessagesAndBroadcastsA
         EXPECT_NE(sHooksB.find(pLine), std::string::npos) << pLine << "\n" << sHooksB;
     for (const char *pLine : { "hook onHello B 42\n", "hook onHello B-scene 44\n" })
         EXPECT_NE(sHooksA.find(pLine), std::string::npos) << pLine << "\n" << sHooksA;
+    // Each broadcast reaches each side once, its sender's too (it did not come back by the relay)
+    auto Count = []( const std::string &s, const std::string &sLine ) {
+        size_t n = 0;
+        for (size_t i = s.find(sLine); i != std::string::npos; i = s.find(sLine, i + 1)) ++n;
+        return n;
+    };
+    for (const std::string *p : { &sHooksA, &sHooksB })
+        for (const char *pLine : { "hook onHello A-scene 43\n", "hook onHello B-scene 44\n" })
+            EXPECT_EQ(Count(*p, pLine), 1u) << pLine << "\n" << *p;
 
     // A's voice, as it left A, is what B's voice stream got; it carries the capture but for what
     // the encoder keeps back (less than one of its smallest steps, 1,024 samples at 11,025 Hz)

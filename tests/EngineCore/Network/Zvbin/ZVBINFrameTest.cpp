@@ -197,11 +197,12 @@ TEST_F(ZVBINFrameTest, SessionFramesResetTheIdleState)
 
 TEST_F(ZVBINFrameTest, BroadcastReachesPlayersByPeerVersion)
 {
-    // Version 1: every player (the default one, 0, too), each as a user message to it; version 2:
-    // only the players of scene 10
+    // Version 1: every local player (the default one, 0, too), each as a user message to it;
+    // version 2: only the local players of scene 10. Never the distant player 7, of scene 10: a
+    // message to it would go back out to the relay.
     const RelayBytes aRecord = Record(34, 10, "Mdl", "onHit", { Number(2.0f) });
     struct Case { uint8_t iVersion; std::vector<uint32_t> aUsers; };
-    for (const Case &t : { Case { 1, { 0, 1, 2, 7 } }, Case { 2, { 1, 7 } } })
+    for (const Case &t : { Case { 1, { 0, 1, 2 } }, Case { 2, { 1 } } })
     {
         SCOPED_TRACE(int(t.iVersion));
         ai.Empty(false);
