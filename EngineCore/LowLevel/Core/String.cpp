@@ -1374,29 +1374,57 @@ String &String::URLEncode( )
     return *this;
 }
 
+// Decoding never lengthens the text: it is written over itself, then cut to its size, so a long
+// text is decoded without a second block.
 String &String::URLDecode( )
 {
-    return Rewrite<false>([]( const char *pText, uint32_t iLength, Sink &oOut )
+    if (iSize < 2) return *this;
+    const uint32_t iLength = iSize - 1;
+    char *p = pBuffer;
+    uint32_t o = 0;
+    for (uint32_t i = 0; i < iLength; )
     {
-        for (uint32_t i = 0; i < iLength; )
+        const char c = p[i];
+        if (c == '+') { p[o++] = ' '; ++i; continue; }
+        if (c == '%' && i + 2 < iLength)
         {
-            const char c = pText[i];
-            if (c == '+') { oOut.Put(' '); ++i; continue; }
-            if (c == '%' && i + 2 < iLength)
+            const int h = HexValue(Byte(p[i + 1])), l = HexValue(Byte(p[i + 2]));
+            if (h >= 0 && l >= 0)
             {
-                const int h = HexValue(Byte(pText[i + 1])), l = HexValue(Byte(pText[i + 2]));
-                if (h >= 0 && l >= 0)
-                {
-                    // "%00" decodes to nothing.
-                    if (h || l) oOut.Put(char(h * 16 + l));
-                    i += 3;
-                    continue;
-                }
+                // "%00" decodes to nothing.
+                if (h || l) p[o++] = char(h * 16 + l);
+                i += 3;
+                continue;
             }
-            oOut.Put(c);
-            ++i;
         }
-    });
+        p[o++] = c;
+        ++i;
+    }
+    if (o == iLength) return *this;
+    if (o == 0) { Empty(); return *this; }
+    const uint32_t iNewSize = o + 1;
+    if (iSize > 256 && iNewSize > 256)
+    {
+        // A heap buffer (the manager's pools stop at 256 bytes), shrunk where it lies
+        if (char *pNew = static_cast<char *>(Memory::ReallocSized(pBuffer, iNewSize, 1)))
+        {
+            pBuffer = pNew;
+            pBuffer[o] = 0;
+            iSize = iNewSize;
+            return *this;
+        }
+    }
+    else if (char *pNew = Manager().GetBuffer(iNewSize))
+    {
+        std::memcpy(pNew, pBuffer, o);
+        pNew[o] = 0;
+        TakeBuffer(pNew, iNewSize);
+        return *this;
+    }
+    // Out of memory: the larger buffer stays, the text ends at its terminator
+    pBuffer[o] = 0;
+    iSize = iNewSize;
+    return *this;
 }
 
 // ---------------------------------------------------------------------------------------------

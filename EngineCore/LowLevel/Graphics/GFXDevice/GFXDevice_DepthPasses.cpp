@@ -171,8 +171,7 @@ bool GFXDevice::DrawSfxSSAO( GFXColor oColor, SfxBlendType eType, float fFactor,
     p.FP(7, 1.0f, 1.0f / 255.0f, 1.0f / 65025.0f, 1.0f / 16581375.0f);
     const uint32_t c = oColor.GetR8G8B8A8();
     p.FP(8, Channel(c, 24), Channel(c, 16), Channel(c, 8), 0.0f);
-    for (uint32_t i = 0; i < iSamples; ++i)
-        p.FP(9 + i, aHemisphereKernel[i][0], aHemisphereKernel[i][1], aHemisphereKernel[i][2], 0.0f);
+    p.FPRows(9, aHemisphereKernel, iSamples);
 
     p.Tex(0, pPackedDepth, Pass::kFilterNearest).Tex(1, pNormal, Pass::kFilterNearest).Tex(2, pNoiseTexture, Pass::kFilterNearest);
     p.Address(2, Ctx::kAddressMirror, Ctx::kAddressMirror);

@@ -194,6 +194,12 @@ bool GFXDevice::RunSfxPass( const SfxPass &p )
             const SfxPass::Constant &k = p.aFragment[i];
             c->SetFragmentProgramConstant(k.iIndex, 5 + k.iIndex, k.x, k.y, k.z, k.w);
         }
+        for (uint32_t i = 0; i < p.nFragmentRows; ++i)
+        {
+            const float *r = p.pFragmentRows[i];
+            const uint32_t iIndex = p.iFragmentRowsFirst + i;
+            c->SetFragmentProgramConstant(iIndex, 5 + iIndex, r[0], r[1], r[2], 0.0f);
+        }
         for (uint32_t u = 0; u < p.nUnits; ++u)
         {
             const SfxPass::Unit &t = p.aUnits[u];

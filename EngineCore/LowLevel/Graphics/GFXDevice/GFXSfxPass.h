@@ -29,7 +29,7 @@ struct GFXDevice::SfxPass
 
     static constexpr uint32_t kMaxUnits             = 3;
     static constexpr uint32_t kMaxVertexConstants   = 8;
-    static constexpr uint32_t kMaxFragmentConstants = 41;   // 9 + 32 kernel vectors
+    static constexpr uint32_t kMaxFragmentConstants = 16;   // the most a pass writes is 10, plus its rows below
     static constexpr uint32_t kMaxStates            = 10;
 
     uint64_t        iVertexProgram          = 0;
@@ -54,6 +54,11 @@ struct GFXDevice::SfxPass
     uint32_t        nVertex                 = 0;
     Constant        aFragment[kMaxFragmentConstants];
     uint32_t        nFragment               = 0;
+    // A table of rows written after the fragment constants as (x, y, z, 0) from index iRowsFirst on,
+    // read where it lies (the occlusion kernel: 32 rows a pass)
+    const float   (*pFragmentRows)[4]       = nullptr;
+    uint32_t        iFragmentRowsFirst      = 0;
+    uint32_t        nFragmentRows           = 0;
     State           aBefore[kMaxStates];
     uint32_t        nBefore                 = 0;
     State           aAfter[kMaxStates];
@@ -69,6 +74,13 @@ struct GFXDevice::SfxPass
     SfxPass        &FP      ( uint32_t i, float x, float y, float z, float w )
     {
         if (nFragment < kMaxFragmentConstants) aFragment[nFragment++] = { i, x, y, z, w };
+        return *this;
+    }
+    SfxPass        &FPRows  ( uint32_t iFirst, const float (*p)[4], uint32_t n )
+    {
+        pFragmentRows = p;
+        iFragmentRowsFirst = iFirst;
+        nFragmentRows = n;
         return *this;
     }
     SfxPass        &Tex     ( uint32_t iUnit, const GFXTexture *p, Filter e = kFilterKeep, uint8_t iAfterBits = kAfterNothing )

@@ -516,6 +516,28 @@ TEST(String, URLCases)
     EXPECT_EQ(Text(s), sAll);
 }
 
+// The decoder writes over its own buffer and cuts it: long texts that stay long, become short or
+// become empty keep their exact size
+TEST(String, URLDecodeCutsItsBufferToSize)
+{
+    const std::string sLong(300, 'a');
+    struct Case { std::string s, want; } aCases[] = {
+        { sLong + "+%41", sLong + " A" }, { sLong, sLong },
+        { std::string(120, '+') + "%2B" + std::string(150, 'a'), std::string(120, ' ') + "+" + std::string(150, 'a') },
+        { [] { std::string t; for (int i = 0; i < 200; ++i) t += "%41"; return t; }(), std::string(200, 'A') },
+        { [] { std::string t; for (int i = 0; i < 100; ++i) t += "%00"; return t; }(), "" },
+    };
+    for (const Case &c : aCases)
+    {
+        String s(c.s.c_str());
+        s.URLDecode();
+        EXPECT_EQ(Text(s), c.want);
+        EXPECT_EQ(s.GetSize(), c.want.empty() ? 0u : uint32_t(c.want.size() + 1));
+        s += "z";                               // the cut buffer takes further edits
+        EXPECT_EQ(Text(s), c.want + "z");
+    }
+}
+
 TEST(String, IntegerParsingHas32BitSemantics)
 {
     struct Case { const char *s; bool bInt; uint32_t iInt; bool bUint; uint32_t iUint; } aCases[] = {

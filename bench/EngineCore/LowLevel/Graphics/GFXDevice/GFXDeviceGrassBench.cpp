@@ -1,8 +1,9 @@
 // Geometry the device writes itself, on the null back-end (draws counted, nothing sent): one grass
 // batch of 16,384 blades without sway against the same corners and colours written plainly into the
 // same buffer (baseline BM_Baseline_PlainBlades, target <= 1.5x), the same batch with the wind on
-// the processor against it without (target <= 2.5x), and a grid of 1,000 lines against its
-// vertices written plainly (baseline BM_Baseline_PlainGrid, target <= 1.5x).
+// the processor against the swayed corners written plainly (baseline BM_Baseline_PlainBladesSway,
+// target <= 1.5x), and a grid of 1,000 lines against its vertices written plainly (baseline
+// BM_Baseline_PlainGrid, target <= 1.5x).
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXEntityAnchor.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -69,8 +71,9 @@ void BM_GrassBatch( benchmark::State &state )               { Grass(state, 0.0f)
 void BM_GrassBatchProcessorSway( benchmark::State &state )  { Grass(state, 0.2f); }
 
 // The blades' work done plainly: each anchor's four corners from its matrix and its colour, written
-// at the buffer's stride and offsets into the locked range
-void BM_Baseline_PlainBlades( benchmark::State &state )
+// at the buffer's stride and offsets into the locked range; with an amplitude, the two top corners
+// moved by the wind as the device computes it on the processor
+void PlainBlades( benchmark::State &state, float fAmplitude )
 {
     auto d = std::make_unique<Device>();
     const std::vector<GFXEntityAnchor> a = Anchors();
@@ -78,6 +81,7 @@ void BM_Baseline_PlainBlades( benchmark::State &state )
     GFXVertexBuffer *b = d->Grass();
     const uint32_t iStride = b->GetVertexSize();
     const int32_t iPosition = b->GetPositionOffset(), iColor = b->GetColorOffset();
+    const float W = d->FrameTimer().GetElapsed();          // the device's time at sway speed 1
     for (auto _ : state)
     {
         b->Lock(GFXVertexBuffer::kLockModeWrite, 0, kBlades * 4, GFXVertexBuffer::kLockOptionDiscard);
@@ -94,6 +98,12 @@ void BM_Baseline_PlainBlades( benchmark::State &state )
                 q[2][j] = t + h + m[4 + j];
                 q[3][j] = t - h + m[4 + j];
             }
+            if (fAmplitude > 0.0f)
+            {
+                const float fC = fAmplitude * std::cos(q[2][0] + W) * std::sin(q[2][2] + W);
+                const float fD = fAmplitude * std::sin(q[3][0] + W) * std::cos(q[3][2] + W);
+                for (int j = 0; j < 3; ++j) { q[2][j] += fC; q[3][j] += fD; }
+            }
             const uint32_t v = o.oColor.GetR8G8B8A8();
             const uint8_t c[4] = { uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v) };
             for (int k = 0; k < 4; ++k, p += iStride)
@@ -108,6 +118,9 @@ void BM_Baseline_PlainBlades( benchmark::State &state )
     d->DrawGrassEnd();
     state.SetItemsProcessed(state.iterations() * kBlades);
 }
+
+void BM_Baseline_PlainBlades( benchmark::State &state )         { PlainBlades(state, 0.0f); }
+void BM_Baseline_PlainBladesSway( benchmark::State &state )     { PlainBlades(state, 0.2f); }
 
 void BM_Grid( benchmark::State &state )
 {
@@ -163,5 +176,6 @@ void BM_Baseline_PlainGrid( benchmark::State &state )
 BENCHMARK(BM_GrassBatch);
 BENCHMARK(BM_GrassBatchProcessorSway);
 BENCHMARK(BM_Baseline_PlainBlades);
+BENCHMARK(BM_Baseline_PlainBladesSway);
 BENCHMARK(BM_Grid);
 BENCHMARK(BM_Baseline_PlainGrid);

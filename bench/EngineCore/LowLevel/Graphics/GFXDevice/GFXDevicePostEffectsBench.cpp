@@ -1,6 +1,9 @@
 // CPU set-up of the post-effect passes inside one bracket, on the null back-end with the OpenGL
 // driver byte and cached programs (nothing reaches a graphics interface), against the plainest
-// pass, BM_SfxByPass. Targets: <= 2x for a pass, <= 4x for ambient occlusion with 32 samples.
+// pass, BM_SfxByPass: target <= 2x for a pass. Ambient occlusion with 32 samples writes 49
+// constants where that pass writes 3: its baseline, BM_Baseline_PlainSSAO32, is the plainest pass
+// followed by the occlusion's own work written straight into the context (the projection's
+// inverse, the other 46 constants, two more texture units): target <= 1.5x.
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDeviceContext.h"
 #include "support/GFXDeviceTestAccess.h"
@@ -123,5 +126,44 @@ void BM_SfxSSAO32( benchmark::State &s )
                                                      &b.oDepth, &b.oColor, 1.0f, 100.0f, b.oProj); });
 }
 BENCHMARK(BM_SfxSSAO32);
+
+void BM_Baseline_PlainSSAO32( benchmark::State &s )
+{
+    Run(s, []( Bracket &b )
+    {
+        if (!b.d.DrawSfxByPass(&b.oColor, GFXDevice::kSfxBlendTypeModulate, 1.0f)) return false;
+        Ctx *c = Ctx::GetCurrent();
+        const GFXTexture *pDepth = &b.oDepth, *pNormal = &b.oColor, *pNoise = &b.oNoise;
+        const float fRadius = 0.5f, fStrength = 1.0f, fBias = 0.01f, fFadeStart = 10.0f, fFadeEnd = 50.0f, fFar = 100.0f;
+        const float *k = b.d.GetHemisphereKernel();
+        c->SetVertexProgramConstant(0, 64, 2.0f, -1.0f, 1.0f, 0.0f);
+        c->SetVertexProgramConstant(2, 66, float(pNormal->GetWidth()) / float(pNoise->GetWidth()),
+                                    float(pNormal->GetHeight()) / float(pNoise->GetHeight()), 1.0f, 1.0f);
+        Matrix44 oInv = b.oProj;
+        oInv.Invert();
+        for (uint32_t j = 0; j < 4; ++j) c->SetVertexProgramConstant(3 + j, 67 + j, oInv.e[j], oInv.e[4 + j], oInv.e[8 + j], oInv.e[12 + j]);
+        c->SetVertexProgramConstant(7, 71, 1.0f, 1.0f, 1.0f, 1.0f);
+        c->SetFragmentProgramConstant(0, 5, float(pDepth->GetWidth()), float(pDepth->GetHeight()), 0.0f, fRadius);
+        c->SetFragmentProgramConstant(1, 6, fFar, 1.0f / fRadius, 0.5f, fStrength / 32.0f);
+        c->SetFragmentProgramConstant(2, 7, 1.0f, fBias, 2.0f, 0.0f);
+        for (uint32_t j = 0; j < 3; ++j)
+            c->SetFragmentProgramConstant(3 + j, 8 + j, b.oProj.e[j], b.oProj.e[4 + j], b.oProj.e[8 + j], b.oProj.e[12 + j]);
+        c->SetFragmentProgramConstant(6, 11, fFadeStart, 1.0f / (fFadeEnd - fFadeStart), 0.0f, 0.0f);
+        c->SetFragmentProgramConstant(7, 12, 1.0f, 1.0f / 255.0f, 1.0f / 65025.0f, 1.0f / 16581375.0f);
+        c->SetFragmentProgramConstant(8, 13, 0.0f, 0.0f, 0.0f, 0.0f);
+        for (uint32_t i = 0; i < 32; ++i) c->SetFragmentProgramConstant(9 + i, 14 + i, k[4 * i], k[4 * i + 1], k[4 * i + 2], 0.0f);
+        for (uint32_t u = 0; u < 3; ++u)
+        {
+            const GFXTexture *t = u == 0 ? pDepth : u == 1 ? pNormal : pNoise;
+            c->SetTexture(u, t->GetHardwareHandle(), t->GetDeviceKind());
+            c->SetTextureStageState(Ctx::kTSMinFilter, u, Ctx::kFilterNearest);
+            c->SetTextureStageState(Ctx::kTSMagFilter, u, Ctx::kFilterMagNearest);
+        }
+        c->SetTextureStageState(Ctx::kTSAddressU, 2, Ctx::kAddressMirror);
+        c->SetTextureStageState(Ctx::kTSAddressV, 2, Ctx::kAddressMirror);
+        return true;
+    });
+}
+BENCHMARK(BM_Baseline_PlainSSAO32);
 
 } // namespace
