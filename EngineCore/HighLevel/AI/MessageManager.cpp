@@ -88,8 +88,35 @@ struct Header
     uint8_t         iArgumentCount  = 0;
 };
 
+// Little-endian 32-bit read
+inline uint32_t Load32( const uint8_t *p )
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 bool ReadHeader( Reader &r, Header &h )
 {
+    // A header that lies whole inside the record is read with one bounds check; any other takes
+    // the checked reads below, which find the same fields or the same fault
+    if (r.i == 0 && !r.bBad && r.n >= 14)
+    {
+        const uint8_t *p = r.p;
+        const uint32_t iTarget = IsObjectType(p[0]) ? 8 : 4;
+        const uint32_t k = Load32(p + 1 + iTarget);                 // the name's length with its terminator
+        const uint32_t iName = 5 + iTarget;                         // where the name begins
+        if (k <= r.n - iName - 1 && (k == 0 || p[iName + k - 1] == 0))
+        {
+            h.iType = p[0];
+            h.iFirstOffset = 1;
+            h.iFirst = Load32(p + 1);
+            if (iTarget == 8) h.iSecond = Load32(p + 5);
+            h.pName = k ? reinterpret_cast<const char *>(p + iName) : nullptr;
+            h.iNameLength = k ? k - 1 : 0;
+            h.iArgumentCount = p[iName + k];
+            r.i = iName + k + 1;
+            return true;
+        }
+    }
     h.iType = r.U8();
     h.iFirstOffset = r.i;
     h.iFirst = r.U32();
