@@ -56,10 +56,32 @@ bool FindHandlerIndex( const AIModel *pModel, const ConstString &sName, uint32_t
     return true;
 }
 
-AIStack *CurrentStack( )
+inline AIStack *CurrentStack( )
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
     return pGame ? pGame->GetAIStack() : nullptr;
+}
+
+// The bodies of CallBegin and CallEnd, inlined into every call (a member of an exported class
+// would be reached through the library's symbol table each time)
+inline bool BeginCall( AIInstance *pInstance, AIModel *pModel, AIStack *pStack )
+{
+    if (pStack == nullptr) return false;
+    RunningStack &r = Running();
+    if (r.IsEmpty() && !pStack->ResetNativeStringPool()) return false;
+    if (r.Add(pInstance) == RunningStack::kInvalidIndex) return false;
+    if (pModel && !pStack->IsAIModelRegistered(pModel)) pStack->RegisterAIModel(pModel);
+    return true;
+}
+
+inline void EndCall( )
+{
+    RunningStack &r = Running();
+    r.RemoveLast();
+    AIStack *pStack = CurrentStack();
+    if (pStack == nullptr) return;
+    if (r.IsEmpty()) pStack->Reset();
+    else             pStack->SetupAIInstance(r.GetLast());
 }
 
 } // namespace
@@ -180,20 +202,12 @@ const char *AIInstance::GetCurrentStateName( ) const
 // look-up (AIStack::CallModelFunction), or by SetupAIInstance on the path by name.
 bool AIInstance::CallBegin( AIStack *pStack )
 {
-    if (pStack == nullptr) return false;
-    if (Running().IsEmpty() && !pStack->ResetNativeStringPool()) return false;
-    if (!PushRunningInstance(this)) return false;
-    if (pModel && !pStack->IsAIModelRegistered(pModel)) pStack->RegisterAIModel(pModel);
-    return true;
+    return BeginCall(this, pModel, pStack);
 }
 
 void AIInstance::CallEnd( )
 {
-    PopRunningInstance();
-    AIStack *pStack = CurrentStack();
-    if (pStack == nullptr) return;
-    if (Running().IsEmpty()) pStack->Reset();
-    else                                 pStack->SetupAIInstance(Running().GetLast());
+    EndCall();
 }
 
 bool AIInstance::FindRunnableHandler( const String &sName, uint32_t &iHandler ) const
@@ -232,7 +246,7 @@ bool AIInstance::CallHandler( const ConstString &sName, uint8_t iArgumentCount, 
 bool AIInstance::CallHandlerAt( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
     AIStack *pStack = CurrentStack();
-    if (!CallBegin(pStack)) return false;
+    if (!BeginCall(this, pModel, pStack)) return false;
     int r = -1;
     if (pModel)
     {
@@ -244,7 +258,7 @@ bool AIInstance::CallHandlerAt( uint32_t iHandler, const ConstString &sName, uin
             r = pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), String(sName), iArgumentCount, pArguments) ? 1 : 0;
         }
     }
-    CallEnd();
+    EndCall();
     return r > 0;
 }
 
@@ -291,7 +305,7 @@ bool AIInstance::CallStateFunction( uint32_t iState, uint8_t iCallback )
 {
     if (pModel == nullptr || iState >= pModel->GetStatesCount()) return false;
     AIStack *pStack = CurrentStack();
-    if (!CallBegin(pStack)) return false;
+    if (!BeginCall(this, pModel, pStack)) return false;
     int r = -1;
     if (pModel && iState < pModel->GetStatesCount())
     {
@@ -303,7 +317,7 @@ bool AIInstance::CallStateFunction( uint32_t iState, uint8_t iCallback )
             r = pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), sFunction, 0, nullptr) ? 1 : 0;
         }
     }
-    CallEnd();
+    EndCall();
     return r > 0;
 }
 

@@ -421,6 +421,8 @@ void AIStack::Reset( )
 {
     if (pLuaState) lua_settop(pLuaState, 0);
     pCurrentInstance = nullptr;
+    // The end of most calls: no handle was made, nothing to clear
+    if (aTemporaryHandles.IsEmpty() && (iFlags & 1u) == 0 && iValueHandleCount == 0 && iCountedHandleCount == 0) return;
     ClearTemporaryHandles();
 }
 
@@ -752,11 +754,12 @@ bool AIStack::CallFunctionDirect( const Array<String, 0> &aNamespaces, const Str
     return true;
 }
 
+namespace {
+
 // Arguments whose pushes cannot raise: numbers, booleans, objects as temporary handles, nil for
 // the rest (never text); the caller has made room on the stack.
-void AIStack::PushPlainArguments( uint8_t iArgumentCount, const AIVariable *pArguments )
+inline void PushPlainValues( AIStack &oStack, lua_State *L, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    lua_State *L = pLuaState;
     for (uint32_t i = 0; i < iArgumentCount; ++i)
     {
         const AIVariable &v = pArguments[i];
@@ -768,7 +771,7 @@ void AIStack::PushPlainArguments( uint8_t iArgumentCount, const AIVariable *pArg
             {
                 Object *pObject = v.GetObjectValue();
                 if (pObject == nullptr) { lua_pushnil(L); break; }
-                const uint32_t h = CreateTemporaryHandle(kHandleObject, pObject, false);
+                const uint32_t h = oStack.CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
                 lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
                 break;
             }
@@ -777,16 +780,14 @@ void AIStack::PushPlainArguments( uint8_t iArgumentCount, const AIVariable *pArg
     }
 }
 
-// Model tables by their keys ----------------------------------------------------------------------
-
 // The model's table as SetupAIInstance and CallFunction reach it by raw gets: with no namespace
 // the global of its Lua name (nil when absent), with one the field of the namespace's table. False,
-// and nothing pushed, when the keys are not of this state or the namespace is not a table.
-bool AIStack::PushModelTable( const AIModel &oModel )
+// and nothing pushed, when the keys are not of the state of that serial or the namespace is not a
+// table.
+inline bool PushModelTableByKeys( lua_State *L, uint32_t iSerial, const AIModel &oModel )
 {
-    lua_State *L = pLuaState;
     const AILuaKey &oName = oModel.GetLuaNameKey();
-    if (oName.iState != iLuaSerial || iLuaSerial == 0) return false;
+    if (oName.iState != iSerial || iSerial == 0) return false;
     const uint32_t iNamespaces = oModel.GetLuaNamespaceCount();
     if (iNamespaces == 0)
     {
@@ -795,7 +796,7 @@ bool AIStack::PushModelTable( const AIModel &oModel )
         return true;
     }
     const AILuaKey &oNamespace = oModel.GetLuaNamespaceKey();
-    if (iNamespaces > 1 || oNamespace.iState != iLuaSerial) return false;
+    if (iNamespaces > 1 || oNamespace.iState != iSerial) return false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, oNamespace.iReference);
     lua_rawget(L, LUA_GLOBALSINDEX);
     if (!lua_istable(L, -1)) { lua_pop(L, 1); return false; }
@@ -803,6 +804,20 @@ bool AIStack::PushModelTable( const AIModel &oModel )
     lua_rawget(L, -2);
     lua_remove(L, -2);
     return true;
+}
+
+} // namespace
+
+void AIStack::PushPlainArguments( uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    PushPlainValues(*this, pLuaState, iArgumentCount, pArguments);
+}
+
+// Model tables by their keys ----------------------------------------------------------------------
+
+bool AIStack::PushModelTable( const AIModel &oModel )
+{
+    return PushModelTableByKeys(pLuaState, iLuaSerial, oModel);
 }
 
 // The same steps as SetupAIInstance and CallFunction's direct path, with the names pushed by their
@@ -815,32 +830,41 @@ int AIStack::CallModelFunction( AIInstance *pInstance, const AILuaKey &oFunction
     if (L == nullptr || pModel == nullptr || oFunction.iState != iLuaSerial || iLuaSerial == 0) return -1;
     if (pArguments == nullptr) iArgumentCount = 0;
     for (uint32_t i = 0; i < iArgumentCount; ++i) if (pArguments[i].GetType() == AIVariable::eTypeString) return -1;
-    if (!lua_checkstack(L, int(iArgumentCount) + 6)) return -1;
-    const int iBase = lua_gettop(L) + 1;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);      // iBase: the error function
-    if (!PushModelTable(*pModel))                                   // iBase + 1: the table
+    // Lua leaves LUA_MINSTACK free slots above a C function's arguments and above the bottom of an
+    // empty stack; what is on the stack now takes from them. Beyond that the stack is asked to grow.
+    const int iTop = lua_gettop(L);
+    const int iNeed = int(iArgumentCount) + 6;
+    if (iTop + iNeed > LUA_MINSTACK && !lua_checkstack(L, iNeed)) return -1;
+    const int iTable = iTop + 2;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);      // iTop + 1: the error function
+    if (!PushModelTableByKeys(L, iLuaSerial, *pModel))              // iTop + 2: the table
     {
-        lua_settop(L, iBase - 1);
+        lua_settop(L, iTop);
         return -1;
     }
     pCurrentInstance = pInstance;
+    // Written every time: reading it first to skip an equal write costs as much as the write
     lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryThisKey);
-    lua_pushvalue(L, iBase + 1);
+    lua_pushvalue(L, iTable);
     lua_rawset(L, LUA_GLOBALSINDEX);
-    if (lua_istable(L, iBase + 1))
+    if (lua_type(L, iTable) == LUA_TTABLE)
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, oFunction.iReference);
-        lua_rawget(L, iBase + 1);
-        if (lua_isfunction(L, -1))
+        lua_rawget(L, iTable);
+        if (lua_type(L, -1) == LUA_TFUNCTION)
         {
-            lua_replace(L, iBase + 1);
-            PushPlainArguments(iArgumentCount, pArguments);
-            const bool bResult = lua_pcall(L, iArgumentCount, 0, iBase) == 0;
-            lua_remove(L, iBase);                                   // an error leaves its message
-            return bResult ? 1 : 0;
+            PushPlainValues(*this, L, iArgumentCount, pArguments);
+            if (lua_pcall(L, iArgumentCount, 0, iTop + 1) == 0)
+            {
+                lua_settop(L, iTop);
+                return 1;
+            }
+            lua_replace(L, iTop + 1);                               // the message stays, alone
+            lua_settop(L, iTop + 1);
+            return 0;
         }
     }
-    lua_settop(L, iBase - 1);
+    lua_settop(L, iTop);
     return -1;
 }
 

@@ -88,8 +88,35 @@ struct Header
     uint8_t         iArgumentCount  = 0;
 };
 
+// Little-endian 32-bit read
+inline uint32_t Load32( const uint8_t *p )
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 bool ReadHeader( Reader &r, Header &h )
 {
+    // A header that lies whole inside the record is read with one bounds check; any other takes
+    // the checked reads below, which find the same fields or the same fault
+    if (r.i == 0 && !r.bBad && r.n >= 14)
+    {
+        const uint8_t *p = r.p;
+        const uint32_t iTarget = IsObjectType(p[0]) ? 8 : 4;
+        const uint32_t k = Load32(p + 1 + iTarget);                 // the name's length with its terminator
+        const uint32_t iName = 5 + iTarget;                         // where the name begins
+        if (k <= r.n - iName - 1 && (k == 0 || p[iName + k - 1] == 0))
+        {
+            h.iType = p[0];
+            h.iFirstOffset = 1;
+            h.iFirst = Load32(p + 1);
+            if (iTarget == 8) h.iSecond = Load32(p + 5);
+            h.pName = k ? reinterpret_cast<const char *>(p + iName) : nullptr;
+            h.iNameLength = k ? k - 1 : 0;
+            h.iArgumentCount = p[iName + k];
+            r.i = iName + k + 1;
+            return true;
+        }
+    }
     h.iType = r.U8();
     h.iFirstOffset = r.i;
     h.iFirst = r.U32();
@@ -142,6 +169,66 @@ inline uint8_t *Store( uint8_t *p, uint32_t v, uint32_t n )
 {
     for (uint32_t b = 0; b < n; ++b) p[b] = uint8_t(v >> (8 * b));
     return p + n;
+}
+
+// n more bytes at the end of a buffer, unset: their start, or null when it cannot grow
+inline uint8_t *Extend( CommandBuffer &o, uint32_t n )
+{
+    const uint32_t iAt = o.GetSize();
+    if (!o.AddData(n, nullptr)) return nullptr;
+    return o.GetData() + iAt;
+}
+
+// The header of a message: the model's name (after its last "/") and the sizes it gives
+struct HeaderPlan
+{
+    const char     *pModel          = nullptr;
+    uint32_t        iName           = 0;        // name length with its terminator, 0 for none
+    uint32_t        iSize           = 0;        // the record's size field
+    uint32_t        iHeader         = 0;        // header bytes with the size field
+};
+
+// The header's fields written at p: size, type, target, name and argument count
+void WriteHeader( uint8_t *p, const HeaderPlan &h, uint8_t iType, uint32_t iFirst, uint32_t iSecond, uint8_t iArgumentCount )
+{
+    p = Store(p, h.iSize, 2);
+    *p++ = iType;
+    p = Store(p, iFirst, 4);
+    if (IsObjectType(iType)) p = Store(p, iSecond, 4);
+    p = Store(p, h.iName, 4);
+    if (h.iName) { std::memcpy(p, h.pModel, h.iName - 1); p[h.iName - 1] = 0; p += h.iName; }
+    *p = iArgumentCount;
+}
+
+// The header of the message built so far, planned. Refused with a warning: a record longer than
+// the size field can tell, and a handler or state name too long for a name slot.
+bool PlanHeader( const char *pModel, uint8_t iType, uint8_t iArgumentCount, const CommandBuffer &oArguments, HeaderPlan &h )
+{
+    if (pModel)
+        if (const char *pSlash = std::strrchr(pModel, '/')) pModel = pSlash + 1;
+    const uint32_t iName = (pModel && *pModel) ? uint32_t(std::strlen(pModel)) + 1 : 0;
+    if (HasNameArgument(iType) && iArgumentCount > 0 && oArguments.GetSize() >= 5 && oArguments.GetData()[0] == MessageManager::kTagString)
+    {
+        uint32_t n;
+        std::memcpy(&n, oArguments.GetData() + 1, 4);
+        if (n > MessageManager::kMaxNameLength + 1)
+        {
+            Log::WarningF(kLogScripting, "AI message refused: handler or state name longer than %u characters", MessageManager::kMaxNameLength);
+            return false;
+        }
+    }
+    const uint64_t iSize = 1 + uint64_t(TargetSize(iType)) + 4 + iName + 1 + oArguments.GetSize();
+    if (iSize > MessageManager::kMaxRecordSize)
+    {
+        Log::WarningF(kLogScripting, "AI message refused: %llu bytes, more than a record can hold (%u)",
+                      static_cast<unsigned long long>(iSize), MessageManager::kMaxRecordSize);
+        return false;
+    }
+    h.pModel  = pModel;
+    h.iName   = iName;
+    h.iSize   = uint32_t(iSize);
+    h.iHeader = 2 + uint32_t(iSize) - oArguments.GetSize();
+    return true;
 }
 
 } // namespace
@@ -217,8 +304,7 @@ void MessageManager::ClearArguments( )
 void MessageManager::PushMessageArgument( bool b )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    const uint8_t a[2] = { kTagBoolean, uint8_t(b ? 1 : 0) };
-    oArguments.AddData(2, a);
+    if (uint8_t *p = Extend(oArguments, 2)) { p[0] = kTagBoolean; p[1] = uint8_t(b ? 1 : 0); }
 }
 
 void MessageManager::PushMessageArgument( float f )
@@ -226,9 +312,7 @@ void MessageManager::PushMessageArgument( float f )
     VELMO_ROOM_FOR_ARGUMENT();
     uint32_t v;
     std::memcpy(&v, &f, 4);
-    uint8_t a[5] = { kTagFloat };
-    Store(a + 1, v, 4);
-    oArguments.AddData(5, a);
+    if (uint8_t *p = Extend(oArguments, 5)) { p[0] = kTagFloat; Store(p + 1, v, 4); }
 }
 
 void MessageManager::PushMessageArgument( const char *pText )
@@ -266,9 +350,8 @@ void MessageManager::PushText( const char *pText, uint32_t iLength )
 void MessageManager::PushMessageArgument( const Object *p )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    uint8_t a[5] = { kTagObject };
-    Store(a + 1, p ? p->GetKey() : 0, 4);
-    oArguments.AddData(5, a);
+    const uint32_t iKey = p ? p->GetKey() : 0;
+    if (uint8_t *q = Extend(oArguments, 5)) { q[0] = kTagObject; Store(q + 1, iKey, 4); }
 }
 
 void MessageManager::PushMessageArgument( )
@@ -294,62 +377,50 @@ MessageManager::Target MessageManager::ObjectTarget( const Object *p, uint8_t iT
     return t;
 }
 
-// The header of the message built so far, in the header buffer. Refused with a warning: a record
-// longer than the size field can tell, and a handler or state name too long for a name slot.
+// The header of the message built so far, in the header buffer
 bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uint8_t iType )
 {
-    if (pModel)
-        if (const char *pSlash = std::strrchr(pModel, '/')) pModel = pSlash + 1;
-    const uint32_t iName = (pModel && *pModel) ? uint32_t(std::strlen(pModel)) + 1 : 0;
-    if (HasNameArgument(iType) && iArgumentCount > 0 && oArguments.GetSize() >= 5 && oArguments.GetData()[0] == kTagString)
-    {
-        uint32_t n;
-        std::memcpy(&n, oArguments.GetData() + 1, 4);
-        if (n > kMaxNameLength + 1)
-        {
-            Log::WarningF(kLogScripting, "AI message refused: handler or state name longer than %u characters", kMaxNameLength);
-            return false;
-        }
-    }
-    const uint64_t iSize = 1 + uint64_t(TargetSize(iType)) + 4 + iName + 1 + oArguments.GetSize();
-    if (iSize > kMaxRecordSize)
-    {
-        Log::WarningF(kLogScripting, "AI message refused: %llu bytes, more than a record can hold (%u)",
-                      static_cast<unsigned long long>(iSize), kMaxRecordSize);
-        return false;
-    }
-    // Written in place: the fixed fields, the name and its terminator, the argument count
-    const uint32_t iHeader = 2 + uint32_t(iSize) - oArguments.GetSize();
+    HeaderPlan h;
+    if (!PlanHeader(pModel, iType, iArgumentCount, oArguments, h)) return false;
     oHeader.Empty(false);
-    if (!oHeader.AddData(iHeader, nullptr)) return false;
-    uint8_t *p = oHeader.GetData();
-    p = Store(p, uint32_t(iSize), 2);
-    *p++ = iType;
-    p = Store(p, oTarget.iFirst, 4);
-    if (IsObjectType(iType)) p = Store(p, oTarget.iSecond, 4);
-    p = Store(p, iName, 4);
-    if (iName) { std::memcpy(p, pModel, iName - 1); p[iName - 1] = 0; p += iName; }
-    *p = iArgumentCount;
+    if (!oHeader.AddData(h.iHeader, nullptr)) return false;
+    WriteHeader(oHeader.GetData(), h, iType, oTarget.iFirst, oTarget.iSecond, iArgumentCount);
     return true;
 }
 
 bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
 {
-    if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
-    EnsureRoom(oMessages, oHeader.GetSize() + oArguments.GetSize());
-    if ((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize))
+    // A model name inside the queue itself is copied by the header buffer first: the queue may move
+    if (((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize)) || (pModel && oMessages.IsOwnStorage(pModel)))
     {
-        // Right after the message being delivered, in the order sent, before older queued ones
-        uint32_t iAt = oMessages.GetReadCursorPosition() + iBounceInsertionOffset;
-        if (iAt > oMessages.GetSize()) iAt = oMessages.GetSize();
-        oMessages.InsertDataAt(oHeader.GetSize(), oHeader.GetData(), iAt);
-        oMessages.InsertDataAt(oArguments.GetSize(), oArguments.GetData(), iAt + oHeader.GetSize());
-        iBounceInsertionOffset += oHeader.GetSize() + oArguments.GetSize();
+        if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
+        EnsureRoom(oMessages, oHeader.GetSize() + oArguments.GetSize());
+        if ((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize))
+        {
+            // Right after the message being delivered, in the order sent, before older queued ones
+            uint32_t iAt = oMessages.GetReadCursorPosition() + iBounceInsertionOffset;
+            if (iAt > oMessages.GetSize()) iAt = oMessages.GetSize();
+            oMessages.InsertDataAt(oHeader.GetSize(), oHeader.GetData(), iAt);
+            oMessages.InsertDataAt(oArguments.GetSize(), oArguments.GetData(), iAt + oHeader.GetSize());
+            iBounceInsertionOffset += oHeader.GetSize() + oArguments.GetSize();
+        }
+        else
+        {
+            oMessages.AddData(oHeader.GetSize(), oHeader.GetData());
+            oMessages.AddData(oArguments.GetSize(), oArguments.GetData());
+        }
+        ClearArguments();
+        return true;
     }
-    else
+    // At the end: the record is written in place, header then arguments
+    HeaderPlan h;
+    if (!PlanHeader(pModel, iType, iArgumentCount, oArguments, h)) { ClearArguments(); return false; }
+    const uint32_t iArguments = oArguments.GetSize();
+    EnsureRoom(oMessages, h.iHeader + iArguments);
+    if (uint8_t *p = Extend(oMessages, h.iHeader + iArguments))
     {
-        oMessages.AddData(oHeader.GetSize(), oHeader.GetData());
-        oMessages.AddData(oArguments.GetSize(), oArguments.GetData());
+        WriteHeader(p, h, iType, oTarget.iFirst, oTarget.iSecond, iArgumentCount);
+        if (iArguments) std::memcpy(p + h.iHeader, oArguments.GetData(), iArguments);
     }
     ClearArguments();
     return true;

@@ -30,6 +30,23 @@ int CallOther( lua_State *L )
     return 1;
 }
 
+// callOtherOver(k): with k values of its own on the stack, runs the other instance's "onSum" with
+// the numbers 1 to 8; true when the call ran and left those k values as they were
+int CallOtherOver( lua_State *L )
+{
+    const int k = int(lua_tonumber(L, 1));
+    lua_settop(L, 0);
+    if (!lua_checkstack(L, k)) return 0;
+    for (int i = 1; i <= k; ++i) lua_pushnumber(L, i);
+    AIVariable a[8];
+    for (int i = 0; i < 8; ++i) a[i].Set(float(i + 1));
+    const bool bCalled = pOther->CallHandler("onSum", 8, a);
+    bool bKept = lua_gettop(L) == k;
+    for (int i = 1; bKept && i <= k; ++i) bKept = lua_tonumber(L, i) == i;
+    lua_pushboolean(L, bCalled && bKept);
+    return 1;
+}
+
 int RunningCount( lua_State *L )
 {
     lua_pushnumber(L, AIInstance::GetRunningInstanceCount());
@@ -43,6 +60,7 @@ protected:
     {
         lua_register(g.L(), "callOther", CallOther);
         lua_register(g.L(), "running", RunningCount);
+        lua_register(g.L(), "callOtherOver", CallOtherOver);
     }
     void TearDown( ) override
     {
@@ -257,6 +275,22 @@ TEST_F(AIInstanceTest, NestedCallsMakeTheInnerInstanceThisAndRestoreTheOuter)
     EXPECT_EQ(g.Trace(), "true 1 true 2 true true 1");
     EXPECT_EQ(AIInstance::GetRunningInstanceCount(), 0u);
     EXPECT_EQ(g.pStack->GetAIInstance(), nullptr);
+}
+
+// A nested call from a native function that holds values of its own: with few the call fits in the
+// slots Lua leaves free, with more the stack grows; the caller's values stay either way
+TEST_F(AIInstanceTest, NestedCallsFromAFullNativeStackKeepItsValues)
+{
+    AIModel *a = g.Model("Outer");
+    AIModel *b = g.Model("Inner");
+    g.Handler(a, "onGo", "", "for _, k in ipairs({ 0, 5, 6, 7, 14, 40, 300 }) do T(callOtherOver(k)) end");
+    g.Handler(b, "onSum", "a, b, c, d, e, f, h, i", "T(a + b + c + d + e + f + h + i)");
+    AIController *pC = UserController();
+    AIInstance *i = pC->AddAIInstance(a);
+    pOther = pC->AddAIInstance(b);
+    EXPECT_TRUE(i->CallHandler("onGo", 0, nullptr));
+    EXPECT_EQ(g.Trace(), "36 true 36 true 36 true 36 true 36 true 36 true 36 true");
+    EXPECT_EQ(lua_gettop(g.L()), 0);
 }
 
 TEST_F(AIInstanceTest, AModelInAFolderSeesItsNamespaceTableAsThis)

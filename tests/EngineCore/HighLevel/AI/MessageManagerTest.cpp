@@ -394,6 +394,30 @@ TEST_F(MessageManagerTest, MalformedRecordsFromOutsideAreDroppedOneByOne)
     EXPECT_TRUE(m->SendAIMessageBuffer(oEmpty));
 }
 
+// Headers read at their bounds: the name's terminator or the argument count on the record's last
+// byte, no name, a name length past the end (wrapping included), for user and object targets
+TEST(MessageManagerRecord, HeadersAreCheckedAtTheirBounds)
+{
+    struct Case { const char *pName; std::vector<uint8_t> aBytes; uint32_t iExpected; };
+    std::vector<Case> aCases;
+    const auto Add = [&]( const char *pName, const ByteWriter &w, bool bGood )
+    {
+        const std::vector<uint8_t> r = Record(w);
+        aCases.push_back({ pName, r, bGood ? uint32_t(r.size()) : 0u });
+    };
+    { ByteWriter w; w.U8(17).U32(1).U32(5).Chars("Hero").U8(0).U8(0); Add("user, count last", w, true); }
+    { ByteWriter w; w.U8(17).U32(1).U32(5).Chars("Hero").U8(0); Add("user, no count", w, false); }
+    { ByteWriter w; w.U8(17).U32(1).U32(5).Chars("Heroo").U8(0); Add("user, no terminator", w, false); }
+    { ByteWriter w; w.U8(17).U32(1).U32(0).U8(0); Add("user, no name, short", w, true); }
+    { ByteWriter w; w.U8(17).U32(1).U32(0).U8(1).U8(8).F32(1); Add("user, no name, an argument", w, true); }
+    { ByteWriter w; w.U8(1).U32(2).U32(3).U32(5).Chars("Hero").U8(0).U8(0); Add("object, count last", w, true); }
+    { ByteWriter w; w.U8(1).U32(2).U32(3).U32(6).Chars("Hero").U8(0).U8(0); Add("object, count taken by the name", w, false); }
+    { ByteWriter w; w.U8(1).U32(2).U32(3).U32(0xFFFFFFFFu).Chars("Hero").U8(0).U8(0); Add("object, length wraps", w, false); }
+    { ByteWriter w; w.U8(17).U32(1).U32(0xFFFFFFF0u).Chars("Hero").U8(0).U8(0); Add("user, length wraps", w, false); }
+    for (const Case &c : aCases)
+        EXPECT_EQ(MessageManager::CheckRecord(c.aBytes.data(), uint32_t(c.aBytes.size())), c.iExpected) << c.pName;
+}
+
 TEST_F(MessageManagerTest, InvalidationForgetsTheObjectAsTargetAndArgument)
 {
     Kernel &k = *Kernel::GetInstance();
