@@ -40,6 +40,21 @@ void PrefetchForActivation( const Object *p )
     __builtin_prefetch(&p->GetBoundingSphere());
 }
 
+// sqrt(s) < t for the squared distance s, as the float square root would decide it. The squares,
+// exact in double, settle every case but a thin band just under t, which takes the root: at or
+// above t squared the root is at least t; below t squared (1 - 2^-20) it rounds to a float under
+// t when t is a normal number. Negative, NaN and tiny values take the root as well.
+bool IsDistanceBelow( float s, float t )
+{
+    const double t2 = double(t) * double(t);
+    if (t >= 0x1p-100f && s >= 0.0f)
+    {
+        if (double(s) >= t2) return false;
+        if (double(s) < t2 * (1.0 - 0x1p-20)) return true;
+    }
+    return std::sqrt(s) < t;
+}
+
 MessageManager *CurrentMessageManager( )
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
@@ -225,13 +240,13 @@ void Scene::RunObjectsSeenFrom( Object *pCamera, float dt )
         }
         else if (iStatus & kActivationFlags)
         {
-            const float d = p->GetBoundingSphere().GetCenter().DistTo(P);
+            const float s = p->GetBoundingSphere().GetCenter().SqrDistTo(P);
             const bool bVisible = (iStatus & Object::kStatusFrustumAutoActivation) && pFrustum ? p->IsInFrustum(*pFrustum) : true;
             if (iStatus & Object::kStatusDistanceAutoActivation)
-                bActive = bVisible && d < (bWasActive ? p->GetDistanceAutoActivationThresholdOut() : p->GetDistanceAutoActivationThresholdIn());
+                bActive = bVisible && IsDistanceBelow(s, bWasActive ? p->GetDistanceAutoActivationThresholdOut() : p->GetDistanceAutoActivationThresholdIn());
             else bActive = bVisible;
             if (bActive != bWasActive) p->SetActive(bActive);      // an unchanged line stays clean
-            if (iStatus & Object::kStatusDistanceClipping) p->UpdateDistanceClipping(d, dt);
+            if (iStatus & Object::kStatusDistanceClipping) p->UpdateDistanceClipping(std::sqrt(s), dt);
         }
         else p->SetActive(true);
 

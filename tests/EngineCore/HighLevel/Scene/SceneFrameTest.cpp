@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -161,6 +163,29 @@ TEST_F(SceneFrameTest, ActivationByDistanceAndFrustum)
         Move(f, c.v);
         s->RunOneFrame(0.02f, kAnyFrame);
         EXPECT_EQ(f->IsActive(), c.bActive) << c.v.x << " " << c.v.z;
+    }
+}
+
+// Next to a threshold the decision is the one the float distance gives, floats apart on each side
+TEST_F(SceneFrameTest, ActivationNextToTheThresholdFollowsTheFloatDistance)
+{
+    Object *pCamera = Add(Object::kTypeCamera, Vector3(0.0f));
+    s->SetActiveCamera(pCamera);
+    Object *d = Add(Object::kTypeDummy, Vector3(0.0f));
+    d->SetDistanceAutoActivation(true);
+    for (const float t : { 100.0f, 120.0f, 0.75f, 3.0e5f })
+    {
+        d->SetDistanceAutoActivationThresholdIn(t);
+        d->SetDistanceAutoActivationThresholdOut(t);
+        float x = t;
+        for (int i = 0; i < 4; ++i) x = std::nextafter(x, 0.0f);
+        for (int i = 0; i < 9; ++i, x = std::nextafter(x, 2.0f * t))
+        {
+            Move(d, Vector3(x, 0.0f, 0.0f));
+            s->RunOneFrame(0.02f, kAnyFrame);
+            const float fDistance = d->GetBoundingSphere().GetCenter().DistTo(pCamera->GetTransform().GetTranslation(Transform::kGlobalSpace));
+            EXPECT_EQ(d->IsActive(), fDistance < t) << t << " " << x;
+        }
     }
 }
 
