@@ -392,6 +392,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             const uint32_t iNew = e->NextUserID();
             m->RegisterUserConnection(this, iNew);
             bAdmitted = true;
+            if (iServerSideVersion.load() < 2) iUnnamedUser = iNew;     // no reply names it (below)
             SendRequest(true, iNew, iCode, iSender);
             return;
         }
@@ -409,9 +410,15 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             if (iServerSideVersion.load() < 2)
             {
                 // A version-1 peer below 5 gets an id; one that keeps its id is bound to it unless
-                // another live connection holds it
+                // another live connection holds it. The id its hello was given never reached it (no
+                // hello reply is built below version 2): that id is the one given here, or goes
+                // when the peer keeps its own, so that the peer's id is the connection's first user
+                // (the target of the frames it is sent).
                 ZVBINRequest *pHolder = m->GetUserConnection(iSender);
-                if (iSender < 5 || (pHolder && pHolder != this)) iUser = e->NextUserID();
+                const uint32_t iUnnamed = iUnnamedUser;
+                iUnnamedUser = kNoUser;
+                if (iSender < 5 || (pHolder && pHolder != this)) iUser = iUnnamed != kNoUser ? iUnnamed : e->NextUserID();
+                else if (iUnnamed != kNoUser && iUnnamed != iUser) m->UnregisterUser(iUnnamed);
                 m->RegisterUserConnection(this, iUser);
                 bAdmitted = true;
             }

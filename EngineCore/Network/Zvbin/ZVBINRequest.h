@@ -240,6 +240,7 @@ private:
     bool                    bGathering              = false;        // requests gather while the session frames are handled
     EngineCore::Buffer      oGathered;
     uint32_t                iCheckedSender          = kNoUser;      // the last ping's sender found bound in this walk
+    uint32_t                iUnnamedUser            = kNoUser;      // server: the id a version-1 hello was given
     EngineCore::SNDStream  *pVoiceStream            = nullptr;      // owned; made by the first block played
     uint32_t                iVoiceSender            = kNoUser;      // server: the one sender a voice-only connection carries
     uint32_t                iRelayStamp             = 0;            // the last relayed frame queued here (one copy per connection)

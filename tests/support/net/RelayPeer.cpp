@@ -234,14 +234,19 @@ size_t RelayPeer::Attach( int iSocket )
 
 int RelayPeer::ConnectLoopback( uint16_t iPort )
 {
+    return ConnectLoopback("127.0.0.1", iPort);
+}
+
+int RelayPeer::ConnectLoopback( const char *pAddress, uint16_t iPort )
+{
+    sockaddr_in a = { };
+    a.sin_family = AF_INET;
+    a.sin_port = htons(iPort);
+    if (::inet_pton(AF_INET, pAddress, &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127) return -1;
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
     timeval t = { 2, 0 };
     ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof(t));
-    sockaddr_in a = { };
-    a.sin_family = AF_INET;
-    a.sin_port = htons(iPort);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) { ::close(s); return -1; }
     return s;
 }

@@ -80,6 +80,7 @@ public:
     // Connections: a socket it owns from now on (one end of a pair, or connected to 127.0.0.1)
     size_t      Attach          ( int iSocket );
     static int  ConnectLoopback ( uint16_t iPort );         // -1 on failure, bounded by a 2 s time-out
+    static int  ConnectLoopback ( const char *pAddress, uint16_t iPort );   // on "127.0.0.N" likewise
     int         Listen          ( );                        // 127.0.0.1, a port the system picks; the port or -1
     // On a loopback address ("127.0.0.N") and a port (0: the system picks); the port or -1
     int         Listen          ( const char *pAddress, uint16_t iPort );

@@ -119,6 +119,38 @@ TEST_F(ZVBINSessionTest, Version1ChannelListAssignsOrKeepsIds)
     EXPECT_EQ(m->GetUserConnection(7), aConnections[1]);
 }
 
+// A version-1 hello gets no reply, so the id it was given is the one the channel list names, or it
+// goes when the peer keeps its own: the frames framed for it (broadcasts) carry its id as their target
+TEST_F(ZVBINSessionTest, AVersion1PeerKeepsOneIdFromHelloToChannelList)
+{
+    m->SetServer(true);
+    struct Case { uint32_t iListSender; uint32_t iExpected; };
+    const Case aCases[] = { { 0, 5 }, { 9, 9 } };                  // the hellos are given 5 and 6
+    RelayPeer aPeers[2] = { { RelayPeer::kClient, 1 }, { RelayPeer::kClient, 1 } };
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        ZVBINRequest *c = Pair(aPeers[i], false);
+        ASSERT_TRUE(aPeers[i].SendFrame(0, 'S', 0, kHello, Game(e.GetGameID())));
+        Turn(c);
+        ASSERT_TRUE(aPeers[i].SendRequest(0, kChannelList, aCases[i].iListSender, Game(e.GetGameID())));
+        Turn(c);
+        std::vector<RelayFrame> a = Answers(aPeers[i]);
+        ASSERT_EQ(a.size(), 1u);                                        // the list alone
+        EXPECT_EQ(a[0].iTarget, kChannelList);
+        ASSERT_GE(a[0].aPayload.size(), 5u);
+        EXPECT_EQ(GetU32(a[0].aPayload, a[0].aPayload.size() - 4), aCases[i].iExpected);
+        EXPECT_EQ(m->GetConnectionUserId(c), aCases[i].iExpected);
+        const RelayBytes f = Frame("QXS5", 'M', 1, 77, Record(17, 77, "DemoUser", "onHello", { Number(1) }));
+        c->QueueOutgoingFrame(uint32_t(f.size()), f.data());
+        c->Send();
+        a = Answers(aPeers[i]);
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0].iTarget, aCases[i].iExpected);
+    }
+    EXPECT_EQ(m->GetUserConnection(6), nullptr);
+}
+
 TEST_F(ZVBINSessionTest, PingsAreAnsweredOnlyForAdmittedBoundUsers)
 {
     m->SetServer(true);
