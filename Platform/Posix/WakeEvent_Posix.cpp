@@ -29,8 +29,10 @@ void WakeEvent_Posix::Signal( )
 
 bool WakeEvent_Posix::Drain( )
 {
-    // Cleared before the read: a signal that comes after it writes again and is not lost
-    const bool bWas = bSignalled.exchange(false);
+    // Read, then cleared. Cleared first, a signal between the two would have its write read away
+    // while its flag stays set, and the next signal would not write: a lost wake. This way a
+    // signal that finds the flag still set came before the clear, so its work is seen by the
+    // caller's look that follows the drain.
     if (iDescriptor != -1)
     {
         uint64_t iCount = 0;
@@ -38,7 +40,7 @@ bool WakeEvent_Posix::Drain( )
         do n = ::read(iDescriptor, &iCount, sizeof(iCount));
         while (n < 0 && errno == EINTR);
     }
-    return bWas;
+    return bSignalled.exchange(false);
 }
 
 }} // namespace Corvane::EngineCore
