@@ -1,7 +1,7 @@
 // AI messages through the relay, one after another, each beside a baseline on bare sockets:
 // - RelayRoundTrip: 1,000 user messages from the engine's client (flushed message, relay thread,
 //   update) through the relay test server on 127.0.0.1 to an echoing peer and back to the client's
-//   default user, one at a time, updating until each is back;
+//   default user, one at a time, updating (every 20 µs) until each is back;
 // - SocketPairEchoBaseline: the same frames, out and back, through a bare socket pair in the same
 //   loop (target: the relay at most 2 times this);
 // - BareClientRoundTrip: the same frames from a bare socket client through the same server and
@@ -203,7 +203,7 @@ void RelayRoundTrip( benchmark::State &s )
             w.pRelay->Update();
             while (w.pMessages->GetAIMessageBufferSize() == 0 && std::chrono::steady_clock::now() < tEnd)
             {
-                std::this_thread::yield();
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
                 w.pRelay->Update();
             }
             if (w.pMessages->GetAIMessageBufferSize() == 0) break;
