@@ -82,6 +82,7 @@ threaded="$threaded TerrainStreamingTest"
 threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
 threaded="$threaded ZVBINConnectionManagerTest"
 threaded="$threaded ZVBINVoiceTest"
+threaded="$threaded WakeEvent_PosixTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"

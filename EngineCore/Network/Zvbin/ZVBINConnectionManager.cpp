@@ -34,6 +34,8 @@ ZVBINConnectionManager::~ZVBINConnectionManager( )
         aConnections.RemoveLast();
         Memory::Delete(p);
     }
+    for (uint32_t i = 0; i < aRetired.GetCount(); ++i) Memory::Delete(aRetired[i]);
+    aRetired.RemoveAll();
     aMessageRoutes.RemoveAll();
     aVoiceRoutes.RemoveAll();
 }
@@ -66,8 +68,34 @@ void ZVBINConnectionManager::GrowSleep( )
     if (i < 10) iSleep = i + 1;
 }
 
+void ZVBINConnectionManager::Lock( )
+{
+#ifndef NDEBUG
+    // A wait counts when the thread stayed in one waiting phase from before the try to after it
+    const uint32_t iBefore = iPhaseWord.load();
+    if (oLock.TryLock()) return;
+    const uint32_t iAfter = iPhaseWord.load();
+    if (iBefore == iAfter && Thread::GetCallingThreadID() != iRelayThreadID.load())
+    {
+        if ((iAfter & 3u) == kPhaseConnecting) ++iLockWaitsConnecting;
+        else if ((iAfter & 3u) == kPhasePolling) ++iLockWaitsPolling;
+    }
+#endif
+    oLock.Lock();
+}
+
+void ZVBINConnectionManager::EnterPhase( Phase e )
+{
+#ifndef NDEBUG
+    iPhaseWord = ((iPhaseWord.load() >> 2) + 1) << 2 | uint32_t(e);
+#else
+    (void)e;
+#endif
+}
+
 // Main thread ------------------------------------------------------------------------------------
 
+// With the thread stopped: nothing is in use
 void ZVBINConnectionManager::DestroyConnections( )
 {
     Lock();
@@ -77,6 +105,8 @@ void ZVBINConnectionManager::DestroyConnections( )
         aConnections.RemoveLast();
         Memory::Delete(p);                                          // leaves the (emptied) list and its routes
     }
+    for (uint32_t i = 0; i < aRetired.GetCount(); ++i) Memory::Delete(aRetired[i]);
+    aRetired.RemoveAll();
     aMessageRoutes.RemoveAll();
     aVoiceRoutes.RemoveAll();
     pMessageConnection = nullptr;
@@ -392,17 +422,29 @@ void ZVBINConnectionManager::Update( )
     Game *g = e ? e->GetGame() : nullptr;
     MessageManager *pMessages = g ? g->GetMessageManager() : nullptr;
     aUserList.Reserve(aConnections.GetCount() + aUserChannels.GetCount());
+    if (!aRetired.IsEmpty())
+    {
+        Lock();
+        FreeRetired();
+        Unlock();
+    }
     for (uint32_t i = 0; i < aConnections.GetCount(); )
     {
         ZVBINRequest *p = aConnections[i];
         // Closed, or a peer's connection the frame reader or the socket put in error: freed
         if (p->IsClosed() || (p->HasError() && !p->IsOpenedHere()))
         {
-            if (p->IsConnecting()) { ++i; continue; }               // the thread still holds it
-            Lock();                                                 // the thread polls nothing meanwhile
+            Lock();                                                 // the thread takes or gives back nothing meanwhile
             if (p == pMessageConnection) pMessageConnection = nullptr;
             if (p == pVoiceConnection) pVoiceConnection = nullptr;
-            Memory::Delete(p);                                      // leaves the list, its users and routes
+            if (p->IsInUse())
+            {
+                // The thread still polls or connects it: it leaves the list, its users and routes
+                // now, and is freed once given back
+                RemoveConnection(p);
+                aRetired.Add(p);
+            }
+            else Memory::Delete(p);                                 // leaves the list, its users and routes
             Unlock();
             continue;
         }
@@ -426,6 +468,17 @@ void ZVBINConnectionManager::Update( )
     {
         bDisconnectRequested = false;
         SetHost(String(), -1);
+    }
+}
+
+void ZVBINConnectionManager::FreeRetired( )
+{
+    for (uint32_t i = aRetired.GetCount(); i-- > 0; )
+    {
+        ZVBINRequest *p = aRetired[i];
+        if (p->IsInUse()) continue;
+        aRetired.RemoveAt(i);
+        Memory::Delete(p);
     }
 }
 
@@ -525,14 +578,38 @@ bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<Playe
     return bReconnect;
 }
 
+int ZVBINConnectionManager::WaitForWork( Array<Socket_Posix::WaitEntry, 0> &aWait, uint32_t iMicroseconds )
+{
+    for (uint32_t i = 0; i < aWait.GetCount(); ++i)
+    {
+        aWait[i].bReadable = false;
+        aWait[i].bWritable = false;
+        aWait[i].bInvalid = false;
+    }
+    EnterPhase(kPhasePolling);
+    const int n = Socket_Posix::WaitReady(&aWait[0], aWait.GetCount(), iMicroseconds);
+    EnterPhase(kPhaseOther);
+    if (n > 0 && aWait.GetLast().bReadable)
+    {
+        // A frame was queued: the next turn sends it (its socket may not have been asked for writing)
+        oWake.Drain();
+        iSleep = 0;
+    }
+    return n;
+}
+
 uint32_t ZVBINConnectionManager::RunSockets( )
 {
     static constexpr uint32_t kMaxSockets = 1024;
+    iRelayThreadID = Thread::GetCallingThreadID();
     Array<PlayerEntry, 0> aPlayers;
     Array<ZVBINRequest *, 0> aToConnect;
     Array<bool, 0> aReconnect;
     Array<ZVBINRequest *, 0> aPolled;
     Array<Socket_Posix::WaitEntry, 0> aWait;
+    Socket_Posix::WaitEntry oWakeEntry;
+    oWakeEntry.iSocket = oWake.GetDescriptor();
+    oWakeEntry.bRead = true;
     while (!bStop.load())
     {
         if (iScanPort.load() != -1)
@@ -559,14 +636,14 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             oAcceptLock.Unlock();
         }
         CopyPlayerTable(aPlayers);
-        aToConnect.RemoveAll(false);
-        aReconnect.RemoveAll(false);
+        aWait.RemoveAll(false);
         Lock();
         if (aConnections.IsEmpty() || bAcceptedWaiting)
         {
             Unlock();
             GrowSleep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(iSleep.load()));
+            aWait.Add(oWakeEntry);
+            WaitForWork(aWait, iSleep.load() * 1000u);
             continue;
         }
         // Time-outs, pings, and the connections to (re)connect: chosen under the lock
@@ -583,6 +660,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
                                && !(p->GetConnectionKind() == ZVBINRequest::kKindVoice && p->GetOutgoingSize() == 0);
             if (!bReconnect && !bConnect) continue;
             p->SetConnecting(true);
+            p->SetInUse(true);
             aToConnect.Add(p);
             aReconnect.Add(bReconnect);
         }
@@ -590,18 +668,24 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         // Connecting, outside the lock: the main thread's table changes never wait for it
         if (!aToConnect.IsEmpty())
         {
+            EnterPhase(kPhaseConnecting);
             for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
                 if (!bStop.load()) ServeConnection(aToConnect[i], aReconnect[i], aPlayers);
-            Lock();
-            for (uint32_t i = 0; i < aToConnect.GetCount(); ++i) aToConnect[i]->SetConnecting(false);
-            Unlock();
+            EnterPhase(kPhaseOther);
         }
-        if (bStop.load()) break;
 
+        // The connected connections are taken for the poll and its transfers, which run without
+        // the lock; the connects are given back in the same hold
         Lock();
+        for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
+        {
+            aToConnect[i]->SetConnecting(false);
+            aToConnect[i]->SetInUse(false);
+        }
+        aToConnect.RemoveAll(false);                                // given back: the update may free them
+        aReconnect.RemoveAll(false);
         aPolled.RemoveAll(false);
-        aWait.RemoveAll(false);
-        for (uint32_t i = 0; i < aConnections.GetCount() && aWait.GetCount() < kMaxSockets; ++i)
+        for (uint32_t i = 0; !bStop.load() && i < aConnections.GetCount() && aWait.GetCount() < kMaxSockets; ++i)
         {
             ZVBINRequest *p = aConnections[i];
             if (p->IsClosed() || !p->IsConnected() || p->HasError()) continue;
@@ -611,9 +695,13 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             w.bWrite = p->GetOutgoingSize() != 0;                   // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);
+            p->SetInUse(true);
         }
-        if (aWait.IsEmpty()) GrowSleep();                          // connections exist: they wait to connect
-        else if (Socket_Posix::WaitReady(&aWait[0], aWait.GetCount(), 100) > 0)
+        Unlock();
+        if (bStop.load()) break;
+        aWait.Add(oWakeEntry);
+        if (aPolled.IsEmpty()) GrowSleep();                        // connections exist: they wait to connect
+        else if (WaitForWork(aWait, 100) > 0)
         {
             for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
             {
@@ -626,10 +714,19 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             }
         }
         else GrowSleep();
-        Unlock();
+        // The sleep: cut short by a wake, or by traffic on the polled sockets
         const uint32_t iMs = iSleep.load();
-        if (iMs) std::this_thread::sleep_for(std::chrono::milliseconds(iMs));
+        if (iMs) WaitForWork(aWait, iMs * 1000u);
+        Lock();
+        for (uint32_t i = 0; i < aPolled.GetCount(); ++i) aPolled[i]->SetInUse(false);
+        aPolled.RemoveAll(false);
+        Unlock();
     }
+    // Nothing stays taken: the update frees what it has to
+    Lock();
+    for (uint32_t i = 0; i < aToConnect.GetCount(); ++i) { aToConnect[i]->SetConnecting(false); aToConnect[i]->SetInUse(false); }
+    for (uint32_t i = 0; i < aPolled.GetCount(); ++i) aPolled[i]->SetInUse(false);
+    Unlock();
     // The main thread clears the connection state: this thread never writes the tables
     if (bRestart.load()) bClearStatePosted = true;
     return 0;

@@ -3,11 +3,13 @@
 // accepted peer), the routes from user ids to the connections that carry their messages and
 // voice, the server switch and the frame tag. It also keeps the snapshot of the game's players
 // that the relay thread reads while it routes frames: the main thread refreshes it once per frame.
-// The connection list and the routes are guarded by the lock (recursive: the relay thread holds it
-// for a whole turn); the main thread takes it for table changes.
-// The relay thread connects the client pair, sends and receives; it never waits on a connect while
-// holding the lock and never writes the network tables: what it has to report is posted and
-// applied by the next update.
+// The connection list and the routes are guarded by the lock (recursive); the main thread takes
+// it for table changes.
+// The relay thread connects the client pair, sends and receives. It holds the lock only to choose
+// its work: the connections it connects or polls are marked in use and served without the lock
+// (each connection's buffers have their own locks), and the update frees a closed connection the
+// thread still uses only once it is given back. A queued frame wakes the thread. It never writes
+// the network tables: what it has to report is posted and applied by the next update.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
@@ -16,6 +18,8 @@
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "Platform/Posix/Socket_Posix.h"
+#include "Platform/Posix/WakeEvent_Posix.h"
 
 #include <atomic>
 #include <cstdint>
@@ -105,8 +109,22 @@ public:
     void        SetMessageConnection    ( ZVBINRequest *p )         { pMessageConnection = p; }
     uint32_t    GetConnectionCount      ( ) const                   { return aConnections.GetCount(); }
     ZVBINRequest *GetConnectionAt       ( uint32_t i ) const        { return aConnections[i]; }
-    void        Lock                    ( )                         { oLock.Lock(); }
+    // Closed connections out of the list but still in use by the thread, freed by a later update
+    uint32_t    GetRetiredCount         ( ) const                   { return aRetired.GetCount(); }
+    void        Lock                    ( );
     void        Unlock                  ( )                         { oLock.Unlock(); }
+    // A frame was queued: the thread's wait ends at once (any thread; never waits)
+    void        WakeThread              ( )                         { oWake.Signal(); }
+
+    // Test builds (without NDEBUG): how often another thread found the lock taken while the relay
+    // thread was connecting, or waiting in a poll. Both stay 0: it holds the lock in neither.
+#ifndef NDEBUG
+    static constexpr bool kCountsLockWaits = true;
+#else
+    static constexpr bool kCountsLockWaits = false;
+#endif
+    uint32_t    GetLockWaitsWhileConnecting( ) const                { return iLockWaitsConnecting.load(); }
+    uint32_t    GetLockWaitsWhilePolling( ) const                   { return iLockWaitsPolling.load(); }
 
     // Routes: null unless the route exists and its connection is open
     ZVBINRequest *GetUserConnection     ( uint32_t iUserID );
@@ -156,6 +174,11 @@ private:
     bool        ProbeServer             ( uint32_t iAddress, uint16_t iPort );
     void        ApplyScanResult         ( );                        // main thread
     void        GrowSleep               ( );
+    // Waits up to the time for the entries (the wake last); a wake is drained and drops the sleep to 0
+    int         WaitForWork             ( EngineCore::Array<EngineCore::Socket_Posix::WaitEntry, 0> &aWait, uint32_t iMicroseconds );
+    void        FreeRetired             ( );                        // main thread, under the lock
+    enum Phase : uint32_t { kPhaseOther = 0, kPhaseConnecting = 1, kPhasePolling = 2 };
+    void        EnterPhase              ( Phase e );                // test builds: what the thread waits on
     // Connects (or reconnects) outside the lock and queues the codes for every local user
     bool        ServeConnection         ( ZVBINRequest *p, bool bReconnect, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
     // Under the lock: time-outs and pings of one watched connection; true when it must reconnect
@@ -182,6 +205,12 @@ private:
     uint32_t                iTransport              = 1;
     bool                    bDisconnectRequested    = false;
     EngineCore::Array<ZVBINRequest *, 0> aConnections;
+    EngineCore::Array<ZVBINRequest *, 0> aRetired;                  // under the lock
+    EngineCore::WakeEvent_Posix oWake;
+    std::atomic<uint64_t>   iRelayThreadID          { 0 };
+    std::atomic<uint32_t>   iPhaseWord              { 0 };          // change count << 2 | phase
+    std::atomic<uint32_t>   iLockWaitsConnecting    { 0 };
+    std::atomic<uint32_t>   iLockWaitsPolling       { 0 };
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;
     EngineCore::Thread::Mutex oLock;

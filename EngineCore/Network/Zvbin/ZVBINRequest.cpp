@@ -336,7 +336,7 @@ void ZVBINRequest::HandleSessionFrames( )
     bGathering = false;
     if (oGathered.GetDataSize())
     {
-        Queue(oOutgoingFrames, oGathered.GetDataSize(), oGathered.GetData(), false, 0);
+        Queue(false, oGathered.GetDataSize(), oGathered.GetData(), false, 0);
         oGathered.Empty(false);
     }
     if (bRestartTimers) RestartTimers();
@@ -714,7 +714,7 @@ bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iC
     oRequestScratch.Empty(false);
     if (!BuildRequest(iCode, iUserID, iSecondUserID, oRequestScratch, bReply)) return true;
     if (IsLoopBack()) ParseLoopBack(oRequestScratch.GetDataSize(), oRequestScratch.GetData());
-    else Queue(oOutgoingFrames, oRequestScratch.GetDataSize(), oRequestScratch.GetData(), false, 0);
+    else Queue(false, oRequestScratch.GetDataSize(), oRequestScratch.GetData(), false, 0);
     return true;
 }
 
@@ -736,11 +736,13 @@ void ZVBINRequest::CloseForOverflow( )
 
 // Appends under the send lock; with the rewrite switch the user goes into the frame's target field
 // (appended when only the 13 bytes before that field were given)
-bool ZVBINRequest::Queue( Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser )
+bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser )
 {
     if (n == 0 || p == nullptr) return false;
     oSendLock.Lock();
-    const uint64_t iQueued = uint64_t(oOutgoingFrames.GetDataSize()) + oOutgoingVoice.GetDataSize() + n + 4;
+    Buffer &oTarget = bVoice ? aOutgoingVoice[iQueueSide] : aOutgoingFrames[iQueueSide];
+    const uint64_t iQueued = uint64_t(aOutgoingFrames[iQueueSide].GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
+                           + iSending.load() + n + 4;
     const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
     if (bFits)
     {
@@ -761,13 +763,15 @@ bool ZVBINRequest::Queue( Buffer &oTarget, uint32_t n, const void *p, bool bRewr
     }
     oSendLock.Unlock();
     if (!bFits && !bClosed.load()) CloseForOverflow();
+    if (bFits)
+        if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread();   // sent at once, not after the idle sleep
     return bFits;
 }
 
 void ZVBINRequest::QueueOutgoingData( uint32_t n, const void *p )
 {
     if (IsLoopBack()) { if (n && p) oAIMessages.AddData(n, p); return; }
-    Queue(oOutgoingFrames, n, p, false, 0);
+    Queue(false, n, p, false, 0);
 }
 
 void ZVBINRequest::QueueOutgoingFrame( uint32_t n, const void *p )
@@ -783,22 +787,22 @@ void ZVBINRequest::QueueOutgoingFrame( uint32_t n, const void *p )
     {
         ZVBINConnectionManager *m = GetConnectionManager();
         const uint32_t iUser = m ? m->GetConnectionUserId(this) : kNoUser;
-        Queue(oOutgoingFrames, n, p, true, iUser);
+        Queue(false, n, p, true, iUser);
         return;
     }
-    Queue(oOutgoingFrames, n, p, false, 0);
+    Queue(false, n, p, false, 0);
 }
 
 void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
 {
     if (IsLoopBack()) { if (n && p) oVoiceFrames.AddData(n, p); return; }
-    Queue(oOutgoingVoice, n, p, false, 0);
+    Queue(true, n, p, false, 0);
 }
 
 uint32_t ZVBINRequest::GetOutgoingSize( )
 {
     oSendLock.Lock();
-    const uint32_t n = oOutgoingFrames.GetDataSize() + oOutgoingVoice.GetDataSize();
+    const uint32_t n = aOutgoingFrames[iQueueSide].GetDataSize() + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load();
     oSendLock.Unlock();
     return n;
 }
@@ -982,21 +986,32 @@ void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCode
     Buffer oBuilt;
     for (uint32_t u = 0; u < nUsers; ++u)
         for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false);
-    if (oBuilt.GetDataSize()) Queue(oOutgoingFrames, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
+    if (oBuilt.GetDataSize()) Queue(false, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
 }
 
 bool ZVBINRequest::Send( )
 {
     if (!IsConnected()) return false;                               // connecting comes with the relay thread
-    int32_t iVoiceSent = 0;
-    if (oSendLock.TryLock())
+    // Once the side being sent is empty, the queued side is taken whole (a flip under the send
+    // lock); the sends run without it, so queueing never waits for a socket
+    const uint8_t q = iQueueSide;
+    Buffer &oFrames = aOutgoingFrames[q ^ 1], &oVoice = aOutgoingVoice[q ^ 1];
+    if (oFrames.GetDataSize() == 0 && oVoice.GetDataSize() == 0 && oSendLock.TryLock())
     {
-        const int32_t iFramesSent = SendBuffer(oOutgoingFrames);
-        if (iFramesSent > 0) oOutgoingFrames.RemoveLeft(uint32_t(iFramesSent));
-        iVoiceSent = SendBuffer(oOutgoingVoice);
-        if (iVoiceSent > 0) oOutgoingVoice.RemoveLeft(uint32_t(iVoiceSent));
+        const uint32_t n = aOutgoingFrames[q].GetDataSize() + aOutgoingVoice[q].GetDataSize();
+        if (n)
+        {
+            iQueueSide = q ^ 1;
+            iSending = n;
+        }
         oSendLock.Unlock();
     }
+    Buffer &oSendFrames = aOutgoingFrames[iQueueSide ^ 1], &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
+    const int32_t iFramesSent = SendBuffer(oSendFrames);
+    if (iFramesSent > 0) oSendFrames.RemoveLeft(uint32_t(iFramesSent));
+    const int32_t iVoiceSent = SendBuffer(oSendVoice);
+    if (iVoiceSent > 0) oSendVoice.RemoveLeft(uint32_t(iVoiceSent));
+    if (iFramesSent > 0 || iVoiceSent > 0) iSending = oSendFrames.GetDataSize() + oSendVoice.GetDataSize();
     if (!bError.load() && iVoiceSent > 0)
     {
         RestartTimers();
@@ -1071,14 +1086,19 @@ void ZVBINRequest::Disconnect( )
             Buffer oLeave;
             for (uint32_t i = 0; i < g->GetPlayerCount(); ++i)
                 if (const GamePlayer *p = g->GetPlayerAt(i)) BuildRequest(2, p->GetID(), 0, oLeave, false);
-            if (oLeave.GetDataSize()) Queue(oOutgoingFrames, oLeave.GetDataSize(), oLeave.GetData(), false, 0);
+            if (oLeave.GetDataSize()) Queue(false, oLeave.GetDataSize(), oLeave.GetData(), false, 0);
         }
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
     }
-    // The last send and the close happen with or without a game: a socket is never left behind
+    // The last send and the close happen with or without a game: a socket is never left behind.
+    // What the thread took goes first; the queue follows only behind whole frames.
     oSendLock.Lock();
-    SendBuffer(oOutgoingFrames);
-    oOutgoingFrames.Empty(false);
+    Buffer &oTaken = aOutgoingFrames[iQueueSide ^ 1];
+    const bool bWhole = oTaken.GetDataSize() == 0 || SendBuffer(oTaken) == int32_t(oTaken.GetDataSize());
+    if (bWhole) SendBuffer(aOutgoingFrames[iQueueSide]);
+    oTaken.Empty(false);
+    aOutgoingFrames[iQueueSide].Empty(false);
+    iSending = aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
     oSendLock.Unlock();
     CloseSocket();
 }

@@ -115,6 +115,10 @@ public:
     void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
     bool        IsConnecting            ( ) const                   { return bConnecting.load(); }
     void        SetConnecting           ( bool b )                  { bConnecting = b; }
+    // Taken by the relay thread (set and cleared under the manager's lock) for a connect or a poll
+    // and its transfers outside that lock: the update frees it only once it is given back
+    bool        IsInUse                 ( ) const                   { return bInUse.load(); }
+    void        SetInUse                ( bool b )                  { bInUse = b; }
     bool        Send                    ( );
     bool        Receive                 ( );
     int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
@@ -193,7 +197,7 @@ private:
     void        RejectFrame             ( bool bAsServer );         // a server closes the peer, a client skips
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
-    bool        Queue                   ( EngineCore::Buffer &oTarget, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
+    bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
@@ -222,8 +226,12 @@ private:
     EngineCore::Buffer      oRequestScratch;
     InboundSet              aInbound[2];                            // [0] set A, [1] set B
     std::atomic<bool>       bFillA                  { true };
-    EngineCore::Buffer      oOutgoingFrames;
-    EngineCore::Buffer      oOutgoingVoice;
+    // Outgoing bytes: the main thread queues into one side under the send lock; the relay thread
+    // flips the sides under it once it has sent the other, then sends without it
+    EngineCore::Buffer      aOutgoingFrames[2];
+    EngineCore::Buffer      aOutgoingVoice[2];
+    uint8_t                 iQueueSide              = 0;            // written under the send lock, by the relay thread only
+    std::atomic<uint32_t>   iSending                { 0 };          // bytes of the side being sent
     EngineCore::Thread::Mutex oSendLock;
     NetworkManager         *pManager                = nullptr;
     String                  sHost                   = kNoServerHost;
@@ -233,7 +241,8 @@ private:
     std::atomic<bool>       bError                  { false };
     std::atomic<bool>       bClosed                 { false };
     std::atomic<bool>       bClosing                { false };
-    std::atomic<bool>       bConnecting             { false };      // the thread connects it outside the lock: not freed meanwhile
+    std::atomic<bool>       bConnecting             { false };      // the thread connects it outside the lock
+    std::atomic<bool>       bInUse                  { false };
     bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
     bool                    bSpoofLogged            = false;        // one warning per connection
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk

@@ -1,11 +1,14 @@
 // AI messages through the relay, one after another, each beside a baseline on bare sockets:
 // - RelayRoundTrip: 1,000 user messages from the engine's client (flushed message, relay thread,
 //   update) through the relay test server on 127.0.0.1 to an echoing peer and back to the client's
-//   default user, one at a time with an update between sends;
+//   default user, one at a time, updating (every 20 µs) until each is back;
 // - SocketPairEchoBaseline: the same frames, out and back, through a bare socket pair in the same
 //   loop (target: the relay at most 2 times this);
 // - BareClientRoundTrip: the same frames from a bare socket client through the same server and
 //   echoing peer (what the engine's client adds, beside the server's own hops).
+// The server and the echoing peer run on threads of their own while these run, as other processes
+// would: no round trip waits out the other's poll time-out. process_cpu_us: the CPU time of every
+// thread of the process (the relay thread, the server's and the peer's too) per message.
 // The voice half, per frame:
 // - VoiceRelayToEight: a 4 KiB voice frame of a distant sender handled by the relay server's
 //   connection and forwarded to its 8 distant listeners (their queues), 16 frames a walk; the relay
@@ -29,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstring>
@@ -131,6 +135,37 @@ struct World
     bool                bReady = false;
 };
 
+// The server and the echoing peer pumped by their own threads for a benchmark's run
+class PeerPumps
+{
+public:
+    explicit PeerPumps( World &oWorld ) : w(oWorld)
+    {
+        oServer = std::thread([this] { while (!bStop.load()) w.oServer.Pump(1); });
+        oEcho = std::thread([this] { while (!bStop.load()) w.Echo(); });
+    }
+    ~PeerPumps( )
+    {
+        bStop = true;
+        oServer.join();
+        oEcho.join();
+    }
+    PeerPumps( const PeerPumps & ) = delete;
+    PeerPumps &operator=( const PeerPumps & ) = delete;
+
+private:
+    World              &w;
+    std::atomic<bool>   bStop { false };
+    std::thread         oServer, oEcho;
+};
+
+double ProcessCpuMicroseconds( )
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 World &TheWorld( )
 {
     static World *p = new World();
@@ -153,28 +188,32 @@ void RelayRoundTrip( benchmark::State &s )
     World &w = TheWorld();
     if (!w.bReady) { s.SkipWithError("relay not connected"); return; }
     uint32_t iBack = 0;
+    PeerPumps oPumps(w);
+    double dCpu = 0.0;
     for (auto _ : s)
     {
         iBack = 0;
+        const double dCpu0 = ProcessCpuMicroseconds();
         for (uint32_t i = 0; i < kCount; ++i)
         {
             w.oRecord.SetReadCursorPosition(0);
             ClientEnvironment::DispatchFlushedMessage(w.oRecord, &w.oEnvironment);
-            // Bounded: a lost message ends the run
+            // Frames as fast as they come back; bounded: a lost message ends the run
             const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            w.pRelay->Update();
             while (w.pMessages->GetAIMessageBufferSize() == 0 && std::chrono::steady_clock::now() < tEnd)
             {
-                w.oServer.Pump(1, w.oServer.Received().size() + 1);
-                w.Echo();
-                w.oServer.Pump(1, w.oServer.Received().size() + 1);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
                 w.pRelay->Update();
             }
             if (w.pMessages->GetAIMessageBufferSize() == 0) break;
             w.pMessages->GetAIMessageBuffer().Empty(false);
             ++iBack;
         }
+        dCpu += ProcessCpuMicroseconds() - dCpu0;
     }
     if (iBack != kCount) s.SkipWithError("a message did not come back");
+    s.counters["process_cpu_us"] = dCpu / double(s.iterations() * kCount);
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
 
@@ -186,17 +225,21 @@ void SocketPairEchoBaseline( benchmark::State &s )
     if (!Socket_Posix::CreatePair(a)) { s.SkipWithError("no socket pair"); return; }
     uint8_t aIn[64];
     bool bOk = true;
+    double dCpu = 0.0;
     for (auto _ : s)
     {
+        const double dCpu0 = ProcessCpuMicroseconds();
         for (uint32_t i = 0; i < kCount && bOk; ++i)
         {
             bOk = Socket_Posix::Send(a[0], aOut.data(), aOut.size()) == ssize_t(aOut.size()) && ReadExactly(a[1], aIn, aOut.size())
                && Socket_Posix::Send(a[1], aBack.data(), aBack.size()) == ssize_t(aBack.size()) && ReadExactly(a[0], aIn, aBack.size());
         }
+        dCpu += ProcessCpuMicroseconds() - dCpu0;
     }
     Socket_Posix::Close(a[0]);
     Socket_Posix::Close(a[1]);
     if (!bOk) s.SkipWithError("echo failed");
+    s.counters["process_cpu_us"] = dCpu / double(s.iterations() * kCount);
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
 
@@ -207,24 +250,24 @@ void BareClientRoundTrip( benchmark::State &s )
     const RelayBytes aOut = Frame("QXS5", 'M', 51, kEchoUser, MessageRecord(kEchoUser));
     uint8_t aIn[64];
     bool bOk = true;
+    PeerPumps oPumps(w);
+    double dCpu = 0.0;
     for (auto _ : s)
     {
+        const double dCpu0 = ProcessCpuMicroseconds();
         for (uint32_t i = 0; i < kCount && bOk; ++i)
         {
             bOk = Socket_Posix::Send(w.iBare, aOut.data(), aOut.size()) == ssize_t(aOut.size());
             bool bBack = false;
             const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             while (bOk && !bBack && std::chrono::steady_clock::now() < tEnd)
-            {
-                w.oServer.Pump(1, w.oServer.Received().size() + 1);
-                w.Echo();
-                w.oServer.Pump(1, w.oServer.Received().size() + 1);
-                bBack = Socket_Posix::GetPendingByteCount(w.iBare) >= int(aOut.size());
-            }
+                bBack = Socket_Posix::WaitReadable(w.iBare, 100) == 1 && Socket_Posix::GetPendingByteCount(w.iBare) >= int(aOut.size());
             bOk = bOk && bBack && ReadExactly(w.iBare, aIn, aOut.size());
         }
+        dCpu += ProcessCpuMicroseconds() - dCpu0;
     }
     if (!bOk) s.SkipWithError("a message did not come back");
+    s.counters["process_cpu_us"] = dCpu / double(s.iterations() * kCount);
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -82,6 +83,14 @@ protected:
         EXPECT_EQ(t.iConnectedServerID + t.iServerStatus + t.iCurrentSessionID + t.iSessionStatus, 0u);
         const Kernel::NetworkInfos &o = *k.GetNetworkInfos();
         EXPECT_EQ(o.iCurrentServer + o.iCurrentServerStatus + o.iCurrentSession + o.iCurrentSessionStatus, 0u);
+    }
+    // A relay server whose own client pair loops back: the thread runs and polls only the peer
+    // connections a test adds
+    void RunAsServer( )
+    {
+        m->SetServer(true);
+        m->SetHost(String("127.0.0.1"), FreePort());
+        ASSERT_TRUE(m->IsRunning());
     }
     // The manager connected to a listening test server; its hello and channel-list requests (one
     // pair per local user: 0, 1 and 2) recorded by the server
@@ -334,6 +343,101 @@ TEST_F(ZVBINConnectionManagerTest, HangingConnectNeverHoldsTheLockTableChangesTa
     }
     EXPECT_GT(iChecked, 3);
     EXPECT_FALSE(c->IsConnected());
+    ASSERT_TRUE(ZVBINConnectionManager::kCountsLockWaits) << "test builds count lock waits";
+    EXPECT_EQ(m->GetLockWaitsWhileConnecting(), 0u);
+}
+
+TEST_F(ZVBINConnectionManagerTest, TableChangesNeverWaitForThePollAndAQueuedFrameGoesOutAtOnce)
+{
+    RunAsServer();
+    int a[2];
+    ASSERT_TRUE(Socket_Posix::CreatePair(a));
+    ZVBINRequest *c = Connection(false, a[0]);
+    // Idle, the thread backs off to its longest waits on the peer's socket; the table changes
+    // meanwhile never find the lock taken by it
+    ASSERT_TRUE(WaitFor([&] { return m->GetSleepMilliseconds() == 10; }));
+    for (int i = 0; i < 200; ++i)
+    {
+        m->RegisterUserConnection(c, 1);
+        m->UnregisterUser(1);
+        m->Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(ZVBINConnectionManager::kCountsLockWaits) << "test builds count lock waits";
+    EXPECT_EQ(m->GetLockWaitsWhilePolling(), 0u);
+    // A frame queued while the thread waits its longest goes out at once, not after the wait
+    // (which would make the median about 5 ms)
+    const RelayBytes f = Frame("QXS5", 'T', 1, kPing, RelayBytes());
+    std::vector<double> aMs;
+    for (int i = 0; i < 15; ++i)
+    {
+        ASSERT_TRUE(WaitFor([&] { return m->GetSleepMilliseconds() == 10; })) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const auto t0 = std::chrono::steady_clock::now();
+        c->QueueOutgoingData(uint32_t(f.size()), f.data());
+        ASSERT_EQ(Socket_Posix::WaitReadable(a[1], 1000), 1) << i;
+        aMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        uint8_t aIn[256];
+        size_t iGot = 0;
+        for (int j = 0; j < 100 && iGot < f.size(); ++j)
+        {
+            const ssize_t k = Socket_Posix::ReceiveNow(a[1], aIn, sizeof(aIn));
+            if (k > 0) iGot += size_t(k);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(iGot, f.size()) << i;
+    }
+    std::sort(aMs.begin(), aMs.end());
+    EXPECT_LT(aMs[aMs.size() / 2], 3.0);
+    Socket_Posix::Close(a[1]);
+}
+
+TEST_F(ZVBINConnectionManagerTest, ConnectionClosedWhileTheThreadReceivesIsFreedOnlyOnceGivenBack)
+{
+    RunAsServer();
+    int a[2];
+    ASSERT_TRUE(Socket_Posix::CreatePair(a));
+    ZVBINRequest *c = Connection(false, a[0]);
+    m->RegisterUserConnection(c, 7);
+    const uint32_t iCount = m->GetConnectionCount();
+    // The thread's next receive on it stops at the inbound set this test holds
+    Thread::Mutex &oInbound = c->GetInboundLock(c->GetFillSwitch());
+    oInbound.Lock();
+    const RelayBytes f = Frame("QXS5", 'T', 7, kPing, RelayBytes());
+    ASSERT_EQ(Socket_Posix::Send(a[1], f.data(), f.size()), ssize_t(f.size()));
+    ASSERT_TRUE(WaitFor([&] { return Socket_Posix::GetPendingByteCount(a[0]) == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Meanwhile another thread changes the tables, closes the connection and updates: nothing
+    // waits for the transfer, and the connection leaves the tables but is not freed under it
+    std::atomic<bool> bDone { false };
+    uint32_t iCountAfter = 0, iRetired = 0;
+    bool bRouteGone = false, bPlayerGone = false;
+    std::thread oMain([&]
+    {
+        m->RegisterUserConnection(c, 1);
+        m->UnregisterUser(1);
+        c->SetClosed(true);
+        m->Update();
+        iCountAfter = m->GetConnectionCount();
+        iRetired = m->GetRetiredCount();
+        bRouteGone = m->GetUserConnection(7) == nullptr;
+        bPlayerGone = g->GetPlayer(7) == nullptr;
+        bDone = true;
+    });
+    for (int i = 0; i < 300 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool bFinished = bDone.load();
+    oInbound.Unlock();                                              // (a design that waits would finish only now)
+    oMain.join();
+    ASSERT_TRUE(bFinished) << "the update waited for the thread's transfer";
+    EXPECT_EQ(iCountAfter, iCount - 1);
+    EXPECT_EQ(iRetired, 1u);
+    EXPECT_TRUE(bRouteGone);
+    EXPECT_TRUE(bPlayerGone);
+    // Given back after its transfer, it is freed by a later update: its socket closes
+    ASSERT_TRUE(WaitFor([&] { return m->GetRetiredCount() == 0; }, true));
+    uint8_t b = 0;
+    EXPECT_TRUE(WaitFor([&] { return Socket_Posix::ReceiveNow(a[1], &b, 1) == 0; }));
+    Socket_Posix::Close(a[1]);
 }
 
 TEST_F(ZVBINConnectionManagerTest, RefusingPeerIsReachedThroughTheProxyAndADenialLeavesTheWarning)
