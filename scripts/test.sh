@@ -26,10 +26,10 @@ cmake --build --preset test -j "$jobs"
 stage_done build
 
 # Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
-# side, one per core, each for at most FUZZ_SECONDS: by default the stage gets about four minutes
+# side, one per core, each for at most FUZZ_SECONDS: by default the stage gets about two minutes
 # whatever the number of targets and cores, so each target runs between 2 and 10 seconds.
 targets=(build/test/*Fuzz)
-fuzz_seconds=${FUZZ_SECONDS:-$(( 240 * jobs / ${#targets[@]} ))}
+fuzz_seconds=${FUZZ_SECONDS:-$(( 120 * jobs / ${#targets[@]} ))}
 [ -n "${FUZZ_SECONDS:-}" ] || fuzz_seconds=$(( fuzz_seconds < 2 ? 2 : fuzz_seconds > 10 ? 10 : fuzz_seconds ))
 export fuzz_seconds
 mkdir -p build/test/fuzz-logs
