@@ -4,16 +4,10 @@
 // rest is the received session bytes. The game has three players (1 and 2
 // local, 7 distant). Handling must consume only what it was given and keep the outgoing queue
 // within its cap.
-#include "EngineCore/Engine/ClientEnvironment.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Game/GameFactory.h"
-#include "EngineCore/HighLevel/Game/GamePlayer.h"
-#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
-#include "EngineCore/Network/NetworkManager.h"
-#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "ZvbinFuzzWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,19 +17,13 @@ using namespace Corvane::ClientCore;
 
 namespace {
 
-struct World
+struct World : FuzzSupport::ZvbinFuzzWorld
 {
     World( )
     {
-        Kernel &k = *Kernel::GetInstance();
-        k.Init(Kernel::kModeClient);
-        pGame = k.pGameFactory->CreateEmptyGame();
-        oEnvironment.AttachGame(pGame, String("file:///packs/fuzz.zvk"));
-        oNetwork.Init(&k, &oEnvironment);
-        pRelay = oNetwork.GetZVBINConnectionManager();
-        pRelay->SetFrameTag("QXS5");
         // A connected server with the current session "Default", so that joins are built and
         // channel lists refill its sessions
+        Kernel &k = *Kernel::GetInstance();
         Kernel::NetworkInfos &o = *k.GetNetworkInfos();
         Kernel::ServerInfos oServer;
         Kernel::SessionInfos oSession;
@@ -52,25 +40,11 @@ struct World
     // The three players again (others that the last input made go), as local or distant as before
     void ResetPlayers( )
     {
-        for (uint32_t i = pGame->GetPlayerCount(); i-- > 0; )
-            if (GamePlayer *p = pGame->GetPlayerAt(i); p && p->GetID() != pGame->GetDefaultPlayerID()
-                && p->GetID() != 1 && p->GetID() != 2 && p->GetID() != 7) pGame->DestroyPlayer(p->GetID());
-        Make(1, true, 10);
-        Make(2, true, 20);
-        Make(7, false, 10);
+        KeepOnlyPlayers({ 1, 2, 7 });
+        MakePlayer(1, true, 10);
+        MakePlayer(2, true, 20);
+        MakePlayer(7, false, 10);
     }
-    void Make( uint32_t iID, bool bLocal, uint32_t iScene )
-    {
-        GamePlayer *p = pGame->GetPlayer(iID);
-        if (p == nullptr) p = pGame->CreatePlayer(iID, 0, 0);
-        if (p == nullptr) return;
-        p->SetLocal(bLocal);
-        p->SetSceneID(iScene);
-    }
-    Game                   *pGame = nullptr;
-    ClientEnvironment       oEnvironment;
-    NetworkManager          oNetwork;
-    ZVBINConnectionManager *pRelay = nullptr;
 };
 
 } // namespace

@@ -4,17 +4,11 @@
 // rest is the collected voice bytes. Players: 1 and 2 local, 7 and 8 distant; 7 speaks to 20 (a
 // voice route), 21 (a message route) and maybe 1, 8 (admitted on 21's connection) to 20. Handling must consume only what it was
 // given, keep the listeners' queues within their cap and leave any voice stream in a playable format.
-#include "EngineCore/Engine/ClientEnvironment.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Game/GameFactory.h"
-#include "EngineCore/HighLevel/Game/GamePlayer.h"
-#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Sound/SNDStream.h"
-#include "EngineCore/Network/NetworkManager.h"
-#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "ZvbinFuzzWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,46 +18,25 @@ using namespace Corvane::ClientCore;
 
 namespace {
 
-struct World
+struct World : FuzzSupport::ZvbinFuzzWorld
 {
-    World( )
-    {
-        Kernel &k = *Kernel::GetInstance();
-        k.Init(Kernel::kModeClient);
-        pGame = k.pGameFactory->CreateEmptyGame();
-        oEnvironment.AttachGame(pGame, String("file:///packs/fuzz.zvk"));
-        oNetwork.Init(&k, &oEnvironment);
-        pRelay = oNetwork.GetZVBINConnectionManager();
-        pRelay->SetFrameTag("QXS5");
-    }
     void ResetPlayers( bool bLocalListener )
     {
-        for (uint32_t i = pGame->GetPlayerCount(); i-- > 0; )
-            if (GamePlayer *p = pGame->GetPlayerAt(i); p && p->GetID() != pGame->GetDefaultPlayerID()
-                && p->GetID() != 1 && p->GetID() != 2 && p->GetID() != 7 && p->GetID() != 8) pGame->DestroyPlayer(p->GetID());
-        Make(1, true);
-        Make(2, true);
-        if (GamePlayer *p = Make(7, false))
+        KeepOnlyPlayers({ 1, 2, 7, 8 });
+        MakePlayer(1, true, 10);
+        MakePlayer(2, true, 10);
+        if (GamePlayer *p = MakePlayer(7, false, 10))
         {
             p->EmptySoundDiffusionList();
             p->AddUserToSoundDiffusionList(20);
             p->AddUserToSoundDiffusionList(21);
             if (bLocalListener) p->AddUserToSoundDiffusionList(1);
         }
-        if (GamePlayer *p = Make(8, false))
+        if (GamePlayer *p = MakePlayer(8, false, 10))
         {
             p->EmptySoundDiffusionList();
             p->AddUserToSoundDiffusionList(20);
         }
-    }
-    GamePlayer *Make( uint32_t iID, bool bLocal )
-    {
-        GamePlayer *p = pGame->GetPlayer(iID);
-        if (p == nullptr) p = pGame->CreatePlayer(iID, 0, 0);
-        if (p == nullptr) return nullptr;
-        p->SetLocal(bLocal);
-        p->SetSceneID(10);
-        return p;
     }
     // The listeners' connections (no sockets: what is relayed to them stays queued), made anew
     // once closed or well filled
@@ -84,10 +57,6 @@ struct World
         pRelay->RegisterUserConnection(aListeners[1], 21);
         pRelay->RegisterUserConnection(aListeners[1], 8);          // 8 is admitted: a voice-only connection may carry it
     }
-    Game                   *pGame = nullptr;
-    ClientEnvironment       oEnvironment;
-    NetworkManager          oNetwork;
-    ZVBINConnectionManager *pRelay = nullptr;
     ZVBINRequest           *aListeners[2] = { nullptr, nullptr };
 };
 

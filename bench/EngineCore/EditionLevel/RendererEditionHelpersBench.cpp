@@ -19,6 +19,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "support/RendererEditionBenchSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,17 +31,11 @@ namespace {
 
 constexpr int kObjects = 1000;                                      // of each kind
 
-struct Setup
+struct Setup : RendererEditionBenchSetup
 {
     Setup( )
     {
-        Log::Enable(false);
-        k.Init(Kernel::kModeAuthoring);
-        k.pGFXDevice->Init(0, 0, 320, 240, false, true, 0, false, nullptr, false, false, true);
-        pRenderer = Memory::New<Renderer>(k.pGFXDevice);
-        m = pRenderer->GetEditionManager();
-        s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
-        s->GetEditionManager()->SetDisplayFilterMask(0x00000004u | 0x00000008u);
+        NewScene(0x00000004u | 0x00000008u);
         pCamera = Add(Object::kTypeCamera, Vector3(0.0f, 0.0f, 0.0f));
         s->SetActiveCamera(pCamera);
         pCamera->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
@@ -56,13 +51,6 @@ struct Setup
         for (const std::vector<Object *> *a : { &aLights, &aGroups })
             for (Object *o : *a) iInView += pRenderer->IsInFrustum(o) ? 1 : 0;
     }
-    ~Setup( )
-    {
-        s->Release();
-        Memory::Delete(pRenderer);
-        k.Shutdown();
-        Log::Enable(true);
-    }
     Object *Add( uint32_t iType, const Vector3 &v )
     {
         Object *p = k.GetObjectFactory()->CreateObject(iType, 0);
@@ -75,10 +63,6 @@ struct Setup
         p->UpdateBoundingVolumes();
         return p;
     }
-    Kernel &k = *Kernel::GetInstance();
-    Renderer *pRenderer = nullptr;
-    RendererEditionManager *m = nullptr;
-    Scene *s = nullptr;
     Object *pCamera = nullptr;
     std::vector<Object *> aLights, aGroups;
     int iInView = 0;                                                // every object, or the figures mean nothing

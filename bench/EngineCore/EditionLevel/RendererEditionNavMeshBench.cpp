@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "support/NavigationGrid.h"
+#include "support/RendererEditionBenchSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,17 +34,11 @@ namespace {
 
 constexpr uint32_t kSide = 316;                                     // 99,856 nodes
 
-struct Setup
+struct Setup : RendererEditionBenchSetup
 {
     Setup( )
     {
-        Log::Enable(false);
-        k.Init(Kernel::kModeAuthoring);
-        k.pGFXDevice->Init(0, 0, 320, 240, false, true, 0, false, nullptr, false, false, true);
-        pRenderer = Memory::New<Renderer>(k.pGFXDevice);
-        m = pRenderer->GetEditionManager();
-        s = k.GetSceneFactory()->CreateTemporaryScene(nullptr);
-        s->GetEditionManager()->SetDisplayFilterMask(0x00010000u);
+        NewScene(0x00010000u);
         RendererEditionManagerTestAccess::SetScene(*m, s);
         SceneNavigationManager &n = *s->GetNavigationManager();
         NavigationGrid::Build(n, kSide, kSide);
@@ -55,17 +50,6 @@ struct Setup
             if (i % kSide == 0 || i % kSide == kSide - 1) n.GetNodes()[i].iFlags |= SceneNavigationManager::kNodeFlagBorder;
         }
     }
-    ~Setup( )
-    {
-        s->Release();
-        Memory::Delete(pRenderer);
-        k.Shutdown();
-        Log::Enable(true);
-    }
-    Kernel &k = *Kernel::GetInstance();
-    Renderer *pRenderer = nullptr;
-    RendererEditionManager *m = nullptr;
-    Scene *s = nullptr;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
+#include "support/RendererEditionBenchSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,30 +23,16 @@ namespace {
 
 constexpr int kLines = 10000;
 
-struct Setup
+struct Setup : RendererEditionBenchSetup
 {
     Setup( )
     {
-        Log::Enable(false);
-        k.Init(Kernel::kModeAuthoring);
-        k.pGFXDevice->Init(0, 0, 320, 240, false, true, 0, false, nullptr, false, false, true);
-        pRenderer = Memory::New<Renderer>(k.pGFXDevice);
-        m = pRenderer->GetEditionManager();
         for (int i = 0; i < kLines; ++i)
         {
             aFrom.push_back(Vector3(float(i % 100), float(i / 100), 0.0f));
             aTo.push_back(Vector3(float(i % 100) + 1.0f, float(i / 100), 2.0f));
         }
     }
-    ~Setup( )
-    {
-        Memory::Delete(pRenderer);
-        k.Shutdown();
-        Log::Enable(true);
-    }
-    Kernel &k = *Kernel::GetInstance();
-    Renderer *pRenderer = nullptr;
-    RendererEditionManager *m = nullptr;
     std::vector<Vector3> aFrom, aTo;
 };
 

@@ -22,7 +22,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
 #include "support/MeshFixtures.h"
-#include "support/RendererFixture.h"
+#include "support/RendererEditionFixture.h"
 
 #include <cmath>
 #include <functional>
@@ -124,33 +124,17 @@ float AxisScale( const Matrix44 &m, int i )     { return m.TransformVector33(Vec
 
 constexpr uint32_t kAllFilters = 0xFFFFFFFFu;
 
-class RendererEditionHelpersTest : public RendererFixture
+class RendererEditionHelpersTest : public RendererEditionFixture
 {
 protected:
-    Kernel::Mode KernelMode( ) const override       { return Kernel::kModeAuthoring; }
     void SetUp( ) override
     {
-        RendererFixture::SetUp();
+        RendererEditionFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        m = r->GetEditionManager();
-        ASSERT_NE(m, nullptr);
-        s = NewScene();
-        ASSERT_NE(s, nullptr);
-        ASSERT_NE(s->GetEditionManager(), nullptr);
         s->GetEditionManager()->SetDisplayFilterMask(kAllFilters);
-        cam = AddCamera(s, true);
-        ASSERT_NE(cam, nullptr);
-        // The camera at the origin looks down -Z; the renderer's view is its frustum
-        cam->GetTransform().Update();
-        cam->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
+        // The renderer's view is the camera's frustum
         r->SetFrustum(cam->GetCameraAttributes()->GetFrustum());
         A::SetScene(*m, s);
-    }
-    void TearDown( ) override
-    {
-        for (Object *p : aShapes) if (p->GetShapeAttributes()) p->GetShapeAttributes()->DestroyMeshInstance();
-        oMesh.reset();
-        RendererFixture::TearDown();
     }
     // An object of the type mask at a place in front of the camera (visible, volumes up to date)
     Object *Add( uint32_t iType, const Vector3 &v = Vector3(0.0f, 0.0f, -10.0f) )
@@ -174,15 +158,9 @@ protected:
     // A shape showing one triangle (for the collider and highlight draws)
     Object *AddShape( uint32_t iType )
     {
-        if (!oMesh)
-        {
-            oMesh = MeshFixtures::NewMesh();
-            MeshFixtures::Fill(*oMesh->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-        }
         Object *p = Add(iType | Object::kTypeShape);
-        EXPECT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(oMesh.get()));
+        AttachTriangle(p);
         Place(p, Vector3(0.0f, 0.0f, -10.0f));
-        aShapes.push_back(p);
         return p;
     }
     // What a pass drew and queued
@@ -205,12 +183,6 @@ protected:
         for (uint32_t i = 0; i < m->GetDrawQuery3DCount(); ++i) { v.push_back(m->GetDrawQuery3DAt(i).vA); v.push_back(m->GetDrawQuery3DAt(i).vB); }
         return v;
     }
-
-    RendererEditionManager *m = nullptr;
-    Scene *s = nullptr;
-    Object *cam = nullptr;
-    MeshFixtures::MeshPtr oMesh;
-    std::vector<Object *> aShapes;
 };
 
 struct Kind { const char *pName; uint32_t iFilterBit; };

@@ -16,7 +16,7 @@
 #include "EngineCore/LowLevel/Core/Curve3.h"
 #include "support/MeshFixtures.h"
 #include "support/NavigationGrid.h"
-#include "support/RendererFixture.h"
+#include "support/RendererEditionFixture.h"
 
 #include <cmath>
 #include <ctime>
@@ -128,30 +128,14 @@ public:
     Matrix44 mModel;
 };
 
-class RendererEditionToolsTest : public RendererFixture
+class RendererEditionToolsTest : public RendererEditionFixture
 {
 protected:
-    Kernel::Mode KernelMode( ) const override       { return Kernel::kModeAuthoring; }
     void SetUp( ) override
     {
-        RendererFixture::SetUp();
+        RendererEditionFixture::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        m = r->GetEditionManager();
-        ASSERT_NE(m, nullptr);
-        s = NewScene();
-        ASSERT_NE(s, nullptr);
-        ASSERT_NE(s->GetEditionManager(), nullptr);
-        cam = AddCamera(s, true);
-        ASSERT_NE(cam, nullptr);
-        cam->GetTransform().Update();
-        cam->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
         A::SetScene(*m, s);
-    }
-    void TearDown( ) override
-    {
-        for (Object *p : aShapes) if (p->GetShapeAttributes()) p->GetShapeAttributes()->DestroyMeshInstance();
-        oMesh.reset();
-        RendererFixture::TearDown();
     }
     SceneEditionManager &E( )                       { return *s->GetEditionManager(); }
     // An object of the scene at a place, its volumes up to date; shapes show one triangle
@@ -162,29 +146,14 @@ protected:
         if (p == nullptr) return nullptr;
         p->SetVisible(true);
         p->GetTransform().SetTranslation(v, Transform::kGlobalSpace);
-        if (iType & Object::kTypeShape)
-        {
-            if (!oMesh)
-            {
-                oMesh = MeshFixtures::NewMesh();
-                MeshFixtures::Fill(*oMesh->CreateSubset(), GFXVertexBuffer::kVertexFormatPNT, { { -1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } });
-            }
-            EXPECT_TRUE(p->GetShapeAttributes()->CreateMeshInstance(oMesh.get()));
-            aShapes.push_back(p);
-        }
+        if (iType & Object::kTypeShape) AttachTriangle(p);
         p->Update(true);
         p->GetTransform().Update();
         p->InvalidateBoundingVolumes(true);
         p->UpdateBoundingVolumes();
         return p;
     }
-    MeshFixtures::MeshPtr oMesh;
-    std::vector<Object *> aShapes;
     const void *VB( const GFXMesh *p, uint32_t i )  { return p->GetSubsetAt(i)->GetVB(); }
-
-    RendererEditionManager *m = nullptr;
-    Scene *s = nullptr;
-    Object *cam = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------

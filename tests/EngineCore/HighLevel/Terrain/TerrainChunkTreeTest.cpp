@@ -12,7 +12,7 @@
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "support/ByteWriter.h"
-#include "support/TerrainChunkFixture.h"
+#include "support/TerrainTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,17 +97,13 @@ bool LoadBytes( TerrainChunkTree &o, const void *p, size_t n, uint8_t v, Terrain
     return b;
 }
 
-class TerrainChunkTreeTest : public ::testing::Test
+class TerrainChunkTreeTest : public TerrainTestFixture
 {
 protected:
-    Kernel &k = *Kernel::GetInstance();
-    std::unique_ptr<Terrain> t;
-    std::vector<Object *> aCameraObjects;
-
     void SetUp( ) override
     {
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        t = std::make_unique<Terrain>();
+        TerrainTestFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         aLines.clear();
         aWarnings.clear();
         Log::SetMessageCallback(OnMessage);
@@ -117,20 +113,10 @@ protected:
     {
         Log::SetMessageCallback(nullptr);
         Log::SetWarningCallback(nullptr);
-        for (Object *p : aCameraObjects) p->Release();
-        t.reset();
-        EXPECT_EQ(k.GetObjectFactory()->GetPoolCount(), 0u);
-        k.Shutdown();
+        TerrainTestFixture::TearDown();
     }
     TerrainChunkTree &Tree( ) { return *t->GetChunkTree(); }
 
-    // A camera at p turned by yaw about +Y (from looking along -Z) then pitch about its X
-    Object *Camera( const Vector3 &p, float fYaw, float fPitch, float fFov )
-    {
-        Object *c = CreateTestCamera(p, fYaw, fPitch, fFov);
-        aCameraObjects.push_back(c);
-        return c;
-    }
     std::vector<uint32_t> Select( const std::vector<Object *> &a )
     {
         Array<Object *, 0> aCameras;

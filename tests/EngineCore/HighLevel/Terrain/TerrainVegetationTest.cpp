@@ -6,7 +6,7 @@
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Scene/SceneSectorManager.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "support/TerrainChunkFixture.h"
+#include "support/TerrainTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,32 +28,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-class TerrainVegetationTest : public ::testing::Test
+class TerrainVegetationTest : public TerrainTestFixture
 {
 protected:
-    Kernel &k = *Kernel::GetInstance();
-    std::unique_ptr<Terrain> t;
-    std::vector<Object *> aCameraObjects;
-
-    void SetUp( ) override
-    {
-        ASSERT_TRUE(k.Init(Kernel::kModeClient));
-        t = std::make_unique<Terrain>();
-    }
-    void TearDown( ) override
-    {
-        for (Object *p : aCameraObjects) p->Release();
-        t.reset();
-        EXPECT_EQ(k.GetObjectFactory()->GetPoolCount(), 0u);
-        k.Shutdown();
-    }
-    // A camera at p turned by yaw about +Y (from looking along -Z) then pitch about its X
-    Object *Camera( const Vector3 &p, float fYaw, float fPitch = 0.0f, float fFov = 1.5f )
-    {
-        Object *c = CreateTestCamera(p, fYaw, fPitch, fFov);
-        aCameraObjects.push_back(c);
-        return c;
-    }
     void Update( Object *pCamera )
     {
         Array<Object *, 0> a;
