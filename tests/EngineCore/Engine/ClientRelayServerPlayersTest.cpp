@@ -84,21 +84,7 @@ void TellTheChannel( RelayPeer &p, std::shared_ptr<std::set<uint32_t>> pJoined )
 
 bool Running( VelmoTest::ChildProgram &p ) { return p.Wait(0) == -1; }
 
-class ClientRelayServerPlayersTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite( )
-    {
-        t = new TempTree;
-        std::string sError;
-        ASSERT_TRUE(RelayPlayers::BuildPack(*t, sError)) << sError;
-    }
-    static void TearDownTestSuite( ) { delete t; t = nullptr; }
-
-    static TempTree *t;
-};
-
-TempTree *ClientRelayServerPlayersTest::t = nullptr;
+class ClientRelayServerPlayersTest : public RelayPlayers::PackSuite { };
 
 TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMessages)
 {

@@ -18,21 +18,7 @@ namespace {
 
 const char *const kAddress = "127.0.0.2";
 
-class ClientRelayTwoPlayersTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite( )
-    {
-        t = new TempTree;
-        std::string sError;
-        ASSERT_TRUE(RelayPlayers::BuildPack(*t, sError)) << sError;
-    }
-    static void TearDownTestSuite( ) { delete t; t = nullptr; }
-
-    static TempTree *t;
-};
-
-TempTree *ClientRelayTwoPlayersTest::t = nullptr;
+class ClientRelayTwoPlayersTest : public RelayPlayers::PackSuite { };
 
 TEST_F(ClientRelayTwoPlayersTest, AHostsBJoinsTheyExchangeMessagesAndBroadcastsAndBHearsA)
 {

@@ -265,4 +265,19 @@ inline std::unique_ptr<ChildProgram> Start( TempTree &r, const TempTree &oPack, 
     return std::make_unique<ChildProgram>(VELMO_CLIENT_LIBRARY_HOST, r, r.Path("run"), aArguments, aEnvironment);
 }
 
+// A test suite whose cases share one pack, built once per program: t->Path("Two.zvk")
+class PackSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite( )
+    {
+        t = new TempTree;
+        std::string sError;
+        ASSERT_TRUE(BuildPack(*t, sError)) << sError;
+    }
+    static void TearDownTestSuite( ) { delete t; t = nullptr; }
+
+    static inline TempTree *t = nullptr;
+};
+
 }} // namespace VelmoTest::RelayPlayers
