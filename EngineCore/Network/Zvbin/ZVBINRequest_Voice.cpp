@@ -63,7 +63,7 @@ void ZVBINRequest::SetVoiceDumpPrefix( const char *pPrefix )
 void ZVBINRequest::DumpVoiceBlock( bool bSent, const uint8_t *pAudio, uint32_t iSize )
 {
     if (aVoiceDumpPrefix[0] == 0 || pAudio == nullptr || iSize == 0) return;
-    char aPath[sizeof(aVoiceDumpPrefix)];
+    char aPath[sizeof(aVoiceDumpPrefix) + 16];                      // the prefix and its longest suffix
     std::snprintf(aPath, sizeof(aPath), "%s.%s", aVoiceDumpPrefix, bSent ? "sent" : "received");
     std::FILE *f = std::fopen(aPath, "ab");
     if (f == nullptr) return;
