@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     Buffer oSession, oVoice;
     for (size_t i = 1; i < iSize && !c->IsClosed(); )
     {
-        const size_t n = pData[i] + 1 < iSize - i ? pData[i] + 1 : iSize - i - 1;
+        const size_t n = size_t(pData[i]) + 1 < iSize - i ? size_t(pData[i]) + 1 : iSize - i - 1;
         oReceived.AddData(uint32_t(n), pData + i + 1);
         i += 1 + n;
         const uint32_t iBefore = oReceived.GetDataSize();
