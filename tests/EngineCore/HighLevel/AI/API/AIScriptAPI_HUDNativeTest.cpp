@@ -200,7 +200,7 @@ protected:
             const std::string sLua = Lua(s.pStep), sLuaLog = Log();
             EXPECT_EQ(sNative, sLua) << s.pStep;
             EXPECT_EQ(sNativeLog, sLuaLog) << s.pStep;
-            if (s.pResult[0]) EXPECT_EQ(sNative, s.pResult) << s.pStep;
+            if (s.pResult[0]) { EXPECT_EQ(sNative, s.pResult) << s.pStep; }
         }
     }
 
