@@ -85,7 +85,7 @@ threaded="$threaded ZVBINVoiceTest"
 threaded="$threaded WakeEvent_PosixTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
-ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))\$"
+ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))(\\..+)?\$"
 skipped tsan
 stage_done tsan
 

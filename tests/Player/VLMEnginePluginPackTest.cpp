@@ -24,6 +24,7 @@
 
 #include <elf.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -135,10 +136,21 @@ bool AuthorTourAssets( std::string &sError )
 class VLMEnginePluginPackTest : public ::testing::Test
 {
 protected:
-    // Builds the signed pack and its unsigned copy once for the suite
+    // Builds the signed pack and its unsigned copy once for the suite. Under ctest one entry builds
+    // them into the folder VELMO_PLUGIN_PACK_FOLDER names (VELMO_PLUGIN_PACK_MAKE set) and the
+    // entries that run the cases use that folder: the pack is made once per test run.
     static void SetUpTestSuite( )
     {
+        namespace fs = std::filesystem;
+        const char *pShared = std::getenv("VELMO_PLUGIN_PACK_FOLDER");
+        if (pShared && std::getenv("VELMO_PLUGIN_PACK_MAKE") == nullptr)
+        {
+            sRoot = pShared;
+            for (const char *p : kMade) ASSERT_TRUE(fs::exists(Made(p))) << Made(p) << " (made by the ctest entry VLMEnginePluginPackTest.Pack)";
+            return;
+        }
         t = new TempTree;
+        sRoot = t->Root();
         for (const auto &h : kHandlers) t->AddFile(std::string("sources/DemoUser/") + h[0] + ".lua", h[1]);
 
         // The PKI: a root in the trust folder, the plug-in's certificate issued by it
@@ -187,8 +199,23 @@ protected:
             w.Add(kLibraryEntry, sLibrary, PakWriter::kRaw);
             ASSERT_TRUE(w.Write(t->Path(bSigned ? "Tour.zvk" : "Unsigned.zvk"), PakWriter::Options()));
         }
+        if (pShared)                                        // kept for the entries that use them
+        {
+            std::error_code e;
+            fs::remove_all(pShared, e);
+            fs::create_directories(pShared, e);
+            for (const char *p : kMade)
+            {
+                fs::copy(t->Path(p), std::string(pShared) + "/" + p, fs::copy_options::recursive, e);
+                ASSERT_FALSE(e) << pShared << "/" << p << ": " << e.message();
+            }
+        }
     }
     static void TearDownTestSuite( ) { delete t; t = nullptr; }
+
+    // What the suite's set-up made: the packs, the trust folder and the plug-in as a signed run extracts it
+    static constexpr const char *kMade[] = { "Tour.zvk", "Unsigned.zvk", "pki", "extracted" };
+    static std::string Made( const std::string &sRelative ) { return sRoot + "/" + sRelative; }
 
     // A fresh folder for one run: home, work folder, the environment of a headless run
     std::vector<std::string> Environment( TempTree &r ) const
@@ -196,7 +223,7 @@ protected:
         r.AddFolder("home");
         r.AddFolder("run");
         return { "HOME=" + r.Path("home"), "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1", "VLM_GFX_NULL=1",
-                 "VLM_TRUST_FOLDER=" + t->Path("pki") };
+                 "VLM_TRUST_FOLDER=" + Made("pki") };
     }
 
     // The tour's and the sweep's report in a run's log
@@ -215,9 +242,11 @@ protected:
     }
 
     static TempTree *t;
+    static std::string sRoot;                               // the folder of kMade
 };
 
 TempTree *VLMEnginePluginPackTest::t = nullptr;
+std::string VLMEnginePluginPackTest::sRoot;
 
 // Built against the kit alone: GetPlugin is its one export, and it needs nothing of the engine
 // (no symbol of the plug-in interface or the engine is left for the loader to resolve).
@@ -235,7 +264,7 @@ TEST_F(VLMEnginePluginPackTest, ThePluginExportsGetPluginAndNeedsNothingOfTheEng
 TEST_F(VLMEnginePluginPackTest, ThePlayerRunsTheSignedPluginThroughEveryPackage)
 {
     TempTree r;
-    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, r, r.Path("run"), { "-w=320", "-h=240", "-f=0", t->Path("Tour.zvk") }, Environment(r));
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, r, r.Path("run"), { "-w=320", "-h=240", "-f=0", Made("Tour.zvk") }, Environment(r));
     EXPECT_EQ(p.Wait(120), 0) << r.Read("stderr.txt");
     const std::string sLog = r.Read(kPlayerLog);
     EXPECT_NE(sLog.find("Valid certificate found in native plugin manifest file : "), std::string::npos) << sLog;
@@ -246,7 +275,7 @@ TEST_F(VLMEnginePluginPackTest, TheEngineLibraryRunsTheSamePack)
 {
     TempTree r;
     const std::vector<std::string> aEnvironment = Environment(r);
-    VelmoTest::ChildProgram p(VELMO_CLIENT_LIBRARY_HOST, r, r.Path("run"), { VELMO_ENGINE_LIBRARY, r.Path("run"), t->Path("Tour.zvk"), "2000" },
+    VelmoTest::ChildProgram p(VELMO_CLIENT_LIBRARY_HOST, r, r.Path("run"), { VELMO_ENGINE_LIBRARY, r.Path("run"), Made("Tour.zvk"), "2000" },
                               aEnvironment);
     EXPECT_EQ(p.Wait(120), 0) << r.Read("stderr.txt");
     ExpectEveryPackagePassed(r.Read("run/VLMClient.log"));
@@ -270,11 +299,11 @@ TEST_F(VLMEnginePluginPackTest, AnUnsignedCopyIsRefused)
         const std::vector<std::string> aEnvironment = Environment(r[i]);
         if (aCases[i].bLeftOver)
         {
-            r[i].AddFile(kFolder + "Manifest.xml", t->Read("extracted/Manifest.xml"));
-            r[i].AddFile(kFolder + "Contents/Linux/libPackageTour.so", t->Read("extracted/Contents/Linux/libPackageTour.so"));
+            r[i].AddFile(kFolder + "Manifest.xml", ReadFile(Made("extracted/Manifest.xml")));
+            r[i].AddFile(kFolder + "Contents/Linux/libPackageTour.so", ReadFile(Made("extracted/Contents/Linux/libPackageTour.so")));
         }
         aRuns.emplace_back(new VelmoTest::ChildProgram(VELMO_PLAYER_PROGRAM, r[i], r[i].Path("run"),
-                                                       { "-w=320", "-h=240", "-f=0", t->Path("Unsigned.zvk") }, aEnvironment));
+                                                       { "-w=320", "-h=240", "-f=0", Made("Unsigned.zvk") }, aEnvironment));
     }
     for (int i = 0; i < 2; ++i)
     {

@@ -139,22 +139,35 @@ bool Author( const DemoPack::Options &o, std::string &sError )
     return bOk;
 }
 
-// vlmluac --name <chunk> --output <out> <in>; true when it exits with 0
-bool Compile( const std::string &sCompiler, const fs::path &oSource, const fs::path &oOutput, std::string &sError )
+// vlmluac --name <chunk> --output <out> <in> for every source at once (each a process of its own),
+// then waited for; true when every one exits with 0
+bool Compile( const std::string &sCompiler, const std::vector<std::pair<fs::path, fs::path>> &aJobs, std::string &sError )
 {
-    const std::string sName = oSource.stem().string(), sOut = oOutput.string(), sIn = oSource.string();
-    std::vector<char *> aArgs = { const_cast<char *>(sCompiler.c_str()), const_cast<char *>("--name"), const_cast<char *>(sName.c_str()),
-                                  const_cast<char *>("--output"), const_cast<char *>(sOut.c_str()), const_cast<char *>(sIn.c_str()), nullptr };
-    pid_t iPid = 0;
-    if (::posix_spawn(&iPid, sCompiler.c_str(), nullptr, nullptr, aArgs.data(), environ) != 0)
+    std::vector<std::pair<pid_t, std::string>> aRunning;
+    for (const auto &[oSource, oOutput] : aJobs)
     {
-        sError = "cannot start " + sCompiler;
-        return false;
+        const std::string sName = oSource.stem().string(), sOut = oOutput.string(), sIn = oSource.string();
+        std::vector<char *> aArgs = { const_cast<char *>(sCompiler.c_str()), const_cast<char *>("--name"), const_cast<char *>(sName.c_str()),
+                                      const_cast<char *>("--output"), const_cast<char *>(sOut.c_str()), const_cast<char *>(sIn.c_str()), nullptr };
+        pid_t iPid = 0;
+        if (::posix_spawn(&iPid, sCompiler.c_str(), nullptr, nullptr, aArgs.data(), environ) != 0)
+        {
+            sError = "cannot start " + sCompiler;
+            break;
+        }
+        aRunning.emplace_back(iPid, sIn);
     }
-    int iStatus = 0;
-    while (::waitpid(iPid, &iStatus, 0) < 0) if (errno != EINTR) { sError = "cannot wait for " + sCompiler; return false; }
-    if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) { sError = "compiling " + sIn + " failed"; return false; }
-    return true;
+    // Every started compiler is waited for, also after a failure
+    for (const auto &[iPid, sIn] : aRunning)
+    {
+        int iStatus = 0;
+        pid_t iDone = 0;
+        while ((iDone = ::waitpid(iPid, &iStatus, 0)) < 0 && errno == EINTR) { }
+        if (!sError.empty()) continue;
+        if (iDone < 0) sError = "cannot wait for " + sCompiler;
+        else if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) sError = "compiling " + sIn + " failed";
+    }
+    return sError.empty();
 }
 
 } // namespace
@@ -184,12 +197,14 @@ bool DemoPack::Build( const Options &o, std::string &sError )
         if (d.path().extension() == ".lua") aSources.push_back(d.path());
     std::sort(aSources.begin(), aSources.end());
     std::vector<std::pair<std::string, fs::path>> aEntries;
+    std::vector<std::pair<fs::path, fs::path>> aJobs;
     for (const fs::path &p : aSources)
     {
         const fs::path oByteCode = fs::path(p).replace_extension(".lub");
-        if (!Compile(o.sCompiler, p, oByteCode, sError)) return false;
+        aJobs.emplace_back(p, oByteCode);
         aEntries.push_back({ "Resources/Scripts/" + oByteCode.filename().string(), oByteCode });
     }
+    if (!Compile(o.sCompiler, aJobs, sError)) return false;
     // Everything else that was authored (game, model, scene, models, textures, meshes, materials)
     std::vector<fs::path> aAuthored;
     for (const fs::directory_entry &d : fs::recursive_directory_iterator(oWork, e))

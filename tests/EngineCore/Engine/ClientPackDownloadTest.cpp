@@ -7,7 +7,6 @@
 #include "EngineCore/Engine/VLMClient.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/LowLevel/Core/Log.h"
-#include "tools/lib/DemoPack.h"
 #include "tools/lib/PakWriter.h"
 
 #include "support/ScopedEnv.h"
@@ -30,7 +29,6 @@
 using namespace Corvane::EngineCore;
 using Corvane::ClientCore::CacheFileEntry;
 using Corvane::ClientCore::ClientEngine;
-using Corvane::Tools::DemoPack;
 using Corvane::Tools::PakWriter;
 using VelmoTest::LoopbackHttpServer;
 using VelmoTest::TempTree;
@@ -79,15 +77,11 @@ TEST(ClientPackDownloadTest, APackNamedByAnAddressDownloadsWithItsPartsAndRuns)
     ScopedEnv oProxy("http_proxy", nullptr);
     ScopedEnv oProxy2("socks_proxy", nullptr);
 
-    // The demo pack as its tool builds it, and two further parts holding one file each
-    DemoPack::Options o;
-    o.sSources = VELMO_DEMO_SOURCES;
-    o.sCompiler = VELMO_VLMLUAC;
-    o.sWorkFolder = t.Path("authoring");
-    o.sOutput = t.AddFolder("served") + "/Demo.zvk";
-    std::string sError;
-    ASSERT_TRUE(DemoPack::Build(o, sError)) << sError;
-    std::map<std::string, std::string> aServed { { "/Demo.zvk", ReadAll(o.sOutput) } };
+    // The demo pack the build made with its tool (built once, not per run), and two further parts
+    // holding one file each
+    t.AddFolder("served");
+    std::map<std::string, std::string> aServed { { "/Demo.zvk", ReadAll(VELMO_DEMO_PACK) } };
+    ASSERT_FALSE(aServed["/Demo.zvk"].empty()) << VELMO_DEMO_PACK;
     for (const char *p : { "s01", "s02" })
     {
         PakWriter w;

@@ -1,4 +1,4 @@
-// The demo frame: the demo pack, built as its tool builds it, run in-process through the exported
+// The demo frame: the demo pack (the build's product, made by its tool), run in-process through the exported
 // client interface on Mesa llvmpipe (SDL's offscreen driver) for a fixed number of frames, then
 // Game::TakeScreenshot into a test save callback, compared with its golden image. Nothing is forced:
 // the player decides what it draws (no shadows on llvmpipe). The scene's terrain is checked as the
@@ -18,7 +18,6 @@
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "tools/lib/DemoPack.h"
 
 #include "support/DeterministicFrames.h"
 #include "support/GLDriverLeaks.h"
@@ -31,13 +30,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace Corvane::EngineCore;
-using Corvane::Tools::DemoPack;
 using VelmoTest::TempTree;
 
 namespace {
@@ -167,13 +166,9 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     ScopedEnv oThreads("LP_NUM_THREADS", "1");
     ::unsetenv("VLM_GFX_NULL");
 
-    DemoPack::Options o;
-    o.sSources = VELMO_DEMO_SOURCES;
-    o.sCompiler = VELMO_VLMLUAC;
-    o.sWorkFolder = t.Path("authoring");
-    o.sOutput = t.AddFolder("packs") + "/Demo.zvk";
-    std::string sError;
-    ASSERT_TRUE(DemoPack::Build(o, sError)) << sError;
+    // The pack the build made with the demo tool (the same builder; built once, not per run)
+    const std::string sPack = VELMO_DEMO_PACK;
+    ASSERT_TRUE(std::filesystem::is_regular_file(sPack)) << sPack;
 
     aWarnings.clear();
     Log::SetWarningCallback(OnWarning);
@@ -182,7 +177,7 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     for (int i = 0; i < 2; ++i)
     {
         oFixed.Restart();
-        aRuns[i] = RunDemo(o.sOutput, t.AddFolder("work" + std::to_string(i)));
+        aRuns[i] = RunDemo(sPack, t.AddFolder("work" + std::to_string(i)));
         if (!aRuns[i].bOpenGL) break;
     }
     Log::SetWarningCallback(nullptr);

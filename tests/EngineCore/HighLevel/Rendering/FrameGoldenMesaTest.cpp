@@ -36,6 +36,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -223,21 +224,34 @@ public:
         return Read();
     }
 
+    // The scene drawn on the kernel this test started, kept as the first drawing from scratch of its
+    // name (each golden test starts its kernel afresh, as the drawings below do)
+    GoldenImage::Image DrawnFromScratch( const char *pName, GoldenImage::Image (FrameGoldenMesa::*fnScene)( ) )
+    {
+        GoldenImage::Image a = (this->*fnScene)();
+        if (a.iWidth > 0) aFirstDrawings[pName] = a;
+        return a;
+    }
     // Each scene, built and drawn from scratch twice on kernels started afresh: the same pixels
-    // both times
+    // both times. A drawing kept by the scene's golden test earlier in this process is the first.
     void ExpectSamePixelsTwice( std::initializer_list<std::pair<const char *, GoldenImage::Image (FrameGoldenMesa::*)( )>> aScenes )
     {
         for (const auto &e : aScenes)
         {
             GoldenImage::Image a[2];
+            const auto i = aFirstDrawings.find(e.first);
+            const bool bKept = i != aFirstDrawings.end();
+            if (bKept) a[0] = i->second;
             for (GoldenImage::Image &o : a)
             {
+                if (bKept && &o == &a[0]) continue;
                 Stop();
                 SetUp();
                 ASSERT_TRUE(Started()) << e.first;
                 o = (this->*e.second)();
             }
-            EXPECT_TRUE(GoldenImage::Identical(a[0], a[1])) << e.first;
+            ASSERT_GT(a[1].iWidth, 0) << e.first;
+            EXPECT_TRUE(GoldenImage::Identical(a[0], a[1])) << e.first << (bKept ? " (first drawn by its golden test)" : "");
         }
     }
 
@@ -246,18 +260,20 @@ protected:
     GFXFont *pFont = nullptr;
     Scene *s = nullptr;
     std::vector<Resource *> aResources;
+    static std::map<std::string, GoldenImage::Image> aFirstDrawings;   // by scene name, see DrawnFromScratch
 };
+std::map<std::string, GoldenImage::Image> FrameGoldenMesa::aFirstDrawings;
 
 TEST_F(FrameGoldenMesa, ClearedFrame)
 {
-    const GoldenImage::Image a = ClearedFrame();
+    const GoldenImage::Image a = DrawnFromScratch("frame_clear", &FrameGoldenMesa::ClearedFrame);
     EXPECT_EQ(GoldenImage::CountColor(a, 0x336699), size_t(kWidth) * kHeight);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "frame_clear"));
 }
 
 TEST_F(FrameGoldenMesa, QueuedTextInADynamicFont)
 {
-    const GoldenImage::Image a = QueuedText();
+    const GoldenImage::Image a = DrawnFromScratch("hud_text_dejavu", &FrameGoldenMesa::QueuedText);
     ASSERT_EQ(a.iWidth, kWidth);
     // White glyphs and their dark shadows over the grey frame
     EXPECT_GT(GoldenImage::CountColor(a, 0xFFFFFF), 200u);
@@ -271,7 +287,7 @@ namespace {
 
 TEST_F(FrameGoldenMesa, LitOpaqueMeshes)
 {
-    const GoldenImage::Image a = LitOpaque();
+    const GoldenImage::Image a = DrawnFromScratch("lit_opaque", &FrameGoldenMesa::LitOpaque);
     EXPECT_LT(GoldenImage::CountColor(a, 0x102030), size_t(kWidth) * kHeight / 2);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "lit_opaque"));
 }
@@ -284,7 +300,7 @@ namespace {
 // farther one
 TEST_F(FrameGoldenMesa, TransparentPanesBlendBackToFront)
 {
-    const GoldenImage::Image a = TransparentPanes();
+    const GoldenImage::Image a = DrawnFromScratch("transparent_sort", &FrameGoldenMesa::TransparentPanes);
     // Pixels covered by all three panes (the frame's centre)
     const uint8_t *p = a.At(kWidth / 2, kHeight / 2);
     // Back to front over black with alpha 0.5: red 255/8, green 255/4, blue 255/2
@@ -366,7 +382,7 @@ public:
 
 TEST_F(FrameGoldenShadowMesa, LitAndShadowedMeshes)
 {
-    const GoldenImage::Image a = LitAndShadowed();
+    const GoldenImage::Image a = DrawnFromScratch("lit_shadowed", static_cast<GoldenImage::Image (FrameGoldenMesa::*)( )>(&FrameGoldenShadowMesa::LitAndShadowed));
     EXPECT_LT(GoldenImage::CountColor(a, 0x102030), size_t(kWidth) * kHeight / 2);
     EXPECT_TRUE(GoldenImage::MatchesGolden(a, "lit_shadowed"));
 }

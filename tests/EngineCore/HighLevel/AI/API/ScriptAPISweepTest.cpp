@@ -94,7 +94,9 @@ TEST_P(ScriptAPISweepTest, HostileArgumentsGiveTheRecordsResultsWithoutAnError)
         "if type(f) ~= 'function' then return 'not registered' end\n"
         "local values = { n = 0 }\n"
         "local function add ( name, v ) values.n = values.n + 1 values[values.n] = { name, v } end\n"
-        "add('nil', nil) add('nan', 0/0) add('-1', -1) add('1e30', 1e30) add('text', __text(1048576))\n"
+        // The megabyte text is made once and kept in a global of the world
+        "if type(__sweptText) ~= 'string' or #__sweptText ~= 1048576 then __sweptText = __text(1048576) end\n"
+        "add('nil', nil) add('nan', 0/0) add('-1', -1) add('1e30', 1e30) add('text', __sweptText)\n"
         "for k = 2, 16 do add('h' .. k, __handle(k)) end\n"
         "local function count ( ok, ... ) return ok, select('#', ...), ... end\n"
         "local bad = ''\n"
