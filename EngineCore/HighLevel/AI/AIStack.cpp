@@ -510,12 +510,6 @@ uint32_t AIStack::CreateTrackedHandle( uint8_t iKind, void *pPointer, bool bOwne
     return aTemporaryHandles.GetCount();
 }
 
-AIStack::Handle *AIStack::GetTemporaryHandle( uint32_t iHandle )
-{
-    if (iHandle == 0 || iHandle > aTemporaryHandles.GetCount()) return nullptr;
-    return &aTemporaryHandles[iHandle - 1];
-}
-
 // A value reachable by handle died inside a call: its entries resolve to nothing from now on. An
 // owned entry loses its ownership (nothing is freed twice); a counted one gives its reference back.
 void AIStack::ForgetTemporaryHandles( const void *pPointer )

@@ -84,7 +84,7 @@ public:
     // Temporary handles: 1-based numbers, valid until the table is cleared. Pixel map and mesh
     // entries (kinds 15, 16) hold a counted reference to their resource until then.
     uint32_t    CreateTemporaryHandle   ( uint8_t iKind, void *pPointer, bool bOwned );   // kInvalidHandle when full; inline below
-    Handle     *GetTemporaryHandle      ( uint32_t iHandle );                            // null for 0 or past the count
+    Handle     *GetTemporaryHandle      ( uint32_t iHandle );                            // null for 0 or past the count; inline below
     uint32_t    GetTemporaryHandleCount ( ) const                   { return aTemporaryHandles.GetCount(); }
     void        ForgetTemporaryHandles  ( const void *pPointer );   // entries naming it become dead (kind 0)
     bool        HasValueHandles         ( ) const                   { return iValueHandleCount != 0; }  // live kinds 8, 11 to 14
@@ -186,6 +186,13 @@ inline uint32_t AIStack::CreateTemporaryHandle( uint8_t iKind, void *pPointer, b
     if (bOwned || !IsPlainHandleKind(iKind)) return CreateTrackedHandle(iKind, pPointer, bOwned);
     if (aTemporaryHandles.Add(Handle { iKind, pPointer }) == Array<Handle, kMemAI>::kInvalidIndex) return kInvalidHandle;
     return aTemporaryHandles.GetCount();
+}
+
+// Every handle argument of every call resolves here
+inline AIStack::Handle *AIStack::GetTemporaryHandle( uint32_t iHandle )
+{
+    if (iHandle == 0 || iHandle > aTemporaryHandles.GetCount()) return nullptr;
+    return &aTemporaryHandles[iHandle - 1];
 }
 
 }} // namespace Corvane::EngineCore

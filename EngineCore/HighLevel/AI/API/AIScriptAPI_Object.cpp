@@ -482,13 +482,6 @@ bool AIScriptAPI_Object::SetAnimBank( Object *p, const String &sBank )
 
 // Operations: placement and volume queries ----------------------------------------------------------
 
-bool AIScriptAPI_Object::GetTranslation( const Object *p, uint32_t iSpace, Vector3 &v )
-{
-    if (p == nullptr) return false;
-    v = p->GetTransform().GetTranslation(iSpace);
-    return true;
-}
-
 bool AIScriptAPI_Object::GetRotation( const Object *p, uint32_t iSpace, Quaternion &q )
 {
     if (p == nullptr) return false;
@@ -990,12 +983,11 @@ Quaternion NYawPitchRoll( const NativeArgs &a, uint32_t k ) { return ScriptAPICo
 Quaternion NAxisAngle( const NativeArgs &a, uint32_t k )  { return ScriptAPIConversions::RotationFromAxisAngle(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2), a.ReadNumber(k + 3)); }
 Quaternion NQuaternion( const NativeArgs &a, uint32_t k ) { return ScriptAPIConversions::RotationFromQuaternion(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2), a.ReadNumber(k + 3)); }
 
-// Negative zeros (negated axes and angles) are written as zeros, as the Lua binding pushes them
-int NPushVector( NativeResults &r, const Vector3 &v )
+// Negative zeros (negated axes and angles) are written as zeros, as the Lua binding pushes them.
+// Inline: the getters' results are then three stores into the caller's array.
+[[gnu::always_inline]] inline int NPushVector( NativeResults &r, const Vector3 &v )
 {
-    r.PushNumber(v.x + 0.0f);
-    r.PushNumber(v.y + 0.0f);
-    r.PushNumber(v.z + 0.0f);
+    r.PushNumbers(v.x + 0.0f, v.y + 0.0f, v.z + 0.0f);
     return r.GetCount();
 }
 

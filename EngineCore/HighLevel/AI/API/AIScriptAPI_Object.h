@@ -10,6 +10,7 @@
 // ends by marking the bounding volumes of the object, its ancestors and descendants stale.
 
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
+#include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Sphere.h"
@@ -119,7 +120,7 @@ class AIScriptAPI_Object : public ScriptAPIPackage
     static bool         SetAnimBank     ( Object *p, const String &sBank );
 
     // Placement queries (iSpace: 0 global, 1 parent, others local); false: unresolved
-    static bool         GetTranslation  ( const Object *p, uint32_t iSpace, Vector3 &v );
+    static bool         GetTranslation  ( const Object *p, uint32_t iSpace, Vector3 &v );        // inline below
     static bool         GetRotation     ( const Object *p, uint32_t iSpace, Quaternion &q );   // the stored rotation
     static bool         GetScale        ( const Object *p, Vector3 &v );
     static bool         GetAxis         ( const Object *p, uint32_t iAxis, uint32_t iSpace, Vector3 &v );  // 0 X, 1 Y, 2 Z
@@ -131,5 +132,13 @@ class AIScriptAPI_Object : public ScriptAPIPackage
     static void         TransformVector ( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination );
     static void         TransformPoint  ( const Object *p, Vector3 &v, uint32_t iSource, uint32_t iDestination );
 };
+
+// The most called query of both bindings: inline, the transform's own work is all that is left
+inline bool AIScriptAPI_Object::GetTranslation( const Object *p, uint32_t iSpace, Vector3 &v )
+{
+    if (p == nullptr) return false;
+    v = p->GetTransform().GetTranslation(iSpace);
+    return true;
+}
 
 }} // namespace Corvane::EngineCore

@@ -22,12 +22,6 @@ constexpr int kLogScripting = 5;
 
 const VLMX::AIVariable NativeArgs::oNil;
 
-NativeArgs::NativeArgs( int iArgumentCount, const VLMX::AIVariable *pFirst )
-    : iCount((iArgumentCount > 0 && pFirst != nullptr) ? uint32_t(iArgumentCount) : 0), pArguments(pFirst)
-{
-    assert(IsOnMainThread());
-}
-
 bool NativeArgs::IsOnMainThread( )
 {
     return Thread::GetCallingThreadID() == Kernel::GetInstance()->GetMainThreadID();
@@ -39,31 +33,9 @@ int32_t NativeArgs::ReadInteger( uint32_t k ) const
     return (t >= INT32_MIN && t <= INT32_MAX) ? int32_t(t) : INT32_MIN;
 }
 
-uint32_t NativeArgs::ReadIndex( uint32_t k ) const
-{
-    return uint32_t(uint64_t(VLMX::AIVariable::TruncateToInteger(ReadNumber(k))) & 0xFFFFFFFFu);
-}
-
 ConstString NativeArgs::ReadText( uint32_t k ) const
 {
     return ConstString(Get(k).GetStringValue());
-}
-
-bool NativeArgs::ReadHandleEntry( uint32_t k, uint8_t &iKind, void *&pPointer ) const
-{
-    const VLMX::AIVariable &v = Get(k);
-    const uintptr_t h = v.IsHandle() ? reinterpret_cast<uintptr_t>(v.GetHandleValue()) : 0;
-    // Dead entries (kind 0, no pointer) name nothing
-    return ScriptAPICall::ResolveHandle(h, iKind, pPointer) && iKind != 0 && pPointer != nullptr;
-}
-
-void *NativeArgs::ReadHandle( uint32_t k, uint8_t iKind ) const
-{
-    // Server and session entries hold identifiers, never to be taken for addresses
-    if (iKind == AIStack::kHandleServer || iKind == AIStack::kHandleSession) return nullptr;
-    uint8_t iFound;
-    void *p;
-    return (ReadHandleEntry(k, iFound, p) && iFound == iKind) ? p : nullptr;
 }
 
 uintptr_t NativeArgs::ReadIdentifier( uint32_t k, uint8_t iKind ) const

@@ -13,10 +13,15 @@
 //       return r.GetCount();
 //   }
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ConstString.h"
 #include "EngineCore/Vlmx/AIVariable.h"
 
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -26,13 +31,13 @@ class MessageManager;
 class NativeArgs
 {
 public:
-                NativeArgs          ( int iCount, const VLMX::AIVariable *pArguments );
+                NativeArgs          ( int iCount, const VLMX::AIVariable *pArguments );   // inline below
 
     uint32_t    GetCount            ( ) const                   { return iCount; }
     const VLMX::AIVariable &Get     ( uint32_t k ) const        { return k < iCount ? pArguments[k] : oNil; }
 
     // Readings
-    float       ReadNumber          ( uint32_t k ) const        { return Get(k).GetNumberValue(); }   // whole decimal texts parse; else 0
+    float       ReadNumber          ( uint32_t k ) const;       // whole decimal texts parse; else 0
     int32_t     ReadInteger         ( uint32_t k ) const;       // toward 0; out of range and NaN give INT_MIN
     uint32_t    ReadIndex           ( uint32_t k ) const;       // low 32 bits of the 64-bit truncation: -1 reads 4294967295
     uint16_t    ReadShort           ( uint32_t k ) const        { return uint16_t(uint32_t(ReadInteger(k)) & 0xFFFFu); }
@@ -41,7 +46,7 @@ public:
     ConstString ReadText            ( uint32_t k ) const;       // size = length + 1; (0, null) for no text
     void       *ReadHandle          ( uint32_t k, uint8_t iKind ) const;      // the entry's pointer when of that kind, else null
     uintptr_t   ReadIdentifier      ( uint32_t k, uint8_t iKind ) const;      // kinds 9 and 10: the identifier, 0 when missing
-    bool        ReadHandleEntry     ( uint32_t k, uint8_t &iKind, void *&pPointer ) const;  // any live entry
+    bool        ReadHandleEntry     ( uint32_t k, uint8_t &iKind, void *&pPointer ) const;  // any live entry; inline below
     void       *ReadAddress         ( uint32_t k ) const        { return const_cast<void *>(Get(k).GetHandleValue()); }  // raw address of a type 0x80 value, else null
 
     // "Any" values: 0 nil (also past the count), 1 boolean, 2 number, 3 string, 4 handle, -1 other
@@ -55,10 +60,70 @@ public:
     static bool IsOnMainThread      ( );
 
 private:
+    static float NumberPayload      ( const VLMX::AIVariable &v );
+
     static const VLMX::AIVariable oNil;
 
     uint32_t                iCount;
     const VLMX::AIVariable *pArguments;
 };
+
+// The readers every callback uses are inline: a number argument costs a load, a handle argument
+// the table look-up. Other types take the general conversions.
+inline NativeArgs::NativeArgs( int iArgumentCount, const VLMX::AIVariable *pFirst )
+    : iCount((iArgumentCount > 0 && pFirst != nullptr) ? uint32_t(iArgumentCount) : 0), pArguments(pFirst)
+{
+    assert(IsOnMainThread());
+}
+
+// The float at byte 8 of a number value (the layout checked by VLMX::AIVariableLayout)
+inline float NativeArgs::NumberPayload( const VLMX::AIVariable &v )
+{
+    float f;
+    std::memcpy(&f, reinterpret_cast<const unsigned char *>(&v) + 8, sizeof f);
+    return f;
+}
+
+inline float NativeArgs::ReadNumber( uint32_t k ) const
+{
+    const VLMX::AIVariable &v = Get(k);
+    return v.IsNumber() ? NumberPayload(v) : v.GetNumberValue();
+}
+
+inline uint32_t NativeArgs::ReadIndex( uint32_t k ) const
+{
+    // Within the 32-bit range the 32-bit truncation has the same low bits
+    const float f = ReadNumber(k);
+    if (f > -2147483648.0f && f < 2147483648.0f) return uint32_t(int32_t(f));
+    return uint32_t(uint64_t(VLMX::AIVariable::TruncateToInteger(f)) & 0xFFFFFFFFu);
+}
+
+inline bool NativeArgs::ReadHandleEntry( uint32_t k, uint8_t &iKind, void *&pPointer ) const
+{
+    // The running game's table, as ScriptAPICall::ResolveHandle reads it: handle numbers are 32
+    // bits wide, so a larger value (an address) never aliases an entry
+    iKind = 0;
+    pPointer = nullptr;
+    const VLMX::AIVariable &v = Get(k);
+    const uintptr_t h = reinterpret_cast<uintptr_t>(v.GetHandleValue());
+    if (h == 0 || h > 0xFFFFFFFFu) return false;
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    AIStack *pStack = pGame ? pGame->GetAIStack() : nullptr;
+    const AIStack::Handle *p = pStack ? pStack->GetTemporaryHandle(uint32_t(h)) : nullptr;
+    if (p == nullptr) return false;
+    iKind = uint8_t(p->iKind & 0xFFu);
+    pPointer = p->pPointer;
+    // Dead entries (kind 0, no pointer) name nothing
+    return iKind != 0 && pPointer != nullptr;
+}
+
+inline void *NativeArgs::ReadHandle( uint32_t k, uint8_t iKind ) const
+{
+    // Server and session entries hold identifiers, never to be taken for addresses
+    if (iKind == AIStack::kHandleServer || iKind == AIStack::kHandleSession) return nullptr;
+    uint8_t iFound;
+    void *p;
+    return (ReadHandleEntry(k, iFound, p) && iFound == iKind) ? p : nullptr;
+}
 
 }} // namespace Corvane::EngineCore

@@ -21,13 +21,15 @@ class String;
 class NativeResults
 {
 public:
-    explicit    NativeResults       ( VLMX::AIVariable *pFirst ) : pResults(pFirst) { assert(IsOnMainThread()); }
+    explicit    NativeResults       ( VLMX::AIVariable *pFirst )
+                    : pResults(pFirst), iLimit(pFirst ? VLMX::kMaxResultCount : 0) { assert(IsOnMainThread()); }
 
     int         GetCount            ( ) const                   { return int(iCount); }
 
     void        PushNil             ( )                         { Next().SetNil(); }
     void        PushBoolean         ( bool b )                  { Next().SetBooleanValue(b); }
     void        PushNumber          ( float f )                 { Next().SetNumberValue(f); }
+    template<class... F> void PushNumbers( F... f );            // PushNumber of each in turn, one room check
     void        PushUnsigned        ( uint32_t i )              { PushNumber(float(i)); }  // 4294967295 gives 4294967296, never negative
     void        PushInteger         ( int32_t i )               { PushNumber(float(i)); }
     void        PushByte            ( uint8_t i )               { PushNumber(float(i)); }
@@ -46,15 +48,28 @@ private:
 
     VLMX::AIVariable   *pResults;
     uint32_t            iCount      = 0;
+    uint32_t            iLimit;                                 // the entries there are: 0 for no array
     VLMX::AIVariable    oDropped;                               // writes past the array land here
 };
 
 // The writers are inline: a callback's results cost a store each, a handle one appended entry.
 inline VLMX::AIVariable &NativeResults::Next( )
 {
-    assert(iCount < VLMX::kMaxResultCount && pResults != nullptr);
-    if (iCount >= VLMX::kMaxResultCount || pResults == nullptr) return oDropped;
+    assert(iCount < iLimit);
+    if (iCount >= iLimit) return oDropped;
     return pResults[iCount++];
+}
+
+template<class... F> inline void NativeResults::PushNumbers( F... f )
+{
+    constexpr uint32_t n = sizeof...(F);
+    if (iCount + n <= iLimit)
+    {
+        VLMX::AIVariable *p = pResults + iCount;
+        iCount += n;
+        (p++->SetNumberValue(float(f)), ...);
+    }
+    else (PushNumber(float(f)), ...);
 }
 
 inline uint32_t NativeResults::PushEntry( uint8_t iKind, void *pPointer, bool bOwned )

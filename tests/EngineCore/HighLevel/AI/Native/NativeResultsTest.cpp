@@ -185,3 +185,23 @@ TEST_F(NativeResultsTest, NothingIsWrittenPastTheResultArray)
     EXPECT_EQ(r.GetCount(), int(VLMX::kMaxResultCount));
     EXPECT_EQ(aResults[VLMX::kMaxResultCount - 1].GetNumberValue(), float(VLMX::kMaxResultCount - 1));
 }
+
+TEST_F(NativeResultsTest, NumberRunsWriteWhatSinglePushesWrite)
+{
+    // From the first entry and up to the last one, after entries already pushed
+    for (uint32_t iBefore : { 0u, 5u, VLMX::kMaxResultCount - 3 })
+    {
+        Value aOne[VLMX::kMaxResultCount];
+        std::memset(static_cast<void *>(aOne), 0xA5, sizeof aOne);
+        std::memset(static_cast<void *>(aResults), 0xA5, sizeof aResults);
+        NativeResults r(aResults), o(aOne);
+        for (uint32_t i = 0; i < iBefore; ++i) { r.PushBoolean(true); o.PushBoolean(true); }
+        r.PushNumbers(1.5f, -0.0f, NAN);
+        o.PushNumber(1.5f);
+        o.PushNumber(-0.0f);
+        o.PushNumber(NAN);
+        EXPECT_EQ(r.GetCount(), int(iBefore + 3));
+        EXPECT_EQ(Bytes(aResults[iBefore]), Image("01 A5A5A5A5A5A5A5 0000C03F00000000")) << iBefore;
+        for (uint32_t i = 0; i < VLMX::kMaxResultCount; ++i) EXPECT_EQ(Bytes(aResults[i]), Bytes(aOne[i])) << iBefore << " " << i;
+    }
+}
