@@ -455,7 +455,9 @@ bool RendererShadowManager::BuildShadowReceiversRenderInfos( )
                 // Without depth maps a subset that casts would shadow itself.
                 if (apShadowDepthMaps[0] == nullptr && pMaterial->IsDynLightingShadowCaster()) continue;
                 const uint32_t iKey = (j << 16) | i;
-                if (!oReceiverDraws.Contains(iKey) && !oReceiverDraws.Add(iKey, RenderInfo(pObject, pInstance, i, fScreenSize))) continue;
+                // Keys come in ascending order for a source, so the add takes the table's append path;
+                // it refuses a key already there (another source's), which is drawn just the same.
+                if (!oReceiverDraws.Add(iKey, RenderInfo(pObject, pInstance, i, fScreenSize)) && !oReceiverDraws.Contains(iKey)) continue;
                 s.aReceiverDrawKeys.Add(iKey);
             }
         }

@@ -40,18 +40,10 @@ void PrefetchForActivation( const Object *p )
     __builtin_prefetch(&p->GetBoundingSphere());
 }
 
-// sqrt(s) < t for the squared distance s, as the float square root would decide it. The squares,
-// exact in double, settle every case but a thin band just under t, which takes the root: at or
-// above t squared the root is at least t; below t squared (1 - 2^-20) it rounds to a float under
-// t when t is a normal number. Negative, NaN and tiny values take the root as well.
+// The float distance from the squared one decides: one square root, cheaper in a long walk than
+// settling most cases on the squares in double.
 bool IsDistanceBelow( float s, float t )
 {
-    const double t2 = double(t) * double(t);
-    if (t >= 0x1p-100f && s >= 0.0f)
-    {
-        if (double(s) >= t2) return false;
-        if (double(s) < t2 * (1.0 - 0x1p-20)) return true;
-    }
     return std::sqrt(s) < t;
 }
 
@@ -224,6 +216,11 @@ void Scene::RunObjectsSeenFrom( Object *pCamera, float dt )
         if (i + kPrefetchAhead < aObjects.GetCount()) PrefetchForActivation(*aObjects.GetAt(i + kPrefetchAhead));
         Object *p = *aObjects.GetAt(i);
         if (p->IsToBeDeleted()) continue;
+        // Most objects of a large scene are inactive ones activated by distance alone, still too far:
+        // they change nothing and run nothing (the camera too, whose sensor counts only when active).
+        if (!p->IsActive() && (p->GetStatusFlags() & (Object::kStatusNeverActive | kActivationFlags)) == Object::kStatusDistanceAutoActivation &&
+            !IsDistanceBelow(p->GetBoundingSphere().GetCenter().SqrDistTo(P), p->GetDistanceAutoActivationThresholdIn()))
+            continue;
         if (p == pCamera)
         {
             CollectActiveSensor(p);

@@ -189,6 +189,42 @@ TEST_F(SceneFrameTest, ActivationNextToTheThresholdFollowsTheFloatDistance)
     }
 }
 
+// Inactive objects out of their activation distance stay as they are, never run, and still clip
+TEST_F(SceneFrameTest, FarInactiveObjectsStayOutButStillClip)
+{
+    Object *pCamera = Add(Object::kTypeCamera, Vector3(0.0f));
+    pCamera->GetCameraAttributes()->ComputeMatrices(1.0f, 0);
+    pCamera->Update(true);
+    s->SetActiveCamera(pCamera);
+    const auto Far = [&]( const char *pName )
+    {
+        Object *p = Add(Object::kTypeDummy, Vector3(0.0f, 0.0f, -500.0f), pName);
+        p->SetDistanceAutoActivation(true);
+        p->SetDistanceAutoActivationThresholdIn(100.0f);
+        p->SetDistanceAutoActivationThresholdOut(120.0f);
+        return p;
+    };
+    Object *a = Far("a");
+    Object *c = Far("c");
+    c->SetUseDistanceClipping(true);
+    c->SetDistanceClippingThresholdIn(1000.0f);
+    c->SetDistanceClippingThresholdOut(2000.0f);
+    c->SetDistanceClippingFadeTime(1.0f);
+    Object *f = Far("f");
+    f->SetFrustumAutoActivation(true);
+    Frame();                                                    // the instances initialise
+    Frame();
+    for (Object *p : { a, c, f }) EXPECT_FALSE(p->IsActive());
+    const float fCursor = c->GetDistanceClippingFadeCursor();
+    EXPECT_EQ(Frame(), "");
+    EXPECT_EQ(Frame(), "");
+    EXPECT_FLOAT_EQ(c->GetDistanceClippingFadeCursor(), fCursor + 0.04f);
+    for (Object *p : { a, c, f }) EXPECT_FALSE(p->IsActive());
+    Move(a, Vector3(0.0f, 0.0f, -50.0f));
+    Move(f, Vector3(0.0f, 0.0f, -50.0f));
+    EXPECT_EQ(Frame(), "Ra Rf");
+}
+
 TEST_F(SceneFrameTest, TheCameraRunsLastAndNeverActiveObjectsNever)
 {
     Object *pCamera = Add(Object::kTypeCamera, Vector3(0.0f), "cam");
