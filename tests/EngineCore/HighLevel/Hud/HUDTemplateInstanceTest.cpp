@@ -404,7 +404,7 @@ TEST_F(HUDTemplateInstanceTest, DestructionTakesEverythingUnderThePrefix)
         for (uint32_t i = 0; i < nTop; ++i)
         {
             EXPECT_TRUE(t->IsElementValid(t->GetTopLevelElementAt(i)));
-            if (i) EXPECT_LE(t->GetTopLevelElementAt(i - 1)->GetZOrder(), t->GetTopLevelElementAt(i)->GetZOrder());
+            if (i) { EXPECT_LE(t->GetTopLevelElementAt(i - 1)->GetZOrder(), t->GetTopLevelElementAt(i)->GetZOrder()); }
         }
     }
     EXPECT_EQ(t->GetElementFromTag("main.x.panel"), nullptr);
