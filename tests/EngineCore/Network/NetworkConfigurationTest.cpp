@@ -180,7 +180,7 @@ TEST_F(NetworkConfigurationTest, ReplyTable)
         EXPECT_EQ(t.iNetworkStatus, c.iStatusAfter);
         EXPECT_EQ(Lines("115:"), c.aWarnings);
         EXPECT_FALSE(e.IsEmpty());                  // the document waits for the next update
-        if (c.iStatusAfter == 0) EXPECT_EQ(g->GetDefaultPlayerID(), iDefault);
+        if (c.iStatusAfter == 0) { EXPECT_EQ(g->GetDefaultPlayerID(), iDefault); }
         if (c.fCheck) c.fCheck(*this);
         if (!c.bGame) e.AttachGame(g, String("file:///packs/config.zvk"));
     }
