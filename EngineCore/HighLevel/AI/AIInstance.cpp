@@ -2,6 +2,7 @@
 #include "EngineCore/HighLevel/AI/AILuaKey.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIStackCall.h"
 #include "EngineCore/HighLevel/AI/AIState.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
@@ -16,14 +17,48 @@ namespace Corvane { namespace EngineCore {
 
 namespace {
 
-// The running-instance stack lives in static storage and is never destroyed: the kernel empties
-// it when it shuts down, which may happen from its own destructor after other statics are gone.
+// The running-instance stack. Its bottom entry, the instance of the outermost call, is a plain
+// pointer: an outermost call pushes and pops only that. The entries above it go to an array made
+// on first use in static storage and never destroyed: the kernel empties the stack when it shuts
+// down, which may happen from its own destructor after other statics are gone.
 typedef Array<AIInstance *, 11> RunningStack;
-RunningStack &Running( )
+AIInstance   *pRunningBottom = nullptr;
+RunningStack *pRunningAbove  = nullptr;
+
+RunningStack &RunningAbove( )
 {
     alignas(RunningStack) static unsigned char aStorage[sizeof(RunningStack)];
-    static RunningStack *p = new (aStorage) RunningStack();
-    return *p;
+    if (pRunningAbove == nullptr) pRunningAbove = new (aStorage) RunningStack();
+    return *pRunningAbove;
+}
+
+[[gnu::always_inline]] inline bool IsRunningEmpty( )
+{
+    return pRunningBottom == nullptr;
+}
+
+[[gnu::always_inline]] inline AIInstance *RunningTop( )
+{
+    if (pRunningAbove && !pRunningAbove->IsEmpty()) return pRunningAbove->GetLast();
+    return pRunningBottom;
+}
+
+[[gnu::always_inline]] inline bool PushRunning( AIInstance *p )
+{
+    if (pRunningBottom == nullptr) { pRunningBottom = p; return true; }
+    return RunningAbove().Add(p) != RunningStack::kInvalidIndex;
+}
+
+// The entry on top goes; the new top is returned (null: the stack is empty)
+[[gnu::always_inline]] inline AIInstance *PopRunning( )
+{
+    if (pRunningAbove && !pRunningAbove->IsEmpty())
+    {
+        pRunningAbove->RemoveLast();
+        return RunningTop();
+    }
+    pRunningBottom = nullptr;
+    return nullptr;
 }
 
 const String &HandlerName( int i )
@@ -34,18 +69,43 @@ const String &HandlerName( int i )
 enum { kOnInit, kOnActivate, kOnDeactivate, kOnEnterFrame };
 constexpr uint32_t kNoHandler = 0xFFFFFFFF;
 
+// n bytes equal, compared in words: names are short, and a library call costs more than they do
+[[gnu::always_inline]] inline bool SameBytes( const char *a, const char *b, uint32_t n )
+{
+    if (n >= 8)
+    {
+        uint64_t x, y;
+        for (uint32_t i = 0; i + 8 <= n; i += 8)
+        {
+            std::memcpy(&x, a + i, 8); std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8); std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4)
+    {
+        uint32_t x, y, z, w;
+        std::memcpy(&x, a, 4); std::memcpy(&y, b, 4);
+        std::memcpy(&z, a + n - 4, 4); std::memcpy(&w, b + n - 4, 4);
+        return x == y && z == w;
+    }
+    for (uint32_t i = 0; i < n; ++i) if (a[i] != b[i]) return false;
+    return true;
+}
+
 // The index the last handler was found at, tried first: a model's handler names are unique, so
 // the same name at that index is what the search finds (callers repeat the same few names).
 uint32_t iLastHandlerIndex = 0;
 
-bool FindHandlerIndex( const AIModel *pModel, const ConstString &sName, uint32_t &iHandler )
+[[gnu::always_inline]] inline bool FindHandlerIndex( const AIModel *pModel, const ConstString &sName, uint32_t &iHandler )
 {
     const uint32_t i = iLastHandlerIndex;
     if (i < pModel->GetHandlersCount())
     {
         const String &o = pModel->GetHandlerNameAt(i);
         const uint32_t n = sName.GetSize();
-        if (o.GetSize() == n && (n < 2 || std::memcmp(o.GetBuffer(), sName.GetBuffer(), n - 1) == 0))
+        if (o.GetSize() == n && (n < 2 || SameBytes(o.GetBuffer(), sName.GetBuffer(), n - 1)))
         {
             iHandler = i;
             return true;
@@ -56,7 +116,7 @@ bool FindHandlerIndex( const AIModel *pModel, const ConstString &sName, uint32_t
     return true;
 }
 
-inline AIStack *CurrentStack( )
+[[gnu::always_inline]] inline AIStack *CurrentStack( )
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
     return pGame ? pGame->GetAIStack() : nullptr;
@@ -64,24 +124,23 @@ inline AIStack *CurrentStack( )
 
 // The bodies of CallBegin and CallEnd, inlined into every call (a member of an exported class
 // would be reached through the library's symbol table each time)
-inline bool BeginCall( AIInstance *pInstance, AIModel *pModel, AIStack *pStack )
+[[gnu::always_inline]] inline bool BeginCall( AIInstance *pInstance, AIModel *pModel, AIStack *pStack )
 {
     if (pStack == nullptr) return false;
-    RunningStack &r = Running();
-    if (r.IsEmpty() && !pStack->ResetNativeStringPool()) return false;
-    if (r.Add(pInstance) == RunningStack::kInvalidIndex) return false;
+    if (IsRunningEmpty() && !pStack->ResetNativeStringPool()) return false;
+    if (!PushRunning(pInstance)) return false;
     if (pModel && !pStack->IsAIModelRegistered(pModel)) pStack->RegisterAIModel(pModel);
     return true;
 }
 
-inline void EndCall( )
+// bStackEmpty: the call left the Lua stack empty, so the outermost end need not empty it
+[[gnu::always_inline]] inline void EndCall( bool bStackEmpty = false )
 {
-    RunningStack &r = Running();
-    r.RemoveLast();
+    AIInstance *pNext = PopRunning();
     AIStack *pStack = CurrentStack();
     if (pStack == nullptr) return;
-    if (r.IsEmpty()) pStack->Reset();
-    else             pStack->SetupAIInstance(r.GetLast());
+    if (pNext == nullptr) pStack->ResetAfterCall(bStackEmpty);
+    else                  pStack->SetupAIInstance(pNext);
 }
 
 } // namespace
@@ -90,33 +149,37 @@ inline void EndCall( )
 
 AIInstance *AIInstance::GetRunningInstance( )
 {
-    return Running().IsEmpty() ? nullptr : Running().GetLast();
+    return RunningTop();
 }
 
 bool AIInstance::IsInstanceRunning( const AIInstance *p )
 {
-    for (const AIInstance *q : Running()) if (q == p) return true;
+    if (p == nullptr || pRunningBottom == nullptr) return false;
+    if (p == pRunningBottom) return true;
+    if (pRunningAbove) for (const AIInstance *q : *pRunningAbove) if (q == p) return true;
     return false;
 }
 
 void AIInstance::EmptyRunningInstanceStack( )
 {
-    Running().RemoveAll(true);
+    pRunningBottom = nullptr;
+    if (pRunningAbove) pRunningAbove->RemoveAll(true);
 }
 
 uint32_t AIInstance::GetRunningInstanceCount( )
 {
-    return Running().GetCount();
+    if (pRunningBottom == nullptr) return 0;
+    return 1 + (pRunningAbove ? pRunningAbove->GetCount() : 0);
 }
 
 bool AIInstance::PushRunningInstance( AIInstance *p )
 {
-    return p != nullptr && Running().Add(p) != Array<AIInstance *, 11>::kInvalidIndex;
+    return p != nullptr && PushRunning(p);
 }
 
 void AIInstance::PopRunningInstance( )
 {
-    Running().RemoveLast();
+    PopRunning();
 }
 
 // Lifetime ---------------------------------------------------------------------------------------------
@@ -220,15 +283,20 @@ bool AIInstance::FindRunnableHandler( const String &sName, uint32_t &iHandler ) 
 bool AIInstance::CallHandler( const char *pName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
     if (pName == nullptr) return false;
-    return CallHandler(ConstString(pName), iArgumentCount, pArguments);
+    return CallHandlerByName(ConstString(pName), iArgumentCount, pArguments);
 }
 
 bool AIInstance::CallHandler( const String &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    return CallHandler(ConstString(sName), iArgumentCount, pArguments);
+    return CallHandlerByName(ConstString(sName.GetBuffer(), sName.GetSize()), iArgumentCount, pArguments);
 }
 
 bool AIInstance::CallHandler( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    return CallHandlerByName(sName, iArgumentCount, pArguments);
+}
+
+[[gnu::always_inline]] inline bool AIInstance::CallHandlerByName( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
     uint32_t iHandler;
     if (sName.GetBuffer() == nullptr || sName.IsEmpty() || pModel == nullptr
@@ -239,26 +307,32 @@ bool AIInstance::CallHandler( const ConstString &sName, uint8_t iArgumentCount, 
         // The scripts run by the initialisation may have changed the model under the call
         if (pModel == nullptr || !FindHandlerIndex(pModel, sName, iHandler)) return CallHandlerAt(kNoHandler, sName, iArgumentCount, pArguments);
     }
-    return CallHandlerAt(iHandler, sName, iArgumentCount, pArguments);
+    return CallHandlerAtIndex(iHandler, sName, iArgumentCount, pArguments);
+}
+
+bool AIInstance::CallHandlerAt( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
+{
+    return CallHandlerAtIndex(iHandler, sName, iArgumentCount, pArguments);
 }
 
 // The call of a handler found at that index (kNoHandler: a model that lost it, called by name)
-bool AIInstance::CallHandlerAt( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
+[[gnu::always_inline]] inline bool AIInstance::CallHandlerAtIndex( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
     AIStack *pStack = CurrentStack();
     if (!BeginCall(this, pModel, pStack)) return false;
     int r = -1;
+    bool bStackEmpty = false;
     if (pModel)
     {
         if (iHandler < pModel->GetHandlersCount())
-            r = pStack->CallModelFunction(this, pModel->GetHandlerAt(iHandler)->GetLuaKey(), iArgumentCount, pArguments);
+            r = pStack->CallModelFunction(this, pModel->GetHandlerAt(iHandler)->GetLuaKey(), iArgumentCount, pArguments, bStackEmpty);
         if (r < 0)
         {
             pStack->SetupAIInstance(this);
             r = pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), String(sName), iArgumentCount, pArguments) ? 1 : 0;
         }
     }
-    EndCall();
+    EndCall(bStackEmpty);
     return r > 0;
 }
 
@@ -307,9 +381,10 @@ bool AIInstance::CallStateFunction( uint32_t iState, uint8_t iCallback )
     AIStack *pStack = CurrentStack();
     if (!BeginCall(this, pModel, pStack)) return false;
     int r = -1;
+    bool bStackEmpty = false;
     if (pModel && iState < pModel->GetStatesCount())
     {
-        r = pStack->CallModelFunction(this, pModel->GetStateAt(iState)->GetLuaKey(iCallback), 0, nullptr);
+        r = pStack->CallModelFunction(this, pModel->GetStateAt(iState)->GetLuaKey(iCallback), 0, nullptr, bStackEmpty);
         if (r < 0)
         {
             const String sFunction = GetStateFunctionName(pModel->GetStateNameAt(iState), iCallback);
@@ -317,7 +392,7 @@ bool AIInstance::CallStateFunction( uint32_t iState, uint8_t iCallback )
             r = pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), sFunction, 0, nullptr) ? 1 : 0;
         }
     }
-    EndCall();
+    EndCall(bStackEmpty);
     return r > 0;
 }
 

@@ -104,6 +104,9 @@ private:
     void        CallEnd                 ( );
     bool        FindRunnableHandler     ( const String &sName, uint32_t &iHandler ) const;
     bool        CallHandlerAt           ( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
+    // The bodies of CallHandler and CallHandlerAt, inlined into their callers (defined in the source)
+    inline bool CallHandlerByName       ( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
+    inline bool CallHandlerAtIndex      ( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
     bool        CallStateFunction       ( uint32_t iState, uint8_t iCallback ); // by state index and AIState callback
     bool        CallStateOnEnter        ( uint32_t iState );
     bool        CallStateOnLoop         ( uint32_t iState );

@@ -1,6 +1,7 @@
 // The Lua state of a game: its life, the temporary handles, running scripts and commands, calling
 // Lua functions with script values, garbage collection and the location text of run-time errors.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIStackCall.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AILuaKey.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
@@ -34,9 +35,9 @@ constexpr int kLogCore      = 1;
 constexpr int kLogScripting = 5;
 
 // Registry slots of what the stack pushes without allocating: two closures and the name "this"
-constexpr int kRegistryErrorHandler = 1;
+constexpr int kRegistryErrorHandler = AIStackCall::kRegistryErrorHandler;
 constexpr int kRegistryCaller       = 2;
-constexpr int kRegistryThisKey      = 3;
+constexpr int kRegistryThisKey      = AIStackCall::kRegistryThisKey;
 
 // Each Lua state made gets a serial of its own: keys made in one state never match another
 uint32_t NextLuaSerial( )
@@ -748,118 +749,16 @@ bool AIStack::CallFunctionDirect( const Array<String, 0> &aNamespaces, const Str
     return true;
 }
 
-namespace {
-
-// Arguments whose pushes cannot raise: numbers, booleans, objects as temporary handles, nil for
-// the rest (never text); the caller has made room on the stack.
-inline void PushPlainValues( AIStack &oStack, lua_State *L, uint8_t iArgumentCount, const AIVariable *pArguments )
-{
-    for (uint32_t i = 0; i < iArgumentCount; ++i)
-    {
-        const AIVariable &v = pArguments[i];
-        switch (v.GetType())
-        {
-            case AIVariable::eTypeNumber:   lua_pushnumber(L, v.GetNumberValue()); break;
-            case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
-            case AIVariable::eTypeObject:
-            {
-                Object *pObject = v.GetObjectValue();
-                if (pObject == nullptr) { lua_pushnil(L); break; }
-                const uint32_t h = oStack.CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-                lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
-                break;
-            }
-            default:                        lua_pushnil(L); break;
-        }
-    }
-}
-
-// The model's table as SetupAIInstance and CallFunction reach it by raw gets: with no namespace
-// the global of its Lua name (nil when absent), with one the field of the namespace's table. False,
-// and nothing pushed, when the keys are not of the state of that serial or the namespace is not a
-// table.
-inline bool PushModelTableByKeys( lua_State *L, uint32_t iSerial, const AIModel &oModel )
-{
-    const AILuaKey &oName = oModel.GetLuaNameKey();
-    if (oName.iState != iSerial || iSerial == 0) return false;
-    const uint32_t iNamespaces = oModel.GetLuaNamespaceCount();
-    if (iNamespaces == 0)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, oName.iReference);
-        lua_rawget(L, LUA_GLOBALSINDEX);
-        return true;
-    }
-    const AILuaKey &oNamespace = oModel.GetLuaNamespaceKey();
-    if (iNamespaces > 1 || oNamespace.iState != iSerial) return false;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, oNamespace.iReference);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (!lua_istable(L, -1)) { lua_pop(L, 1); return false; }
-    lua_rawgeti(L, LUA_REGISTRYINDEX, oName.iReference);
-    lua_rawget(L, -2);
-    lua_remove(L, -2);
-    return true;
-}
-
-} // namespace
-
 void AIStack::PushPlainArguments( uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    PushPlainValues(*this, pLuaState, iArgumentCount, pArguments);
+    AIStackCall::PushPlainValues(*this, pLuaState, iArgumentCount, pArguments);
 }
 
 // Model tables by their keys ----------------------------------------------------------------------
 
 bool AIStack::PushModelTable( const AIModel &oModel )
 {
-    return PushModelTableByKeys(pLuaState, iLuaSerial, oModel);
-}
-
-// The same steps as SetupAIInstance and CallFunction's direct path, with the names pushed by their
-// keys and the model's table fetched once for both. Whatever the direct path leaves to the
-// protected one (no table, no function, text arguments) goes back to the caller.
-int AIStack::CallModelFunction( AIInstance *pInstance, const AILuaKey &oFunction, uint8_t iArgumentCount, const AIVariable *pArguments )
-{
-    lua_State *L = pLuaState;
-    const AIModel *pModel = pInstance ? pInstance->GetModel() : nullptr;
-    if (L == nullptr || pModel == nullptr || oFunction.iState != iLuaSerial || iLuaSerial == 0) return -1;
-    if (pArguments == nullptr) iArgumentCount = 0;
-    for (uint32_t i = 0; i < iArgumentCount; ++i) if (pArguments[i].GetType() == AIVariable::eTypeString) return -1;
-    // Lua leaves LUA_MINSTACK free slots above a C function's arguments and above the bottom of an
-    // empty stack; what is on the stack now takes from them. Beyond that the stack is asked to grow.
-    const int iTop = lua_gettop(L);
-    const int iNeed = int(iArgumentCount) + 6;
-    if (iTop + iNeed > LUA_MINSTACK && !lua_checkstack(L, iNeed)) return -1;
-    const int iTable = iTop + 2;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);      // iTop + 1: the error function
-    if (!PushModelTableByKeys(L, iLuaSerial, *pModel))              // iTop + 2: the table
-    {
-        lua_settop(L, iTop);
-        return -1;
-    }
-    pCurrentInstance = pInstance;
-    // Written every time: reading it first to skip an equal write costs as much as the write
-    lua_rawgeti(L, LUA_REGISTRYINDEX, kRegistryThisKey);
-    lua_pushvalue(L, iTable);
-    lua_rawset(L, LUA_GLOBALSINDEX);
-    if (lua_type(L, iTable) == LUA_TTABLE)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, oFunction.iReference);
-        lua_rawget(L, iTable);
-        if (lua_type(L, -1) == LUA_TFUNCTION)
-        {
-            PushPlainValues(*this, L, iArgumentCount, pArguments);
-            if (lua_pcall(L, iArgumentCount, 0, iTop + 1) == 0)
-            {
-                lua_settop(L, iTop);
-                return 1;
-            }
-            lua_replace(L, iTop + 1);                               // the message stays, alone
-            lua_settop(L, iTop + 1);
-            return 0;
-        }
-    }
-    lua_settop(L, iTop);
-    return -1;
+    return AIStackCall::PushModelTableByKeys(pLuaState, iLuaSerial, oModel);
 }
 
 // Keys of a registered model: its names, its handlers' names and its state functions' names

@@ -96,9 +96,12 @@ public:
                                           const AIVariable *pArguments );
     // SetupAIInstance then CallFunction for a function of the instance's model named by its key,
     // with one look-up of the model's table: 1 or 0 as CallFunction's result, or -1 when the key is
-    // not of this state or the call needs the path by name (then only `this` may have been set)
-    int         CallModelFunction       ( AIInstance *pInstance, const AILuaKey &oFunction,
-                                          uint8_t iArgumentCount, const AIVariable *pArguments );
+    // not of this state or the call needs the path by name (then only `this` may have been set).
+    // bStackEmptied: the call ran and left the Lua stack empty. Defined in AIStackCall.h.
+    inline int  CallModelFunction       ( AIInstance *pInstance, const AILuaKey &oFunction,
+                                          uint8_t iArgumentCount, const AIVariable *pArguments, bool &bStackEmptied );
+    // Reset at the end of an outermost call; bStackEmpty: the Lua stack is known to be empty
+    void        ResetAfterCall          ( bool bStackEmpty );       // inline below
 
     // Garbage collection. The counts are in kilobytes; Lua 5.1 has no threshold to ask for, so
     // GetGCThreshold estimates it as twice the memory in use, the mark the collector aims at
@@ -186,6 +189,17 @@ inline uint32_t AIStack::CreateTemporaryHandle( uint8_t iKind, void *pPointer, b
     if (bOwned || !IsPlainHandleKind(iKind)) return CreateTrackedHandle(iKind, pPointer, bOwned);
     if (aTemporaryHandles.Add(Handle { iKind, pPointer }) == Array<Handle, kMemAI>::kInvalidIndex) return kInvalidHandle;
     return aTemporaryHandles.GetCount();
+}
+
+// The end of most calls: no handle was made, nothing to clear, and the stack is empty already
+inline void AIStack::ResetAfterCall( bool bStackEmpty )
+{
+    if (bStackEmpty && aTemporaryHandles.IsEmpty() && (iFlags & 1u) == 0 && iValueHandleCount == 0 && iCountedHandleCount == 0)
+    {
+        pCurrentInstance = nullptr;
+        return;
+    }
+    Reset();
 }
 
 // Every handle argument of every call resolves here

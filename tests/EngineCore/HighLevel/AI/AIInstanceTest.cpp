@@ -47,6 +47,15 @@ int CallOtherOver( lua_State *L )
     return 1;
 }
 
+// mkhandle(): one more plain temporary handle; the count of handles after it
+int MakeHandle( lua_State *L )
+{
+    AIStack *pStack = Kernel::GetInstance()->GetCurrentGame()->GetAIStack();
+    pStack->CreateTemporaryHandle(AIStack::kHandleUser, pStack, false);
+    lua_pushnumber(L, pStack->GetTemporaryHandleCount());
+    return 1;
+}
+
 int RunningCount( lua_State *L )
 {
     lua_pushnumber(L, AIInstance::GetRunningInstanceCount());
@@ -60,6 +69,7 @@ protected:
     {
         lua_register(g.L(), "callOther", CallOther);
         lua_register(g.L(), "running", RunningCount);
+        lua_register(g.L(), "mkhandle", MakeHandle);
         lua_register(g.L(), "callOtherOver", CallOtherOver);
     }
     void TearDown( ) override
@@ -275,6 +285,38 @@ TEST_F(AIInstanceTest, NestedCallsMakeTheInnerInstanceThisAndRestoreTheOuter)
     EXPECT_EQ(g.Trace(), "true 1 true 2 true true 1");
     EXPECT_EQ(AIInstance::GetRunningInstanceCount(), 0u);
     EXPECT_EQ(g.pStack->GetAIInstance(), nullptr);
+}
+
+// Handles made at any depth live until the outermost call ends, then go, whether the calls ran
+// clean or failed; the running stack grows past its first entry and comes back empty
+TEST_F(AIInstanceTest, HandlesMadeInNestedCallsLiveUntilTheOutermostCallEnds)
+{
+    AIModel *a = g.Model("Outer");
+    AIModel *b = g.Model("Inner");
+    g.Handler(a, "onGo", "", "T(mkhandle()) T(callOther('onIn')) T(this == Outer) T(mkhandle())");
+    g.Handler(a, "onPlain", "", "T(running())");
+    g.Handler(a, "onBad", "", "T(mkhandle()) local x = nil; x()");
+    g.Handler(b, "onIn", "", "T(mkhandle()) if running() < 3 then T(callOther('onIn')) end T(this == Inner) T(running())");
+    AIController *pC = UserController();
+    AIInstance *i = pC->AddAIInstance(a);
+    pOther = pC->AddAIInstance(b);
+    for (int k = 0; k < 2; ++k)
+    {
+        EXPECT_TRUE(i->CallHandler("onGo", 0, nullptr));
+        EXPECT_EQ(g.Trace(), "1 2 3 true 3 true true 2 true true 4");
+        EXPECT_EQ(g.pStack->GetTemporaryHandleCount(), 0u);
+        EXPECT_EQ(AIInstance::GetRunningInstanceCount(), 0u);
+        EXPECT_EQ(AIInstance::GetRunningInstance(), nullptr);
+        EXPECT_EQ(g.pStack->GetAIInstance(), nullptr);
+        EXPECT_EQ(lua_gettop(g.L()), 0);
+
+        EXPECT_TRUE(i->CallHandler("onPlain", 0, nullptr));
+        EXPECT_EQ(g.Trace(), "1");
+        EXPECT_FALSE(i->CallHandler("onBad", 0, nullptr));
+        EXPECT_EQ(g.Trace(), "1");
+        EXPECT_EQ(g.pStack->GetTemporaryHandleCount(), 0u);
+        EXPECT_EQ(lua_gettop(g.L()), 0);
+    }
 }
 
 // A nested call from a native function that holds values of its own: with few the call fits in the
