@@ -94,7 +94,7 @@ inline uint32_t Load32( const uint8_t *p )
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-bool ReadHeader( Reader &r, Header &h )
+[[gnu::always_inline]] inline bool ReadHeader( Reader &r, Header &h )
 {
     // A header that lies whole inside the record is read with one bounds check; any other takes
     // the checked reads below, which find the same fields or the same fault
@@ -127,7 +127,7 @@ bool ReadHeader( Reader &r, Header &h )
 }
 
 // Decodes one argument into a script value
-void DecodeArgument( Reader &r, AIVariable &v )
+[[gnu::always_inline]] inline void DecodeArgument( Reader &r, AIVariable &v )
 {
     const uint8_t iTag = r.U8();
     switch (iTag)
@@ -171,12 +171,26 @@ inline uint8_t *Store( uint8_t *p, uint32_t v, uint32_t n )
     return p + n;
 }
 
-// n more bytes at the end of a buffer, unset: their start, or null when it cannot grow
-inline uint8_t *Extend( CommandBuffer &o, uint32_t n )
+// n more bytes at the end of a buffer, unset: their start, or null when it cannot grow. Within
+// the capacity (the common case: the buffers keep their storage) only the size moves.
+[[gnu::always_inline]] inline uint8_t *Extend( CommandBuffer &o, uint32_t n )
 {
     const uint32_t iAt = o.GetSize();
+    if (n <= o.GetCapacity() - iAt)
+    {
+        o.SetDataSize(iAt + n);
+        return o.GetData() + iAt;
+    }
     if (!o.AddData(n, nullptr)) return nullptr;
     return o.GetData() + iAt;
+}
+
+// A pointer into the buffer's storage (which moves when the buffer grows)
+[[gnu::always_inline]] inline bool InStorage( const CommandBuffer &o, const void *p )
+{
+    const uint8_t *q = static_cast<const uint8_t *>(p);
+    const uint8_t *pStart = o.GetData();
+    return pStart && q >= pStart && q < pStart + o.GetCapacity();
 }
 
 // The header of a message: the model's name (after its last "/") and the sizes it gives
@@ -333,15 +347,14 @@ void MessageManager::PushText( const char *pText, uint32_t iLength )
 {
     if (pText && iLength + 6ull > 0xFFFFFFFFull - oArguments.GetSize()) return;
     const uint32_t n = pText ? iLength + 1 : 0;
-    if (pText && oArguments.IsOwnStorage(pText))
+    if (pText && InStorage(oArguments, pText))
     {
         const String sCopy(ConstString(pText, n));
         PushText(sCopy.GetBuffer(), sCopy.GetLength());
         return;
     }
-    const uint32_t iAt = oArguments.GetSize();
-    if (!oArguments.AddData(5 + n, nullptr)) return;
-    uint8_t *p = oArguments.GetData() + iAt;
+    uint8_t *p = Extend(oArguments, 5 + n);
+    if (p == nullptr) return;
     *p++ = kTagString;
     p = Store(p, n, 4);
     if (n) { std::memcpy(p, pText, iLength); p[iLength] = 0; }
@@ -391,7 +404,7 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
 bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
 {
     // A model name inside the queue itself is copied by the header buffer first: the queue may move
-    if (((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize)) || (pModel && oMessages.IsOwnStorage(pModel)))
+    if (((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize)) || (pModel && InStorage(oMessages, pModel)))
     {
         if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
         EnsureRoom(oMessages, oHeader.GetSize() + oArguments.GetSize());
