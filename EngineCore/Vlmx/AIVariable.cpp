@@ -148,16 +148,22 @@ AIVariable AIVariable::Concat( const AIVariable &a, const AIVariable &b )
 
 bool AIVariable::ResetStringPool( uint32_t iSize )
 {
-    if (iSize > iStringPoolSize)
+    // Every outermost AI call comes here and finds the pool large enough: that path stays short
+    if (iSize <= iStringPoolSize) [[likely]]
+    {
+        iStringPoolCursor = 0;
+        return true;
+    }
+    return [iSize]( ) __attribute__((noinline))
     {
         Memory::FreeSizedBlock(pStringPool);
         iStringPoolSize = 0;
         iStringPoolCursor = 0;
         if (!Memory::AllocSizedBlock(iSize, pStringPool)) { pStringPool = nullptr; return false; }
         iStringPoolSize = iSize;
-    }
-    iStringPoolCursor = 0;
-    return true;
+        iStringPoolCursor = 0;
+        return true;
+    }();
 }
 
 char *AIVariable::GetStringPoolBuffer( uint32_t n )

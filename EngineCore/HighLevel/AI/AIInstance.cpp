@@ -90,8 +90,8 @@ constexpr uint32_t kNoHandler = 0xFFFFFFFF;
         std::memcpy(&z, a + n - 4, 4); std::memcpy(&w, b + n - 4, 4);
         return x == y && z == w;
     }
-    for (uint32_t i = 0; i < n; ++i) if (a[i] != b[i]) return false;
-    return true;
+    // 1 to 3 bytes: the first, the middle and the last cover them all
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
 // The index the last handler was found at, tried first: a model's handler names are unique, so
