@@ -40,11 +40,16 @@ struct Reader
         if (bBad || k > n - i) { bBad = true; i = n; return false; }
         return true;
     }
+    // Written out per width so that the compiler makes one load of each (a loop over the bytes
+    // stays a loop)
     template<uint32_t k> uint32_t Raw( )
     {
         if (!Need(k)) return 0;
-        uint32_t v = 0;
-        for (uint32_t b = 0; b < k; ++b) v |= uint32_t(p[i + b]) << (8 * b);
+        const uint8_t *q = p + i;
+        uint32_t v;
+        if constexpr (k == 4)       v = uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
+        else if constexpr (k == 2)  v = uint32_t(q[0]) | (uint32_t(q[1]) << 8);
+        else                        v = q[0];
         i += k;
         return v;
     }
@@ -164,6 +169,33 @@ void EnsureRoom( CommandBuffer &o, uint32_t n )
     o.Reserve(uint32_t(iDouble > iNeed && iDouble <= 0xFFFFFFFFull ? iDouble : iNeed));
 }
 
+// A copy of n bytes between buffers that do not overlap. Names and short argument lists are the
+// common case: up to 32 bytes they move in a few word loads and stores, not through a library call.
+[[gnu::always_inline]] inline void CopyBytes( void *pTo, const void *pFrom, uint32_t n )
+{
+    uint8_t *d = static_cast<uint8_t *>(pTo);
+    const uint8_t *q = static_cast<const uint8_t *>(pFrom);
+    if (n > 32) { std::memcpy(d, q, n); return; }
+    if (n >= 8)
+    {
+        uint64_t v;
+        for (uint32_t i = 0; i + 8 < n; i += 8) { std::memcpy(&v, q + i, 8); std::memcpy(d + i, &v, 8); }
+        std::memcpy(&v, q + n - 8, 8); std::memcpy(d + n - 8, &v, 8);
+        return;
+    }
+    if (n >= 4)
+    {
+        uint32_t a, b;
+        std::memcpy(&a, q, 4); std::memcpy(&b, q + n - 4, 4);
+        std::memcpy(d, &a, 4); std::memcpy(d + n - 4, &b, 4);
+        return;
+    }
+    if (n == 0) return;
+    // 1 to 3 bytes: the first, the middle and the last cover them all
+    const uint8_t a = q[0], b = q[n / 2], c = q[n - 1];
+    d[0] = a; d[n / 2] = b; d[n - 1] = c;
+}
+
 // Little-endian store of the low n bytes of a value
 inline uint8_t *Store( uint8_t *p, uint32_t v, uint32_t n )
 {
@@ -203,20 +235,20 @@ struct HeaderPlan
 };
 
 // The header's fields written at p: size, type, target, name and argument count
-void WriteHeader( uint8_t *p, const HeaderPlan &h, uint8_t iType, uint32_t iFirst, uint32_t iSecond, uint8_t iArgumentCount )
+[[gnu::always_inline]] inline void WriteHeader( uint8_t *p, const HeaderPlan &h, uint8_t iType, uint32_t iFirst, uint32_t iSecond, uint8_t iArgumentCount )
 {
     p = Store(p, h.iSize, 2);
     *p++ = iType;
     p = Store(p, iFirst, 4);
     if (IsObjectType(iType)) p = Store(p, iSecond, 4);
     p = Store(p, h.iName, 4);
-    if (h.iName) { std::memcpy(p, h.pModel, h.iName - 1); p[h.iName - 1] = 0; p += h.iName; }
+    if (h.iName) { CopyBytes(p, h.pModel, h.iName - 1); p[h.iName - 1] = 0; p += h.iName; }
     *p = iArgumentCount;
 }
 
 // The header of the message built so far, planned. Refused with a warning: a record longer than
 // the size field can tell, and a handler or state name too long for a name slot.
-bool PlanHeader( const char *pModel, uint8_t iType, uint8_t iArgumentCount, const CommandBuffer &oArguments, HeaderPlan &h )
+[[gnu::always_inline]] inline bool PlanHeader( const char *pModel, uint8_t iType, uint8_t iArgumentCount, const CommandBuffer &oArguments, HeaderPlan &h )
 {
     if (pModel)
         if (const char *pSlash = std::strrchr(pModel, '/')) pModel = pSlash + 1;
@@ -357,7 +389,7 @@ void MessageManager::PushText( const char *pText, uint32_t iLength )
     if (p == nullptr) return;
     *p++ = kTagString;
     p = Store(p, n, 4);
-    if (n) { std::memcpy(p, pText, iLength); p[iLength] = 0; }
+    if (n) { CopyBytes(p, pText, iLength); p[iLength] = 0; }
 }
 
 void MessageManager::PushMessageArgument( const Object *p )
@@ -433,7 +465,7 @@ bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iT
     if (uint8_t *p = Extend(oMessages, h.iHeader + iArguments))
     {
         WriteHeader(p, h, iType, oTarget.iFirst, oTarget.iSecond, iArgumentCount);
-        if (iArguments) std::memcpy(p + h.iHeader, oArguments.GetData(), iArguments);
+        if (iArguments) CopyBytes(p + h.iHeader, oArguments.GetData(), iArguments);
     }
     ClearArguments();
     return true;
@@ -619,7 +651,7 @@ void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uin
         uint32_t n;
         const char *s = r.Text(n);
         if (n > kMaxNameLength) n = kMaxNameLength;
-        if (s) std::memcpy(pName, s, n);
+        if (s) CopyBytes(pName, s, n);
         pName[n] = 0;
     }
     else return;                                            // a handler, state or variable is named by text

@@ -233,6 +233,33 @@ TEST_F(MessageManagerTest, HandlersStatesAndVariablesAreDeliveredWithDecodedArgu
     EXPECT_TRUE(aWarnings.empty());
 }
 
+// Handler names and texts of every length up to 40 travel whole: written into the record, copied
+// into the name slot and found, and decoded for the handler (short copies take word moves)
+TEST_F(MessageManagerTest, NamesAndTextsOfEveryShortLengthArriveWhole)
+{
+    AIModel *p = g.Model("Len");
+    const auto Text = []( size_t n ) { std::string t; for (size_t i = 0; i < n; ++i) t += char('a' + (i * 7) % 26); return t; };
+    for (size_t n = 1; n <= 40; ++n)
+        g.Handler(p, std::string(n, 'h').c_str(), "a, b", "T(a == '" + Text(n) + "' and b == '" + Text(n - 1) + "' and " + std::to_string(n) + ")");
+    pUser->GetAIController()->AddAIInstance(p);
+    std::string sExpected;
+    for (size_t n = 1; n <= 40; ++n)
+    {
+        const std::string sName(n, 'h');
+        m->PushMessageArgument(sName.c_str());
+        m->PushMessageArgument(Text(n).c_str());
+        m->PushMessageArgument(Text(n - 1).c_str());
+        m->SendAIMessage(pUser, "Len", MessageManager::kTypeUserHandler);
+        ByteWriter w;
+        w.U8(17).U32(1).U32(4).Chars("Len").U8(0).U8(3).U8(9).U32(uint32_t(n + 1)).Chars(sName.c_str()).U8(0)
+         .U8(9).U32(uint32_t(n + 1)).Chars(Text(n).c_str()).U8(0).U8(9).U32(uint32_t(n)).Chars(Text(n - 1).c_str()).U8(0);
+        EXPECT_EQ(Bytes(m->GetAIMessageBuffer()), Record(w)) << n;
+        EXPECT_TRUE(m->FlushAIMessages());
+        sExpected += (n > 1 ? " " : "") + std::to_string(n);
+    }
+    EXPECT_EQ(g.Trace(), sExpected);
+}
+
 TEST_F(MessageManagerTest, ObjectMessagesNeedAnActiveObjectUnlessItTakesCustomEvents)
 {
     Object *o = RuntimeObject(0x80000012u);
