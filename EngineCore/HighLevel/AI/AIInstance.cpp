@@ -9,6 +9,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/Vlmx/AIVariable.h"
 
 #include <cstring>
 #include <new>
@@ -127,7 +128,8 @@ uint32_t iLastHandlerIndex = 0;
 [[gnu::always_inline]] inline bool BeginCall( AIInstance *pInstance, AIModel *pModel, AIStack *pStack )
 {
     if (pStack == nullptr) return false;
-    if (IsRunningEmpty() && !pStack->ResetNativeStringPool()) return false;
+    // The stack's ResetNativeStringPool, without the call through it
+    if (IsRunningEmpty() && !VLMX::AIVariable::ResetStringPool(pStack->GetNativeStringPoolSize())) return false;
     if (!PushRunning(pInstance)) return false;
     if (pModel && !pStack->IsAIModelRegistered(pModel)) pStack->RegisterAIModel(pModel);
     return true;

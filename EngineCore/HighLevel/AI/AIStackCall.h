@@ -102,7 +102,9 @@ constexpr int kRegistryThisKey      = 3;
 {
     using namespace AIStackCall;
     bStackEmptied = false;
-    lua_State *L = pLuaState;
+    // The state is read from the stack at each use: one load, where a copy in a local is saved
+    // and restored around every Lua call once the registers run out
+    lua_State *const &L = pLuaState;
     const AIModel *pModel = pInstance ? pInstance->GetModel() : nullptr;
     if (L == nullptr || pModel == nullptr || oFunction.iState != iLuaSerial || iLuaSerial == 0) return -1;
     if (pArguments == nullptr) iArgumentCount = 0;
