@@ -13,27 +13,6 @@
 
 #include <cstdint>
 
-// The Lua functions of the call, reached through the global offset table rather than the
-// procedure linkage table: one indirect call instead of a call and a jump (g++; clang has no such
-// attribute and keeps the table)
-#if defined(__GNUC__) && !defined(__clang__)
-LUA_API int  (lua_gettop)           (lua_State *L) __attribute__((noplt));
-LUA_API void (lua_settop)           (lua_State *L, int idx) __attribute__((noplt));
-LUA_API int  (lua_checkstack)       (lua_State *L, int sz) __attribute__((noplt));
-LUA_API void (lua_pushvalue)        (lua_State *L, int idx) __attribute__((noplt));
-LUA_API void (lua_replace)          (lua_State *L, int idx) __attribute__((noplt));
-LUA_API void (lua_remove)           (lua_State *L, int idx) __attribute__((noplt));
-LUA_API int  (lua_type)             (lua_State *L, int idx) __attribute__((noplt));
-LUA_API void (lua_rawget)           (lua_State *L, int idx) __attribute__((noplt));
-LUA_API void (lua_rawgeti)          (lua_State *L, int idx, int n) __attribute__((noplt));
-LUA_API void (lua_rawset)           (lua_State *L, int idx) __attribute__((noplt));
-LUA_API void (lua_pushnil)          (lua_State *L) __attribute__((noplt));
-LUA_API void (lua_pushnumber)       (lua_State *L, lua_Number n) __attribute__((noplt));
-LUA_API void (lua_pushboolean)      (lua_State *L, int b) __attribute__((noplt));
-LUA_API void (lua_pushlightuserdata)(lua_State *L, void *p) __attribute__((noplt));
-LUA_API int  (lua_pcall)            (lua_State *L, int nargs, int nresults, int errfunc) __attribute__((noplt));
-#endif
-
 namespace Corvane { namespace EngineCore {
 
 namespace AIStackCall {
