@@ -107,8 +107,7 @@ void Object::Release( )
         pFactory->RemoveObject(this);
         return;
     }
-    Object *pThis = this;
-    Memory::Delete(pThis);
+    ObjectFactory::DeleteDetached(this);
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // The one allocator of objects: a pool of pre-built objects, the counted heap once the pool is
-// full, and the identifiers asked for at creation. Released objects come back here.
+// full, and the identifiers asked for at creation. Released objects come back here. Objects past
+// the pool live in cells of chunks kept for reuse; each counts as one heap block of its size.
 
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
@@ -37,14 +38,23 @@ public:
 
     void        DumpContent     ( ) const;                          // the pool's objects, category 1
 
+    // Heap side: objects past the pool
+    static uint32_t GetHeapObjectCount( );                          // live objects in heap cells
+    static uint32_t GetHeapCellCount( );                            // cells kept, live or free
+
 protected:
     friend class Object;
     friend struct ObjectTestAccess;
 
     uint32_t    RecursivelyAssignID( Object *pObject, uint32_t iNext );  // depth first; the next free ID
     bool        RemoveObject    ( Object *pObject );                // back to its slot, or freed
+    static void DeleteDetached  ( Object *pObject );                // released with no factory alive
 
 private:
+    static Object *NewHeapObject( );                                // a constructed object in a heap cell; null when out of memory
+    static bool DeleteHeapObject( Object *pObject );                // false when it is not in a heap cell
+    static void TrimHeapCells   ( );                                // frees the chunks once no object lives in them
+
     Pool<Object, kMemSceneObject> oPool;
 };
 

@@ -1,6 +1,7 @@
 #include "EngineCore/HighLevel/Object/ObjectKeyTable.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -25,8 +26,12 @@ bool ObjectKeyTable::Grow( )
     // Kept at most half full, so probes stay short and an empty slot always ends a search.
     const uint32_t iNewCapacity = iCapacity ? iCapacity * 2 : 1024;
     if (iNewCapacity < iCapacity) return false;
-    Entry *pNew = static_cast<Entry *>(std::calloc(iNewCapacity, sizeof(Entry)));
+    // Line-aligned, so that a line of slots is one cache line
+    static_assert(sizeof(Entry) * kLineKeys == 64, "a line of slots fills one 64-byte line");
+    const size_t iBytes = size_t(iNewCapacity) * sizeof(Entry);
+    Entry *pNew = static_cast<Entry *>(std::aligned_alloc(kLineKeys * sizeof(Entry), iBytes));
     if (pNew == nullptr) return false;
+    std::memset(static_cast<void *>(pNew), 0, iBytes);
     const uint32_t iMask = iNewCapacity - 1;
     for (uint32_t i = 0; i < iCapacity; ++i)
     {

@@ -31,7 +31,10 @@ private:
         ObjectKeyHolder *pObject;
     };
     static bool     Grow        ( );
-    static uint32_t HomeOf      ( uint32_t iKey, uint32_t iMask )   { return (iKey * 0x9E3779B1u) & iMask; }
+    // Keys are handed out in sequence: four consecutive keys share one 64-byte line of slots (a
+    // scene load registers its objects one line at a time), and the lines are scattered by hash.
+    static constexpr uint32_t kLineKeys = 4;                        // entries per 64-byte line
+    static uint32_t HomeOf      ( uint32_t iKey, uint32_t iMask )   { return (((iKey / kLineKeys) * 0x9E3779B1u) * kLineKeys + iKey % kLineKeys) & iMask; }
     static uint32_t IndexOf     ( uint32_t iKey );                  // slot holding the key, or the capacity
 
     static Entry   *pEntries;

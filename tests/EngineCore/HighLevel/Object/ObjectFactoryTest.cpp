@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,77 @@ TEST_F(ObjectFactoryTest, PoolFallsBackToTheHeapWhenFull)
     EXPECT_EQ(Memory::GetAllocCount(), iCount);     // its memory went back
     for (Object *p : aObjects) p->Release();
     EXPECT_EQ(f->GetPoolCount(), 0u);
+}
+
+// Past the pool, objects live in kept cells: a freed cell comes back as a fresh object, each object
+// counts as one heap block of its size, and the cells stay for the next objects.
+TEST_F(ObjectFactoryTest, HeapCellsComeBackFreshAndCountAsHeapBlocks)
+{
+    std::vector<Object *> aPool;
+    for (uint32_t i = 0; i < ObjectFactory::kPoolSize; ++i) aPool.push_back(f->CreateObject(Object::kTypeDummy, 0));
+    const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
+
+    // More than one chunk of cells, all distinct
+    std::vector<Object *> aHeap;
+    for (uint32_t i = 0; i < 600; ++i) aHeap.push_back(f->CreateObject(Object::kTypeDummy, 0));
+    EXPECT_EQ(ObjectFactory::GetHeapObjectCount(), 600u);
+    EXPECT_EQ(Memory::GetAllocCount(), iCount + 600);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize + 600 * uint32_t(sizeof(Object)));
+    std::vector<Object *> aSorted = aHeap;
+    std::sort(aSorted.begin(), aSorted.end());
+    EXPECT_EQ(std::adjacent_find(aSorted.begin(), aSorted.end()), aSorted.end());
+
+    Object *p = f->CreateObject(Object::kTypeShape, 4);
+    ASSERT_FALSE(f->IsInPool(p));
+    ASSERT_NE(p->GetShapeAttributes(), nullptr);
+    p->SetTemporary(true);
+    p->SetActive(false);
+    p->SetDistanceAutoActivationThresholdIn(7.0f);
+    const uint32_t iOldKey = p->GetKey();
+    p->Release();
+    EXPECT_EQ(Object::FindByKey(iOldKey), nullptr);
+    Object *q = f->CreateObject(Object::kTypeCamera, 9);
+    EXPECT_EQ(q, p);                                // the same cell, built again
+    EXPECT_FALSE(f->IsInPool(q));
+    EXPECT_EQ(q->GetID(), 9u);
+    EXPECT_EQ(q->GetType(), uint32_t(Object::kTypeCamera));
+    EXPECT_EQ(q->GetShapeAttributes(), nullptr);
+    EXPECT_TRUE(q->IsActive());
+    EXPECT_FALSE(q->IsTemporary());
+    EXPECT_EQ(q->GetDistanceAutoActivationThresholdIn(), 100.0f);
+    EXPECT_EQ(q->GetRefCount(), 1u);
+    EXPECT_NE(q->GetKey(), iOldKey);
+    EXPECT_EQ(Object::FindByKey(q->GetKey()), q);
+    aHeap.push_back(q);
+
+    const uint32_t iCells = ObjectFactory::GetHeapCellCount();
+    EXPECT_GE(iCells, 600u);
+    for (Object *o : aHeap) o->Release();
+    EXPECT_EQ(ObjectFactory::GetHeapObjectCount(), 0u);
+    EXPECT_EQ(ObjectFactory::GetHeapCellCount(), iCells);  // kept for the next objects
+    EXPECT_EQ(Memory::GetAllocCount(), iCount);
+    EXPECT_EQ(Memory::GetAllocSize(), iSize);
+    for (Object *o : aPool) o->Release();
+}
+
+// An object still held when the kernel shuts down goes back to its cell at its last release; the
+// cells go with the last such object.
+TEST_F(ObjectFactoryTest, HeapObjectReleasedAfterTheFactoryFreesItsCell)
+{
+    std::vector<Object *> aPool;
+    for (uint32_t i = 0; i < ObjectFactory::kPoolSize; ++i) aPool.push_back(f->CreateObject(Object::kTypeDummy, 0));
+    Object *pLate = f->CreateObject(Object::kTypeDummy, 0);
+    ASSERT_FALSE(f->IsInPool(pLate));
+    for (Object *o : aPool) o->Release();
+    const uint32_t iCount = Memory::GetAllocCount();
+    k.Shutdown();
+    EXPECT_EQ(ObjectFactory::GetHeapObjectCount(), 1u);
+    EXPECT_GT(ObjectFactory::GetHeapCellCount(), 0u);
+    pLate->Release();
+    EXPECT_EQ(ObjectFactory::GetHeapObjectCount(), 0u);
+    EXPECT_EQ(ObjectFactory::GetHeapCellCount(), 0u);
+    (void)iCount;
+    ASSERT_TRUE(k.Init(Kernel::kModeClient));      // for TearDown
 }
 
 TEST_F(ObjectFactoryTest, DumpListsThePoolObjects)

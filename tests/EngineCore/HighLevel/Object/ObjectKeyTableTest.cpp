@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <random>
 #include <vector>
@@ -14,6 +15,7 @@ namespace Corvane { namespace EngineCore {
 struct ObjectKeyTableTestAccess
 {
     static void SetNextKey( uint32_t i ) { ObjectKeyTable::iNextKey = i; }
+    static uintptr_t LineOf( uint32_t iKey ) { return reinterpret_cast<uintptr_t>(&ObjectKeyTable::pEntries[ObjectKeyTable::IndexOf(iKey)]) / 64; }
 };
 
 }} // namespace Corvane::EngineCore
@@ -134,4 +136,26 @@ TEST(ObjectKeyTableTest, MatchesAModelUnderRandomChurn)
     EXPECT_EQ(ObjectKeyTable::GetCount(), iBefore + model.size());
     for (Holder *h : live) delete h;
     EXPECT_EQ(ObjectKeyTable::GetCount(), iBefore);
+}
+
+TEST(ObjectKeyTableTest, ConsecutiveKeysShareALineOfSlots)
+{
+    // Objects made one after the other (a scene load) take consecutive keys: each run of four
+    // starting at a multiple of four sits in one 64-byte line, unless an older key took a slot.
+    ObjectKeyTableTestAccess::SetNextKey(0x40000000u);
+    std::vector<Holder *> a;
+    for (int i = 0; i < 256; ++i) a.push_back(new Holder);
+    uint32_t iShared = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+    {
+        ASSERT_EQ(a[i]->GetKey() % 4, 0u);
+        for (size_t j = 1; j < 4; ++j) ASSERT_EQ(a[i + j]->GetKey(), a[i]->GetKey() + j);
+        bool bShared = true;
+        for (size_t j = 1; j < 4; ++j) bShared = bShared && ObjectKeyTableTestAccess::LineOf(a[i + j]->GetKey()) == ObjectKeyTableTestAccess::LineOf(a[i]->GetKey());
+        iShared += bShared ? 1 : 0;
+    }
+    EXPECT_GE(iShared, 60u);                        // of 64 runs; the table is at most half full
+    for (Holder *h : a) EXPECT_EQ(ObjectKeyTable::Find(h->GetKey()), h);
+    for (Holder *h : a) delete h;
+    ObjectKeyTableTestAccess::SetNextKey(1000000);
 }
