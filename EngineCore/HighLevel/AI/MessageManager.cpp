@@ -27,6 +27,12 @@ bool HasNameArgument( uint8_t t )
     return (k == 1 || k == 2 || k == 4) && !IsSceneType(t);
 }
 
+// Little-endian 32-bit read
+inline uint32_t Load32( const uint8_t *p )
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
 // Bounded little-endian reads inside one record: a read past the end fails and stays failed.
 struct Reader
 {
@@ -47,7 +53,7 @@ struct Reader
         if (!Need(k)) return 0;
         const uint8_t *q = p + i;
         uint32_t v;
-        if constexpr (k == 4)       v = uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) | (uint32_t(q[3]) << 24);
+        if constexpr (k == 4)       v = Load32(q);
         else if constexpr (k == 2)  v = uint32_t(q[0]) | (uint32_t(q[1]) << 8);
         else                        v = q[0];
         i += k;
@@ -92,12 +98,6 @@ struct Header
     uint32_t        iNameLength     = 0;
     uint8_t         iArgumentCount  = 0;
 };
-
-// Little-endian 32-bit read
-inline uint32_t Load32( const uint8_t *p )
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 [[gnu::always_inline]] inline bool ReadHeader( Reader &r, Header &h )
 {
@@ -215,14 +215,6 @@ inline uint8_t *Store( uint8_t *p, uint32_t v, uint32_t n )
     }
     if (!o.AddData(n, nullptr)) return nullptr;
     return o.GetData() + iAt;
-}
-
-// A pointer into the buffer's storage (which moves when the buffer grows)
-[[gnu::always_inline]] inline bool InStorage( const CommandBuffer &o, const void *p )
-{
-    const uint8_t *q = static_cast<const uint8_t *>(p);
-    const uint8_t *pStart = o.GetData();
-    return pStart && q >= pStart && q < pStart + o.GetCapacity();
 }
 
 // The header of a message: the model's name (after its last "/") and the sizes it gives
@@ -379,7 +371,7 @@ void MessageManager::PushText( const char *pText, uint32_t iLength )
 {
     if (pText && iLength + 6ull > 0xFFFFFFFFull - oArguments.GetSize()) return;
     const uint32_t n = pText ? iLength + 1 : 0;
-    if (pText && InStorage(oArguments, pText))
+    if (pText && oArguments.IsOwnStorage(pText))
     {
         const String sCopy(ConstString(pText, n));
         PushText(sCopy.GetBuffer(), sCopy.GetLength());
@@ -436,7 +428,7 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
 bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
 {
     // A model name inside the queue itself is copied by the header buffer first: the queue may move
-    if (((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize)) || (pModel && InStorage(oMessages, pModel)))
+    if (((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize)) || (pModel && oMessages.IsOwnStorage(pModel)))
     {
         if (!BuildHeader(oTarget, pModel, iType)) { ClearArguments(); return false; }
         EnsureRoom(oMessages, oHeader.GetSize() + oArguments.GetSize());

@@ -68,12 +68,6 @@ void Buffer::Empty( bool bFreeStorage )
 
 // Source bytes that lie in this buffer's own storage: growing or shifting would move them away
 // under the copy, so they are taken from a copy.
-bool Buffer::IsOwnStorage( const void *p ) const
-{
-    const uint8_t *q = static_cast<const uint8_t *>(p);
-    return pData && q >= pData && q < pData + iCapacity;
-}
-
 bool Buffer::AddData( uint32_t n, const void *p )
 {
     if (n == 0) return true;

@@ -41,7 +41,7 @@ public:
 
     // Search
     int32_t     FindData        ( uint32_t n, const void *pPattern, uint32_t iStart ) const; // -1 when absent
-    bool        IsOwnStorage    ( const void *p ) const;            // p points into this buffer's storage
+    bool        IsOwnStorage    ( const void *p ) const;            // p points into this buffer's storage (inline below)
 
     // Files
     bool        DumpToFile      ( const char *pPath ) const;        // "wb"
@@ -59,6 +59,13 @@ private:
     uint32_t    iSize           = 0;
     uint8_t    *pData           = nullptr;
 };
+
+// Asked before every copy into a buffer, often per message: inline
+inline bool Buffer::IsOwnStorage( const void *p ) const
+{
+    const uint8_t *q = static_cast<const uint8_t *>(p);
+    return pData && q >= pData && q < pData + iCapacity;
+}
 
 }} // namespace Corvane::EngineCore
 
