@@ -176,6 +176,8 @@ TEST(ClientExportsTest, EveryFunctionGivesItsNoClientResult)
     const std::vector<std::pair<const char *, std::function<bool( )>>> aCalls = {
         { "RunOneFrame",        [] { return !VLMClient_RunOneFrame(); } },
         { "Stopped",            [] { return !VLMClient_Stopped(); } },
+        { "GetFailure",         [] { const char *p = VLMClient_GetFailure(); return p && p[0] == 0; } },
+        { "GetPackDownload",    [] { uint32_t i = 1, n = 1; return !VLMClient_GetPackDownload(&i, &n) && i == 0 && n == 0; } },
         { "IsFullScreen",       [] { return !VLMClient_IsFullScreen(); } },
         { "SetFullscreen",      [] { return !VLMClient_SetFullscreen(true); } },
         { "OnGraphicContextLost", [] { return !VLMClient_OnGraphicContextLost(); } },

@@ -24,6 +24,8 @@ const char *const kEntryPoints[] = {
     "VLMClient_Stop",
     "VLMClient_Shutdown",
     "VLMClient_Stopped",
+    "VLMClient_GetFailure",
+    "VLMClient_GetPackDownload",
     "VLMClient_IsFullScreen",
     "VLMClient_GetWakeLock",
     "VLMClient_SetClientType",
