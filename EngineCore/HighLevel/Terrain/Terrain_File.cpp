@@ -57,13 +57,14 @@ bool Terrain::Load( File &f )
 
 bool Terrain::LoadContent( File &f )
 {
-    uint8_t v = 0;
-    f >> v;
-    if (f.HasReadError())
+    // Reads stay inside the terrain's section: the scene's next section follows it
+    if (f.GetReadBytesLeft() < 1)
     {
         Log::Warning(kLogCategory, "Terrain file: the version is missing");
         return false;
     }
+    uint8_t v = 0;
+    f >> v;
     if (!LoadChunks(f, v)) return false;
 
     // Geometry modifiers: kept as bytes (reading them would load the height maps they name)
@@ -93,11 +94,14 @@ bool Terrain::LoadContent( File &f )
         Log::Warning(kLogCategory, "Terrain file: the chunk tree section is missing or cut short");
         return false;
     }
-    if (v > 16) f >> iFlags;
-    if (f.HasReadError())
+    if (v > 16)
     {
-        Log::Warning(kLogCategory, "Terrain file: the flags are cut short");
-        return false;
+        if (f.GetReadBytesLeft() < 4)
+        {
+            Log::Warning(kLogCategory, "Terrain file: the flags are cut short");
+            return false;
+        }
+        f >> iFlags;
     }
     if (v < 22) iFlags |= kFlagDynamicLightingReceiver;
     if (v < 39) SetFlag(kFlagPerPixelDynamicLighting, Has(kFlagDynamicLightingReceiver));
