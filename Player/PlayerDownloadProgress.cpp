@@ -11,7 +11,7 @@ String PlayerDownloadProgress::FormatBytes( uint32_t n )
 {
     String s;
     if (n < 1000) s.Format("%u B", n);
-    else if (n < 1000000) s.Format("%.1f kB", double(n) / 1e3);
+    else if (n < 999950) s.Format("%.1f kB", double(n) / 1e3);        // no "1000.0 kB"
     else s.Format("%.1f MB", double(n) / 1e6);
     return s;
 }
@@ -25,11 +25,18 @@ void PlayerDownloadProgress::Update( bool bDownloading, uint32_t iReceived, uint
         bBarOpen = false;
         return;
     }
+    // A line first comes one interval after the download began, so a quick one prints nothing;
+    // the bar shows at once
     const double fInterval = bTerminal ? kBarInterval : kLineInterval;
-    if (bShown && fNow - fLast < fInterval) return;
+    if (!bStarted)
+    {
+        bStarted = true;
+        fLast = fNow;
+        if (!bTerminal) return;
+    }
+    else if (fNow - fLast < fInterval) return;
     if (bTerminal) DrawBar(iReceived, iExpected);
     else WriteLine(iReceived, iExpected);
-    bShown = true;
     fLast = fNow;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The download of the pack the player waits for, shown on standard error: a line every few
-// seconds, or, when standard error is a terminal, a bar redrawn in place that ends with its line
-// once the download stops. Times are the caller's (seconds), so that tests drive it.
+// seconds (the first once the download has lasted that long), or, when standard error is a
+// terminal, a bar drawn at once and redrawn in place, that ends with its line once the download
+// stops. Times are the caller's (seconds), so that tests drive it.
 
 #include "EngineCore/LowLevel/Core/String.h"
 
@@ -33,7 +34,7 @@ private:
     String      sPack;
     FILE       *pOut            = nullptr;                          // not owned
     bool        bTerminal       = false;
-    bool        bShown          = false;                            // something was written
+    bool        bStarted        = false;                            // a download was seen
     bool        bBarOpen        = false;                            // the bar's line is not ended yet
     double      fLast           = 0.0;                              // when it was last written
 };

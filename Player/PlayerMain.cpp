@@ -109,13 +109,6 @@ int RunPlayer( int argc, char **argv )
         Win32::OutputDebugStringA("Could not initialize engine\n");
         return 0;
     }
-    if (o.sPackName.IsEmpty()) LogLine(String("Option Panel mode"));
-    else
-    {
-        LogLine(String("root : ") + o.sRootFolder);
-        LogLine(String("Loading Pack : ") + o.sStartupPackAddress);
-        LogLine(String("Data Pack : ") + o.sDataPackAddress);
-    }
     bool bWindow = false;
     if (o.iMode == PlayerSettings::kModeOptions || o.iMode == PlayerSettings::kModeAbout)
     {
@@ -144,6 +137,14 @@ int RunPlayer( int argc, char **argv )
             VLMClient_SetOption(1024, o.iPostRELevel);
             VLMClient_SetOption(2048, o.iReflectLevel);
         }
+    }
+    // After the pack request, which may open the log afresh with the pack's own configuration
+    if (o.sPackName.IsEmpty()) LogLine(String("Option Panel mode"));
+    else
+    {
+        LogLine(String("root : ") + o.sRootFolder);
+        LogLine(String("Loading Pack : ") + o.sStartupPackAddress);
+        LogLine(String("Data Pack : ") + o.sDataPackAddress);
     }
     if (bWindow && !GetPlayerShellState().bClosed) RunFrames(o.sDataPackAddress);
     // A client that stopped on a failure says why; the shell ends with it.

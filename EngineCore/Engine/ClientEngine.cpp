@@ -452,13 +452,14 @@ bool ClientEngine::IsNetworkAddress( const String &sAddress )
 }
 
 // A launched pack at a network address is fetched into the cache as a start-up pack is, unless the
-// game or the host asked for it already; an embedded host hands its packs over its own way.
+// game or the host asked for it already; an embedded host hands its packs over its own way. It is
+// the game's main pack, as a script's request without a cache name makes it.
 void ClientEngine::RequestLaunchedPack( )
 {
     if (iClientType == kClientTypeEmbedded || pCacheManager == nullptr || pNetworkManager == nullptr) return;
     if (!IsNetworkAddress(sLaunchedPack) || pCacheManager->FindEntry(sLaunchedPack) != nullptr) return;
     const String sURL = pNetworkManager->MakeAbsoluteURL(sLaunchedPack, String());
-    pCacheManager->AddFile(sLaunchedPack, sURL, String(), String(), false, false);
+    pCacheManager->AddFile(sLaunchedPack, sURL, String(), String(), false, true);
 }
 
 void ClientEngine::OnGameQuit( Game *, void *pEngine )

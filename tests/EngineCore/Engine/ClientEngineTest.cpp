@@ -412,10 +412,15 @@ TEST_F(ClientEngineTest, LoadFailuresLogAndLeaveNoGame)
     EXPECT_FALSE(e.LoadPack(String(sMissing.c_str())));
     EXPECT_TRUE(HasLine("102:" + sMissing + " failed to load"));
     EXPECT_EQ(e.pGame, nullptr);
+    EXPECT_EQ(std::string(e.sFailure.GetSafeBuffer()), "the pack \"" + sMissing + "\" failed to load: it is not a readable game pack");
 
+    // A pack without a game file: no game is asked for, and the reason names the pack
+    e.sFailure = String();
     const std::string sEmpty = "file://" + Pack("nogame.zvk", "");
     EXPECT_FALSE(e.LoadPack(String(sEmpty.c_str())));
-    EXPECT_TRUE(HasLine("113:Cannot load Application : Games/"));
+    const std::string sWhy = "the pack \"" + sEmpty + "\" has no game file (no Games/*.gam in it)";
+    EXPECT_TRUE(HasLine("113:Cannot load Application : " + sWhy));
+    EXPECT_EQ(std::string(e.sFailure.GetSafeBuffer()), sWhy);
     EXPECT_EQ(e.pGame, nullptr);
 }
 
