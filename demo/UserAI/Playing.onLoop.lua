@@ -26,6 +26,6 @@ end
 -- The status line: frame rate (none while time stands still) and the counters
 local nFrameTime = application.getAverageFrameTime()
 local sRate = "--"
-if nFrameTime > 0 then sRate = string.format("%d", 1 / nFrameTime) end
+if nFrameTime > 0 then sRate = string.format("%.0f", 1 / nFrameTime) end
 local sStatus = sRate .. " fps   boxes " .. this.nBoxes() .. "   landed " .. this.nLanded()
 hud.setLabelText(hud.getComponent(application.getCurrentUser(), "HUD.status"), sStatus)
