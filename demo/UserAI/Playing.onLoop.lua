@@ -23,9 +23,8 @@ if hBox and dynamics.getLastCollisionContactCount(hBox) > 0 then
     this.sendEvent("onBoxLanded", this.nBoxes())
 end
 
--- The status line: frame rate (none while time stands still) and the counters
-local nFrameTime = application.getAverageFrameTime()
+-- The status line: the frame rate (once the game has run a quarter of a second) and the counters
 local sRate = "--"
-if nFrameTime > 0 then sRate = string.format("%.0f", 1 / nFrameTime) end
+if application.getTotalFrameTime() > 0.25 then sRate = string.format("%.0f", 1 / application.getAverageFrameTime()) end
 local sStatus = sRate .. " fps   boxes " .. this.nBoxes() .. "   landed " .. this.nLanded()
 hud.setLabelText(hud.getComponent(application.getCurrentUser(), "HUD.status"), sStatus)
