@@ -3,8 +3,6 @@
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
-#include <algorithm>
-
 namespace Corvane { namespace Tools {
 
 namespace {
@@ -17,23 +15,24 @@ void AppendPage( std::string &s, const ogg_page &oPage )
 
 } // namespace
 
-std::string OggVorbisWriter::Encode( const std::vector<float> &aSamples, uint32_t iRate, float fQuality )
+std::string OggVorbisWriter::Encode( const Settings &o, const Samples &fnSample )
 {
     vorbis_info oInfo;
     vorbis_info_init(&oInfo);
-    if (vorbis_encode_init_vbr(&oInfo, 1, long(iRate), fQuality) != 0)
+    if (vorbis_encode_init_vbr(&oInfo, long(o.iChannels), long(o.iRate), o.fQuality) != 0)
     {
         vorbis_info_clear(&oInfo);
         return std::string();
     }
     vorbis_comment oComment;
     vorbis_comment_init(&oComment);
+    for (const auto &c : o.aComments) vorbis_comment_add_tag(&oComment, c.first.c_str(), c.second.c_str());
     vorbis_dsp_state oDSP;
     vorbis_block oBlock;
     vorbis_analysis_init(&oDSP, &oInfo);
     vorbis_block_init(&oDSP, &oBlock);
     ogg_stream_state oStream;
-    ogg_stream_init(&oStream, 1);
+    ogg_stream_init(&oStream, o.iSerial);
 
     std::string sOut;
     ogg_packet aHeaders[3];
@@ -43,15 +42,17 @@ std::string OggVorbisWriter::Encode( const std::vector<float> &aSamples, uint32_
     while (ogg_stream_flush(&oStream, &oPage) != 0) AppendPage(sOut, oPage);
 
     // Blocks of samples, then an empty write that ends the stream
-    const size_t kBlock = 4096;
+    const uint32_t kBlock = 4096;
+    uint32_t iDone = 0, iPackets = 0;
     bool bEnd = false;
-    for (size_t iDone = 0; !bEnd; )
+    while (!bEnd)
     {
-        const size_t n = std::min(kBlock, aSamples.size() - iDone);
+        const uint32_t n = o.iFrames - iDone < kBlock ? o.iFrames - iDone : kBlock;
         if (n > 0)
         {
             float **pBuffer = vorbis_analysis_buffer(&oDSP, int(n));
-            std::copy(aSamples.begin() + long(iDone), aSamples.begin() + long(iDone + n), pBuffer[0]);
+            for (uint32_t c = 0; c < o.iChannels; ++c)
+                for (uint32_t i = 0; i < n; ++i) pBuffer[c][i] = fnSample(c, iDone + i);
             iDone += n;
         }
         vorbis_analysis_wrote(&oDSP, int(n));
@@ -63,7 +64,8 @@ std::string OggVorbisWriter::Encode( const std::vector<float> &aSamples, uint32_
             while (vorbis_bitrate_flushpacket(&oDSP, &oPacket) == 1)
             {
                 ogg_stream_packetin(&oStream, &oPacket);
-                while (!bEnd && ogg_stream_pageout(&oStream, &oPage) != 0)
+                const bool bFlush = o.iPacketsPerPage != 0 && ++iPackets % o.iPacketsPerPage == 0;
+                while (!bEnd && (bFlush ? ogg_stream_flush(&oStream, &oPage) : ogg_stream_pageout(&oStream, &oPage)) != 0)
                 {
                     AppendPage(sOut, oPage);
                     bEnd = ogg_page_eos(&oPage) != 0;
@@ -78,6 +80,15 @@ std::string OggVorbisWriter::Encode( const std::vector<float> &aSamples, uint32_
     vorbis_comment_clear(&oComment);
     vorbis_info_clear(&oInfo);
     return bEnd ? sOut : std::string();
+}
+
+std::string OggVorbisWriter::Encode( const std::vector<float> &aSamples, uint32_t iRate, float fQuality )
+{
+    Settings o;
+    o.iRate = iRate;
+    o.iFrames = uint32_t(aSamples.size());
+    o.fQuality = fQuality;
+    return Encode(o, [&]( uint32_t, uint32_t i ) { return aSamples[i]; });
 }
 
 }} // namespace Corvane::Tools
