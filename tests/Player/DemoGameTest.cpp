@@ -49,11 +49,11 @@ GameRun Play( const std::string &sScript, bool bLoopback, long iFrames )
     t.AddFolder("home");
     t.AddFolder("run");
     t.AddFile("script.txt", sScript);
-    std::vector<std::string> aArguments = { std::to_string(iFrames), t.Path("script.txt") };
+    std::vector<std::string> aArguments = { std::to_string(iFrames), "--script", t.Path("script.txt") };
     if (!bLoopback) aArguments.push_back("--platform-sound");
     for (const char *p : { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }) aArguments.push_back(p);
     // No sound device at all when the loopback is not used: OpenAL finds no driver
-    VelmoTest::ChildProgram p(VELMO_DEMO_GAME_HARNESS, t, t.Path("run"), aArguments,
+    VelmoTest::ChildProgram p(VELMO_PLAYER_FRAME_HARNESS, t, t.Path("run"), aArguments,
                               { "HOME=" + t.Path("home"), "SDL_VIDEODRIVER=offscreen", "VLM_GFX_NULL=1", "ALSOFT_DRIVERS=none" });
     GameRun r;
     r.iStatus = p.Wait(120);
