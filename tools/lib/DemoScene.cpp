@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -317,30 +318,38 @@ bool Objects( Builder &b, Scene &s )
            b.Light(s, ObjectLightAttributes::kTypePoint, 0x60A0FFFF, false, Vector3(2.0f, 2.0f, 2.0f), Vector3(0.0f));
 }
 
-// The tree that the terrain's model layer places: a cone, saved as the object model DemoTree
-ObjectModel *TreeModel( Builder &b )
+// A shape of one mesh and material saved as the object model pName (fnMore adds to the object
+// first); the caller releases it. Null, with the reason, when it cannot be made.
+ObjectModel *ShapeModel( Builder &b, const char *pMesh, const char *pMaterial, const char *pName,
+                         const std::function<bool( Object & )> &fnMore = nullptr )
 {
     Kernel *k = Kernel::GetInstance();
     Object *p = k->GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
     if (p == nullptr) { b.Fail("out of memory"); return nullptr; }
     ObjectShapeAttributes *s = p->GetShapeAttributes();
-    bool bOk = s && s->CreateMeshInstance(b.aMeshes["DemoTree"]);
-    if (bOk) s->GetMeshInstance()->SetMaterial(0, b.aMaterials["DemoFoliage"]);
+    bool bOk = s && s->CreateMeshInstance(b.aMeshes[pMesh]) && (!fnMore || fnMore(*p));
+    if (bOk) s->GetMeshInstance()->SetMaterial(0, b.aMaterials[pMaterial]);
     ObjectModel *m = bOk ? k->GetObjectModelFactory()->CreateObjectModel(Object::kTypeShape) : nullptr;
     bOk = m && m->UpdateDefaultObject(p);
     p->Release();
     if (bOk)
     {
-        m->SetName(String(DemoScene::kTreeModelName));
+        m->SetName(String(pName));
         bOk = m->SaveToDisk();
     }
     if (!bOk)
     {
         if (m) m->Release();
-        b.Fail("cannot save the tree model");
+        b.Fail(std::string("cannot save the model ") + pName);
         return nullptr;
     }
     return m;
+}
+
+// The tree that the terrain's model layer places: a cone, saved as the object model DemoTree
+ObjectModel *TreeModel( Builder &b )
+{
+    return ShapeModel(b, "DemoTree", "DemoFoliage", DemoScene::kTreeModelName);
 }
 
 // Around and under the ground plate: 4 x 4 chunks of 16 m, at least half a metre below the plate
@@ -479,27 +488,15 @@ SoundBank *Sounds( Builder &b, const std::string &sWorkFolder )
 // rigid body when it drops it.
 bool DropBoxModel( Builder &b, SoundBank &oBank )
 {
-    Kernel *k = Kernel::GetInstance();
-    Object *p = k->GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
-    if (p == nullptr) return b.Fail("out of memory");
-    ObjectShapeAttributes *s = p->GetShapeAttributes();
-    bool bOk = s && s->CreateMeshInstance(b.aMeshes["DemoDropBox"]) && p->CreateSoundController();
-    if (bOk)
+    ObjectModel *m = ShapeModel(b, "DemoDropBox", "DemoLit", DemoScene::kDropBoxModelName, [&]( Object &o )
     {
-        s->GetMeshInstance()->SetMaterial(0, b.aMaterials["DemoLit"]);
-        p->GetSoundController()->SetSoundBank(&oBank);
-    }
-    Builder::Place(p, Vector3(0.0f));
-    ObjectModel *m = bOk ? k->GetObjectModelFactory()->CreateObjectModel(Object::kTypeShape) : nullptr;
-    bOk = m && m->UpdateDefaultObject(p);
-    p->Release();
-    if (bOk)
-    {
-        m->SetName(String(DemoScene::kDropBoxModelName));
-        bOk = m->SaveToDisk();
-    }
+        Builder::Place(&o, Vector3(0.0f));                          // visible
+        if (!o.CreateSoundController()) return false;
+        o.GetSoundController()->SetSoundBank(&oBank);
+        return true;
+    });
     if (m) m->Release();
-    return bOk || b.Fail("cannot save the drop box model");
+    return m != nullptr;
 }
 
 } // namespace
