@@ -12,7 +12,7 @@ z = math.clamp(z - math.cos(this.nYaw()) * nStep, -48, 14)         -- stay over 
 
 -- Eyes 1.9 m above the ground: the plate at height 0, else the terrain below
 local nGround = 0
-if math.abs(x) > 6 or math.abs(z) > 6 then nGround = scene.getTerrainHeight(hScene, x, z) end
+if math.abs(x) > 6 or math.abs(z) > 6 then nGround = scene.getTerrainHeight(hScene, x, z) or 0 end
 object.setTranslation(hCamera, x, nGround + 1.9, z, object.kGlobalSpace)
 object.setRotation(hCamera, 0, this.nYaw(), 0, object.kGlobalSpace)
 object.rotate(hCamera, this.nPitch(), 0, 0, object.kLocalSpace)   -- a negative pitch looks down

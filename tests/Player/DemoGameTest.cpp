@@ -30,6 +30,7 @@ struct GameRun
     int         iStatus = -1;
     std::string sOut, sErr, sLog;
     std::map<long, Position> aCamera;                               // by report frame
+    std::map<long, double> aTerrain;                                // the terrain's height below the camera, by report frame
     std::map<long, std::vector<Position>> aBodies;                  // by report frame, in scene order
     std::map<long, std::string> aLabels;                            // by frame
     std::vector<std::pair<long, Position>> aSounds;                 // frame, where
@@ -70,6 +71,7 @@ GameRun Play( const std::string &sScript, bool bLoopback, long iFrames )
         if (s.rfind("Demo: ", 0) == 0) r.aGame.push_back(s.substr(6));
         else if (std::sscanf(s.c_str(), "frame %ld: camera at %lf %lf %lf", &iFrame, &v.x, &v.y, &v.z) == 4) r.aCamera[iFrame] = v;
         else if (std::sscanf(s.c_str(), "frame %ld: body %d at %lf %lf %lf", &iFrame, &n, &v.x, &v.y, &v.z) == 5) r.aBodies[iFrame].push_back(v);
+        else if (std::sscanf(s.c_str(), "frame %ld: terrain at %lf", &iFrame, &v.y) == 2) r.aTerrain[iFrame] = v.y;
         else if (std::sscanf(s.c_str(), "frame %ld: sound starts at %lf %lf %lf", &iFrame, &v.x, &v.y, &v.z) == 4) r.aSounds.emplace_back(iFrame, v);
         else if (std::sscanf(s.c_str(), "frame %ld: label %63s", &iFrame, aWhat) == 2)
             r.aLabels[iFrame] = s.substr(s.find(": ", s.find(aWhat)) + 2);
@@ -79,9 +81,11 @@ GameRun Play( const std::string &sScript, bool bLoopback, long iFrames )
 }
 
 std::string Line( long iFrame, const std::string &s ) { return std::to_string(iFrame) + " " + s + "\n"; }
-std::string Key( long iFrame, uint16_t iScancode, long iFrames = 1 )
+// A key held for some frames; a letter's key with its character
+std::string Key( long iFrame, uint16_t iScancode, long iFrames = 1, const std::string &sCharacter = std::string() )
 {
-    return Line(iFrame, "key down " + std::to_string(iScancode)) + Line(iFrame + iFrames, "key up " + std::to_string(iScancode));
+    const std::string sKey = std::to_string(iScancode) + (sCharacter.empty() ? "" : " " + sCharacter);
+    return Line(iFrame, "key down " + sKey) + Line(iFrame + iFrames, "key up " + sKey);
 }
 
 // Where a box dropped with the camera at (x, z) turned by the yaw lands: 3 m ahead
@@ -157,6 +161,18 @@ TEST(DemoGameTest, KeysButtonAndStickPlayTheGameWithSoundAndEscapeQuits)
     // The stick walks the camera too
     ASSERT_TRUE(r.aCamera.count(300) && r.aCamera.count(341)) << r.sOut;
     EXPECT_GT(std::hypot(r.aCamera.at(341).x - r.aCamera.at(300).x, r.aCamera.at(341).z - r.aCamera.at(300).z), 1.0);
+}
+
+// Walking backwards (S) off the plate, the eyes follow the terrain's height below them
+TEST(DemoGameTest, TheCameraWalksOntoTheTerrain)
+{
+    GameRun r = Play(Line(10, "report") + Key(20, uint16_t(Keyboard::kScancodeA + ('s' - 'a')), 150, "s") + Line(180, "report"), true, 180);
+    ASSERT_EQ(r.iStatus, 0) << r.sErr << r.sOut;
+    ASSERT_TRUE(r.aCamera.count(10) && r.aCamera.count(180) && r.aTerrain.count(180)) << r.sOut;
+    EXPECT_NEAR(r.aCamera.at(10).y, 1.9, 1e-3);                     // on the plate
+    EXPECT_GT(r.aCamera.at(180).z, 6.5);                            // off it: 2.5 s back at 3 m/s, to the terrain's edge
+    EXPECT_NEAR(r.aCamera.at(180).y, r.aTerrain.at(180) + 1.9, 1e-3);
+    EXPECT_GT(std::fabs(r.aTerrain.at(180)), 0.1);                  // the terrain lies below the plate
 }
 
 TEST(DemoGameTest, WithoutASoundDeviceTheGameGoesOnSilent)

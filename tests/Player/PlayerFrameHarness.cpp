@@ -11,11 +11,13 @@
 // Usage: PlayerFrameHarness FRAMES [--script SCRIPT [--platform-sound]] [player options] [ZVKfile]
 // (--platform-sound: the platform's default sound output instead of the loopback device)
 // SCRIPT holds one command a line, "FRAME COMMAND ...", run before that frame (frames count from 1):
-//   FRAME key down|up SCANCODE          a key event (Platform/Keyboard.h scancodes)
+//   FRAME key down|up SCANCODE [C]      a key event (Platform/Keyboard.h scancodes); C: the character
+//                                       the layout gives the key (letters and digits need it)
 //   FRAME pointer X Y                   the pointer, in pixels of the 640 x 480 client area
 //   FRAME button down|up                the left button
 //   FRAME stick X Y                     the joystick's first two axes, -32768 to 32767
-//   FRAME report                        prints the camera and every rigid body after that frame
+//   FRAME report                        prints the camera, the terrain's height below it and every
+//                                       rigid body after that frame
 //   FRAME label TAG                     prints the text of the current user's HUD label TAG after that frame
 // It prints, besides the game's own lines, after every frame in which it happens:
 //   "frame N: sound starts at X Y Z"    a sound source starts (its position; relative ones at 0 0 0)
@@ -28,6 +30,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/Transform.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
 #include "EngineCore/LowLevel/Sound/AudioBackend_OpenAL.h"
@@ -99,6 +102,9 @@ void Report( )
     if (u == nullptr || u->GetActiveCamera() == nullptr) { std::printf("frame %ld: no user\n", iFrames); return; }
     PrintPosition("camera", u->GetActiveCamera());
     Scene *s = u->GetScene();
+    const Vector3 v = u->GetActiveCamera()->GetTransform().GetTranslation(Transform::kGlobalSpace);
+    float fHeight = 0.0f;
+    if (s && s->GetTerrain() && s->GetTerrain()->GetHeight(v.x, v.z, fHeight)) std::printf("frame %ld: terrain at %.3f\n", iFrames, double(fHeight));
     for (uint32_t i = 0, n = 0; s && i < s->GetObjectCount(); ++i)
         if (const Object *p = s->GetObjectAt(i); p && p->HasDYNController()) PrintPosition(("body " + std::to_string(++n)).c_str(), p);
 }
@@ -140,11 +146,13 @@ std::vector<std::vector<std::string>> Play( )
     {
         const std::vector<std::string> &w = it->second;
         const std::string sArgument = w.size() > 1 ? w[1] : std::string();
-        if (w[0] == "key" && w.size() == 3)
+        if (w[0] == "key" && (w.size() == 3 || w.size() == 4))
         {
             const uint16_t iCode = uint16_t(std::atoi(w[2].c_str()));
-            if (sArgument == "down") { pInput->KeyDown(iCode); pInput->aDown.insert(iCode); }
-            else { pInput->KeyUp(iCode); pInput->aDown.erase(iCode); }
+            const uint32_t iCharacter = w.size() == 4 ? uint8_t(w[3][0]) : 0;
+            if (iCharacter != 0) pInput->aLayout[iCharacter] = iCode;
+            if (sArgument == "down") { pInput->KeyDown(iCode, iCharacter); pInput->aDown.insert(iCode); }
+            else { pInput->KeyUp(iCode, iCharacter); pInput->aDown.erase(iCode); }
         }
         else if (w[0] == "pointer" && w.size() == 3) { pInput->iCursorX = std::atoi(w[1].c_str()); pInput->iCursorY = std::atoi(w[2].c_str()); }
         else if (w[0] == "button") pInput->iButtons = sArgument == "down" ? 1 : 0;
