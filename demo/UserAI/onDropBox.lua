@@ -1,4 +1,5 @@
--- Sent by the key and by the HUD's button: a box falls 3 m in front of the camera.
+-- Sent by the key and by the HUD's button: a box drops from above, 3 m in front of the camera
+-- (50 at most). The AI watches the last one dropped until it lands (Playing.onLoop).
 if this.nBoxes() >= 50 then return end
 local hScene = application.getCurrentUserScene()
 local hBox = scene.createRuntimeObject(hScene, "DemoDropBox")
