@@ -62,7 +62,7 @@ public:
     static int32_t ReceivePackCallback  ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
                                           const String &sHeaders, void *pEntry, void *pCacheManager );
     // The Kernel's cache hooks (user data: the manager). What arrives here comes from scripts and
-    // plug-ins: local names and sources are confined (see ConfineLocal). Not installed yet.
+    // plug-ins: local names and sources are confined (see ConfineLocal).
     static void AddFileCallback         ( const String &sName, const String &sURL, const String &sPostData, bool bStream, void *pCacheManager );
     static float GetFileSendStatusCallback( const String &sName, void *pCacheManager );
     static void PauseFileReceiveCallback( const String &sName, void *pCacheManager );
@@ -78,7 +78,7 @@ public:
     enum Access { kAccessRead, kAccessWrite, kAccessUpload };
     bool        ConfineLocal            ( const String &sPath, Access eAccess, String &sResolved ) const;
 
-    // File's cache hooks (not installed yet); may run on the file manager's thread
+    // File's cache hooks; may run on the file manager's thread
     static bool OpenCacheFileCallback   ( String &sPath, EngineCore::Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
                                           uint32_t &iFileSize, void *pCacheManager );
     static bool CloseCacheFileCallback  ( const String &sPath, void *pCacheManager );
