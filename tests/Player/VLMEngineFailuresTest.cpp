@@ -3,13 +3,12 @@
 // game misses (its AI model, a scene, a script) and a scene change that cannot be made are logged as
 // warnings naming the resource and who asked for it, and the game runs on; a game that quits and
 // SIGTERM end with 0. A pack named by a network address is downloaded, played, or its failure said.
-#include "EngineCore/LowLevel/Core/Buffer.h"
-#include "EngineCore/LowLevel/Core/PakFile.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "tools/lib/DemoPack.h"
 #include "tools/lib/PakWriter.h"
 
 #include "support/ChildProgram.h"
+#include "support/PackEntries.h"
 #include "support/TempTree.h"
 #include "support/net/LoopbackHttpServer.h"
 
@@ -46,23 +45,6 @@ std::string ReadAll( const std::string &sPath )
 
 typedef std::map<std::string, std::string> Entries;                 // name -> bytes
 
-Entries ReadPack( const std::string &sPath )
-{
-    Entries m;
-    PakFile oPak;
-    String sPak(sPath.c_str());
-    if (!oPak.LoadPakFile(sPak, false, nullptr, String("gam"), 0, nullptr, false)) return m;
-    oPak.SetUsePakSystem(true);
-    for (uint32_t i = 0; i < oPak.GetFileCount(); ++i)
-    {
-        const String sName = oPak.GetFileNameAt(i);
-        Buffer b;
-        uint32_t iSize = 0;
-        if (oPak.OpenFile(sName, &b, iSize, 0, 0)) m[sName.GetSafeBuffer()].assign(reinterpret_cast<const char *>(b.GetData()), b.GetDataSize());
-    }
-    return m;
-}
-
 bool WritePack( const Entries &m, const std::string &sPath )
 {
     PakWriter w;
@@ -70,12 +52,13 @@ bool WritePack( const Entries &m, const std::string &sPath )
     return w.Write(sPath, PakWriter::Options());
 }
 
-// The demo game built from its sources with some handler or state files written over or added
+// The demo game built from its sources with some handler or state bodies written over
 std::string BuildDemo( TempTree &t, const std::string &sName, const std::map<std::string, std::string> &aScripts )
 {
     const std::string sSources = t.Path("sources-" + sName);
     fs::copy(VELMO_DEMO_SOURCES, sSources, fs::copy_options::recursive);
-    for (const auto &s : aScripts) std::ofstream(sSources + "/DemoUser/" + s.first, std::ios::binary) << s.second;
+    for (const auto &s : aScripts)
+        std::ofstream(sSources + "/" + DemoPack::kUserModelFolder + "/" + s.first, std::ios::binary) << s.second;
     DemoPack::Options o;
     o.sSources = sSources;
     o.sCompiler = VELMO_VLMLUAC;
@@ -123,7 +106,7 @@ TEST_F(VLMEngineFailuresTest, FailuresAfterTheStartSayWhat)
 {
     TempTree t;
     t.AddFolder("packs");
-    const Entries aDemo = ReadPack(VELMO_DEMO_PACK);
+    const Entries aDemo = VelmoTest::ReadPackEntries(VELMO_DEMO_PACK);
     ASSERT_TRUE(aDemo.count("Games/Demo.gam") && aDemo.count("Scenes/Demo.scn") && aDemo.count("Resources/AIModels/DemoUser.aim"));
     auto Without = [&]( const std::string &sName, const std::string &sEntry )
     {
@@ -194,7 +177,7 @@ TEST_F(VLMEngineFailuresTest, AScriptErrorIsShownOnceThenCounted)
 {
     TempTree t;
     t.AddFolder("packs");
-    const std::string sPack = BuildDemo(t, "Broken", { { "Idle.onLoop.lua", "this.nFrames(this.nFrames() + 1)\nmissingFunction()\n" } });
+    const std::string sPack = BuildDemo(t, "Broken", { { "Playing.onLoop.lua", "missingFunction()\n" } });
     TempTree u;
     u.AddFolder("home");
     u.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
@@ -203,9 +186,9 @@ TEST_F(VLMEngineFailuresTest, AScriptErrorIsShownOnceThenCounted)
     ASSERT_TRUE(p.WaitForText(u, "stderr.txt", sError + "\n", 90)) << u.Read("stderr.txt") << u.Read("run/VLMClient.log");
     const std::string sFirst = u.Read("stderr.txt");
     const std::string sLine = sFirst.substr(0, sFirst.find(sError) + sError.size());
-    EXPECT_EQ(sLine.rfind("[State] DemoUser.Idle_onLoop (line ", 0), 0u) << sLine;
+    EXPECT_EQ(sLine.rfind("[State] DemoUser.Playing_onLoop (line ", 0), 0u) << sLine;
     // Frames go on failing for a while
-    ASSERT_TRUE(p.WaitForText(u, "stdout.txt", "Demo: state Idle\n", 60));
+    ASSERT_TRUE(p.WaitForText(u, "stdout.txt", "Demo: state Playing\n", 60));
     EXPECT_EQ(p.Wait(1.0), -1);
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(60), 0);
@@ -246,7 +229,7 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
     const std::string sURL = oServer.GetURL("/Game.zvk");
     {
         VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sURL }, Environment(t));
-        ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Idle\n", 90)) << t.Read("stderr.txt") << t.Read("run/VLMClient.log");
+        ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 90)) << t.Read("stderr.txt") << t.Read("run/VLMClient.log");
         p.Signal(SIGTERM);
         EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
         const std::string sLog = t.Read("run/VLMClient.log");

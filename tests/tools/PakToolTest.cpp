@@ -2,6 +2,7 @@
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "tools/lib/PakTool.h"
 #include "tools/lib/PakWriter.h"
+#include "support/PackEntries.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +51,7 @@ Outcome RunTool( std::vector<std::string> aArgs )
     return o;
 }
 
-// Every entry of a pack file: name -> contents.
-std::map<std::string, std::string> ReadPack( const std::string &sPath )
-{
-    std::map<std::string, std::string> m;
-    PakFile oPak;
-    String sPak(sPath.c_str());
-    if (!oPak.LoadPakFile(sPak, false, nullptr, String("gam"), 0, nullptr, false)) return m;
-    oPak.SetUsePakSystem(true);
-    for (uint32_t i = 0; i < oPak.GetFileCount(); ++i)
-    {
-        const String sName = oPak.GetFileNameAt(i);
-        Buffer b;
-        uint32_t iSize = 0;
-        std::string sData = "<unreadable>";
-        if (oPak.OpenFile(sName, &b, iSize, 0, 0)) sData.assign(reinterpret_cast<const char *>(b.GetData()), b.GetDataSize());
-        m[std::string(sName.GetSafeBuffer(), sName.GetLength())] = sData;
-    }
-    return m;
-}
+std::map<std::string, std::string> ReadPack( const std::string &sPath ) { return VelmoTest::ReadPackEntries(sPath); }
 
 // Paths of every file and link below a folder, relative to it.
 std::set<std::string> Walk( const std::string &sRoot )
