@@ -23,7 +23,7 @@ public:
                 PlayerDownloadProgress  ( const String &sPack, bool bTerminal, FILE *pOut );
 
     // Called once per frame: whether the pack downloads now, its bytes so far and expected (0:
-    // not known yet)
+    // not known yet), and the time (not read while nothing downloads)
     void        Update                  ( bool bDownloading, uint32_t iReceived, uint32_t iExpected, double fNow );
     static String FormatBytes           ( uint32_t n );             // "512 B", "12.3 kB", "4.5 MB"
 

@@ -55,9 +55,9 @@ void RunFrames( const String &sPack )
         RunPlayerFramePass();
         uint32_t iReceived = 0, iExpected = 0;
         const bool bDownloading = VLMClient_GetPackDownload(&iReceived, &iExpected);
-        oProgress.Update(bDownloading, iReceived, iExpected, Seconds());
+        oProgress.Update(bDownloading, iReceived, iExpected, bDownloading ? Seconds() : 0.0);
     }
-    oProgress.Update(false, 0, 0, Seconds());
+    oProgress.Update(false, 0, 0, 0.0);
 }
 
 // A start that cannot go on: one line on standard error, exit code 1

@@ -708,11 +708,17 @@ TEST_F(ClientEngineTest, OptionsPanelPublishesAndReadsBackItsVariables)
 TEST_F(ClientEngineTest, FailedLoadsStopTheClient)
 {
     ClientEngine &e = Start();
-    VLMClient_LoadPack(nullptr, Pack("nogame.zvk", "").c_str(), nullptr);
+    const std::string sPack = Pack("nogame.zvk", "");
+    VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
+    EXPECT_STREQ(VLMClient_GetFailure(), "");
     EXPECT_FALSE(VLMClient_RunOneFrame());
     EXPECT_FALSE(VLMClient_RunOneFrame());                          // the load fails
     EXPECT_TRUE(e.bStopRequested);
     EXPECT_TRUE(VLMClient_Stopped());
+    // The reason stays for the host, and the log has it as an error
+    const std::string sWhy = "the pack \"file://" + sPack + "\" has no game file (no Games/*.gam in it)";
+    EXPECT_EQ(std::string(VLMClient_GetFailure()), sWhy);
+    EXPECT_TRUE(HasLine("102:Client stopped: " + sWhy));
 
     // A missing pack never completes: the client waits in state 3
     VLMClient_Shutdown();
@@ -721,6 +727,39 @@ TEST_F(ClientEngineTest, FailedLoadsStopTheClient)
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(VLMClient_RunOneFrame());
     EXPECT_EQ(f.iState, ClientEngine::kStateLaunchPending);
     EXPECT_FALSE(VLMClient_Stopped());
+}
+
+// A launched pack at a network address is asked of the cache at once, and its download is reported
+// while the client waits for it; an embedded host hands its packs over itself, so nothing is asked
+TEST_F(ClientEngineTest, ALaunchedNetworkPackIsRequestedUnlessTheHostIsEmbedded)
+{
+    VelmoTest::LoopbackHttpServer oServer;
+    VelmoTest::LoopbackHttpServer::Route r;
+    r.sBody = std::string(1000, 'x');
+    r.oFaults.iDelayFirstByteMs = 3000;
+    oServer.SetRoute("/Slow.zvk", r);
+    ASSERT_TRUE(oServer.Start());
+    const std::string sURL = oServer.GetURL("/Slow.zvk");
+
+    ClientEngine &e = Start();
+    VLMClient_LoadPack(nullptr, sURL.c_str(), nullptr);
+    EXPECT_NE(e.pCacheManager->FindEntry(String(sURL.c_str())), nullptr);
+    EXPECT_FALSE(VLMClient_RunOneFrame());
+    uint32_t iReceived = 7, iExpected = 7;
+    EXPECT_TRUE(VLMClient_GetPackDownload(&iReceived, &iExpected));
+    EXPECT_EQ(iReceived, 0u);
+    EXPECT_EQ(iExpected, 0u);
+    EXPECT_FALSE(VLMClient_Stopped());
+    VLMClient_Shutdown();
+
+    ClientEngine &f = Start();
+    VLMClient_SetClientType(0);
+    const String sOther((sURL + "?embedded").c_str());
+    EXPECT_TRUE(ClientEngine::OnPackLaunch(sOther, String("none"), &f));
+    EXPECT_EQ(f.pCacheManager->FindEntry(sOther), nullptr);
+    EXPECT_FALSE(VLMClient_GetPackDownload(&iReceived, &iExpected));
+    VLMClient_Shutdown();
+    oServer.Stop();
 }
 
 namespace {

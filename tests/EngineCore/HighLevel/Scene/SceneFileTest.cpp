@@ -382,8 +382,6 @@ TEST_F(SceneFileTest, ActiveCameraTerrainAndTags)
     SceneFileWriter::Values v;
     v.iActiveCamera = 5;                                        // a dummy: not a camera
     v.bTerrain = true;
-    Terrain oEmpty;
-    v.sTerrainBlock = TerrainBytes(oEmpty);
     v.aTags = { { "hero", 5 }, { "nobody", 77 } };
     Put("Scenes/Level.scn", SceneFileWriter::File(42, v));
     Scene *p = NewScene("Level");
