@@ -237,7 +237,9 @@ bool ClientEngine::LoadPack( const String &sReference )
     {
         if (CreateGraphicsDevice(pGraphicContainer) == nullptr)
         {
-            Log::ErrorF(114, "%s[HTTP]VENDOR=%s", "Cannot create Graphics Device", Text(pKernel->pGFXDevice->DetectPrimaryDisplayAdapter()));
+            const String sAdapter = pKernel->pGFXDevice->DetectPrimaryDisplayAdapter();
+            Log::ErrorF(114, "%s[HTTP]VENDOR=%s", "Cannot create Graphics Device", Text(sAdapter));
+            sFailure = String("cannot create the graphics device (") + sAdapter + ")";
             return false;
         }
         ApplyDisplaySettings();
@@ -271,6 +273,7 @@ bool ClientEngine::LoadPack( const String &sReference )
     if (!pPak->LoadPakFile(sPakPath, false, &sGameName, String("gam"), iOffset, &sPluginFolder, false))
     {
         Log::ErrorF(102, "%s failed to load", Text(sReference));
+        sFailure = String("the pack \"") + sReference + "\" failed to load: it is not a readable game pack";
         Memory::Delete(pPak);
         pGame = nullptr;
         if (pClientEnvironment) pClientEnvironment->AttachGame(nullptr, String());
@@ -312,11 +315,18 @@ bool ClientEngine::LoadPack( const String &sReference )
         }
     }
 
-    // The game
+    // The game. The pack's reader leaves the name at the root folder when no game file was found.
+    if (sGameName == sRootFolder)
+    {
+        sFailure = String("the pack \"") + sReference + "\" has no game file (no " + sRootFolder + "*.gam in it)";
+        Log::ErrorF(113, "%s : %s", "Cannot load Application", Text(sFailure));
+        return false;
+    }
     Game *pNewGame = pKernel->pGameFactory ? pKernel->pGameFactory->GetGame(sGameName) : nullptr;
     if (pNewGame == nullptr)
     {
         Log::ErrorF(113, "%s : %s", "Cannot load Application", Text(sGameName));
+        sFailure = String("the game file \"") + sRootFolder + sGameName + ".gam\" in the pack \"" + sReference + "\" is damaged or cut short";
         return false;
     }
     pGame = pNewGame;
@@ -432,7 +442,24 @@ bool ClientEngine::OnPackLaunch( const String &sPack, const String &sEnvironment
     e->sLaunchedPack = sPack;
     e->sLaunchedEnvironment = sEnvironment == "none" ? String() : sEnvironment;
     e->iState = kStateLaunchPending;
+    e->RequestLaunchedPack();
     return true;
+}
+
+bool ClientEngine::IsNetworkAddress( const String &sAddress )
+{
+    return sAddress.BeginsBy(ConstString("http://")) || sAddress.BeginsBy(ConstString("https://"));
+}
+
+// A launched pack at a network address is fetched into the cache as a start-up pack is, unless the
+// game or the host asked for it already; an embedded host hands its packs over its own way. It is
+// the game's main pack, as a script's request without a cache name makes it.
+void ClientEngine::RequestLaunchedPack( )
+{
+    if (iClientType == kClientTypeEmbedded || pCacheManager == nullptr || pNetworkManager == nullptr) return;
+    if (!IsNetworkAddress(sLaunchedPack) || pCacheManager->FindEntry(sLaunchedPack) != nullptr) return;
+    const String sURL = pNetworkManager->MakeAbsoluteURL(sLaunchedPack, String());
+    pCacheManager->AddFile(sLaunchedPack, sURL, String(), String(), false, true);
 }
 
 void ClientEngine::OnGameQuit( Game *, void *pEngine )

@@ -129,7 +129,11 @@ bool Scene::OpenForLoadAndCheckHeader( File &oFile, uint8_t &iVersion, uint8_t i
         Log::WarningF(3, "Refused to load scene '%s': its name leaves the work folder", sName.GetSafeBuffer());
         return false;
     }
-    if (!oFile.OpenForLoad(sPath.GetBuffer(), true)) return false;
+    if (!oFile.OpenForLoad(sPath.GetBuffer(), true))
+    {
+        Log::WarningF(3, "Cannot open scene file '%s' of scene '%s'", sPath.GetSafeBuffer(), sName.GetSafeBuffer());
+        return false;
+    }
     // A file that ends before the version byte has no header either.
     String sTag;
     const bool bTag = oFile.GetBoundedString(sTag) && IsSceneTag(sTag);
@@ -692,9 +696,11 @@ bool Scene::LoadTerrainData( File &oFile, uint8_t )
 {
     bool bEmpty = false;
     if (!BeginSection(oFile, bEmpty)) return false;
-    if (!bEmpty && CreateTerrain()) pTerrain->Load(oFile);
+    // A damaged terrain fails the scene as any damaged section does (the scene is then cleared).
+    const bool bOk = bEmpty || !CreateTerrain() || pTerrain->Load(oFile);
+    if (!bOk) Log::WarningF(3, "The terrain of scene '%s' is damaged", sName.GetSafeBuffer());
     oFile.EndReadSection();
-    return true;
+    return bOk;
 }
 
 bool Scene::LoadSectoringData( File &oFile, uint8_t v )

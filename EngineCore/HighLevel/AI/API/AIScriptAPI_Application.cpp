@@ -140,6 +140,9 @@ bool AIScriptAPI_Application::SetCurrentUserScene( const String &sName, const St
         if (pStreamingURL && pScene->GetTerrain()) pScene->GetTerrain()->SetDatasURL(*pStreamingURL);
         return true;
     }
+    // The scene's own warning says why its file did not load
+    Log::WarningF(kLogScripting, "Cannot change current user scene to '%s': %s", sName.GetSafeBuffer(),
+                  pScene == nullptr ? "the game does not list it" : "its file is missing or damaged (see above)");
     pUser->SetScene(nullptr);
     return false;
 }
