@@ -100,7 +100,8 @@ bool ClientEngine::RunOneFrame( )
     }
     else if (iState == kStateLaunchPending && !sLaunchedPack.IsEmpty())
     {
-        if (CacheManager::GetFileStatusCallback(sLaunchedPack, pCacheManager) != 1.0f) return false;
+        // The client's own query (the hook's is for names from scripts): the pack is loaded when complete
+        if (pCacheManager == nullptr || pCacheManager->GetFileStatus(sLaunchedPack, true) != 1.0f) return false;
         if (pGame)
         {
             if (pGame->IsRunning() || pGame->IsPaused()) pGame->Stop();
