@@ -521,8 +521,8 @@ TEST_F(MOVMovieTest, LoadExternalPaths)
         { "movies/clip.avi",                    false, "Error while opening movie 'movies/clip.avi'" + sUnsupported },
         { "Clip.mp4",                           false, "Error while opening movie 'Clip.mp4'" + sUnsupported },
         { "Missing.ogg",                        false, "Error while opening movie 'Missing.ogg'" },
-        { "Folder.ogg",                         false, "Error while opening movie 'Folder.ogg'" },
-        { "Pipe.ogg",                           false, "Error while opening movie 'Pipe.ogg'" },
+        { "Folder.ogg",                         false, "Local file 'Folder.ogg' is not a regular file" },
+        { "Pipe.ogg",                           false, "Local file 'Pipe.ogg' is not a regular file" },
         { sEscape,                              false, "Local file '" + sEscape + "' is outside the allowed folders" },
         { ".ogg",                               false, "" },        // four characters
         { "clipogg",                            false, "" },        // no '.'

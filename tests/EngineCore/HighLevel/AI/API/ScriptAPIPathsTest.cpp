@@ -62,17 +62,17 @@ TEST_F(ScriptAPIPathsTest, LocalPathsStayUnderTheirRoots)
 {
     struct Case { std::string sPath; bool bList, bRead, bWrite; std::string sJoined; };
     const Case aCases[] = {
-        { "a.txt",                  true,  true,  true,  W + "/a.txt" },
+        { "a.txt",                  false, true,  true,  W + "/a.txt" },        // a file is no folder to list
         { "sub/b.txt",              true,  true,  true,  W + "/sub/b.txt" },
         { "sub\\c.txt",             true,  true,  true,  W + "/sub/c.txt" },
         { "with space.txt",         true,  true,  true,  W + "/with space.txt" },
-        { "./a.txt",                true,  true,  true,  W + "/a.txt" },
-        { "data.xml",               true,  true,  true,  K + "/data.xml" },     // beside the pack: read, listed; written in the work folder
+        { "./a.txt",                false, true,  true,  W + "/a.txt" },
+        { "data.xml",               false, true,  true,  K + "/data.xml" },     // beside the pack: read; written in the work folder
         { "../x",                   false, false, false, "" },
         { "a/../../x",              false, false, false, "" },
         { "sub\\..\\..\\x",         false, false, false, "" },
         { "..",                     false, false, false, "" },
-        { W + "/a.txt",             true,  true,  true,  W + "/a.txt" },
+        { W + "/a.txt",             false, true,  true,  W + "/a.txt" },
         { A + "/c.bin",             true,  true,  true,  A + "/c.bin" },
         { K + "/data.xml",          false, false, false, "" },                  // the pack's folder by relative names only
         { O + "/x",                 false, false, false, "" },
@@ -98,7 +98,8 @@ TEST_F(ScriptAPIPathsTest, LocalPathsStayUnderTheirRoots)
         std::string s;
         EXPECT_EQ(Local(c.sPath, P::kList, &s), c.bList);
         if (c.bList) { EXPECT_EQ(s, c.sJoined); }
-        EXPECT_EQ(Local(c.sPath, P::kRead), c.bRead);
+        EXPECT_EQ(Local(c.sPath, P::kRead, &s), c.bRead);
+        if (c.bRead) { EXPECT_EQ(s, c.sJoined); }
         EXPECT_EQ(Local(c.sPath, P::kWrite, &s), c.bWrite);
         if (c.bWrite && c.sJoined.compare(0, K.size(), K) != 0) { EXPECT_EQ(s, c.sJoined); }
     }
