@@ -411,7 +411,7 @@ TEST_F(ScriptFileConfinementTest, HostileNamesAreRefusedAndGoodNamesWork)
                 const std::string sName = HostileName(r.eForm, Hostile(h), r.pExtension);
                 SCOPED_TRACE(std::string(r.pFunction) + (bLua ? " (Lua) " : " (native) ") + aHostileNames[h] + " " + sName.substr(0, 120));
                 ResetSwaps();
-                if (r.pBefore[0]) ASSERT_EQ(w.Call(r.pBefore).rfind("error", 0), std::string::npos);
+                if (r.pBefore[0]) { ASSERT_EQ(w.Call(r.pBefore).rfind("error", 0), std::string::npos); }
                 if (pLevel->GetTerrain()) pLevel->GetTerrain()->SetDatasURL(String("old"));
                 const std::map<std::string, std::string> oBefore = Outside();
                 const size_t nRequests = oServer.GetRecords().size();
@@ -434,7 +434,7 @@ TEST_F(ScriptFileConfinementTest, HostileNamesAreRefusedAndGoodNamesWork)
             SCOPED_TRACE(std::string(r.pFunction) + (bLua ? " (Lua) good " : " (native) good ") + r.pGood);
             ResetSwaps();
             pBox->Tree().AddFile("Cache/good.bin", "ZEC2GOOD");
-            if (r.pBefore[0]) ASSERT_EQ(w.Call(r.pBefore).rfind("error", 0), std::string::npos);
+            if (r.pBefore[0]) { ASSERT_EQ(w.Call(r.pBefore).rfind("error", 0), std::string::npos); }
             TakeWarnings();
             std::vector<std::string> aKeep;
             const std::string sGood = Expand(r.pGood);
