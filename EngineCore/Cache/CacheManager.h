@@ -74,7 +74,7 @@ public:
     static void ClearCallback           ( void *pCacheManager );
 
 
-    // File's cache hooks (not installed yet); may run on the file manager's thread
+    // File's cache hooks; may run on the file manager's thread
     static bool OpenCacheFileCallback   ( String &sPath, EngineCore::Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
                                           uint32_t &iFileSize, void *pCacheManager );
     static bool CloseCacheFileCallback  ( const String &sPath, void *pCacheManager );

@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "support/ChildProgram.h"
+#include "support/DemoSources.h"
 #include "support/TempTree.h"
 #include "tools/lib/DemoPack.h"
 #include "tools/lib/PakWriter.h"
@@ -152,7 +153,7 @@ protected:
         }
         t = new TempTree;
         sRoot = t->Root();
-        for (const auto &h : kHandlers) t->AddFile(std::string("sources/DemoUser/") + h[0] + ".lua", h[1]);
+        AddDemoSources(*t, "sources", kHandlers);
 
         // The PKI: a root in the trust folder, the plug-in's certificate issued by it
         TestPki::Key oRootKey = TestPki::NewKey(), oLeafKey = TestPki::NewKey();

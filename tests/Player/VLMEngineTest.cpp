@@ -151,7 +151,7 @@ TEST_P(VLMEngineDemoTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
     t.AddFolder("home");
     t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
     VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t, bNullDevice));
-    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
     EXPECT_EQ(p.Wait(0), -1) << "ended before the signal";
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");

@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -238,10 +239,15 @@ bool Renderer::DrawOverlay( GFXTexture *pPicture, float fPictureWidth, float fPi
     return true;
 }
 
-// Movies have no picture source yet: the overlay covers the screen in black until they join.
-bool Renderer::DrawOverlayMovie( MOVMovie * )
+// The movie's frame sits in the corner of a texture rounded up to powers of two: only that part is
+// drawn. Without a frame (not started, or not decodable) the screen stays black.
+bool Renderer::DrawOverlayMovie( MOVMovie *pMovie )
 {
-    return DrawOverlay(nullptr, 0.0f, 0.0f, true, 1.0f, 1.0f);
+    GFXTexture *pPicture = pMovie ? pMovie->GetTexture() : nullptr;
+    if (pPicture == nullptr) return DrawOverlay(nullptr, 0.0f, 0.0f, true, 1.0f, 1.0f);
+    const float fW = float(pMovie->GetWidth()), fH = float(pMovie->GetHeight());
+    return DrawOverlay(pPicture, fW, fH, true, fW * Math::InvIfNotNull(float(pPicture->GetWidth())),
+                       fH * Math::InvIfNotNull(float(pPicture->GetHeight())));
 }
 
 bool Renderer::DrawOverlayMovieTexture( GFXTexture *pTexture )

@@ -16,6 +16,7 @@
 // switches below from the environment) and VELMO_CLIENT_LIBRARY_HOST.
 #include "Platform/Posix/Socket_Posix.h"
 #include "support/ChildProgram.h"
+#include "support/DemoSources.h"
 #include "support/TempTree.h"
 #include "tools/lib/DemoPack.h"
 
@@ -191,7 +192,7 @@ inline size_t CountOf( const std::string &s, const std::string &sLine )
 // The pack, as <tree>/Two.zvk; false with the reason
 inline bool BuildPack( TempTree &t, std::string &sError )
 {
-    for (const auto &h : kHandlers) t.AddFile(std::string("sources/DemoUser/") + h[0] + ".lua", h[1]);
+    AddDemoSources(t, "sources", kHandlers);
     Corvane::Tools::DemoPack::Options o;
     o.sSources = t.Path("sources");
     o.sCompiler = VELMO_VLMLUAC;

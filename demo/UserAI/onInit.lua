@@ -8,3 +8,5 @@ this.sendEvent("onHello", "onInit", 42)
 this.postEvent(0, "onTick", 1)
 -- Enter the demo scene; the user's main camera joins it and draws it.
 application.setCurrentUserScene("Demo")
+-- Show the HUD: the template DemoHUD (made from demo/HUD/DemoHUD.txt), its tags prefixed "HUD."
+hud.newTemplateInstance(application.getCurrentUser(), "DemoHUD", "HUD")
