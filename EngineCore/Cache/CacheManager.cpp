@@ -5,6 +5,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -54,6 +55,15 @@ String WithForwardSlashes( const String &s )
     return r;
 }
 
+// The cache's own paths are relative to the current folder, where a script's names are relative to
+// the work folder: they reach the confinement as absolute paths
+String AbsoluteOf( const String &sPath )
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(WithForwardSlashes(sPath).GetSafeBuffer()), ec);
+    return ec ? String() : String(p.string().c_str());
+}
+
 } // namespace
 
 CacheManager::CacheManager( )
@@ -61,6 +71,7 @@ CacheManager::CacheManager( )
     sCacheFolder = GetUserAppDataFolder() + "Cache";
     FileUtils::ConvertToValidFileName(sCacheFolder);
     EndWithSeparator(sCacheFolder);
+    FileConfinement::SetCacheFolder(sCacheFolder);
     const std::time_t t = std::time(nullptr);
     std::tm oLocal { };
     if (localtime_r(&t, &oLocal)) iDayOfYear = uint32_t(oLocal.tm_yday);
@@ -82,6 +93,7 @@ CacheManager::~CacheManager( )
         File::SetOpenCacheFileCallback(nullptr, nullptr);
         File::SetCloseCacheFileCallback(nullptr, nullptr);
     }
+    if (FileConfinement::GetCacheFolder() == sCacheFolder) FileConfinement::SetCacheFolder(String());
     std::lock_guard<std::mutex> oGuard(oLock);
     if (pTable) Memory::Delete(pTable);
 }
@@ -115,6 +127,7 @@ void CacheManager::BuildCacheFolderPath( const String &sFolder )
     sCacheFolder = sConfiguredFolder.IsEmpty() ? sFolder : sConfiguredFolder;
     FileUtils::ConvertToValidFileName(sCacheFolder);
     EndWithSeparator(sCacheFolder);
+    FileConfinement::SetCacheFolder(sCacheFolder);
 }
 
 void CacheManager::ResetEntryTable( const String &sRoot )
@@ -135,6 +148,7 @@ void CacheManager::SetCacheFolder( const String &sRoot )
     else sCacheFolder = (pKernel ? pKernel->GetWorkPath() : Kernel::GetInstance()->GetWorkPath()) + "Cache";
     FileUtils::ConvertToValidFileName(sCacheFolder);
     EndWithSeparator(sCacheFolder);
+    FileConfinement::SetCacheFolder(sCacheFolder);
     ResetEntryTable(sRoot);
     bFolderCreated = false;
 }
@@ -345,8 +359,9 @@ float CacheManager::GetFileStatus( const String &sName, bool bLoadPack )
 
 float CacheManager::GetFileStatusCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sName.IsEmpty()) return -1.0f;
-    return static_cast<CacheManager *>(pCacheManager)->GetFileStatus(sName, true);
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return -1.0f;
+    return static_cast<CacheManager *>(pCacheManager)->GetFileStatus(sKey, true);
 }
 
 uint16_t CacheManager::GetFileDataOffset( const String &sName ) const
@@ -406,8 +421,9 @@ bool CacheManager::CreateFile( const String &sName, const Buffer &oData )
     e->oLock.Lock();
     pLast->Empty(false);
     const bool bBuilt = pLast->AddData(4, "ZEC2") && (oData.GetDataSize() == 0 || pLast->AddData(oData.GetDataSize(), oData.GetData()));
-    // Written whole through a temporary file, so a reader never sees half of it
-    const bool bSaved = bBuilt && pLast->DumpToFile(WithForwardSlashes(e->sLocalPath).GetSafeBuffer());
+    // Written whole through a temporary file, so a reader never sees half of it; only inside the
+    // cache folder, never through a link
+    const bool bSaved = bBuilt && FileConfinement::WriteFile(AbsoluteOf(e->sLocalPath), FileConfinement::kCacheFile, *pLast) == FileConfinement::kDone;
     pLast->Empty(false);
     e->oLock.Unlock();
     if (!bSaved)
@@ -431,14 +447,11 @@ bool CacheManager::CreateFile( const String &sName, const Buffer &oData )
     return true;
 }
 
-// A copy into the folder of a "file://" target, which is created when missing
+// A copy into the folder of a "file://" target, which is created when missing: only in the work
+// or cache folder, never through a link
 bool CacheManager::SaveCopy( const String &sURL, const Buffer &oData )
 {
-    const String sPath = WithForwardSlashes(LocalPathOf(sURL));
-    const char *p = sPath.GetSafeBuffer();
-    const char *pSlash = std::strrchr(p, '/');
-    if (pSlash && pSlash != p) FileUtils::CreateDirectory(sPath.Left(uint32_t(pSlash - p)));
-    return FileUtils::SaveFileBuffer(FileUtils::kPool0, sPath, oData);
+    return FileConfinement::WriteFile(sURL, FileConfinement::kWrite, oData) == FileConfinement::kDone;
 }
 
 bool CacheManager::SendFile( const String &sName, const String &sURL )
@@ -448,7 +461,7 @@ bool CacheManager::SendFile( const String &sName, const String &sURL )
     if (e == nullptr || !e->HasFlag(CacheFileEntry::kFlagComplete) || e->HasFlag(CacheFileEntry::kFlagCancelled) || e->iReceived == -2)
         return false;
     HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
-    const bool bFileTarget = StartsWith(sURL, "file://");
+    const bool bFileTarget = FileConfinement::IsFileAddress(sURL);
 
     if (e->iKind == CacheFileEntry::kKindTemporary)
     {
@@ -534,6 +547,18 @@ void CacheManager::ResumeFileReceive( const String &sName )
 // ---------------------------------------------------------------------------------------------
 // Kernel's cache hooks
 
+// The entry key of a name from the hooks: a "file://" name is a file of the cache's own, in the
+// cache folder, keyed by its checked path; false (reported) for one that is not, or an empty name
+bool CacheManager::KeyOf( const String &sName, String &sKey )
+{
+    if (sName.IsEmpty()) return false;
+    String sResolved;
+    if (!FileConfinement::IsFileAddress(sName)) sKey = sName;
+    else if (FileConfinement::Resolve(sName, FileConfinement::kCacheFile, sResolved)) sKey = FileConfinement::ToAddress(sResolved);
+    else return false;
+    return true;
+}
+
 String CacheManager::WithoutWorkPath( const String &sName ) const
 {
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
@@ -543,89 +568,80 @@ String CacheManager::WithoutWorkPath( const String &sName ) const
     return sName;
 }
 
-bool CacheManager::ConfineLocal( const String &sPath, Access eAccess, String &sResolved ) const
-{
-    namespace fs = std::filesystem;
-    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
-    auto Canonical = []( const std::string &s ) -> std::string {
-        std::error_code ec;
-        const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(s), ec), ec);
-        if (ec) return std::string();
-        std::string r = p.string();
-        while (r.size() > 1 && r.back() == '/') r.pop_back();
-        return r;
-    };
-    const std::string sWork = std::string(WithForwardSlashes(k->GetWorkPath()).GetSafeBuffer());
-    std::string sGiven = WithForwardSlashes(LocalPathOf(sPath)).GetSafeBuffer();
-    if (sGiven.empty()) return false;
-    if (sGiven[0] != '/') sGiven = sWork + "/" + sGiven;
-    const std::string sCanonical = Canonical(sGiven);
-
-    std::vector<std::string> aRoots;
-    if (eAccess != kAccessUpload) aRoots.push_back(WithForwardSlashes(sCacheFolder).GetSafeBuffer());
-    if (eAccess != kAccessWrite && !sWork.empty()) aRoots.push_back(sWork);
-    if (eAccess == kAccessRead && !sCacheRoot.IsEmpty() && !StartsWith(sCacheRoot, "http://") && !StartsWith(sCacheRoot, "https://"))
-    {
-        const std::string sPack = WithForwardSlashes(LocalPathOf(sCacheRoot)).GetSafeBuffer();
-        const size_t iSlash = sPack.rfind('/');
-        if (iSlash != std::string::npos && iSlash > 0) aRoots.push_back(sPack.substr(0, iSlash));
-    }
-    for (const std::string &sRoot : aRoots)
-    {
-        const std::string r = Canonical(sRoot);
-        if (!sCanonical.empty() && r.size() > 1 && sCanonical.size() > r.size() + 1
-            && sCanonical.compare(0, r.size(), r) == 0 && sCanonical[r.size()] == '/')
-        {
-            sResolved = String(sCanonical.c_str());
-            return true;
-        }
-    }
-    Log::WarningF(kNetworkCategory, "Cache : %s is outside the allowed folders", sPath.GetSafeBuffer());
-    return false;
-}
-
 void CacheManager::AddFileCallback( const String &sName, const String &sURL, const String &sPostData, bool bStream,
                                     void *pCacheManager )
 {
     if (pCacheManager == nullptr || sURL.IsEmpty()) return;
     CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    String sKey = sName.IsEmpty() ? sURL : sName;
+    // A "file://" key is where the download goes: only into the cache folder
+    String sKey;
+    if (!KeyOf(sName.IsEmpty() ? sURL : sName, sKey)) return;
     String sAbsolute = sURL;
     HTTPConnectionManager *h = m.pNetwork ? m.pNetwork->GetHTTPConnectionManager() : nullptr;
     if (m.pNetwork) sAbsolute = m.pNetwork->MakeAbsoluteURL(sURL, h ? h->GetSourcePage() : String());
-    String sResolved;
-    if (StartsWith(sKey, "file://"))
-    {
-        // A "file://" key is where the download goes: only into the cache folder
-        if (!m.ConfineLocal(sKey, kAccessWrite, sResolved)) return;
-        sKey = String("file://") + sResolved;
-    }
     const bool bNetwork = StartsWith(sAbsolute, "http://") || StartsWith(sAbsolute, "https://") || StartsWith(sAbsolute, "ftp://");
-    if (!bNetwork)
+    if (bNetwork) m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
+    else m.AddLocalCopy(sKey, sAbsolute, sName.IsEmpty());
+}
+
+// A local source from a script: read once, from the file the confinement checked and opened, and
+// kept as a file of the cache's own, so that nothing reads it again by its name later. A source
+// that is not there leaves the entry at -1, as a missing local source does.
+void CacheManager::AddLocalCopy( const String &sKey, const String &sSource, bool bNoName )
+{
+    if (pTable == nullptr) return;
+    CacheFileEntry *e = pTable->Find(sKey);
+    if (e)
     {
-        if (!m.ConfineLocal(sAbsolute, kAccessRead, sResolved)) return;
-        sAbsolute = String("file://") + sResolved;
+        // As for any source: a complete pack or unnamed file is kept as it is
+        const bool bPack = bNoName || e->iKind == CacheFileEntry::kKindPack || e->iKind == CacheFileEntry::kKindMainPack;
+        if (!(e->iKind == CacheFileEntry::kKindTemporary || !e->HasFlag(CacheFileEntry::kFlagComplete) || (!bPack && !bNoName))) return;
+        if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(e);
     }
-    m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
+    Buffer oData;
+    const FileConfinement::Result eRead = FileConfinement::ReadFile(sSource, oData);
+    if (eRead == FileConfinement::kRefused) return;
+    if (eRead == FileConfinement::kMissing)
+    {
+        if (e == nullptr && (e = CreateEntry(sKey)) == nullptr) return;
+        if (bNoName) e->iKind = CacheFileEntry::kKindMainPack;
+        e->ClearFlag(CacheFileEntry::kFlagHeaderNeeded | CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+        e->SetFlag(CacheFileEntry::kFlagLocalFile);
+        e->iDataOffset = 0;
+        e->iReceived = -1;
+        e->iExpected = 0;
+        return;
+    }
+    if (!CreateFile(sKey, oData) || (e = FindEntry(sKey)) == nullptr) return;
+    e->ClearFlag(CacheFileEntry::kFlagLocalFile | CacheFileEntry::kFlagReaderClosed);
+    if (bNoName) e->iKind = CacheFileEntry::kKindMainPack;
+    if (e->iKind == CacheFileEntry::kKindPack || e->iKind == CacheFileEntry::kKindMainPack)
+    {
+        e->ClearFlag(CacheFileEntry::kFlagPackLoaded);
+        e->LoadPackFromCache();
+    }
 }
 
 float CacheManager::GetFileSendStatusCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sName.IsEmpty()) return -1.0f;
-    return static_cast<CacheManager *>(pCacheManager)->GetFileSendStatus(sName);
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return -1.0f;
+    return static_cast<CacheManager *>(pCacheManager)->GetFileSendStatus(sKey);
 }
 
 void CacheManager::PauseFileReceiveCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->PauseFileReceive(sName);
+    String sKey;
+    if (pCacheManager && KeyOf(sName, sKey)) static_cast<CacheManager *>(pCacheManager)->PauseFileReceive(sKey);
 }
 
 void CacheManager::ResumeFileReceiveCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->ResumeFileReceive(sName);
+    String sKey;
+    if (pCacheManager && KeyOf(sName, sKey)) static_cast<CacheManager *>(pCacheManager)->ResumeFileReceive(sKey);
 }
 
-void CacheManager::DropEntryFiles( CacheFileEntry &e )
+bool CacheManager::DropEntryFiles( CacheFileEntry &e )
 {
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
     e.oLock.Lock();
@@ -651,40 +667,38 @@ void CacheManager::DropEntryFiles( CacheFileEntry &e )
     e.aChunks.RemoveAll();
     e.oLock.Unlock();
     // Only what the cache wrote goes: never a local source, never a file outside the cache folder
-    String sResolved;
-    if (e.iKind != CacheFileEntry::kKindStream && !e.HasFlag(CacheFileEntry::kFlagLocalFile) && IsInsideCacheFolder(e.sLocalPath)
-        && ConfineLocal(String("file://") + WithForwardSlashes(e.sLocalPath), kAccessWrite, sResolved))
-        FileUtils::DeleteFile(sResolved);
+    if (e.iKind == CacheFileEntry::kKindStream || e.HasFlag(CacheFileEntry::kFlagLocalFile) || !IsInsideCacheFolder(e.sLocalPath)) return true;
+    const String sPath = AbsoluteOf(e.sLocalPath);
+    const FileConfinement::Result eRemoved = FileConfinement::RemoveFile(sPath, FileConfinement::kCacheFile);
+    return eRemoved == FileConfinement::kDone || (eRemoved == FileConfinement::kMissing && !FileUtils::FileExists(sPath));
 }
 
 bool CacheManager::CreateFileCallback( const String &sName, const Buffer &oData, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sName.IsEmpty()) return false;
-    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    if (!StartsWith(sName, "file://")) return m.CreateFile(sName, oData);        // a name inside the cache folder
-    String sResolved;
-    if (!m.ConfineLocal(sName, kAccessWrite, sResolved)) return false;
-    return m.CreateFile(String("file://") + sResolved, oData);
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return false;
+    return static_cast<CacheManager *>(pCacheManager)->CreateFile(sKey, oData);
 }
 
 bool CacheManager::SendFileCallback( const String &sName, const String &sURL, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sURL.IsEmpty()) return false;
+    String sKey;
+    if (pCacheManager == nullptr || sURL.IsEmpty() || !KeyOf(sName, sKey)) return false;
     CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    if (!StartsWith(sURL, "file://")) return m.SendFile(sName, sURL);
+    // A copy sent to a "file://" address goes into the work or cache folder only: checked here, and
+    // again by the write (which reports a link put in its way meanwhile by the name given)
     String sResolved;
-    if (!m.ConfineLocal(sURL, kAccessUpload, sResolved)) return false;
-    return m.SendFile(sName, String("file://") + sResolved);
+    if (FileConfinement::IsFileAddress(sURL) && !FileConfinement::Resolve(sURL, FileConfinement::kWrite, sResolved)) return false;
+    return m.SendFile(sKey, sURL);
 }
 
 bool CacheManager::DeleteFileCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager == nullptr) return false;
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return false;
     CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    CacheFileEntry *e = m.FindEntry(m.WithoutWorkPath(sName));
-    if (e == nullptr) return false;
-    m.DropEntryFiles(*e);
-    return true;
+    CacheFileEntry *e = m.FindEntry(m.WithoutWorkPath(sKey));
+    return e != nullptr && m.DropEntryFiles(*e);
 }
 
 void CacheManager::ClearCallback( void *pCacheManager )

@@ -62,21 +62,17 @@ public:
     static int32_t ReceivePackCallback  ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
                                           const String &sHeaders, void *pEntry, void *pCacheManager );
     // The Kernel's cache hooks (user data: the manager). What arrives here comes from scripts and
-    // plug-ins: local names and sources are confined (see ConfineLocal).
+    // plug-ins: local names and sources pass FileConfinement. A "file://" cache name lies in the
+    // cache folder; a local source is copied into the cache from the file that was checked.
     static void AddFileCallback         ( const String &sName, const String &sURL, const String &sPostData, bool bStream, void *pCacheManager );
     static float GetFileSendStatusCallback( const String &sName, void *pCacheManager );
     static void PauseFileReceiveCallback( const String &sName, void *pCacheManager );
     static void ResumeFileReceiveCallback( const String &sName, void *pCacheManager );
     static bool CreateFileCallback      ( const String &sName, const EngineCore::Buffer &oData, void *pCacheManager );
     static bool SendFileCallback        ( const String &sName, const String &sURL, void *pCacheManager );
-    static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );
+    static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );   // false when a file it should remove stays
     static void ClearCallback           ( void *pCacheManager );
 
-    // Local paths for the hooks: canonical (links resolved), relative ones under the work path, and
-    // only below the allowed folders: reading the pack's folder, the work path or the cache folder;
-    // writing the cache folder; uploading the work path. False (warning 116) otherwise.
-    enum Access { kAccessRead, kAccessWrite, kAccessUpload };
-    bool        ConfineLocal            ( const String &sPath, Access eAccess, String &sResolved ) const;
 
     // File's cache hooks; may run on the file manager's thread
     static bool OpenCacheFileCallback   ( String &sPath, EngineCore::Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
@@ -113,8 +109,10 @@ private:
     int32_t     Receive                 ( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize,
                                           uint32_t iContentLength, bool bLastBlock, const String &sHeaders );
     String      WithoutWorkPath         ( const String &sName ) const;
+    static bool KeyOf                   ( const String &sName, String &sKey );    // a hook's name as an entry key
     static bool SaveCopy                ( const String &sURL, const EngineCore::Buffer &oData );
-    void        DropEntryFiles          ( CacheFileEntry &e );      // the entry's state and files, under its lock
+    bool        DropEntryFiles          ( CacheFileEntry &e );      // the entry's state and files, under its lock; false when its file stays
+    void        AddLocalCopy            ( const String &sKey, const String &sSource, bool bNoName );
     CacheFileEntry *FindForFile         ( const String &sPath, bool bTails ) const;   // under the lock
     bool        AppendBlock             ( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize );
     static void EndWithSeparator        ( String &s );

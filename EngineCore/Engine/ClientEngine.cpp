@@ -8,7 +8,6 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/CodeSigning.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
@@ -121,9 +120,6 @@ bool ClientEngine::Init( )
     pOptions->EnumerateDisplayModes();
     pOptions->sConfigPath = GetUserPlayerFolder() + "VLMClient.cfg";
     pOptions->Load(pOptions->sConfigPath);
-    // The trust list's certificates that are not built in are read from the folder that
-    // VLM_TRUST_FOLDER names; without it only the built-in ones are trusted.
-    if (const char *pTrust = std::getenv("VLM_TRUST_FOLDER")) CodeSigning::SetTrustListFolder(pTrust);
 
     if (bStopRequested || bGameEnded) return false;
 

@@ -108,7 +108,8 @@ bool ClientEngine::RunOneFrame( )
     }
     else if (iState == kStateLaunchPending && !sLaunchedPack.IsEmpty())
     {
-        const float fStatus = CacheManager::GetFileStatusCallback(sLaunchedPack, pCacheManager);
+        // The client's own query (the hook's is for names from scripts): the pack is loaded when complete
+        const float fStatus = pCacheManager ? pCacheManager->GetFileStatus(sLaunchedPack, true) : -1.0f;
         if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sLaunchedPack));
         if (fStatus != 1.0f) return false;
         if (pGame)

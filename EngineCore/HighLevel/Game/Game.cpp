@@ -10,6 +10,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Md5.h"
@@ -41,6 +42,7 @@ Game::Game( )
 Game::~Game( )
 {
     Log::MessageF(0, "Average FPS : %f", double(Math::InvIfNotNull(fAverageFrameTime)));
+    if (!sPackDirectory.IsEmpty() && FileConfinement::GetPackFolder() == sPackDirectory) FileConfinement::SetPackFolder(String());
 
     StopOverlayMovie();
     DestroyAllPlayers();
@@ -135,6 +137,8 @@ void Game::SetPackPath( const String &sPath )
     sPackPath.Replace('\\', '/');
     const int iSlash = sPackPath.FindLast('/');
     sPackDirectory = iSlash < 0 ? String("./") : sPackPath.Left(uint32_t(iSlash) + 1);
+    // Names that scripts give relative to the pack may read plain files beside it
+    FileConfinement::SetPackFolder(sPackDirectory);
 }
 
 void Game::BeginCurrentGameScope( )

@@ -945,7 +945,9 @@ bool FileManager::WriteCurrent( )
 bool FileManager::FillFromDisk( File *pFile, const String &sPath, uint32_t iRoom, bool bKeepLarger )
 {
     FileSystem_Posix::Info oInfo;
-    FILE *f = FileSystem_Posix::Open(sPath.GetSafeBuffer(), "rb");
+    // A file opened without following links is reopened the same way for each chunk
+    FILE *f = pFile->eDiskAccess == File::kDiskNoLinks ? FileSystem_Posix::OpenStreamNoFollow(sPath.GetSafeBuffer())
+                                                      : FileSystem_Posix::Open(sPath.GetSafeBuffer(), "rb");
     if (f == nullptr) return false;
     if (FileSystem_Posix::GetInfo(sPath.GetSafeBuffer(), oInfo, true))
     {

@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
@@ -12,6 +13,7 @@
 
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "support/net/CacheClient.h"
 #include "support/net/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -84,13 +87,7 @@ protected:
         ASSERT_TRUE(k.Init(Kernel::kModeClient));
         ASSERT_NE(k.pFileManager, nullptr);
         k.SetWorkPath(String(t.AddFolder("work").c_str()));
-        pNetwork = std::make_unique<NetworkManager>();
-        pNetwork->Init(nullptr, nullptr);
-        pNetwork->SetClientType(1);
-        pNetwork->SetSocketTimeout(2);
-        pCache = std::make_unique<CacheManager>();
-        pCache->Init(&k, pNetwork.get());
-        pCache->SetCacheFolder(String());
+        VelmoTest::StartCacheClient(k, pNetwork, pCache);
         ASSERT_TRUE(oServer.Start());
     }
     void TearDown( ) override
@@ -419,27 +416,29 @@ TEST_F(CacheDownloadTest, HookPathsAreConfined)
     ASSERT_EQ(::symlink(sOutside.c_str(), (sCache + "out").c_str()), 0);
     const std::string sWork = Slashed(k.GetWorkPath());
 
-    struct Case { CacheManager::Access e; std::string sPath; bool bAllowed; };
+    // Reads, the cache's own files ("file://" names and download targets) and copies sent to a
+    // "file://" address
+    struct Case { FileConfinement::Access e; std::string sPath; bool bAllowed; };
     const Case aCases[] = {
-        { CacheManager::kAccessRead,   "good.txt",                               true  },
-        { CacheManager::kAccessRead,   "file://" + sWork + "good.txt",           true  },
-        { CacheManager::kAccessRead,   "file://" + sCache + "mine.bin",          true  },
-        { CacheManager::kAccessRead,   "file://" + sSecret,                      false },
-        { CacheManager::kAccessRead,   "../outside/secret.txt",                  false },
-        { CacheManager::kAccessRead,   "file://" + sCache + "../../outside/secret.txt", false },
-        { CacheManager::kAccessRead,   "file://" + sCache + "out/secret.txt",    false },
-        { CacheManager::kAccessWrite,  "file://" + sCache + "new.bin",           true  },
-        { CacheManager::kAccessWrite,  "file://" + sWork + "good.txt",           false },
-        { CacheManager::kAccessWrite,  "file://" + sCache + "out/new.bin",       false },
-        { CacheManager::kAccessWrite,  "file://" + sOutside + "/x.bin",          false },
-        { CacheManager::kAccessUpload, "file://" + sWork + "up.bin",             true  },
-        { CacheManager::kAccessUpload, "file://" + sOutside + "/up.bin",         false },
-        { CacheManager::kAccessUpload, "file://" + sCache + "up.bin",            true  },  // the cache folder is under the work path
+        { FileConfinement::kRead,       "good.txt",                               true  },
+        { FileConfinement::kRead,       "file://" + sWork + "good.txt",           true  },
+        { FileConfinement::kRead,       "file://" + sCache + "mine.bin",          true  },
+        { FileConfinement::kRead,       "file://" + sSecret,                      false },
+        { FileConfinement::kRead,       "../outside/secret.txt",                  false },
+        { FileConfinement::kRead,       "file://" + sCache + "../../outside/secret.txt", false },
+        { FileConfinement::kRead,       "file://" + sCache + "out/secret.txt",    false },
+        { FileConfinement::kCacheFile,  "file://" + sCache + "new.bin",           true  },
+        { FileConfinement::kCacheFile,  "file://" + sWork + "good.txt",           false },
+        { FileConfinement::kCacheFile,  "file://" + sCache + "out/new.bin",       false },
+        { FileConfinement::kCacheFile,  "file://" + sOutside + "/x.bin",          false },
+        { FileConfinement::kWrite,      "file://" + sWork + "up.bin",             true  },
+        { FileConfinement::kWrite,      "file://" + sOutside + "/up.bin",         false },
+        { FileConfinement::kWrite,      "file://" + sCache + "up.bin",            true  },
     };
     for (const Case &c : aCases)
     {
         String sResolved;
-        EXPECT_EQ(C().ConfineLocal(String(c.sPath.c_str()), c.e, sResolved), c.bAllowed) << c.sPath;
+        EXPECT_EQ(FileConfinement::Resolve(String(c.sPath.c_str()), c.e, sResolved), c.bAllowed) << c.sPath;
     }
 
     // Through the add hook: refused sources make no entry and start nothing
@@ -471,6 +470,61 @@ TEST_F(CacheDownloadTest, HookPathsAreConfined)
     EXPECT_FALSE(t.Exists("work/Cache/out"));
     EXPECT_FALSE(t.Exists("work/Cache/mine.bin"));
     EXPECT_FALSE(t.Exists("outside/dl.bin"));
+}
+
+// The work folder given relative to the current folder, as the player has it when its
+// configuration file is found there: removing a finished download, or cancelling one that has
+// written part of its file, takes the file off the disk; a removal that leaves a file reports false
+TEST_F(CacheDownloadTest, RemovalWithARelativeWorkFolder)
+{
+    struct CurrentFolder
+    {
+        const std::filesystem::path oSaved = std::filesystem::current_path();
+        ~CurrentFolder( ) { std::filesystem::current_path(oSaved); }
+    } oRestored;
+    std::filesystem::current_path(t.Root());
+    k.SetWorkPath(String("./work/"));
+    C().SetCacheFolder(String());
+    ASSERT_EQ(Slashed(C().GetCacheFolder()), "./work/Cache/");
+    void *pC = &C();
+    auto OnDisk = [&]( const char *pName ) { return t.Path(Slashed(C().BuildLocalFileName(String(pName))).substr(2)); };
+
+    oServer.SetRoute("/r.bin", File(1000));
+    CacheManager::AddFileCallback(String("r.bin"), String(oServer.GetURL("/r.bin").c_str()), String(), false, pC);
+    ASSERT_FLOAT_EQ(RunUntilDone(String("r.bin")), 1.0f);
+    ASSERT_EQ(ReadAll(OnDisk("r.bin")).size(), C().GetFileDataOffset(String("r.bin")) + 1000u);
+    EXPECT_TRUE(k.DeleteCacheFile(String("r.bin")));
+    EXPECT_FALSE(std::filesystem::exists(OnDisk("r.bin")));
+
+    // Stalled past its first write to the disk: not finished, so cancelling removes it
+    LoopbackHttpServer::Route oStalled = File(1 << 20);
+    oStalled.oFaults.iStallAfter = 400000;
+    oServer.SetRoute("/c.bin", oStalled);
+    CacheManager::AddFileCallback(String("c.bin"), String(oServer.GetURL("/c.bin").c_str()), String(), false, pC);
+    for (int i = 0; i < 20000 && !std::filesystem::exists(OnDisk("c.bin")); ++i)
+    {
+        pNetwork->GetHTTPConnectionManager()->Update();
+        k.pFileManager->Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(std::filesystem::exists(OnDisk("c.bin")));
+    EXPECT_LT(C().GetFileStatus(String("c.bin"), false), 1.0f);
+    for (int i = 0; i < 4000 && k.pFileManager->IsFileWriting(C().BuildLocalFileName(String("c.bin"))); ++i)
+    {
+        k.pFileManager->Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    k.CancelCacheFileReceive(String("c.bin"));
+    EXPECT_FALSE(std::filesystem::exists(OnDisk("c.bin")));
+
+    // A folder in the file's place is not removed: false
+    CacheManager::AddFileCallback(String("f.bin"), String(oServer.GetURL("/r.bin").c_str()), String(), false, pC);
+    ASSERT_FLOAT_EQ(RunUntilDone(String("f.bin")), 1.0f);
+    std::filesystem::remove(OnDisk("f.bin"));
+    std::filesystem::create_directory(OnDisk("f.bin"));
+    EXPECT_FALSE(k.DeleteCacheFile(String("f.bin")));
+    EXPECT_TRUE(std::filesystem::is_directory(OnDisk("f.bin")));
+    EXPECT_FALSE(k.DeleteCacheFile(String("unknown.bin")));
 }
 
 TEST_F(CacheDownloadTest, CreatedFilesInMemoryOnDiskAndConfined)

@@ -12,7 +12,8 @@
 // onHello("A", 45); once no distant player is left, A quits. B answers A and broadcasts
 // onHello("B-scene", 44), leaves 40 ticks after A's 45 and quits 5 ticks after that. Each child runs
 // at most 2,000 frames with a 2 ms pause after each.
-// Needs VELMO_VLMLUAC, VELMO_ENGINE_LIBRARY and VELMO_CLIENT_LIBRARY_HOST.
+// Needs VELMO_VLMLUAC, VELMO_ENGINE_LIBRARY (the library's test build, which takes the test
+// switches below from the environment) and VELMO_CLIENT_LIBRARY_HOST.
 #include "Platform/Posix/Socket_Posix.h"
 #include "support/ChildProgram.h"
 #include "support/DemoSources.h"
