@@ -171,6 +171,15 @@ void CacheFileEntry::FreeChunks( )
     oLock.Unlock();
 }
 
+uint64_t CacheFileEntry::GetBufferedBytes( )
+{
+    oLock.Lock();
+    uint64_t n = 0;
+    for (uint32_t i = 0; i < aChunks.GetCount(); ++i) n += aChunks[i]->GetDataSize();
+    oLock.Unlock();
+    return n;
+}
+
 // Chunks reach the disk one at a time through one write entry, touched only while the file manager
 // has it idle; the write appends at the received count (zero creates the file).
 bool CacheFileEntry::FlushToDisk( )
@@ -292,6 +301,17 @@ float CacheFileEntry::GetReceiveProgress( bool bLoadPack )
     if (HasFlag(kFlagCancelled)) return -1.0f;
     if (HasFlag(kFlagComplete) && !FlushToDisk())
     {
+        if (bVerifyPack.exchange(false) && iReceived != -2
+            && !PakFile::IsValid(String(ReadablePath(sLocalPath).c_str()), false, iDataOffset, false))
+        {
+            // A pack cut short or damaged on the way never reads as installed: it leaves the cache
+            Log::MessageF(102, "Packfile : %s failed to load from cache", sName.GetBuffer() ? sName.GetBuffer() : "");
+            if (FileManager *pFiles = GetFileManager()) pFiles->RemovePreloadedFile(sLocalPath);
+            FileUtils::DeleteFile(sLocalPath);
+            ClearFlag(kFlagPackLoaded);
+            SetFlag(kFlagHeaderNeeded);
+            iReceived = -2;
+        }
         if (iReceived == -2) return -2.0f;
         if (!bLoadPack || HasFlag(kFlagPackLoaded)) return 1.0f;
         if (LoadPackFromCache()) { SetFlag(kFlagPackLoaded); return 1.0f; }

@@ -74,6 +74,7 @@ public:
     void        SetFlag             ( uint32_t f )                  { iFlags.fetch_or(f); }
     void        ClearFlag           ( uint32_t f )                  { iFlags.fetch_and(~f); }
     void        FreeChunks          ( );
+    uint64_t    GetBufferedBytes    ( );                            // data held in the chunks
 
     String                  sLocalPath;
     String                  sName;
@@ -94,6 +95,9 @@ public:
     int32_t                 iSent               = -1;
     int32_t                 iToSend             = 0;
     uint32_t                iDiskWrites         = 0;            // writes queued for the disk file (headers and write-throughs)
+    // A pack downloaded into the cache folder is checked (header and entry table) once it is whole
+    // on disk, before its progress reads complete
+    std::atomic<bool>       bVerifyPack         { false };
 };
 
 // Names to entries; destroying it destroys every entry

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int       kNetworkCategory    = 116;
 constexpr uint32_t  kWriteThroughSize   = 0x40000;      // a first chunk beyond this goes to the disk at once
+constexpr uint32_t  kMaxBufferedBytes   = 0x1000000;    // received bytes held for the disk, at most
+constexpr int       kTransferCategory   = 102;
 constexpr uint32_t  kMaxCacheAgeDays    = 30;
 constexpr uint32_t  kMinStreamMove      = 0x8000;       // streamed readers are served only past this much room
 constexpr uint32_t  kDaysPerYear        = 365;
@@ -269,6 +271,7 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
         // header check off, a same-day copy would otherwise get the new bytes appended to it
         e->SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         if (bStream) e->iKind = CacheFileEntry::kKindStream;
+        e->bVerifyPack.store(bPack && IsInsideCacheFolder(e->sLocalPath));
         if (StartsWith(sURL, "ftp://"))
         {
             // No FTP client: a failed transfer rather than FTP text sent to an HTTP port
@@ -892,16 +895,38 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     return true;
 }
 
+// Entries whose blocks are written through to their cache file
+bool CacheManager::IsWriteThrough( const CacheFileEntry &e, bool bPack ) const
+{
+    return e.iKind != CacheFileEntry::kKindTemporary && (bPack || e.iKind != CacheFileEntry::kKindStream)
+        && !e.HasFlag(CacheFileEntry::kFlagLocalFile);
+}
+
+// A failed transfer: its bytes never reach the file, and a file it had started (its header
+// written by this transfer) is removed with any write still queued for it, so that no cache file
+// is left cut short or without its header. A copy the transfer never touched stays.
+int32_t CacheManager::FailTransfer( CacheFileEntry &e )
+{
+    e.FreeChunks();
+    const bool bStarted = !e.HasFlag(CacheFileEntry::kFlagHeaderNeeded) || e.HasFlag(CacheFileEntry::kFlagWritePending);
+    if (bStarted && e.iKind != CacheFileEntry::kKindTemporary && !e.HasFlag(CacheFileEntry::kFlagLocalFile)
+        && IsInsideCacheFolder(e.sLocalPath))
+    {
+        Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+        if (k->pFileManager) for (int i = 0; i < 4 && k->pFileManager->RemoveWriteFile(e.sLocalPath); ++i) { }
+        e.ClearFlag(CacheFileEntry::kFlagWritePending);
+        FileUtils::DeleteFile(e.sLocalPath);
+        e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+    }
+    e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+    e.iReceived = e.iExpected = -2;
+    return HTTPRequest::kDataRejected;
+}
+
 int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize, uint32_t iContentLength,
                                bool bLastBlock, const String &sHeaders )
 {
-    if (iSize == HTTPRequest::kDataRejected)
-    {
-        e.FreeChunks();                                         // a cut transfer's bytes never reach the file
-        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
-        e.iReceived = e.iExpected = -2;
-        return HTTPRequest::kDataRejected;
-    }
+    if (iSize == HTTPRequest::kDataRejected) return FailTransfer(e);
     if (e.HasFlag(CacheFileEntry::kFlagCancelled))
     {
         e.oLock.Lock();
@@ -942,10 +967,24 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
             e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         }
     }
+    // The size limit of one entry: an announced length beyond it fails at once, a body of unknown
+    // length once it passes it
+    const uint64_t iHad = e.iReceived > 0 ? uint64_t(e.iReceived) : 0;
+    if (uint64_t(iContentLength) > iMaxEntrySize || (pData && iSize > 0 && iHad + uint64_t(iSize) > iMaxEntrySize))
+    {
+        Log::WarningF(kTransferCategory, "%s exceeds the cache entry size limit of %llu bytes", e.sName.GetSafeBuffer(),
+                      (unsigned long long)iMaxEntrySize);
+        return FailTransfer(e);
+    }
     if (pData && iSize > 0)
     {
         // A paused entry takes nothing: the block stays with the request and comes again on resume
         if (e.HasFlag(CacheFileEntry::kFlagPaused)) return HTTPRequest::kDataPause;
+        // Blocks that the disk has not taken yet are held to a bound: the request keeps the next
+        // one (and stops reading) until the write in progress ends
+        if (IsWriteThrough(e, bPack) && e.HasFlag(CacheFileEntry::kFlagWritePending) && e.FlushToDisk()
+            && e.GetBufferedBytes() >= kMaxBufferedBytes)
+            return HTTPRequest::kDataWait;
         const bool bStreamClosed = iKind == CacheFileEntry::kKindStream && e.HasFlag(CacheFileEntry::kFlagReaderClosed)
                                 && e.aChunks.GetCount() != 0;
         if (!bStreamClosed && !AppendBlock(e, bPack, pData, uint32_t(iSize))) return HTTPRequest::kDataWait;
@@ -970,11 +1009,7 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
         e.iExpected = iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize) ? 0 : int32_t(iContentLength);
         if (iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize)) e.iReceived = -2;
     }
-    if (e.iReceived == -2)
-    {
-        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
-        return HTTPRequest::kDataRejected;
-    }
+    if (e.iReceived == -2) return FailTransfer(e);
     if (e.HasFlag(CacheFileEntry::kFlagLastBlock) && e.iReceived >= e.iExpected) e.SetFlag(CacheFileEntry::kFlagComplete);
     else e.ClearFlag(CacheFileEntry::kFlagComplete);
     if (e.HasFlag(CacheFileEntry::kFlagComplete)) return HTTPRequest::kDataDone;

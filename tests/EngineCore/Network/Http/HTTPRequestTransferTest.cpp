@@ -383,7 +383,9 @@ TEST_F(HTTPRequestTransferTest, FailureReachesTheCallbackAsMinus2)
     EXPECT_EQ(s.sData, "");
 }
 
-// The undelivered body stops the reading at 4 MiB; delivering lets it go on
+// The undelivered body stops the reading at 4 MiB; delivering lets it go on. Event-driven: passes
+// run on the socket's readiness, and once the bound is reached the socket still has bytes waiting
+// while pass after pass takes none of them.
 TEST_F(HTTPRequestTransferTest, UndeliveredBodyIsBounded)
 {
     LoopbackHttpServer::Route o;
@@ -392,26 +394,35 @@ TEST_F(HTTPRequestTransferTest, UndeliveredBodyIsBounded)
     Sink s;
     s.iAnswer = HTTPRequest::kDataNotConsumed;
     HTTPRequest *p = Get("/big", &s);
-    const Clock::time_point oStart = Clock::now();
     uint32_t iMax = 0;
-    // Reads on for half a second once the bound is reached (a loaded machine may need far more
-    // than that to get there: at most 15 s)
-    Clock::time_point oReached = oStart;
-    bool bReached = false;
-    while (SecondsSince(oStart) < 15 && !p->IsComplete() && !(bReached && SecondsSince(oReached) > 0.5))
+    // Each pass waits for the socket (a second at most: a guard, never the measure)
+    for (int i = 0; i < 100000 && !p->IsComplete() && iMax < HTTPRequest::kMaxUndeliveredBody; ++i)
     {
+        if (p->IsToSend())
+        {
+            p->SendStep();                                      // connects first
+            continue;
+        }
         pollfd q = { p->GetSocket(), POLLIN, 0 };
-        if (p->IsToSend()) p->SendStep();
-        else if (poll(&q, 1, 5) > 0) p->ReceiveStep(true);
+        if (poll(&q, 1, 1000) <= 0) continue;
+        p->ReceiveStep(true);
         p->DeliverData();
         iMax = std::max(iMax, p->GetResponseBody().GetDataSize());
-        if (!bReached && iMax >= HTTPRequest::kMaxUndeliveredBody) { bReached = true; oReached = Clock::now(); }
+    }
+    ASSERT_GE(iMax, HTTPRequest::kMaxUndeliveredBody);
+    EXPECT_LT(iMax, HTTPRequest::kMaxUndeliveredBody + HTTPRequest::kIOBufferSize + 1);
+    // The rest of the 6 MiB is on its way: the socket turns readable, and stays unread
+    for (int i = 0; i < 20; ++i)
+    {
+        pollfd q = { p->GetSocket(), POLLIN, 0 };
+        ASSERT_EQ(poll(&q, 1, 10000), 1) << i;
+        EXPECT_FALSE(p->ReceiveStep(true)) << i;
+        p->DeliverData();
+        EXPECT_EQ(p->GetResponseBody().GetDataSize(), iMax) << i;
     }
     EXPECT_FALSE(p->IsComplete());
-    EXPECT_GE(iMax, HTTPRequest::kMaxUndeliveredBody);
-    EXPECT_LT(iMax, HTTPRequest::kMaxUndeliveredBody + HTTPRequest::kIOBufferSize + 1);
     s.iAnswer = 1;
-    ASSERT_TRUE(Run(*p));
+    ASSERT_TRUE(Run(*p, 120.0));
     EXPECT_EQ(s.sData.size(), size_t(6u << 20));
     EXPECT_EQ(s.sData, Generated(0, 6u << 20));
     EXPECT_EQ(p->GetBytesDelivered(), uint64_t(6u << 20));
