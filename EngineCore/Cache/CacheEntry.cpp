@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -159,14 +160,63 @@ CacheFileEntry::~CacheFileEntry( )
     FreeChunks();
 }
 
+namespace {
+
+std::mutex oChunkPoolLock;
+Buffer *aChunkPool[CacheFileEntry::kPooledChunks];
+uint32_t iChunkPoolCount = 0;
+
+} // namespace
+
+Buffer *CacheFileEntry::TakeChunk( uint32_t iCapacity )
+{
+    Buffer *p = nullptr;
+    {
+        std::lock_guard<std::mutex> oGuard(oChunkPoolLock);
+        // The largest pooled buffer first: chunks all ask for the stream size
+        uint32_t iBest = iChunkPoolCount;
+        for (uint32_t i = 0; i < iChunkPoolCount; ++i)
+            if (iBest == iChunkPoolCount || aChunkPool[i]->GetCapacity() > aChunkPool[iBest]->GetCapacity()) iBest = i;
+        if (iBest < iChunkPoolCount)
+        {
+            p = aChunkPool[iBest];
+            aChunkPool[iBest] = aChunkPool[--iChunkPoolCount];
+        }
+    }
+    if (p == nullptr) p = Memory::New<Buffer>();
+    if (p && !p->Reserve(iCapacity))
+    {
+        Memory::Delete(p);
+        p = nullptr;
+    }
+    return p;
+}
+
+void CacheFileEntry::ReturnChunk( Buffer *p )
+{
+    if (p == nullptr) return;
+    p->Empty(false);
+    {
+        std::lock_guard<std::mutex> oGuard(oChunkPoolLock);
+        if (p->GetCapacity() != 0 && iChunkPoolCount < kPooledChunks)
+        {
+            aChunkPool[iChunkPoolCount++] = p;
+            return;
+        }
+    }
+    Memory::Delete(p);
+}
+
+uint32_t CacheFileEntry::GetPooledChunkCount( )
+{
+    std::lock_guard<std::mutex> oGuard(oChunkPoolLock);
+    return iChunkPoolCount;
+}
+
 void CacheFileEntry::FreeChunks( )
 {
     oLock.Lock();
-    for (uint32_t i = aChunks.GetCount(); i-- > 0; )
-    {
-        Buffer *p = aChunks[i];
-        Memory::Delete(p);
-    }
+    for (uint32_t i = aChunks.GetCount(); i-- > 0; ) ReturnChunk(aChunks[i]);
     aChunks.RemoveAll();
     oLock.Unlock();
 }
@@ -193,7 +243,7 @@ bool CacheFileEntry::FlushToDisk( )
     {
         Buffer *p = aChunks[0];
         aChunks.RemoveAt(0);
-        Memory::Delete(p);
+        ReturnChunk(p);
     }
     Buffer *pFirst = aChunks.GetCount() != 0 ? aChunks[0] : nullptr;
     oLock.Unlock();

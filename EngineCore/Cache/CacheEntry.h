@@ -74,6 +74,13 @@ public:
     void        SetFlag             ( uint32_t f )                  { iFlags.fetch_or(f); }
     void        ClearFlag           ( uint32_t f )                  { iFlags.fetch_and(~f); }
     void        FreeChunks          ( );
+    // Chunk buffers of every entry come from one pool and go back to it: a download reuses the
+    // same few buffers instead of a fresh allocation per chunk. The pool keeps at most
+    // kPooledChunks, so memory shrinks again after a burst.
+    static constexpr uint32_t kPooledChunks = 4;
+    static EngineCore::Buffer *TakeChunk( uint32_t iCapacity );    // empty, at least that capacity; null when memory ran out
+    static void ReturnChunk         ( EngineCore::Buffer *p );      // emptied and kept, or freed past the cap
+    static uint32_t GetPooledChunkCount( );
     uint64_t    GetBufferedBytes    ( );                            // data held in the chunks
 
     String                  sLocalPath;

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int       kNetworkCategory    = 116;
 constexpr uint32_t  kWriteThroughSize   = 0x40000;      // a first chunk beyond this goes to the disk at once
-constexpr uint32_t  kMaxBufferedBytes   = 0x1000000;    // received bytes held for the disk, at most
+constexpr uint32_t  kMaxBufferedBytes   = 0x800000;     // received bytes held for the disk, at most
 constexpr int       kTransferCategory   = 102;
 constexpr uint32_t  kMaxCacheAgeDays    = 30;
 constexpr uint32_t  kMinStreamMove      = 0x8000;       // streamed readers are served only past this much room
@@ -758,7 +758,7 @@ bool CacheManager::OpenCacheFileCallback( String &sPath, Buffer &oStream, float 
                     if (j == 0 && e->HasFlag(CacheFileEntry::kFlagComplete) && e->aChunks.GetCount() > 1)
                     {
                         e->aChunks.RemoveAt(0);
-                        Memory::Delete(c);
+                        CacheFileEntry::ReturnChunk(c);
                     }
                     else
                     {
@@ -867,11 +867,11 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     }
     else
     {
-        Buffer *p = Memory::New<Buffer>();
+        Buffer *p = CacheFileEntry::TakeChunk(iSize > iChunkSize ? iSize : iChunkSize);
         if (p == nullptr) return false;
-        if (!p->Reserve(iSize > iChunkSize ? iSize : iChunkSize) || !p->AddData(iSize, pData))
+        if (!p->AddData(iSize, pData))
         {
-            Memory::Delete(p);
+            CacheFileEntry::ReturnChunk(p);
             return false;
         }
         e.oLock.Lock();
@@ -879,7 +879,7 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
         e.oLock.Unlock();
         if (!bQueued)
         {
-            Memory::Delete(p);
+            CacheFileEntry::ReturnChunk(p);
             return false;
         }
         pLast = p;
@@ -889,7 +889,7 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     {
         Buffer *pFirst = e.aChunks[0];
         e.aChunks.RemoveAt(0);
-        Memory::Delete(pFirst);
+        CacheFileEntry::ReturnChunk(pFirst);
     }
     e.oLock.Unlock();
     return true;

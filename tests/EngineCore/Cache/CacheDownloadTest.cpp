@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -774,4 +775,160 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
     EXPECT_GT(iReadsBeforeEnd, 0);
     ASSERT_EQ(sRead.size(), iSize);
     EXPECT_EQ(sRead == Generated(iSize), true);
+}
+
+namespace {
+
+uint64_t ResidentBytes( )
+{
+    std::ifstream f("/proc/self/statm");
+    uint64_t iSize = 0, iResident = 0;
+    f >> iSize >> iResident;
+    return iResident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Every file of the folder begins with a cache tag: no partial file, no file without its header
+std::vector<std::string> UntaggedFiles( const std::string &sFolder )
+{
+    std::vector<std::string> a;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(sFolder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        if (!it->is_regular_file()) continue;
+        const std::string s = ReadAll(it->path().string()).substr(0, 4);
+        if (s != "ZVC2" && s != "ZEC2") a.push_back(it->path().filename().string() + " (" + std::to_string(it->file_size()) + " bytes)");
+    }
+    return a;
+}
+
+} // namespace
+
+// Hostile or broken servers, one per row, each ending in bounded memory, bounded disk, bounded
+// time and a logged reason: an endless body without a length passes the entry's size limit; a
+// body without a length is whole only at a clean close; a head dripped a byte at a time and a body
+// that stops both time out; a pack cut short or damaged behind matching headers never reads as
+// installed and leaves the cache; the host line names the port.
+TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
+{
+    constexpr uint64_t kLimit = 320ull << 20;
+    C().SetMaxEntrySize(kLimit);
+    pNetwork->SetSocketTimeout(1);                              // a 2 s deadline for the head
+    const std::string sPack = PackOf(200000);
+    std::string sCorrupt = sPack;
+    for (size_t i = 40; i < 400 && i < sCorrupt.size(); ++i) sCorrupt[i] = char(sCorrupt[i] ^ 0x5A);    // the entry table
+
+    struct Case
+    {
+        const char *pName; const char *pPath; LoopbackHttpServer::Route oRoute;
+        float fStatus; const char *pLine; std::string sContent;     // sContent: the file's data when it completes
+        bool bMeasureMemory;
+    };
+    std::vector<Case> aCases;
+    {
+        LoopbackHttpServer::Route o;
+        o.iGeneratedSize = 1ull << 40;                          // never ends
+        o.bContentLength = false;
+        aCases.push_back({ "files/endless.bin", "/endless.bin", o, -2.0f, "exceeds the cache entry size limit", "", true });
+    }
+    {
+        LoopbackHttpServer::Route o = File(kLimit + 1);         // closed cleanly, one byte past the limit
+        o.bContentLength = false;
+        aCases.push_back({ "files/over.bin", "/over.bin", o, -2.0f, "exceeds the cache entry size limit", "", false });
+    }
+    {
+        LoopbackHttpServer::Route o = File(3 << 20);            // closed cleanly within the limit: whole
+        o.bContentLength = false;
+        aCases.push_back({ "files/closed.bin", "/closed.bin", o, 1.0f, nullptr, Generated(3 << 20), false });
+    }
+    {
+        // A known length past the limit fails at its head
+        aCases.push_back({ "files/announced.bin", "/announced.bin", File(kLimit + 1), -2.0f, "exceeds the cache entry size limit", "", false });
+    }
+    {
+        LoopbackHttpServer::Route o = File(100);
+        for (int i = 0; i < 40; ++i) o.aHeaders.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(20, 'f'));
+        o.oFaults.iDripMilliseconds = 200;                      // a byte every 0.2 s: activity, never a head
+        aCases.push_back({ "files/drip.bin", "/drip.bin", o, -2.0f, "timeout", "", false });
+    }
+    {
+        LoopbackHttpServer::Route o = File(100000);
+        o.oFaults.iStallAfter = 5000;                           // the head and some body, then nothing
+        aCases.push_back({ "files/stall.bin", "/stall.bin", o, -2.0f, "timeout", "", false });
+    }
+    {
+        LoopbackHttpServer::Route o;
+        o.sBody = sPack.substr(0, sPack.size() / 2);            // cut short, its length as sent
+        aCases.push_back({ "cut.zvk", "/cut.zvk", o, -2.0f, "failed to load from cache", "", false });
+    }
+    {
+        LoopbackHttpServer::Route o;
+        o.sBody = sCorrupt;
+        aCases.push_back({ "bad.zvk", "/bad.zvk", o, -2.0f, "failed to load from cache", "", false });
+    }
+    {
+        LoopbackHttpServer::Route o;
+        o.sBody = sPack;
+        aCases.push_back({ "good.zvk", "/good.zvk", o, 1.0f, nullptr, sPack, false });
+    }
+
+    Log::SetMessageCallback([]( int iCategory, const char *p ) { OnLine(iCategory, p); });
+    for (Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        oServer.SetRoute(c.pPath, c.oRoute);
+        const String sName(c.pName);
+        const uint64_t iStartMemory = ResidentBytes();
+        uint64_t iPeakMemory = iStartMemory;
+        C().AddFile(sName, String(oServer.GetURL(c.pPath).c_str()), String(), String(), false, false);
+        float f = 0.0f;
+        bool bEverComplete = false;
+        // Frames wait for the HTTP thread's results, never on a fixed sleep; 60 s is a guard only
+        const auto oGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; i < 200000 && std::chrono::steady_clock::now() < oGuard; ++i)
+        {
+            pNetwork->GetHTTPConnectionManager()->Update();
+            k.pFileManager->Update();
+            f = C().GetFileStatus(sName, false);
+            bEverComplete = bEverComplete || f == 1.0f;
+            if (c.bMeasureMemory && (i & 15) == 0) iPeakMemory = std::max(iPeakMemory, ResidentBytes());
+            if (f == 1.0f || f == -2.0f) break;
+            pNetwork->GetHTTPConnectionManager()->WaitForResults(10);
+        }
+        for (int i = 0; i < 4000 && k.pFileManager->IsFileWriting(C().BuildLocalFileName(sName)); ++i)
+        {
+            k.pFileManager->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        EXPECT_FLOAT_EQ(f, c.fStatus);
+        if (c.fStatus != 1.0f) EXPECT_FALSE(bEverComplete);
+        const std::vector<std::string> a = Lines();
+        if (c.pLine)
+        {
+            const bool bLogged = std::any_of(a.begin(), a.end(), [&]( const std::string &s ) { return s.find(c.pLine) != std::string::npos; });
+            EXPECT_TRUE(bLogged) << c.pLine;
+        }
+        const std::string sFile = Slashed(C().BuildLocalFileName(sName));
+        if (c.fStatus == 1.0f)
+        {
+            const std::string sData = ReadAll(sFile);
+            ASSERT_GE(sData.size(), 4u);
+            EXPECT_EQ(sData.substr(0, 4), "ZVC2");
+            EXPECT_EQ(sData.substr(C().GetFileDataOffset(sName)) == c.sContent, true) << sData.size();
+        }
+        else EXPECT_FALSE(std::filesystem::exists(sFile));
+        EXPECT_EQ(UntaggedFiles(Slashed(C().GetCacheFolder())), std::vector<std::string>());
+        // The whole process: what the endless body brought in stays within a few chunks and buffers
+        if (c.bMeasureMemory) EXPECT_LT(iPeakMemory - iStartMemory, uint64_t(96) << 20) << iStartMemory << " " << iPeakMemory;
+        if (getenv("VELMO_SHOW_MEMORY")) std::printf("%s: %llu -> %llu\n", c.pName, (unsigned long long)iStartMemory, (unsigned long long)iPeakMemory);
+    }
+    Log::SetMessageCallback(nullptr);
+
+    // The host line of every request named the server's port
+    const std::string sHost = "\r\nHost: 127.0.0.1:" + std::to_string(oServer.GetPort()) + "\r\n";
+    for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
+        if (!r.sRequest.empty()) EXPECT_NE(r.sRequest.find(sHost), std::string::npos) << r.sRequest.substr(0, 80);
 }
