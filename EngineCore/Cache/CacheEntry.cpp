@@ -154,10 +154,119 @@ CacheFileEntry::~CacheFileEntry( )
 {
     if (pDiskWrite != nullptr)
     {
-        if (FileManager *pFiles = GetFileManager()) pFiles->RemoveWriteFile(pDiskWrite->sName);
+        if (FileManager *pFiles = GetFileManager())
+        {
+            if (bTransferFile || pDiskWrite->iDescriptor >= 0) pFiles->AbandonTransferFile(pDiskWrite);
+            else pFiles->RemoveWriteFile(pDiskWrite->sName);
+        }
         Memory::Delete(pDiskWrite);
     }
     FreeChunks();
+}
+
+bool CacheFileEntry::BeginTransferFile( uint32_t iDay )
+{
+    if (HasFlag(kFlagLocalFile) || iKind == kKindTemporary) return true;
+    FileManager *pFiles = GetFileManager();
+    if (pFiles == nullptr) return false;
+    AbandonTransferFile();
+    if (pDiskWrite == nullptr)
+    {
+        pDiskWrite = Memory::New<FileManager::FileEntry>();
+        if (pDiskWrite == nullptr) return false;
+        pDiskWrite->Set(FileManager::FileEntry::kFlagShared | FileManager::FileEntry::kFlagDone);
+    }
+    pDiskWrite->sName = sLocalPath;
+    pDiskWrite->oHead.Empty(false);
+    iHeaderDay = iDay;
+    iDataOffset = uint16_t(BuildCacheHeader(iDay, sName, sLastModified, sETag, sContentLength, pDiskWrite->oHead));
+    pDiskWrite->Clear(FileManager::FileEntry::kFlagFinish | FileManager::FileEntry::kFlagFailed);
+    pDiskWrite->Set(FileManager::FileEntry::kFlagKeepOpen);
+    bTransferFile = true;
+    bHeadQueued = false;
+    bFinishQueued = false;
+    ClearFlag(kFlagHeaderNeeded);
+    return true;
+}
+
+void CacheFileEntry::AbandonTransferFile( )
+{
+    if (pDiskWrite == nullptr || !(bTransferFile || pDiskWrite->iDescriptor >= 0)) return;
+    if (FileManager *pFiles = GetFileManager()) pFiles->AbandonTransferFile(pDiskWrite);
+    pDiskWrite->Clear(FileManager::FileEntry::kFlagKeepOpen | FileManager::FileEntry::kFlagFinish);
+    pDiskWrite->oHead.Empty(false);
+    bTransferFile = bHeadQueued = bFinishQueued = false;
+    ClearFlag(kFlagWritePending);
+}
+
+// One chunk at a time goes to the transfer file, its storage handed over rather than copied (the
+// write's previous storage comes back in its place); the write that carries the last block finishes
+// the file. True while a write is pending.
+bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
+{
+    FileManager::FileEntry &w = *pDiskWrite;
+    if (!w.Has(FileManager::FileEntry::kFlagDone))
+    {
+        SetFlag(kFlagWritePending);
+        return true;
+    }
+    ClearFlag(kFlagWritePending);
+    if (w.Has(FileManager::FileEntry::kFlagFailed))
+    {
+        // The disk refused: the part file is gone; the download fails as a whole
+        AbandonTransferFile();
+        FreeChunks();
+        SetFlag(kFlagHeaderNeeded | kFlagComplete | kFlagLastBlock);
+        iReceived = -2;
+        return false;
+    }
+    if (bFinishQueued)
+    {
+        // Synced and renamed: the cache file is in place
+        bTransferFile = bFinishQueued = false;
+        w.Clear(FileManager::FileEntry::kFlagKeepOpen | FileManager::FileEntry::kFlagFinish);
+        w.oHead.Empty(false);
+        w.oData.Empty(false);
+        return false;
+    }
+    if (bHeadQueued) w.oHead.Empty(false);
+    oLock.Lock();
+    while (aChunks.GetCount() != 0 && aChunks[0]->GetDataSize() == 0 && (aChunks.GetCount() > 1 || HasFlag(kFlagLastBlock)))
+    {
+        Buffer *p = aChunks[0];
+        aChunks.RemoveAt(0);
+        ReturnChunk(p);
+    }
+    Buffer *pFirst = aChunks.GetCount() != 0 && aChunks[0]->GetDataSize() != 0 ? aChunks[0] : nullptr;
+    const bool bLast = HasFlag(kFlagLastBlock) && aChunks.GetCount() <= 1;
+    if (pFirst == nullptr && !bLast)
+    {
+        oLock.Unlock();
+        return false;
+    }
+    w.oData.Empty(false);
+    if (pFirst)
+    {
+        // The chunk keeps a buffer of its size to go on filling
+        if (w.oData.GetCapacity() < pFirst->GetCapacity()) w.oData.Reserve(pFirst->GetCapacity());
+        w.oData.Swap(*pFirst);
+    }
+    oLock.Unlock();
+    if (bLast) w.Set(FileManager::FileEntry::kFlagFinish);
+    else w.Clear(FileManager::FileEntry::kFlagFinish);
+    if (!oFiles.WriteFile(pDiskWrite))
+    {
+        // The queue is full: the bytes go back to their chunk for the next try
+        oLock.Lock();
+        if (pFirst) pFirst->Swap(w.oData);
+        oLock.Unlock();
+        return false;
+    }
+    bHeadQueued = true;
+    bFinishQueued = bLast;
+    SetFlag(kFlagWritePending);
+    ++iDiskWrites;
+    return true;
 }
 
 namespace {
@@ -235,6 +344,7 @@ uint64_t CacheFileEntry::GetBufferedBytes( )
 bool CacheFileEntry::FlushToDisk( )
 {
     FileManager *pFiles = GetFileManager();
+    if (bTransferFile && pDiskWrite && pFiles) return FlushTransferFile(*pFiles);
     if (HasFlag(kFlagWritePending) && !(pFiles && pFiles->IsFileWriting(sLocalPath))) ClearFlag(kFlagWritePending);
     if (iKind == kKindTemporary || iKind == kKindStream || aChunks.GetCount() == 0) return HasFlag(kFlagWritePending);
 

@@ -60,6 +60,13 @@ public:
     float       GetReceiveProgress  ( bool bLoadPack );             // -1 unknown, -2 failed, 1 complete
     float       GetSendProgress     ( ) const;                      // -1 unknown, -2 failed, 1 finished
     bool        FlushToDisk         ( );                            // the first chunk queued for the disk; true while a write is pending
+    // A download writes through a transfer file kept open for its whole run ("<local path>.part",
+    // its header first, each chunk handed to the disk without a copy); the write after the last
+    // block syncs it and renames it over the local path, so the cache file appears whole or not
+    // at all. Begin makes the header from the entry's texts; Abandon drops the part file.
+    bool        BeginTransferFile   ( uint32_t iDay );
+    void        AbandonTransferFile ( );
+    bool        IsTransferFile      ( ) const                       { return bTransferFile; }
     bool        LoadPackFromCache   ( );                            // a complete pack into the file manager, a file preloaded
     void        SetTransferState    ( int64_t iNewExpected, int64_t iNewReceived, bool bLastBlock );    // past 32 bits: failed
 
@@ -105,6 +112,12 @@ public:
     // A pack downloaded into the cache folder is checked (header and entry table) once it is whole
     // on disk, before its progress reads complete
     std::atomic<bool>       bVerifyPack         { false };
+
+private:
+    bool        FlushTransferFile   ( EngineCore::FileManager &oFiles );
+    bool                    bTransferFile       = false;        // this download writes through its part file
+    bool                    bHeadQueued         = false;        // the header went out with the first write
+    bool                    bFinishQueued       = false;        // the last write (sync and rename) is queued
 };
 
 // Names to entries; destroying it destroys every entry

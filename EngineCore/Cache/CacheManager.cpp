@@ -646,6 +646,7 @@ void CacheManager::DropEntryFiles( CacheFileEntry &e )
         f.RemoveWriteFile(e.sLocalPath);
         f.RemoveRejectedFile(e.sLocalPath);
     }
+    e.AbandonTransferFile();
     e.iReceived = -1;
     e.iSent = -1;
     e.iExpected = 0;
@@ -908,6 +909,12 @@ bool CacheManager::IsWriteThrough( const CacheFileEntry &e, bool bPack ) const
 int32_t CacheManager::FailTransfer( CacheFileEntry &e )
 {
     e.FreeChunks();
+    // A transfer file never reached the cache file's name: only its part goes
+    if (e.IsTransferFile())
+    {
+        e.AbandonTransferFile();
+        e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+    }
     const bool bStarted = !e.HasFlag(CacheFileEntry::kFlagHeaderNeeded) || e.HasFlag(CacheFileEntry::kFlagWritePending);
     if (bStarted && e.iKind != CacheFileEntry::kKindTemporary && !e.HasFlag(CacheFileEntry::kFlagLocalFile)
         && IsInsideCacheFolder(e.sLocalPath))
@@ -989,19 +996,25 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
                                 && e.aChunks.GetCount() != 0;
         if (!bStreamClosed && !AppendBlock(e, bPack, pData, uint32_t(iSize))) return HTTPRequest::kDataWait;
         if (e.aChunks.GetCount() == 0) return HTTPRequest::kDataWait;
+        bool bFlush = false;
         if (iKind != CacheFileEntry::kKindTemporary && (bPack || iKind != CacheFileEntry::kKindStream))
         {
+            // A download's first bytes open its transfer file; a streamed pack keeps the single
+            // header write
+            if (e.HasFlag(CacheFileEntry::kFlagHeaderNeeded) && iKind != CacheFileEntry::kKindStream) e.BeginTransferFile(iDayOfYear);
             if (!e.HasFlag(CacheFileEntry::kFlagHeaderNeeded))
             {
                 e.oLock.Lock();
                 const uint32_t iFirst = e.aChunks[0]->GetDataSize();
                 e.oLock.Unlock();
-                if (bLastBlock || iFirst > kWriteThroughSize) e.FlushToDisk();
+                bFlush = bLastBlock || iFirst > kWriteThroughSize;
             }
             else e.WriteCacheHeader(iDayOfYear);
         }
-        const int32_t iHad = e.iReceived;
-        e.SetTransferState(iContentLength, int64_t(iHad > 0 ? iHad : 0) + iSize, bLastBlock);
+        const int32_t iBefore = e.iReceived;
+        e.SetTransferState(iContentLength, int64_t(iBefore > 0 ? iBefore : 0) + iSize, bLastBlock);
+        // After the state: the write that carries the last block finishes the file
+        if (bFlush) e.FlushToDisk();
     }
     else
     {

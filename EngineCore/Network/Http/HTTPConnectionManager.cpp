@@ -581,7 +581,7 @@ void HTTPConnectionManager::PumpSockets( )
         // Drained before the look: work placed after it signals again and ends the next wait
         oWake.Drain();
         uint32_t n = 0;
-        bool bBuffered = false;
+        bool bBuffered = false, bConnected = false;
         oLock.Lock();
         for (uint32_t i = 0; i < aChannels.GetCount() && n < kChannelCount; ++i)
         {
@@ -591,6 +591,8 @@ void HTTPConnectionManager::PumpSockets( )
             {
                 p->Connect();
                 if (p->GetSocket() < 0) continue;
+                // A socket just connected takes the request text at once
+                if (p->IsToSend() && p->SendStep()) bConnected = true;
             }
             Socket_Posix::WaitEntry &e = aWait[n];
             e = Socket_Posix::WaitEntry();
@@ -607,12 +609,22 @@ void HTTPConnectionManager::PumpSockets( )
             ++n;
         }
         oLock.Unlock();
-        if (n == 0) break;
+        if (n == 0)
+        {
+            // No request takes part: the thread ends, after lingering one longest pass for a next
+            // request (a page's requests come one after another; each would start a thread anew)
+            Socket_Posix::WaitEntry w;
+            w.iSocket = oWake.GetDescriptor();
+            w.bRead = true;
+            if (w.iSocket < 0 || Socket_Posix::WaitReady(&w, 1, kMaxThreadSleep * 1000u) <= 0) break;
+            continue;
+        }
 
         Socket_Posix::WaitEntry &w = aWait[n];
         w = Socket_Posix::WaitEntry();
         w.iSocket = oWake.GetDescriptor();
         w.bRead = true;
+        if (bConnected) iThreadSleep.store(kMinThreadSleep, std::memory_order_relaxed);
         const uint32_t iSleep = iThreadSleep.load(std::memory_order_relaxed);
         const int iReady = Socket_Posix::WaitReady(aWait, w.iSocket >= 0 ? n + 1 : n, bBuffered ? 0 : iSleep * 1000u);
         iPasses.fetch_add(1, std::memory_order_relaxed);
