@@ -388,6 +388,13 @@ bool FileSystem_Posix::WriteToDescriptor( int iFile, const void *pData, size_t i
     return iFile >= 0 && Step("write") && (iSize == 0 || (pData != nullptr && WriteAll(iFile, pData, iSize)));
 }
 
+// Written pages go to the disk while the transfer goes on, so that the sync at its end has little
+// left to wait for
+void FileSystem_Posix::StartWriteBack( int iFile )
+{
+    if (iFile >= 0) ::sync_file_range(iFile, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool FileSystem_Posix::FinishTransferFile( int iFile, const char *pPath )
 {
     char aPath[kMaxPathLength], aPart[kMaxPathLength];

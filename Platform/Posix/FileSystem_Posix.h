@@ -69,6 +69,7 @@ public:
     // synced and renamed over the path when finished, removed when abandoned
     static int          OpenTransferFile    ( const char *pPath );  // truncated "<path>.part"; -1 on failure
     static bool         WriteToDescriptor   ( int iFile, const void *pData, size_t iSize );
+    static void         StartWriteBack      ( int iFile );          // the disk starts on what was written, without waiting
     static bool         FinishTransferFile  ( int iFile, const char *pPath );  // sync, close, rename; closed either way
     static void         AbandonTransferFile ( int iFile, const char *pPath );  // close (when open) and remove "<path>.part"
     static void         SetFaultHook        ( FaultHook p )         { pFaultHook = p; }

@@ -937,6 +937,7 @@ bool FileManager::WriteCurrent( )
             if (e->iDescriptor < 0) e->iDescriptor = FileSystem_Posix::OpenTransferFile(pName);
             bOk = FileSystem_Posix::WriteToDescriptor(e->iDescriptor, e->oHead.GetData(), e->oHead.GetDataSize())
                && FileSystem_Posix::WriteToDescriptor(e->iDescriptor, e->oData.GetData(), e->oData.GetDataSize());
+            if (bOk && !e->Has(FileEntry::kFlagFinish)) FileSystem_Posix::StartWriteBack(e->iDescriptor);
             if (bOk && e->Has(FileEntry::kFlagFinish))
             {
                 bOk = FileSystem_Posix::FinishTransferFile(e->iDescriptor, pName);

@@ -25,7 +25,7 @@ using namespace EngineCore;
 
 static constexpr int kNetworkCategory = 116;
 static constexpr int kTransferCategory = 102;
-static constexpr size_t kTLSReadAhead = 256 * 1024;          // bytes OpenSSL reads from the socket at once
+static constexpr size_t kTLSReadAhead = 64 * 1024;           // bytes OpenSSL reads from the socket at once: a few records (each record it takes moves the rest of the buffer to its front)          // bytes OpenSSL reads from the socket at once
 
 // ---------------------------------------------------------------------------------------------
 // TLS over the request's socket. OpenSSL's own socket BIO writes with a plain send, which raises
