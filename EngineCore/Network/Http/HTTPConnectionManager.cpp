@@ -578,8 +578,6 @@ void HTTPConnectionManager::PumpSockets( )
     bool aBuffered[kChannelCount];
     while (!bStopThread.load())
     {
-        // Drained before the look: work placed after it signals again and ends the next wait
-        oWake.Drain();
         uint32_t n = 0;
         bool bBuffered = false, bConnected = false;
         oLock.Lock();
@@ -617,6 +615,7 @@ void HTTPConnectionManager::PumpSockets( )
             w.iSocket = oWake.GetDescriptor();
             w.bRead = true;
             if (w.iSocket < 0 || Socket_Posix::WaitReady(&w, 1, kMaxThreadSleep * 1000u) <= 0) break;
+            oWake.Drain();
             continue;
         }
 
@@ -630,6 +629,9 @@ void HTTPConnectionManager::PumpSockets( )
         iPasses.fetch_add(1, std::memory_order_relaxed);
         bool bSockets = bBuffered;
         for (uint32_t k = 0; k < n && iReady > 0 && !bSockets; ++k) bSockets = aWait[k].bReadable || aWait[k].bWritable || aWait[k].bInvalid;
+        // A signal is drained before the next look, so that work placed after that look signals
+        // again and ends the next wait
+        if (iReady > 0 && w.bReadable) oWake.Drain();
         if (!bSockets)
         {
             // Woken for new work: looked at at once. Nothing at all: the next wait is longer
@@ -673,7 +675,9 @@ bool HTTPConnectionManager::WaitForResults( uint32_t iMilliseconds )
     Socket_Posix::WaitEntry e;
     e.iSocket = oResults.GetDescriptor();
     e.bRead = true;
-    if (e.iSocket >= 0 && !oResults.IsSignalled()) Socket_Posix::WaitReady(&e, 1, iMilliseconds * 1000u);
+    if (e.iSocket < 0) return oResults.Drain();
+    // Read only when signalled: a wait that timed out costs no further call
+    if (!oResults.IsSignalled() && (Socket_Posix::WaitReady(&e, 1, iMilliseconds * 1000u) <= 0 || !e.bReadable)) return false;
     return oResults.Drain();
 }
 
