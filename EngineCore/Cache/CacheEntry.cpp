@@ -156,7 +156,7 @@ CacheFileEntry::~CacheFileEntry( )
     {
         if (FileManager *pFiles = GetFileManager())
         {
-            if (bTransferFile || pDiskWrite->iDescriptor >= 0) pFiles->AbandonTransferFile(pDiskWrite);
+            if (bTransferFile.load() || pDiskWrite->iDescriptor >= 0) pFiles->AbandonTransferFile(pDiskWrite);
             else pFiles->RemoveWriteFile(pDiskWrite->sName);
         }
         Memory::Delete(pDiskWrite);
@@ -169,7 +169,8 @@ bool CacheFileEntry::BeginTransferFile( uint32_t iDay )
     if (HasFlag(kFlagLocalFile) || iKind == kKindTemporary) return true;
     FileManager *pFiles = GetFileManager();
     if (pFiles == nullptr) return false;
-    AbandonTransferFile();
+    std::lock_guard<std::mutex> oGuard(oTransferLock);
+    DropTransferFile();
     if (pDiskWrite == nullptr)
     {
         pDiskWrite = Memory::New<FileManager::FileEntry>();
@@ -191,11 +192,18 @@ bool CacheFileEntry::BeginTransferFile( uint32_t iDay )
 
 void CacheFileEntry::AbandonTransferFile( )
 {
+    std::lock_guard<std::mutex> oGuard(oTransferLock);
+    DropTransferFile();
+}
+
+void CacheFileEntry::DropTransferFile( )
+{
     if (pDiskWrite == nullptr || !(bTransferFile || pDiskWrite->iDescriptor >= 0)) return;
     if (FileManager *pFiles = GetFileManager()) pFiles->AbandonTransferFile(pDiskWrite);
     pDiskWrite->Clear(FileManager::FileEntry::kFlagKeepOpen | FileManager::FileEntry::kFlagFinish);
     pDiskWrite->oHead.Empty(false);
-    bTransferFile = bHeadQueued = bFinishQueued = false;
+    bTransferFile = false;
+    bHeadQueued = bFinishQueued = false;
     ClearFlag(kFlagWritePending);
 }
 
@@ -214,7 +222,7 @@ bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
     if (w.Has(FileManager::FileEntry::kFlagFailed))
     {
         // The disk refused: the part file is gone; the download fails as a whole
-        AbandonTransferFile();
+        DropTransferFile();
         FreeChunks();
         SetFlag(kFlagHeaderNeeded | kFlagComplete | kFlagLastBlock);
         iReceived = -2;
@@ -223,7 +231,8 @@ bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
     if (bFinishQueued)
     {
         // Synced and renamed: the cache file is in place
-        bTransferFile = bFinishQueued = false;
+        bTransferFile = false;
+        bFinishQueued = false;
         w.Clear(FileManager::FileEntry::kFlagKeepOpen | FileManager::FileEntry::kFlagFinish);
         w.oHead.Empty(false);
         w.oData.Empty(false);
@@ -344,7 +353,11 @@ uint64_t CacheFileEntry::GetBufferedBytes( )
 bool CacheFileEntry::FlushToDisk( )
 {
     FileManager *pFiles = GetFileManager();
-    if (bTransferFile && pDiskWrite && pFiles) return FlushTransferFile(*pFiles);
+    if (bTransferFile.load() && pDiskWrite && pFiles)
+    {
+        std::lock_guard<std::mutex> oGuard(oTransferLock);
+        if (bTransferFile.load()) return FlushTransferFile(*pFiles);
+    }
     if (HasFlag(kFlagWritePending) && !(pFiles && pFiles->IsFileWriting(sLocalPath))) ClearFlag(kFlagWritePending);
     if (iKind == kKindTemporary || iKind == kKindStream || aChunks.GetCount() == 0) return HasFlag(kFlagWritePending);
 

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace Corvane { namespace EngineCore { class Buffer; } }
 
@@ -66,7 +67,7 @@ public:
     // at all. Begin makes the header from the entry's texts; Abandon drops the part file.
     bool        BeginTransferFile   ( uint32_t iDay );
     void        AbandonTransferFile ( );
-    bool        IsTransferFile      ( ) const                       { return bTransferFile; }
+    bool        IsTransferFile      ( ) const                       { return bTransferFile.load(); }
     bool        LoadPackFromCache   ( );                            // a complete pack into the file manager, a file preloaded
     void        SetTransferState    ( int64_t iNewExpected, int64_t iNewReceived, bool bLastBlock );    // past 32 bits: failed
 
@@ -114,8 +115,12 @@ public:
     std::atomic<bool>       bVerifyPack         { false };
 
 private:
-    bool        FlushTransferFile   ( EngineCore::FileManager &oFiles );
-    bool                    bTransferFile       = false;        // this download writes through its part file
+    bool        FlushTransferFile   ( EngineCore::FileManager &oFiles );    // the transfer lock held
+    void        DropTransferFile    ( );                                    // the transfer lock held
+    // Progress queries may come from the file manager's thread (through File's open hook) while
+    // the main thread receives: the transfer file's state changes under this lock
+    std::mutex              oTransferLock;
+    std::atomic<bool>       bTransferFile       { false };      // this download writes through its part file
     bool                    bHeadQueued         = false;        // the header went out with the first write
     bool                    bFinishQueued       = false;        // the last write (sync and rename) is queued
 };
