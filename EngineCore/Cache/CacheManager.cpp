@@ -631,6 +631,7 @@ void CacheManager::ResumeFileReceiveCallback( const String &sName, void *pCacheM
 void CacheManager::DropEntryFiles( CacheFileEntry &e )
 {
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    e.AbandonTransferFile();                                    // before the chunks' lock: its own comes first
     e.oLock.Lock();
     if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(&e);
     e.ClearFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagPreloadRequested
@@ -646,7 +647,6 @@ void CacheManager::DropEntryFiles( CacheFileEntry &e )
         f.RemoveWriteFile(e.sLocalPath);
         f.RemoveRejectedFile(e.sLocalPath);
     }
-    e.AbandonTransferFile();
     e.iReceived = -1;
     e.iSent = -1;
     e.iExpected = 0;
