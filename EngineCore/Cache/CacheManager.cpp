@@ -29,6 +29,8 @@ namespace {
 
 constexpr int       kNetworkCategory    = 116;
 constexpr uint32_t  kWriteThroughSize   = 0x40000;      // a first chunk beyond this goes to the disk at once
+constexpr uint32_t  kMaxBufferedBytes   = 0x800000;     // received bytes held for the disk, at most
+constexpr int       kTransferCategory   = 102;
 constexpr uint32_t  kMaxCacheAgeDays    = 30;
 constexpr uint32_t  kMinStreamMove      = 0x8000;       // streamed readers are served only past this much room
 constexpr uint32_t  kDaysPerYear        = 365;
@@ -283,6 +285,7 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
         // header check off, a same-day copy would otherwise get the new bytes appended to it
         e->SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         if (bStream) e->iKind = CacheFileEntry::kKindStream;
+        e->bVerifyPack.store(bPack && IsInsideCacheFolder(e->sLocalPath));
         if (StartsWith(sURL, "ftp://"))
         {
             // No FTP client: a failed transfer rather than FTP text sent to an HTTP port
@@ -644,6 +647,7 @@ void CacheManager::ResumeFileReceiveCallback( const String &sName, void *pCacheM
 bool CacheManager::DropEntryFiles( CacheFileEntry &e )
 {
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    e.AbandonTransferFile();                                    // before the chunks' lock: its own comes first
     e.oLock.Lock();
     if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(&e);
     e.ClearFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagPreloadRequested
@@ -769,7 +773,7 @@ bool CacheManager::OpenCacheFileCallback( String &sPath, Buffer &oStream, float 
                     if (j == 0 && e->HasFlag(CacheFileEntry::kFlagComplete) && e->aChunks.GetCount() > 1)
                     {
                         e->aChunks.RemoveAt(0);
-                        Memory::Delete(c);
+                        CacheFileEntry::ReturnChunk(c);
                     }
                     else
                     {
@@ -878,11 +882,11 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     }
     else
     {
-        Buffer *p = Memory::New<Buffer>();
+        Buffer *p = CacheFileEntry::TakeChunk(iSize > iChunkSize ? iSize : iChunkSize);
         if (p == nullptr) return false;
-        if (!p->Reserve(iSize > iChunkSize ? iSize : iChunkSize) || !p->AddData(iSize, pData))
+        if (!p->AddData(iSize, pData))
         {
-            Memory::Delete(p);
+            CacheFileEntry::ReturnChunk(p);
             return false;
         }
         e.oLock.Lock();
@@ -890,7 +894,7 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
         e.oLock.Unlock();
         if (!bQueued)
         {
-            Memory::Delete(p);
+            CacheFileEntry::ReturnChunk(p);
             return false;
         }
         pLast = p;
@@ -900,22 +904,50 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     {
         Buffer *pFirst = e.aChunks[0];
         e.aChunks.RemoveAt(0);
-        Memory::Delete(pFirst);
+        CacheFileEntry::ReturnChunk(pFirst);
     }
     e.oLock.Unlock();
     return true;
 }
 
+// Entries whose blocks are written through to their cache file
+bool CacheManager::IsWriteThrough( const CacheFileEntry &e, bool bPack ) const
+{
+    return e.iKind != CacheFileEntry::kKindTemporary && (bPack || e.iKind != CacheFileEntry::kKindStream)
+        && !e.HasFlag(CacheFileEntry::kFlagLocalFile);
+}
+
+// A failed transfer: its bytes never reach the file, and a file it had started (its header
+// written by this transfer) is removed with any write still queued for it, so that no cache file
+// is left cut short or without its header. A copy the transfer never touched stays.
+int32_t CacheManager::FailTransfer( CacheFileEntry &e )
+{
+    e.FreeChunks();
+    // A transfer file never reached the cache file's name: only its part goes
+    if (e.IsTransferFile())
+    {
+        e.AbandonTransferFile();
+        e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+    }
+    const bool bStarted = !e.HasFlag(CacheFileEntry::kFlagHeaderNeeded) || e.HasFlag(CacheFileEntry::kFlagWritePending);
+    if (bStarted && e.iKind != CacheFileEntry::kKindTemporary && !e.HasFlag(CacheFileEntry::kFlagLocalFile)
+        && IsInsideCacheFolder(e.sLocalPath))
+    {
+        Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+        if (k->pFileManager) for (int i = 0; i < 4 && k->pFileManager->RemoveWriteFile(e.sLocalPath); ++i) { }
+        e.ClearFlag(CacheFileEntry::kFlagWritePending);
+        FileUtils::DeleteFile(e.sLocalPath);
+        e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+    }
+    e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+    e.iReceived = e.iExpected = -2;
+    return HTTPRequest::kDataRejected;
+}
+
 int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize, uint32_t iContentLength,
                                bool bLastBlock, const String &sHeaders )
 {
-    if (iSize == HTTPRequest::kDataRejected)
-    {
-        e.FreeChunks();                                         // a cut transfer's bytes never reach the file
-        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
-        e.iReceived = e.iExpected = -2;
-        return HTTPRequest::kDataRejected;
-    }
+    if (iSize == HTTPRequest::kDataRejected) return FailTransfer(e);
     if (e.HasFlag(CacheFileEntry::kFlagCancelled))
     {
         e.oLock.Lock();
@@ -956,27 +988,47 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
             e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         }
     }
+    // The size limit of one entry: an announced length beyond it fails at once, a body of unknown
+    // length once it passes it
+    const uint64_t iHad = e.iReceived > 0 ? uint64_t(e.iReceived) : 0;
+    if (uint64_t(iContentLength) > iMaxEntrySize || (pData && iSize > 0 && iHad + uint64_t(iSize) > iMaxEntrySize))
+    {
+        Log::WarningF(kTransferCategory, "%s exceeds the cache entry size limit of %llu bytes", e.sName.GetSafeBuffer(),
+                      (unsigned long long)iMaxEntrySize);
+        return FailTransfer(e);
+    }
     if (pData && iSize > 0)
     {
         // A paused entry takes nothing: the block stays with the request and comes again on resume
         if (e.HasFlag(CacheFileEntry::kFlagPaused)) return HTTPRequest::kDataPause;
+        // Blocks that the disk has not taken yet are held to a bound: the request keeps the next
+        // one (and stops reading) until the write in progress ends
+        if (IsWriteThrough(e, bPack) && e.HasFlag(CacheFileEntry::kFlagWritePending) && e.FlushToDisk()
+            && e.GetBufferedBytes() >= kMaxBufferedBytes)
+            return HTTPRequest::kDataWait;
         const bool bStreamClosed = iKind == CacheFileEntry::kKindStream && e.HasFlag(CacheFileEntry::kFlagReaderClosed)
                                 && e.aChunks.GetCount() != 0;
         if (!bStreamClosed && !AppendBlock(e, bPack, pData, uint32_t(iSize))) return HTTPRequest::kDataWait;
         if (e.aChunks.GetCount() == 0) return HTTPRequest::kDataWait;
+        bool bFlush = false;
         if (iKind != CacheFileEntry::kKindTemporary && (bPack || iKind != CacheFileEntry::kKindStream))
         {
+            // A download's first bytes open its transfer file; a streamed pack keeps the single
+            // header write
+            if (e.HasFlag(CacheFileEntry::kFlagHeaderNeeded) && iKind != CacheFileEntry::kKindStream) e.BeginTransferFile(iDayOfYear);
             if (!e.HasFlag(CacheFileEntry::kFlagHeaderNeeded))
             {
                 e.oLock.Lock();
                 const uint32_t iFirst = e.aChunks[0]->GetDataSize();
                 e.oLock.Unlock();
-                if (bLastBlock || iFirst > kWriteThroughSize) e.FlushToDisk();
+                bFlush = bLastBlock || iFirst > kWriteThroughSize;
             }
             else e.WriteCacheHeader(iDayOfYear);
         }
-        const int32_t iHad = e.iReceived;
-        e.SetTransferState(iContentLength, int64_t(iHad > 0 ? iHad : 0) + iSize, bLastBlock);
+        const int32_t iBefore = e.iReceived;
+        e.SetTransferState(iContentLength, int64_t(iBefore > 0 ? iBefore : 0) + iSize, bLastBlock);
+        // After the state: the write that carries the last block finishes the file
+        if (bFlush) e.FlushToDisk();
     }
     else
     {
@@ -984,11 +1036,7 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
         e.iExpected = iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize) ? 0 : int32_t(iContentLength);
         if (iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize)) e.iReceived = -2;
     }
-    if (e.iReceived == -2)
-    {
-        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
-        return HTTPRequest::kDataRejected;
-    }
+    if (e.iReceived == -2) return FailTransfer(e);
     if (e.HasFlag(CacheFileEntry::kFlagLastBlock) && e.iReceived >= e.iExpected) e.SetFlag(CacheFileEntry::kFlagComplete);
     else e.ClearFlag(CacheFileEntry::kFlagComplete);
     if (e.HasFlag(CacheFileEntry::kFlagComplete)) return HTTPRequest::kDataDone;

@@ -99,6 +99,11 @@ public:
     void        SetLoadPacks            ( bool b )                  { bLoadPacks = b; }        // the client's alternative-status switch
     bool        GetLoadPacks            ( ) const                   { return bLoadPacks; }
     uint32_t    GetDayOfYear            ( ) const                   { return iDayOfYear; }
+    // Largest download one entry may hold; a transfer that announces or passes it fails (-2) and
+    // leaves no partial file. Far beyond any game's file by default.
+    static constexpr uint64_t kDefaultMaxEntrySize = 1ull << 30;
+    void        SetMaxEntrySize         ( uint64_t n )              { iMaxEntrySize = n; }
+    uint64_t    GetMaxEntrySize         ( ) const                   { return iMaxEntrySize; }
     CacheFileTable *GetEntryTable       ( ) const                   { return pTable; }
 
 private:
@@ -115,6 +120,8 @@ private:
     void        AddLocalCopy            ( const String &sKey, const String &sSource, bool bNoName );
     CacheFileEntry *FindForFile         ( const String &sPath, bool bTails ) const;   // under the lock
     bool        AppendBlock             ( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize );
+    int32_t     FailTransfer            ( CacheFileEntry &e );      // -2; the partial file this transfer wrote goes
+    bool        IsWriteThrough          ( const CacheFileEntry &e, bool bPack ) const;
     static void EndWithSeparator        ( String &s );
 
     NetworkManager         *pNetwork                = nullptr;
@@ -129,6 +136,7 @@ private:
     std::mutex              oLock;                                  // guards the table replacement
     uint32_t                iDayOfYear              = 0;
     bool                    bLoadPacks              = true;
+    uint64_t                iMaxEntrySize           = kDefaultMaxEntrySize;
 };
 
 }} // namespace Corvane::ClientCore

@@ -506,6 +506,57 @@ bool FileSystem_Posix::GetFreeSpace( int iFolder, uint64_t &iBytes )
     return true;
 }
 
+bool FileSystem_Posix::TransferPath( const char *pPath, char *pOut, char *pPart )
+{
+    if (!MapPath(pPath, pOut)) return false;
+    const size_t n = std::strlen(pOut);
+    if (n + 6 >= kMaxPathLength) return false;
+    std::memcpy(pPart, pOut, n);
+    std::memcpy(pPart + n, ".part", 6);
+    return true;
+}
+
+int FileSystem_Posix::OpenTransferFile( const char *pPath )
+{
+    char aPath[kMaxPathLength], aPart[kMaxPathLength];
+    if (!TransferPath(pPath, aPath, aPart) || !Step("open")) return -1;
+    int f;
+    do f = ::open(aPart, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    while (f < 0 && errno == EINTR);
+    return f;
+}
+
+bool FileSystem_Posix::WriteToDescriptor( int iFile, const void *pData, size_t iSize )
+{
+    return iFile >= 0 && Step("write") && (iSize == 0 || (pData != nullptr && WriteAll(iFile, pData, iSize)));
+}
+
+// Written pages go to the disk while the transfer goes on, so that the sync at its end has little
+// left to wait for
+void FileSystem_Posix::StartWriteBack( int iFile )
+{
+    if (iFile >= 0) ::sync_file_range(iFile, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool FileSystem_Posix::FinishTransferFile( int iFile, const char *pPath )
+{
+    char aPath[kMaxPathLength], aPart[kMaxPathLength];
+    if (iFile < 0) return false;
+    bool bOk = TransferPath(pPath, aPath, aPart) && Step("sync") && ::fdatasync(iFile) == 0;
+    const bool bClosed = ::close(iFile) == 0;
+    bOk = bOk && Step("close") && bClosed;
+    bOk = bOk && Step("rename") && ::rename(aPart, aPath) == 0;
+    if (!bOk && TransferPath(pPath, aPath, aPart)) ::unlink(aPart);
+    return bOk;
+}
+
+void FileSystem_Posix::AbandonTransferFile( int iFile, const char *pPath )
+{
+    if (iFile >= 0) ::close(iFile);
+    char aPath[kMaxPathLength], aPart[kMaxPathLength];
+    if (TransferPath(pPath, aPath, aPart)) ::unlink(aPart);
+}
+
 bool FileSystem_Posix::MakeDirectory( const char *pPath )
 {
     char aPath[kMaxPathLength];

@@ -65,6 +65,13 @@ public:
     static bool         ProbeWritable       ( const char *pPath );  // can be written; an existing file is left as it is
     static bool         WriteFileAtomic     ( const char *pPath, const void *pData, size_t iSize );  // "<path>.tmp", sync, rename
     static bool         AppendToFile        ( const char *pPath, const void *pData, size_t iSize );  // created when missing, as "ab"
+    // A file written over many calls through one descriptor: "<path>.part" while it is written,
+    // synced and renamed over the path when finished, removed when abandoned
+    static int          OpenTransferFile    ( const char *pPath );  // truncated "<path>.part"; -1 on failure
+    static bool         WriteToDescriptor   ( int iFile, const void *pData, size_t iSize );
+    static void         StartWriteBack      ( int iFile );          // the disk starts on what was written, without waiting
+    static bool         FinishTransferFile  ( int iFile, const char *pPath );  // sync, close, rename; closed either way
+    static void         AbandonTransferFile ( int iFile, const char *pPath );  // close (when open) and remove "<path>.part"
     static void         SetFaultHook        ( FaultHook p )         { pFaultHook = p; }
 
     // Descriptors of a path that holds no link: from the root folder, every component is opened
@@ -87,6 +94,7 @@ public:
 
 private:
     static bool         MapPath             ( const char *pPath, char *pOut );  // false when null, empty or too long
+    static bool         TransferPath        ( const char *pPath, char *pOut, char *pPart ); // the path and "<path>.part"
     static bool         RemoveTreeAt        ( int iParent, const char *pName, uint32_t iDepth );
     static int          OpenNoFollow        ( const char *pPath, bool bFolder, bool bCreate );
     static bool         ListEntries         ( void *pDir, int iDir, EntryCallback pCallback, void *pUser );

@@ -623,6 +623,18 @@ bool FileManager::RemoveWriteFile( const String &sName )
     return bFound;
 }
 
+void FileManager::AbandonTransferFile( FileEntry *pEntry )
+{
+    if (pEntry == nullptr) return;
+    // A write in progress ends first; the entry is idle afterwards
+    for (int i = 0; i < 4 && RemoveWriteFile(pEntry->sName); ++i) { }
+    aLocks[kLockWriteDisk].Lock();
+    if (pEntry->iDescriptor >= 0 || pEntry->Has(FileEntry::kFlagKeepOpen))
+        FileSystem_Posix::AbandonTransferFile(pEntry->iDescriptor, pEntry->sName.GetSafeBuffer());
+    pEntry->iDescriptor = -1;
+    aLocks[kLockWriteDisk].Unlock();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Streams
 
@@ -918,7 +930,26 @@ bool FileManager::WriteCurrent( )
     if (bWrite)
     {
         bool bOk;
-        if (e->iParameter != 0)
+        if (e->Has(FileEntry::kFlagKeepOpen))
+        {
+            // One descriptor for the whole transfer: no open and close per block
+            const char *pName = e->sName.GetSafeBuffer();
+            if (e->iDescriptor < 0) e->iDescriptor = FileSystem_Posix::OpenTransferFile(pName);
+            bOk = FileSystem_Posix::WriteToDescriptor(e->iDescriptor, e->oHead.GetData(), e->oHead.GetDataSize())
+               && FileSystem_Posix::WriteToDescriptor(e->iDescriptor, e->oData.GetData(), e->oData.GetDataSize());
+            if (bOk && !e->Has(FileEntry::kFlagFinish)) FileSystem_Posix::StartWriteBack(e->iDescriptor);
+            if (bOk && e->Has(FileEntry::kFlagFinish))
+            {
+                bOk = FileSystem_Posix::FinishTransferFile(e->iDescriptor, pName);
+                e->iDescriptor = -1;
+            }
+            if (!bOk)
+            {
+                FileSystem_Posix::AbandonTransferFile(e->iDescriptor, pName);
+                e->iDescriptor = -1;
+            }
+        }
+        else if (e->iParameter != 0)
         {
             bOk = FileSystem_Posix::AppendToFile(e->sName.GetSafeBuffer(), e->oData.GetData(), e->oData.GetDataSize());
         }
