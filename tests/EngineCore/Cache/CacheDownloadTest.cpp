@@ -508,18 +508,20 @@ TEST_F(CacheDownloadTest, RemovalWithARelativeWorkFolder)
     EXPECT_TRUE(k.DeleteCacheFile(String("r.bin")));
     EXPECT_FALSE(std::filesystem::exists(OnDisk("r.bin")));
 
-    // Stalled past its first write to the disk: not finished, so cancelling removes it
+    // Stalled past its first write to the disk (the transfer file, renamed only when whole): not
+    // finished, so cancelling removes it
     LoopbackHttpServer::Route oStalled = File(1 << 20);
     oStalled.oFaults.iStallAfter = 400000;
     oServer.SetRoute("/c.bin", oStalled);
     CacheManager::AddFileCallback(String("c.bin"), String(oServer.GetURL("/c.bin").c_str()), String(), false, pC);
-    for (int i = 0; i < 20000 && !std::filesystem::exists(OnDisk("c.bin")); ++i)
+    const std::string sPart = OnDisk("c.bin") + ".part";
+    for (int i = 0; i < 20000 && !std::filesystem::exists(sPart); ++i)
     {
         pNetwork->GetHTTPConnectionManager()->Update();
         k.pFileManager->Update();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    ASSERT_TRUE(std::filesystem::exists(OnDisk("c.bin")));
+    ASSERT_TRUE(std::filesystem::exists(sPart));
     EXPECT_LT(C().GetFileStatus(String("c.bin"), false), 1.0f);
     for (int i = 0; i < 4000 && k.pFileManager->IsFileWriting(C().BuildLocalFileName(String("c.bin"))); ++i)
     {
@@ -528,6 +530,7 @@ TEST_F(CacheDownloadTest, RemovalWithARelativeWorkFolder)
     }
     k.CancelCacheFileReceive(String("c.bin"));
     EXPECT_FALSE(std::filesystem::exists(OnDisk("c.bin")));
+    EXPECT_FALSE(std::filesystem::exists(sPart));
 
     // A folder in the file's place is not removed: false
     CacheManager::AddFileCallback(String("f.bin"), String(oServer.GetURL("/r.bin").c_str()), String(), false, pC);
