@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/HighLevelResourceTypes.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -34,6 +35,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
+#include "EngineCore/LowLevel/LowLevelResourceTypes.h"
 #include "EngineCore/LowLevel/Movie/MOVPlayer.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Video/VIDDevice.h"
@@ -81,9 +83,14 @@ void OnODEMessage( int iNumber, const char *pFormat, va_list ap )    { LogODETex
 
 } // namespace
 
+// The layers above the core attach themselves here, as the engine library loads, so that whatever
+// runs the engine (a host, the player, a test) finds them in place: each layer's resource classes
+// register with the factory.
 Kernel::Kernel( )
 {
     iMainThreadID = Thread::GetCallingThreadID();
+    LowLevelResourceTypes::Register();
+    HighLevelResourceTypes::Register();
 }
 
 Kernel::~Kernel( )
