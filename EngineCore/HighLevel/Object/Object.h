@@ -4,7 +4,7 @@
 // ObjectFactory and handed back to it when the last reference goes. Main thread only.
 
 #include "EngineCore/HighLevel/Object/ObjectKeyTable.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
