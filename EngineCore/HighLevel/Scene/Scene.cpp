@@ -312,4 +312,35 @@ void Scene::SetActiveCamera( Object *pCamera )
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// What particle systems ask of the scene
+
+bool Scene::GetParticleTerrainHeight( float x, float z, float &fHeight, Vector3 &vNormal ) const
+{
+    return pTerrain != nullptr && pTerrain->GetHeightAndNormal(x, z, fHeight, vNormal);
+}
+
+// Colliders count only with a dynamics manager to cast against
+bool Scene::LockParticleColliders( ) const
+{
+    if (pDynamicsManager == nullptr) return false;
+    SceneObjectIterator it(this);
+    if (it.GetFirstObject(Object::kTypeCollider) == nullptr) return false;
+    pDynamicsManager->LockObjectStaticGeom();
+    return true;
+}
+
+bool Scene::LaunchParticleRay( const Ray3 &oRay, Vector3 &vHitPoint, Vector3 &vHitNormal ) const
+{
+    Object *pHit = nullptr;
+    float fDistance = 0.0f;
+    unsigned char iSurface = 0;
+    return pDynamicsManager->LaunchRayOnObjectStaticGeom(oRay, pHit, vHitPoint, vHitNormal, fDistance, iSurface);
+}
+
+void Scene::UnlockParticleColliders( ) const
+{
+    pDynamicsManager->UnlockObjectStaticGeom();
+}
+
 }} // namespace Corvane::EngineCore

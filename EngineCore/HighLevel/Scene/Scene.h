@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleScene.h"
 
 #include <atomic>
 #include <cstdint>
@@ -45,7 +46,7 @@ class SceneSectorManager;
 class SceneSoundManager;
 class Terrain;
 
-class Scene : public RefCounter
+class Scene : public RefCounter, public GFXParticleScene
 {
 public:
     // State flags
@@ -536,6 +537,15 @@ protected:
     bool        SkipReferencedResources ( File &oFile, uint8_t v );
 
 private:
+    // What the particle systems of its objects ask of the scene (their step's terrain query may
+    // run on the particle updater's thread)
+    GFXColor    GetParticleAmbientColor ( ) const override          { return oAmbientColor; }
+    bool        HasParticleTerrain      ( ) const override          { return pTerrain != nullptr; }
+    bool        GetParticleTerrainHeight( float x, float z, float &fHeight, Vector3 &vNormal ) const override;
+    bool        LockParticleColliders   ( ) const override;
+    bool        LaunchParticleRay       ( const Ray3 &oRay, Vector3 &vHitPoint, Vector3 &vHitNormal ) const override;
+    void        UnlockParticleColliders ( ) const override;
+
     enum ScreenSize : uint32_t
     {
         kFadeShadow, kClipShadow, kFadeVisibility, kClipVisibility, kClipPerPixelLighting,
