@@ -17,7 +17,7 @@
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
-#include "EngineCore/LowLevel/Core/Localization.h"
+#include "EngineCore/HighLevel/Xml/Localization.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -287,6 +287,20 @@ const String &Kernel::GetPackName( ) const
 {
     static const String sNone;
     return aPackNames.IsEmpty() ? sNone : aPackNames.GetLast();
+}
+
+uint32_t Kernel::GetMaxDynamicFontSize( ) const
+{
+    return pCurrentGame ? pCurrentGame->GetOption(Game::kOptionMaxDynamicFontSize) : 0;
+}
+
+// The option's effect (and a host's option callback) takes the device back to windowed.
+bool Kernel::LeaveFullScreenOption( )
+{
+    Game *pGame = pGameFactory != nullptr && pGameFactory->GetGameCount() != 0 ? pGameFactory->GetGameAt(0) : nullptr;
+    if (pGame == nullptr) return false;
+    pGame->SetOption(Game::kOptionFullscreen, 0, true);
+    return true;
 }
 
 // The new object is taken before the old one goes, so setting the one already held keeps it alive.
