@@ -1,4 +1,8 @@
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/EditionLevel/GameEditionData.h"
+#include "EngineCore/EditionLevel/Object/ObjectEditionData.h"
+#include "EngineCore/EditionLevel/RendererEditionManager.h"
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
@@ -85,12 +89,17 @@ void OnODEMessage( int iNumber, const char *pFormat, va_list ap )    { LogODETex
 
 // The layers above the core attach themselves here, as the engine library loads, so that whatever
 // runs the engine (a host, the player, a test) finds them in place: each layer's resource classes
-// register with the factory.
+// register with the factory, and the edition level hooks itself into games, objects, scenes and
+// renderers (which make their edition data in authoring mode only).
 Kernel::Kernel( )
 {
     iMainThreadID = Thread::GetCallingThreadID();
     LowLevelResourceTypes::Register();
     HighLevelResourceTypes::Register();
+    GameEditionData::AttachToGames();
+    ObjectEditionData::AttachToObjects();
+    SceneEditionManager::AttachToScenes();
+    RendererEditionManager::AttachToRenderers();
 }
 
 Kernel::~Kernel( )

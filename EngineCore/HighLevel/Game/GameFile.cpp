@@ -3,7 +3,6 @@
 // the reading where it ends.
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
@@ -276,11 +275,7 @@ void Game::LoadEditionData( File &f, uint8_t iVersion )
     if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
     // The block is read inside its section only; the player skips it. A file read again replaces
     // the commands it held.
-    if (pEditionData)
-    {
-        pEditionData->RemoveAllTestScriptCommands();
-        if (f.GetCurrentSectionSize() != 0) pEditionData->Load(f);
-    }
+    if (pEditionData) oEditionHooks.pLoad(*pEditionData, f);
     f.EndReadSection();
 }
 
@@ -380,7 +375,7 @@ void Game::Save( File &f )
     f.EndWriteSection();
 
     f.BeginWriteSection();                                      // edition data: empty in the player
-    if (pEditionData) pEditionData->Save(f);
+    if (pEditionData) oEditionHooks.pSave(*pEditionData, f);
     f.EndWriteSection();
 
     f.BeginWriteSection();

@@ -1,5 +1,4 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
@@ -30,6 +29,9 @@ namespace Corvane { namespace EngineCore {
 // ------------------------------------------------------------------------------------------------
 // Life
 
+// Filled before any scene exists, as the engine library loads
+constinit Scene::EditionHooks Scene::oEditionHooks;
+
 Scene::Scene( )
 {
     ResetSettings(false);
@@ -42,17 +44,14 @@ Scene::Scene( )
     pLightmapManager = Memory::New<SceneLightmapManager>(this);
     pSectorManager = Memory::New<SceneSectorManager>();
     if (pSectorManager) pSectorManager->SetScene(this);
-    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring)
-    {
-        pEditionManager = Memory::New<SceneEditionManager>();
-        if (pEditionManager) pEditionManager->SetScene(this);
-    }
+    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring && oEditionHooks.pCreate) pEditionManager = oEditionHooks.pCreate(this);
 }
 
 Scene::~Scene( )
 {
     StopPreloading(true);
-    Memory::Delete(pEditionManager);                                // while its objects are still there
+    if (pEditionManager) oEditionHooks.pDestroy(pEditionManager);   // while its objects are still there
+    pEditionManager = nullptr;
     Clear();
     Memory::Delete(pNavigationManager);
     Memory::Delete(pDynamicsManager);

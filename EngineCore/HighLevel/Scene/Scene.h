@@ -90,6 +90,15 @@ public:
     void        SetPaused       ( bool b );
     uint32_t    GetStateFlags   ( ) const                           { return iStateFlags; }
     SceneEditionManager *GetEditionManager( ) const                 { return pEditionManager; }   // authoring mode only
+    // Edition hooks: the edition level attaches here; without them a scene has no edition manager
+    struct EditionHooks
+    {
+        SceneEditionManager *(*pCreate)( Scene *pScene )            = nullptr;  // null when out of memory
+        void    (*pDestroy)         ( SceneEditionManager *p )      = nullptr;
+        bool    (*pLoad)            ( SceneEditionManager &o, File &f ) = nullptr;  // false at the first damaged field
+        void    (*pSave)            ( const SceneEditionManager &o, File &f ) = nullptr;
+    };
+    static void SetEditionHooks     ( const EditionHooks &o )       { oEditionHooks = o; }
     void        Optimize        ( )                                 { }
     void        RebuildObjectsNames( )                              { }
     static ObjectFactory      *GetObjectFactory     ( );
@@ -595,6 +604,7 @@ private:
     SceneLightmapManager       *pLightmapManager   = nullptr;
     Terrain                    *pTerrain           = nullptr;
     SceneEditionManager        *pEditionManager    = nullptr;       // owned; authoring mode only
+    static EditionHooks         oEditionHooks;
 
     // Ocean
     Vector3     vOceanOrigin;

@@ -60,7 +60,7 @@ const char *kRule = "========================================================"; 
 
 // Empty until the layers of the classes register their types as the engine library loads (the
 // kernel object has them register): the factory knows no class of its own.
-ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = { };
+constinit ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = { };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )
 {
