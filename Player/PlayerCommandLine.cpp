@@ -1,6 +1,6 @@
 #include "Player/PlayerCommandLine.h"
 #include "EngineCore/Engine/ClientConfigFile.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 
 #include <cstdio>
 #include <cstdlib>

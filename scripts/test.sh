@@ -4,6 +4,8 @@
 # (libFuzzer), the threaded components under ThreadSanitizer, and last the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Layers depend one way: a file that includes a header of a layer above its own fails at once.
+bash scripts/check-layers.sh
 bash scripts/install-deps.sh
 # ccache shares results between clones in different folders.
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1

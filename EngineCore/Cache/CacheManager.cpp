@@ -1,7 +1,7 @@
 #include "EngineCore/Cache/CacheManager.h"
 
 #include "EngineCore/Cache/CacheEntry.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/File.h"

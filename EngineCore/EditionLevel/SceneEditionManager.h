@@ -102,6 +102,7 @@ public:
                 SceneEditionManager ( const SceneEditionManager & ) = delete;
     SceneEditionManager &operator=  ( const SceneEditionManager & ) = delete;
     void        SetScene            ( Scene *p )                    { pScene = p; }
+    static void AttachToScenes      ( );                            // scenes in authoring mode make, read and write theirs through it
     Scene      *GetScene            ( ) const                       { return pScene; }
     void        Clear               ( );                            // back to an empty editing state
 

@@ -4,7 +4,7 @@
 #include "EngineCore/Engine/ClientContextMenu.h"
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/Engine/ClientOptions.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"

@@ -1,9 +1,14 @@
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/EditionLevel/GameEditionData.h"
+#include "EngineCore/EditionLevel/Object/ObjectEditionData.h"
+#include "EngineCore/EditionLevel/RendererEditionManager.h"
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/HighLevelResourceTypes.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -18,7 +23,7 @@
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
-#include "EngineCore/LowLevel/Core/Localization.h"
+#include "EngineCore/HighLevel/Xml/Localization.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -36,6 +41,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
+#include "EngineCore/LowLevel/LowLevelResourceTypes.h"
 #include "EngineCore/LowLevel/Movie/MOVPlayer.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Video/VIDDevice.h"
@@ -83,9 +89,19 @@ void OnODEMessage( int iNumber, const char *pFormat, va_list ap )    { LogODETex
 
 } // namespace
 
+// The layers above the core attach themselves here, as the engine library loads, so that whatever
+// runs the engine (a host, the player, a test) finds them in place: each layer's resource classes
+// register with the factory, and the edition level hooks itself into games, objects, scenes and
+// renderers (which make their edition data in authoring mode only).
 Kernel::Kernel( )
 {
     iMainThreadID = Thread::GetCallingThreadID();
+    LowLevelResourceTypes::Register();
+    HighLevelResourceTypes::Register();
+    GameEditionData::AttachToGames();
+    ObjectEditionData::AttachToObjects();
+    SceneEditionManager::AttachToScenes();
+    RendererEditionManager::AttachToRenderers();
 }
 
 Kernel::~Kernel( )
@@ -282,6 +298,20 @@ const String &Kernel::GetPackName( ) const
 {
     static const String sNone;
     return aPackNames.IsEmpty() ? sNone : aPackNames.GetLast();
+}
+
+uint32_t Kernel::GetMaxDynamicFontSize( ) const
+{
+    return pCurrentGame ? pCurrentGame->GetOption(Game::kOptionMaxDynamicFontSize) : 0;
+}
+
+// The option's effect (and a host's option callback) takes the device back to windowed.
+bool Kernel::LeaveFullScreenOption( )
+{
+    Game *pGame = pGameFactory != nullptr && pGameFactory->GetGameCount() != 0 ? pGameFactory->GetGameAt(0) : nullptr;
+    if (pGame == nullptr) return false;
+    pGame->SetOption(Game::kOptionFullscreen, 0, true);
+    return true;
 }
 
 // The new object is taken before the old one goes, so setting the one already held keeps it alive.

@@ -1,7 +1,7 @@
 #include "EngineCore/Network/NetworkManager.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
@@ -43,7 +43,7 @@ NetworkManager::~NetworkManager( )
     pClientEnvironment = nullptr;
 }
 
-bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
+bool NetworkManager::Init( Kernel *pNewKernel, NetworkEnvironment *pEnvironment )
 {
     pKernel = pNewKernel;
     pClientEnvironment = pEnvironment;

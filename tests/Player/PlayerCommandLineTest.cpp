@@ -1,4 +1,4 @@
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "Player/PlayerCommandLine.h"
 
 #include <gtest/gtest.h>

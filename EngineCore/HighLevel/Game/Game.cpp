@@ -1,5 +1,4 @@
 #include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -78,17 +77,20 @@ void Game::DestroyMessageManager( )
     if (pMessageManager) Memory::Delete(pMessageManager);
 }
 
+// Filled before any game exists, as the engine library loads
+constinit Game::EditionHooks Game::oEditionHooks;
+
 bool Game::CreateEditionData( )
 {
     if (pEditionData) return true;
-    pEditionData = Memory::New<GameEditionData>();
-    if (pEditionData) pEditionData->SetGame(this);
+    if (oEditionHooks.pCreate) pEditionData = oEditionHooks.pCreate(this);
     return true;
 }
 
 void Game::DestroyEditionData( )
 {
-    if (pEditionData) Memory::Delete(pEditionData);
+    if (pEditionData) oEditionHooks.pDestroy(pEditionData);
+    pEditionData = nullptr;
 }
 
 void Game::CreateAIStack( )

@@ -184,6 +184,16 @@ public:
     Renderer   *GetCurrentRenderer( ) const                         { return pCurrentRenderer; }
     bool        HasEditionData  ( ) const                           { return pEditionData != nullptr; }
     GameEditionData *GetEditionData( ) const                        { return pEditionData; }
+
+    // Edition hooks: the edition level attaches here; without them a game keeps no edition data
+    struct EditionHooks
+    {
+        GameEditionData *(*pCreate) ( Game *pGame )                 = nullptr;  // null when out of memory
+        void    (*pDestroy)         ( GameEditionData *p )          = nullptr;
+        void    (*pLoad)            ( GameEditionData &o, File &f ) = nullptr;  // the block's section: replaces the test script
+        void    (*pSave)            ( const GameEditionData &o, File &f ) = nullptr;
+    };
+    static void SetEditionHooks     ( const EditionHooks &o )       { oEditionHooks = o; }
     bool        SetGlobalAudioListenerObject( Object *p );          // one reference; always true
     Object     *GetGlobalAudioListenerObject( ) const               { return pGlobalAudioListener; }
 
@@ -401,6 +411,7 @@ protected:
     uint32_t    iNextValidRuntimeObjectID = kFirstRuntimeObjectID;
     Renderer   *pCurrentRenderer = nullptr;                         // not owned
     GameEditionData *pEditionData = nullptr;                        // owned; authoring mode only
+    static EditionHooks oEditionHooks;
     float       fLastFrameTime  = 0.03f;
     Timer       oFrameTimer;
     float       fAverageFrameTime = 0.03f;

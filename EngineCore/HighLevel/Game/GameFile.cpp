@@ -3,7 +3,6 @@
 // or holds a count or section that does not fit fails the load (the factory then drops the game).
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
@@ -290,11 +289,7 @@ bool Game::LoadEditionData( File &f, uint8_t iVersion )
     if (!f.TryBeginReadSection()) return false;
     // The block is read inside its section only; the player skips it. A file read again replaces
     // the commands it held.
-    if (pEditionData)
-    {
-        pEditionData->RemoveAllTestScriptCommands();
-        if (f.GetCurrentSectionSize() != 0) pEditionData->Load(f);
-    }
+    if (pEditionData) oEditionHooks.pLoad(*pEditionData, f);
     f.EndReadSection();
     return true;
 }
@@ -396,7 +391,7 @@ void Game::Save( File &f )
     f.EndWriteSection();
 
     f.BeginWriteSection();                                      // edition data: empty in the player
-    if (pEditionData) pEditionData->Save(f);
+    if (pEditionData) oEditionHooks.pSave(*pEditionData, f);
     f.EndWriteSection();
 
     f.BeginWriteSection();

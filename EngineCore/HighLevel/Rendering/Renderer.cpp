@@ -1,5 +1,4 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
-#include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
@@ -26,6 +25,9 @@ namespace Corvane { namespace EngineCore {
 
 static const GFXColor kOpaqueBlack = [] { GFXColor c; c.SetR8G8B8A8(0x000000FF); return c; }();
 
+// Filled before any renderer exists, as the engine library loads
+constinit Renderer::EditionHooks Renderer::oEditionHooks;
+
 Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
 {
     oDefaultClearColor = kOpaqueBlack;
@@ -41,11 +43,7 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
     pReflectionManager = Memory::New<RendererReflectionManager>();
     if (pReflectionManager) pReflectionManager->SetRenderer(this);
     // The editing overlay exists for authoring tools only
-    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring)
-    {
-        pEditionManager = Memory::New<RendererEditionManager>();
-        if (pEditionManager) pEditionManager->SetRenderer(this);
-    }
+    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring && oEditionHooks.pCreate) pEditionManager = oEditionHooks.pCreate(this);
     // Room for a usual scene, so that the camera passes do not allocate
     for (Array<Object *, 0> *a : { &aVisibleShapes, &aVisibleSfx, &aLightObjects, &aProjectorObjects }) a->Reserve(128);
     aLights.Reserve(128);
@@ -62,7 +60,8 @@ Renderer::~Renderer( )
     Memory::Delete(pHUDManager);
     Memory::Delete(pOcclusionManager);
     Memory::Delete(pReflectionManager);
-    Memory::Delete(pEditionManager);
+    if (pEditionManager) oEditionHooks.pDestroy(pEditionManager);
+    pEditionManager = nullptr;
 }
 
 static GFXMaterial *NewMaterial( ResourceFactory *pFactory )

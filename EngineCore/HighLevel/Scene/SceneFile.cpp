@@ -3,7 +3,6 @@
 // version 1. Every count and text from the file is bounded by the bytes left in its section.
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
@@ -718,7 +717,7 @@ bool Scene::LoadEditionData( File &oFile, uint8_t )
     bool bEmpty = false;
     if (!BeginSection(oFile, bEmpty)) return false;
     if (bEmpty) Log::Message(3, "No edition data found");
-    else if (pEditionManager != nullptr && !pEditionManager->Load(oFile))
+    else if (pEditionManager != nullptr && !oEditionHooks.pLoad(*pEditionManager, oFile))
         Log::Warning(3, "Edition settings of the scene are damaged: read up to the damage");
     oFile.EndReadSection();
     return true;
@@ -1048,7 +1047,7 @@ bool Scene::SaveSectoringData( File &oFile ) const
 bool Scene::SaveEditionData( File &oFile ) const
 {
     oFile.BeginWriteSection();
-    if (pEditionManager != nullptr) pEditionManager->Save(oFile);
+    if (pEditionManager != nullptr) oEditionHooks.pSave(*pEditionManager, oFile);
     oFile.EndWriteSection();
     return true;
 }

@@ -1,6 +1,6 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -219,7 +219,7 @@ void ZVBINConnectionManager::StartServer( int32_t iPort )
     if (pMessageConnection == nullptr || pVoiceConnection == nullptr) CreateClientConnections();
     for (ZVBINRequest *p : { pMessageConnection, pVoiceConnection })
         if (p) { p->SetClientSideVersion(2); p->SetServerSideVersion(2); }
-    ClientEnvironment *e = pNetworkManager->GetClientEnvironment();
+    NetworkEnvironment *e = pNetworkManager->GetClientEnvironment();
     Game *g = e ? e->GetGame() : nullptr;
     if (g && pMessageConnection) pMessageConnection->SendRequest(false, 0, ZVBINRequest::kRequestHello, g->GetDefaultPlayerID());
     StartThread();
@@ -418,7 +418,7 @@ void ZVBINConnectionManager::Update( )
     if (bClearStatePosted.exchange(false)) ClearConnectionState();
     ApplyScanResult();
     if (!bStop.load()) WrapAcceptedSockets();
-    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     MessageManager *pMessages = g ? g->GetMessageManager() : nullptr;
     aUserList.Reserve(aConnections.GetCount() + aUserChannels.GetCount());
@@ -751,7 +751,7 @@ void ZVBINConnectionManager::RemoveConnection( ZVBINRequest *p )
         if (*aMessageRoutes.GetAt(i) == p) { aUsers.Add(*aMessageRoutes.GetKeyAt(i)); aMessageRoutes.RemoveAt(i); }
     for (uint32_t i = aVoiceRoutes.GetCount(); i-- > 0; )
         if (*aVoiceRoutes.GetAt(i) == p) aVoiceRoutes.RemoveAt(i);
-    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
     for (uint32_t i = 0; i < aUsers.GetCount(); ++i)
     {
         const uint32_t iUserID = aUsers[i];
@@ -883,7 +883,7 @@ void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, ui
 
 // Player snapshot ---------------------------------------------------------------------------------
 
-void ZVBINConnectionManager::RefreshPlayerTable( const ClientEnvironment *pEnvironment )
+void ZVBINConnectionManager::RefreshPlayerTable( const NetworkEnvironment *pEnvironment )
 {
     Array<PlayerEntry, 0> a;
     const uint32_t n = pEnvironment ? pEnvironment->GetPlayerCount() : 0;

@@ -29,7 +29,7 @@ namespace Corvane { namespace ClientCore {
 
 using EngineCore::String;
 
-class ClientEnvironment;
+class NetworkEnvironment;
 class NetworkManager;
 class ZVBINRequest;
 
@@ -159,7 +159,7 @@ public:
     static constexpr float kFirstPingPeriod = 1.0f;                 // while no round-trip time is known
 
     // Player snapshot: written by the main thread, copied by the relay thread
-    void        RefreshPlayerTable      ( const ClientEnvironment *pEnvironment );
+    void        RefreshPlayerTable      ( const NetworkEnvironment *pEnvironment );
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
 
 private:

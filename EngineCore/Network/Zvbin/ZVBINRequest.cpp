@@ -1,6 +1,6 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -136,7 +136,7 @@ static String CurrentSessionName( )
 
 bool ZVBINRequest::BuildRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bReply )
 {
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     const ZVBINConnectionManager *m = GetConnectionManager();
     const bool bAsReply = bReply && (!bOpenedHere || (m && m->IsServer()));
@@ -154,7 +154,7 @@ bool ZVBINRequest::BuildRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSec
 
 bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply )
 {
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     ZVBINConnectionManager *m = GetConnectionManager();
     const uint32_t iGameID = e ? e->GetGameID() : 0;
@@ -281,13 +281,13 @@ struct ZVBINRequest::PayloadReader
 const char *const ZVBINRequest::kRemoteControlGameName = "VLMRemoteControl";
 
 // An id the server assigned becomes the local user's, unless another player already holds it
-static void TakeAssignedID( ClientEnvironment *e, uint32_t iOld, uint32_t iNew )
+static void TakeAssignedID( NetworkEnvironment *e, uint32_t iOld, uint32_t iNew )
 {
     if (e == nullptr || !e->IsLocalPlayer(iOld) || iOld == iNew || e->GetPlayer(iNew) != nullptr) return;
     e->ChangePlayerID(iOld, iNew);
 }
 
-static bool IsRemoteControlGame( const ClientEnvironment *e )
+static bool IsRemoteControlGame( const NetworkEnvironment *e )
 {
     const Game *g = e ? e->GetGame() : nullptr;
     if (g == nullptr) return false;
@@ -345,7 +345,7 @@ void ZVBINRequest::HandleSessionFrames( )
 void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
 {
     ZVBINConnectionManager *m = GetConnectionManager();
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     ServerTables *pTables = pManager ? &pManager->GetServerTables() : nullptr;
     PayloadReader r { pPayload, L };
     const bool bAsServer = m && m->IsServer() && (cKind == 'S' || cKind == 'T');
@@ -550,7 +550,7 @@ void ZVBINRequest::EndLocalSession( uint32_t iUserID )
 void ZVBINRequest::HandleJoin( uint32_t iUserID, PayloadReader &r, bool bAsServer )
 {
     ZVBINConnectionManager *m = GetConnectionManager();
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     uint32_t iGame;
     String sChannel;
     if (!r.U32(iGame) || !r.Name(sChannel)) { RejectFrame(bAsServer); return; }
@@ -642,7 +642,7 @@ bool ZVBINRequest::HandleChannelList( PayloadReader &r )
     uint32_t iNew;
     if (r.n - r.i >= 5 && r.U8(u) && u == 'U' && r.U32(iNew))
     {
-        ClientEnvironment *e = pManager->GetClientEnvironment();
+        NetworkEnvironment *e = pManager->GetClientEnvironment();
         const Game *g = e ? e->GetGame() : nullptr;
         if (g) TakeAssignedID(e, g->GetDefaultPlayerID(), iNew);
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->RegisterUserConnection(this, iNew);
@@ -656,7 +656,7 @@ bool ZVBINRequest::HandleChannelList( PayloadReader &r )
 void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer )
 {
     ZVBINConnectionManager *m = GetConnectionManager();
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     if (m == nullptr || e == nullptr) return;
     const bool bLocal = e->IsLocalPlayer(iUserID);
     switch (iCode)
@@ -1076,7 +1076,7 @@ bool ZVBINRequest::TakeVoiceFrames( )   { return Take(kVoiceFrames); }
 void ZVBINRequest::Disconnect( )
 {
     if (!IsConnected()) return;
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     if (g)
     {

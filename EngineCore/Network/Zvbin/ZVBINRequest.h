@@ -23,7 +23,7 @@ namespace Corvane { namespace ClientCore {
 
 using EngineCore::String;
 
-class ClientEnvironment;
+class NetworkEnvironment;
 class NetworkManager;
 class ZVBINConnectionManager;
 
@@ -203,9 +203,9 @@ private:
     void        CloseForOverflow        ( );
     // Voice (main thread)
     bool        AcceptVoiceSender       ( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages );
-    bool        RelayVoiceFrame         ( ZVBINConnectionManager &m, const ClientEnvironment &e, const EngineCore::GamePlayer &oSender,
+    bool        RelayVoiceFrame         ( ZVBINConnectionManager &m, const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender,
                                           const uint8_t *pFrame, uint32_t n );   // true when a listener is local
-    void        PlayVoiceBlock          ( const ClientEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
+    void        PlayVoiceBlock          ( const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
                                           uint32_t D, int iFrequency, int iChannelCount );
     void        DestroyVoiceStream      ( );
 

@@ -2,7 +2,7 @@
 // every side plays the blocks it hears through one voice stream per connection.
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -39,7 +39,7 @@ std::atomic<uint32_t> iNextRelayStamp { 0 };
 
 // The object that hears relayed voice: the game's audio listener, else the default user's active
 // camera (the objects the sound device listens from), else none
-const Object *VoiceListener( const ClientEnvironment &e )
+const Object *VoiceListener( const NetworkEnvironment &e )
 {
     const Game *g = e.GetGame();
     if (g == nullptr) return nullptr;
@@ -131,7 +131,7 @@ bool ZVBINRequest::AcceptVoiceSender( ZVBINConnectionManager &m, uint32_t iSende
 // The whole frame goes to every listener that is not local, on its voice route or else its
 // message route, at most once per connection. What came through this server's own loop-back was
 // already sent to the listeners by this side's client: it is only played.
-bool ZVBINRequest::RelayVoiceFrame( ZVBINConnectionManager &m, const ClientEnvironment &e, const GamePlayer &oSender,
+bool ZVBINRequest::RelayVoiceFrame( ZVBINConnectionManager &m, const NetworkEnvironment &e, const GamePlayer &oSender,
                                     const uint8_t *pFrame, uint32_t n )
 {
     const bool bForward = !bOpenedHere;
@@ -156,7 +156,7 @@ bool ZVBINRequest::RelayVoiceFrame( ZVBINConnectionManager &m, const ClientEnvir
 
 // A new format sets the stream up anew with the block as its whole input (what it held was in the
 // old format); otherwise the block joins the input, after the part the decoder has consumed.
-void ZVBINRequest::PlayVoiceBlock( const ClientEnvironment &e, const GamePlayer &oSender, const uint8_t *pAudio,
+void ZVBINRequest::PlayVoiceBlock( const NetworkEnvironment &e, const GamePlayer &oSender, const uint8_t *pAudio,
                                    uint32_t D, int iFrequency, int iChannelCount )
 {
     SNDDevice *pDevice = Kernel::GetInstance()->pSNDDevice;
@@ -198,7 +198,7 @@ void ZVBINRequest::PlayVoiceBlock( const ClientEnvironment &e, const GamePlayer 
 void ZVBINRequest::HandleVoiceFrames( )
 {
     ZVBINConnectionManager *m = GetConnectionManager();
-    const ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    const NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     const bool bServer = m && m->IsServer();
     // Relaying may append to this connection's frames (never through a loop-back, but the bytes are
     // looked up anew after each frame): what was not there at the start waits for the next update

@@ -1,6 +1,6 @@
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"

@@ -1,5 +1,4 @@
-#include "EngineCore/Engine/SystemInfo.h"
-#include "EngineCore/Engine/ClientConfigFile.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
@@ -173,7 +172,7 @@ bool ParseProxyServerText( const char *pText, String &sHost, int32_t &iPort )
         if (pColon == nullptr) return true;
         sHost.Empty();
         sHost.AddData(uint32_t(pColon - pHost), pHost);
-        iPort = ClientConfigFile::ParseInteger(pColon + 1);
+        iPort = ParseDecimalInteger(pColon + 1);
         return true;
     }
     const char *pColon = std::strchr(pText, ':');
@@ -191,9 +190,26 @@ bool ParseProxyServerText( const char *pText, String &sHost, int32_t &iPort )
     {
         sHost.Empty();
         sHost.AddData(uint32_t(pColon - pText), pText);
-        iPort = ClientConfigFile::ParseInteger(pColon + 1);
+        iPort = ParseDecimalInteger(pColon + 1);
     }
     return true;
+}
+
+int32_t ParseDecimalInteger( const char *p )
+{
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool bNegative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    // Out-of-range values stop at the nearest 32-bit bound instead of overflowing.
+    int64_t iValue = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        if (iValue <= int64_t(INT32_MAX) + 1) iValue = iValue * 10 + (*p - '0');
+    }
+    if (bNegative) iValue = -iValue;
+    if (iValue > INT32_MAX) return INT32_MAX;
+    if (iValue < INT32_MIN) return INT32_MIN;
+    return int32_t(iValue);
 }
 
 // The proxy variables name a URL: the scheme, any user name and password, and the path are not part

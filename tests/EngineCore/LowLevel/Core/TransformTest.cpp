@@ -1,4 +1,4 @@
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/LowLevel/Core/Localization.h"
+#include "EngineCore/HighLevel/Xml/Localization.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // and display mode (logged at start and shown on the options screen), the per-user folders of the
 // player, file names made of checksums, the per-pack folder name, the proxy setting, and the
 // registry services that this platform does not have. A value that cannot be found reads "N/A".
+// The download cache and the network side ask it too, so it stands in the core.
 
 #include "EngineCore/LowLevel/Core/String.h"
 
@@ -36,6 +37,7 @@ String      GetPackFolderName           ( );
 bool        ReadSystemProxySettings     ( String &sHost, int32_t &iPort );
 bool        ParseProxyServerText        ( const char *pText, String &sHost, int32_t &iPort );  // always true
 bool        NormalizeProxyVariable      ( const char *pValue, String &sOut );   // "scheme://user@host:port/" -> "host:port"
+int32_t     ParseDecimalInteger         ( const char *p );                      // leading blanks, sign, decimal digits; saturates at 32 bits
 
 // Registry: no counterpart here; every call reports failure and changes nothing
 constexpr int32_t kRegistryUnavailable  = 120;                                  // status of a call the system cannot make

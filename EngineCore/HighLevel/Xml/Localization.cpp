@@ -1,4 +1,4 @@
-#include "EngineCore/LowLevel/Core/Localization.h"
+#include "EngineCore/HighLevel/Xml/Localization.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"

@@ -1,4 +1,4 @@
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "Platform/Display.h"
 #include "Platform/Posix/System_Posix.h"
