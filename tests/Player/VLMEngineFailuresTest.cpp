@@ -171,13 +171,14 @@ TEST_F(VLMEngineFailuresTest, FailuresAfterTheStartSayWhat)
     oServer.Stop();
 }
 
-// A handler that fails every frame: its message on standard error and in the log once, then (past
-// the interval) a count of its repeats; the game runs on and ends with SIGTERM and exit code 0
+// A handler that fails every frame: its message, with the line of the user's file, on standard
+// error and in the log once, then (past the interval) a count of its repeats; the game runs on and
+// ends with SIGTERM and exit code 0
 TEST_F(VLMEngineFailuresTest, AScriptErrorIsShownOnceThenCounted)
 {
     TempTree t;
     t.AddFolder("packs");
-    const std::string sPack = BuildDemo(t, "Broken", { { "Playing.onLoop.lua", "missingFunction()\n" } });
+    const std::string sPack = BuildDemo(t, "Broken", { { "Playing.onLoop.lua", "-- fails on its second line\nmissingFunction()\n" } });
     TempTree u;
     u.AddFolder("home");
     u.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
@@ -186,7 +187,7 @@ TEST_F(VLMEngineFailuresTest, AScriptErrorIsShownOnceThenCounted)
     ASSERT_TRUE(p.WaitForText(u, "stderr.txt", sError + "\n", 90)) << u.Read("stderr.txt") << u.Read("run/VLMClient.log");
     const std::string sFirst = u.Read("stderr.txt");
     const std::string sLine = sFirst.substr(0, sFirst.find(sError) + sError.size());
-    EXPECT_EQ(sLine.rfind("[State] DemoUser.Playing_onLoop (line ", 0), 0u) << sLine;
+    EXPECT_EQ(sLine.rfind("[State] DemoUser.Playing_onLoop (line 2)", 0), 0u) << sLine;   // the line of the user's own file
     // Frames go on failing for a while
     ASSERT_TRUE(p.WaitForText(u, "stdout.txt", "Demo: state Playing\n", 60));
     EXPECT_EQ(p.Wait(1.0), -1);

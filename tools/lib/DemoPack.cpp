@@ -59,7 +59,7 @@ bool ReadBinary( const fs::path &oPath, std::string &sOut )
 struct BodySource
 {
     fs::path    oFile;
-    uint32_t    iFirstLine  = 0;                                    // found after the scripts are written
+    uint32_t    iFirstLine  = 0;                                    // 1 once the script is aligned to it, else 0
 };
 typedef std::map<std::string, BodySource> BodySources;             // by script name
 
@@ -137,16 +137,32 @@ bool Author( const DemoPack::Options &o, const DemoModelManifest *pManifest, Bod
     return bOk;
 }
 
-// The generated line of a body's first line: the template puts the body after the first line that
-// holds a tab alone
-void FindBodyLines( const fs::path &oScripts, BodySources &aBodies )
+// The model's template puts a body after a header of comments, the function's first line and a line
+// that holds a tab alone. Before it is compiled, the function's first line is joined to the body's
+// first line and the rest of the header dropped, so that the lines of run-time errors (and of the
+// compiler's messages) are the lines of the user's own file.
+void AlignBodyLines( const fs::path &oScripts, BodySources &aBodies )
 {
     for (auto &[sScript, oBody] : aBodies)
     {
-        std::ifstream f(oScripts / (sScript + ".lua"), std::ios::binary);
-        uint32_t iLine = 0;
-        for (std::string s; std::getline(f, s); )
-            if (++iLine, s == "\t") { oBody.iFirstLine = iLine + 1; break; }
+        const fs::path oPath = oScripts / (sScript + ".lua");
+        std::vector<std::string> aLines;
+        {
+            std::ifstream f(oPath, std::ios::binary);
+            for (std::string s; std::getline(f, s); ) aLines.push_back(s);
+        }
+        size_t iFunction = aLines.size(), iBody = aLines.size();
+        for (size_t i = 0; i < aLines.size(); ++i)
+        {
+            if (iFunction == aLines.size() && aLines[i].rfind("function ", 0) == 0) iFunction = i;
+            if (iFunction < i && aLines[i] == "\t") { iBody = i + 1; break; }
+        }
+        if (iBody >= aLines.size()) continue;                       // not the template's shape: left as it is
+        std::string sText = aLines[iFunction] + " " + aLines[iBody] + "\n";
+        for (size_t i = iBody + 1; i < aLines.size(); ++i) sText += aLines[i] + "\n";
+        std::ofstream f(oPath, std::ios::binary | std::ios::trunc);
+        f << sText;
+        if (f) oBody.iFirstLine = 1;
     }
 }
 
@@ -300,7 +316,7 @@ bool DemoPack::Build( const Options &o, std::string &sError )
     bool bOk = Author(o, o.bEmptyUserModel ? nullptr : &oManifest, aBodies, sError);
     k.Shutdown();
     if (!bOk || (!o.bEmptyUserModel && !AuthorHUD(o, sError))) return false;
-    FindBodyLines(oWork / "Resources/Scripts", aBodies);
+    AlignBodyLines(oWork / "Resources/Scripts", aBodies);
 
     // Scripts: every authored source compiled; the pack carries the byte code only
     PakWriter w;
