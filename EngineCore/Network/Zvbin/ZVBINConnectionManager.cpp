@@ -333,7 +333,8 @@ void ZVBINConnectionManager::ScanStep( )
     const uint32_t iHostOrder = ToHostOrder(iLocal);
     if (iLocal != 0xFFFFFFFFu && IsScannable(iHostOrder) && iPort > 0 && iPort <= 0xFFFF)
     {
-        const uint32_t iCandidate = ToNetworkOrder((iHostOrder & 0xFFFFFF00u) | uint32_t(iHost == 127 ? 128 : iHost));
+        // Every host number once: a server on .127 is found like any other
+        const uint32_t iCandidate = ToNetworkOrder((iHostOrder & 0xFFFFFF00u) | uint32_t(iHost));
         const ScanProbe pProbe = pScanProbe.load();
         if (pProbe ? pProbe(iCandidate, uint16_t(iPort)) : ProbeServer(iCandidate, uint16_t(iPort)))
         {
