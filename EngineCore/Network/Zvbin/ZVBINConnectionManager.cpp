@@ -58,6 +58,7 @@ bool ZVBINConnectionManager::StartThread( )
 {
     bStop = false;
     if (IsRunning()) return true;
+    RefreshFacts();
     SetName("Relay");
     return Start();
 }
@@ -290,7 +291,7 @@ bool ZVBINConnectionManager::ProbeServer( uint32_t iAddress, uint16_t iPort )
     const bool bOpen = Socket_Posix::Connect(iProbe, iAddress, iPort);
     Socket_Posix::Close(iProbe);
     if (!bOpen) return false;
-    const uint32_t iTimeout = pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5;
+    const uint32_t iTimeout = GetSocketTimeout();
     const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
     if (s == -1) return false;
     bool bAnswered = false;
@@ -298,7 +299,7 @@ bool ZVBINConnectionManager::ProbeServer( uint32_t iAddress, uint16_t iPort )
     {
         ZVBINRequest oPing(pNetworkManager, iTransport, -1);
         Buffer oBytes;
-        oPing.BuildRequest(ZVBINRequest::kRequestPing, 0, 0, oBytes, false);
+        oPing.BuildThreadRequest(ZVBINRequest::kRequestPing, 0, oBytes);
         uint8_t c;
         bAnswered = Socket_Posix::Send(s, oBytes.GetData(), oBytes.GetDataSize()) == ssize_t(oBytes.GetDataSize())
                  && Socket_Posix::WaitReadable(s, (iTimeout ? iTimeout : 1) * 1000) == 1 && Socket_Posix::ReceiveNow(s, &c, 1) == 1;
@@ -416,6 +417,7 @@ void ZVBINConnectionManager::Disconnect( )
 
 void ZVBINConnectionManager::Update( )
 {
+    RefreshFacts();
     if (bClearStatePosted.exchange(false)) ClearConnectionState();
     ApplyScanResult();
     if (!bStop.load()) WrapAcceptedSockets();
@@ -532,7 +534,7 @@ bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, 
 // the third closes it (and stops a client's thread). A connected client also pings every 10 s.
 bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aPlayers )
 {
-    const float fTimeout = float(pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5);
+    const float fTimeout = float(GetSocketTimeout());
     const bool bClient = p->IsOpenedHere() && !bServer;
     bool bReconnect = false;
     Array<uint32_t, 0> aUsers;
@@ -908,6 +910,26 @@ void ZVBINConnectionManager::CopyPlayerTable( Array<PlayerEntry, 0> &aOut )
 {
     oPlayerLock.Lock();
     aOut = aPlayers;
+    oPlayerLock.Unlock();
+}
+
+void ZVBINConnectionManager::RefreshFacts( )
+{
+    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    const uint32_t iGameID = e ? e->GetGameID() : 0;
+    const String sSession = ZVBINRequest::GetCurrentSessionName();
+    if (pNetworkManager) iSocketTimeout = pNetworkManager->GetSocketTimeout();
+    oPlayerLock.Lock();
+    iFactGameID = iGameID;
+    if (!(sFactSessionName == sSession)) sFactSessionName = sSession;
+    oPlayerLock.Unlock();
+}
+
+void ZVBINConnectionManager::CopyFacts( uint32_t &iGameID, String &sSessionName )
+{
+    oPlayerLock.Lock();
+    iGameID = iFactGameID;
+    sSessionName = sFactSessionName;
     oPlayerLock.Unlock();
 }
 

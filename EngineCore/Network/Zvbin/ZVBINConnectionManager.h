@@ -161,6 +161,12 @@ public:
     // Player snapshot: written by the main thread, copied by the relay thread
     void        RefreshPlayerTable      ( const ClientEnvironment *pEnvironment );
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
+    // What else the thread builds requests from and waits by, never read from the game or the
+    // tables themselves: the game id, the current session's name and the socket time-out. The
+    // main thread refreshes them in every update and before it starts the thread.
+    void        RefreshFacts            ( );
+    void        CopyFacts               ( uint32_t &iGameID, String &sSessionName );
+    uint32_t    GetSocketTimeout        ( ) const                   { return iSocketTimeout.load(); }
 
 private:
     void        StopThread              ( );                        // stop set, waits until the thread ended
@@ -221,8 +227,11 @@ private:
     std::mutex              oPingLock;
     std::atomic<float>      fRoundTripTime          { -1.0f };
     std::atomic<bool>       bEndedOnItsOwn          { false };      // the thread stopped itself (a lost server)
-    EngineCore::Array<PlayerEntry, 0> aPlayers;
+    EngineCore::Array<PlayerEntry, 0> aPlayers;                     // under the player lock
+    uint32_t                iFactGameID             = 0;            // under the player lock
+    String                  sFactSessionName;                       // under the player lock
     EngineCore::Thread::Mutex oPlayerLock;
+    std::atomic<uint32_t>   iSocketTimeout          { 5 };          // seconds, the network manager's
     std::atomic<bool>       bServer                 { false };
     char                    aFrameTag[5]            = { 'Q', 'X', 'S', '5', 0 };
     EngineCore::Buffer      oVoiceScratch;                          // audio bytes while a voice frame is written

@@ -124,8 +124,28 @@ bool ZVBINRequest::OpenListener( )
 
 // Requests ---------------------------------------------------------------------------------------
 
+// What the relay thread builds its requests from: the manager's snapshot of the game
+struct ZVBINRequest::ThreadView
+{
+    uint32_t        iGameID     = 0;
+    String          sSessionName;
+    Array<ZVBINConnectionManager::PlayerEntry, 0> aPlayers;
+
+    explicit ThreadView( ZVBINConnectionManager *m )
+    {
+        if (m == nullptr) return;
+        m->CopyFacts(iGameID, sSessionName);
+        m->CopyPlayerTable(aPlayers);
+    }
+    const ZVBINConnectionManager::PlayerEntry *Find( uint32_t iUserID ) const
+    {
+        for (uint32_t i = 0; i < aPlayers.GetCount(); ++i) if (aPlayers[i].iUserID == iUserID) return &aPlayers[i];
+        return nullptr;
+    }
+};
+
 // The current session's name: the current server's session under the current session id
-static String CurrentSessionName( )
+String ZVBINRequest::GetCurrentSessionName( )
 {
     const Kernel::NetworkInfos *p = Kernel::GetInstance()->GetNetworkInfos();
     if (p == nullptr) return String();
@@ -152,12 +172,21 @@ bool ZVBINRequest::BuildRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSec
     return bBuilt;
 }
 
-bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply )
+bool ZVBINRequest::BuildThreadRequest( uint32_t iCode, uint32_t iUserID, Buffer &oOut )
 {
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    const ThreadView v(GetConnectionManager());
+    return BuildOneRequest(iCode, iUserID, 0, oOut, false, &v);
+}
+
+// On the relay thread (with a view) nothing of the game is read: the view gives the game id, the
+// session name and the players' scenes
+bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply,
+                                    const ThreadView *pView )
+{
+    ClientEnvironment *e = pView == nullptr && pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     ZVBINConnectionManager *m = GetConnectionManager();
-    const uint32_t iGameID = e ? e->GetGameID() : 0;
+    const uint32_t iGameID = pView ? pView->iGameID : e ? e->GetGameID() : 0;
     const uint8_t iServerSide = iServerSideVersion.load(), iClientSide = iClientSideVersion.load();
     char cLetter = bAsReply ? (iServerSide < 2 ? 'S' : 'Y') : (iClientSide < 2 ? 'S' : 'T');
     uint32_t iSender = iUserID;
@@ -166,7 +195,7 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
     {
     case kRequestJoin:
     {
-        const String sName = CurrentSessionName();
+        const String sName = pView ? pView->sSessionName : GetCurrentSessionName();
         if (sName.IsEmpty()) return false;
         p.Write_uint32(iGameID);
         p.Write_uint32(sName.GetLength() + 1);
@@ -195,6 +224,13 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
         break;
     case kRequestScene:
     {
+        if (pView)
+        {
+            const ZVBINConnectionManager::PlayerEntry *pEntry = pView->Find(iUserID);
+            if (pEntry == nullptr) return false;
+            p.Write_uint32(pEntry->iSceneID);
+            break;
+        }
         const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
         if (pPlayer == nullptr) return false;
         p.Write_uint32(pPlayer->GetSceneID());
@@ -202,7 +238,7 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
     }
     case kRequestVoiceListeners:
     {
-        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
+        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;       // main thread only
         if (pPlayer == nullptr) return false;
         p.Write_uint32(0);
         p.Write_uint32(pPlayer->GetSoundDiffusionListUserCount());
@@ -251,7 +287,7 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
     oOut.AddData(ZVBINFrame::kHeaderSize, a);
     if (L) oOut.AddData(L, p.GetData());
     // A join built as a reply is followed by the channel list
-    if (iCode == kRequestJoin && bAsReply) BuildOneRequest(kRequestChannelList, iUserID, iSecondUserID, oOut, true);
+    if (iCode == kRequestJoin && bAsReply) BuildOneRequest(kRequestChannelList, iUserID, iSecondUserID, oOut, true, pView);
     return true;
 }
 
@@ -883,9 +919,9 @@ bool ZVBINRequest::ResolveAddress( bool bUseProxy, uint32_t &iAddress, uint16_t 
 }
 
 // A socket connected to the address, waiting at most the socket time-out; -1 on failure
-static int ConnectSocket( NetworkManager *pManager, uint32_t iAddress, uint16_t iPort )
+static int ConnectSocket( const ZVBINConnectionManager *m, uint32_t iAddress, uint16_t iPort )
 {
-    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
+    const uint32_t iTimeout = m ? m->GetSocketTimeout() : 5;
     const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
     if (s == -1) return -1;
     if (Socket_Posix::Connect(s, iAddress, iPort)) return s;
@@ -898,7 +934,7 @@ bool ZVBINRequest::Connect( )
 {
     uint32_t iAddress = 0;
     uint16_t iTo = 0;
-    int s = ResolveAddress(false, iAddress, iTo) ? ConnectSocket(pManager, iAddress, iTo) : -1;
+    int s = ResolveAddress(false, iAddress, iTo) ? ConnectSocket(GetConnectionManager(), iAddress, iTo) : -1;
     if (s == -1 && (sHost.IsEmpty() || iPort == 0))
     {
         bClosing = true;
@@ -906,7 +942,7 @@ bool ZVBINRequest::Connect( )
     }
     if (s == -1 && pManager && !pManager->GetProxyHost().IsEmpty() && ResolveAddress(true, iAddress, iTo))
     {
-        s = ConnectSocket(pManager, iAddress, iTo);
+        s = ConnectSocket(GetConnectionManager(), iAddress, iTo);
         if (s != -1 && !RequestProxyConnection(s)) s = -1;
     }
     if (s == -1)
@@ -927,7 +963,7 @@ namespace {
 
 struct ProxyReopen
 {
-    NetworkManager *pManager;
+    const ZVBINConnectionManager *pManager;
     uint32_t        iAddress;
     uint16_t        iPort;
 };
@@ -947,11 +983,12 @@ bool ReopenProxy( void *pData, int &iSocket )
 // the socket time-out. On failure the socket is closed.
 bool ZVBINRequest::RequestProxyConnection( int &iProxySocket )
 {
-    ProxyReopen o = { pManager, 0, 0 };
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    ProxyReopen o = { m, 0, 0 };
     ResolveAddress(true, o.iAddress, o.iPort);
     Buffer oRequest, oReply;
     Socks4Exchange::BuildConnectRequest(Socks4Exchange::GetDestinationAddress(sHost), sHost, iPort, oRequest);
-    const uint32_t iTimeout = (pManager ? pManager->GetSocketTimeout() : 5) * 1000;
+    const uint32_t iTimeout = (m ? m->GetSocketTimeout() : 5) * 1000;
     const Socks4Exchange::Result e = Socks4Exchange::Run(iProxySocket, oRequest, 4, iTimeout, ReopenProxy, &o, oReply);
     if (e == Socks4Exchange::kGranted) return true;
     if (e == Socks4Exchange::kDenied && pManager) pManager->SetPendingWarning(String("Proxy NetworkRequest Denied"));
@@ -983,9 +1020,10 @@ float ZVBINRequest::UpdateReplyTimer( )
 
 void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers )
 {
+    const ThreadView v(GetConnectionManager());
     Buffer oBuilt;
     for (uint32_t u = 0; u < nUsers; ++u)
-        for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false);
+        for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false, &v);
     if (oBuilt.GetDataSize()) Queue(false, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
 }
 

@@ -74,6 +74,8 @@ public:
     // to a version-1 peer carries the user id behind 'U'.
     bool        SendRequest             ( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID ); // true
     bool        BuildRequest            ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bReply );
+    // Main thread: the current server's session under the current session id, as scripts set it
+    static String GetCurrentSessionName ( );
     // Main thread: the collected session frames in order. A server handles nothing but hellos and
     // channel lists of this game (or any game, running the remote-control game) before one of
     // them admitted the peer, and then only frames about users bound to this connection.
@@ -111,8 +113,11 @@ public:
     bool        RequestProxyConnection  ( int &iProxySocket );      // SOCKS exchange; false closes the socket
     float       UpdateIdleTimer         ( );                        // seconds (either thread)
     float       UpdateReplyTimer        ( );
-    // Each code for each user, built on the calling thread's own buffer and queued
+    // Each code for each user, built from the manager's snapshot of the game (never the game
+    // itself) into the calling thread's own buffer, and queued
     void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
+    // A request that is not a reply, built from that snapshot
+    bool        BuildThreadRequest      ( uint32_t iCode, uint32_t iUserID, EngineCore::Buffer &oOut );
     bool        IsConnecting            ( ) const                   { return bConnecting.load(); }
     void        SetConnecting           ( bool b )                  { bConnecting = b; }
     // Taken by the relay thread (set and cleared under the manager's lock) for a connect or a poll
@@ -196,7 +201,9 @@ private:
     void        EndLocalSession         ( uint32_t iUserID );       // a local user's leave or refusal
     void        RejectFrame             ( bool bAsServer );         // a server closes the peer, a client skips
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
-    bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
+    struct ThreadView;
+    bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply,
+                                          const ThreadView *pView = nullptr );
     bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
