@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
@@ -20,6 +21,8 @@
 namespace Corvane { namespace ClientCore {
 
 using namespace EngineCore;
+
+static constexpr uint32_t kLogNetwork = 116;
 
 ZVBINConnectionManager::~ZVBINConnectionManager( )
 {
@@ -431,6 +434,7 @@ void ZVBINConnectionManager::Update( )
         FreeRetired();
         Unlock();
     }
+    String sWarning;
     for (uint32_t i = 0; i < aConnections.GetCount(); )
     {
         ZVBINRequest *p = aConnections[i];
@@ -451,6 +455,7 @@ void ZVBINConnectionManager::Update( )
             Unlock();
             continue;
         }
+        if (p->TakePostedWarning(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
         if (p->TakeSessionFrames()) p->HandleSessionFrames();
         if (p->TakeAIMessages())
         {
@@ -594,11 +599,52 @@ int ZVBINConnectionManager::WaitForWork( Array<Socket_Posix::WaitEntry, 0> &aWai
     EnterPhase(kPhaseOther);
     if (n > 0 && aWait.GetLast().bReadable)
     {
-        // A frame was queued: the next turn sends it (its socket may not have been asked for writing)
+        // A frame was queued: it is sent in this turn
         oWake.Drain();
         iSleep = 0;
     }
     return n;
+}
+
+// Every peer waiting on the listener, each counted against the limits: past the share of the
+// limit that peers still to say hello may take, the oldest of them makes room (a flood of silent
+// connections never keeps an admitted peer out); past the limit itself the new one is closed.
+void ZVBINConnectionManager::AcceptPeers( )
+{
+    static constexpr uint32_t kMaxAcceptsPerTurn = 256;
+    for (uint32_t iAccepted = 0; iAccepted < kMaxAcceptsPerTurn; ++iAccepted)
+    {
+        const int s = Socket_Posix::AcceptNow(pListener->GetSocket());
+        if (s == -1) return;
+        const uint32_t iLimit = iConnectionLimit.load(), iShare = GetUnadmittedLimit();
+        oAcceptLock.Lock();
+        Lock();
+        uint32_t nOpen = aAcceptedSockets.GetCount(), nWaiting = aAcceptedSockets.GetCount();
+        ZVBINRequest *pOldest = nullptr;
+        for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
+        {
+            ZVBINRequest *p = aConnections[i];
+            if (p->IsClosed()) continue;
+            ++nOpen;
+            if (p->IsOpenedHere() || p->IsAdmitted()) continue;
+            ++nWaiting;
+            if (pOldest == nullptr) pOldest = p;
+        }
+        if (nWaiting >= iShare)
+        {
+            if (pOldest) pOldest->SetClosed(true);                  // freed by the next update
+            else if (!aAcceptedSockets.IsEmpty())
+            {
+                Socket_Posix::Close(aAcceptedSockets[0]);
+                aAcceptedSockets.RemoveAt(0);
+            }
+            if (pOldest || nOpen > aConnections.GetCount()) --nOpen;
+        }
+        Unlock();
+        if (nOpen >= iLimit) Socket_Posix::Close(s);
+        else aAcceptedSockets.Add(s);
+        oAcceptLock.Unlock();
+    }
 }
 
 uint32_t ZVBINConnectionManager::RunSockets( )
@@ -620,40 +666,25 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             ScanStep();
             if (bStop.load()) break;
         }
-        // A server accepts one peer a turn; past the connection limit it is closed at once
-        bool bAcceptedWaiting = false;
         if (pListener)
         {
             if (!pListener->IsConnected()) { bEndedOnItsOwn = true; bStop = true; break; }
-            const int s = Socket_Posix::AcceptNow(pListener->GetSocket());
-            oAcceptLock.Lock();
-            if (s != -1)
-            {
-                Lock();
-                const uint32_t n = aConnections.GetCount() + aAcceptedSockets.GetCount();
-                Unlock();
-                if (n >= iConnectionLimit.load()) Socket_Posix::Close(s);
-                else aAcceptedSockets.Add(s);
-            }
-            bAcceptedWaiting = !aAcceptedSockets.IsEmpty();
-            oAcceptLock.Unlock();
+            AcceptPeers();
         }
         CopyPlayerTable(aPlayers);
         aWait.RemoveAll(false);
-        Lock();
-        if (aConnections.IsEmpty() || bAcceptedWaiting)
-        {
-            Unlock();
-            GrowSleep();
-            aWait.Add(oWakeEntry);
-            WaitForWork(aWait, iSleep.load() * 1000u);
-            continue;
-        }
         // Time-outs, pings, and the connections to (re)connect: chosen under the lock
+        Lock();
         for (uint32_t i = 0; i < aConnections.GetCount() && !bStop.load(); ++i)
         {
             ZVBINRequest *p = aConnections[i];
             if (p->IsClosed()) continue;
+            // A peer that has not said hello in time goes
+            if (!p->IsOpenedHere() && !p->IsAdmitted())
+            {
+                if (p->UpdateHelloTimer() > kHelloTimeout) p->SetClosed(true);
+                continue;
+            }
             // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do
             if (p->IsOpenedHere() && (!p->IsRemote() || bServer)) continue;
             bool bReconnect = false;
@@ -677,7 +708,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             EnterPhase(kPhaseOther);
         }
 
-        // The connected connections are taken for the poll and its transfers, which run without
+        // The connected connections are taken for the wait and its transfers, which run without
         // the lock; the connects are given back in the same hold
         Lock();
         for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
@@ -702,24 +733,32 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         }
         Unlock();
         if (bStop.load()) break;
-        aWait.Add(oWakeEntry);
-        if (aPolled.IsEmpty()) GrowSleep();                        // connections exist: they wait to connect
-        else if (WaitForWork(aWait, 100) > 0)
+        // The wait: at most the pass interval (0 right after a pass that moved data), cut short by
+        // the sockets, a peer at the listener or a queued frame
+        const uint32_t iListenerEntry = aWait.GetCount();
+        if (pListener)
         {
-            for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
-            {
-                const Socket_Posix::WaitEntry &w = aWait[i];
-                if (w.bInvalid) { GrowSleep(); continue; }
-                if (!w.bReadable && !w.bWritable) continue;
-                iSleep = 0;
-                aPolled[i]->Receive();
-                aPolled[i]->Send();
-            }
+            Socket_Posix::WaitEntry w;
+            w.iSocket = pListener->GetSocket();
+            w.bRead = true;
+            aWait.Add(w);
         }
+        aWait.Add(oWakeEntry);
+        const bool bWoken = WaitForWork(aWait, iSleep.load() * 1000u) > 0 && aWait.GetLast().bReadable;
+        bool bMoved = bWoken || (pListener && aWait[iListenerEntry].bReadable);
+        for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
+        {
+            const Socket_Posix::WaitEntry &w = aWait[i];
+            if (w.bInvalid) continue;
+            // After a wake a queue goes out now: a socket with room takes it without another wait
+            const bool bQueued = bWoken && aPolled[i]->HasQueuedOutput();
+            if (!w.bReadable && !w.bWritable && !bQueued) continue;
+            if (w.bReadable || w.bWritable) bMoved = true;
+            if (w.bReadable) aPolled[i]->Receive();
+            aPolled[i]->Send();
+        }
+        if (bMoved) iSleep = 0;
         else GrowSleep();
-        // The sleep: cut short by a wake, or by traffic on the polled sockets
-        const uint32_t iMs = iSleep.load();
-        if (iMs) WaitForWork(aWait, iMs * 1000u);
         Lock();
         for (uint32_t i = 0; i < aPolled.GetCount(); ++i) aPolled[i]->SetInUse(false);
         aPolled.RemoveAll(false);

@@ -91,6 +91,11 @@ public:
     static constexpr uint32_t kMaxConnections = 1024;             // further accepts are closed at once
     void        SetConnectionLimit      ( uint32_t n )              { iConnectionLimit = n; }  // tests: a lower one
     uint32_t    GetConnectionLimit      ( ) const                   { return iConnectionLimit.load(); }
+    // A peer must be admitted (a hello or channel list of this game) within this many seconds of
+    // its accept, else it is closed; peers not yet admitted take at most three quarters of the
+    // limit, the oldest of them making room for a new one, so that the rest stays for admitted peers
+    static constexpr float kHelloTimeout = 3.0f;
+    uint32_t    GetUnadmittedLimit      ( ) const                   { const uint32_t n = iConnectionLimit.load() / 4 * 3; return n ? n : 1; }
     ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
     bool        IsStopRequested         ( ) const                   { return bStop.load(); }
     uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
@@ -176,6 +181,7 @@ private:
     void        Disconnect              ( );                        // the end of a disconnecting SetHost
     void        DestroyListener         ( );
     void        WrapAcceptedSockets     ( );                        // main thread
+    void        AcceptPeers             ( );                        // relay thread
     void        ScanStep                ( );                        // relay thread: one candidate
     bool        ProbeServer             ( uint32_t iAddress, uint16_t iPort );
     void        ApplyScanResult         ( );                        // main thread

@@ -6,6 +6,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Corvane { namespace ClientCore {
@@ -80,6 +81,7 @@ struct Routing
     ZVBINConnectionManager *pManager;
     Array<ZVBINConnectionManager::PlayerEntry, 0> aPlayers;
     bool                    bPlayersRead    = false;
+    uint32_t                iBoundSender    = ZVBINRequest::kNoUser;
 
     const Array<ZVBINConnectionManager::PlayerEntry, 0> &Players( )
     {
@@ -90,6 +92,24 @@ struct Routing
     bool IsLocal( uint32_t iUserID )
     {
         for (const auto &e : Players()) if (e.iUserID == iUserID) return e.bLocal;
+        return false;
+    }
+    // A server relays and delivers a peer's message only from the user bound to the connection
+    // it came on (its message route); another sender is dropped, the first one logged
+    bool IsSenderBound( uint32_t iSender )
+    {
+        if (oConnection.IsOpenedHere() || pManager == nullptr || !pManager->IsServer() || iSender == iBoundSender) return true;
+        if (pManager->GetUserConnection(iSender) == &oConnection)
+        {
+            iBoundSender = iSender;                                 // a run of frames from one user is looked up once
+            return true;
+        }
+        if (oConnection.ClaimUnboundSenderWarning())
+        {
+            char aText[128];
+            std::snprintf(aText, sizeof(aText), "Relay message of user %u dropped: not bound to this connection", iSender);
+            oConnection.PostWarning(String(aText));
+        }
         return false;
     }
     // The whole frame on every other open connection accepted from a peer that carries messages
@@ -250,8 +270,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         const uint32_t L = U32At(f + ZVBINFrame::kLengthOffset);
         if (L > CapOf(cKind))
         {
-            oConnection.SetError(true);
-            oConnection.SetClosed(true);
+            oConnection.RejectReceivedFrame(true, cKind, L);
             break;
         }
         const uint64_t iFrameSize = uint64_t(ZVBINFrame::kHeaderSize) + L;
@@ -269,6 +288,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         case 'C':
         case 'M':
             if (!IsAcceptableRecord(cKind, pPayload, L)) { bBad = true; break; }
+            if (!r.IsSenderBound(U32At(f + ZVBINFrame::kSenderOffset))) break;
             if (cKind == 'M')
             {
                 if (r.IsLocal(iTarget))
@@ -304,8 +324,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         }
         if (bBad)
         {
-            oConnection.SetError(true);
-            oConnection.SetClosed(true);
+            oConnection.RejectReceivedFrame(false, cKind, L);
             break;
         }
         iPosition = iFrame + uint32_t(iFrameSize);

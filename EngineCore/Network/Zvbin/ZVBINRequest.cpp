@@ -13,6 +13,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Corvane { namespace ClientCore {
@@ -35,6 +36,7 @@ ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport,
     : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
 {
     oReceive.Reserve(kReceiveReserve);
+    if (iNewSocket != -1) iPeerAddress = Socket_Posix::GetPeerAddress(iNewSocket);
 }
 
 ZVBINRequest::~ZVBINRequest( )
@@ -392,7 +394,9 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         // and then only frames about users bound to this connection
         // A run of pings from one sender is checked once: handling them changes no route
         const bool bPing = iCode == kRequestPing || iCode == kRequestPingReply;
-        const bool bBound = bAdmitted && ((bPing && iSender == iCheckedSender) || m->GetUserConnection(iSender) == this);
+        // A ping about an id this peer's hello named is its own, sent before the reply gave it its id
+        const bool bBound = bAdmitted && ((bPing && (iSender == iCheckedSender || aHelloUsers.Contains(iSender)))
+                                          || m->GetUserConnection(iSender) == this);
         iCheckedSender = bPing && bBound ? iSender : kNoUser;
         // A LAN scan's probe: a ping about user 0 (never an assigned id) on a connection not yet
         // admitted. Its reply tells the scan that a server listens here and changes nothing.
@@ -403,8 +407,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         }
         if (!bAdmission && !bBound)
         {
-            if (!bSpoofLogged) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
-            bSpoofLogged = true;
+            if (ClaimUnboundSenderWarning()) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
             return;
         }
         const uint32_t iGameID = e ? e->GetGameID() : 0;
@@ -428,6 +431,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             const uint32_t iNew = e->NextUserID();
             m->RegisterUserConnection(this, iNew);
             bAdmitted = true;
+            if (aHelloUsers.GetCount() < kMaxHelloUsers) aHelloUsers.AddIfNotPresent(iSender);
             if (iServerSideVersion.load() < 2) iUnnamedUser = iNew;     // no reply names it (below)
             SendRequest(true, iNew, iCode, iSender);
             return;
@@ -457,6 +461,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
                 else if (iUnnamed != kNoUser && iUnnamed != iUser) m->UnregisterUser(iUnnamed);
                 m->RegisterUserConnection(this, iUser);
                 bAdmitted = true;
+                if (aHelloUsers.GetCount() < kMaxHelloUsers) aHelloUsers.AddIfNotPresent(iSender);
             }
             SendRequest(true, 0, kRequestChannelList, iUser);
             return;
@@ -503,6 +508,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         uint8_t u;
         uint32_t iOld, iNew;
         if (L - r.i < 5 || !r.U8(u) || u != 'U' || !r.U32(iOld) || !r.U32(iNew)) return;
+        if (!IsAssignableID(iNew)) return;
         TakeAssignedID(e, iOld, iNew);
         if (m) m->RegisterUserConnection(this, iNew);
         if (iCode == kRequestHello2)
@@ -564,6 +570,62 @@ void ZVBINRequest::RejectFrame( bool bAsServer )
     if (!bAsServer) return;
     bError = true;
     bClosed = true;
+}
+
+// 0xFFFFFFFF names no user (a route's "none", a request for every player): a server that gives
+// it as an id is refused, and the local user keeps its own
+bool ZVBINRequest::IsAssignableID( uint32_t iUserID )
+{
+    if (iUserID != kNoUser) return true;
+    if (!bInvalidIDLogged) Log::WarningF(kLogNetwork, "Relay server gave the invalid user id %u: refused", iUserID);
+    bInvalidIDLogged = true;
+    return false;
+}
+
+void ZVBINRequest::RejectReceivedFrame( bool bOversized, uint8_t cKind, uint32_t iLength )
+{
+    if (!bOpenedHere)
+    {
+        bError = true;
+        bClosed = true;
+        return;
+    }
+    char aText[256];
+    std::snprintf(aText, sizeof(aText), "Relay server %s:%u sent %s frame (kind 0x%02X, %u bytes): connection dropped",
+                  sHost.GetSafeBuffer(), unsigned(iPort), bOversized ? "an oversized" : "a malformed", unsigned(cKind), iLength);
+    sRejectReason = String(aText);
+    bFrameRejected = true;
+}
+
+// Relay thread, after the read that found a frame it could not take: the reason goes to the
+// network manager (logged by its update, which drops the server and session statuses), the
+// socket is closed, and a watched connection counts as waiting for a reply, so that time-outs
+// reconnect it as they do a silent server (at most twice, the third closing it)
+void ZVBINRequest::DropAfterRejectedFrame( )
+{
+    bFrameRejected = false;
+    if (pManager) pManager->SetPendingWarning(sRejectReason);
+    CloseSocket();
+    oReceive.Empty(false);
+    RestartTimers();
+    if (iConnectionKind.load() & kKindWatched) bWaiting = true;
+}
+
+void ZVBINRequest::PostWarning( const String &s )
+{
+    std::lock_guard<std::mutex> oLock(oPostedLock);
+    if (sPosted.IsEmpty()) sPosted = s;
+    bPosted = true;
+}
+
+bool ZVBINRequest::TakePostedWarning( String &sOut )
+{
+    if (!bPosted.load()) return false;
+    std::lock_guard<std::mutex> oLock(oPostedLock);
+    sOut = sPosted;
+    sPosted = String();
+    bPosted = false;
+    return !sOut.IsEmpty();
 }
 
 // A local user's leave or refusal ends the session: both statuses are cleared and the manager
@@ -676,7 +738,7 @@ bool ZVBINRequest::HandleChannelList( PayloadReader &r )
     t.iSessionStatus = t.iCurrentSessionID ? 2 : 0;
     uint8_t u;
     uint32_t iNew;
-    if (r.n - r.i >= 5 && r.U8(u) && u == 'U' && r.U32(iNew))
+    if (r.n - r.i >= 5 && r.U8(u) && u == 'U' && r.U32(iNew) && IsAssignableID(iNew))
     {
         ClientEnvironment *e = pManager->GetClientEnvironment();
         const Game *g = e ? e->GetGame() : nullptr;
@@ -791,6 +853,7 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
             oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
         }
         oTarget.AddData(n, p);
+        bQueued = true;
         if (bRewriteTarget)
         {
             if (n >= ZVBINFrame::kHeaderSize)       std::memcpy(oTarget.GetData() + iStart + ZVBINFrame::kTargetOffset, &iTargetUser, 4);
@@ -1042,6 +1105,7 @@ bool ZVBINRequest::Send( )
             iQueueSide = q ^ 1;
             iSending = n;
         }
+        bQueued = false;
         oSendLock.Unlock();
     }
     Buffer &oSendFrames = aOutgoingFrames[iQueueSide ^ 1], &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
@@ -1067,6 +1131,11 @@ bool ZVBINRequest::Receive( )
     s.oLock.Lock();
     const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
     s.oLock.Unlock();
+    if (bFrameRejected)
+    {
+        DropAfterRejectedFrame();
+        return false;
+    }
     if (iConsumed >= oReceive.GetDataSize()) oReceive.Empty(false);
     else if (iConsumed) oReceive.RemoveLeft(iConsumed);
     if (iConsumed || iReceived > 0)

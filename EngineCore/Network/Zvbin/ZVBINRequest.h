@@ -6,6 +6,7 @@
 // switch names, under that set's lock; the main thread drains the other with try-locks only and
 // flips the switch when its set runs dry. Neither side ever waits for the other.
 
+#include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -42,6 +43,7 @@ public:
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
+    static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
@@ -153,6 +155,12 @@ public:
     bool        IsWaiting               ( ) const                   { return bWaiting.load(); }
     void        SetWaiting              ( bool b )                  { bWaiting = b; }
     bool        IsOpenedHere            ( ) const                   { return bOpenedHere; }
+    // Server: a hello or channel list of this game admitted the peer (either thread)
+    bool        IsAdmitted              ( ) const                   { return bAdmitted.load(); }
+    void        SetAdmitted             ( bool b )                  { bAdmitted = b; }
+    // Server: time since the peer was accepted, which its hello must not outlast (the relay
+    // thread's once the connection is in the list)
+    float       UpdateHelloTimer        ( )                         { oHelloTimer.Update(); return oHelloTimer.GetElapsed(); }
     void        SetOpenedHere           ( bool b )                  { bOpenedHere = b; }
     uint8_t     GetConnectionKind       ( ) const                   { return iConnectionKind.load(); }
     void        SetConnectionKind       ( uint8_t i )               { iConnectionKind = i; }
@@ -181,6 +189,23 @@ public:
     ZVBINConnectionManager *GetConnectionManager( ) const;
     EngineCore::Buffer &GetReceiveBuffer( )                         { return oReceive; }
     uint32_t    GetOutgoingSize         ( );                        // frames and voice, under the send lock
+    bool        HasQueuedOutput         ( ) const                   { return bQueued.load(); }  // queued since the relay thread last took the queue
+
+    // Received frames that must not be handled (either thread)
+    // The frame reader found a frame it cannot take. A peer's connection on a server is closed; a
+    // client's connection to its server is dropped by the relay thread after the read, the reason
+    // going to the network manager's pending warning (its statuses drop), and time-outs reconnect it.
+    void        RejectReceivedFrame     ( bool bOversized, uint8_t cKind, uint32_t iLength );
+    // Server: a relayed message or voice block whose sender is not bound to this connection, or a
+    // request about such a user, is dropped; the first of them per connection is logged. True for
+    // that first one (either thread).
+    bool        ClaimUnboundSenderWarning( )                        { return !bSpoofLogged.exchange(true); }
+    // A warning of the relay thread, logged by the main thread's next update
+    void        PostWarning             ( const String &s );
+    bool        TakePostedWarning       ( String &sOut );           // main thread
+    // Server: the IPv4 address the accepted peer connects from (0: unknown, or not IPv4)
+    uint32_t    GetPeerAddress          ( ) const                   { return iPeerAddress; }
+    void        SetPeerAddress          ( uint32_t i )              { iPeerAddress = i; }   // tests: peers without sockets
     // The locks the two threads share (tests hold them to show that nobody waits)
     EngineCore::Thread::Mutex &GetSendLock( )                       { return oSendLock; }
     EngineCore::Thread::Mutex &GetInboundLock( bool bSetA )         { return aInbound[bSetA ? 0 : 1].oLock; }
@@ -200,6 +225,8 @@ private:
     bool        HandleChannelList       ( PayloadReader &r );      // client side; false for a list that does not fit
     void        EndLocalSession         ( uint32_t iUserID );       // a local user's leave or refusal
     void        RejectFrame             ( bool bAsServer );         // a server closes the peer, a client skips
+    bool        IsAssignableID          ( uint32_t iUserID );       // client: false (and a warning) for an id that names nobody
+    void        DropAfterRejectedFrame  ( );
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
     struct ThreadView;
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply,
@@ -239,6 +266,7 @@ private:
     EngineCore::Buffer      aOutgoingVoice[2];
     uint8_t                 iQueueSide              = 0;            // written under the send lock, by the relay thread only
     std::atomic<uint32_t>   iSending                { 0 };          // bytes of the side being sent
+    std::atomic<bool>       bQueued                 { false };      // set by queueing, cleared when the thread takes the queue
     EngineCore::Thread::Mutex oSendLock;
     NetworkManager         *pManager                = nullptr;
     String                  sHost                   = kNoServerHost;
@@ -250,8 +278,17 @@ private:
     std::atomic<bool>       bClosing                { false };
     std::atomic<bool>       bConnecting             { false };      // the thread connects it outside the lock
     std::atomic<bool>       bInUse                  { false };
-    bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
-    bool                    bSpoofLogged            = false;        // one warning per connection
+    std::atomic<bool>       bAdmitted               { false };      // server: a hello or channel list of this game came
+    EngineCore::Timer       oHelloTimer;                            // reset at construction
+    std::atomic<bool>       bSpoofLogged            { false };      // one warning per connection
+    std::mutex              oPostedLock;
+    String                  sPosted;                                // a warning posted for the main thread, under its lock
+    std::atomic<bool>       bPosted                 { false };
+    bool                    bFrameRejected          = false;        // the reader's thread: a client connection drops after the read
+    String                  sRejectReason;
+    bool                    bInvalidIDLogged        = false;        // client: one warning per connection
+    uint32_t                iPeerAddress            = 0;            // network order; accepted peers
+    EngineCore::Array<uint32_t, 0> aHelloUsers;                     // server: the ids this peer's hellos named (its pings before the replies)
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk
     bool                    bGathering              = false;        // requests gather while the session frames are handled
     EngineCore::Buffer      oGathered;

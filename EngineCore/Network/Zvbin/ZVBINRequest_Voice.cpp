@@ -103,9 +103,10 @@ void ZVBINRequest::ComputeVoicePanning( const Vector3 &vSource, const Vector3 &v
 }
 
 // A server takes a voice frame only from the connection bound to its sender: the sender's own
-// message connection, or a connection that carries no user's messages, which belongs to the first
-// admitted user it carries voice for while no other open connection is that user's voice route.
-// Its own loop-back carries its local users' voice.
+// message connection, or a connection that carries no user's messages, from the same host as the
+// sender's message connection, which belongs to the first admitted user it carries voice for
+// while no other open connection is that user's voice route. Its own loop-back carries its local
+// users' voice.
 bool ZVBINRequest::AcceptVoiceSender( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages )
 {
     if (bOpenedHere) return true;
@@ -117,14 +118,17 @@ bool ZVBINRequest::AcceptVoiceSender( ZVBINConnectionManager &m, uint32_t iSende
     else
     {
         const ZVBINRequest *pVoice = m.GetUserStreamConnection(iSender);
-        bAccepted = pMessages != nullptr && (pVoice == nullptr || pVoice == this);
-        if (bAccepted) iVoiceSender = iSender;
+        // Only from the host of the user's message connection: no other peer claims a voice first
+        bAccepted = pMessages != nullptr && iPeerAddress != 0 && pMessages->GetPeerAddress() == iPeerAddress
+                 && (pVoice == nullptr || pVoice == this);
+        if (bAccepted)
+        {
+            iVoiceSender = iSender;
+            bAdmitted = true;                                       // bound to an admitted user: no hello to wait for
+        }
     }
-    if (!bAccepted && !bSpoofLogged)
-    {
+    if (!bAccepted && ClaimUnboundSenderWarning())
         Log::WarningF(kLogNetwork, "Relay voice of user %u dropped: not bound to this connection", iSender);
-        bSpoofLogged = true;
-    }
     return bAccepted;
 }
 

@@ -339,7 +339,8 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
         uint32_t iTurn = 0;
         AdvanceClock(1.5);
         ASSERT_TRUE(WaitFor([&] {
-            Churn(++iTurn % 2 ? "Default" : "Other", 10 + iTurn % 3);
+            ++iTurn;
+            Churn(iTurn % 2 ? "Default" : "Other", 10 + iTurn % 3);
             oServer.Pump(1);
             return m->GetMessageConnection()->IsWaiting();
         })) << iRound;
