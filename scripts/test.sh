@@ -80,7 +80,7 @@ threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest"
 threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
-threaded="$threaded ZVBINConnectionManagerTest"
+threaded="$threaded ZVBINConnectionManagerTest ZVBINRelayLimitsTest"
 threaded="$threaded ZVBINVoiceTest"
 threaded="$threaded WakeEvent_PosixTest"
 cmake --preset tsan

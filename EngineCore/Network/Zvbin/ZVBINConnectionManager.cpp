@@ -356,15 +356,16 @@ void ZVBINConnectionManager::ScanStep( )
 void ZVBINConnectionManager::WrapAcceptedSockets( )
 {
     if (!oAcceptLock.TryLock()) return;                             // never waits on the thread
-    Array<int, 0> aSockets = aAcceptedSockets;
-    aAcceptedSockets.RemoveAll(false);
-    oAcceptLock.Unlock();
-    for (uint32_t i = 0; i < aSockets.GetCount(); ++i)
+    // Held until they are in the list: the thread counts them against the limits meanwhile (it
+    // only try-locks it and accepts at its next turn)
+    for (uint32_t i = 0; i < aAcceptedSockets.GetCount(); ++i)
     {
-        ZVBINRequest *p = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, aSockets[i]);
+        ZVBINRequest *p = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, aAcceptedSockets[i]);
         p->SetOpenedHere(false);
         AddConnection(p);
     }
+    aAcceptedSockets.RemoveAll(false);
+    oAcceptLock.Unlock();
 }
 
 bool ZVBINConnectionManager::StopForChange( )
@@ -612,12 +613,12 @@ int ZVBINConnectionManager::WaitForWork( Array<Socket_Posix::WaitEntry, 0> &aWai
 void ZVBINConnectionManager::AcceptPeers( )
 {
     static constexpr uint32_t kMaxAcceptsPerTurn = 256;
+    if (!oAcceptLock.TryLock()) return;                             // the update wraps what came: next turn
     for (uint32_t iAccepted = 0; iAccepted < kMaxAcceptsPerTurn; ++iAccepted)
     {
         const int s = Socket_Posix::AcceptNow(pListener->GetSocket());
-        if (s == -1) return;
+        if (s == -1) break;
         const uint32_t iLimit = iConnectionLimit.load(), iShare = GetUnadmittedLimit();
-        oAcceptLock.Lock();
         Lock();
         uint32_t nOpen = aAcceptedSockets.GetCount(), nWaiting = aAcceptedSockets.GetCount();
         ZVBINRequest *pOldest = nullptr;
@@ -643,8 +644,8 @@ void ZVBINConnectionManager::AcceptPeers( )
         Unlock();
         if (nOpen >= iLimit) Socket_Posix::Close(s);
         else aAcceptedSockets.Add(s);
-        oAcceptLock.Unlock();
     }
+    oAcceptLock.Unlock();
 }
 
 uint32_t ZVBINConnectionManager::RunSockets( )

@@ -35,7 +35,6 @@ constexpr uint32_t kLogNetwork = 116;
 ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport, int iNewSocket )
     : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
 {
-    oReceive.Reserve(kReceiveReserve);
     if (iNewSocket != -1) iPeerAddress = Socket_Posix::GetPeerAddress(iNewSocket);
 }
 
@@ -606,7 +605,7 @@ void ZVBINRequest::DropAfterRejectedFrame( )
     bFrameRejected = false;
     if (pManager) pManager->SetPendingWarning(sRejectReason);
     CloseSocket();
-    oReceive.Empty(false);
+    oReceive.Empty(true);
     RestartTimers();
     if (iConnectionKind.load() & kKindWatched) bWaiting = true;
 }
@@ -1015,7 +1014,7 @@ bool ZVBINRequest::Connect( )
         return false;
     }
     CloseSocket();
-    oReceive.Empty(false);                                          // a frame cut by the old socket never continues
+    oReceive.Empty(true);                                           // a frame cut by the old socket never continues; its storage goes
     iSocket = s;
     bClosing = false;
     bError = false;

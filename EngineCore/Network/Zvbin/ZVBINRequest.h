@@ -38,7 +38,7 @@ public:
     static constexpr uint8_t  kKindMessageConnection = 0x3;
     static constexpr uint16_t kNoPort           = 0xFFFF;
     static constexpr uint32_t kNoUser           = 0xFFFFFFFFu;
-    static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at construction
+    static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at the first bytes (an idle peer holds none)
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
