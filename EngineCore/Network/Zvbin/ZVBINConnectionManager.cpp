@@ -113,6 +113,7 @@ void ZVBINConnectionManager::DestroyConnections( )
     aRetired.RemoveAll();
     aMessageRoutes.RemoveAll();
     aVoiceRoutes.RemoveAll();
+    ++iRouteGeneration;
     pMessageConnection = nullptr;
     pVoiceConnection = nullptr;
     Unlock();
@@ -419,8 +420,18 @@ void ZVBINConnectionManager::Disconnect( )
     bStop = true;
 }
 
+bool ZVBINConnectionManager::WaitForReceived( uint32_t iMicroseconds )
+{
+    if (oReceived.IsSignalled()) return true;
+    Socket_Posix::WaitEntry w;
+    w.iSocket = oReceived.GetDescriptor();
+    w.bRead = true;
+    return Socket_Posix::WaitReady(&w, 1, iMicroseconds) > 0 || oReceived.IsSignalled();
+}
+
 void ZVBINConnectionManager::Update( )
 {
+    if (oReceived.IsSignalled()) oReceived.Drain();                 // what came before is taken below
     RefreshFacts();
     if (bClearStatePosted.exchange(false)) ClearConnectionState();
     ApplyScanResult();
@@ -788,6 +799,7 @@ void ZVBINConnectionManager::AddConnection( ZVBINRequest *p )
 void ZVBINConnectionManager::RemoveConnection( ZVBINRequest *p )
 {
     Lock();
+    ++iRouteGeneration;
     // The routes go first, so that nothing told about these users is sent on this connection
     Array<uint32_t, 0> aUsers;
     for (uint32_t i = aMessageRoutes.GetCount(); i-- > 0; )
@@ -820,6 +832,23 @@ ZVBINRequest *ZVBINConnectionManager::OpenRoute( IntegerHashTable<ZVBINRequest *
 }
 
 ZVBINRequest *ZVBINConnectionManager::GetUserConnection( uint32_t iUserID )       { return OpenRoute(aMessageRoutes, iUserID); }
+
+// Connections are freed on the main thread only, and every route change or removal moves the
+// generation on: while it stands, the route found last is the route, and its connection is alive
+ZVBINRequest *ZVBINConnectionManager::GetUserConnectionOnMainThread( uint32_t iUserID )
+{
+    const uint32_t iGeneration = iRouteGeneration.load();
+    if (iUserID != iLastRouteUser || iGeneration != iLastRouteGeneration)
+    {
+        Lock();
+        ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID);
+        pLastRoute = pp ? *pp : nullptr;
+        Unlock();
+        iLastRouteUser = iUserID;
+        iLastRouteGeneration = iGeneration;
+    }
+    return pLastRoute && !pLastRoute->IsClosed() ? pLastRoute : nullptr;
+}
 ZVBINRequest *ZVBINConnectionManager::GetUserStreamConnection( uint32_t iUserID ) { return OpenRoute(aVoiceRoutes, iUserID); }
 
 void ZVBINConnectionManager::RegisterUserConnection( ZVBINRequest *p, uint32_t iUserID )
@@ -827,6 +856,7 @@ void ZVBINConnectionManager::RegisterUserConnection( ZVBINRequest *p, uint32_t i
     if (p == nullptr) return;
     Lock();
     if (!aMessageRoutes.Set(iUserID, p)) aMessageRoutes.Add(iUserID, p);
+    ++iRouteGeneration;
     p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
     Unlock();
 }
@@ -845,6 +875,7 @@ void ZVBINConnectionManager::UnregisterUser( uint32_t iUserID )
     Lock();
     aMessageRoutes.Remove(iUserID);
     aVoiceRoutes.Remove(iUserID);
+    ++iRouteGeneration;
     Unlock();
 }
 

@@ -120,6 +120,12 @@ public:
     void        Unlock                  ( )                         { oLock.Unlock(); }
     // A frame was queued: the thread's wait ends at once (any thread; never waits)
     void        WakeThread              ( )                         { oWake.Signal(); }
+    // The thread put received frames where the update takes them: a main thread that waits for
+    // them (a host between frames, a test, a benchmark) wakes. Each update clears it.
+    void        SignalReceived          ( )                         { oReceived.Signal(); }
+    // Main thread: waits at most the time for frames received since the last update (true when
+    // some came, or came before the call)
+    bool        WaitForReceived         ( uint32_t iMicroseconds );
 
     // Test builds (without NDEBUG): how often another thread found the lock taken while the relay
     // thread was connecting, or waiting in a poll. Both stay 0: it holds the lock in neither.
@@ -134,6 +140,9 @@ public:
     // Routes: null unless the route exists and its connection is open
     ZVBINRequest *GetUserConnection     ( uint32_t iUserID );
     ZVBINRequest *GetUserStreamConnection( uint32_t iUserID );
+    // Main thread (which alone frees connections): the same, the last answer kept until a route
+    // changes (a flush of messages to one user looks its route up once)
+    ZVBINRequest *GetUserConnectionOnMainThread( uint32_t iUserID );
     void        RegisterUserConnection  ( ZVBINRequest *p, uint32_t iUserID );        // kind 3
     void        RegisterUserStreamConnection( ZVBINRequest *p, uint32_t iUserID );  // kind 7
     void        UnregisterUser          ( uint32_t iUserID );
@@ -219,11 +228,16 @@ private:
     EngineCore::Array<ZVBINRequest *, 0> aConnections;
     EngineCore::Array<ZVBINRequest *, 0> aRetired;                  // under the lock
     EngineCore::WakeEvent_Posix oWake;
+    EngineCore::WakeEvent_Posix oReceived;                          // signalled by the thread, drained by the update
     std::atomic<uint64_t>   iRelayThreadID          { 0 };
     std::atomic<uint32_t>   iPhaseWord              { 0 };          // change count << 2 | phase
     std::atomic<uint32_t>   iLockWaitsConnecting    { 0 };
     std::atomic<uint32_t>   iLockWaitsPolling       { 0 };
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
+    std::atomic<uint32_t>   iRouteGeneration        { 0 };          // moved on (under the lock) by every change of the message routes or the list
+    uint32_t                iLastRouteUser          = 0xFFFFFFFFu;  // the main thread's last route look-up
+    uint32_t                iLastRouteGeneration    = 0xFFFFFFFFu;
+    ZVBINRequest           *pLastRoute              = nullptr;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;
     EngineCore::Thread::Mutex oLock;
     EngineCore::Array<uint32_t, 0> aUserList;

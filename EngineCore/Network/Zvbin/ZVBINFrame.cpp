@@ -30,11 +30,7 @@ void PutU32( uint8_t *p, uint32_t v )
 void AppendHeader( Buffer &oOut, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget )
 {
     uint8_t a[ZVBINFrame::kHeaderSize];
-    std::memcpy(a, pTag, 4);
-    a[ZVBINFrame::kKindOffset] = uint8_t(cKind);
-    PutU32(a + ZVBINFrame::kLengthOffset, iLength);
-    PutU32(a + ZVBINFrame::kSenderOffset, iSender);
-    PutU32(a + ZVBINFrame::kTargetOffset, iTarget);
+    PutZVBINFrameHeader(a, pTag, cKind, iLength, iSender, iTarget);
     oOut.AddData(ZVBINFrame::kHeaderSize, a);
 }
 
@@ -184,6 +180,15 @@ bool IsAcceptableRecord( uint8_t cKind, const uint8_t *pPayload, uint32_t iLengt
 }
 
 } // namespace
+
+void PutZVBINFrameHeader( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget )
+{
+    std::memcpy(p, pTag, 4);
+    p[ZVBINFrame::kKindOffset] = uint8_t(cKind);
+    PutU32(p + ZVBINFrame::kLengthOffset, iLength);
+    PutU32(p + ZVBINFrame::kSenderOffset, iSender);
+    PutU32(p + ZVBINFrame::kTargetOffset, iTarget);
+}
 
 int64_t FindZVBINFrameTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
 {

@@ -1,6 +1,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
 #include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -279,12 +280,8 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
         return false;
     }
     uint8_t a[ZVBINFrame::kHeaderSize];
-    std::memcpy(a, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 4);
-    a[ZVBINFrame::kKindOffset] = uint8_t(cLetter);
     const uint32_t L = p.GetDataSize();
-    std::memcpy(a + ZVBINFrame::kLengthOffset, &L, 4);
-    std::memcpy(a + ZVBINFrame::kSenderOffset, &iSender, 4);
-    std::memcpy(a + ZVBINFrame::kTargetOffset, &iCode, 4);
+    PutZVBINFrameHeader(a, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, cLetter, L, iSender, iCode);
     oOut.AddData(ZVBINFrame::kHeaderSize, a);
     if (L) oOut.AddData(L, p.GetData());
     // A join built as a reply is followed by the channel list
@@ -831,26 +828,34 @@ void ZVBINRequest::CloseForOverflow( )
     bClosed = true;
 }
 
+// Under the send lock: room for n more bytes in the queue (one of the two sides), within the cap on
+// everything queued or being sent. The queue grows by doubling: a frame's many replies must not
+// copy it once each.
+bool ZVBINRequest::ReserveQueue( Buffer &oTarget, uint32_t n )
+{
+    const uint64_t iQueued = uint64_t(aOutgoingFrames[iQueueSide].GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
+                           + iSending.load() + n + 4;
+    if (iQueued > kMaxOutgoing || bClosed.load()) return false;
+    const uint64_t iNeeded = uint64_t(oTarget.GetDataSize()) + n + 4;
+    if (iNeeded > oTarget.GetCapacity())
+    {
+        const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
+        oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
+    }
+    return true;
+}
+
 // Appends under the send lock; with the rewrite switch the user goes into the frame's target field
 // (appended when only the 13 bytes before that field were given)
 bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser )
 {
     if (n == 0 || p == nullptr) return false;
-    oSendLock.Lock();
+    oSendLock.lock();
     Buffer &oTarget = bVoice ? aOutgoingVoice[iQueueSide] : aOutgoingFrames[iQueueSide];
-    const uint64_t iQueued = uint64_t(aOutgoingFrames[iQueueSide].GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
-                           + iSending.load() + n + 4;
-    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
+    const bool bFits = ReserveQueue(oTarget, n);
     if (bFits)
     {
-        // The queue grows by doubling: a frame's many replies must not copy it once each
         const uint32_t iStart = oTarget.GetDataSize();
-        const uint64_t iNeeded = uint64_t(iStart) + n + 4;
-        if (iNeeded > oTarget.GetCapacity())
-        {
-            const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
-            oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
-        }
         oTarget.AddData(n, p);
         bQueued = true;
         if (bRewriteTarget)
@@ -859,11 +864,61 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
             else if (n == ZVBINFrame::kTargetOffset) oTarget.AddData(4, &iTargetUser);
         }
     }
-    oSendLock.Unlock();
+    oSendLock.unlock();
     if (!bFits && !bClosed.load()) CloseForOverflow();
     if (bFits)
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread();   // sent at once, not after the idle sleep
     return bFits;
+}
+
+bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    if (bOpenedHere && m && m->IsServer())                          // a loop-back
+    {
+        oRequestScratch.Empty(false);
+        const bool bConsumed = WriteZVBINMessageFrame(&oRequestScratch, m, oRecords, iSenderID, iTargetID);
+        QueueOutgoingData(oRequestScratch.GetDataSize(), oRequestScratch.GetData());
+        return bConsumed;
+    }
+    // The frame's size: the header and the whole record (what is left when the record is cut)
+    const uint32_t iCursor = oRecords.GetReadCursorPosition(), iSize = oRecords.GetDataSize();
+    const uint8_t *pRecord = oRecords.GetData() + iCursor;
+    const uint32_t iLeft = iCursor <= iSize ? iSize - iCursor : 0;
+    const uint32_t iRecord = iLeft >= 2 ? 2 + (uint32_t(pRecord[0]) | (uint32_t(pRecord[1]) << 8)) : iLeft;
+    if (iLeft >= 3 && iRecord <= iLeft && pRecord[2] == MessageManager::kTypeUserHandler)
+    {
+        // A whole user message: its 'M' frame is written in place, as WriteZVBINMessageFrame writes it
+        const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
+        oSendLock.lock();
+        Buffer &oTarget = aOutgoingFrames[iQueueSide];
+        const bool bFits = ReserveQueue(oTarget, iFrame);
+        if (bFits)
+        {
+            const uint32_t iAt = oTarget.GetDataSize();
+            oTarget.SetDataSize(iAt + iFrame);
+            uint8_t *pOut = oTarget.GetData() + iAt;
+            PutZVBINFrameHeader(pOut, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 'M', iRecord, iSenderID, iTargetID);
+            std::memcpy(pOut + ZVBINFrame::kHeaderSize, pRecord, iRecord);
+            if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
+        }
+        oSendLock.unlock();
+        oRecords.SetReadCursorPosition(iCursor + iRecord);
+        if (bFits) { if (m) m->WakeThread(); }
+        else if (!bClosed.load()) CloseForOverflow();
+        return true;
+    }
+    oSendLock.lock();
+    Buffer &oTarget = aOutgoingFrames[iQueueSide];
+    const bool bFits = ReserveQueue(oTarget, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft));
+    const uint32_t iBefore = oTarget.GetDataSize();
+    const bool bConsumed = WriteZVBINMessageFrame(bFits ? &oTarget : nullptr, m, oRecords, iSenderID, iTargetID);
+    const bool bWritten = oTarget.GetDataSize() != iBefore;
+    if (bWritten && !bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
+    oSendLock.unlock();
+    if (bWritten) { if (m) m->WakeThread(); }
+    else if (!bFits && !bClosed.load()) CloseForOverflow();
+    return bConsumed;
 }
 
 void ZVBINRequest::QueueOutgoingData( uint32_t n, const void *p )
@@ -899,9 +954,9 @@ void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
 
 uint32_t ZVBINRequest::GetOutgoingSize( )
 {
-    oSendLock.Lock();
+    oSendLock.lock();
     const uint32_t n = aOutgoingFrames[iQueueSide].GetDataSize() + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load();
-    oSendLock.Unlock();
+    oSendLock.unlock();
     return n;
 }
 
@@ -1096,7 +1151,7 @@ bool ZVBINRequest::Send( )
     // lock); the sends run without it, so queueing never waits for a socket
     const uint8_t q = iQueueSide;
     Buffer &oFrames = aOutgoingFrames[q ^ 1], &oVoice = aOutgoingVoice[q ^ 1];
-    if (oFrames.GetDataSize() == 0 && oVoice.GetDataSize() == 0 && oSendLock.TryLock())
+    if (oFrames.GetDataSize() == 0 && oVoice.GetDataSize() == 0 && oSendLock.try_lock())
     {
         const uint32_t n = aOutgoingFrames[q].GetDataSize() + aOutgoingVoice[q].GetDataSize();
         if (n)
@@ -1105,7 +1160,7 @@ bool ZVBINRequest::Send( )
             iSending = n;
         }
         bQueued = false;
-        oSendLock.Unlock();
+        oSendLock.unlock();
     }
     Buffer &oSendFrames = aOutgoingFrames[iQueueSide ^ 1], &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
     const int32_t iFramesSent = SendBuffer(oSendFrames);
@@ -1128,8 +1183,12 @@ bool ZVBINRequest::Receive( )
     if (iReceived < 0) return false;
     InboundSet &s = aInbound[bFillA.load() ? 0 : 1];
     s.oLock.Lock();
+    const uint32_t iBefore = s.oAIMessages.GetDataSize() + s.oSessionFrames.GetDataSize() + s.oVoiceFrames.GetDataSize();
     const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
+    const bool bDelivered = s.oAIMessages.GetDataSize() + s.oSessionFrames.GetDataSize() + s.oVoiceFrames.GetDataSize() != iBefore;
     s.oLock.Unlock();
+    if (bDelivered)
+        if (ZVBINConnectionManager *m = GetConnectionManager()) m->SignalReceived();
     if (bFrameRejected)
     {
         DropAfterRejectedFrame();
@@ -1147,14 +1206,18 @@ bool ZVBINRequest::Receive( )
 
 // Collecting -------------------------------------------------------------------------------------
 
+// The set the thread is not filling is drained; once it is empty in all three kinds while the
+// thread's set holds bytes, the switch flips and the set the thread filled is drained at once
+// (one hand-off: frames reach the update that follows their receipt)
 bool ZVBINRequest::Take( int iKind )
 {
-    const bool bFillA0 = bFillA.load();
-    InboundSet &d = aInbound[bFillA0 ? 1 : 0];                      // the set the thread is not filling
-    InboundSet &o = aInbound[bFillA0 ? 0 : 1];
     Buffer &oMain = iKind == kAIMessages ? static_cast<Buffer &>(oAIMessages) : iKind == kSessionFrames ? oSessionFrames : oVoiceFrames;
-    if (d.oLock.TryLock())
+    for (int iPass = 0; iPass < 2; ++iPass)
     {
+        const bool bFillA0 = bFillA.load();
+        InboundSet &d = aInbound[bFillA0 ? 1 : 0];                  // the set the thread is not filling
+        InboundSet &o = aInbound[bFillA0 ? 0 : 1];
+        if (!d.oLock.TryLock()) break;
         Buffer &oSet = iKind == kAIMessages ? static_cast<Buffer &>(d.oAIMessages) : iKind == kSessionFrames ? d.oSessionFrames : d.oVoiceFrames;
         if (oSet.GetDataSize())
         {
@@ -1163,12 +1226,11 @@ bool ZVBINRequest::Take( int iKind )
         }
         const bool bDrained = d.oAIMessages.GetDataSize() == 0 && d.oSessionFrames.GetDataSize() == 0 && d.oVoiceFrames.GetDataSize() == 0;
         d.oLock.Unlock();
-        if (bDrained && o.oLock.TryLock())
-        {
-            const bool bAny = o.oAIMessages.GetDataSize() || o.oSessionFrames.GetDataSize() || o.oVoiceFrames.GetDataSize();
-            o.oLock.Unlock();
-            if (bAny) bFillA = !bFillA0;
-        }
+        if (!bDrained || !o.oLock.TryLock()) break;
+        const bool bAny = o.oAIMessages.GetDataSize() || o.oSessionFrames.GetDataSize() || o.oVoiceFrames.GetDataSize();
+        o.oLock.Unlock();
+        if (!bAny) break;
+        bFillA = !bFillA0;
     }
     return oMain.GetDataSize() != 0;
 }
@@ -1198,14 +1260,14 @@ void ZVBINRequest::Disconnect( )
     }
     // The last send and the close happen with or without a game: a socket is never left behind.
     // What the thread took goes first; the queue follows only behind whole frames.
-    oSendLock.Lock();
+    oSendLock.lock();
     Buffer &oTaken = aOutgoingFrames[iQueueSide ^ 1];
     const bool bWhole = oTaken.GetDataSize() == 0 || SendBuffer(oTaken) == int32_t(oTaken.GetDataSize());
     if (bWhole) SendBuffer(aOutgoingFrames[iQueueSide]);
     oTaken.Empty(false);
     aOutgoingFrames[iQueueSide].Empty(false);
     iSending = aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
-    oSendLock.Unlock();
+    oSendLock.unlock();
     CloseSocket();
 }
 

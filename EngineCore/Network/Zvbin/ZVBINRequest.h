@@ -100,6 +100,10 @@ public:
     static void DumpVoiceBlock          ( bool bSent, const uint8_t *pAudio, uint32_t iSize );
 
     // Main thread: queueing
+    // The AI message record at the cursor framed straight into the outgoing frames, as
+    // WriteZVBINMessageFrame frames it (the result is its result); a loop-back takes the framed
+    // bytes as QueueOutgoingData does
+    bool        QueueMessageFrame       ( EngineCore::CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID );
     void        QueueOutgoingData       ( uint32_t n, const void *p );
     void        QueueOutgoingFrame      ( uint32_t n, const void *p );
     void        QueueOutgoingStreamData ( uint32_t n, const void *p );
@@ -207,7 +211,7 @@ public:
     uint32_t    GetPeerAddress          ( ) const                   { return iPeerAddress; }
     void        SetPeerAddress          ( uint32_t i )              { iPeerAddress = i; }   // tests: peers without sockets
     // The locks the two threads share (tests hold them to show that nobody waits)
-    EngineCore::Thread::Mutex &GetSendLock( )                       { return oSendLock; }
+    std::mutex &GetSendLock             ( )                         { return oSendLock; }
     EngineCore::Thread::Mutex &GetInboundLock( bool bSetA )         { return aInbound[bSetA ? 0 : 1].oLock; }
 
 private:
@@ -232,6 +236,7 @@ private:
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply,
                                           const ThreadView *pView = nullptr );
     bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
+    bool        ReserveQueue            ( EngineCore::Buffer &oTarget, uint32_t n );     // under the send lock: false past the cap
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
@@ -267,7 +272,7 @@ private:
     uint8_t                 iQueueSide              = 0;            // written under the send lock, by the relay thread only
     std::atomic<uint32_t>   iSending                { 0 };          // bytes of the side being sent
     std::atomic<bool>       bQueued                 { false };      // set by queueing, cleared when the thread takes the queue
-    EngineCore::Thread::Mutex oSendLock;
+    std::mutex              oSendLock;                              // never taken twice by one thread: the lighter kind
     NetworkManager         *pManager                = nullptr;
     String                  sHost                   = kNoServerHost;
     uint16_t                iPort                   = kNoPort;

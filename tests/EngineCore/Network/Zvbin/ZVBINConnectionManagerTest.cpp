@@ -2,6 +2,7 @@
 // thread's connecting, sending and receiving, against the relay test peer on 127.0.0.1.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
@@ -466,6 +467,32 @@ TEST_F(ZVBINConnectionManagerTest, TableChangesNeverWaitForThePollAndAQueuedFram
     std::sort(aMs.begin(), aMs.end());
     EXPECT_LT(aMs[aMs.size() / 2], 3.0);
     Socket_Posix::Close(a[1]);
+}
+
+// A received frame wakes a main thread waiting for it, and the one update that follows hands it to
+// the game: one hand-off each way, no polling of the main thread's side
+TEST_F(ZVBINConnectionManagerTest, ReceivedFramesWakeTheMainThreadAndArriveWithItsNextUpdate)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetGameID(e.GetGameID());
+    ConnectTo(oServer);
+    ZVBINRequest *c = m->GetMessageConnection();
+    ASSERT_TRUE(WaitFor([&] { return c->GetServerSideVersion() == 2; }, true));
+    MessageManager &oMessages = *g->GetMessageManager();
+    for (int i = 0; i < 5; ++i)
+    {
+        // Nothing came since the last update: the wait runs out
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        oServer.Pump(1);
+        m->Update();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        EXPECT_FALSE(m->WaitForReceived(20000)) << i;
+        // A message to local user 1: the wait ends, the next update delivers it
+        ASSERT_TRUE(oServer.SendFrame(0, 'M', 5, 1, Record(17, 1, "Mdl", "onTalk", { Number(float(i)) })));
+        EXPECT_TRUE(m->WaitForReceived(3000000)) << i;
+        m->Update();
+        EXPECT_EQ(oMessages.GetAIMessageBufferSize(), Record(17, 1, "Mdl", "onTalk", { Number(float(i)) }).size()) << i;
+    }
 }
 
 TEST_F(ZVBINConnectionManagerTest, ConnectionClosedWhileTheThreadReceivesIsFreedOnlyOnceGivenBack)
