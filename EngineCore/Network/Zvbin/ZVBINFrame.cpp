@@ -39,12 +39,6 @@ const char *TagOf( const ZVBINConnectionManager *pManager )
     return pManager ? pManager->GetFrameTag() : ZVBINFrame::kTagDefault;
 }
 
-// Either accepted tag: "QX", 'S' or 'N', '5'
-bool IsTagAt( const uint8_t *p )
-{
-    return p[0] == 'Q' && p[1] == 'X' && (p[2] == 'S' || p[2] == 'N') && p[3] == '5';
-}
-
 // The first tag at or after iFrom, or -1
 int64_t FindTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
 {
@@ -53,7 +47,7 @@ int64_t FindTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
         const void *q = std::memchr(pData + iFrom, 'Q', iSize - iFrom - 3);
         if (q == nullptr) return -1;
         const uint32_t i = uint32_t(static_cast<const uint8_t *>(q) - pData);
-        if (IsTagAt(pData + i)) return i;
+        if (IsZVBINFrameTagAt(pData + i)) return i;
         iFrom = i + 1;
     }
     return -1;
@@ -193,7 +187,7 @@ void PutZVBINFrameHeader( uint8_t *p, const char *pTag, char cKind, uint32_t iLe
 int64_t FindZVBINFrameTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
 {
     if (pData == nullptr || iFrom > iSize) return -1;
-    return iSize - iFrom >= 4 && IsTagAt(pData + iFrom) ? int64_t(iFrom) : FindTag(pData, iFrom, iSize);
+    return iSize - iFrom >= 4 && IsZVBINFrameTagAt(pData + iFrom) ? int64_t(iFrom) : FindTag(pData, iFrom, iSize);
 }
 
 bool WriteZVBINMessageFrame( Buffer *pOut, ZVBINConnectionManager *pManager, CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )

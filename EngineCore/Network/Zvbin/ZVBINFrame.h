@@ -52,6 +52,12 @@ bool        WriteZVBINStreamFrame       ( const EngineCore::Buffer &oAudio, Engi
 uint32_t    ParseZVBINFrames            ( ZVBINRequest &oConnection, EngineCore::Buffer &oReceived, EngineCore::CommandBuffer *pAIMessages,
                                           EngineCore::Buffer *pSessionFrames, EngineCore::Buffer *pVoiceFrames );
 
+// A frame tag ("QXS5" or "QXN5") in the 4 bytes at p
+inline bool IsZVBINFrameTagAt( const uint8_t *p )
+{
+    return p[0] == 'Q' && p[1] == 'X' && (p[2] == 'S' || p[2] == 'N') && p[3] == '5';
+}
+
 // The offset of the first frame tag ("QXS5" or "QXN5") at or after iFrom, -1 when none
 int64_t     FindZVBINFrameTag           ( const uint8_t *pData, uint32_t iFrom, uint32_t iSize );
 

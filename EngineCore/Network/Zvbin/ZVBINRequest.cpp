@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Corvane { namespace ClientCore {
 
@@ -29,6 +30,12 @@ namespace {
 
 enum { kAIMessages, kSessionFrames, kVoiceFrames };
 
+// A drained queue keeps its storage for the next burst, up to a size: a larger one is given back
+void EmptyKeepingSmall( Buffer &b )
+{
+    b.Empty(b.GetCapacity() > ZVBINRequest::kKeptQueueCapacity);
+}
+
 constexpr uint32_t kLogNetwork = 116;
 
 } // namespace
@@ -36,6 +43,7 @@ constexpr uint32_t kLogNetwork = 116;
 ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport, int iNewSocket )
     : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
 {
+    pConnectionManager = LookUpConnectionManager();
     if (iNewSocket != -1) iPeerAddress = Socket_Posix::GetPeerAddress(iNewSocket);
 }
 
@@ -47,9 +55,15 @@ ZVBINRequest::~ZVBINRequest( )
     DestroyVoiceStream();
 }
 
-ZVBINConnectionManager *ZVBINRequest::GetConnectionManager( ) const
+ZVBINConnectionManager *ZVBINRequest::LookUpConnectionManager( ) const
 {
     return pManager ? pManager->GetZVBINConnectionManager() : nullptr;
+}
+
+void ZVBINRequest::SetManager( NetworkManager *p )
+{
+    pManager = p;
+    pConnectionManager = LookUpConnectionManager();
 }
 
 bool ZVBINRequest::IsRemote( ) const
@@ -337,12 +351,12 @@ void ZVBINRequest::HandleSessionFrames( )
     uint32_t iPos = iSessionFramesPosition;
     bool bIdleReset = false;
     bRestartTimers = false;
-    bGathering = true;
+    bGathering = !IsLoopBack();
     iCheckedSender = kNoUser;
     while (iPos < iSize)
     {
         const uint8_t *pData = oSessionFrames.GetData();
-        const int64_t iTag = FindZVBINFrameTag(pData, iPos, iSize);
+        const int64_t iTag = iSize - iPos >= 4 && IsZVBINFrameTagAt(pData + iPos) ? int64_t(iPos) : FindZVBINFrameTag(pData, iPos, iSize);
         if (iTag < 0) { iPos = iSize; break; }
         const uint32_t f = uint32_t(iTag);
         if (iSize - f < ZVBINFrame::kHeaderSize) { iPos = f; break; }
@@ -352,8 +366,11 @@ void ZVBINRequest::HandleSessionFrames( )
         std::memcpy(&iCode, pData + f + ZVBINFrame::kTargetOffset, 4);
         if (uint64_t(L) > iSize - f - ZVBINFrame::kHeaderSize) { iPos = f; break; }   // waits for the rest
         // The payload is copied: handling may move the frames' storage
-        Buffer oPayload;
-        if (L) oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        if (L)
+        {
+            oPayload.Empty(false);
+            oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        }
         // Every complete frame resets the idle timer first: the frames of one walk come at one time
         if (!bIdleReset)
         {
@@ -368,11 +385,7 @@ void ZVBINRequest::HandleSessionFrames( )
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
     bGathering = false;
-    if (oGathered.GetDataSize())
-    {
-        Queue(false, oGathered.GetDataSize(), oGathered.GetData(), false, 0);
-        oGathered.Empty(false);
-    }
+    QueueGathered();
     if (bRestartTimers) RestartTimers();
 }
 
@@ -464,13 +477,13 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         }
         case kRequestPing:
             bRestartTimers = true;                              // once, after the walk
-            bWaiting = false;
+            ClearWaiting();
             SendRequest(true, 0, kRequestPingReply, iSender);
             return;
         case kRequestPingReply:
-            iIdleCount = 0;
+            if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0;
             bRestartTimers = true;                              // once, after the walk
-            bWaiting = false;
+            ClearWaiting();
             return;
         case kRequestJoin:
             HandleJoin(iSender, r, true);
@@ -531,7 +544,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         return;
     case kRequestPing:
         bRestartTimers = true;                              // once, after the walk
-        bWaiting = false;
+        ClearWaiting();
         SendRequest(true, 0, kRequestPingReply, iSender);
         return;
     case kRequestPingReply:
@@ -545,9 +558,9 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
                 pServer->fAveragePing = (fTime + pServer->fAveragePing) * 0.5f;
             }
         }
-        iIdleCount = 0;
+        if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0;
         bRestartTimers = true;                              // once, after the walk
-        bWaiting = false;
+        ClearWaiting();
         return;
     case kRequestLeave:
     case kRequestScene:
@@ -798,8 +811,9 @@ bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iC
 {
     // While its session frames are handled, a connection to a peer gathers its requests and queues
     // them once at the end: one lock and one copy for a walk's replies
-    if (bGathering && !IsLoopBack())
+    if (bGathering)
     {
+        Buffer &oGathered = aFrameStore[iGatherSlot];
         if (oGathered.GetCapacity() - oGathered.GetDataSize() < 1024)
             oGathered.Reserve(oGathered.GetCapacity() * 2 > oGathered.GetDataSize() + 1024 ? oGathered.GetCapacity() * 2 : oGathered.GetDataSize() + 1024);
         BuildRequest(iCode, iUserID, iSecondUserID, oGathered, bReply);
@@ -833,7 +847,7 @@ void ZVBINRequest::CloseForOverflow( )
 // copy it once each.
 bool ZVBINRequest::ReserveQueue( Buffer &oTarget, uint32_t n )
 {
-    const uint64_t iQueued = uint64_t(aOutgoingFrames[iQueueSide].GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
+    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
                            + iSending.load() + n + 4;
     if (iQueued > kMaxOutgoing || bClosed.load()) return false;
     const uint64_t iNeeded = uint64_t(oTarget.GetDataSize()) + n + 4;
@@ -851,7 +865,7 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
 {
     if (n == 0 || p == nullptr) return false;
     oSendLock.lock();
-    Buffer &oTarget = bVoice ? aOutgoingVoice[iQueueSide] : aOutgoingFrames[iQueueSide];
+    Buffer &oTarget = bVoice ? aOutgoingVoice[iQueueSide] : OutgoingFrames(iQueueSide);
     const bool bFits = ReserveQueue(oTarget, n);
     if (bFits)
     {
@@ -869,6 +883,26 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
     if (bFits)
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread();   // sent at once, not after the idle sleep
     return bFits;
+}
+
+void ZVBINRequest::QueueGathered( )
+{
+    Buffer &oGathered = aFrameStore[iGatherSlot];
+    const uint32_t n = oGathered.GetDataSize();
+    if (n == 0) return;
+    oSendLock.lock();
+    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load() + n;
+    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
+    if (bFits)
+    {
+        if (OutgoingFrames(iQueueSide).GetDataSize() == 0) std::swap(aFrameSlot[iQueueSide], iGatherSlot);
+        else OutgoingFrames(iQueueSide).AddData(n, oGathered.GetData());
+        if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;
+    }
+    oSendLock.unlock();
+    EmptyKeepingSmall(aFrameStore[iGatherSlot]);
+    if (bFits) { if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread(); }
+    else if (!bClosed.load()) CloseForOverflow();
 }
 
 bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )
@@ -891,7 +925,7 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
         // A whole user message: its 'M' frame is written in place, as WriteZVBINMessageFrame writes it
         const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
         oSendLock.lock();
-        Buffer &oTarget = aOutgoingFrames[iQueueSide];
+        Buffer &oTarget = OutgoingFrames(iQueueSide);
         const bool bFits = ReserveQueue(oTarget, iFrame);
         if (bFits)
         {
@@ -909,7 +943,7 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
         return true;
     }
     oSendLock.lock();
-    Buffer &oTarget = aOutgoingFrames[iQueueSide];
+    Buffer &oTarget = OutgoingFrames(iQueueSide);
     const bool bFits = ReserveQueue(oTarget, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft));
     const uint32_t iBefore = oTarget.GetDataSize();
     const bool bConsumed = WriteZVBINMessageFrame(bFits ? &oTarget : nullptr, m, oRecords, iSenderID, iTargetID);
@@ -955,7 +989,17 @@ void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
 uint32_t ZVBINRequest::GetOutgoingSize( )
 {
     oSendLock.lock();
-    const uint32_t n = aOutgoingFrames[iQueueSide].GetDataSize() + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load();
+    const uint32_t n = OutgoingFrames(iQueueSide).GetDataSize() + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load();
+    oSendLock.unlock();
+    return n;
+}
+
+uint64_t ZVBINRequest::GetOutgoingStorage( )
+{
+    oSendLock.lock();
+    uint64_t n = 0;
+    for (const Buffer &b : aFrameStore) n += b.GetCapacity();
+    for (const Buffer &b : aOutgoingVoice) n += b.GetCapacity();
     oSendLock.unlock();
     return n;
 }
@@ -1150,10 +1194,10 @@ bool ZVBINRequest::Send( )
     // Once the side being sent is empty, the queued side is taken whole (a flip under the send
     // lock); the sends run without it, so queueing never waits for a socket
     const uint8_t q = iQueueSide;
-    Buffer &oFrames = aOutgoingFrames[q ^ 1], &oVoice = aOutgoingVoice[q ^ 1];
+    Buffer &oFrames = OutgoingFrames(q ^ 1), &oVoice = aOutgoingVoice[q ^ 1];
     if (oFrames.GetDataSize() == 0 && oVoice.GetDataSize() == 0 && oSendLock.try_lock())
     {
-        const uint32_t n = aOutgoingFrames[q].GetDataSize() + aOutgoingVoice[q].GetDataSize();
+        const uint32_t n = OutgoingFrames(q).GetDataSize() + aOutgoingVoice[q].GetDataSize();
         if (n)
         {
             iQueueSide = q ^ 1;
@@ -1162,11 +1206,13 @@ bool ZVBINRequest::Send( )
         bQueued = false;
         oSendLock.unlock();
     }
-    Buffer &oSendFrames = aOutgoingFrames[iQueueSide ^ 1], &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
+    Buffer &oSendFrames = OutgoingFrames(iQueueSide ^ 1), &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
     const int32_t iFramesSent = SendBuffer(oSendFrames);
-    if (iFramesSent > 0) oSendFrames.RemoveLeft(uint32_t(iFramesSent));
+    if (iFramesSent > 0 && uint32_t(iFramesSent) == oSendFrames.GetDataSize()) EmptyKeepingSmall(oSendFrames);
+    else if (iFramesSent > 0) oSendFrames.RemoveLeft(uint32_t(iFramesSent));
     const int32_t iVoiceSent = SendBuffer(oSendVoice);
-    if (iVoiceSent > 0) oSendVoice.RemoveLeft(uint32_t(iVoiceSent));
+    if (iVoiceSent > 0 && uint32_t(iVoiceSent) == oSendVoice.GetDataSize()) EmptyKeepingSmall(oSendVoice);
+    else if (iVoiceSent > 0) oSendVoice.RemoveLeft(uint32_t(iVoiceSent));
     if (iFramesSent > 0 || iVoiceSent > 0) iSending = oSendFrames.GetDataSize() + oSendVoice.GetDataSize();
     if (!bError.load() && iVoiceSent > 0)
     {
@@ -1222,7 +1268,7 @@ bool ZVBINRequest::Take( int iKind )
         if (oSet.GetDataSize())
         {
             oMain.AddData(oSet.GetDataSize(), oSet.GetData());
-            oSet.Empty(false);
+            EmptyKeepingSmall(oSet);
         }
         const bool bDrained = d.oAIMessages.GetDataSize() == 0 && d.oSessionFrames.GetDataSize() == 0 && d.oVoiceFrames.GetDataSize() == 0;
         d.oLock.Unlock();
@@ -1261,11 +1307,11 @@ void ZVBINRequest::Disconnect( )
     // The last send and the close happen with or without a game: a socket is never left behind.
     // What the thread took goes first; the queue follows only behind whole frames.
     oSendLock.lock();
-    Buffer &oTaken = aOutgoingFrames[iQueueSide ^ 1];
+    Buffer &oTaken = OutgoingFrames(iQueueSide ^ 1);
     const bool bWhole = oTaken.GetDataSize() == 0 || SendBuffer(oTaken) == int32_t(oTaken.GetDataSize());
-    if (bWhole) SendBuffer(aOutgoingFrames[iQueueSide]);
+    if (bWhole) SendBuffer(OutgoingFrames(iQueueSide));
     oTaken.Empty(false);
-    aOutgoingFrames[iQueueSide].Empty(false);
+    OutgoingFrames(iQueueSide).Empty(false);
     iSending = aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
     oSendLock.unlock();
     CloseSocket();

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore { class GamePlayer; class SNDStream; } }
@@ -41,6 +42,7 @@ public:
     static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at the first bytes (an idle peer holds none)
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
+    static constexpr uint32_t kKeptQueueCapacity = 256u << 10;  // a drained queue keeps at most this much storage
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
     static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry
@@ -158,6 +160,7 @@ public:
     void        SetError                ( bool b )                  { bError = b; }
     bool        IsWaiting               ( ) const                   { return bWaiting.load(); }
     void        SetWaiting              ( bool b )                  { bWaiting = b; }
+    void        ClearWaiting            ( )                         { if (bWaiting.load(std::memory_order_relaxed)) bWaiting = false; }
     bool        IsOpenedHere            ( ) const                   { return bOpenedHere; }
     // Server: a hello or channel list of this game admitted the peer (either thread)
     bool        IsAdmitted              ( ) const                   { return bAdmitted.load(); }
@@ -189,10 +192,12 @@ public:
     int         GetSocket               ( ) const                   { return iSocket.load(); }
     void        SetSocket               ( int i )                   { iSocket = i; }
     NetworkManager *GetManager          ( ) const                   { return pManager; }
-    void        SetManager              ( NetworkManager *p )       { pManager = p; }
-    ZVBINConnectionManager *GetConnectionManager( ) const;
+    void        SetManager              ( NetworkManager *p );
+    // The network manager's relay manager (looked up once: it owns this connection and outlives it)
+    ZVBINConnectionManager *GetConnectionManager( ) const           { return pConnectionManager ? pConnectionManager : LookUpConnectionManager(); }
     EngineCore::Buffer &GetReceiveBuffer( )                         { return oReceive; }
     uint32_t    GetOutgoingSize         ( );                        // frames and voice, under the send lock
+    uint64_t    GetOutgoingStorage      ( );                        // the bytes the outgoing queues hold reserved, under the send lock
     bool        HasQueuedOutput         ( ) const                   { return bQueued.load(); }  // queued since the relay thread last took the queue
 
     // Received frames that must not be handled (either thread)
@@ -210,8 +215,21 @@ public:
     // Server: the IPv4 address the accepted peer connects from (0: unknown, or not IPv4)
     uint32_t    GetPeerAddress          ( ) const                   { return iPeerAddress; }
     void        SetPeerAddress          ( uint32_t i )              { iPeerAddress = i; }   // tests: peers without sockets
+    // The send lock: held only to append to or swap the queue (and for the last send of a
+    // disconnect), never twice by one thread, so a flag does: one atomic exchange to take it, a
+    // release store to leave it. A waiter yields.
+    class SendLock
+    {
+    public:
+        bool    try_lock        ( )                         { return !bTaken.load(std::memory_order_relaxed) && !bTaken.exchange(true, std::memory_order_acquire); }
+        void    lock            ( )                         { while (!try_lock()) std::this_thread::yield(); }
+        void    unlock          ( )                         { bTaken.store(false, std::memory_order_release); }
+    private:
+        std::atomic<bool> bTaken { false };
+    };
+
     // The locks the two threads share (tests hold them to show that nobody waits)
-    std::mutex &GetSendLock             ( )                         { return oSendLock; }
+    SendLock   &GetSendLock             ( )                         { return oSendLock; }
     EngineCore::Thread::Mutex &GetInboundLock( bool bSetA )         { return aInbound[bSetA ? 0 : 1].oLock; }
 
 private:
@@ -224,6 +242,7 @@ private:
     };
 
     struct PayloadReader;
+    ZVBINConnectionManager *LookUpConnectionManager( ) const;
     void        HandleUserRequest       ( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer );
     void        HandleJoin              ( uint32_t iUserID, PayloadReader &r, bool bAsServer );
     bool        HandleChannelList       ( PayloadReader &r );      // client side; false for a list that does not fit
@@ -237,13 +256,14 @@ private:
                                           const ThreadView *pView = nullptr );
     bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
     bool        ReserveQueue            ( EngineCore::Buffer &oTarget, uint32_t n );     // under the send lock: false past the cap
+    void        QueueGathered           ( );                        // the walk's requests, taken whole when nothing is queued
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
     // Voice (main thread)
     bool        AcceptVoiceSender       ( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages );
-    bool        RelayVoiceFrame         ( ZVBINConnectionManager &m, const ClientEnvironment &e, const EngineCore::GamePlayer &oSender,
-                                          const uint8_t *pFrame, uint32_t n );   // true when a listener is local
+    bool        ResolveVoiceListeners   ( ZVBINConnectionManager &m, const ClientEnvironment &e, const EngineCore::GamePlayer &oSender,
+                                          EngineCore::Array<ZVBINRequest *, 0> &aOut );   // true when a listener is local
     void        PlayVoiceBlock          ( const ClientEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
                                           uint32_t D, int iFrequency, int iChannelCount );
     void        DestroyVoiceStream      ( );
@@ -267,13 +287,19 @@ private:
     std::atomic<bool>       bFillA                  { true };
     // Outgoing bytes: the main thread queues into one side under the send lock; the relay thread
     // flips the sides under it once it has sent the other, then sends without it
-    EngineCore::Buffer      aOutgoingFrames[2];
+    // The frames' two sides and the walk's gathered requests: three stores, so that a walk's
+    // replies become the queued side without a copy when that side is empty
+    EngineCore::Buffer      aFrameStore[3];
+    uint8_t                 aFrameSlot[2]           = { 0, 1 };     // side to store; the queued side's under the send lock
+    uint8_t                 iGatherSlot             = 2;            // main thread, swapped under the send lock
+    EngineCore::Buffer     &OutgoingFrames          ( uint32_t iSide ) { return aFrameStore[aFrameSlot[iSide]]; }
     EngineCore::Buffer      aOutgoingVoice[2];
     uint8_t                 iQueueSide              = 0;            // written under the send lock, by the relay thread only
     std::atomic<uint32_t>   iSending                { 0 };          // bytes of the side being sent
     std::atomic<bool>       bQueued                 { false };      // set by queueing, cleared when the thread takes the queue
-    std::mutex              oSendLock;                              // never taken twice by one thread: the lighter kind
+    SendLock                oSendLock;
     NetworkManager         *pManager                = nullptr;
+    ZVBINConnectionManager *pConnectionManager      = nullptr;      // pManager's, once it has one
     String                  sHost                   = kNoServerHost;
     uint16_t                iPort                   = kNoPort;
     uint32_t                iTransport              = 1;
@@ -295,13 +321,13 @@ private:
     uint32_t                iPeerAddress            = 0;            // network order; accepted peers
     EngineCore::Array<uint32_t, 0> aHelloUsers;                     // server: the ids this peer's hellos named (its pings before the replies)
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk
-    bool                    bGathering              = false;        // requests gather while the session frames are handled
-    EngineCore::Buffer      oGathered;
+    bool                    bGathering              = false;        // requests gather while a peer's session frames are handled
+    EngineCore::Buffer      oPayload;                               // the session frame being handled, copied
     uint32_t                iCheckedSender          = kNoUser;      // the last ping's sender found bound in this walk
     uint32_t                iUnnamedUser            = kNoUser;      // server: the id a version-1 hello was given
     EngineCore::SNDStream  *pVoiceStream            = nullptr;      // owned; made by the first block played
     uint32_t                iVoiceSender            = kNoUser;      // server: the one sender a voice-only connection carries
-    uint32_t                iRelayStamp             = 0;            // the last relayed frame queued here (one copy per connection)
+    EngineCore::Array<ZVBINRequest *, 0> aVoiceTargets;             // the connections a voice walk relays its sender's frames to
 };
 
 }} // namespace Corvane::ClientCore

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -45,7 +44,7 @@ public:
     {
         while (!bHeld) std::this_thread::yield();
     }
-    explicit LockHolder( std::mutex &o ) : oThread([&o, this] { o.lock(); bHeld = true; while (!bRelease) std::this_thread::yield(); o.unlock(); })
+    explicit LockHolder( ZVBINRequest::SendLock &o ) : oThread([&o, this] { o.lock(); bHeld = true; while (!bRelease) std::this_thread::yield(); o.unlock(); })
     {
         while (!bHeld) std::this_thread::yield();
     }
@@ -216,6 +215,30 @@ TEST_F(ZVBINRequestTest, BusyLocksAreSkippedNotWaitedFor)
         EXPECT_TRUE(c->GetFillSwitch()) << bSetA;                      // no flip without the locks
     }
     EXPECT_TRUE(c->TakeSessionFrames());
+}
+
+// Drained queues keep their storage for the next burst, up to a size: after a burst of 1 MiB of
+// voice and frames has gone out, the storage is back within that size; a small burst's stays
+TEST_F(ZVBINRequestTest, DrainedQueuesKeepLittleStorageAfterABurst)
+{
+    const RelayBytes aSmall(4096, 0x11), aLarge(1u << 20, 0x22);
+    for (const RelayBytes *p : { &aSmall, &aLarge })
+    {
+        SCOPED_TRACE(p->size());
+        c->QueueOutgoingStreamData(uint32_t(p->size()), p->data());
+        c->QueueOutgoingData(uint32_t(p->size()), p->data());
+        size_t iGot = 0;
+        for (int i = 0; i < 1000 && c->GetOutgoingSize() != 0; ++i)
+        {
+            ASSERT_TRUE(c->Send());
+            iGot += Drain(a[1]).size();
+        }
+        iGot += Drain(a[1]).size();
+        EXPECT_EQ(iGot, 2 * p->size());
+        EXPECT_EQ(c->GetOutgoingSize(), 0u);
+        if (p == &aSmall) EXPECT_GE(c->GetOutgoingStorage(), 2 * aSmall.size());
+        EXPECT_LE(c->GetOutgoingStorage(), 5 * uint64_t(ZVBINRequest::kKeptQueueCapacity));
+    }
 }
 
 TEST_F(ZVBINRequestTest, OutgoingCapClosesTheConnection)
