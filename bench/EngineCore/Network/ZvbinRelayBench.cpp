@@ -259,21 +259,24 @@ RelayBytes VoiceFrameBytes( )
     return Frame("QXS5", 'N', kVoiceSender, 0, VoiceBlock(87586, a));  // mono, 22050 Hz
 }
 
-// Reads what the peers' ends hold until each got n bytes (bounded); the relay thread sends them
-bool DrainPeers( const int *pPeers, size_t n )
+// Reads what the peers' ends hold until each got the frame n times (bounded), checking every byte;
+// the relay thread sends them
+bool DrainPeers( const int *pPeers, const RelayBytes &f, size_t n )
 {
     static uint8_t aScratch[65536];
     for (int i = 0; i < 8; ++i)
     {
         size_t iGot = 0;
+        bool bSame = true;
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (iGot < n && std::chrono::steady_clock::now() < tEnd)
+        while (iGot < n * f.size() && std::chrono::steady_clock::now() < tEnd)
         {
             const ssize_t k = Socket_Posix::ReceiveNow(pPeers[i], aScratch, sizeof(aScratch));
-            if (k > 0) iGot += size_t(k);
-            else std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (k <= 0) { std::this_thread::sleep_for(std::chrono::microseconds(100)); continue; }
+            for (ssize_t j = 0; j < k; ++j) bSame = bSame && aScratch[j] == f[(iGot + size_t(j)) % f.size()];
+            iGot += size_t(k);
         }
-        if (iGot != n) return false;
+        if (iGot != n * f.size() || !bSame) return false;
     }
     return true;
 }
@@ -322,7 +325,7 @@ void VoiceRelayToEight( benchmark::State &s )
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
         dThreadUs += double(t1.tv_sec - t0.tv_sec) * 1e6 + double(t1.tv_nsec - t0.tv_nsec) / 1e3;
         s.PauseTiming();
-        bOk = bOk && c.GetVoiceFrames().GetDataSize() == 0 && DrainPeers(aPeers + 1, kVoiceBatch * f.size());
+        bOk = bOk && c.GetVoiceFrames().GetDataSize() == 0 && DrainPeers(aPeers + 1, f, kVoiceBatch);
         s.ResumeTiming();
     }
     for (int i = 0; i < 9; ++i) aConnections[i]->SetClosed(true);
@@ -330,7 +333,7 @@ void VoiceRelayToEight( benchmark::State &s )
     for (int i = 0; i < 9; ++i) Socket_Posix::Close(aPeers[i]);
     m.SetServer(false);
     s.counters["walk_cpu_us"] = dThreadUs / double(s.iterations());
-    if (!bOk) s.SkipWithError("a listener did not get every frame");
+    if (!bOk) s.SkipWithError("a listener did not get every frame as sent");
     s.SetItemsProcessed(int64_t(s.iterations()) * kVoiceBatch);
     s.SetBytesProcessed(int64_t(s.iterations()) * kVoiceBatch * int64_t(f.size()) * 8);
 }
