@@ -93,6 +93,13 @@ protected:
         m->SetHost(String("127.0.0.1"), FreePort());
         ASSERT_TRUE(m->IsRunning());
     }
+    // A peer's connection the server admitted (its hello time-out never runs out)
+    ZVBINRequest *AdmittedPeer( int iSocket )
+    {
+        ZVBINRequest *p = Connection(false, iSocket);
+        p->SetAdmitted(true);
+        return p;
+    }
     // The manager connected to a listening test server; its hello and channel-list requests (one
     // pair per local user: 0, 1 and 2) recorded by the server
     void ConnectTo( RelayPeer &oServer )
@@ -429,7 +436,7 @@ TEST_F(ZVBINConnectionManagerTest, TableChangesNeverWaitForThePollAndAQueuedFram
     RunAsServer();
     int a[2];
     ASSERT_TRUE(Socket_Posix::CreatePair(a));
-    ZVBINRequest *c = Connection(false, a[0]);
+    ZVBINRequest *c = AdmittedPeer(a[0]);
     // Idle, the thread backs off to its longest waits on the peer's socket; the table changes
     // meanwhile never find the lock taken by it
     ASSERT_TRUE(WaitFor([&] { return m->GetSleepMilliseconds() == 10; }));
@@ -500,7 +507,7 @@ TEST_F(ZVBINConnectionManagerTest, ConnectionClosedWhileTheThreadReceivesIsFreed
     RunAsServer();
     int a[2];
     ASSERT_TRUE(Socket_Posix::CreatePair(a));
-    ZVBINRequest *c = Connection(false, a[0]);
+    ZVBINRequest *c = AdmittedPeer(a[0]);
     m->RegisterUserConnection(c, 7);
     const uint32_t iCount = m->GetConnectionCount();
     // The thread's next receive on it stops at the inbound set this test holds
