@@ -56,6 +56,13 @@ protected:
         a.insert(a.end(), p, p + 8);
         return a;
     }
+    // A version-2 client's hello payload: its version and this game's id
+    RelayBytes HelloPayload( )
+    {
+        RelayBytes a = { 2 };
+        RelayCodec::PutU32(a, e.GetGameID());
+        return a;
+    }
     // A version-2 peer connects (from 127.0.0.1, or the loopback address given), says hello and
     // joins "Default"; the id the server gave it, 0 when that failed
     uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr )
@@ -64,9 +71,7 @@ protected:
         const int s = pFrom ? RelayPeer::ConnectLoopback("127.0.0.1", iPort, pFrom) : RelayPeer::ConnectLoopback(iPort);
         if (s < 0) return 0;
         const size_t c = oPeer.Attach(s);
-        RelayBytes a = { 2 };
-        PutU32(a, e.GetGameID());
-        if (!oPeer.SendRequest(c, kHello, 40, a)) return 0;
+        if (!oPeer.SendRequest(c, kHello, 40, HelloPayload())) return 0;
         uint32_t iID = 0;
         WaitFor([&] { return iID != 0; }, [&] {
             m->Update();

@@ -261,14 +261,9 @@ protected:
         const int s = RelayPeer::ConnectLoopback(iPort);
         ASSERT_GE(s, 0);
         oPeer.Attach(s);
-        RelayBytes aHello = { 2 };
-        PutU32(aHello, e.GetGameID());
-        const RelayBytes aBoth = [&] {
-            RelayBytes a = Frame("QXS5", 'T', 0, kHello, aHello);
-            const RelayBytes b = Frame("QXS5", 'T', 0, kPing, { });
-            a.insert(a.end(), b.begin(), b.end());
-            return a;
-        }();
+        RelayBytes aBoth = Frame("QXS5", 'T', 0, kHello, HelloPayload());
+        const RelayBytes aPing = Frame("QXS5", 'T', 0, kPing, { });
+        aBoth.insert(aBoth.end(), aPing.begin(), aPing.end());
         ZvbinLogLines().clear();
         ASSERT_TRUE(oPeer.SendRaw(0, aBoth));
         ASSERT_TRUE(WaitFor([&] { return CountOf(oPeer, kHello) == 1 && CountOf(oPeer, kPingReply) == 1; },
