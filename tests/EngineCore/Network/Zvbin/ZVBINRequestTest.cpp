@@ -236,7 +236,7 @@ TEST_F(ZVBINRequestTest, DrainedQueuesKeepLittleStorageAfterABurst)
         iGot += Drain(a[1]).size();
         EXPECT_EQ(iGot, 2 * p->size());
         EXPECT_EQ(c->GetOutgoingSize(), 0u);
-        if (p == &aSmall) EXPECT_GE(c->GetOutgoingStorage(), 2 * aSmall.size());
+        if (p == &aSmall) { EXPECT_GE(c->GetOutgoingStorage(), 2 * aSmall.size()); }
         EXPECT_LE(c->GetOutgoingStorage(), 5 * uint64_t(ZVBINRequest::kKeptQueueCapacity));
     }
 }
