@@ -447,6 +447,7 @@ void ZVBINConnectionManager::Update( )
         Unlock();
     }
     String sWarning;
+    HoldWakes();
     for (uint32_t i = 0; i < aConnections.GetCount(); )
     {
         ZVBINRequest *p = aConnections[i];
@@ -478,6 +479,7 @@ void ZVBINConnectionManager::Update( )
         // Handling may have destroyed connections: the index only moves on when this one is still here
         if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
     }
+    ReleaseWakes();
     // A manager whose thread ended on its own (a lost server) starts afresh
     if (bStop.load() && !IsRunning() && bEndedOnItsOwn.load() && !bDisconnectRequested && !aConnections.IsEmpty())
     {

@@ -118,8 +118,13 @@ public:
     uint32_t    GetRetiredCount         ( ) const                   { return aRetired.GetCount(); }
     void        Lock                    ( );
     void        Unlock                  ( )                         { oLock.Unlock(); }
-    // A frame was queued: the thread's wait ends at once (any thread; never waits)
-    void        WakeThread              ( )                         { oWake.Signal(); }
+    // A frame was queued: the thread's wait ends at once (any thread; never waits). While the
+    // main thread holds the wakes (the update's walk over the connections, a voice walk), the
+    // wake waits for the release: one wake-up sends all it queued, and the thread does not read
+    // the queues while they are being written.
+    void        WakeThread              ( )                         { if (iWakeHolds.load() > 0) bWakeWanted = true; else oWake.Signal(); }
+    void        HoldWakes               ( )                         { ++iWakeHolds; }     // main thread, paired with ReleaseWakes
+    void        ReleaseWakes            ( )                         { if (--iWakeHolds == 0 && bWakeWanted.exchange(false)) oWake.Signal(); }
     // The thread put received frames where the update takes them: a main thread that waits for
     // them (a host between frames, a test, a benchmark) wakes. Each update clears it.
     void        SignalReceived          ( )                         { oReceived.Signal(); }
@@ -229,6 +234,8 @@ private:
     EngineCore::Array<ZVBINRequest *, 0> aRetired;                  // under the lock
     EngineCore::WakeEvent_Posix oWake;
     EngineCore::WakeEvent_Posix oReceived;                          // signalled by the thread, drained by the update
+    std::atomic<uint32_t>   iWakeHolds              { 0 };          // the update's walk holds the thread's wakes
+    std::atomic<bool>       bWakeWanted             { false };      // a wake came while held
     std::atomic<uint64_t>   iRelayThreadID          { 0 };
     std::atomic<uint32_t>   iPhaseWord              { 0 };          // change count << 2 | phase
     std::atomic<uint32_t>   iLockWaitsConnecting    { 0 };

@@ -42,7 +42,7 @@ public:
     static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at the first bytes (an idle peer holds none)
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
-    static constexpr uint32_t kKeptQueueCapacity = 256u << 10;  // a drained queue keeps at most this much storage
+    static constexpr uint32_t kKeptQueueCapacity = 1u << 20;    // a drained queue keeps at most this much storage
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
     static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry

@@ -215,6 +215,7 @@ void ZVBINRequest::HandleVoiceFrames( )
     const GamePlayer *pSender = nullptr;
     bool bTaken = false, bLocalListener = true;
     uint32_t iRunStart = 0, iRunEnd = 0;                            // the frames to relay, not yet queued
+    if (m) m->HoldWakes();                                          // the relay thread sends once the walk is done
     auto Relay = [&] {
         for (uint32_t i = 0; i < aVoiceTargets.GetCount() && iRunEnd > iRunStart; ++i)
             aVoiceTargets[i]->QueueOutgoingStreamData(iRunEnd - iRunStart, oVoiceFrames.GetData() + iRunStart);
@@ -270,6 +271,7 @@ void ZVBINRequest::HandleVoiceFrames( )
         }
     }
     Relay();
+    if (m) m->ReleaseWakes();
     aVoiceTargets.RemoveAll(false);
     if (iPos >= oVoiceFrames.GetDataSize()) oVoiceFrames.Empty(false);
     else if (iPos) oVoiceFrames.RemoveLeft(iPos);

@@ -263,20 +263,24 @@ RelayBytes VoiceFrameBytes( )
 // the relay thread sends them
 bool DrainPeers( const int *pPeers, const RelayBytes &f, size_t n )
 {
-    static uint8_t aScratch[65536];
+    static RelayBytes aExpected, aGot;
+    if (aExpected.size() != n * f.size())
+    {
+        aExpected.clear();
+        for (size_t i = 0; i < n; ++i) aExpected.insert(aExpected.end(), f.begin(), f.end());
+    }
+    aGot.resize(aExpected.size());
     for (int i = 0; i < 8; ++i)
     {
         size_t iGot = 0;
-        bool bSame = true;
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (iGot < n * f.size() && std::chrono::steady_clock::now() < tEnd)
+        while (iGot < aGot.size() && std::chrono::steady_clock::now() < tEnd)
         {
-            const ssize_t k = Socket_Posix::ReceiveNow(pPeers[i], aScratch, sizeof(aScratch));
-            if (k <= 0) { std::this_thread::sleep_for(std::chrono::microseconds(100)); continue; }
-            for (ssize_t j = 0; j < k; ++j) bSame = bSame && aScratch[j] == f[(iGot + size_t(j)) % f.size()];
-            iGot += size_t(k);
+            const ssize_t k = Socket_Posix::ReceiveNow(pPeers[i], aGot.data() + iGot, aGot.size() - iGot);
+            if (k > 0) iGot += size_t(k);
+            else std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        if (iGot != n * f.size() || !bSame) return false;
+        if (iGot != aGot.size() || std::memcmp(aGot.data(), aExpected.data(), aGot.size()) != 0) return false;
     }
     return true;
 }

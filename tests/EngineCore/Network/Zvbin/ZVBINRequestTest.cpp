@@ -217,11 +217,11 @@ TEST_F(ZVBINRequestTest, BusyLocksAreSkippedNotWaitedFor)
     EXPECT_TRUE(c->TakeSessionFrames());
 }
 
-// Drained queues keep their storage for the next burst, up to a size: after a burst of 1 MiB of
-// voice and frames has gone out, the storage is back within that size; a small burst's stays
+// Drained queues keep their storage for the next burst, up to a size: after a burst of twice that
+// size of voice and of frames has gone out, the storage is given back; a small burst's stays
 TEST_F(ZVBINRequestTest, DrainedQueuesKeepLittleStorageAfterABurst)
 {
-    const RelayBytes aSmall(4096, 0x11), aLarge(1u << 20, 0x22);
+    const RelayBytes aSmall(4096, 0x11), aLarge(2 * ZVBINRequest::kKeptQueueCapacity, 0x22);
     for (const RelayBytes *p : { &aSmall, &aLarge })
     {
         SCOPED_TRACE(p->size());
@@ -237,7 +237,7 @@ TEST_F(ZVBINRequestTest, DrainedQueuesKeepLittleStorageAfterABurst)
         EXPECT_EQ(iGot, 2 * p->size());
         EXPECT_EQ(c->GetOutgoingSize(), 0u);
         if (p == &aSmall) { EXPECT_GE(c->GetOutgoingStorage(), 2 * aSmall.size()); }
-        EXPECT_LE(c->GetOutgoingStorage(), 5 * uint64_t(ZVBINRequest::kKeptQueueCapacity));
+        else { EXPECT_LT(c->GetOutgoingStorage(), uint64_t(ZVBINRequest::kKeptQueueCapacity)); }
     }
 }
 
