@@ -389,8 +389,25 @@ void ZVBINRequest::HandleSessionFrames( )
     if (bRestartTimers) RestartTimers();
 }
 
+// Server: a ping is answered with 512, a reply clears the idle count; both restart the timers
+// (once, after the walk) and end the wait for a reply
+void ZVBINRequest::HandleServerPing( uint32_t iCode, uint32_t iSender )
+{
+    bRestartTimers = true;
+    ClearWaiting();
+    if (iCode == kRequestPing) SendRequest(true, 0, kRequestPingReply, iSender);
+    else if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0;
+}
+
 void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
 {
+    // A run of pings from one sender on a server: the sender was found bound at the run's first
+    if ((iCode == kRequestPing || iCode == kRequestPingReply) && iSender == iCheckedSender && iSender != kNoUser
+        && (cKind == 'S' || cKind == 'T'))
+    {
+        HandleServerPing(iCode, iSender);
+        return;
+    }
     ZVBINConnectionManager *m = GetConnectionManager();
     ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     ServerTables *pTables = pManager ? &pManager->GetServerTables() : nullptr;
@@ -476,14 +493,8 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             return;
         }
         case kRequestPing:
-            bRestartTimers = true;                              // once, after the walk
-            ClearWaiting();
-            SendRequest(true, 0, kRequestPingReply, iSender);
-            return;
         case kRequestPingReply:
-            if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0;
-            bRestartTimers = true;                              // once, after the walk
-            ClearWaiting();
+            HandleServerPing(iCode, iSender);
             return;
         case kRequestJoin:
             HandleJoin(iSender, r, true);

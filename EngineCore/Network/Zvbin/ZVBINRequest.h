@@ -251,6 +251,7 @@ private:
     bool        IsAssignableID          ( uint32_t iUserID );       // client: false (and a warning) for an id that names nobody
     void        DropAfterRejectedFrame  ( );
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
+    void        HandleServerPing        ( uint32_t iCode, uint32_t iSender );
     struct ThreadView;
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply,
                                           const ThreadView *pView = nullptr );

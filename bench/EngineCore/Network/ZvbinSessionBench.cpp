@@ -124,6 +124,8 @@ void HandlePings( benchmark::State &s )
     }
     // The replies of the last run are the ones the baseline builds
     Buffer oSent, oBuilt;
+    oSent.Reserve(kCount * ZVBINFrame::kHeaderSize);
+    oBuilt.Reserve(kCount * ZVBINFrame::kHeaderSize);
     w.Drain(&oSent);
     for (uint32_t i = 0; i < kCount; ++i) w.pPeer->BuildRequest(ZVBINRequest::kRequestPingReply, kPeerUser, 0, oBuilt, true);
     if (oSent.GetDataSize() != oBuilt.GetDataSize() || std::memcmp(oSent.GetData(), oBuilt.GetData(), oBuilt.GetDataSize()) != 0)
@@ -181,6 +183,8 @@ void DispatchToRelay( benchmark::State &s )
     }
     // The frames of the last run are the ones the baseline writes
     Buffer oSent, oWritten;
+    oSent.Reserve(kCount * (ZVBINFrame::kHeaderSize + 30));
+    oWritten.Reserve(kCount * (ZVBINFrame::kHeaderSize + 30));
     w.Drain(&oSent);
     oMessages.SetReadCursorPosition(0);
     while (oMessages.GetReadCursorPosition() < oMessages.GetDataSize())
