@@ -666,6 +666,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     static constexpr uint32_t kMaxSockets = 1024;
     iRelayThreadID = Thread::GetCallingThreadID();
     Array<PlayerEntry, 0> aPlayers;
+    uint32_t iPlayersSeen = 0;                                      // no generation: copied at the first turn
     Array<ZVBINRequest *, 0> aToConnect;
     Array<bool, 0> aReconnect;
     Array<ZVBINRequest *, 0> aPolled;
@@ -685,7 +686,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             if (!pListener->IsConnected()) { bEndedOnItsOwn = true; bStop = true; break; }
             AcceptPeers();
         }
-        CopyPlayerTable(aPlayers);
+        CopyPlayerTableIfChanged(aPlayers, iPlayersSeen);
         aWait.RemoveAll(false);
         // Time-outs, pings, and the connections to (re)connect: chosen under the lock
         Lock();
@@ -975,8 +976,34 @@ void ZVBINConnectionManager::RefreshPlayerTable( const ClientEnvironment *pEnvir
         a.Add(e);
     }
     oPlayerLock.Lock();
-    aPlayers = a;
+    bool bSame = a.GetCount() == aPlayers.GetCount();
+    for (uint32_t i = 0; bSame && i < a.GetCount(); ++i)
+        bSame = a[i].iUserID == aPlayers[i].iUserID && a[i].iSceneID == aPlayers[i].iSceneID && a[i].bLocal == aPlayers[i].bLocal;
+    if (!bSame)
+    {
+        aPlayers = a;
+        iPlayerGeneration = NextPlayerGeneration();
+    }
     oPlayerLock.Unlock();
+}
+
+// Unique across the process: a copy of one table never passes for a copy of another
+uint32_t ZVBINConnectionManager::NextPlayerGeneration( )
+{
+    static std::atomic<uint32_t> iLast { 0 };
+    uint32_t i;
+    while ((i = ++iLast) == 0) { }
+    return i;
+}
+
+bool ZVBINConnectionManager::CopyPlayerTableIfChanged( Array<PlayerEntry, 0> &aOut, uint32_t &iSeen )
+{
+    if (iPlayerGeneration.load() == iSeen) return false;
+    oPlayerLock.Lock();
+    aOut = aPlayers;
+    iSeen = iPlayerGeneration.load();
+    oPlayerLock.Unlock();
+    return true;
 }
 
 void ZVBINConnectionManager::CopyPlayerTable( Array<PlayerEntry, 0> &aOut )

@@ -180,6 +180,9 @@ public:
     // Player snapshot: written by the main thread, copied by the relay thread
     void        RefreshPlayerTable      ( const ClientEnvironment *pEnvironment );
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
+    // The same when the table changed since the copy of generation iSeen (which it then updates)
+    bool        CopyPlayerTableIfChanged( EngineCore::Array<PlayerEntry, 0> &aOut, uint32_t &iSeen );
+    static uint32_t NextPlayerGeneration( );                        // never 0
     // What else the thread builds requests from and waits by, never read from the game or the
     // tables themselves: the game id, the current session's name and the socket time-out. The
     // main thread refreshes them in every update and before it starts the thread.
@@ -255,6 +258,7 @@ private:
     std::atomic<float>      fRoundTripTime          { -1.0f };
     std::atomic<bool>       bEndedOnItsOwn          { false };      // the thread stopped itself (a lost server)
     EngineCore::Array<PlayerEntry, 0> aPlayers;                     // under the player lock
+    std::atomic<uint32_t>   iPlayerGeneration       { NextPlayerGeneration() };     // new when the players change
     uint32_t                iFactGameID             = 0;            // under the player lock
     String                  sFactSessionName;                       // under the player lock
     EngineCore::Thread::Mutex oPlayerLock;

@@ -69,15 +69,18 @@ struct Routing
 {
     ZVBINRequest           &oConnection;
     ZVBINConnectionManager *pManager;
-    Array<ZVBINConnectionManager::PlayerEntry, 0> aPlayers;
+    Array<ZVBINConnectionManager::PlayerEntry, 0> aPlayers;         // none: no manager
     bool                    bPlayersRead    = false;
     uint32_t                iBoundSender    = ZVBINRequest::kNoUser;
 
+    // The reading thread keeps its copy of the players while they do not change
     const Array<ZVBINConnectionManager::PlayerEntry, 0> &Players( )
     {
-        if (!bPlayersRead && pManager) pManager->CopyPlayerTable(aPlayers);
+        thread_local Array<ZVBINConnectionManager::PlayerEntry, 0> aCopy;
+        thread_local uint32_t iCopied = 0;                          // generations are unique to a table
+        if (!bPlayersRead && pManager) pManager->CopyPlayerTableIfChanged(aCopy, iCopied);
         bPlayersRead = true;
-        return aPlayers;
+        return pManager ? aCopy : aPlayers;
     }
     bool IsLocal( uint32_t iUserID )
     {

@@ -27,6 +27,8 @@ using namespace VelmoTest::RelayCodec;
 
 namespace {
 
+constexpr int kWait = 10000;                                        // milliseconds: the bound of every wait for frames
+
 enum class Peer
 {
     kIdleFlood,                 // 1,100 connections that never send a byte, while a guest joins
@@ -120,7 +122,7 @@ protected:
     {
         const size_t iBefore = CountOf(oGuest, kPingReply);
         return oGuest.SendRequest(0, kPing, iID, { })
-            && WaitFor([&] { return CountOf(oGuest, kPingReply) > iBefore; }, [&] { m->Update(); oGuest.Pump(2); });
+            && WaitFor([&] { return CountOf(oGuest, kPingReply) > iBefore; }, [&] { m->Update(); oGuest.Pump(2); }, kWait);
     }
 
     void IdleFlood( )
@@ -189,6 +191,8 @@ protected:
             ASSERT_TRUE(oA.SendFrame(0, 'M', iSender, iB, Record(17, iB, "Mdl", "onTalk", { Text("spoofed") })));
             ASSERT_TRUE(oA.SendFrame(0, 'B', iSender, 10, Record(34, 10, "Mdl", "onHit", { })));
         }
+        // Handled once the warning is logged; frames still on their way are waited for too
+        EXPECT_TRUE(WaitFor([] { return CountLines("Relay message of user") > 0; }, [&] { m->Update(); oA.Pump(1); oB.Pump(1); }, kWait));
         Frames();
         EXPECT_EQ(oMessages.GetAIMessageBufferSize(), 0u);          // not delivered, as nobody's
         EXPECT_TRUE(oB.ReceivedOfKind('M').empty());                 // nor relayed
@@ -199,7 +203,7 @@ protected:
         ASSERT_TRUE(oA.SendFrame(0, 'M', iA, 1, Record(17, 1, "Mdl", "onTalk", { Text("mine") })));
         ASSERT_TRUE(oA.SendFrame(0, 'M', iA, iB, Record(17, iB, "Mdl", "onTalk", { Text("mine") })));
         EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() != 0 && oB.ReceivedOfKind('M').size() == 1; },
-                            [&] { m->Update(); oA.Pump(1); oB.Pump(1); }));
+                            [&] { m->Update(); oA.Pump(1); oB.Pump(1); }, kWait));
         ASSERT_EQ(oB.ReceivedOfKind('M').size(), 1u);
         EXPECT_EQ(oB.ReceivedOfKind('M')[0].iSender, iA);
         EXPECT_EQ(CountLines("Relay message of user"), 1u);
@@ -225,7 +229,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] {
             const GamePlayer *a = g->GetPlayer(iA), *b = g->GetPlayer(iB);
             return a && b && a->GetSoundDiffusionListUserCount() == 1 && b->GetSoundDiffusionListUserCount() == 1;
-        }, [&] { m->Update(); oA.Pump(1); oB.Pump(1); }));
+        }, [&] { m->Update(); oA.Pump(1); oB.Pump(1); }, kWait));
         ZvbinLogLines().clear();
         RelayBytes aAudio(64);
         for (size_t i = 0; i < aAudio.size(); ++i) aAudio[i] = uint8_t(i);
@@ -237,7 +241,9 @@ protected:
         oSpoofer.Attach(s);
         ASSERT_TRUE(oSpoofer.SendFrame(0, 'N', iB, 0, aBlock));
         ASSERT_TRUE(oA.SendFrame(0, 'N', iB, 0, aBlock));
-        auto Frames = [&] { WaitFor([] { return false; }, [&] { m->Update(); oA.Pump(1); oB.Pump(1); oC.Pump(1); oSpoofer.Pump(1); }, 300); };
+        auto Step = [&] { m->Update(); oA.Pump(1); oB.Pump(1); oC.Pump(1); oSpoofer.Pump(1); };
+        auto Frames = [&] { WaitFor([] { return false; }, Step, 300); };
+        EXPECT_TRUE(WaitFor([] { return CountLines("Relay voice of user") >= 2; }, Step, kWait));
         Frames();
         EXPECT_TRUE(oC.ReceivedOfKind('N').empty());
         EXPECT_EQ(m->GetUserStreamConnection(iB), nullptr);          // B's voice route is still its own to claim
@@ -247,7 +253,7 @@ protected:
         EXPECT_EQ(CountLines("Relay voice of user"), 2u);
         // B's own voice reaches C unchanged
         ASSERT_TRUE(oB.SendFrame(0, 'N', iB, 0, aBlock));
-        ASSERT_TRUE(WaitFor([&] { return !oC.ReceivedOfKind('N').empty(); }, [&] { m->Update(); oB.Pump(1); oC.Pump(1); }));
+        ASSERT_TRUE(WaitFor([&] { return !oC.ReceivedOfKind('N').empty(); }, [&] { m->Update(); oB.Pump(1); oC.Pump(1); }, kWait));
         EXPECT_EQ(oC.ReceivedOfKind('N')[0].iSender, iB);
         EXPECT_EQ(oC.ReceivedOfKind('N')[0].aPayload, aBlock);
         EXPECT_EQ(oC.ReceivedOfKind('N').size(), 1u);
@@ -267,10 +273,11 @@ protected:
         ZvbinLogLines().clear();
         ASSERT_TRUE(oPeer.SendRaw(0, aBoth));
         ASSERT_TRUE(WaitFor([&] { return CountOf(oPeer, kHello) == 1 && CountOf(oPeer, kPingReply) == 1; },
-                            [&] { m->Update(); oPeer.Pump(2); }));
+                            [&] { m->Update(); oPeer.Pump(2); }, kWait));
         EXPECT_EQ(CountLines("dropped"), 0u);
         // A real drop is still logged: a ping about a user this peer never named
         ASSERT_TRUE(oPeer.SendRequest(0, kPing, 77, { }));
+        EXPECT_TRUE(WaitFor([] { return CountLines("about user 77") > 0; }, [&] { m->Update(); oPeer.Pump(1); }, kWait));
         WaitFor([] { return false; }, [&] { m->Update(); oPeer.Pump(1); }, 300);
         EXPECT_EQ(CountOf(oPeer, kPingReply), 1u);
         EXPECT_EQ(CountLines("Relay request 256 about user 77 dropped: not bound to this connection"), 1u);
@@ -296,7 +303,7 @@ protected:
         Infos().aServers.Get(iServer)->sName = String(sServerName.c_str());
         Infos().iCurrentServer = iServer;
         Infos().iCurrentServerStatus = 1;
-        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 2; }, [&] { NextFrame(oServer); }))
+        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 2; }, [&] { NextFrame(oServer); }, kWait))
             << Infos().iCurrentServerStatus;
     }
 
@@ -310,15 +317,15 @@ protected:
         ASSERT_TRUE(oServer.SendRaw(0, aFrame));
         // The reason is logged, the connection dropped, and the scripts read the server as not
         // connected (server.getStatus gives 0)
-        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 0 && !oServer.GetConnection(0).bOpen; }, [&] { NextFrame(oServer); }))
+        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 0 && !oServer.GetConnection(0).bOpen; }, [&] { NextFrame(oServer); }, kWait))
             << Infos().iCurrentServerStatus;
         EXPECT_EQ(CountLines("116:Relay server " + sServerName + " sent " + sReason + ": connection dropped"), 1u);
         EXPECT_TRUE(m->IsRunning());
         // The time-outs reconnect it: a new connection says hello again and the server reads as
         // connected once more
         AdvanceClock(1.5);
-        ASSERT_TRUE(WaitFor([&] { return oServer.GetConnectionCount() == 2; }, [&] { NextFrame(oServer); }));
-        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 2; }, [&] { NextFrame(oServer); })) << Infos().iCurrentServerStatus;
+        ASSERT_TRUE(WaitFor([&] { return oServer.GetConnectionCount() == 2; }, [&] { NextFrame(oServer); }, kWait));
+        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 2; }, [&] { NextFrame(oServer); }, kWait)) << Infos().iCurrentServerStatus;
         EXPECT_TRUE(std::any_of(oServer.Received().begin(), oServer.Received().end(),
                                 []( const RelayFrame &f ) { return f.iConnection == 1 && f.iTarget == uint32_t(kHello); }));
     }
@@ -346,9 +353,9 @@ protected:
         // The hellos after a reconnect still name the users' own ids
         oServer.ClearReceived();
         AdvanceClock(1.5);
-        ASSERT_TRUE(WaitFor([&] { return m->GetMessageConnection()->IsWaiting(); }, [&] { NextFrame(oServer); }));
+        ASSERT_TRUE(WaitFor([&] { return m->GetMessageConnection()->IsWaiting(); }, [&] { NextFrame(oServer); }, kWait));
         AdvanceClock(1.5);
-        ASSERT_TRUE(WaitFor([&] { return CountOf(oServer, kHello) >= 3 && oServer.GetConnectionCount() == 2; }, [&] { NextFrame(oServer); }));
+        ASSERT_TRUE(WaitFor([&] { return CountOf(oServer, kHello) >= 3 && oServer.GetConnectionCount() == 2; }, [&] { NextFrame(oServer); }, kWait));
         std::vector<uint32_t> aSenders;
         for (const RelayFrame &f : oServer.Received()) if (f.iTarget == uint32_t(kHello)) aSenders.push_back(f.iSender);
         std::sort(aSenders.begin(), aSenders.end());
