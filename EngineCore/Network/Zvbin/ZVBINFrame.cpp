@@ -69,18 +69,20 @@ struct Routing
 {
     ZVBINRequest           &oConnection;
     ZVBINConnectionManager *pManager;
-    Array<ZVBINConnectionManager::PlayerEntry, 0> aPlayers;         // none: no manager
-    bool                    bPlayersRead    = false;
+    Array<ZVBINConnectionManager::PlayerEntry, 0> aNone;            // the players without a manager
+    const Array<ZVBINConnectionManager::PlayerEntry, 0> *pPlayers = nullptr;
     uint32_t                iBoundSender    = ZVBINRequest::kNoUser;
 
-    // The reading thread keeps its copy of the players while they do not change
+    // The reading thread keeps its copy of the players while they do not change; one parse looks
+    // it up once
     const Array<ZVBINConnectionManager::PlayerEntry, 0> &Players( )
     {
+        if (pPlayers) return *pPlayers;
         thread_local Array<ZVBINConnectionManager::PlayerEntry, 0> aCopy;
         thread_local uint32_t iCopied = 0;                          // generations are unique to a table
-        if (!bPlayersRead && pManager) pManager->CopyPlayerTableIfChanged(aCopy, iCopied);
-        bPlayersRead = true;
-        return pManager ? aCopy : aPlayers;
+        if (pManager) pManager->CopyPlayerTableIfChanged(aCopy, iCopied);
+        pPlayers = pManager ? &aCopy : &aNone;
+        return *pPlayers;
     }
     bool IsLocal( uint32_t iUserID )
     {
