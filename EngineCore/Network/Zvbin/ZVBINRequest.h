@@ -3,8 +3,11 @@
 // with the buffers that carry frames between the relay thread and the main thread. The thread
 // sends and receives; the main thread queues outgoing frames and collects, once per frame, what
 // was received. Received bytes cross through two inbound sets: the thread fills the one the fill
-// switch names, under that set's lock; the main thread drains the other with try-locks only and
-// flips the switch when its set runs dry. Neither side ever waits for the other.
+// switch names, under that set's lock, and signals the manager's received event; the main thread
+// drains the other with try-locks only and, when its set runs dry, flips the switch and drains
+// the set the thread filled at once (one hand-off). Queued bytes wait in two sides, the thread
+// sending one while the main thread appends to the other; drained sides keep their storage up to
+// a size. Neither side ever waits for the other.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
