@@ -82,9 +82,9 @@ threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest"
 threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
-threaded="$threaded ZVBINConnectionManagerTest"
+threaded="$threaded ZVBINConnectionManagerTest ZVBINRelayLimitsTest"
 threaded="$threaded ZVBINVoiceTest"
-threaded="$threaded WakeEvent_PosixTest"
+threaded="$threaded WakeEvent_PosixTest LoopbackGuardTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))(\\..+)?\$"
