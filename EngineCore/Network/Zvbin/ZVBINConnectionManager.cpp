@@ -1015,7 +1015,7 @@ void ZVBINConnectionManager::CopyPlayerTable( Array<PlayerEntry, 0> &aOut )
 
 void ZVBINConnectionManager::RefreshFacts( )
 {
-    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
     const uint32_t iGameID = e ? e->GetGameID() : 0;
     const String sSession = ZVBINRequest::GetCurrentSessionName();
     if (pNetworkManager) iSocketTimeout = pNetworkManager->GetSocketTimeout();

@@ -199,7 +199,7 @@ bool ZVBINRequest::BuildThreadRequest( uint32_t iCode, uint32_t iUserID, Buffer 
 bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply,
                                     const ThreadView *pView )
 {
-    NetworkEnvironment *e = pView == nullptr && pManager ? pManager->GetNetworkEnvironment() : nullptr;
+    NetworkEnvironment *e = pView == nullptr && pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     ZVBINConnectionManager *m = GetConnectionManager();
     const uint32_t iGameID = pView ? pView->iGameID : e ? e->GetGameID() : 0;
