@@ -261,6 +261,7 @@ private:
     bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
     bool        ReserveQueue            ( EngineCore::Buffer &oTarget, uint32_t n );     // under the send lock: false past the cap
     void        QueueGathered           ( );                        // the walk's requests, taken whole when nothing is queued
+    EngineCore::Buffer &GatheredRoom    ( );                        // the walk's requests, room for one more
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
