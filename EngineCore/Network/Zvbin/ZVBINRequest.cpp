@@ -398,7 +398,7 @@ void ZVBINRequest::HandleServerPing( uint32_t iCode, uint32_t iSender )
     if (iCode != kRequestPing) { if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0; }
     // A server's reply about a named user needs neither the environment nor the game: built
     // straight into the walk's gathered requests
-    else if (bGathering) BuildOneRequest(kRequestPingReply, iSender, 0, GatheredRoom(), true);
+    else if (bGathering && iSender != kNoUser) BuildOneRequest(kRequestPingReply, iSender, 0, GatheredRoom(), true);
     else SendRequest(true, 0, kRequestPingReply, iSender);
 }
 
