@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -189,6 +190,7 @@ void Game::LoadReferencedScenes( File &f, uint8_t iVersion )
     if (f.HasReadError()) return;
     // Emptied without releasing: Reload releases the scenes beforehand.
     aReferencedScenes.RemoveAll();
+    MessageManager::InvalidateResolvedTargets();
     uint32_t n = 0;
     if (!ReadCount(f, iVersion >= 10 ? 8 : 4, n)) return;
     for (uint32_t i = 0; i < n; ++i)

@@ -19,7 +19,7 @@ typedef AIScriptAPI_HUD P;
 // Arguments read as the script binding reads them: handles of their own kind only, whole numbers
 // as the low bits of the 64-bit truncation, texts null for nil and booleans
 const GamePlayer *User( const NativeArgs &a, uint32_t k )   { return static_cast<const GamePlayer *>(a.ReadHandle(k, AIStack::kHandleUser)); }
-HUDElement *Component( const NativeArgs &a, uint32_t k )    { return static_cast<HUDElement *>(a.ReadHandle(k, AIStack::kHandleHUDComponent)); }
+[[gnu::always_inline]] inline HUDElement *Component( const NativeArgs &a, uint32_t k )    { return static_cast<HUDElement *>(a.ReadHandle(k, AIStack::kHandleHUDComponent)); }
 HUDAction *Action( const NativeArgs &a, uint32_t k )        { return static_cast<HUDAction *>(a.ReadHandle(k, AIStack::kHandleHUDAction)); }
 HUDTimer *Timer( const NativeArgs &a, uint32_t k )          { return static_cast<HUDTimer *>(a.ReadHandle(k, AIStack::kHandleHUDTimer)); }
 const char *Text( const NativeArgs &a, uint32_t k )         { return a.ReadText(k).GetBuffer(); }
