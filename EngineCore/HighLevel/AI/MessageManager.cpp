@@ -136,6 +136,16 @@ struct Header
 // Decodes one argument into a script value
 [[gnu::always_inline]] inline void DecodeArgument( Reader &r, AIVariable &v )
 {
+    // Numbers from the engine's senders, the common case: the tag and the value in one bounds check
+    if (!r.bBad && r.n - r.i >= 5 && r.p[r.i] == MessageManager::kTagFloat)
+    {
+        const uint32_t k = Load32(r.p + r.i + 1);
+        float f;
+        std::memcpy(&f, &k, 4);
+        r.i += 5;
+        v.Set(f);
+        return;
+    }
     const uint8_t iTag = r.U8();
     switch (iTag)
     {
@@ -402,7 +412,8 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
     return true;
 }
 
-bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
+// Inline into the four SendAIMessage overloads: it is the whole of each
+[[gnu::always_inline]] inline bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
 {
     // A model name inside the queue itself is copied by the header buffer first: the queue may move
     if (((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize)) || (pModel && oMessages.IsOwnStorage(pModel)))
@@ -602,7 +613,7 @@ void MessageManager::InvalidateResolvedTargets( )
 
     // A target kept from an earlier record: the same game, target and model name, and nothing
     // changed since. Its model's Lua name is what the full look-up compares the name with.
-    ResolvedTarget &t = const_cast<ResolvedTarget &>(aResolvedTargets[(h.iFirst ^ iSecond ^ (iSecond >> 8)) & (kResolvedTargets - 1)]);
+    ResolvedTarget &t = aResolvedTargets[(h.iFirst ^ iSecond ^ (iSecond >> 8)) & (kResolvedTargets - 1)];
     AIInstance *p = nullptr;
     const Object *pObject = nullptr;
     if (t.iGeneration == iResolvedTargetGeneration && t.pGame == pGame && t.iUser == iUser && t.iFirst == h.iFirst && t.iSecond == iSecond)
@@ -672,8 +683,8 @@ void MessageManager::InvalidateResolvedTargets( )
         const uint32_t n = h.iArgumentCount - 1u;
         for (uint32_t i = 0; i < n && !r.bBad; ++i) DecodeArgument(r, aSlots[i]);
         if (r.bBad) return;
-        // The name slot is handed as it is: no text is made per message
-        // The name as a C text: up to its first zero, which a text from outside may hold early
+        // The name slot is handed as it is, no text made per message: as a C text, up to its first
+        // zero, which a text from outside may hold early
         uint32_t iLength = 0;
         while (iLength < iNameLength && pName[iLength]) ++iLength;
         pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), aSlots.GetData());

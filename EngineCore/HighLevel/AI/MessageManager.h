@@ -157,7 +157,7 @@ private:
     uint32_t        iBounceInsertionOffset      = 0;
     FlushCallback   pFlushCallback              = nullptr;
     void           *pFlushCallbackUserData      = nullptr;
-    ResolvedTarget  aResolvedTargets[kResolvedTargets];
+    mutable ResolvedTarget aResolvedTargets[kResolvedTargets];     // kept by FindInstance
 };
 
 }} // namespace Corvane::EngineCore

@@ -36,7 +36,7 @@ void PushColor( NativeResults &r, uint32_t c )
     r.PushUnsigned(c >> 24); r.PushUnsigned((c >> 16) & 0xFFu); r.PushUnsigned((c >> 8) & 0xFFu); r.PushUnsigned(c & 0xFFu);
 }
 void PushTag( NativeResults &r, const char *p )             { if (p) r.PushText(p); else r.PushNil(); }
-void PushPair( NativeResults &r, float x, float y )         { r.PushNumber(x); r.PushNumber(y); }
+[[gnu::always_inline]] inline void PushPair( NativeResults &r, float x, float y ) { r.PushNumbers(x, y); }
 void PushScreenSpacePoint( const NativeArgs &a, NativeResults &r, float fLocalX, float fLocalY )
 {
     float x = 0.0f, y = 0.0f;
