@@ -291,7 +291,8 @@ inline const Object *SceneEditionManager::FindItemObject( const SelectionItem &o
 bool SceneEditionManager::ComputeSelectionBoundingBox( Box &oOut ) const
 {
     if (!HasBoundsItems()) return false;
-    oOut = Box(Vector3(9999.0f, 9999.0f, 9999.0f), Vector3(-9999.0f, -9999.0f, -9999.0f));
+    // Grown in a local box (the output may alias what the items are read from), written once
+    Box b(Vector3(9999.0f, 9999.0f, 9999.0f), Vector3(-9999.0f, -9999.0f, -9999.0f));
     const uint64_t iGeneration = Scene::GetObjectTablesGeneration();
     ForEachSelectedItem([&]( const SelectionItem &o )
     {
@@ -299,10 +300,11 @@ bool SceneEditionManager::ComputeSelectionBoundingBox( Box &oOut ) const
         if (IsWholeObjectType(o.iType))
         {
             const Object *p = FindItemObject(o, iGeneration);
-            oOut.AddBox(p != nullptr && NamesObject(*p, o.iType) ? p->GetBoundingBox() : Box(Vector3(0.0f), Vector3(0.0f)));
+            b.AddBox(p != nullptr && NamesObject(*p, o.iType) ? p->GetBoundingBox() : Box(Vector3(0.0f), Vector3(0.0f)));
         }
-        else oOut.AddBox(GetSelectedItemBoundingBox(o));
+        else b.AddBox(GetSelectedItemBoundingBox(o));
     });
+    oOut = b;
     return oOut.max.x > oOut.min.x;
 }
 

@@ -337,7 +337,21 @@ void MessageManager::PushMessageArgument( float f )
     VELMO_ROOM_FOR_ARGUMENT();
     uint32_t v;
     std::memcpy(&v, &f, 4);
-    if (uint8_t *p = Extend(oArguments, 5)) { p[0] = kTagFloat; Store<4>(p + 1, v); }
+    // Within the capacity nothing is called, so nothing is saved around it; growing is left to a
+    // call that ends the function
+    const uint32_t iAt = oArguments.GetSize();
+    if (5 <= oArguments.GetCapacity() - iAt)
+    {
+        oArguments.SetDataSize(iAt + 5);
+        uint8_t *p = oArguments.GetData() + iAt;
+        p[0] = kTagFloat;
+        Store<4>(p + 1, v);
+        return;
+    }
+    [this, v]( ) __attribute__((noinline))
+    {
+        if (uint8_t *p = Extend(oArguments, 5)) { p[0] = kTagFloat; Store<4>(p + 1, v); }
+    }();
 }
 
 void MessageManager::PushMessageArgument( const char *pText )
