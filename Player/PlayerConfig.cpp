@@ -1,6 +1,6 @@
 #include "Player/PlayerConfig.h"
 #include "EngineCore/Engine/ClientConfigFile.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 
 #include <cstring>
 

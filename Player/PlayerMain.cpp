@@ -1,14 +1,18 @@
 #include "Player/PlayerMain.h"
 #include "EngineCore/Engine/VLMClient.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerConfig.h"
+#include "Player/PlayerDownloadProgress.h"
 #include "Player/PlayerPack.h"
 #include "Player/PlayerWindow.h"
 #include "Platform/VideoSubsystem.h"
 #include "Platform/WindowSystem.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace Corvane { namespace Player {
 
@@ -21,9 +25,39 @@ const char *TextOrNull( const String &s )
     return s.IsEmpty() ? nullptr : s.GetBuffer();
 }
 
-void Debug( const String &s )
+// The shell's start-up lines: for the log, not for the user
+void LogLine( const String &s )
 {
-    Win32::OutputDebugStringA(s.GetSafeBuffer());
+    Log::Message(0, s.GetSafeBuffer());
+}
+
+// Script errors (warnings of the scripting category) reach the user on standard error as well as
+// the log; the engine writes a repeated one once, then its count now and then.
+void ShowScriptWarning( int iCategory, const char *pText )
+{
+    constexpr int kScripting = 5;
+    if (iCategory != kScripting || pText == nullptr) return;
+    std::fprintf(stderr, "%s\n", pText);
+    std::fflush(stderr);
+}
+
+double Seconds( )
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The frame loop, with the download of the awaited pack shown on standard error
+void RunFrames( const String &sPack )
+{
+    PlayerDownloadProgress oProgress(sPack, ::isatty(STDERR_FILENO) == 1, stderr);
+    while (!GetPlayerShellState().bClosed)
+    {
+        RunPlayerFramePass();
+        uint32_t iReceived = 0, iExpected = 0;
+        const bool bDownloading = VLMClient_GetPackDownload(&iReceived, &iExpected);
+        oProgress.Update(bDownloading, iReceived, iExpected, bDownloading ? Seconds() : 0.0);
+    }
+    oProgress.Update(false, 0, 0, 0.0);
 }
 
 // A start that cannot go on: one line on standard error, exit code 1
@@ -69,9 +103,7 @@ int RunPlayer( int argc, char **argv )
     // that closes the player like its window.
     VideoSubsystem::Scope oVideo;
 
-    if (o.sPackName.IsEmpty()) Debug(String("Option Panel mode\n"));
-    else Debug(String("root : ") + o.sRootFolder + "\nLoading Pack : " + o.sStartupPackAddress + "\nData Pack : " + o.sDataPackAddress + "\n");
-
+    VLMClient_SetLogCallbacks(nullptr, ShowScriptWarning, nullptr);
     if (!VLMClient_Init(o.sWorkFolder.GetSafeBuffer()))
     {
         Win32::OutputDebugStringA("Could not initialize engine\n");
@@ -106,11 +138,22 @@ int RunPlayer( int argc, char **argv )
             VLMClient_SetOption(2048, o.iReflectLevel);
         }
     }
-    if (bWindow && !GetPlayerShellState().bClosed) RunPlayerFrameLoop();
+    // After the pack request, which may open the log afresh with the pack's own configuration
+    if (o.sPackName.IsEmpty()) LogLine(String("Option Panel mode"));
+    else
+    {
+        LogLine(String("root : ") + o.sRootFolder);
+        LogLine(String("Loading Pack : ") + o.sStartupPackAddress);
+        LogLine(String("Data Pack : ") + o.sDataPackAddress);
+    }
+    if (bWindow && !GetPlayerShellState().bClosed) RunFrames(o.sDataPackAddress);
+    // A client that stopped on a failure says why; the shell ends with it.
+    const String sFailure(VLMClient_GetFailure());
     VLMClient_Shutdown();
+    VLMClient_SetLogCallbacks(nullptr, nullptr, nullptr);
     // The window goes after the client, which draws into it until its shutdown.
     DestroyPlayerWindow();
-    return 0;
+    return sFailure.IsEmpty() ? 0 : Refuse(sFailure);
 }
 
 }} // namespace Corvane::Player

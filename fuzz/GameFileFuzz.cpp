@@ -16,7 +16,7 @@ struct GameBody : Game
     {
         bool (Game::*pCreateEditionData)( ) = &GameBody::CreateEditionData;
         if (bEdition) (g->*pCreateEditionData)();
-        void (Game::*pLoad)( File &, uint8_t ) = &GameBody::Load;
+        bool (Game::*pLoad)( File &, uint8_t ) = &GameBody::Load;
         void (Game::*pSave)( File & ) = &GameBody::Save;
         (g->*pLoad)(f, v);
         File oOut;

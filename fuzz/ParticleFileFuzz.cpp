@@ -3,7 +3,7 @@
 // factory from a scratch work folder), then the instance record. A system that loads is saved and
 // reloaded (the two saved files must be the same); a record that loads is stepped synchronously.
 #include "ResourceSandbox.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"

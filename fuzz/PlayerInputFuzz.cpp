@@ -1,7 +1,7 @@
 // What the player reads from outside before the engine starts: the configuration file through the
 // client's and the shell's readers, the command line, and the proxy setting.
 #include "EngineCore/Engine/ClientConfigFile.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "Player/PlayerCommandLine.h"
 #include "Player/PlayerConfig.h"

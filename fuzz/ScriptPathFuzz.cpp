@@ -1,8 +1,11 @@
-// Paths and URIs that scripts pass to the engine: arbitrary bytes through the local path, URI and
-// URL-opener checks with fixed roots. An accepted path lies under its root with no ".." segment
-// and no control byte; an accepted URI or URL holds no control byte or space.
+// Paths and URIs that scripts pass to the engine: arbitrary bytes through the confinement of local
+// names (fixed roots that do not exist on the disk, so that the verdict is the names' alone) and the
+// URI and URL-opener checks. An accepted path lies under its root with no ".." segment and no
+// control byte; an accepted URI or URL holds no control byte or space.
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPaths.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ConstString.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
 #include <cstddef>
@@ -14,7 +17,7 @@ using namespace Corvane::EngineCore;
 
 namespace {
 
-const String aRoots[] = { String("/r/work/"), String("/r/home/"), String("/r/pack/") };
+const char *const aRoots[] = { "/velmo-fuzz-r/work/", "/velmo-fuzz-r/pack/" };   // the cache folder lies in the work folder
 
 bool HasControlOrSpace( const char *p, uint32_t n )
 {
@@ -26,7 +29,7 @@ void CheckConfined( const String &sOut )
 {
     const std::string s(sOut.GetSafeBuffer(), sOut.GetLength());
     bool bUnder = false;
-    for (const String &r : aRoots) bUnder |= s.compare(0, r.GetLength(), r.GetSafeBuffer()) == 0;
+    for (const char *r : aRoots) bUnder |= (s + "/").compare(0, std::strlen(r), r) == 0;
     if (!bUnder) __builtin_trap();
     // No ".." segment anywhere, no control byte
     for (size_t i = 0; i < s.size(); ++i)
@@ -41,19 +44,25 @@ void CheckConfined( const String &sOut )
 
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
-    if (iSize < 1 || iSize > 4096) return 0;
+    if (iSize < 1 || iSize > 4097) return 0;
     Log::Enable(false);
-    // The first byte picks the roots (1 to 3 of them) and whether the root folder alone passes
-    const uint32_t iRoots = 1u + pData[0] % 3u;
-    const bool bRootItself = (pData[0] & 0x80) != 0;
+    static const bool bRoots = [] {
+        Kernel::GetInstance()->SetWorkPath(String(aRoots[0]));
+        FileConfinement::SetCacheFolder(String("/velmo-fuzz-r/work/Cache/"));
+        FileConfinement::SetPackFolder(String(aRoots[1]));
+        return true;
+    }();
+    (void)bRoots;
+    // The first byte picks the access
+    const FileConfinement::Access e = FileConfinement::Access(pData[0] % 4u);
     const char *p = reinterpret_cast<const char *>(pData + 1);
     const uint32_t n = uint32_t(iSize - 1);
     const std::string sCopy(p, n);
     const String s = n ? String(ConstString(sCopy.c_str(), n + 1)) : String();
 
     String sOut;
-    if (ScriptAPIPaths::CheckLocalPath(s, aRoots, iRoots, bRootItself, sOut)) CheckConfined(sOut);
-    if (ScriptAPIPaths::CheckURI(s, aRoots, iRoots) && HasControlOrSpace(p, n)) __builtin_trap();
+    if (FileConfinement::Resolve(s, e, sOut)) CheckConfined(sOut);
+    if (ScriptAPIPaths::CheckURI(s, ScriptAPIPaths::Direction(pData[0] % 3u)) && HasControlOrSpace(p, n)) __builtin_trap();
     if (ScriptAPIPaths::CheckOpenURL(s) && HasControlOrSpace(p, n)) __builtin_trap();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Relay voice frames as a peer sends them, handled by a connection on the server or the client side.
 // The first byte picks the side (bit 0), whether the connection was opened here (bit 1), whether it
-// is the message connection of user 7 (bit 2) and whether the local user 1 listens (bit 3); the
-// rest is the collected voice bytes. Players: 1 and 2 local, 7 and 8 distant; 7 speaks to 20 (a
+// is the message connection of user 7 (bit 2), whether the local user 1 listens (bit 3) and whether
+// the connection comes from the host of 8's message connection or another (bit 4); the rest is the
+// collected voice bytes. Players: 1 and 2 local, 7 and 8 distant; 7 speaks to 20 (a
 // voice route), 21 (a message route) and maybe 1, 8 (admitted on 21's connection) to 20. Handling must consume only what it was
 // given, keep the listeners' queues within their cap and leave any voice stream in a playable format.
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -80,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         oWorld.pRelay->AddConnection(c);
     }
     c->SetOpenedHere(pData[0] & 2);
+    // 8's message connection is on 127.0.0.8; this one there too, or on 127.0.0.2
+    oWorld.aListeners[1]->SetPeerAddress(0x0800007Fu);
+    c->SetPeerAddress((pData[0] & 16) ? 0x0800007Fu : 0x0200007Fu);
     oWorld.pRelay->UnregisterUser(7);
     if (pData[0] & 4) oWorld.pRelay->RegisterUserConnection(c, 7);
     Buffer &oFrames = c->GetVoiceFrames();

@@ -18,7 +18,8 @@ if [ ! -f "$pack" ]; then
 fi
 # Without a display the window system's offscreen driver stands in.
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export SDL_VIDEODRIVER=offscreen; fi
-echo "Playing $pack for 10 s (set VLM_GFX_NULL=1 on a machine without OpenGL)."
+echo "Playing $pack for 10 s: arrows or WASD walk, the mouse turns, Space or the button drops a box,"
+echo "Escape quits (set VLM_GFX_NULL=1 on a machine without OpenGL)."
 status=0
 timeout --signal=TERM --kill-after=20 10 build/release/VLMEngine -f=0 "$pack" || status=$?
 # 124: the time ran out and the player ended cleanly on SIGTERM.

@@ -19,6 +19,7 @@ packages=(
   libhidapi-dev
   libv4l-dev
   libpsl-dev publicsuffix
+  libexpat1-dev
 )
 
 missing=()

@@ -4,6 +4,8 @@
 # (libFuzzer), the threaded components under ThreadSanitizer, and last the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Layers depend one way: a file that includes a header of a layer above its own fails at once.
+bash scripts/check-layers.sh
 bash scripts/install-deps.sh
 # ccache shares results between clones in different folders.
 export CCACHE_BASEDIR="$(cd .. && pwd)" CCACHE_NOHASHDIR=1
@@ -80,9 +82,9 @@ threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest"
 threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
-threaded="$threaded ZVBINConnectionManagerTest"
+threaded="$threaded ZVBINConnectionManagerTest ZVBINRelayLimitsTest"
 threaded="$threaded ZVBINVoiceTest"
-threaded="$threaded WakeEvent_PosixTest"
+threaded="$threaded WakeEvent_PosixTest LoopbackGuardTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded
 ctest --preset tsan -j "$jobs" -R "^($(echo $threaded | tr ' ' '|'))(\\..+)?\$"

@@ -1,27 +1,37 @@
 // vlmdemo: builds the demo game's pack from the Lua sources under demo/.
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "tools/lib/DemoModelManifest.h"
 #include "tools/lib/DemoPack.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace fs = std::filesystem;
+using Corvane::Tools::DemoModelManifest;
 using Corvane::Tools::DemoPack;
 
 namespace {
 
 const char *const kHelp =
     "Usage:\n"
-    "  vlmdemo --output FILE --sources FOLDER [--compiler VLMLUAC] [--work FOLDER]\n"
+    "  vlmdemo --output FILE --sources FOLDER [--compiler VLMLUAC] [--font TTF] [--work FOLDER]\n"
     "  vlmdemo --help\n"
     "\n"
-    "Builds the demo game's pack FILE (\"Demo.zvk\"): the user AI model \"DemoUser\" is written\n"
-    "with the engine's authoring operations from the Lua bodies in FOLDER/DemoUser, every script\n"
-    "is compiled by VLMLUAC (default: the vlmluac program beside this one), the game \"Demo\" is\n"
-    "saved as a game file, and all of it is packed. The authored files go to a new temporary\n"
-    "folder (or to --work FOLDER, which must be new or empty, and is kept).\n";
+    "Builds the demo game's pack FILE (\"Demo.zvk\") from the demo folder FOLDER:\n"
+    "  UserAI/model.txt   the user AI model: its name, variables, states and handlers (below)\n"
+    "  UserAI/*.lua       the bodies of its handlers and states; every file must be named there\n"
+    "  HUD/NAME.txt       optional: the HUD template NAME, in vlmhud's description format\n"
+    "The model is written with the engine's authoring operations, every script is compiled by\n"
+    "VLMLUAC (default: the vlmluac program beside this one), the scene, the HUD's font (a dynamic\n"
+    "font holding the TrueType file TTF, default /usr/share/fonts/truetype/dejavu/\n"
+    "DejaVuSansMono-Bold.ttf from fonts-dejavu-core), the sounds and the game \"Demo\" are saved,\n"
+    "and all of it is packed. The authored files go to a new temporary folder (or to --work\n"
+    "FOLDER, which must be new or empty, and is kept). Faults are reported one a line as\n"
+    "FILE:LINE: what, naming the demo folder's own files; no pack is written then.\n"
+    "\n";
 
 void PrintWarning( int, const char *p )
 {
@@ -36,11 +46,12 @@ int main( int argc, char **argv )
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") { std::fputs(kHelp, stdout); return 0; }
+        if (a == "--help" || a == "-h") { std::fputs(kHelp, stdout); std::fputs(DemoModelManifest::kFormat, stdout); return 0; }
         if (a == "--output" && i + 1 < argc) o.sOutput = argv[++i];
         else if (a == "--sources" && i + 1 < argc) o.sSources = argv[++i];
         else if (a == "--compiler" && i + 1 < argc) o.sCompiler = argv[++i];
         else if (a == "--work" && i + 1 < argc) o.sWorkFolder = argv[++i];
+        else if (a == "--font" && i + 1 < argc) o.sFontFile = argv[++i];
         else { std::fprintf(stderr, "vlmdemo: unknown or incomplete option %s\n", a.c_str()); return 2; }
     }
     if (o.sOutput.empty() || o.sSources.empty()) { std::fputs(kHelp, stderr); return 2; }
@@ -61,6 +72,14 @@ int main( int argc, char **argv )
     std::string sError;
     const bool bOk = DemoPack::Build(o, sError);
     if (bTemporary) fs::remove_all(o.sWorkFolder, e);
-    if (!bOk) { std::fprintf(stderr, "vlmdemo: %s\n", sError.c_str()); return 1; }
+    if (!bOk)
+    {
+        for (size_t i = 0, j = 0; i <= sError.size(); i = j + 1)
+        {
+            j = std::min(sError.find('\n', i), sError.size());
+            std::fprintf(stderr, "vlmdemo: %s\n", sError.substr(i, j - i).c_str());
+        }
+        return 1;
+    }
     return 0;
 }

@@ -51,6 +51,6 @@ int main( int argc, char **argv )
     Corvane::EngineCore::Log::SetWarningCallback(PrintWarning);     // messages stay quiet
     Corvane::EngineCore::Log::SetErrorCallback(PrintWarning);
     std::string sError;
-    if (!SceneWriter::Build(oText.str(), sWork, sError)) { std::fprintf(stderr, "vlmscene: %s\n", sError.c_str()); return 1; }
+    if (!SceneWriter::Build(oText.str(), sWork, sError)) { std::fprintf(stderr, "vlmscene: %s: %s\n", sInput.c_str(), sError.c_str()); return 1; }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -153,22 +154,198 @@ CacheFileEntry::~CacheFileEntry( )
 {
     if (pDiskWrite != nullptr)
     {
-        if (FileManager *pFiles = GetFileManager()) pFiles->RemoveWriteFile(pDiskWrite->sName);
+        if (FileManager *pFiles = GetFileManager())
+        {
+            if (bTransferFile.load() || pDiskWrite->iDescriptor >= 0) pFiles->AbandonTransferFile(pDiskWrite);
+            else pFiles->RemoveWriteFile(pDiskWrite->sName);
+        }
         Memory::Delete(pDiskWrite);
     }
     FreeChunks();
 }
 
+bool CacheFileEntry::BeginTransferFile( uint32_t iDay )
+{
+    if (HasFlag(kFlagLocalFile) || iKind == kKindTemporary) return true;
+    FileManager *pFiles = GetFileManager();
+    if (pFiles == nullptr) return false;
+    std::lock_guard<std::mutex> oGuard(oTransferLock);
+    DropTransferFile();
+    if (pDiskWrite == nullptr)
+    {
+        pDiskWrite = Memory::New<FileManager::FileEntry>();
+        if (pDiskWrite == nullptr) return false;
+        pDiskWrite->Set(FileManager::FileEntry::kFlagShared | FileManager::FileEntry::kFlagDone);
+    }
+    pDiskWrite->sName = sLocalPath;
+    pDiskWrite->oHead.Empty(false);
+    iHeaderDay = iDay;
+    iDataOffset = uint16_t(BuildCacheHeader(iDay, sName, sLastModified, sETag, sContentLength, pDiskWrite->oHead));
+    pDiskWrite->Clear(FileManager::FileEntry::kFlagFinish | FileManager::FileEntry::kFlagFailed);
+    pDiskWrite->Set(FileManager::FileEntry::kFlagKeepOpen);
+    bTransferFile = true;
+    bHeadQueued = false;
+    bFinishQueued = false;
+    ClearFlag(kFlagHeaderNeeded);
+    return true;
+}
+
+void CacheFileEntry::AbandonTransferFile( )
+{
+    std::lock_guard<std::mutex> oGuard(oTransferLock);
+    DropTransferFile();
+}
+
+void CacheFileEntry::DropTransferFile( )
+{
+    if (pDiskWrite == nullptr || !(bTransferFile || pDiskWrite->iDescriptor >= 0)) return;
+    if (FileManager *pFiles = GetFileManager()) pFiles->AbandonTransferFile(pDiskWrite);
+    pDiskWrite->Clear(FileManager::FileEntry::kFlagKeepOpen | FileManager::FileEntry::kFlagFinish);
+    pDiskWrite->oHead.Empty(false);
+    bTransferFile = false;
+    bHeadQueued = bFinishQueued = false;
+    ClearFlag(kFlagWritePending);
+}
+
+// One chunk at a time goes to the transfer file, its storage handed over rather than copied (the
+// write's previous storage comes back in its place); the write that carries the last block finishes
+// the file. True while a write is pending.
+bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
+{
+    FileManager::FileEntry &w = *pDiskWrite;
+    if (!w.Has(FileManager::FileEntry::kFlagDone))
+    {
+        SetFlag(kFlagWritePending);
+        return true;
+    }
+    ClearFlag(kFlagWritePending);
+    if (w.Has(FileManager::FileEntry::kFlagFailed))
+    {
+        // The disk refused: the part file is gone; the download fails as a whole
+        DropTransferFile();
+        FreeChunks();
+        SetFlag(kFlagHeaderNeeded | kFlagComplete | kFlagLastBlock);
+        iReceived = -2;
+        return false;
+    }
+    if (bFinishQueued)
+    {
+        // Synced and renamed: the cache file is in place
+        bTransferFile = false;
+        bFinishQueued = false;
+        w.Clear(FileManager::FileEntry::kFlagKeepOpen | FileManager::FileEntry::kFlagFinish);
+        w.oHead.Empty(false);
+        w.oData.Empty(false);
+        return false;
+    }
+    if (bHeadQueued) w.oHead.Empty(false);
+    oLock.Lock();
+    while (aChunks.GetCount() != 0 && aChunks[0]->GetDataSize() == 0 && (aChunks.GetCount() > 1 || HasFlag(kFlagLastBlock)))
+    {
+        Buffer *p = aChunks[0];
+        aChunks.RemoveAt(0);
+        ReturnChunk(p);
+    }
+    Buffer *pFirst = aChunks.GetCount() != 0 && aChunks[0]->GetDataSize() != 0 ? aChunks[0] : nullptr;
+    const bool bLast = HasFlag(kFlagLastBlock) && aChunks.GetCount() <= 1;
+    if (pFirst == nullptr && !bLast)
+    {
+        oLock.Unlock();
+        return false;
+    }
+    w.oData.Empty(false);
+    if (pFirst)
+    {
+        // The chunk keeps a buffer of its size to go on filling
+        if (w.oData.GetCapacity() < pFirst->GetCapacity()) w.oData.Reserve(pFirst->GetCapacity());
+        w.oData.Swap(*pFirst);
+    }
+    oLock.Unlock();
+    if (bLast) w.Set(FileManager::FileEntry::kFlagFinish);
+    else w.Clear(FileManager::FileEntry::kFlagFinish);
+    if (!oFiles.WriteFile(pDiskWrite))
+    {
+        // The queue is full: the bytes go back to their chunk for the next try
+        oLock.Lock();
+        if (pFirst) pFirst->Swap(w.oData);
+        oLock.Unlock();
+        return false;
+    }
+    bHeadQueued = true;
+    bFinishQueued = bLast;
+    SetFlag(kFlagWritePending);
+    ++iDiskWrites;
+    return true;
+}
+
+namespace {
+
+std::mutex oChunkPoolLock;
+Buffer *aChunkPool[CacheFileEntry::kPooledChunks];
+uint32_t iChunkPoolCount = 0;
+
+} // namespace
+
+Buffer *CacheFileEntry::TakeChunk( uint32_t iCapacity )
+{
+    Buffer *p = nullptr;
+    {
+        std::lock_guard<std::mutex> oGuard(oChunkPoolLock);
+        // The largest pooled buffer first: chunks all ask for the stream size
+        uint32_t iBest = iChunkPoolCount;
+        for (uint32_t i = 0; i < iChunkPoolCount; ++i)
+            if (iBest == iChunkPoolCount || aChunkPool[i]->GetCapacity() > aChunkPool[iBest]->GetCapacity()) iBest = i;
+        if (iBest < iChunkPoolCount)
+        {
+            p = aChunkPool[iBest];
+            aChunkPool[iBest] = aChunkPool[--iChunkPoolCount];
+        }
+    }
+    if (p == nullptr) p = Memory::New<Buffer>();
+    if (p && !p->Reserve(iCapacity))
+    {
+        Memory::Delete(p);
+        p = nullptr;
+    }
+    return p;
+}
+
+void CacheFileEntry::ReturnChunk( Buffer *p )
+{
+    if (p == nullptr) return;
+    p->Empty(false);
+    {
+        std::lock_guard<std::mutex> oGuard(oChunkPoolLock);
+        if (p->GetCapacity() != 0 && iChunkPoolCount < kPooledChunks)
+        {
+            aChunkPool[iChunkPoolCount++] = p;
+            return;
+        }
+    }
+    Memory::Delete(p);
+}
+
+uint32_t CacheFileEntry::GetPooledChunkCount( )
+{
+    std::lock_guard<std::mutex> oGuard(oChunkPoolLock);
+    return iChunkPoolCount;
+}
+
 void CacheFileEntry::FreeChunks( )
 {
     oLock.Lock();
-    for (uint32_t i = aChunks.GetCount(); i-- > 0; )
-    {
-        Buffer *p = aChunks[i];
-        Memory::Delete(p);
-    }
+    for (uint32_t i = aChunks.GetCount(); i-- > 0; ) ReturnChunk(aChunks[i]);
     aChunks.RemoveAll();
     oLock.Unlock();
+}
+
+uint64_t CacheFileEntry::GetBufferedBytes( )
+{
+    oLock.Lock();
+    uint64_t n = 0;
+    for (uint32_t i = 0; i < aChunks.GetCount(); ++i) n += aChunks[i]->GetDataSize();
+    oLock.Unlock();
+    return n;
 }
 
 // Chunks reach the disk one at a time through one write entry, touched only while the file manager
@@ -176,6 +353,11 @@ void CacheFileEntry::FreeChunks( )
 bool CacheFileEntry::FlushToDisk( )
 {
     FileManager *pFiles = GetFileManager();
+    if (bTransferFile.load() && pDiskWrite && pFiles)
+    {
+        std::lock_guard<std::mutex> oGuard(oTransferLock);
+        if (bTransferFile.load()) return FlushTransferFile(*pFiles);
+    }
     if (HasFlag(kFlagWritePending) && !(pFiles && pFiles->IsFileWriting(sLocalPath))) ClearFlag(kFlagWritePending);
     if (iKind == kKindTemporary || iKind == kKindStream || aChunks.GetCount() == 0) return HasFlag(kFlagWritePending);
 
@@ -184,7 +366,7 @@ bool CacheFileEntry::FlushToDisk( )
     {
         Buffer *p = aChunks[0];
         aChunks.RemoveAt(0);
-        Memory::Delete(p);
+        ReturnChunk(p);
     }
     Buffer *pFirst = aChunks.GetCount() != 0 ? aChunks[0] : nullptr;
     oLock.Unlock();
@@ -292,6 +474,17 @@ float CacheFileEntry::GetReceiveProgress( bool bLoadPack )
     if (HasFlag(kFlagCancelled)) return -1.0f;
     if (HasFlag(kFlagComplete) && !FlushToDisk())
     {
+        if (bVerifyPack.exchange(false) && iReceived != -2
+            && !PakFile::IsValid(String(ReadablePath(sLocalPath).c_str()), false, iDataOffset, false))
+        {
+            // A pack cut short or damaged on the way never reads as installed: it leaves the cache
+            Log::MessageF(102, "Packfile : %s failed to load from cache", sName.GetBuffer() ? sName.GetBuffer() : "");
+            if (FileManager *pFiles = GetFileManager()) pFiles->RemovePreloadedFile(sLocalPath);
+            FileUtils::DeleteFile(sLocalPath);
+            ClearFlag(kFlagPackLoaded);
+            SetFlag(kFlagHeaderNeeded);
+            iReceived = -2;
+        }
         if (iReceived == -2) return -2.0f;
         if (!bLoadPack || HasFlag(kFlagPackLoaded)) return 1.0f;
         if (LoadPackFromCache()) { SetFlag(kFlagPackLoaded); return 1.0f; }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace Corvane { namespace EngineCore { class Buffer; } }
 
@@ -60,6 +61,13 @@ public:
     float       GetReceiveProgress  ( bool bLoadPack );             // -1 unknown, -2 failed, 1 complete
     float       GetSendProgress     ( ) const;                      // -1 unknown, -2 failed, 1 finished
     bool        FlushToDisk         ( );                            // the first chunk queued for the disk; true while a write is pending
+    // A download writes through a transfer file kept open for its whole run ("<local path>.part",
+    // its header first, each chunk handed to the disk without a copy); the write after the last
+    // block syncs it and renames it over the local path, so the cache file appears whole or not
+    // at all. Begin makes the header from the entry's texts; Abandon drops the part file.
+    bool        BeginTransferFile   ( uint32_t iDay );
+    void        AbandonTransferFile ( );
+    bool        IsTransferFile      ( ) const                       { return bTransferFile.load(); }
     bool        LoadPackFromCache   ( );                            // a complete pack into the file manager, a file preloaded
     void        SetTransferState    ( int64_t iNewExpected, int64_t iNewReceived, bool bLastBlock );    // past 32 bits: failed
 
@@ -74,6 +82,14 @@ public:
     void        SetFlag             ( uint32_t f )                  { iFlags.fetch_or(f); }
     void        ClearFlag           ( uint32_t f )                  { iFlags.fetch_and(~f); }
     void        FreeChunks          ( );
+    // Chunk buffers of every entry come from one pool and go back to it: a download reuses the
+    // same few buffers instead of a fresh allocation per chunk. The pool keeps at most
+    // kPooledChunks, so memory shrinks again after a burst.
+    static constexpr uint32_t kPooledChunks = 4;
+    static EngineCore::Buffer *TakeChunk( uint32_t iCapacity );    // empty, at least that capacity; null when memory ran out
+    static void ReturnChunk         ( EngineCore::Buffer *p );      // emptied and kept, or freed past the cap
+    static uint32_t GetPooledChunkCount( );
+    uint64_t    GetBufferedBytes    ( );                            // data held in the chunks
 
     String                  sLocalPath;
     String                  sName;
@@ -94,6 +110,19 @@ public:
     int32_t                 iSent               = -1;
     int32_t                 iToSend             = 0;
     uint32_t                iDiskWrites         = 0;            // writes queued for the disk file (headers and write-throughs)
+    // A pack downloaded into the cache folder is checked (header and entry table) once it is whole
+    // on disk, before its progress reads complete
+    std::atomic<bool>       bVerifyPack         { false };
+
+private:
+    bool        FlushTransferFile   ( EngineCore::FileManager &oFiles );    // the transfer lock held
+    void        DropTransferFile    ( );                                    // the transfer lock held
+    // Progress queries may come from the file manager's thread (through File's open hook) while
+    // the main thread receives: the transfer file's state changes under this lock
+    std::mutex              oTransferLock;
+    std::atomic<bool>       bTransferFile       { false };      // this download writes through its part file
+    bool                    bHeadQueued         = false;        // the header went out with the first write
+    bool                    bFinishQueued       = false;        // the last write (sync and rename) is queued
 };
 
 // Names to entries; destroying it destroys every entry

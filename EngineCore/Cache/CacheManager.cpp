@@ -1,10 +1,11 @@
 #include "EngineCore/Cache/CacheManager.h"
 
 #include "EngineCore/Cache/CacheEntry.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr int       kNetworkCategory    = 116;
 constexpr uint32_t  kWriteThroughSize   = 0x40000;      // a first chunk beyond this goes to the disk at once
+constexpr uint32_t  kMaxBufferedBytes   = 0x800000;     // received bytes held for the disk, at most
+constexpr int       kTransferCategory   = 102;
 constexpr uint32_t  kMaxCacheAgeDays    = 30;
 constexpr uint32_t  kMinStreamMove      = 0x8000;       // streamed readers are served only past this much room
 constexpr uint32_t  kDaysPerYear        = 365;
@@ -54,6 +57,15 @@ String WithForwardSlashes( const String &s )
     return r;
 }
 
+// The cache's own paths are relative to the current folder, where a script's names are relative to
+// the work folder: they reach the confinement as absolute paths
+String AbsoluteOf( const String &sPath )
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(WithForwardSlashes(sPath).GetSafeBuffer()), ec);
+    return ec ? String() : String(p.string().c_str());
+}
+
 } // namespace
 
 CacheManager::CacheManager( )
@@ -61,6 +73,7 @@ CacheManager::CacheManager( )
     sCacheFolder = GetUserAppDataFolder() + "Cache";
     FileUtils::ConvertToValidFileName(sCacheFolder);
     EndWithSeparator(sCacheFolder);
+    FileConfinement::SetCacheFolder(sCacheFolder);
     const std::time_t t = std::time(nullptr);
     std::tm oLocal { };
     if (localtime_r(&t, &oLocal)) iDayOfYear = uint32_t(oLocal.tm_yday);
@@ -82,6 +95,7 @@ CacheManager::~CacheManager( )
         File::SetOpenCacheFileCallback(nullptr, nullptr);
         File::SetCloseCacheFileCallback(nullptr, nullptr);
     }
+    if (FileConfinement::GetCacheFolder() == sCacheFolder) FileConfinement::SetCacheFolder(String());
     std::lock_guard<std::mutex> oGuard(oLock);
     if (pTable) Memory::Delete(pTable);
 }
@@ -115,6 +129,7 @@ void CacheManager::BuildCacheFolderPath( const String &sFolder )
     sCacheFolder = sConfiguredFolder.IsEmpty() ? sFolder : sConfiguredFolder;
     FileUtils::ConvertToValidFileName(sCacheFolder);
     EndWithSeparator(sCacheFolder);
+    FileConfinement::SetCacheFolder(sCacheFolder);
 }
 
 void CacheManager::ResetEntryTable( const String &sRoot )
@@ -135,6 +150,7 @@ void CacheManager::SetCacheFolder( const String &sRoot )
     else sCacheFolder = (pKernel ? pKernel->GetWorkPath() : Kernel::GetInstance()->GetWorkPath()) + "Cache";
     FileUtils::ConvertToValidFileName(sCacheFolder);
     EndWithSeparator(sCacheFolder);
+    FileConfinement::SetCacheFolder(sCacheFolder);
     ResetEntryTable(sRoot);
     bFolderCreated = false;
 }
@@ -269,6 +285,7 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
         // header check off, a same-day copy would otherwise get the new bytes appended to it
         e->SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         if (bStream) e->iKind = CacheFileEntry::kKindStream;
+        e->bVerifyPack.store(bPack && IsInsideCacheFolder(e->sLocalPath));
         if (StartsWith(sURL, "ftp://"))
         {
             // No FTP client: a failed transfer rather than FTP text sent to an HTTP port
@@ -345,8 +362,9 @@ float CacheManager::GetFileStatus( const String &sName, bool bLoadPack )
 
 float CacheManager::GetFileStatusCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sName.IsEmpty()) return -1.0f;
-    return static_cast<CacheManager *>(pCacheManager)->GetFileStatus(sName, true);
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return -1.0f;
+    return static_cast<CacheManager *>(pCacheManager)->GetFileStatus(sKey, true);
 }
 
 uint16_t CacheManager::GetFileDataOffset( const String &sName ) const
@@ -406,8 +424,9 @@ bool CacheManager::CreateFile( const String &sName, const Buffer &oData )
     e->oLock.Lock();
     pLast->Empty(false);
     const bool bBuilt = pLast->AddData(4, "ZEC2") && (oData.GetDataSize() == 0 || pLast->AddData(oData.GetDataSize(), oData.GetData()));
-    // Written whole through a temporary file, so a reader never sees half of it
-    const bool bSaved = bBuilt && pLast->DumpToFile(WithForwardSlashes(e->sLocalPath).GetSafeBuffer());
+    // Written whole through a temporary file, so a reader never sees half of it; only inside the
+    // cache folder, never through a link
+    const bool bSaved = bBuilt && FileConfinement::WriteFile(AbsoluteOf(e->sLocalPath), FileConfinement::kCacheFile, *pLast) == FileConfinement::kDone;
     pLast->Empty(false);
     e->oLock.Unlock();
     if (!bSaved)
@@ -431,14 +450,11 @@ bool CacheManager::CreateFile( const String &sName, const Buffer &oData )
     return true;
 }
 
-// A copy into the folder of a "file://" target, which is created when missing
+// A copy into the folder of a "file://" target, which is created when missing: only in the work
+// or cache folder, never through a link
 bool CacheManager::SaveCopy( const String &sURL, const Buffer &oData )
 {
-    const String sPath = WithForwardSlashes(LocalPathOf(sURL));
-    const char *p = sPath.GetSafeBuffer();
-    const char *pSlash = std::strrchr(p, '/');
-    if (pSlash && pSlash != p) FileUtils::CreateDirectory(sPath.Left(uint32_t(pSlash - p)));
-    return FileUtils::SaveFileBuffer(FileUtils::kPool0, sPath, oData);
+    return FileConfinement::WriteFile(sURL, FileConfinement::kWrite, oData) == FileConfinement::kDone;
 }
 
 bool CacheManager::SendFile( const String &sName, const String &sURL )
@@ -448,7 +464,7 @@ bool CacheManager::SendFile( const String &sName, const String &sURL )
     if (e == nullptr || !e->HasFlag(CacheFileEntry::kFlagComplete) || e->HasFlag(CacheFileEntry::kFlagCancelled) || e->iReceived == -2)
         return false;
     HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
-    const bool bFileTarget = StartsWith(sURL, "file://");
+    const bool bFileTarget = FileConfinement::IsFileAddress(sURL);
 
     if (e->iKind == CacheFileEntry::kKindTemporary)
     {
@@ -534,6 +550,18 @@ void CacheManager::ResumeFileReceive( const String &sName )
 // ---------------------------------------------------------------------------------------------
 // Kernel's cache hooks
 
+// The entry key of a name from the hooks: a "file://" name is a file of the cache's own, in the
+// cache folder, keyed by its checked path; false (reported) for one that is not, or an empty name
+bool CacheManager::KeyOf( const String &sName, String &sKey )
+{
+    if (sName.IsEmpty()) return false;
+    String sResolved;
+    if (!FileConfinement::IsFileAddress(sName)) sKey = sName;
+    else if (FileConfinement::Resolve(sName, FileConfinement::kCacheFile, sResolved)) sKey = FileConfinement::ToAddress(sResolved);
+    else return false;
+    return true;
+}
+
 String CacheManager::WithoutWorkPath( const String &sName ) const
 {
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
@@ -543,91 +571,83 @@ String CacheManager::WithoutWorkPath( const String &sName ) const
     return sName;
 }
 
-bool CacheManager::ConfineLocal( const String &sPath, Access eAccess, String &sResolved ) const
-{
-    namespace fs = std::filesystem;
-    Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
-    auto Canonical = []( const std::string &s ) -> std::string {
-        std::error_code ec;
-        const fs::path p = fs::weakly_canonical(fs::absolute(fs::path(s), ec), ec);
-        if (ec) return std::string();
-        std::string r = p.string();
-        while (r.size() > 1 && r.back() == '/') r.pop_back();
-        return r;
-    };
-    const std::string sWork = std::string(WithForwardSlashes(k->GetWorkPath()).GetSafeBuffer());
-    std::string sGiven = WithForwardSlashes(LocalPathOf(sPath)).GetSafeBuffer();
-    if (sGiven.empty()) return false;
-    if (sGiven[0] != '/') sGiven = sWork + "/" + sGiven;
-    const std::string sCanonical = Canonical(sGiven);
-
-    std::vector<std::string> aRoots;
-    if (eAccess != kAccessUpload) aRoots.push_back(WithForwardSlashes(sCacheFolder).GetSafeBuffer());
-    if (eAccess != kAccessWrite && !sWork.empty()) aRoots.push_back(sWork);
-    if (eAccess == kAccessRead && !sCacheRoot.IsEmpty() && !StartsWith(sCacheRoot, "http://") && !StartsWith(sCacheRoot, "https://"))
-    {
-        const std::string sPack = WithForwardSlashes(LocalPathOf(sCacheRoot)).GetSafeBuffer();
-        const size_t iSlash = sPack.rfind('/');
-        if (iSlash != std::string::npos && iSlash > 0) aRoots.push_back(sPack.substr(0, iSlash));
-    }
-    for (const std::string &sRoot : aRoots)
-    {
-        const std::string r = Canonical(sRoot);
-        if (!sCanonical.empty() && r.size() > 1 && sCanonical.size() > r.size() + 1
-            && sCanonical.compare(0, r.size(), r) == 0 && sCanonical[r.size()] == '/')
-        {
-            sResolved = String(sCanonical.c_str());
-            return true;
-        }
-    }
-    Log::WarningF(kNetworkCategory, "Cache : %s is outside the allowed folders", sPath.GetSafeBuffer());
-    return false;
-}
-
 void CacheManager::AddFileCallback( const String &sName, const String &sURL, const String &sPostData, bool bStream,
                                     void *pCacheManager )
 {
     if (pCacheManager == nullptr || sURL.IsEmpty()) return;
     CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    String sKey = sName.IsEmpty() ? sURL : sName;
+    // A "file://" key is where the download goes: only into the cache folder
+    String sKey;
+    if (!KeyOf(sName.IsEmpty() ? sURL : sName, sKey)) return;
     String sAbsolute = sURL;
     HTTPConnectionManager *h = m.pNetwork ? m.pNetwork->GetHTTPConnectionManager() : nullptr;
     if (m.pNetwork) sAbsolute = m.pNetwork->MakeAbsoluteURL(sURL, h ? h->GetSourcePage() : String());
-    String sResolved;
-    if (StartsWith(sKey, "file://"))
-    {
-        // A "file://" key is where the download goes: only into the cache folder
-        if (!m.ConfineLocal(sKey, kAccessWrite, sResolved)) return;
-        sKey = String("file://") + sResolved;
-    }
     const bool bNetwork = StartsWith(sAbsolute, "http://") || StartsWith(sAbsolute, "https://") || StartsWith(sAbsolute, "ftp://");
-    if (!bNetwork)
+    if (bNetwork) m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
+    else m.AddLocalCopy(sKey, sAbsolute, sName.IsEmpty());
+}
+
+// A local source from a script: read once, from the file the confinement checked and opened, and
+// kept as a file of the cache's own, so that nothing reads it again by its name later. A source
+// that is not there leaves the entry at -1, as a missing local source does.
+void CacheManager::AddLocalCopy( const String &sKey, const String &sSource, bool bNoName )
+{
+    if (pTable == nullptr) return;
+    CacheFileEntry *e = pTable->Find(sKey);
+    if (e)
     {
-        if (!m.ConfineLocal(sAbsolute, kAccessRead, sResolved)) return;
-        sAbsolute = String("file://") + sResolved;
+        // As for any source: a complete pack or unnamed file is kept as it is
+        const bool bPack = bNoName || e->iKind == CacheFileEntry::kKindPack || e->iKind == CacheFileEntry::kKindMainPack;
+        if (!(e->iKind == CacheFileEntry::kKindTemporary || !e->HasFlag(CacheFileEntry::kFlagComplete) || (!bPack && !bNoName))) return;
+        if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(e);
     }
-    m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
+    Buffer oData;
+    const FileConfinement::Result eRead = FileConfinement::ReadFile(sSource, oData);
+    if (eRead == FileConfinement::kRefused) return;
+    if (eRead == FileConfinement::kMissing)
+    {
+        if (e == nullptr && (e = CreateEntry(sKey)) == nullptr) return;
+        if (bNoName) e->iKind = CacheFileEntry::kKindMainPack;
+        e->ClearFlag(CacheFileEntry::kFlagHeaderNeeded | CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+        e->SetFlag(CacheFileEntry::kFlagLocalFile);
+        e->iDataOffset = 0;
+        e->iReceived = -1;
+        e->iExpected = 0;
+        return;
+    }
+    if (!CreateFile(sKey, oData) || (e = FindEntry(sKey)) == nullptr) return;
+    e->ClearFlag(CacheFileEntry::kFlagLocalFile | CacheFileEntry::kFlagReaderClosed);
+    if (bNoName) e->iKind = CacheFileEntry::kKindMainPack;
+    if (e->iKind == CacheFileEntry::kKindPack || e->iKind == CacheFileEntry::kKindMainPack)
+    {
+        e->ClearFlag(CacheFileEntry::kFlagPackLoaded);
+        e->LoadPackFromCache();
+    }
 }
 
 float CacheManager::GetFileSendStatusCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sName.IsEmpty()) return -1.0f;
-    return static_cast<CacheManager *>(pCacheManager)->GetFileSendStatus(sName);
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return -1.0f;
+    return static_cast<CacheManager *>(pCacheManager)->GetFileSendStatus(sKey);
 }
 
 void CacheManager::PauseFileReceiveCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->PauseFileReceive(sName);
+    String sKey;
+    if (pCacheManager && KeyOf(sName, sKey)) static_cast<CacheManager *>(pCacheManager)->PauseFileReceive(sKey);
 }
 
 void CacheManager::ResumeFileReceiveCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager && !sName.IsEmpty()) static_cast<CacheManager *>(pCacheManager)->ResumeFileReceive(sName);
+    String sKey;
+    if (pCacheManager && KeyOf(sName, sKey)) static_cast<CacheManager *>(pCacheManager)->ResumeFileReceive(sKey);
 }
 
-void CacheManager::DropEntryFiles( CacheFileEntry &e )
+bool CacheManager::DropEntryFiles( CacheFileEntry &e )
 {
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    e.AbandonTransferFile();                                    // before the chunks' lock: its own comes first
     e.oLock.Lock();
     if (pNetwork && pNetwork->GetHTTPConnectionManager()) pNetwork->GetHTTPConnectionManager()->CancelRequestsOf(&e);
     e.ClearFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock | CacheFileEntry::kFlagPreloadRequested
@@ -651,40 +671,38 @@ void CacheManager::DropEntryFiles( CacheFileEntry &e )
     e.aChunks.RemoveAll();
     e.oLock.Unlock();
     // Only what the cache wrote goes: never a local source, never a file outside the cache folder
-    String sResolved;
-    if (e.iKind != CacheFileEntry::kKindStream && !e.HasFlag(CacheFileEntry::kFlagLocalFile) && IsInsideCacheFolder(e.sLocalPath)
-        && ConfineLocal(String("file://") + WithForwardSlashes(e.sLocalPath), kAccessWrite, sResolved))
-        FileUtils::DeleteFile(sResolved);
+    if (e.iKind == CacheFileEntry::kKindStream || e.HasFlag(CacheFileEntry::kFlagLocalFile) || !IsInsideCacheFolder(e.sLocalPath)) return true;
+    const String sPath = AbsoluteOf(e.sLocalPath);
+    const FileConfinement::Result eRemoved = FileConfinement::RemoveFile(sPath, FileConfinement::kCacheFile);
+    return eRemoved == FileConfinement::kDone || (eRemoved == FileConfinement::kMissing && !FileUtils::FileExists(sPath));
 }
 
 bool CacheManager::CreateFileCallback( const String &sName, const Buffer &oData, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sName.IsEmpty()) return false;
-    CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    if (!StartsWith(sName, "file://")) return m.CreateFile(sName, oData);        // a name inside the cache folder
-    String sResolved;
-    if (!m.ConfineLocal(sName, kAccessWrite, sResolved)) return false;
-    return m.CreateFile(String("file://") + sResolved, oData);
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return false;
+    return static_cast<CacheManager *>(pCacheManager)->CreateFile(sKey, oData);
 }
 
 bool CacheManager::SendFileCallback( const String &sName, const String &sURL, void *pCacheManager )
 {
-    if (pCacheManager == nullptr || sURL.IsEmpty()) return false;
+    String sKey;
+    if (pCacheManager == nullptr || sURL.IsEmpty() || !KeyOf(sName, sKey)) return false;
     CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    if (!StartsWith(sURL, "file://")) return m.SendFile(sName, sURL);
+    // A copy sent to a "file://" address goes into the work or cache folder only: checked here, and
+    // again by the write (which reports a link put in its way meanwhile by the name given)
     String sResolved;
-    if (!m.ConfineLocal(sURL, kAccessUpload, sResolved)) return false;
-    return m.SendFile(sName, String("file://") + sResolved);
+    if (FileConfinement::IsFileAddress(sURL) && !FileConfinement::Resolve(sURL, FileConfinement::kWrite, sResolved)) return false;
+    return m.SendFile(sKey, sURL);
 }
 
 bool CacheManager::DeleteFileCallback( const String &sName, void *pCacheManager )
 {
-    if (pCacheManager == nullptr) return false;
+    String sKey;
+    if (pCacheManager == nullptr || !KeyOf(sName, sKey)) return false;
     CacheManager &m = *static_cast<CacheManager *>(pCacheManager);
-    CacheFileEntry *e = m.FindEntry(m.WithoutWorkPath(sName));
-    if (e == nullptr) return false;
-    m.DropEntryFiles(*e);
-    return true;
+    CacheFileEntry *e = m.FindEntry(m.WithoutWorkPath(sKey));
+    return e != nullptr && m.DropEntryFiles(*e);
 }
 
 void CacheManager::ClearCallback( void *pCacheManager )
@@ -755,7 +773,7 @@ bool CacheManager::OpenCacheFileCallback( String &sPath, Buffer &oStream, float 
                     if (j == 0 && e->HasFlag(CacheFileEntry::kFlagComplete) && e->aChunks.GetCount() > 1)
                     {
                         e->aChunks.RemoveAt(0);
-                        Memory::Delete(c);
+                        CacheFileEntry::ReturnChunk(c);
                     }
                     else
                     {
@@ -864,11 +882,11 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     }
     else
     {
-        Buffer *p = Memory::New<Buffer>();
+        Buffer *p = CacheFileEntry::TakeChunk(iSize > iChunkSize ? iSize : iChunkSize);
         if (p == nullptr) return false;
-        if (!p->Reserve(iSize > iChunkSize ? iSize : iChunkSize) || !p->AddData(iSize, pData))
+        if (!p->AddData(iSize, pData))
         {
-            Memory::Delete(p);
+            CacheFileEntry::ReturnChunk(p);
             return false;
         }
         e.oLock.Lock();
@@ -876,7 +894,7 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
         e.oLock.Unlock();
         if (!bQueued)
         {
-            Memory::Delete(p);
+            CacheFileEntry::ReturnChunk(p);
             return false;
         }
         pLast = p;
@@ -886,22 +904,50 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     {
         Buffer *pFirst = e.aChunks[0];
         e.aChunks.RemoveAt(0);
-        Memory::Delete(pFirst);
+        CacheFileEntry::ReturnChunk(pFirst);
     }
     e.oLock.Unlock();
     return true;
 }
 
+// Entries whose blocks are written through to their cache file
+bool CacheManager::IsWriteThrough( const CacheFileEntry &e, bool bPack ) const
+{
+    return e.iKind != CacheFileEntry::kKindTemporary && (bPack || e.iKind != CacheFileEntry::kKindStream)
+        && !e.HasFlag(CacheFileEntry::kFlagLocalFile);
+}
+
+// A failed transfer: its bytes never reach the file, and a file it had started (its header
+// written by this transfer) is removed with any write still queued for it, so that no cache file
+// is left cut short or without its header. A copy the transfer never touched stays.
+int32_t CacheManager::FailTransfer( CacheFileEntry &e )
+{
+    e.FreeChunks();
+    // A transfer file never reached the cache file's name: only its part goes
+    if (e.IsTransferFile())
+    {
+        e.AbandonTransferFile();
+        e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+    }
+    const bool bStarted = !e.HasFlag(CacheFileEntry::kFlagHeaderNeeded) || e.HasFlag(CacheFileEntry::kFlagWritePending);
+    if (bStarted && e.iKind != CacheFileEntry::kKindTemporary && !e.HasFlag(CacheFileEntry::kFlagLocalFile)
+        && IsInsideCacheFolder(e.sLocalPath))
+    {
+        Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+        if (k->pFileManager) for (int i = 0; i < 4 && k->pFileManager->RemoveWriteFile(e.sLocalPath); ++i) { }
+        e.ClearFlag(CacheFileEntry::kFlagWritePending);
+        FileUtils::DeleteFile(e.sLocalPath);
+        e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
+    }
+    e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
+    e.iReceived = e.iExpected = -2;
+    return HTTPRequest::kDataRejected;
+}
+
 int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize, uint32_t iContentLength,
                                bool bLastBlock, const String &sHeaders )
 {
-    if (iSize == HTTPRequest::kDataRejected)
-    {
-        e.FreeChunks();                                         // a cut transfer's bytes never reach the file
-        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
-        e.iReceived = e.iExpected = -2;
-        return HTTPRequest::kDataRejected;
-    }
+    if (iSize == HTTPRequest::kDataRejected) return FailTransfer(e);
     if (e.HasFlag(CacheFileEntry::kFlagCancelled))
     {
         e.oLock.Lock();
@@ -942,27 +988,47 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
             e.SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         }
     }
+    // The size limit of one entry: an announced length beyond it fails at once, a body of unknown
+    // length once it passes it
+    const uint64_t iHad = e.iReceived > 0 ? uint64_t(e.iReceived) : 0;
+    if (uint64_t(iContentLength) > iMaxEntrySize || (pData && iSize > 0 && iHad + uint64_t(iSize) > iMaxEntrySize))
+    {
+        Log::WarningF(kTransferCategory, "%s exceeds the cache entry size limit of %llu bytes", e.sName.GetSafeBuffer(),
+                      (unsigned long long)iMaxEntrySize);
+        return FailTransfer(e);
+    }
     if (pData && iSize > 0)
     {
         // A paused entry takes nothing: the block stays with the request and comes again on resume
         if (e.HasFlag(CacheFileEntry::kFlagPaused)) return HTTPRequest::kDataPause;
+        // Blocks that the disk has not taken yet are held to a bound: the request keeps the next
+        // one (and stops reading) until the write in progress ends
+        if (IsWriteThrough(e, bPack) && e.HasFlag(CacheFileEntry::kFlagWritePending) && e.FlushToDisk()
+            && e.GetBufferedBytes() >= kMaxBufferedBytes)
+            return HTTPRequest::kDataWait;
         const bool bStreamClosed = iKind == CacheFileEntry::kKindStream && e.HasFlag(CacheFileEntry::kFlagReaderClosed)
                                 && e.aChunks.GetCount() != 0;
         if (!bStreamClosed && !AppendBlock(e, bPack, pData, uint32_t(iSize))) return HTTPRequest::kDataWait;
         if (e.aChunks.GetCount() == 0) return HTTPRequest::kDataWait;
+        bool bFlush = false;
         if (iKind != CacheFileEntry::kKindTemporary && (bPack || iKind != CacheFileEntry::kKindStream))
         {
+            // A download's first bytes open its transfer file; a streamed pack keeps the single
+            // header write
+            if (e.HasFlag(CacheFileEntry::kFlagHeaderNeeded) && iKind != CacheFileEntry::kKindStream) e.BeginTransferFile(iDayOfYear);
             if (!e.HasFlag(CacheFileEntry::kFlagHeaderNeeded))
             {
                 e.oLock.Lock();
                 const uint32_t iFirst = e.aChunks[0]->GetDataSize();
                 e.oLock.Unlock();
-                if (bLastBlock || iFirst > kWriteThroughSize) e.FlushToDisk();
+                bFlush = bLastBlock || iFirst > kWriteThroughSize;
             }
             else e.WriteCacheHeader(iDayOfYear);
         }
-        const int32_t iHad = e.iReceived;
-        e.SetTransferState(iContentLength, int64_t(iHad > 0 ? iHad : 0) + iSize, bLastBlock);
+        const int32_t iBefore = e.iReceived;
+        e.SetTransferState(iContentLength, int64_t(iBefore > 0 ? iBefore : 0) + iSize, bLastBlock);
+        // After the state: the write that carries the last block finishes the file
+        if (bFlush) e.FlushToDisk();
     }
     else
     {
@@ -970,11 +1036,7 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
         e.iExpected = iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize) ? 0 : int32_t(iContentLength);
         if (iContentLength > uint32_t(CacheFileEntry::kMaxTransferSize)) e.iReceived = -2;
     }
-    if (e.iReceived == -2)
-    {
-        e.SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
-        return HTTPRequest::kDataRejected;
-    }
+    if (e.iReceived == -2) return FailTransfer(e);
     if (e.HasFlag(CacheFileEntry::kFlagLastBlock) && e.iReceived >= e.iExpected) e.SetFlag(CacheFileEntry::kFlagComplete);
     else e.ClearFlag(CacheFileEntry::kFlagComplete);
     if (e.HasFlag(CacheFileEntry::kFlagComplete)) return HTTPRequest::kDataDone;

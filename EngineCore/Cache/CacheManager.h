@@ -62,23 +62,19 @@ public:
     static int32_t ReceivePackCallback  ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
                                           const String &sHeaders, void *pEntry, void *pCacheManager );
     // The Kernel's cache hooks (user data: the manager). What arrives here comes from scripts and
-    // plug-ins: local names and sources are confined (see ConfineLocal). Not installed yet.
+    // plug-ins: local names and sources pass FileConfinement. A "file://" cache name lies in the
+    // cache folder; a local source is copied into the cache from the file that was checked.
     static void AddFileCallback         ( const String &sName, const String &sURL, const String &sPostData, bool bStream, void *pCacheManager );
     static float GetFileSendStatusCallback( const String &sName, void *pCacheManager );
     static void PauseFileReceiveCallback( const String &sName, void *pCacheManager );
     static void ResumeFileReceiveCallback( const String &sName, void *pCacheManager );
     static bool CreateFileCallback      ( const String &sName, const EngineCore::Buffer &oData, void *pCacheManager );
     static bool SendFileCallback        ( const String &sName, const String &sURL, void *pCacheManager );
-    static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );
+    static bool DeleteFileCallback      ( const String &sName, void *pCacheManager );   // false when a file it should remove stays
     static void ClearCallback           ( void *pCacheManager );
 
-    // Local paths for the hooks: canonical (links resolved), relative ones under the work path, and
-    // only below the allowed folders: reading the pack's folder, the work path or the cache folder;
-    // writing the cache folder; uploading the work path. False (warning 116) otherwise.
-    enum Access { kAccessRead, kAccessWrite, kAccessUpload };
-    bool        ConfineLocal            ( const String &sPath, Access eAccess, String &sResolved ) const;
 
-    // File's cache hooks (not installed yet); may run on the file manager's thread
+    // File's cache hooks; may run on the file manager's thread
     static bool OpenCacheFileCallback   ( String &sPath, EngineCore::Buffer &oStream, float &fProgress, uint32_t &iDataOffset,
                                           uint32_t &iFileSize, void *pCacheManager );
     static bool CloseCacheFileCallback  ( const String &sPath, void *pCacheManager );
@@ -103,6 +99,11 @@ public:
     void        SetLoadPacks            ( bool b )                  { bLoadPacks = b; }        // the client's alternative-status switch
     bool        GetLoadPacks            ( ) const                   { return bLoadPacks; }
     uint32_t    GetDayOfYear            ( ) const                   { return iDayOfYear; }
+    // Largest download one entry may hold; a transfer that announces or passes it fails (-2) and
+    // leaves no partial file. Far beyond any game's file by default.
+    static constexpr uint64_t kDefaultMaxEntrySize = 1ull << 30;
+    void        SetMaxEntrySize         ( uint64_t n )              { iMaxEntrySize = n; }
+    uint64_t    GetMaxEntrySize         ( ) const                   { return iMaxEntrySize; }
     CacheFileTable *GetEntryTable       ( ) const                   { return pTable; }
 
 private:
@@ -113,10 +114,14 @@ private:
     int32_t     Receive                 ( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize,
                                           uint32_t iContentLength, bool bLastBlock, const String &sHeaders );
     String      WithoutWorkPath         ( const String &sName ) const;
+    static bool KeyOf                   ( const String &sName, String &sKey );    // a hook's name as an entry key
     static bool SaveCopy                ( const String &sURL, const EngineCore::Buffer &oData );
-    void        DropEntryFiles          ( CacheFileEntry &e );      // the entry's state and files, under its lock
+    bool        DropEntryFiles          ( CacheFileEntry &e );      // the entry's state and files, under its lock; false when its file stays
+    void        AddLocalCopy            ( const String &sKey, const String &sSource, bool bNoName );
     CacheFileEntry *FindForFile         ( const String &sPath, bool bTails ) const;   // under the lock
     bool        AppendBlock             ( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize );
+    int32_t     FailTransfer            ( CacheFileEntry &e );      // -2; the partial file this transfer wrote goes
+    bool        IsWriteThrough          ( const CacheFileEntry &e, bool bPack ) const;
     static void EndWithSeparator        ( String &s );
 
     NetworkManager         *pNetwork                = nullptr;
@@ -131,6 +136,7 @@ private:
     std::mutex              oLock;                                  // guards the table replacement
     uint32_t                iDayOfYear              = 0;
     bool                    bLoadPacks              = true;
+    uint64_t                iMaxEntrySize           = kDefaultMaxEntrySize;
 };
 
 }} // namespace Corvane::ClientCore

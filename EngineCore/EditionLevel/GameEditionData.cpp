@@ -111,4 +111,25 @@ bool GameEditionData::Save( File &f ) const
     return false;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Attachment to games
+
+void GameEditionData::AttachToGames( )
+{
+    Game::EditionHooks o;
+    o.pCreate = []( Game *pGame ) -> GameEditionData * {
+        GameEditionData *p = Memory::New<GameEditionData>();
+        if (p) p->SetGame(pGame);
+        return p;
+    };
+    o.pDestroy = []( GameEditionData *p ) { Memory::Delete(p); };
+    // A file read again replaces the commands the game held; an empty block holds none.
+    o.pLoad = []( GameEditionData &d, File &f ) {
+        d.RemoveAllTestScriptCommands();
+        if (f.GetCurrentSectionSize() != 0) d.Load(f);
+    };
+    o.pSave = []( const GameEditionData &d, File &f ) { d.Save(f); };
+    Game::SetEditionHooks(o);
+}
+
 }} // namespace Corvane::EngineCore

@@ -21,6 +21,8 @@ class GameEditionData
 public:
     static constexpr uint32_t kMaxSavedCommands = 255;             // the block counts them in 8 bits
 
+    static void AttachToGames       ( );                            // games make, read and write theirs through it
+
     // Test script
     bool        HasTestScript       ( ) const                       { return !aTestScriptCommands.IsEmpty(); }
     uint32_t    GetTestScriptCommandCount( ) const                  { return aTestScriptCommands.GetCount(); }

@@ -423,4 +423,19 @@ void RendererEditionManager::DrawToolPass( SceneEditionManager *pEdition )
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Attachment to renderers
+
+void RendererEditionManager::AttachToRenderers( )
+{
+    Renderer::EditionHooks o;
+    o.pCreate = []( Renderer *pRenderer ) -> RendererEditionManager * {
+        RendererEditionManager *p = Memory::New<RendererEditionManager>();
+        if (p) p->SetRenderer(pRenderer);
+        return p;
+    };
+    o.pDestroy = []( RendererEditionManager *p ) { Memory::Delete(p); };
+    Renderer::SetEditionHooks(o);
+}
+
 }} // namespace Corvane::EngineCore

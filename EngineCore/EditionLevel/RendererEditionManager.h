@@ -78,6 +78,7 @@ public:
                 RendererEditionManager ( const RendererEditionManager & ) = delete;
     RendererEditionManager &operator=  ( const RendererEditionManager & ) = delete;
     void        SetRenderer     ( Renderer *p )                     { pRenderer = p; }
+    static void AttachToRenderers   ( );                            // renderers in authoring mode make theirs through it
     Renderer   *GetRenderer     ( ) const                           { return pRenderer; }
     Scene      *GetScene        ( ) const                           { return pScene; }     // of the last Draw
     void        CreateInternalResources ( );                        // a part that cannot be made is left out

@@ -191,4 +191,21 @@ void SceneEditionManager::ForgetReleasedObject( const Object *p )
     if (pPickedObject == p)     pPickedObject = nullptr;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Attachment to scenes
+
+void SceneEditionManager::AttachToScenes( )
+{
+    Scene::EditionHooks o;
+    o.pCreate = []( Scene *pScene ) -> SceneEditionManager * {
+        SceneEditionManager *p = Memory::New<SceneEditionManager>();
+        if (p) p->SetScene(pScene);
+        return p;
+    };
+    o.pDestroy = []( SceneEditionManager *p ) { Memory::Delete(p); };
+    o.pLoad = []( SceneEditionManager &m, File &f ) { return m.Load(f); };
+    o.pSave = []( const SceneEditionManager &m, File &f ) { m.Save(f); };
+    Scene::SetEditionHooks(o);
+}
+
 }} // namespace Corvane::EngineCore

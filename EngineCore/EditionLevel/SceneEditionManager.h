@@ -106,6 +106,7 @@ public:
                 SceneEditionManager ( const SceneEditionManager & ) = delete;
     SceneEditionManager &operator=  ( const SceneEditionManager & ) = delete;
     void        SetScene            ( Scene *p );                   // the objects kept in the items are forgotten
+    static void AttachToScenes      ( );                            // scenes in authoring mode make, read and write theirs through it
     Scene      *GetScene            ( ) const                       { return pScene; }
     void        Clear               ( );                            // back to an empty editing state
 

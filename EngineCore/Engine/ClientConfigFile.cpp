@@ -2,6 +2,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -135,19 +136,7 @@ bool ClientConfigFile::GetInteger( const char *pKey, int32_t &iOut ) const
 
 int32_t ClientConfigFile::ParseInteger( const char *p )
 {
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    const bool bNegative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    // Out-of-range values stop at the nearest 32-bit bound instead of overflowing.
-    int64_t iValue = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-    {
-        if (iValue <= int64_t(INT32_MAX) + 1) iValue = iValue * 10 + (*p - '0');
-    }
-    if (bNegative) iValue = -iValue;
-    if (iValue > INT32_MAX) return INT32_MAX;
-    if (iValue < INT32_MIN) return INT32_MIN;
-    return int32_t(iValue);
+    return ParseDecimalInteger(p);
 }
 
 bool ClientConfigFile::SetString( const char *pKey, const String &sValue )

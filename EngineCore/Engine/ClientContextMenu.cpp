@@ -3,7 +3,7 @@
 #include "EngineCore/Engine/ClientEngine.h"
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/Engine/ClientOptions.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"

@@ -4,11 +4,10 @@
 #include "EngineCore/Engine/ClientContextMenu.h"
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/Engine/ClientOptions.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/CodeSigning.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
@@ -121,9 +120,6 @@ bool ClientEngine::Init( )
     pOptions->EnumerateDisplayModes();
     pOptions->sConfigPath = GetUserPlayerFolder() + "VLMClient.cfg";
     pOptions->Load(pOptions->sConfigPath);
-    // The trust list's certificates that are not built in are read from the folder that
-    // VLM_TRUST_FOLDER names; without it only the built-in ones are trusted.
-    if (const char *pTrust = std::getenv("VLM_TRUST_FOLDER")) CodeSigning::SetTrustListFolder(pTrust);
 
     if (bStopRequested || bGameEnded) return false;
 
@@ -237,7 +233,9 @@ bool ClientEngine::LoadPack( const String &sReference )
     {
         if (CreateGraphicsDevice(pGraphicContainer) == nullptr)
         {
-            Log::ErrorF(114, "%s[HTTP]VENDOR=%s", "Cannot create Graphics Device", Text(pKernel->pGFXDevice->DetectPrimaryDisplayAdapter()));
+            const String sAdapter = pKernel->pGFXDevice->DetectPrimaryDisplayAdapter();
+            Log::ErrorF(114, "%s[HTTP]VENDOR=%s", "Cannot create Graphics Device", Text(sAdapter));
+            sFailure = String("cannot create the graphics device (") + sAdapter + ")";
             return false;
         }
         ApplyDisplaySettings();
@@ -271,6 +269,7 @@ bool ClientEngine::LoadPack( const String &sReference )
     if (!pPak->LoadPakFile(sPakPath, false, &sGameName, String("gam"), iOffset, &sPluginFolder, false))
     {
         Log::ErrorF(102, "%s failed to load", Text(sReference));
+        sFailure = String("the pack \"") + sReference + "\" failed to load: it is not a readable game pack";
         Memory::Delete(pPak);
         pGame = nullptr;
         if (pClientEnvironment) pClientEnvironment->AttachGame(nullptr, String());
@@ -312,11 +311,18 @@ bool ClientEngine::LoadPack( const String &sReference )
         }
     }
 
-    // The game
+    // The game. The pack's reader leaves the name at the root folder when no game file was found.
+    if (sGameName == sRootFolder)
+    {
+        sFailure = String("the pack \"") + sReference + "\" has no game file (no " + sRootFolder + "*.gam in it)";
+        Log::ErrorF(113, "%s : %s", "Cannot load Application", Text(sFailure));
+        return false;
+    }
     Game *pNewGame = pKernel->pGameFactory ? pKernel->pGameFactory->GetGame(sGameName) : nullptr;
     if (pNewGame == nullptr)
     {
         Log::ErrorF(113, "%s : %s", "Cannot load Application", Text(sGameName));
+        sFailure = String("the game file \"") + sRootFolder + sGameName + ".gam\" in the pack \"" + sReference + "\" is damaged or cut short";
         return false;
     }
     pGame = pNewGame;
@@ -432,7 +438,24 @@ bool ClientEngine::OnPackLaunch( const String &sPack, const String &sEnvironment
     e->sLaunchedPack = sPack;
     e->sLaunchedEnvironment = sEnvironment == "none" ? String() : sEnvironment;
     e->iState = kStateLaunchPending;
+    e->RequestLaunchedPack();
     return true;
+}
+
+bool ClientEngine::IsNetworkAddress( const String &sAddress )
+{
+    return sAddress.BeginsBy(ConstString("http://")) || sAddress.BeginsBy(ConstString("https://"));
+}
+
+// A launched pack at a network address is fetched into the cache as a start-up pack is, unless the
+// game or the host asked for it already; an embedded host hands its packs over its own way. It is
+// the game's main pack, as a script's request without a cache name makes it.
+void ClientEngine::RequestLaunchedPack( )
+{
+    if (iClientType == kClientTypeEmbedded || pCacheManager == nullptr || pNetworkManager == nullptr) return;
+    if (!IsNetworkAddress(sLaunchedPack) || pCacheManager->FindEntry(sLaunchedPack) != nullptr) return;
+    const String sURL = pNetworkManager->MakeAbsoluteURL(sLaunchedPack, String());
+    pCacheManager->AddFile(sLaunchedPack, sURL, String(), String(), false, true);
 }
 
 void ClientEngine::OnGameQuit( Game *, void *pEngine )

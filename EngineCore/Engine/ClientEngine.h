@@ -60,6 +60,7 @@ public:
     bool        LoadPack                ( const String &sReference );
     bool        StopGame                ( bool bReset );            // always true
     bool        RunOneFrame             ( );
+    bool        GetPackDownload         ( uint32_t &iReceived, uint32_t &iExpected );   // true while the awaited pack downloads
     bool        UpdateCursor            ( );                        // true when it set a cursor or its visibility
     void        HandleRightButton       ( );                        // a host's right click: leave full screen or open the menu
     void        PublishOptionVariables  ( );                        // "VLMOption." variables of the default player
@@ -90,6 +91,7 @@ public:
     static void OnStopOverlayMovie      ( EngineCore::Game *pGame, void *pEngine );
     static void OnGameOptionChanged     ( EngineCore::Game *pGame, uint32_t iOption, uint32_t iValue, void *pEngine );
     static bool OnPackLaunch            ( const String &sPack, const String &sEnvironment, void *pEngine );
+    static bool IsNetworkAddress        ( const String &sAddress ); // "http://" or "https://"
 
     // Fields
     int32_t                 iState                  = kStateIdle;
@@ -108,6 +110,7 @@ public:
     String                  sPendingPack;
     String                  sStartupDocument;
     String                  sMenuLabels;
+    String                  sFailure;                               // why a failed download or load stopped the client
     char                   *pWorkFolder             = nullptr;      // owned copy
     bool                    bStopRequested          = false;
     bool                    bGameEnded              = false;
@@ -132,6 +135,9 @@ private:
     void        SelectCursor            ( uint32_t iIndex );
     void        PollOptionsTool         ( );
     String      PluginFolderFor         ( const String &sLocalFile ) const;
+    void        RequestLaunchedPack     ( );                        // a network address into the cache, once
+    bool        FailLoad                ( const String &sWhy );     // stop requested; always false
+    const String &AwaitedPack           ( ) const;                  // the reference of state 1 or 3, else empty
 };
 
 }} // namespace Corvane::ClientCore

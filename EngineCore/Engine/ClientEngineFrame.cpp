@@ -1,10 +1,11 @@
 #include "EngineCore/Engine/ClientEngine.h"
 
+#include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
 #include "EngineCore/Engine/ClientContextMenu.h"
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/Engine/ClientOptions.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -51,6 +52,19 @@ bool ReadNumber( GamePlayer &p, const char *pName, int32_t &iOut )
     return true;
 }
 
+// The cache's status of a transfer that ended without the file
+constexpr float kDownloadFailed = -2.0f;
+
+String DownloadFailure( const String &sPack )
+{
+    return String("the download of the pack \"") + sPack + "\" failed";
+}
+
+String LoadFailure( const String &sPack )
+{
+    return String("cannot load the pack \"") + sPack + "\"";
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -76,18 +90,12 @@ bool ClientEngine::RunOneFrame( )
         if (pKernel && pKernel->pFileManager) pKernel->pFileManager->Update();
     }
 
-    auto FailLoad = [this]
-    {
-        bStopRequested = true;
-        if (pKernel) pKernel->SetWillShutdown();
-        OnGameQuit(nullptr, this);
-        return false;
-    };
-
     if (iState == kStateDownloading && pCacheManager)
     {
-        if (pCacheManager->GetFileStatus(sPendingPack, false) != 1.0f) return false;
-        if (!LoadPack(sPendingPack)) return FailLoad();
+        const float fStatus = pCacheManager->GetFileStatus(sPendingPack, false);
+        if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sPendingPack));
+        if (fStatus != 1.0f) return false;
+        if (!LoadPack(sPendingPack)) return FailLoad(LoadFailure(sPendingPack));
         if ((iClientType == kClientTypeOptions || iClientType == kClientTypeAbout) && pGame->GetDefaultPlayer())
             PublishOptionVariables();
         else if (!sStartupDocument.IsEmpty())
@@ -100,7 +108,10 @@ bool ClientEngine::RunOneFrame( )
     }
     else if (iState == kStateLaunchPending && !sLaunchedPack.IsEmpty())
     {
-        if (CacheManager::GetFileStatusCallback(sLaunchedPack, pCacheManager) != 1.0f) return false;
+        // The client's own query (the hook's is for names from scripts): the pack is loaded when complete
+        const float fStatus = pCacheManager ? pCacheManager->GetFileStatus(sLaunchedPack, true) : -1.0f;
+        if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sLaunchedPack));
+        if (fStatus != 1.0f) return false;
         if (pGame)
         {
             if (pGame->IsRunning() || pGame->IsPaused()) pGame->Stop();
@@ -109,7 +120,7 @@ bool ClientEngine::RunOneFrame( )
             pGame = nullptr;
         }
         if (sLaunchedEnvironment == "LOCAL" || sLaunchedEnvironment == "none") sLaunchedEnvironment = String();
-        if (!LoadPack(sLaunchedPack)) return FailLoad();
+        if (!LoadPack(sLaunchedPack)) return FailLoad(LoadFailure(sLaunchedPack));
         if (!sLaunchedEnvironment.IsEmpty() && pClientEnvironment)
         {
             if (std::strncmp(sLaunchedEnvironment.GetSafeBuffer(), "<Env>", 5) == 0)
@@ -159,6 +170,40 @@ bool ClientEngine::RunOneFrame( )
     if (iRenderFailures <= 3) return true;
     OnGameQuit(pGame, this);
     return false;
+}
+
+// A load or download that cannot go on: the client stops, and the first reason stays for the host
+// (the player ends with it on standard error and exit code 1).
+bool ClientEngine::FailLoad( const String &sWhy )
+{
+    if (sFailure.IsEmpty()) sFailure = sWhy;
+    Log::ErrorF(102, "Client stopped: %s", sFailure.GetSafeBuffer());
+    bStopRequested = true;
+    if (pKernel) pKernel->SetWillShutdown();
+    OnGameQuit(nullptr, this);
+    return false;
+}
+
+const String &ClientEngine::AwaitedPack( ) const
+{
+    static const String sNone;
+    if (iState == kStateDownloading) return sPendingPack;
+    if (iState == kStateLaunchPending) return sLaunchedPack;
+    return sNone;
+}
+
+bool ClientEngine::GetPackDownload( uint32_t &iReceived, uint32_t &iExpected )
+{
+    iReceived = iExpected = 0;
+    const String &sPack = AwaitedPack();
+    if (sPack.IsEmpty() || pCacheManager == nullptr || bStopRequested) return false;
+    const CacheFileEntry *e = pCacheManager->FindEntry(sPack);
+    if (e == nullptr || e->HasFlag(CacheFileEntry::kFlagComplete)) return false;
+    const int32_t iHave = e->iReceived, iWant = e->iExpected;
+    if (iHave < 0) return false;
+    iReceived = uint32_t(iHave);
+    iExpected = iWant > 0 ? uint32_t(iWant) : 0;
+    return true;
 }
 
 // The separate options tool: once its process has ended (reaped without waiting), the configuration

@@ -6,6 +6,7 @@
 
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
@@ -48,7 +49,7 @@ VELMO_RELOCATABLE(Corvane::ClientCore::PendingHUDActionCall);
 
 namespace Corvane { namespace ClientCore {
 
-class ClientEnvironment : public EngineCore::XMLObject
+class ClientEnvironment final : public NetworkEnvironment
 {
 public:
                 ClientEnvironment       ( )                         { }
@@ -58,15 +59,15 @@ public:
 
     // The game
     void        AttachGame              ( EngineCore::Game *pGame, const String &sReference ); // null detaches
-    EngineCore::Game *GetGame           ( ) const                   { return pGame; }
-    uint32_t    GetGameID               ( ) const                   { return iGameID; }
+    EngineCore::Game *GetGame           ( ) const override          { return pGame; }
+    uint32_t    GetGameID               ( ) const override          { return iGameID; }
     const String &GetGameIDText         ( ) const                   { return sGameIDText; }
     const String &GetPackNameText       ( ) const                   { return sPackNameText; }
     const String &GetSavesFolder        ( ) const                   { return sSavesFolder; }
     bool        IsSavesFolderCreated    ( ) const                   { return bSavesFolderCreated; }
     void        SetSavesFolder          ( const String &sFolder );  // takes effect at the next attach
     static uint32_t ComputeGameID       ( const EngineCore::Game *pGame );  // the network ID, else CRC-32 of the name ^ 0x203C
-    uint32_t    NextUserID              ( )                         { return ++iUserCounter; }  // relay servers assign ids from 5 on
+    uint32_t    NextUserID              ( ) override                { return ++iUserCounter; }  // relay servers assign ids from 5 on
 
     // Once per frame: the document's environment element, host events, queued HUD actions
     void        Update                  ( );
@@ -99,20 +100,20 @@ public:
 
     // Called when the client engine stops its game
     void        Reset                   ( bool bRestart );
-    void        RemovePlayer            ( uint32_t iPlayerID );     // a distant player is destroyed; a local one's leave goes to the relay
-    void        ChangePlayerID          ( uint32_t iOldID, uint32_t iNewID );   // the old id leaves the relay routes
-    void        SetDistantPlayerScene   ( uint32_t iPlayerID, uint32_t iSceneID );  // creates the distant player when unknown
+    void        RemovePlayer            ( uint32_t iPlayerID ) override;    // a distant player is destroyed; a local one's leave goes to the relay
+    void        ChangePlayerID          ( uint32_t iOldID, uint32_t iNewID ) override;  // the old id leaves the relay routes
+    void        SetDistantPlayerScene   ( uint32_t iPlayerID, uint32_t iSceneID ) override; // creates the distant player when unknown
     void        ClearPendingHUDActions  ( );
 
     // Network link (not owned)
-    void        SetNetworkManager       ( NetworkManager *p )       { pNetworkManager = p; }
-    NetworkManager *GetNetworkManager   ( ) const                   { return pNetworkManager; }
+    void        SetNetworkManager       ( NetworkManager *p ) override { pNetworkManager = p; }
+    NetworkManager *GetNetworkManager   ( ) const override          { return pNetworkManager; }
 
     // Players of the attached game
-    EngineCore::GamePlayer *GetPlayer   ( uint32_t iPlayerID ) const;
-    uint32_t    GetPlayerCount          ( ) const;
-    EngineCore::GamePlayer *GetPlayerAt ( uint32_t i ) const;
-    bool        IsLocalPlayer           ( uint32_t iPlayerID ) const;
+    EngineCore::GamePlayer *GetPlayer   ( uint32_t iPlayerID ) const override;
+    uint32_t    GetPlayerCount          ( ) const override;
+    EngineCore::GamePlayer *GetPlayerAt ( uint32_t i ) const override;
+    bool        IsLocalPlayer           ( uint32_t iPlayerID ) const override;
 
     // HUD actions asked for by the host
     bool        CallHUDAction           ( const char *pTag, uint32_t iArgumentCount, const char *const *pArguments );

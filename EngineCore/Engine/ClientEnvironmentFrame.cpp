@@ -174,9 +174,9 @@ bool ClientEnvironment::SendToRelay( CommandBuffer &oMessages, bool &bSent )
     if (m == nullptr || pGame == nullptr || !PeekAIMessageTargetID(oMessages, iUserID, iSceneID)) return false;
     const uint32_t iSender = pGame->GetDefaultPlayerID();
     bool bConsumed = false;
-    oNetworkFrames.Empty(false);
     if (iSceneID != 0)
     {
+        oNetworkFrames.Empty(false);
         bConsumed = WriteZVBINMessageFrame(&oNetworkFrames, m, oMessages, iSender, iSceneID);
         bSent = true;
         if (m->IsServer())
@@ -191,17 +191,17 @@ bool ClientEnvironment::SendToRelay( CommandBuffer &oMessages, bool &bSent )
             m->Unlock();
         }
         else if (ZVBINRequest *c = MainConnection(m)) c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
+        oNetworkFrames.Empty(false);
     }
     else if (!IsLocalPlayer(iUserID))
     {
-        if (ZVBINRequest *c = m->GetUserConnection(iUserID))
+        // Framed once, straight into the route's queue
+        if (ZVBINRequest *c = m->GetUserConnectionOnMainThread(iUserID))
         {
-            bConsumed = WriteZVBINMessageFrame(&oNetworkFrames, m, oMessages, iSender, iUserID);
+            bConsumed = c->QueueMessageFrame(oMessages, iSender, iUserID);
             bSent = true;
-            c->QueueOutgoingData(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
         }
     }
-    oNetworkFrames.Empty(false);
     return bConsumed;
 }
 

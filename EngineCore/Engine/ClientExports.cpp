@@ -135,6 +135,20 @@ bool VLMClient_Stopped( void )
     return g && !g->IsRunning() && !g->IsPaused();
 }
 
+const char *VLMClient_GetFailure( void )
+{
+    return ClientEngine::pInstance ? ClientEngine::pInstance->sFailure.GetSafeBuffer() : "";
+}
+
+bool VLMClient_GetPackDownload( uint32_t *pReceived, uint32_t *pExpected )
+{
+    uint32_t iReceived = 0, iExpected = 0;
+    const bool b = ClientEngine::pInstance && ClientEngine::pInstance->GetPackDownload(iReceived, iExpected);
+    if (pReceived) *pReceived = iReceived;
+    if (pExpected) *pExpected = iExpected;
+    return b;
+}
+
 bool VLMClient_IsFullScreen( void )
 {
     return ClientEngine::pInstance && ClientEngine::pInstance->pOptions && ClientEngine::pInstance->pOptions->IsFullscreen();

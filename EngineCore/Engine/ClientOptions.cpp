@@ -1,7 +1,7 @@
 #include "EngineCore/Engine/ClientOptions.h"
 #include "EngineCore/Engine/ClientConfigFile.h"
 #include "EngineCore/Engine/ClientTexts.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"

@@ -1,5 +1,5 @@
 #include "EngineCore/Engine/ClientTexts.h"
-#include "EngineCore/LowLevel/Core/Localization.h"
+#include "EngineCore/HighLevel/Xml/Localization.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 namespace Corvane { namespace ClientCore {

@@ -1,9 +1,14 @@
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/EditionLevel/GameEditionData.h"
+#include "EngineCore/EditionLevel/Object/ObjectEditionData.h"
+#include "EngineCore/EditionLevel/RendererEditionManager.h"
+#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/HighLevelResourceTypes.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -12,11 +17,13 @@
 #include "EngineCore/HighLevel/Scene/SceneOceanUpdater.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
-#include "EngineCore/LowLevel/Core/Localization.h"
+#include "EngineCore/HighLevel/Xml/Localization.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -34,6 +41,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
+#include "EngineCore/LowLevel/LowLevelResourceTypes.h"
 #include "EngineCore/LowLevel/Movie/MOVPlayer.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Video/VIDDevice.h"
@@ -81,9 +89,19 @@ void OnODEMessage( int iNumber, const char *pFormat, va_list ap )    { LogODETex
 
 } // namespace
 
+// The layers above the core attach themselves here, as the engine library loads, so that whatever
+// runs the engine (a host, the player, a test) finds them in place: each layer's resource classes
+// register with the factory, and the edition level hooks itself into games, objects, scenes and
+// renderers (which make their edition data in authoring mode only).
 Kernel::Kernel( )
 {
     iMainThreadID = Thread::GetCallingThreadID();
+    LowLevelResourceTypes::Register();
+    HighLevelResourceTypes::Register();
+    GameEditionData::AttachToGames();
+    ObjectEditionData::AttachToObjects();
+    SceneEditionManager::AttachToScenes();
+    RendererEditionManager::AttachToRenderers();
 }
 
 Kernel::~Kernel( )
@@ -282,6 +300,20 @@ const String &Kernel::GetPackName( ) const
     return aPackNames.IsEmpty() ? sNone : aPackNames.GetLast();
 }
 
+uint32_t Kernel::GetMaxDynamicFontSize( ) const
+{
+    return pCurrentGame ? pCurrentGame->GetOption(Game::kOptionMaxDynamicFontSize) : 0;
+}
+
+// The option's effect (and a host's option callback) takes the device back to windowed.
+bool Kernel::LeaveFullScreenOption( )
+{
+    Game *pGame = pGameFactory != nullptr && pGameFactory->GetGameCount() != 0 ? pGameFactory->GetGameAt(0) : nullptr;
+    if (pGame == nullptr) return false;
+    pGame->SetOption(Game::kOptionFullscreen, 0, true);
+    return true;
+}
+
 // The new object is taken before the old one goes, so setting the one already held keeps it alive.
 static void ReplaceHeld( Resource *&pHeld, Resource *pNew )
 {
@@ -337,6 +369,10 @@ String Kernel::BuildCompleteFileNameForCaching( const String &sName )
         Log::WarningF(1, "Cache : refused file name ( '%s' ) : it must be a relative name inside the cache", sName.GetSafeBuffer());
         return String();
     }
+    // A "file://" name is a file of the cache's own: it must lie in the cache folder (the
+    // confinement reports a refusal)
+    String sResolved;
+    if (FileConfinement::IsFileAddress(sName) && !FileConfinement::Resolve(sName, FileConfinement::kCacheFile, sResolved)) return String();
     // The download cache keeps its own temporary files under this prefix.
     if (sName.BeginsBy(ConstString("Corvane@@Cache@@Temp"))) return sName;
     if (!HasThreeLetterExtension(sName))
@@ -382,9 +418,21 @@ void Kernel::ResumeCacheFileReceive( const String &sName )
     if (!sCacheName.IsEmpty()) oCacheResumeFileReceive.pFunction(sCacheName, oCacheResumeFileReceive.pUserData);
 }
 
+// The name is made a cache name once, so that a refused one is reported once
 void Kernel::CancelCacheFileReceive( const String &sName )
 {
-    if (GetCacheFileStatus(sName) < 1.0f) DeleteCacheFile(sName);
+    float fStatus = -1.0f;
+    if (oCacheGetFileStatus.pFunction == nullptr) Log::Warning(0, kCacheUnavailable);
+    const String sCacheName = BuildCompleteFileNameForCaching(sName);
+    if (sCacheName.IsEmpty()) return;
+    if (oCacheGetFileStatus.pFunction) fStatus = oCacheGetFileStatus.pFunction(sCacheName, oCacheGetFileStatus.pUserData);
+    // A "file://" name the cache no longer takes (a link put in its way since the check) was
+    // reported by the status query: nothing to delete
+    String sResolved;
+    if (fStatus == -1.0f && FileConfinement::IsFileAddress(sCacheName)
+        && !FileConfinement::Resolve(sCacheName, FileConfinement::kCacheFile, sResolved, false))
+        return;
+    if (fStatus < 1.0f && oCacheDeleteFile.pFunction) oCacheDeleteFile.pFunction(sCacheName, oCacheDeleteFile.pUserData);
 }
 
 float Kernel::GetCacheFileStatus( const String &sName )
@@ -417,36 +465,42 @@ bool Kernel::GetCacheFileProperty( const String &sName, FileProperty eProperty, 
     case kPropertyWidth:
     case kPropertyHeight:
     {
-        // The header of the local texture file (work path + "Resources/" + texture folder + name).
-        // The name comes from scripts: one that would leave that folder gives no property.
+        // The header of the local texture file ("Resources/" + texture folder + name, under the work
+        // folder). The name comes from scripts: the file read is the one the confinement checked.
         if (pResourceFactory == nullptr) return false;
-        const String sFolder = sWorkPath + "Resources/" + pResourceFactory->GetDirectory(Resource::kTypeTexture);
-        String sPath;
-        if (!FileUtils::JoinConfined(sFolder, sName, sPath))
-        {
-            Log::WarningF(1, "Cache : file name outside the texture folder ( '%s' )", sName.GetSafeBuffer());
-            return false;
-        }
         const String sExtension = LowerExtension(sName);
-        const char *pPath = sPath.GetSafeBuffer();
+        if (sExtension != "tga" && sExtension != "jpg" && sExtension != "dds" && sExtension != "ddz") return false;
+        Buffer oBytes;
+        if (FileConfinement::ReadFile(String("Resources/") + pResourceFactory->GetDirectory(Resource::kTypeTexture) + sName, oBytes)
+            != FileConfinement::kDone || oBytes.GetDataSize() == 0)
+            return false;
+        const uint8_t *p = oBytes.GetData();
+        const uint32_t n = oBytes.GetDataSize();
         uint32_t w = 0, h = 0, iBytesPerPixel = 0;
         bool bRead = false;
-        if      (sExtension == "tga") bRead = ImageUtils::ReadHeaderInfosTGA(pPath, w, h, iBytesPerPixel);
-        else if (sExtension == "jpg") bRead = ImageUtils::ReadHeaderInfosJPG(pPath, w, h);
-        else if (sExtension == "dds") bRead = ImageUtils::ReadHeaderInfosDDS(pPath, w, h, iBytesPerPixel);
-        else if (sExtension == "ddz") bRead = ImageUtils::ReadHeaderInfosDDZ(pPath, w, h, iBytesPerPixel);
+        if      (sExtension == "tga") bRead = ImageUtils::ReadHeaderInfosTGA(p, n, w, h, iBytesPerPixel);
+        else if (sExtension == "jpg") bRead = ImageUtils::ReadHeaderInfosJPG(p, n, w, h);
+        else if (sExtension == "dds") bRead = ImageUtils::ReadHeaderInfosDDS(p, n, w, h, iBytesPerPixel);
+        else                          bRead = ImageUtils::ReadHeaderInfosDDZ(p, n, w, h);
         if (!bRead) return false;
         fValue = float(eProperty == kPropertyWidth ? w : h);
         return true;
     }
     case kPropertySize:
     {
+        // The cached file (or a pack's); else a local file of that name, as the confinement allows
         const String sCacheName = BuildCompleteFileNameForCaching(sName);
         if (sCacheName.IsEmpty()) return false;
         File oFile;
-        if (!oFile.OpenForLoad(sCacheName.GetSafeBuffer(), true)) return false;
-        fValue = float(oFile.GetFileSize());
-        oFile.Close();
+        if (oFile.OpenForLoad(sCacheName.GetSafeBuffer(), true, "", true, nullptr, false, File::kDiskNone))
+        {
+            fValue = float(oFile.GetFileSize());
+            oFile.Close();
+            return true;
+        }
+        uint64_t iSize = 0;
+        if (FileConfinement::GetFileSize(sName, iSize) != FileConfinement::kDone) return false;
+        fValue = float(iSize);
         return true;
     }
     default:

@@ -129,6 +129,10 @@ public:
     Game       *GetCurrentGame          ( ) const                   { return pCurrentGame; }
     Renderer   *GetMainRenderer         ( );                        // made on first use once the device is initialised
     Scene      *GetSceneToRenderOnMainRenderTarget( ) const         { return pSceneToRenderOnMainRenderTarget; }
+
+    // What the devices ask of the games
+    uint32_t    GetMaxDynamicFontSize   ( ) const;                  // the current game's option; 0 without a game
+    bool        LeaveFullScreenOption   ( );                        // the first game's full-screen option goes to 0; false without a game
     void        SetSceneToRenderOnMainRenderTarget( Scene *p )      { if (bInitialized) pSceneToRenderOnMainRenderTarget = p; }
 
     // Work paths

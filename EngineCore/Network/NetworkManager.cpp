@@ -1,7 +1,7 @@
 #include "EngineCore/Network/NetworkManager.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
@@ -10,13 +10,10 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
-#include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "Platform/Posix/Process_Posix.h"
-#include "Platform/Posix/Socket_Posix.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -26,41 +23,6 @@ using namespace EngineCore;
 
 // The port that, with an empty host, drops the relay connection
 static constexpr int32_t kDisconnectPort = 65535;
-
-// Test runs of several engine processes on one machine: the machine announces 127.0.0.1 alone, so
-// that a LAN scan probes nothing but the loopback
-static int32_t LoopbackAddresses( String &sHostName, uint32_t *pAddresses, uint32_t iCapacity )
-{
-    sHostName = String("localhost");
-    if (iCapacity == 0) return 0;
-    Socket_Posix::ParseDottedAddress("127.0.0.1", pAddresses[0]);
-    return 1;
-}
-
-// VLM_TEST_RELAY_LOOPBACK=127.0.0.N (N from 1 to 254): a relay listener binds that address alone
-// and the address provider gives 127.0.0.1; any other value is ignored
-static void ApplyRelayLoopbackSetting( )
-{
-    const char *pValue = std::getenv("VLM_TEST_RELAY_LOOPBACK");
-    uint32_t iAddress = 0;
-    if (pValue == nullptr || !Socket_Posix::ParseDottedAddress(pValue, iAddress)) return;
-    // Network order: the first byte of the dotted form is the lowest byte of the value
-    const uint32_t iHost = iAddress >> 24;
-    if ((iAddress & 0xFFFFFFu) != 127u || iHost == 0 || iHost == 255) return;
-    ZVBINRequest::SetListenAddress(iAddress);
-    SetLocalAddressProvider(LoopbackAddresses);
-    Log::MessageF(0, "Relay test loopback: listener on %s, scan from 127.0.0.1", pValue);
-}
-
-// VLM_TEST_VOICE_DUMP=<prefix>: the voice blocks sent and those given to voice streams are
-// appended to "<prefix>.sent" and "<prefix>.received"
-static void ApplyVoiceDumpSetting( )
-{
-    const char *pValue = std::getenv("VLM_TEST_VOICE_DUMP");
-    if (pValue == nullptr || pValue[0] == 0) return;
-    ZVBINRequest::SetVoiceDumpPrefix(pValue);
-    Log::MessageF(0, "Relay test voice dump: %s.sent, %s.received", pValue, pValue);
-}
 
 NetworkManager::~NetworkManager( )
 {
@@ -81,7 +43,7 @@ NetworkManager::~NetworkManager( )
     pClientEnvironment = nullptr;
 }
 
-bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
+bool NetworkManager::Init( Kernel *pNewKernel, NetworkEnvironment *pEnvironment )
 {
     pKernel = pNewKernel;
     pClientEnvironment = pEnvironment;
@@ -90,8 +52,6 @@ bool NetworkManager::Init( Kernel *pNewKernel, ClientEnvironment *pEnvironment )
     // The relay connection's frame tag
     std::memcpy(aRelayFrameTag, pKernel && pKernel->GetMode() != 0 ? "QXN5" : "QXS5", 5);
     if (pRelay == nullptr) pRelay = Memory::New<ZVBINConnectionManager>();
-    ApplyRelayLoopbackSetting();
-    ApplyVoiceDumpSetting();
     if (pRelay)
     {
         pRelay->SetNetworkManager(this);

@@ -20,7 +20,7 @@ namespace Corvane { namespace ClientCore {
 
 using EngineCore::String;
 
-class ClientEnvironment;
+class NetworkEnvironment;
 class HTTPConnectionManager;
 class ZVBINConnectionManager;
 
@@ -37,7 +37,7 @@ public:
                 NetworkManager          ( const NetworkManager & ) = delete;
     NetworkManager &operator=           ( const NetworkManager & ) = delete;
 
-    bool        Init                    ( EngineCore::Kernel *pNewKernel, ClientEnvironment *pEnvironment ); // true
+    bool        Init                    ( EngineCore::Kernel *pNewKernel, NetworkEnvironment *pEnvironment ); // true
     void        Update                  ( );
     void        Reset                   ( bool bRestart );
     void        BuildHostName           ( );
@@ -108,8 +108,8 @@ public:
     // Links
     HTTPConnectionManager *GetHTTPConnectionManager( ) const        { return pHTTP; }
     ZVBINConnectionManager *GetZVBINConnectionManager( ) const      { return pRelay; }
-    ClientEnvironment *GetClientEnvironment( ) const                { return pClientEnvironment; }
-    void        SetClientEnvironment    ( ClientEnvironment *p )    { pClientEnvironment = p; }
+    NetworkEnvironment *GetClientEnvironment( ) const               { return pClientEnvironment; }
+    void        SetClientEnvironment    ( NetworkEnvironment *p )   { pClientEnvironment = p; }
     EngineCore::Kernel *GetKernel       ( ) const                   { return pKernel; }
     ServerTables &GetServerTables       ( )                         { return oTables; }
 
@@ -117,7 +117,7 @@ private:
     EngineCore::Kernel     *pKernel                 = nullptr;
     HTTPConnectionManager  *pHTTP                   = nullptr;      // owned
     ZVBINConnectionManager *pRelay                  = nullptr;      // owned
-    ClientEnvironment      *pClientEnvironment      = nullptr;
+    NetworkEnvironment     *pClientEnvironment      = nullptr;
     WakeUpConnectionCallback pWakeUpConnection      = nullptr;
     void                   *pWakeUpConnectionUserData = nullptr;
     int32_t                 iClientType             = 0;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace Corvane { namespace EngineCore {
 
@@ -87,8 +89,17 @@ uint32_t OpenALDevice_Alut::CreateBufferFromFileImage( const void *pData, int32_
     return iBuffer;
 }
 
-// The scripted capture of VLM_TEST_CAPTURE_FILE: the whole file, whole samples only; false when
-// it cannot be read
+// The scripted capture's file, set by test programs only
+static std::mutex oScriptedCaptureLock;
+static std::string sScriptedCaptureFile;
+
+void OpenALDevice_Alut::SetScriptedCaptureFile( const char *pPath )
+{
+    std::lock_guard<std::mutex> oGuard(oScriptedCaptureLock);
+    sScriptedCaptureFile = pPath ? pPath : "";
+}
+
+// The scripted capture: the whole file, whole samples only; false when it cannot be read
 static bool ReadTestCaptureFile( const char *pPath, std::vector<uint8_t> &aOut )
 {
     aOut.clear();
@@ -105,9 +116,14 @@ static bool ReadTestCaptureFile( const char *pPath, std::vector<uint8_t> &aOut )
 bool OpenALDevice_Alut::OpenCapture( uint32_t iFrequency, uint32_t iBufferSamples )
 {
     CloseCapture();
-    if (const char *pFile = std::getenv("VLM_TEST_CAPTURE_FILE"))
+    std::string sScripted;
     {
-        bTestCapture = ReadTestCaptureFile(pFile, aTestCapture);
+        std::lock_guard<std::mutex> oGuard(oScriptedCaptureLock);
+        sScripted = sScriptedCaptureFile;
+    }
+    if (!sScripted.empty())
+    {
+        bTestCapture = ReadTestCaptureFile(sScripted.c_str(), aTestCapture);
         return bTestCapture;
     }
     const char *pName = alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);

@@ -1,9 +1,9 @@
 #pragma once
 // The platform's default OpenAL output, opened by freealut, with the default capture device.
-// Tests of whole engine processes script the capture instead: with VLM_TEST_CAPTURE_FILE=<file>,
-// opening the capture reads that file (signed 16-bit little-endian mono samples, taken as being
-// at the frequency asked), and each poll of a started capture finds the next kTestCaptureBlock
-// samples of it ready (the rest at the end), until it is used up.
+// Tests script the capture instead through a seam that only test programs set: with a scripted
+// capture file, opening the capture reads that file (signed 16-bit little-endian mono samples,
+// taken as being at the frequency asked), and each poll of a started capture finds the next
+// kTestCaptureBlock samples of it ready (the rest at the end), until it is used up.
 
 #include "Platform/OpenALDevice.h"
 
@@ -35,6 +35,9 @@ public:
     void        ReadCapturedSamples     ( void *pOut, int32_t n ) override;
 
     static constexpr uint32_t kTestCaptureBlock = 1024;        // samples ready at each poll of a scripted capture
+
+    // Test seam: the file that later captures read instead of a microphone; null or empty for none
+    static void SetScriptedCaptureFile  ( const char *pPath );
 
 protected:
     ALCdevice  *pDevice     = nullptr;                          // of the current context, while open

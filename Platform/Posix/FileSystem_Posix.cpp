@@ -141,7 +141,23 @@ bool FileSystem_Posix::List( const char *pFolder, EntryCallback pCallback, void 
     if (!MapPath(pFolder, aPath)) return false;
     DIR *pDir = ::opendir(aPath);
     if (pDir == nullptr) return false;
-    const int iDir = ::dirfd(pDir);
+    return ListEntries(pDir, ::dirfd(pDir), pCallback, pUser);
+}
+
+bool FileSystem_Posix::ListFolder( int iFolder, EntryCallback pCallback, void *pUser )
+{
+    // The stream takes a descriptor of its own: the caller's stays open and positioned as it was
+    const int iOwn = iFolder < 0 ? -1 : ::fcntl(iFolder, F_DUPFD_CLOEXEC, 0);
+    if (iOwn < 0) return false;
+    DIR *pDir = ::fdopendir(iOwn);
+    if (pDir == nullptr) { ::close(iOwn); return false; }
+    ::rewinddir(pDir);
+    return ListEntries(pDir, iOwn, pCallback, pUser);
+}
+
+bool FileSystem_Posix::ListEntries( void *pStream, int iDir, EntryCallback pCallback, void *pUser )
+{
+    DIR *pDir = static_cast<DIR *>(pStream);
     while (struct dirent *e = ::readdir(pDir))
     {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
@@ -361,6 +377,184 @@ bool FileSystem_Posix::AppendToFile( const char *pPath, const void *pData, size_
     if (f < 0) return false;
     const bool bOk = iSize == 0 || (pData != nullptr && WriteAll(f, pData, iSize));
     return ::close(f) == 0 && bOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths without links
+
+int FileSystem_Posix::OpenNoFollow( const char *pPath, bool bFolder, bool bCreate )
+{
+    if (pPath == nullptr || pPath[0] != '/') { errno = EINVAL; return -1; }
+    const size_t n = std::strlen(pPath);
+    if (n >= kMaxPathLength) { errno = ENAMETOOLONG; return -1; }
+    int iAt;
+    do iAt = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (iAt < 0 && errno == EINTR);
+    if (iAt < 0) return -1;
+    char aName[kMaxPathLength];
+    size_t i = 1;
+    while (i < n)
+    {
+        size_t j = i;
+        while (j < n && pPath[j] != '/') ++j;
+        const size_t iLength = j - i;
+        const bool bLast = j >= n || j + 1 >= n;                    // a trailing "/" ends the path too
+        if (iLength == 0 || (iLength == 1 && pPath[i] == '.') || (iLength == 2 && pPath[i] == '.' && pPath[i + 1] == '.'))
+        {
+            ::close(iAt);
+            errno = EINVAL;
+            return -1;
+        }
+        std::memcpy(aName, pPath + i, iLength);
+        aName[iLength] = 0;
+        int iNext;
+        if (bLast && !bFolder)
+        {
+            // Non-blocking: a pipe or a device put in the file's place must not hold the open
+            do iNext = ::openat(iAt, aName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            while (iNext < 0 && errno == EINTR);
+            struct stat s { };
+            if (iNext >= 0 && (::fstat(iNext, &s) != 0 || !S_ISREG(s.st_mode)))
+            {
+                const int iError = S_ISDIR(s.st_mode) ? EISDIR : EINVAL;
+                ::close(iNext);
+                iNext = -1;
+                errno = iError;
+            }
+            if (iNext >= 0) ::fcntl(iNext, F_SETFL, ::fcntl(iNext, F_GETFL) & ~O_NONBLOCK);
+        }
+        else
+        {
+            do iNext = ::openat(iAt, aName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            while (iNext < 0 && errno == EINTR);
+            if (iNext < 0 && errno == ENOENT && bCreate && ::mkdirat(iAt, aName, 0755) == 0)
+                iNext = ::openat(iAt, aName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            // A link where a folder is expected reads as "not a folder": it is told apart as a link
+            struct stat s;
+            if (iNext < 0 && errno == ENOTDIR && ::fstatat(iAt, aName, &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(s.st_mode)) errno = ELOOP;
+        }
+        const int iError = errno;
+        ::close(iAt);
+        if (iNext < 0) { errno = iError; return -1; }
+        iAt = iNext;
+        i = j + 1;
+    }
+    if (!bFolder && i == 1) { ::close(iAt); errno = EISDIR; return -1; }   // "/" alone names no file
+    return iAt;
+}
+
+int FileSystem_Posix::OpenFileNoFollow( const char *pPath )
+{
+    return OpenNoFollow(pPath, false, false);
+}
+
+FILE *FileSystem_Posix::OpenStreamNoFollow( const char *pPath )
+{
+    const int f = OpenNoFollow(pPath, false, false);
+    FILE *pStream = f >= 0 ? ::fdopen(f, "rb") : nullptr;
+    if (pStream == nullptr && f >= 0) ::close(f);
+    return pStream;
+}
+
+int FileSystem_Posix::OpenFolderNoFollow( const char *pPath, bool bCreate )
+{
+    return OpenNoFollow(pPath, true, bCreate);
+}
+
+bool FileSystem_Posix::WriteFileIn( int iFolder, const char *pName, const void *pData, size_t iSize )
+{
+    if (iFolder < 0 || pName == nullptr || pName[0] == 0 || std::strchr(pName, '/') != nullptr) return false;
+    const size_t n = std::strlen(pName);
+    if (n + 5 >= kMaxPathLength) return false;
+    char aTemp[kMaxPathLength];
+    std::memcpy(aTemp, pName, n);
+    std::memcpy(aTemp + n, ".tmp", 5);
+
+    // Keep the mode of a file that is replaced; a folder is never replaced
+    mode_t iMode = 0644;
+    struct stat s;
+    if (::fstatat(iFolder, pName, &s, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        if (S_ISDIR(s.st_mode)) { errno = EISDIR; return false; }
+        if (S_ISREG(s.st_mode)) iMode = s.st_mode & 0777;
+    }
+    // A left-over temporary file (or a link in its place) goes first: the new one is made exclusively
+    ::unlinkat(iFolder, aTemp, 0);
+    const int f = Step("open") ? ::openat(iFolder, aTemp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, iMode) : -1;
+    if (f < 0) return false;
+    bool bOk = Step("write") && (iSize == 0 || (pData != nullptr && WriteAll(f, pData, iSize)));
+    bOk = bOk && Step("sync") && ::fsync(f) == 0;
+    const bool bClosed = ::close(f) == 0;
+    bOk = bOk && Step("close") && bClosed;
+    // The rename replaces a link of that name, never what it points to
+    bOk = bOk && Step("rename") && ::renameat(iFolder, aTemp, iFolder, pName) == 0;
+    if (!bOk) ::unlinkat(iFolder, aTemp, 0);
+    return bOk;
+}
+
+bool FileSystem_Posix::RemoveFileIn( int iFolder, const char *pName )
+{
+    if (iFolder < 0 || pName == nullptr || pName[0] == 0 || std::strchr(pName, '/') != nullptr) return false;
+    return ::unlinkat(iFolder, pName, 0) == 0;
+}
+
+bool FileSystem_Posix::GetFreeSpace( int iFolder, uint64_t &iBytes )
+{
+    struct statvfs s;
+    if (iFolder < 0 || ::fstatvfs(iFolder, &s) != 0) return false;
+    iBytes = uint64_t(s.f_bavail) * uint64_t(s.f_frsize);
+    return true;
+}
+
+bool FileSystem_Posix::TransferPath( const char *pPath, char *pOut, char *pPart )
+{
+    if (!MapPath(pPath, pOut)) return false;
+    const size_t n = std::strlen(pOut);
+    if (n + 6 >= kMaxPathLength) return false;
+    std::memcpy(pPart, pOut, n);
+    std::memcpy(pPart + n, ".part", 6);
+    return true;
+}
+
+int FileSystem_Posix::OpenTransferFile( const char *pPath )
+{
+    char aPath[kMaxPathLength], aPart[kMaxPathLength];
+    if (!TransferPath(pPath, aPath, aPart) || !Step("open")) return -1;
+    int f;
+    do f = ::open(aPart, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    while (f < 0 && errno == EINTR);
+    return f;
+}
+
+bool FileSystem_Posix::WriteToDescriptor( int iFile, const void *pData, size_t iSize )
+{
+    return iFile >= 0 && Step("write") && (iSize == 0 || (pData != nullptr && WriteAll(iFile, pData, iSize)));
+}
+
+// Written pages go to the disk while the transfer goes on, so that the sync at its end has little
+// left to wait for
+void FileSystem_Posix::StartWriteBack( int iFile )
+{
+    if (iFile >= 0) ::sync_file_range(iFile, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool FileSystem_Posix::FinishTransferFile( int iFile, const char *pPath )
+{
+    char aPath[kMaxPathLength], aPart[kMaxPathLength];
+    if (iFile < 0) return false;
+    bool bOk = TransferPath(pPath, aPath, aPart) && Step("sync") && ::fdatasync(iFile) == 0;
+    const bool bClosed = ::close(iFile) == 0;
+    bOk = bOk && Step("close") && bClosed;
+    bOk = bOk && Step("rename") && ::rename(aPart, aPath) == 0;
+    if (!bOk && TransferPath(pPath, aPath, aPart)) ::unlink(aPart);
+    return bOk;
+}
+
+void FileSystem_Posix::AbandonTransferFile( int iFile, const char *pPath )
+{
+    if (iFile >= 0) ::close(iFile);
+    char aPath[kMaxPathLength], aPart[kMaxPathLength];
+    if (TransferPath(pPath, aPath, aPart)) ::unlink(aPart);
 }
 
 bool FileSystem_Posix::MakeDirectory( const char *pPath )

@@ -65,7 +65,27 @@ public:
     static bool         ProbeWritable       ( const char *pPath );  // can be written; an existing file is left as it is
     static bool         WriteFileAtomic     ( const char *pPath, const void *pData, size_t iSize );  // "<path>.tmp", sync, rename
     static bool         AppendToFile        ( const char *pPath, const void *pData, size_t iSize );  // created when missing, as "ab"
+    // A file written over many calls through one descriptor: "<path>.part" while it is written,
+    // synced and renamed over the path when finished, removed when abandoned
+    static int          OpenTransferFile    ( const char *pPath );  // truncated "<path>.part"; -1 on failure
+    static bool         WriteToDescriptor   ( int iFile, const void *pData, size_t iSize );
+    static void         StartWriteBack      ( int iFile );          // the disk starts on what was written, without waiting
+    static bool         FinishTransferFile  ( int iFile, const char *pPath );  // sync, close, rename; closed either way
+    static void         AbandonTransferFile ( int iFile, const char *pPath );  // close (when open) and remove "<path>.part"
     static void         SetFaultHook        ( FaultHook p )         { pFaultHook = p; }
+
+    // Descriptors of a path that holds no link: from the root folder, every component is opened
+    // with O_NOFOLLOW under the one before, so that a link anywhere on the way fails the open
+    // (errno ELOOP) rather than leading it elsewhere. The path is absolute and holds no ".", ".."
+    // or empty component. -1 on failure, errno set.
+    static int          OpenFileNoFollow    ( const char *pPath );  // a regular file for reading (EISDIR or EINVAL otherwise)
+    static FILE        *OpenStreamNoFollow  ( const char *pPath );  // the same as a stream ("rb")
+    static int          OpenFolderNoFollow  ( const char *pPath, bool bCreate );   // bCreate: missing folders are made
+    // On an open folder: one name in it, never followed when it is a link
+    static bool         WriteFileIn         ( int iFolder, const char *pName, const void *pData, size_t iSize );  // temporary file, sync, rename
+    static bool         RemoveFileIn        ( int iFolder, const char *pName );    // no folder; a link itself, not its target
+    static bool         ListFolder          ( int iFolder, EntryCallback pCallback, void *pUser );
+    static bool         GetFreeSpace        ( int iFolder, uint64_t &iBytes );
 
     // Folders
     static bool         MakeDirectory       ( const char *pPath );  // one level
@@ -74,7 +94,10 @@ public:
 
 private:
     static bool         MapPath             ( const char *pPath, char *pOut );  // false when null, empty or too long
+    static bool         TransferPath        ( const char *pPath, char *pOut, char *pPart ); // the path and "<path>.part"
     static bool         RemoveTreeAt        ( int iParent, const char *pName, uint32_t iDepth );
+    static int          OpenNoFollow        ( const char *pPath, bool bFolder, bool bCreate );
+    static bool         ListEntries         ( void *pDir, int iDir, EntryCallback pCallback, void *pUser );
     static bool         Step                ( const char *pStep )   { return pFaultHook == nullptr || pFaultHook(pStep); }
 
     static FaultHook    pFaultHook;

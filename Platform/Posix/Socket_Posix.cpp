@@ -72,6 +72,14 @@ uint16_t Socket_Posix::GetLocalPort( int iSocket )
     return ntohs(oAddress.sin_port);
 }
 
+uint32_t Socket_Posix::GetPeerAddress( int iSocket )
+{
+    sockaddr_storage oAddress = { };
+    socklen_t n = sizeof(oAddress);
+    if (iSocket < 0 || ::getpeername(iSocket, reinterpret_cast<sockaddr *>(&oAddress), &n) != 0 || oAddress.ss_family != AF_INET) return 0;
+    return reinterpret_cast<const sockaddr_in *>(&oAddress)->sin_addr.s_addr;
+}
+
 bool Socket_Posix::Connect( int iSocket, uint32_t iAddress, uint16_t iPort )
 {
     if (iSocket < 0) return false;

@@ -20,7 +20,9 @@ WakeEvent_Posix::~WakeEvent_Posix( )
 void WakeEvent_Posix::Signal( )
 {
     // Only the first signal since the last drain writes: a burst of queued frames costs one call
-    if (bSignalled.exchange(true) || iDescriptor == -1) return;
+    // (and, the flag read first, no locked exchange either). A flag still found set was set before
+    // the drain's clear, so the drainer's look that follows sees this signaller's work.
+    if (bSignalled.load() || bSignalled.exchange(true) || iDescriptor == -1) return;
     const uint64_t iOne = 1;
     ssize_t n;
     do n = ::write(iDescriptor, &iOne, sizeof(iOne));

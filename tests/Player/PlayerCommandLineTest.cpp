@@ -1,4 +1,4 @@
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "Player/PlayerCommandLine.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +126,35 @@ TEST(PlayerCommandLine, UsageText)
                      "Example: VLMEngine -w=800 -h=600 -f=0 Demo-1.0.zvk\n\nExample: VLMEngine --server="), std::string::npos);
     const std::string sEnd = " --width=800 --height=600 --fullscreen=0 Demo-2.0.zvk\n";
     EXPECT_EQ(s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd), 0);
+}
+
+// Every name the command line takes is one the parser knows and the usage text lists, each on a
+// line of its own
+TEST(PlayerCommandLine, UsageListsEveryOptionTheParserTakes)
+{
+    const std::string s = Text(Player::BuildPlayerUsageText());
+    struct Case { const char *pName; bool bLast; } aCases[] = {
+        { "-c", false }, { "--config", false }, { "--server", false }, { "-w", false }, { "--width", false },
+        { "-h", false }, { "--height", false }, { "-fw", false }, { "--fullwidth", false }, { "-fh", false },
+        { "--fullheight", false }, { "-f", false }, { "--fullscreen", false }, { "-F", false }, { "--failsafe", false },
+        { "--forcefailsafe", false }, { "-a", false }, { "--antialias", false }, { "--appaalevel", false },
+        { "-s", false }, { "--shadows", false }, { "--appshadowlevel", false }, { "-p", false },
+        { "--post-render-effects", false }, { "--apppostrelevel", false }, { "-r", false }, { "--reflections", false },
+        { "--appreflectlevel", false }, { "-wd", false }, { "-uwd", false },
+        { "-o", true }, { "--options", true }, { "--about", true }, { "-?", true }, { "--help", true },
+    };
+    for (const Case &c : aCases)
+    {
+        const std::string n = c.pName;
+        const bool bListed = s.find("\n" + n + "=") != std::string::npos || s.find("\n" + n + ",") != std::string::npos
+                          || s.find(", " + n + "=") != std::string::npos || s.find(", " + n + "\n") != std::string::npos
+                          || s.find("\n" + n + "\n") != std::string::npos || s.find("\n  " + n + "=") != std::string::npos;
+        EXPECT_TRUE(bListed) << n;
+        if (c.bLast || n == "-?") continue;
+        const Player::PlayerSettings o = Parse((n + "=1 x.zvk").c_str());
+        EXPECT_EQ(Text(o.sUnknownOption), "") << n;
+        EXPECT_EQ(Text(o.sPackName), "x.zvk") << n;
+    }
 }
 
 // Each example of the usage text does what it shows: its options are ones the text lists and

@@ -1,5 +1,5 @@
 #include "EngineCore/Engine/ClientConfigFile.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "Player/PlayerConfig.h"
 
 #include <gtest/gtest.h>

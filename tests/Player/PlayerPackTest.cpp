@@ -1,4 +1,4 @@
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "Player/PlayerPack.h"
 #include "tools/lib/PakWriter.h"
 

@@ -1,7 +1,8 @@
 // A native plug-in shipped in a signed pack, end to end: the pack (a game whose user model is
 // compiled by vlmluac, the tour plug-in under "Contents/Linux/" with its manifest, signed with a
-// generated PKI whose root the trust folder holds) runs headless in the player program and
-// through the engine library's client interface, under the strict default trust rules. A Lua
+// generated PKI whose root the test trust folder holds) runs headless in the player program and
+// through the engine library's client interface (their test builds, which take the trust folder
+// from the environment), under the strict default trust rules. A Lua
 // handler calls the plug-in, which calls every engine package through its own engine API object
 // and logs what it found; then the hostile-argument sweep runs in a later handler. An unsigned
 // copy of the pack is refused.
@@ -15,6 +16,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "support/ChildProgram.h"
+#include "support/DemoSources.h"
 #include "support/TempTree.h"
 #include "tools/lib/DemoPack.h"
 #include "tools/lib/PakWriter.h"
@@ -151,7 +153,7 @@ protected:
         }
         t = new TempTree;
         sRoot = t->Root();
-        for (const auto &h : kHandlers) t->AddFile(std::string("sources/DemoUser/") + h[0] + ".lua", h[1]);
+        AddDemoSources(*t, "sources", kHandlers);
 
         // The PKI: a root in the trust folder, the plug-in's certificate issued by it
         TestPki::Key oRootKey = TestPki::NewKey(), oLeafKey = TestPki::NewKey();
@@ -223,7 +225,7 @@ protected:
         r.AddFolder("home");
         r.AddFolder("run");
         return { "HOME=" + r.Path("home"), "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1", "VLM_GFX_NULL=1",
-                 "VLM_TRUST_FOLDER=" + Made("pki") };
+                 "VLM_TEST_TRUST_FOLDER=" + Made("pki") };
     }
 
     // The tour's and the sweep's report in a run's log

@@ -1,5 +1,5 @@
 // The player program itself: usage text, exit codes, and a run under the window system's offscreen
-// driver ended by SIGTERM.
+// driver ended by SIGTERM. Failures after the start and packs at network addresses: VLMEngineFailuresTest.
 #include "support/ChildProgram.h"
 #include "support/TempTree.h"
 
@@ -127,19 +127,6 @@ TEST(VLMEngineTest, EveryFailedStartSaysWhyInOneLineAndExitsWithOne)
     }
 }
 
-// A network address is waited for (the client keeps the pack pending), as before.
-TEST(VLMEngineTest, NetworkAddressIsWaitedFor)
-{
-    TempTree t;
-    t.AddFolder("home");
-    t.AddFolder("run");
-    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-f=0", "http://127.0.0.1:9/Game.zvk" }, Environment(t));
-    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "Data Pack : http://127.0.0.1:9/Game.zvk\n", 60)) << t.Read("stderr.txt");
-    EXPECT_EQ(p.Wait(1), -1) << t.Read("stderr.txt");
-    p.Signal(SIGTERM);
-    EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
-}
-
 // The demo drawn through OpenGL (Mesa under the offscreen driver), then with the null device that
 // VLM_GFX_NULL=1 asks for
 class VLMEngineDemoTest : public ::testing::TestWithParam<bool> { };
@@ -151,7 +138,7 @@ TEST_P(VLMEngineDemoTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
     t.AddFolder("home");
     t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
     VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=640", "-h=480", "-f=0", VELMO_DEMO_PACK }, Environment(t, bNullDevice));
-    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
     EXPECT_EQ(p.Wait(0), -1) << "ended before the signal";
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
@@ -161,12 +148,13 @@ TEST_P(VLMEngineDemoTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
     EXPECT_NE(sOut.find("Demo: tick 3 after 2 counted frames\n"), std::string::npos) << sOut;
     const std::string sLast = "Demo: quit after 3 ticks\n";             // the quit handler, last
     EXPECT_EQ(sOut.substr(sOut.size() - std::min(sOut.size(), sLast.size())), sLast) << sOut;
-    const std::string sErr = t.Read("stderr.txt");
-    EXPECT_NE(sErr.find(std::string("Data Pack : file://") + VELMO_DEMO_PACK + "\n"), std::string::npos) << sErr;
+    // Standard error carries nothing for a game that runs well: the shell's start-up lines are the log's
+    EXPECT_EQ(t.Read("stderr.txt"), "");
 
     // The log ends in order: the game was told that the application quits, then its user went
     const std::string sLog = t.Read("run/VLMClient.log");
     ASSERT_FALSE(sLog.empty());
+    EXPECT_NE(sLog.find(std::string("Data Pack : file://") + VELMO_DEMO_PACK + "\n"), std::string::npos) << sLog;
     EXPECT_EQ(sLog.back(), '\n');
     const size_t iQuit = sLog.find("Sent application message: onApplicationWillQuit to user: 0\n");
     ASSERT_NE(iQuit, std::string::npos) << sLog;

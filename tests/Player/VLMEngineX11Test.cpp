@@ -48,7 +48,7 @@ TEST(VLMEngineX11Test, FocusLeavingAndComingBackMinimisesAndRestoresTheFullScree
     VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { VELMO_DEMO_PACK },
                               { "HOME=" + t.Path("home"), "SDL_VIDEODRIVER=x11", "VLM_GFX_NULL=1",
                                 "LSAN_OPTIONS=suppressions=" + sSuppressions });
-    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Idle\n", 120)) << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 120)) << t.Read("stderr.txt");
 
     ASSERT_TRUE(FocusWindow("VelmoFocusThief"));
     ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "inactive detect Fullscreen\nreduce from Fullscreen\n", 30)) << t.Read("stderr.txt");

@@ -1,7 +1,7 @@
 #include "support/OggFixtures.h"
+#include "tools/lib/OggVorbisWriter.h"
 
 #include <ogg/ogg.h>
-#include <vorbis/vorbisenc.h>
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
@@ -10,16 +10,6 @@
 #include <cstring>
 
 namespace VelmoTest {
-
-namespace {
-
-void AppendPage( std::string &s, const ogg_page &oPage )
-{
-    s.append(reinterpret_cast<const char *>(oPage.header), size_t(oPage.header_len));
-    s.append(reinterpret_cast<const char *>(oPage.body), size_t(oPage.body_len));
-}
-
-} // namespace
 
 float FixtureSample( const OggFixture &o, uint32_t iChannel, uint32_t iFrame )
 {
@@ -30,68 +20,15 @@ float FixtureSample( const OggFixture &o, uint32_t iChannel, uint32_t iFrame )
 
 std::string MakeOggVorbis( const OggFixture &o )
 {
-    vorbis_info oInfo;
-    vorbis_info_init(&oInfo);
-    if (vorbis_encode_init_vbr(&oInfo, long(o.iChannels), long(o.iRate), o.fQuality) != 0)
-    {
-        vorbis_info_clear(&oInfo);
-        return std::string();
-    }
-    vorbis_comment oComment;
-    vorbis_comment_init(&oComment);
-    vorbis_comment_add_tag(&oComment, "TITLE", "fixture");
-    vorbis_dsp_state oDSP;
-    vorbis_block oBlock;
-    vorbis_analysis_init(&oDSP, &oInfo);
-    vorbis_block_init(&oDSP, &oBlock);
-    ogg_stream_state oStream;
-    ogg_stream_init(&oStream, o.iSerial);
-
-    std::string sOut;
-    ogg_packet aHeaders[3];
-    vorbis_analysis_headerout(&oDSP, &oComment, &aHeaders[0], &aHeaders[1], &aHeaders[2]);
-    for (ogg_packet &p : aHeaders) ogg_stream_packetin(&oStream, &p);
-    ogg_page oPage;
-    while (ogg_stream_flush(&oStream, &oPage) != 0) AppendPage(sOut, oPage);
-
-    const uint32_t kBlock = 4096;
-    uint32_t iDone = 0, iPackets = 0;
-    bool bEnd = false;
-    while (!bEnd)
-    {
-        const uint32_t n = o.iFrames - iDone < kBlock ? o.iFrames - iDone : kBlock;
-        if (n > 0)
-        {
-            float **pBuffer = vorbis_analysis_buffer(&oDSP, int(n));
-            for (uint32_t c = 0; c < o.iChannels; ++c)
-                for (uint32_t i = 0; i < n; ++i) pBuffer[c][i] = FixtureSample(o, c, iDone + i);
-            iDone += n;
-        }
-        vorbis_analysis_wrote(&oDSP, int(n));
-        while (vorbis_analysis_blockout(&oDSP, &oBlock) == 1)
-        {
-            vorbis_analysis(&oBlock, nullptr);
-            vorbis_bitrate_addblock(&oBlock);
-            ogg_packet oPacket;
-            while (vorbis_bitrate_flushpacket(&oDSP, &oPacket) == 1)
-            {
-                ogg_stream_packetin(&oStream, &oPacket);
-                const bool bFlush = o.iPacketsPerPage != 0 && ++iPackets % o.iPacketsPerPage == 0;
-                while (!bEnd && (bFlush ? ogg_stream_flush(&oStream, &oPage) : ogg_stream_pageout(&oStream, &oPage)) != 0)
-                {
-                    AppendPage(sOut, oPage);
-                    bEnd = ogg_page_eos(&oPage) != 0;
-                }
-            }
-        }
-        if (n == 0 && !bEnd) break;
-    }
-    ogg_stream_clear(&oStream);
-    vorbis_block_clear(&oBlock);
-    vorbis_dsp_clear(&oDSP);
-    vorbis_comment_clear(&oComment);
-    vorbis_info_clear(&oInfo);
-    return bEnd ? sOut : std::string();
+    Corvane::Tools::OggVorbisWriter::Settings w;
+    w.iChannels = o.iChannels;
+    w.iRate = o.iRate;
+    w.iFrames = o.iFrames;
+    w.fQuality = o.fQuality;
+    w.iSerial = o.iSerial;
+    w.iPacketsPerPage = o.iPacketsPerPage;
+    w.aComments = { { "TITLE", "fixture" } };
+    return Corvane::Tools::OggVorbisWriter::Encode(w, [&]( uint32_t c, uint32_t i ) { return FixtureSample(o, c, i); });
 }
 
 std::string WithLastGranule( const std::string &sFile, int64_t iGranule )

@@ -1,7 +1,7 @@
 #pragma once
 // Ogg Vorbis files made at test time with libvorbisenc (nothing is checked in): a sine or silence,
-// mono or stereo, at any rate the encoder takes, decoding to exactly the frames asked. Depends on
-// nothing of the engine, so that benchmarks and the fuzz seed maker use it too.
+// mono or stereo, at any rate the encoder takes, decoding to exactly the frames asked. Made by the
+// tools' OggVorbisWriter; nothing of the engine's, so that benchmarks and the fuzz seed maker use it too.
 
 #include <cstdint>
 #include <string>

@@ -133,7 +133,17 @@ ByteWriter SceneFileWriter::File( uint8_t v, const Values &o )
     {
         w.BeginSection();
         if (o.bTerrain && !o.sTerrainBlock.empty()) w.Chars(o.sTerrainBlock);
-        else if (o.bTerrain) w.U32(0);
+        else if (o.bTerrain)
+        {
+            // A terrain without chunks, as version 39 writes it: every section there, each empty
+            w.U8(39).BeginSection();
+            for (int i = 0; i < 6; ++i) w.F32(0.0f);
+            w.U16(0).U16(0).U16(0).U8(32).U16(0).U16(0).U16(0).EndSection();
+            w.BeginSection().U16(0).EndSection();
+            w.BeginSection().U32(0).U32(0).U32(0).U32(0).U16(0).EndSection();
+            w.BeginSection().U16(0).EndSection().BeginSection().U16(0).EndSection();
+            w.BeginSection().U16(0).U16(0).EndSection().U32(0);
+        }
         w.EndSection();
     }
     if (v >= 22)

@@ -64,7 +64,7 @@ public:
         std::vector<std::pair<std::string, uint32_t>> aTags = { { "hero", 5 } };
         uint32_t    iTagCountOverride   = 0;
         bool        bTerrain            = false;                    // a non-empty terrain section
-        std::string sTerrainBlock;                                  // with bTerrain: its bytes (empty: 4 zero bytes)
+        std::string sTerrainBlock;                                  // with bTerrain: its bytes (empty: a terrain without chunks)
         bool        bSectors            = true;                     // one root sector, else an empty section
     };
 

@@ -1,3 +1,5 @@
+#include "support/net/LoopbackGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,5 +23,7 @@ int main(int argc, char **argv)
     // sound card (one is rarely there). A test may ask for another driver before its first OpenAL call.
     setenv("ALSOFT_DRIVERS", "null", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    // No test reaches past this machine: connections, datagrams and look-ups stay on the loopback
+    VelmoTest::LoopbackGuard::Arm();
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 #include "tools/lib/DemoPack.h"
+#include "tools/lib/DemoScene.h"
 #include "tools/lib/PakTool.h"
+#include "support/OggFixtures.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -61,23 +63,31 @@ TEST(DemoPackTest, EmptyUserModelNeedsNoSources)
     EXPECT_FALSE(Corvane::EngineCore::Kernel::GetInstance()->bInitialized);
 }
 
+// Every fault of the demo folder is an error naming the user's own file (and line), and leaves no pack
 TEST(DemoPackTest, FailuresLeaveNoPack)
 {
     VelmoTest::TempTree t;
-    // Sources: the demo's own, one of them broken or missing
-    const std::string sSources = t.AddFolder("sources");
-    fs::copy(VELMO_DEMO_SOURCES, sSources, fs::copy_options::recursive);
-    struct Case { const char *pLabel; std::function<void( )> fBreak; const char *pError; };
-    const std::string sTick = sSources + "/DemoUser/onTick.lua";
+    struct Case { const char *pLabel; const char *pFile; const char *pText; const char *pError; };
     const Case aCases[] = {
-        { "syntax error",   [&] { std::ofstream(sTick) << "if then\n"; },  "compiling " },
-        { "missing source", [&] { fs::remove(sTick); },                    "cannot read " },
+        // the compiler's line is the line of the user's file, not of the generated script
+        { "syntax error",       "UserAI/onTick.lua",    "-- a comment\nif then\n",   "/UserAI/onTick.lua:2: " },
+        { "unclosed block",     "UserAI/onTick.lua",    "if nTick then\n  print(1)\n", "/UserAI/onTick.lua:2: 'end' expected" },
+        { "missing source",     "UserAI/onTick.lua",    nullptr,                    "/UserAI/onTick.lua: missing (the body of the handler 'onTick'" },
+        { "extra handler file", "UserAI/onExtra.lua",   "print(1)\n",               "/UserAI/onExtra.lua: a Lua file that " },
+        { "missing manifest",   "UserAI/model.txt",     nullptr,                    "/UserAI/model.txt: missing" },
+        { "bad type",           "UserAI/model.txt",     "model DemoUser\nvariable n integer\n", "/UserAI/model.txt:2: unknown type 'integer'" },
+        { "bad HUD",            "HUD/DemoHUD.txt",      "# x\nelement a widget\n",  "/HUD/DemoHUD.txt:2: unknown component kind 'widget'" },
+        { "unknown HUD file",   "HUD/DemoHUD.hud",      "x",                        "/HUD/DemoHUD.hud: unknown file" },
+        { "unknown file",       "notes.txt",            "x",                        "/notes.txt: unknown file" },
     };
     int iRun = 0;
     for (const Case &c : aCases)
     {
         SCOPED_TRACE(c.pLabel);
-        c.fBreak();
+        const std::string sSources = t.Path("sources" + std::to_string(iRun));
+        fs::copy(VELMO_DEMO_SOURCES, sSources, fs::copy_options::recursive);
+        if (c.pText) std::ofstream(sSources + "/" + c.pFile, std::ios::binary | std::ios::trunc) << c.pText;
+        else fs::remove(sSources + "/" + c.pFile);
         DemoPack::Options o;
         o.sSources = sSources;
         o.sCompiler = VELMO_VLMLUAC;
@@ -85,7 +95,8 @@ TEST(DemoPackTest, FailuresLeaveNoPack)
         o.sOutput = t.Path("Demo.zvk");
         std::string sError;
         EXPECT_FALSE(DemoPack::Build(o, sError));
-        EXPECT_EQ(sError.rfind(c.pError, 0), 0u) << sError;
+        EXPECT_EQ(sError.rfind(sSources + c.pError, 0), 0u) << sError;
+        EXPECT_EQ(sError.find('\n'), std::string::npos) << sError; // that fault alone
         EXPECT_FALSE(fs::exists(o.sOutput));
         EXPECT_FALSE(Corvane::EngineCore::Kernel::GetInstance()->bInitialized);
     }
@@ -126,6 +137,10 @@ TEST(DemoPackTest, TheSceneIsAuthoredFromGeneratedAssets)
     ASSERT_TRUE(DemoPack::Build(o, sError)) << sError;
     const std::vector<std::string> a = Entries(o.sOutput);
     for (const char *p : { "Scenes/Demo.scn", "Models/DemoCamera.mdo", "Games/Demo.gam", "Resources/AIModels/DemoUser.aim",
+                           // the game's HUD, its font, sounds and the box it drops
+                           "Resources/HUD/DemoHUD.hud", "Resources/Fonts/DemoFont.fnt", "Resources/Sounds/DemoHit.snd",
+                           "Resources/Musics/DemoMusic.mus", "Resources/SoundBanks/DemoDropBox.snb", "Models/DemoDropBox.mdo",
+                           "Resources/Meshes/DemoDropBox.msh",
                            "Resources/Textures/DemoChecker.tga", "Resources/Textures/DemoGradient.jpg", "Resources/Textures/DemoPane.tga",
                            "Resources/Textures/DemoSkyPosX.tga", "Resources/Textures/DemoSkyNegY.tga",
                            "Resources/Meshes/DemoGround.msh", "Resources/Meshes/DemoBox.msh", "Resources/Meshes/DemoSphere.msh",
@@ -168,4 +183,23 @@ TEST(DemoPackTest, TheSceneIsAuthoredFromGeneratedAssets)
     EXPECT_TRUE(ImageUtils::ReadHeaderInfosJPG((o.sWorkFolder + "/Resources/Textures/DemoGradient.jpg").c_str(), jw, jh));
     EXPECT_EQ(jw, 64u);
     EXPECT_EQ(jh, 64u);
+
+    // The sounds are Ogg Vorbis files that decode to the lengths drawn: 0.3 s and an 8 s loop
+    for (const auto &[pFile, iFrames] : { std::pair<const char *, int64_t>{ "Sounds/DemoHit.snd", 6615 }, { "Musics/DemoMusic.mus", 176400 } })
+    {
+        SCOPED_TRACE(pFile);
+        std::ifstream f(o.sWorkFolder + "/Resources/" + pFile, std::ios::binary);
+        const VelmoTest::PlainDecoding d = VelmoTest::DecodeWithVorbisfile(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()));
+        EXPECT_TRUE(d.bOpened);
+        EXPECT_EQ(d.iChannels, 1);
+        EXPECT_EQ(d.iRate, 22050);
+        EXPECT_NEAR(double(d.iFrames), double(iFrames), 64.0);        // the encoder may trim the last few
+    }
+    // The font keeps the TrueType file whole, behind its header, kind and page size
+    std::ifstream oFont(o.sWorkFolder + "/Resources/Fonts/DemoFont.fnt", std::ios::binary), oTrueType(Corvane::Tools::DemoScene::kDefaultFontFile, std::ios::binary);
+    const std::string sFont((std::istreambuf_iterator<char>(oFont)), std::istreambuf_iterator<char>());
+    const std::string sTrueType((std::istreambuf_iterator<char>(oTrueType)), std::istreambuf_iterator<char>());
+    ASSERT_GT(sTrueType.size(), 1000u);
+    ASSERT_GT(sFont.size(), sTrueType.size());
+    EXPECT_EQ(sFont.substr(sFont.size() - sTrueType.size()), sTrueType);
 }

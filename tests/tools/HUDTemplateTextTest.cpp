@@ -116,3 +116,31 @@ TEST(HUDTemplateTextTest, FaultsNameTheirLineAndWriteNothing)
     EXPECT_FALSE(HUDTemplateText::Build("", oWork.Root(), "../Out", sError));
     EXPECT_EQ(sError, "the template name must stay inside the work folder");
 }
+
+// The help gives the coordinate space and the defaults, and the defaults it gives are the ones a
+// component gets
+TEST(HUDTemplateTextTest, HelpGivesSpaceDefaultsAndHowToShowAComponent)
+{
+    const std::string s = HUDTemplateText::kFormat;
+    for (const char *p : { "x and y from\n-1 to 1", "(2 2 covers the parent)", "starts invisible", "with opacity 0",
+                           "visible true | opacity 255 | size W H" })
+        EXPECT_NE(s.find(p), std::string::npos) << p;
+
+    TempTree oWork;
+    std::string sError;
+    ASSERT_TRUE(HUDTemplateText::Build("element bare label\nelement shown label\n  visible true\n  opacity 255\n  size 2 2\n",
+                                       oWork.Root(), "Defaults", sError)) << sError;
+    ResourceSandbox oBox;
+    oBox.AddResourceFile(Resource::kTypeHUDTemplate, "Defaults", oWork.Read("Resources/HUD/Defaults.hud"));
+    HUDTemplate *p = static_cast<HUDTemplate *>(oBox.Factory().GetResource(Resource::kTypeHUDTemplate, String("Defaults")));
+    ASSERT_NE(p, nullptr);
+    const HUDTemplate::ElementDesc *pBare = p->GetElement("bare"), *pShown = p->GetElement("shown");
+    EXPECT_FALSE(pBare->IsVisible());
+    EXPECT_FALSE(pBare->IsActive());
+    EXPECT_EQ(pBare->iOpacity, 0);
+    EXPECT_EQ(pBare->vSize.x, 0.0f);
+    EXPECT_TRUE(pShown->IsVisible());
+    EXPECT_EQ(pShown->iOpacity, 255);
+    EXPECT_EQ(pShown->vSize.y, 2.0f);
+    p->Release();
+}

@@ -2,6 +2,7 @@
 #include "EngineCore/LowLevel/Core/PakFile.h"
 #include "tools/lib/PakTool.h"
 #include "tools/lib/PakWriter.h"
+#include "support/PackEntries.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +51,7 @@ Outcome RunTool( std::vector<std::string> aArgs )
     return o;
 }
 
-// Every entry of a pack file: name -> contents.
-std::map<std::string, std::string> ReadPack( const std::string &sPath )
-{
-    std::map<std::string, std::string> m;
-    PakFile oPak;
-    String sPak(sPath.c_str());
-    if (!oPak.LoadPakFile(sPak, false, nullptr, String("gam"), 0, nullptr, false)) return m;
-    oPak.SetUsePakSystem(true);
-    for (uint32_t i = 0; i < oPak.GetFileCount(); ++i)
-    {
-        const String sName = oPak.GetFileNameAt(i);
-        Buffer b;
-        uint32_t iSize = 0;
-        std::string sData = "<unreadable>";
-        if (oPak.OpenFile(sName, &b, iSize, 0, 0)) sData.assign(reinterpret_cast<const char *>(b.GetData()), b.GetDataSize());
-        m[std::string(sName.GetSafeBuffer(), sName.GetLength())] = sData;
-    }
-    return m;
-}
+std::map<std::string, std::string> ReadPack( const std::string &sPath ) { return VelmoTest::ReadPackEntries(sPath); }
 
 // Paths of every file and link below a folder, relative to it.
 std::set<std::string> Walk( const std::string &sRoot )
@@ -223,4 +206,34 @@ TEST(PakToolTest, HelpDescribesLinksAndExtractAll)
     EXPECT_NE(o.sOut.find("symbolic link"), std::string::npos);
     EXPECT_EQ(RunTool({ }).iStatus, 2);
     EXPECT_EQ(RunTool({ "frobnicate" }).iStatus, 2);
+}
+
+// Bad input is refused with a line that names it, and nothing is written
+TEST(PakToolTest, BadInputIsRefusedWithItsReason)
+{
+    VelmoTest::TempTree oTree;
+    oTree.AddFile("pack/a.txt", "A");
+    oTree.AddFile("text.zvk", "not a pack, long enough to be read as one if it were\n");
+    oTree.AddFolder("folder.zvk");
+    struct Case { std::vector<std::string> aArgs; int iStatus; std::string sLine; } aCases[] = {
+        { { "create", oTree.Path("t.zvk"), oTree.Path("pack"), "--version", "7" }, 2, "vlmpak: --version takes 0 to 6, not 7\n" },
+        { { "create", oTree.Path("t.zvk"), oTree.Path("pack"), "--version", "9" }, 2, "vlmpak: --version takes 0 to 6, not 9\n" },
+        { { "create", oTree.Path("t.zvk"), oTree.Path("pack"), "--version", "six" }, 2, "vlmpak: --version takes 0 to 6, not six\n" },
+        { { "create", oTree.Path("t.zvk"), oTree.Path("pack"), "--version" }, 2, "vlmpak: unknown or incomplete option --version\n" },
+        { { "list", oTree.Path("missing.zvk") }, 1, "vlmpak: " + oTree.Path("missing.zvk") + ": no such file\n" },
+        { { "extract", oTree.Path("missing.zvk"), oTree.Path("out") }, 1, "vlmpak: " + oTree.Path("missing.zvk") + ": no such file\n" },
+        { { "list", oTree.Path("folder.zvk") }, 1, "vlmpak: " + oTree.Path("folder.zvk") + " is a folder, not a pack\n" },
+        { { "list", oTree.Path("text.zvk") }, 1, "vlmpak: " + oTree.Path("text.zvk") + " is not a valid pack\n" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.aArgs[0] + " " + c.aArgs.back());
+        const Outcome o = RunTool(c.aArgs);
+        EXPECT_EQ(o.iStatus, c.iStatus);
+        EXPECT_EQ(o.sErr.substr(o.sErr.size() - std::min(o.sErr.size(), c.sLine.size())), c.sLine) << o.sErr;
+        EXPECT_FALSE(oTree.Exists("t.zvk"));
+        EXPECT_FALSE(oTree.Exists("out"));
+    }
+    for (const char *v : { "0", "6" })
+        EXPECT_EQ(RunTool({ "create", oTree.Path(std::string("v") + v + ".zvk"), oTree.Path("pack"), "--version", v }).iStatus, 0) << v;
 }

@@ -209,3 +209,40 @@ TEST(SceneWriterTest, RefusesBadDescriptions)
     EXPECT_FALSE(SceneWriter::Build("<scene name=\"../L\"><dummy/></scene>", oTree.Root(), sError));
     EXPECT_FALSE(oTree.Exists("Scenes/L.scn"));
 }
+
+// A description that is not exactly right stops the build at its first fault, named with its line,
+// its element and its attribute; nothing is written
+TEST(SceneWriterTest, RefusesBadInputWithTheLineAtFault)
+{
+    struct Case { const char *pBody; std::string sError; } aCases[] = {
+        { "<group>\n<camera/>\n", "line 4: malformed XML: mismatched tag" },                 // <group> never closed
+        { "<camera fov=\"wide\"/>\n", "line 2: <camera> fov=\"wide\": not a number" },
+        { "<camera fov=\"0.5 0.5\"/>\n", "line 2: <camera> fov=\"0.5 0.5\": not a number" },
+        { "<camera active=\"yes\"/>\n", "line 2: <camera> active=\"yes\": not true or false" },
+        { "<light color=\"red\"/>\n", "line 2: <light> color=\"red\": not a colour 0xRRGGBBAA" },
+        { "<light type=\"spot\"/>\n", "line 2: <light> type=\"spot\": not point or directional" },
+        { "<dummy postion=\"1 2 3\"/>\n", "line 2: <dummy>: unknown attribute postion" },
+        { "<dummy position=\"1 2\"/>\n", "line 2: <dummy> position=\"1 2\": not three numbers separated by blanks" },
+        { "<dummy id=\"-3\"/>\n", "line 2: <dummy> id=\"-3\": not a whole number from 0" },
+        { "<dummy/>\n<spot/>\n", "line 3: unknown element <spot> in <scene>" },
+        { "<dummy><grass/></dummy>\n", "line 2: element <grass> cannot stand in <dummy>" },
+        { "<settings gamma=\"high\"/>\n", "line 2: <settings> gamma=\"high\": not a number" },
+        { "<terrain chunks=\"2\"/>\n", "line 2: <terrain> chunks=\"2\": not two numbers separated by blanks" },
+        { "<terrain><grass texture=\"G\" count=\"many\"/></terrain>\n", "line 2: <grass> count=\"many\": not a whole number from 0 to 4096" },
+        { "words\n", "line 2: text inside <scene>: only elements and blanks may stand there" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pBody);
+        VelmoTest::TempTree oTree;
+        std::string sError;
+        EXPECT_FALSE(SceneWriter::Build(std::string("<scene name=\"L\">\n") + c.pBody + "</scene>\n", oTree.Root(), sError));
+        EXPECT_EQ(sError, c.sError);
+        EXPECT_FALSE(oTree.Exists("Scenes/L.scn"));
+    }
+    // The same kinds of values written right pass
+    VelmoTest::TempTree oTree;
+    std::string sError;
+    EXPECT_TRUE(SceneWriter::Build("<scene name=\"L\">\n<camera fov=\" 0.5 \" active=\"false\"/>\n<light type=\"point\" color=\"0xFF8000FF\"/>\n"
+                                   "<dummy id=\"7\" position=\"1 2\t3\"/>\n</scene>\n", oTree.Root(), sError)) << sError;
+}

@@ -7,7 +7,9 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
+#include "tools/lib/DemoModelManifest.h"
 #include "tools/lib/DemoScene.h"
+#include "tools/lib/HUDTemplateText.h"
 #include "tools/lib/PakWriter.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,29 +33,6 @@ namespace fs = std::filesystem;
 namespace Corvane { namespace Tools {
 
 namespace {
-
-// The user model: its handlers (body in "<handler>.lua"), states (bodies in "<state>.onEnter.lua",
-// ".onLoop.lua", ".onLeave.lua"; a missing file is an empty body) and variables.
-struct HandlerItem  { const char *pName; const char *pParameters; };
-const HandlerItem kHandlers[] = {
-    { "onInit",                     "" },
-    { "onHello",                    "sFrom, nValue" },
-    { "onTick",                     "nTick" },
-    { "onApplicationWillPause",     "" },
-    { "onApplicationHasResumed",    "" },
-    { "onApplicationWillQuit",      "" },
-};
-const char *const kStates[] = { "Counting", "Idle" };
-const char *const kInitialState = "Counting";
-const char *const kStateParts[3] = { "onEnter", "onLoop", "onLeave" };
-
-struct VariableItem { const char *pName; uint8_t iType; const char *pText; float fNumber; bool bBoolean; };
-const VariableItem kVariables[] = {
-    { "nFrames",    AIVariable::eTypeNumber,  nullptr,               0.0f, false },
-    { "nTicks",     AIVariable::eTypeNumber,  nullptr,               0.0f, false },
-    { "sGreeting",  AIVariable::eTypeString,  "Hello from the demo", 0.0f, false },
-    { "bVerbose",   AIVariable::eTypeBoolean, nullptr,               0.0f, true  },
-};
 
 bool ReadText( const fs::path &oPath, std::string &sOut, bool bOptional, std::string &sError )
 {
@@ -74,50 +55,66 @@ bool ReadBinary( const fs::path &oPath, std::string &sOut )
     return true;
 }
 
+// Where a generated script's body comes from: the user's file, and the generated line of its first line
+struct BodySource
+{
+    fs::path    oFile;
+    uint32_t    iFirstLine  = 0;                                    // 1 once the script is aligned to it, else 0
+};
+typedef std::map<std::string, BodySource> BodySources;             // by script name
+
 // The authoring half: model, scripts as source text and game file, below the kernel's work path.
-bool Author( const DemoPack::Options &o, std::string &sError )
+bool Author( const DemoPack::Options &o, const DemoModelManifest *pManifest, BodySources &aBodies, std::string &sError )
 {
     ResourceFactory *pFactory = Kernel::GetInstance()->pResourceFactory;
-    AIModel *m = static_cast<AIModel *>(pFactory->CreatePersistantResource(Resource::kTypeAIModel, String(DemoPack::kUserModelName)));
+    const String sModel(pManifest ? pManifest->sModel.c_str() : DemoPack::kUserModelName);
+    AIModel *m = static_cast<AIModel *>(pFactory->CreatePersistantResource(Resource::kTypeAIModel, sModel));
     if (m == nullptr) { sError = "cannot create the user model"; return false; }
     bool bOk = true;
-    if (!o.bEmptyUserModel)
+    if (pManifest)
     {
-        const fs::path oFolder = fs::path(o.sSources) / DemoPack::kUserModelName;
-        for (const VariableItem &v : kVariables)
+        const fs::path oFolder = fs::path(o.sSources) / DemoPack::kUserModelFolder;
+        for (const DemoModelManifest::Variable &v : pManifest->aVariables)
         {
             uint32_t i = 0;
-            if (!m->AddVariable(String(v.pName)) || !m->GetVariableIndex(String(v.pName), i)) { sError = std::string("cannot add variable ") + v.pName; bOk = false; break; }
+            if (!m->AddVariable(String(v.sName.c_str())) || !m->GetVariableIndex(String(v.sName.c_str()), i)) { sError = "cannot add variable " + v.sName; bOk = false; break; }
             m->SetVariableType(i, v.iType);
             if (v.iType == AIVariable::eTypeNumber)  m->SetVariableNumberInitValue(i, v.fNumber);
-            if (v.iType == AIVariable::eTypeString)  m->SetVariableStringInitValue(i, String(v.pText));
+            if (v.iType == AIVariable::eTypeString)  m->SetVariableStringInitValue(i, String(v.sText.c_str()));
             if (v.iType == AIVariable::eTypeBoolean) m->SetVariableBooleanInitValue(i, v.bBoolean);
         }
-        for (const HandlerItem &h : kHandlers)
+        for (const DemoModelManifest::Handler &h : pManifest->aHandlers)
         {
             if (!bOk) break;
             std::string sBody;
-            bOk = ReadText(oFolder / (std::string(h.pName) + ".lua"), sBody, false, sError);
-            if (bOk && !m->AddHandler(String(h.pName), String(h.pParameters), AIModel::IsValidCustomHandlerName(String(h.pName)),
+            const fs::path oFile = oFolder / (h.sName + ".lua");
+            bOk = ReadText(oFile, sBody, false, sError);
+            if (bOk && !m->AddHandler(String(h.sName.c_str()), String(h.sParameters.c_str()), AIModel::IsValidCustomHandlerName(String(h.sName.c_str())),
                                       String("demo"), String(sBody.c_str())))
             {
-                sError = std::string("cannot add handler ") + h.pName;
+                sError = "cannot add handler " + h.sName;
                 bOk = false;
             }
+            aBodies[pManifest->sModel + "_Handler_" + h.sName].oFile = oFile;
         }
-        for (const char *pState : kStates)
+        for (const DemoModelManifest::State &st : pManifest->aStates)
         {
             if (!bOk) break;
             std::string a[3];
-            for (int i = 0; i < 3 && bOk; ++i) bOk = ReadText(oFolder / (std::string(pState) + "." + kStateParts[i] + ".lua"), a[i], true, sError);
-            if (bOk && !m->AddState(String(pState), String("demo"), String(a[0].c_str()), String(a[1].c_str()), String(a[2].c_str())))
+            for (int i = 0; i < 3 && bOk; ++i)
             {
-                sError = std::string("cannot add state ") + pState;
+                const fs::path oFile = oFolder / (st.sName + "." + DemoModelManifest::kStateParts[i] + ".lua");
+                bOk = ReadText(oFile, a[i], true, sError);
+                aBodies[pManifest->sModel + "_State_" + st.sName + "_" + DemoModelManifest::kStateParts[i]].oFile = oFile;
+            }
+            if (bOk && !m->AddState(String(st.sName.c_str()), String("demo"), String(a[0].c_str()), String(a[1].c_str()), String(a[2].c_str())))
+            {
+                sError = "cannot add state " + st.sName;
                 bOk = false;
             }
         }
         uint32_t iInitial = 0;
-        if (bOk && m->GetStateIndex(String(kInitialState), iInitial)) m->SetStateAsInitial(iInitial);
+        if (bOk && !pManifest->sInitialState.empty() && m->GetStateIndex(String(pManifest->sInitialState.c_str()), iInitial)) m->SetStateAsInitial(iInitial);
         if (bOk) m->Optimize();                                     // marks the empty bodies
     }
     if (bOk && !m->Save()) { sError = "cannot save the user model"; bOk = false; }
@@ -130,7 +127,8 @@ bool Author( const DemoPack::Options &o, std::string &sError )
         g->SetNetworkID(DemoPack::kNetworkID);
         g->AddDefaultPlayerAIModel(m);
         for (const std::string &s : o.aNativePlugins) g->AddNativePluginReference(String(s.c_str()));
-        if (!o.bEmptyUserModel && !DemoScene::Author(o.sWorkFolder, *g, sError)) bOk = false;
+        const std::string sFont = o.sFontFile.empty() ? DemoScene::kDefaultFontFile : o.sFontFile;
+        if (pManifest && !DemoScene::Author(o.sWorkFolder, sFont, *g, sError)) bOk = false;
         if (bOk && o.fnAuthor && !o.fnAuthor(sError)) bOk = false;
         if (bOk && !g->Save()) { sError = "cannot save the game file"; bOk = false; }
         g->Release();
@@ -139,35 +137,141 @@ bool Author( const DemoPack::Options &o, std::string &sError )
     return bOk;
 }
 
-// vlmluac --name <chunk> --output <out> <in> for every source at once (each a process of its own),
-// then waited for; true when every one exits with 0
-bool Compile( const std::string &sCompiler, const std::vector<std::pair<fs::path, fs::path>> &aJobs, std::string &sError )
+// The model's template puts a body after a header of comments, the function's first line and a line
+// that holds a tab alone. Before it is compiled, the function's first line is joined to the body's
+// first line and the rest of the header dropped, so that the lines of run-time errors (and of the
+// compiler's messages) are the lines of the user's own file.
+void AlignBodyLines( const fs::path &oScripts, BodySources &aBodies )
 {
-    std::vector<std::pair<pid_t, std::string>> aRunning;
+    for (auto &[sScript, oBody] : aBodies)
+    {
+        const fs::path oPath = oScripts / (sScript + ".lua");
+        std::vector<std::string> aLines;
+        {
+            std::ifstream f(oPath, std::ios::binary);
+            for (std::string s; std::getline(f, s); ) aLines.push_back(s);
+        }
+        size_t iFunction = aLines.size(), iBody = aLines.size();
+        for (size_t i = 0; i < aLines.size(); ++i)
+        {
+            if (iFunction == aLines.size() && aLines[i].rfind("function ", 0) == 0) iFunction = i;
+            if (iFunction < i && aLines[i] == "\t") { iBody = i + 1; break; }
+        }
+        if (iBody >= aLines.size()) continue;                       // not the template's shape: left as it is
+        std::string sText = aLines[iFunction] + " " + aLines[iBody] + "\n";
+        for (size_t i = iBody + 1; i < aLines.size(); ++i) sText += aLines[i] + "\n";
+        std::ofstream f(oPath, std::ios::binary | std::ios::trunc);
+        f << sText;
+        if (f) oBody.iFirstLine = 1;
+    }
+}
+
+// A compiler message about a generated script, told of the user's file: vlmluac writes
+// "vlmluac: [string "SCRIPT"]:LINE: what" (and "at line N" inside the text for other lines)
+std::string UserMessage( const std::string &sMessage, const std::string &sScript, const BodySources &aBodies )
+{
+    const auto p = aBodies.find(sScript);
+    const std::string sHead = "[string \"" + sScript + "\"]:";
+    const size_t iHead = sMessage.find(sHead);
+    if (p == aBodies.end() || p->second.iFirstLine == 0 || iHead == std::string::npos) return std::string();
+    // The user's line of a generated one; lines past the body are its last line
+    std::ifstream f(p->second.oFile, std::ios::binary);
+    uint32_t iLines = 0;
+    for (std::string s; std::getline(f, s); ) ++iLines;
+    auto UserLine = [&]( unsigned long iGenerated )
+    {
+        const long i = long(iGenerated) - long(p->second.iFirstLine) + 1;
+        return std::to_string(std::max(1L, std::min(i, long(std::max(iLines, 1u)))));
+    };
+    size_t i = iHead + sHead.size(), j = i;
+    while (j < sMessage.size() && sMessage[j] >= '0' && sMessage[j] <= '9') ++j;
+    if (j == i) return std::string();
+    std::string sText = sMessage.substr(j);
+    for (size_t k = 0; (k = sText.find("at line ", k)) != std::string::npos; )
+    {
+        size_t e = k + 8;
+        while (e < sText.size() && sText[e] >= '0' && sText[e] <= '9') ++e;
+        if (e == k + 8) { k = e; continue; }
+        const std::string sLine = UserLine(std::stoul(sText.substr(k + 8, e - k - 8)));
+        sText.replace(k + 8, e - k - 8, sLine);
+        k += 8 + sLine.size();
+    }
+    while (!sText.empty() && (sText.back() == '\n' || sText.back() == '\r')) sText.pop_back();
+    return p->second.oFile.string() + ":" + UserLine(std::stoul(sMessage.substr(i, j - i))) + sText;
+}
+
+// vlmluac --name <chunk> --output <out> <in> for every source at once (each a process of its own,
+// its messages in <out>.err), then waited for; true when every one exits with 0. A failed
+// compilation is reported with the user's file and line.
+bool Compile( const std::string &sCompiler, const std::vector<std::pair<fs::path, fs::path>> &aJobs, const BodySources &aBodies,
+              std::string &sError )
+{
+    struct Running { pid_t iPid; fs::path oSource, oMessages; };
+    std::vector<Running> aRunning;
     for (const auto &[oSource, oOutput] : aJobs)
     {
         const std::string sName = oSource.stem().string(), sOut = oOutput.string(), sIn = oSource.string();
+        const std::string sMessages = sOut + ".err";
         std::vector<char *> aArgs = { const_cast<char *>(sCompiler.c_str()), const_cast<char *>("--name"), const_cast<char *>(sName.c_str()),
                                       const_cast<char *>("--output"), const_cast<char *>(sOut.c_str()), const_cast<char *>(sIn.c_str()), nullptr };
+        posix_spawn_file_actions_t oActions;
+        posix_spawn_file_actions_init(&oActions);
+        posix_spawn_file_actions_addopen(&oActions, 2, sMessages.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t iPid = 0;
-        if (::posix_spawn(&iPid, sCompiler.c_str(), nullptr, nullptr, aArgs.data(), environ) != 0)
+        const int iSpawn = ::posix_spawn(&iPid, sCompiler.c_str(), &oActions, nullptr, aArgs.data(), environ);
+        posix_spawn_file_actions_destroy(&oActions);
+        if (iSpawn != 0)
         {
             sError = "cannot start " + sCompiler;
             break;
         }
-        aRunning.emplace_back(iPid, sIn);
+        aRunning.push_back({ iPid, oSource, sMessages });
     }
     // Every started compiler is waited for, also after a failure
-    for (const auto &[iPid, sIn] : aRunning)
+    std::vector<std::string> aFailures;
+    for (const Running &r : aRunning)
     {
         int iStatus = 0;
         pid_t iDone = 0;
-        while ((iDone = ::waitpid(iPid, &iStatus, 0)) < 0 && errno == EINTR) { }
+        while ((iDone = ::waitpid(r.iPid, &iStatus, 0)) < 0 && errno == EINTR) { }
+        std::string sMessages;
+        ReadBinary(r.oMessages, sMessages);
+        std::error_code e;
+        fs::remove(r.oMessages, e);
         if (!sError.empty()) continue;
-        if (iDone < 0) sError = "cannot wait for " + sCompiler;
-        else if (!WIFEXITED(iStatus) || WEXITSTATUS(iStatus) != 0) sError = "compiling " + sIn + " failed";
+        if (iDone < 0) { aFailures.push_back("cannot wait for " + sCompiler); continue; }
+        if (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) continue;
+        const std::string sUser = UserMessage(sMessages, r.oSource.stem().string(), aBodies);
+        while (!sMessages.empty() && sMessages.back() == '\n') sMessages.pop_back();
+        aFailures.push_back(!sUser.empty() ? sUser : "compiling " + r.oSource.string() + " failed" + (sMessages.empty() ? "" : ": " + sMessages));
     }
+    for (const std::string &s : aFailures) sError += (sError.empty() ? "" : "\n") + s;
     return sError.empty();
+}
+
+// The HUD templates: every HUD/NAME.txt of the demo folder, built as the vlmhud tool builds them
+bool AuthorHUD( const DemoPack::Options &o, std::string &sError )
+{
+    const fs::path oFolder = fs::path(o.sSources) / DemoPack::kHUDFolder;
+    std::error_code e;
+    if (!fs::exists(oFolder, e)) return true;
+    std::vector<fs::path> aFiles;
+    for (const fs::directory_entry &d : fs::directory_iterator(oFolder, e)) aFiles.push_back(d.path());
+    std::sort(aFiles.begin(), aFiles.end());
+    for (const fs::path &p : aFiles)
+    {
+        std::string sText, sFault;
+        if (p.extension() != ".txt" || !fs::is_regular_file(p, e)) { sError = p.string() + ": unknown file (the HUD folder holds NAME.txt descriptions)"; return false; }
+        if (!ReadBinary(p, sText)) { sError = "cannot read " + p.string(); return false; }
+        if (!HUDTemplateText::Build(sText, o.sWorkFolder + "/", p.stem().string(), sFault))
+        {
+            // "line N: what" becomes "FILE:N: what"
+            const bool bLine = sFault.rfind("line ", 0) == 0 && sFault.find(':') != std::string::npos;
+            sError = p.string() + (bLine ? ":" + sFault.substr(5) : ": " + sFault);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -181,14 +285,38 @@ bool DemoPack::Build( const Options &o, std::string &sError )
     std::error_code e;
     const fs::path oWork(o.sWorkFolder);
     if (o.sWorkFolder.empty() || (fs::exists(oWork, e) && !fs::is_empty(oWork, e))) { sError = "the work folder must be new or empty"; return false; }
+
+    // The demo folder, read and checked before anything is written: every fault is reported
+    DemoModelManifest oManifest;
+    if (!o.bEmptyUserModel)
+    {
+        std::vector<std::string> aFaults;
+        const fs::path oSources(o.sSources);
+        if (!fs::is_directory(oSources, e)) aFaults.push_back(o.sSources + ": no such folder");
+        else
+        {
+            std::vector<std::string> aUnknown;
+            for (const fs::directory_entry &d : fs::directory_iterator(oSources, e))
+                if (d.path().filename() != DemoPack::kUserModelFolder && d.path().filename() != DemoPack::kHUDFolder) aUnknown.push_back(d.path().string());
+            std::sort(aUnknown.begin(), aUnknown.end());
+            for (const std::string &s : aUnknown)
+                aFaults.push_back(s + ": unknown file (the demo folder holds " + kUserModelFolder + "/ and " + kHUDFolder + "/)");
+            oManifest.Read((oSources / kUserModelFolder).string(), aFaults);
+        }
+        for (const std::string &s : aFaults) sError += (sError.empty() ? "" : "\n") + s;
+        if (!aFaults.empty()) return false;
+    }
+
     for (const char *p : { "Games", "Resources/AIModels", "Resources/Scripts" }) fs::create_directories(oWork / p, e);
     if (e) { sError = "cannot create " + o.sWorkFolder; return false; }
 
     k.Init(Kernel::kModeAuthoring);
     k.SetWorkPath(String((oWork.string() + "/").c_str()));
-    bool bOk = Author(o, sError);
+    BodySources aBodies;
+    bool bOk = Author(o, o.bEmptyUserModel ? nullptr : &oManifest, aBodies, sError);
     k.Shutdown();
-    if (!bOk) return false;
+    if (!bOk || (!o.bEmptyUserModel && !AuthorHUD(o, sError))) return false;
+    AlignBodyLines(oWork / "Resources/Scripts", aBodies);
 
     // Scripts: every authored source compiled; the pack carries the byte code only
     PakWriter w;
@@ -204,7 +332,7 @@ bool DemoPack::Build( const Options &o, std::string &sError )
         aJobs.emplace_back(p, oByteCode);
         aEntries.push_back({ "Resources/Scripts/" + oByteCode.filename().string(), oByteCode });
     }
-    if (!Compile(o.sCompiler, aJobs, sError)) return false;
+    if (!Compile(o.sCompiler, aJobs, aBodies, sError)) return false;
     // Everything else that was authored (game, model, scene, models, textures, meshes, materials)
     std::vector<fs::path> aAuthored;
     for (const fs::directory_entry &d : fs::recursive_directory_iterator(oWork, e))

@@ -8,22 +8,31 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectLightAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Sound/SoundBank.h"
+#include "EngineCore/HighLevel/Sound/SoundController.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshGenerator.h"
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
+#include "EngineCore/LowLevel/Sound/SNDSound.h"
+#include "tools/lib/OggVorbisWriter.h"
 #include "tools/lib/SceneWriter.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,6 +42,8 @@ namespace fs = std::filesystem;
 namespace Corvane { namespace Tools {
 
 namespace {
+
+constexpr float kDropBoxSize = 0.5f;                                // metres along each side
 
 GFXColor Color( uint32_t v ) { GFXColor c; c.SetR8G8B8A8(v); return c; }
 
@@ -177,9 +188,11 @@ public:
         p->GetTransform().SetRotation(q, Transform::kParentSpace);
     }
 
-    bool Shape( Scene &oScene, const char *pMesh, const char *pMaterial, const Vector3 &v, const Vector3 &vAngles = Vector3(0.0f) )
+    // iMoreTypes: more attributes, such as a collider (the shape's mesh becomes static collision geometry)
+    bool Shape( Scene &oScene, const char *pMesh, const char *pMaterial, const Vector3 &v, const Vector3 &vAngles = Vector3(0.0f),
+                uint32_t iMoreTypes = 0 )
     {
-        Object *p = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
+        Object *p = Kernel::GetInstance()->GetObjectFactory()->CreateObject(Object::kTypeShape | iMoreTypes, 0);
         if (p == nullptr) return Fail("out of memory");
         ObjectShapeAttributes *s = p->GetShapeAttributes();
         bool bOk = s && s->CreateMeshInstance(aMeshes[pMesh]);
@@ -236,6 +249,7 @@ bool Assets( Builder &b )
         !b.Mesh("DemoTorus", [&]( GFXMeshGenerator &g, GFXMeshSubset *s ) { return g.GenerateTorus(s, 0.6f, 0.2f, 24, 12); }) ||
         !b.Mesh("DemoPaneMesh", [&]( GFXMeshGenerator &g, GFXMeshSubset *s )
                 { return g.GeneratePlane(s, vZero, Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 0.0f), 1.5f, 1.5f, 1.5f); }) ||
+        !b.Mesh("DemoDropBox", [&]( GFXMeshGenerator &g, GFXMeshSubset *s ) { return g.GenerateBox(s, Vector3(kDropBoxSize), vZero); }) ||
         !b.Mesh("DemoTree", [&]( GFXMeshGenerator &g, GFXMeshSubset *s )
                 { return g.GenerateCone(s, 0.9f, 3.0f, Vector3(0.0f, 1.0f, 0.0f), vZero, 12, 1, true); }))
         return false;
@@ -290,7 +304,8 @@ bool Objects( Builder &b, Scene &s )
     s.SetSkyBoxTexturePositiveZ(b.aTextures["DemoSkyPosZ"]);
     s.SetSkyBoxTextureNegativeZ(b.aTextures["DemoSkyNegZ"]);
 
-    return b.Shape(s, "DemoGround", "DemoGround", Vector3(0.0f)) &&
+    // The ground plate is a collider too: dropped boxes land on it
+    return b.Shape(s, "DemoGround", "DemoGround", Vector3(0.0f), Vector3(0.0f), Object::kTypeCollider) &&
            b.Shape(s, "DemoBox", "DemoLit", Vector3(-2.5f, 0.5f, 0.0f)) &&
            b.Shape(s, "DemoBox", "DemoRed", Vector3(-1.0f, 0.5f, 1.5f), Vector3(0.0f, 0.5f, 0.0f)) &&
            b.Shape(s, "DemoBox", "DemoLit", Vector3(-2.5f, 1.5f, 0.0f), Vector3(0.0f, 0.8f, 0.0f)) &&
@@ -303,30 +318,38 @@ bool Objects( Builder &b, Scene &s )
            b.Light(s, ObjectLightAttributes::kTypePoint, 0x60A0FFFF, false, Vector3(2.0f, 2.0f, 2.0f), Vector3(0.0f));
 }
 
-// The tree that the terrain's model layer places: a cone, saved as the object model DemoTree
-ObjectModel *TreeModel( Builder &b )
+// A shape of one mesh and material saved as the object model pName (fnMore adds to the object
+// first); the caller releases it. Null, with the reason, when it cannot be made.
+ObjectModel *ShapeModel( Builder &b, const char *pMesh, const char *pMaterial, const char *pName,
+                         const std::function<bool( Object & )> &fnMore = nullptr )
 {
     Kernel *k = Kernel::GetInstance();
     Object *p = k->GetObjectFactory()->CreateObject(Object::kTypeShape, 0);
     if (p == nullptr) { b.Fail("out of memory"); return nullptr; }
     ObjectShapeAttributes *s = p->GetShapeAttributes();
-    bool bOk = s && s->CreateMeshInstance(b.aMeshes["DemoTree"]);
-    if (bOk) s->GetMeshInstance()->SetMaterial(0, b.aMaterials["DemoFoliage"]);
+    bool bOk = s && s->CreateMeshInstance(b.aMeshes[pMesh]) && (!fnMore || fnMore(*p));
+    if (bOk) s->GetMeshInstance()->SetMaterial(0, b.aMaterials[pMaterial]);
     ObjectModel *m = bOk ? k->GetObjectModelFactory()->CreateObjectModel(Object::kTypeShape) : nullptr;
     bOk = m && m->UpdateDefaultObject(p);
     p->Release();
     if (bOk)
     {
-        m->SetName(String(DemoScene::kTreeModelName));
+        m->SetName(String(pName));
         bOk = m->SaveToDisk();
     }
     if (!bOk)
     {
         if (m) m->Release();
-        b.Fail("cannot save the tree model");
+        b.Fail(std::string("cannot save the model ") + pName);
         return nullptr;
     }
     return m;
+}
+
+// The tree that the terrain's model layer places: a cone, saved as the object model DemoTree
+ObjectModel *TreeModel( Builder &b )
+{
+    return ShapeModel(b, "DemoTree", "DemoFoliage", DemoScene::kTreeModelName);
 }
 
 // Around and under the ground plate: 4 x 4 chunks of 16 m, at least half a metre below the plate
@@ -375,17 +398,123 @@ bool CameraModel( Builder &b, Game &oGame )
     return bOk || b.Fail("cannot save the camera model");
 }
 
-} // namespace
+// The HUD's font: a dynamic font that keeps the TrueType file's bytes; the player draws its glyphs
+// with FreeType when it first needs them
+bool Font( Builder &b, const std::string &sFontFile )
+{
+    if (!std::ifstream(sFontFile, std::ios::binary))
+        return b.Fail("cannot read the font file " + sFontFile + " (Debian's fonts-dejavu-core has it)");
+    Resource *r = Kernel::GetInstance()->pResourceFactory->CreatePersistantResource(Resource::kTypeFont, String(DemoScene::kFontName));
+    if (r == nullptr) return b.Fail("cannot create the font");
+    GFXFont *f = static_cast<GFXFont *>(r);
+    f->SetType(GFXFont::kFontTypeDynamic);
+    // The bytes are kept whatever the face does: without a graphics device here its first glyph
+    // page cannot be made, which is not worth a warning
+    const bool bEnabled = Log::IsEnabled();
+    Log::Enable(false);
+    f->DynamicFontImportData(String(sFontFile.c_str()));
+    Log::Enable(bEnabled);
+    const bool bOk = f->Save();
+    f->Release();
+    return bOk || b.Fail("cannot save the font");
+}
 
-bool DemoScene::Author( const std::string &sWorkFolder, Game &oGame, std::string &sError )
+// Sounds drawn by code, 22050 samples a second, mono
+constexpr uint32_t kSoundRate = 22050;
+constexpr double kTwoPi = 6.283185307179586;
+
+// The hit: a low tone with two overtones, dying away in a quarter of a second
+std::vector<float> HitSound( )
+{
+    std::vector<float> a(kSoundRate * 3 / 10);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const double t = double(i) / kSoundRate;
+        const double v = std::sin(kTwoPi * 220.0 * t) + 0.5 * std::sin(kTwoPi * 440.0 * t) + 0.25 * std::sin(kTwoPi * 660.0 * t);
+        a[i] = float(0.45 * std::min(1.0, t / 0.002) * std::exp(-18.0 * t) * v);
+    }
+    return a;
+}
+
+// The music: 8 s that loop, a slow arpeggio of quarter-second notes over a soft low drone
+std::vector<float> Music( )
+{
+    static const int kNotes[32] = { 0, 3, 5, 7, 10, 7, 5, 3,  0, 3, 5, 7, 12, 10, 7, 5,
+                                    -2, 2, 5, 9, 10, 9, 5, 2,  -4, 0, 3, 7, 8, 7, 3, 0 };  // semitones from A 220 Hz
+    const size_t iNote = kSoundRate / 4;
+    std::vector<float> a(iNote * 32);
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const double t = double(i % iNote) / kSoundRate, fLength = double(iNote) / kSoundRate;
+        const double f = 220.0 * std::pow(2.0, kNotes[i / iNote] / 12.0);
+        const double fNote = std::exp(-6.0 * t) * (1.0 - t / fLength) * std::min(1.0, t / 0.005) * std::sin(kTwoPi * f * t);
+        const double fDrone = std::sin(kTwoPi * 55.0 * double(i) / kSoundRate);    // whole periods in 8 s: the loop joins
+        a[i] = float(0.3 * fNote + 0.1 * fDrone);
+    }
+    return a;
+}
+
+bool WriteFile( Builder &b, const std::string &sPath, const std::string &sBytes )
+{
+    std::ofstream f(sPath, std::ios::binary | std::ios::trunc);
+    f.write(sBytes.data(), std::streamsize(sBytes.size()));
+    return (!sBytes.empty() && f) || b.Fail("cannot write " + sPath);
+}
+
+// Sound and music resources are the Ogg Vorbis files themselves; the sound bank names the hit as
+// its sound 0
+SoundBank *Sounds( Builder &b, const std::string &sWorkFolder )
 {
     std::error_code e;
-    for (const char *p : { "Resources/Textures", "Resources/Meshes", "Resources/Materials", "Models", "Scenes" })
+    for (const char *p : { "Resources/Sounds", "Resources/Musics", "Resources/SoundBanks" }) fs::create_directories(fs::path(sWorkFolder) / p, e);
+    if (!WriteFile(b, sWorkFolder + "/Resources/Sounds/" + DemoScene::kHitSoundName + ".snd", OggVorbisWriter::Encode(HitSound(), kSoundRate, 0.2f)) ||
+        !WriteFile(b, sWorkFolder + "/Resources/Musics/" + DemoScene::kMusicName + ".mus", OggVorbisWriter::Encode(Music(), kSoundRate, 0.0f)))
+        return nullptr;
+    ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
+    SNDSound *pHit = static_cast<SNDSound *>(f->CreatePersistantResource(Resource::kTypeSound, String(DemoScene::kHitSoundName)));
+    SoundBank *pBank = static_cast<SoundBank *>(f->CreatePersistantResource(Resource::kTypeSoundBank, String(DemoScene::kDropBoxModelName)));
+    const bool bOk = pHit && pBank && pBank->SetSound(0, pHit) && pBank->Save();
+    if (pHit) pHit->Release();
+    if (!bOk)
+    {
+        if (pBank) pBank->Release();
+        b.Fail("cannot save the sound bank");
+        return nullptr;
+    }
+    return pBank;
+}
+
+// The box that the game drops: a shape that plays the sounds of its bank. The script gives it its
+// rigid body when it drops it.
+bool DropBoxModel( Builder &b, SoundBank &oBank )
+{
+    ObjectModel *m = ShapeModel(b, "DemoDropBox", "DemoLit", DemoScene::kDropBoxModelName, [&]( Object &o )
+    {
+        Builder::Place(&o, Vector3(0.0f));                          // visible
+        if (!o.CreateSoundController()) return false;
+        o.GetSoundController()->SetSoundBank(&oBank);
+        return true;
+    });
+    if (m) m->Release();
+    return m != nullptr;
+}
+
+} // namespace
+
+bool DemoScene::Author( const std::string &sWorkFolder, const std::string &sFontFile, Game &oGame, std::string &sError )
+{
+    std::error_code e;
+    for (const char *p : { "Resources/Textures", "Resources/Meshes", "Resources/Materials", "Resources/Fonts", "Models", "Scenes" })
         fs::create_directories(fs::path(sWorkFolder) / p, e);
     if (e) { sError = "cannot create the asset folders"; return false; }
 
     Builder b(sWorkFolder, sError);
-    if (!Assets(b)) return false;
+    if (!Assets(b) || !Font(b, sFontFile)) return false;
+    SoundBank *pBank = Sounds(b, sWorkFolder);
+    if (pBank == nullptr) return false;
+    const bool bBox = DropBoxModel(b, *pBank);
+    pBank->Release();
+    if (!bBox) return false;
     SceneFactory *f = Kernel::GetInstance()->GetSceneFactory();
     Scene *s = f ? f->CreatePersistantScene(String(kSceneName)) : nullptr;
     if (s == nullptr) return b.Fail("cannot create the scene");

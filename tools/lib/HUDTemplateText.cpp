@@ -39,7 +39,16 @@ const char *const HUDTemplateText::kFormat =
     "  action TAG                         the lines below are its commands, one a line:\n"
     "    line COMMAND | note TEXT\n"
     "  timer TAG PERIOD [ONTICK]          period in milliseconds\n"
-    "Booleans are true or false; NAME is a resource name as the template stores it.\n";
+    "Booleans are true or false; NAME is a resource name as the template stores it.\n"
+    "Coordinates: a top-level component's position and size are in the viewport's space, x and y from\n"
+    "-1 to 1 across it (y up, 0 0 the centre); inside a container they are in the container's space,\n"
+    "the same way. position places the point that origin names (0 centre, 1 left, 2 right, 3 top,\n"
+    "4 bottom, 5 top left, 6 top right, 7 bottom left, 8 bottom right); size is the whole width and\n"
+    "height (2 2 covers the parent); rotation is in radians; opacity runs from 0 (transparent) to 255.\n"
+    "Defaults: every field not given is 0, false or empty, so a component starts invisible, inactive,\n"
+    "with opacity 0 and size 0 0, and shows nothing. To make one show, give it at least:\n"
+    "    visible true | opacity 255 | size W H | and something to draw: a background colour whose\n"
+    "    alpha is above 0, an image, or a text (with its font); active true lets it take input.\n";
 
 namespace {
 

@@ -19,6 +19,8 @@ namespace Corvane { namespace Tools {
 
 namespace {
 
+constexpr uint32_t kNewestVersion = 6;                              // the pack versions the writer makes: 0 to this
+
 const char *const kHelp =
     "Usage:\n"
     "  vlmpak create <pack.zvk> <folder> [options]   pack every file below <folder>\n"
@@ -92,7 +94,16 @@ int Create( int argc, char **argv, FILE *pOut, FILE *pErr )
     {
         const std::string a = argv[i];
         uint32_t v = 0;
-        if (a == "--version" && i + 1 < argc && ParseNumber(argv[i + 1], v) && v <= 255) { oOptions.iVersion = uint8_t(v); ++i; }
+        if (a == "--version" && i + 1 < argc)
+        {
+            if (!ParseNumber(argv[i + 1], v) || v > kNewestVersion)
+            {
+                std::fprintf(pErr, "vlmpak: --version takes 0 to %u, not %s\n", kNewestVersion, argv[i + 1]);
+                return 2;
+            }
+            oOptions.iVersion = uint8_t(v);
+            ++i;
+        }
         else if (a == "--raw" && i + 1 < argc) aRaw.push_back(argv[++i]);
         else if (a == "--start-offset" && i + 1 < argc && ParseNumber(argv[i + 1], v) && v <= (64u << 20)) { oOptions.aPrefix.assign(v, 0); ++i; }
         else if (a == "--alternate") oOptions.bAlternateKind = true;
@@ -148,6 +159,10 @@ bool Open( PakFile &oPak, const char *pPath, int argc, char **argv, std::vector<
         else if (std::strncmp(argv[i], "--", 2) == 0) { std::fprintf(pErr, "vlmpak: unknown option %s\n", argv[i]); return false; }
         else aPositional.push_back(argv[i]);
     }
+    std::error_code oError;
+    const fs::file_status oStatus = fs::status(pPath, oError);
+    if (oStatus.type() == fs::file_type::not_found) { std::fprintf(pErr, "vlmpak: %s: no such file\n", pPath); return false; }
+    if (oStatus.type() == fs::file_type::directory) { std::fprintf(pErr, "vlmpak: %s is a folder, not a pack\n", pPath); return false; }
     // Listing and extracting never extract plug-ins: no plug-in folder is given.
     String sPath(pPath);
     if (!oPak.LoadPakFile(sPath, bAlternate, nullptr, String("gam"), iStart, nullptr, false))

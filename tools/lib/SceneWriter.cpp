@@ -17,6 +17,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "tools/lib/DDSWriter.h"
+#include "tools/lib/SceneDescriptionCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,11 @@ const char *const SceneWriter::kFormat =
     "  </scene>\n"
     "Every object element takes: id (kept when given, else the next free one), tag, model (an object\n"
     "model named earlier in the file: the object is a copy of it), position=\"x y z\", angles=\"x y z\"\n"
-    "(radians), scale=\"x y z\"; a camera with active=\"true\" becomes the active camera.\n";
+    "(radians), scale=\"x y z\"; a camera with active=\"true\" becomes the scene's active camera: the\n"
+    "player shows the scene through it when the game gives its user no camera of its own (a user\n"
+    "camera model, or a script's choice).\n"
+    "The description is read strictly: malformed XML, an element or attribute not listed here, or\n"
+    "a value that does not parse as its kind stops the tool with the line at fault.\n";
 
 namespace {
 
@@ -443,7 +448,7 @@ bool SceneWriter::AddTerrain( Scene &oScene, const TerrainOptions &o, const std:
 
 bool SceneWriter::Build( const std::string &sXML, const std::string &sWorkFolder, std::string &sError )
 {
-    sError.clear();
+    if (!SceneDescriptionCheck::Check(sXML, sError)) return false;
     XMLDoc oDoc;
     oDoc.Parse(sXML.c_str(), nullptr);
     const XMLNode *pRoot = oDoc.Error() ? nullptr : oDoc.RootElement();

@@ -35,6 +35,8 @@ public:
     static constexpr uint32_t kStateImported            = 0x04;
     static constexpr uint32_t kStateLocked              = 0x08;
 
+    static void AttachToObjects     ( );                            // objects make, copy, read and write theirs through it
+
     // Owns its shape data: no plain copies (Copy is the tool's copy)
                 ObjectEditionData   ( const ObjectEditionData & )   = delete;
     ObjectEditionData &operator=    ( const ObjectEditionData & )   = delete;

@@ -113,7 +113,7 @@ private:
     bool        CallStateOnLeave        ( uint32_t iState );
     bool        RebuildVariablesMapping ( );
     bool        LoadOverrides           ( File &oFile );
-    // Native models run through their plug-in's procedures; the engine calls none of them yet.
+    // Native models: these do nothing and report false, so a native model's handlers and states never run.
     bool        CallNativeHandler       ( const String & )          { return false; }
     bool        CallNativeStateOnEnter  ( const String & )          { return false; }
     bool        CallNativeStateOnLoop   ( const String & )          { return false; }

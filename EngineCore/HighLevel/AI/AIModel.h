@@ -204,6 +204,7 @@ private:
     bool            LoadLegacyVariables     ( File &oFile );
     bool            LoadLegacyFunctions     ( File &oFile, uint8_t iVersion, const char *pKind );
     Script         *GetScriptResource       ( const String &sName ) const;              // null when it cannot be had
+    void            WarnIfScriptMissing     ( const Script *pScript, const char *pKind, const String &sItem ) const;   // player only
     Script         *GetLegacyScriptResource ( const String &sLegacy, const String &sCurrent ) const;
     bool            SaveVariables           ( File &oFile ) const;
     bool            SaveFunctions           ( File &oFile ) const;

@@ -142,6 +142,14 @@ bool AIModel::Reload( )
     return Load();
 }
 
+// A player loads compiled scripts only: a handler or function without one does nothing when called.
+void AIModel::WarnIfScriptMissing( const Script *pScript, const char *pKind, const String &sItem ) const
+{
+    if (Kernel::GetInstance()->GetMode() != Kernel::kModeClient) return;
+    if (pScript && (pScript->HasByteCode() || pScript->HasText())) return;
+    Log::WarningF(3, "AI model '%s': the script of %s '%s' is missing", GetName().GetSafeBuffer(), pKind, sItem.GetSafeBuffer());
+}
+
 Script *AIModel::GetScriptResource( const String &sName ) const
 {
     ResourceFactory *pFactory = GetFactory();
@@ -204,6 +212,7 @@ bool AIModel::LoadFunctions( File &oFile, uint8_t )
         if (AIFunction *p = AddEmptyFunction(sItem))
         {
             Script *s = GetScriptResource(BuildScriptName("_Function_", sItem, nullptr));
+            WarnIfScriptMissing(s, "function", sItem);
             p->SetScript(s);
             if (s) s->Release();
         }
@@ -258,6 +267,7 @@ bool AIModel::LoadHandlers( File &oFile, uint8_t )
             oFile >> iFlags;
             p->SetFlags(iFlags);
             Script *s = GetScriptResource(BuildScriptName("_Handler_", sItem, nullptr));
+            WarnIfScriptMissing(s, "handler", sItem);
             p->SetScript(s);
             if (s) s->Release();
         }

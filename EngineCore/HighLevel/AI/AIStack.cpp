@@ -1,6 +1,7 @@
 // The Lua state of a game: its life, the temporary handles, running scripts and commands, calling
 // Lua functions with script values, garbage collection and the location text of run-time errors.
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIErrorLog.h"
 #include "EngineCore/HighLevel/AI/AIStackCall.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
 #include "EngineCore/HighLevel/AI/AILuaKey.h"
@@ -130,6 +131,16 @@ int ErrorHandler( lua_State *L )
     return 1;
 }
 
+// The error function installed in the state: each error of a protected call, located, also goes
+// to the script error log (the error path only).
+int ReportingErrorHandler( lua_State *L )
+{
+    ErrorHandler(L);
+    const char *p = lua_tostring(L, -1);
+    AIErrorLog::Report(p ? p : "a script error with no text");
+    return 1;
+}
+
 // load and loadstring of text only: byte code enters the state as script resources, never at run
 // time, where Lua could not check it.
 int IsByteCode( const char *p, size_t n )
@@ -251,7 +262,7 @@ int OpenLibrary( lua_State *L )
     for (const char *p : aRemoved) { lua_pushstring(L, p); lua_pushnil(L); lua_rawset(L, LUA_GLOBALSINDEX); }
     lua_pushliteral(L, "load");       lua_pushcfunction(L, LoadText);       lua_rawset(L, LUA_GLOBALSINDEX);
     lua_pushliteral(L, "loadstring"); lua_pushcfunction(L, LoadStringText); lua_rawset(L, LUA_GLOBALSINDEX);
-    lua_pushcfunction(L, ErrorHandler); lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);
+    lua_pushcfunction(L, ReportingErrorHandler); lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryErrorHandler);
     lua_pushcfunction(L, Caller);       lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryCaller);
     lua_pushliteral(L, "this");         lua_rawseti(L, LUA_REGISTRYINDEX, kRegistryThisKey);
     return 0;
@@ -353,6 +364,7 @@ AIStack &AIStack::operator=( const AIStack &o )
 AIStack::~AIStack( )
 {
     ++iHandleGeneration;
+    AIErrorLog::Flush();
     if (bOwnsLuaState)
     {
         UnregisterAllAIModels();

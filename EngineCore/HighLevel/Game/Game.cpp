@@ -1,5 +1,4 @@
 #include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
@@ -10,6 +9,7 @@
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Md5.h"
@@ -41,6 +41,7 @@ Game::Game( )
 Game::~Game( )
 {
     Log::MessageF(0, "Average FPS : %f", double(Math::InvIfNotNull(fAverageFrameTime)));
+    if (!sPackDirectory.IsEmpty() && FileConfinement::GetPackFolder() == sPackDirectory) FileConfinement::SetPackFolder(String());
 
     StopOverlayMovie();
     DestroyAllPlayers();
@@ -76,17 +77,20 @@ void Game::DestroyMessageManager( )
     if (pMessageManager) Memory::Delete(pMessageManager);
 }
 
+// Filled before any game exists, as the engine library loads
+constinit Game::EditionHooks Game::oEditionHooks;
+
 bool Game::CreateEditionData( )
 {
     if (pEditionData) return true;
-    pEditionData = Memory::New<GameEditionData>();
-    if (pEditionData) pEditionData->SetGame(this);
+    if (oEditionHooks.pCreate) pEditionData = oEditionHooks.pCreate(this);
     return true;
 }
 
 void Game::DestroyEditionData( )
 {
-    if (pEditionData) Memory::Delete(pEditionData);
+    if (pEditionData) oEditionHooks.pDestroy(pEditionData);
+    pEditionData = nullptr;
 }
 
 void Game::CreateAIStack( )
@@ -135,6 +139,8 @@ void Game::SetPackPath( const String &sPath )
     sPackPath.Replace('\\', '/');
     const int iSlash = sPackPath.FindLast('/');
     sPackDirectory = iSlash < 0 ? String("./") : sPackPath.Left(uint32_t(iSlash) + 1);
+    // Names that scripts give relative to the pack may read plain files beside it
+    FileConfinement::SetPackFolder(sPackDirectory);
 }
 
 void Game::BeginCurrentGameScope( )

@@ -184,6 +184,16 @@ public:
     Renderer   *GetCurrentRenderer( ) const                         { return pCurrentRenderer; }
     bool        HasEditionData  ( ) const                           { return pEditionData != nullptr; }
     GameEditionData *GetEditionData( ) const                        { return pEditionData; }
+
+    // Edition hooks: the edition level attaches here; without them a game keeps no edition data
+    struct EditionHooks
+    {
+        GameEditionData *(*pCreate) ( Game *pGame )                 = nullptr;  // null when out of memory
+        void    (*pDestroy)         ( GameEditionData *p )          = nullptr;
+        void    (*pLoad)            ( GameEditionData &o, File &f ) = nullptr;  // the block's section: replaces the test script
+        void    (*pSave)            ( const GameEditionData &o, File &f ) = nullptr;
+    };
+    static void SetEditionHooks     ( const EditionHooks &o )       { oEditionHooks = o; }
     bool        SetGlobalAudioListenerObject( Object *p );          // one reference; always true
     Object     *GetGlobalAudioListenerObject( ) const               { return pGlobalAudioListener; }
 
@@ -401,6 +411,7 @@ protected:
     uint32_t    iNextValidRuntimeObjectID = kFirstRuntimeObjectID;
     Renderer   *pCurrentRenderer = nullptr;                         // not owned
     GameEditionData *pEditionData = nullptr;                        // owned; authoring mode only
+    static EditionHooks oEditionHooks;
     float       fLastFrameTime  = 0.03f;
     Timer       oFrameTimer;
     float       fAverageFrameTime = 0.03f;
@@ -478,25 +489,26 @@ protected:
     // length of a piece of work, and the scope's end releases it.
     void        BeginCurrentGameScope( );
 
-    // Game file body and blocks; the readers never fail and never read past their bounds
-    void        Load            ( File &f, uint8_t iVersion );
+    // Game file body and blocks; the readers never read past their bounds and return false when the
+    // file ends early or a count or section does not fit what is left
+    bool        Load            ( File &f, uint8_t iVersion );
     void        Save            ( File &f );
-    void        LoadGeneralOptions              ( File &f, uint8_t iVersion );
-    void        LoadDefaultPlayerAIModels       ( File &f, uint8_t iVersion );
-    void        LoadDefaultPlayerMainModels     ( File &f, uint8_t iVersion );
-    void        LoadReferencedScenes            ( File &f, uint8_t iVersion );
-    void        LoadAdditionalResourcesReferences( File &f, uint8_t iVersion );
-    void        LoadAdditionalModelsReferences  ( File &f, uint8_t iVersion );
-    void        LoadPlayerInitialEnvironment    ( File &f, uint8_t iVersion );
-    void        LoadOptionsData                 ( File &f, uint8_t iVersion );
-    void        LoadEditionData                 ( File &f, uint8_t iVersion );
-    void        LoadReferencedNativePlugins     ( File &f, uint8_t iVersion );
+    bool        LoadGeneralOptions              ( File &f, uint8_t iVersion );
+    bool        LoadDefaultPlayerAIModels       ( File &f, uint8_t iVersion );
+    bool        LoadDefaultPlayerMainModels     ( File &f, uint8_t iVersion );
+    bool        LoadReferencedScenes            ( File &f, uint8_t iVersion );
+    bool        LoadAdditionalResourcesReferences( File &f, uint8_t iVersion );
+    bool        LoadAdditionalModelsReferences  ( File &f, uint8_t iVersion );
+    bool        LoadPlayerInitialEnvironment    ( File &f, uint8_t iVersion );
+    bool        LoadOptionsData                 ( File &f, uint8_t iVersion );
+    bool        LoadEditionData                 ( File &f, uint8_t iVersion );
+    bool        LoadReferencedNativePlugins     ( File &f, uint8_t iVersion );
     bool        RegisterAllNativePlugins        ( );
     bool        RegisterStaticallyLinkedNativePluginAt( uint32_t i );
     void        UnregisterAllNativePlugins      ( );                // nothing while forced loaded
     bool        ParseAndValidateNativePluginManifest( const String &sPath, String &sPluginName, String &sLibraryName ) const;
     void        DropNativePluginEntry           ( const String &sKey, PluginInfo *pInfo, bool bReachedScripts );
-    void        LoadReferencedShaders           ( File &f, uint8_t iVersion );
+    bool        LoadReferencedShaders           ( File &f, uint8_t iVersion );
     bool        CreateMessageManager( );                            // true when one exists afterwards
     void        DestroyMessageManager( );
     bool        CreateEditionData( );                               // true; the constructor calls it in authoring mode

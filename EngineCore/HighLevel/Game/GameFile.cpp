@@ -1,9 +1,8 @@
 // The game file: reading every version from 0 to 17 and writing version 17. The file comes from
-// packs: counts are bounded by the bytes left, strings by their length, and a truncated file stops
-// the reading where it ends.
+// packs: counts are bounded by the bytes left, strings by their length, and a file that ends early
+// or holds a count or section that does not fit fails the load (the factory then drops the game).
 
 #include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/EditionLevel/GameEditionData.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
@@ -84,7 +83,12 @@ bool Game::Load( )
         Log::WarningF(3, "Trying to load file '%s' which has been saved in a more recent format...", sPath.GetSafeBuffer());
         iVersion = kGameFileVersion;
     }
-    Load(f, iVersion);
+    if (!Load(f, iVersion))
+    {
+        Log::WarningF(3, "Game file '%s' is cut short or damaged: the game is not loaded", sPath.GetSafeBuffer());
+        f.Close();
+        return false;
+    }
     f.Close();
     oTimer.Update();
     Log::MessageF(3, "Loaded game '%s' in %.1fs (memory used: %d)", sName.GetSafeBuffer(), double(oTimer.GetElapsed()), int(Memory::GetAllocSize()));
@@ -108,70 +112,76 @@ bool Game::Reload( )
     return Load();
 }
 
-void Game::Load( File &f, uint8_t iVersion )
+// A block that cannot be read whole fails the body: the game is not loaded in part.
+bool Game::Load( File &f, uint8_t iVersion )
 {
-    if (iVersion >= 16) LoadGeneralOptions(f, iVersion);
-    LoadDefaultPlayerAIModels(f, iVersion);
-    LoadDefaultPlayerMainModels(f, iVersion);
-    LoadReferencedScenes(f, iVersion);
-    LoadAdditionalResourcesReferences(f, iVersion);
-    LoadAdditionalModelsReferences(f, iVersion);
-    LoadPlayerInitialEnvironment(f, iVersion);
-    LoadOptionsData(f, iVersion);
-    LoadEditionData(f, iVersion);
-    if (iVersion < 16) LoadGeneralOptions(f, iVersion);
-    LoadReferencedNativePlugins(f, iVersion);
-    LoadReferencedShaders(f, iVersion);
+    bool b = true;
+    if (iVersion >= 16) b = LoadGeneralOptions(f, iVersion);
+    b = b && LoadDefaultPlayerAIModels(f, iVersion);
+    b = b && LoadDefaultPlayerMainModels(f, iVersion);
+    b = b && LoadReferencedScenes(f, iVersion);
+    b = b && LoadAdditionalResourcesReferences(f, iVersion);
+    b = b && LoadAdditionalModelsReferences(f, iVersion);
+    b = b && LoadPlayerInitialEnvironment(f, iVersion);
+    b = b && LoadOptionsData(f, iVersion);
+    b = b && LoadEditionData(f, iVersion);
+    if (iVersion < 16) b = b && LoadGeneralOptions(f, iVersion);
+    b = b && LoadReferencedNativePlugins(f, iVersion);
+    b = b && LoadReferencedShaders(f, iVersion);
+    return b && !f.HasReadError();
 }
 
-void Game::LoadGeneralOptions( File &f, uint8_t iVersion )
+bool Game::LoadGeneralOptions( File &f, uint8_t iVersion )
 {
-    if (iVersion < 11 || f.HasReadError()) return;
+    if (iVersion < 11) return true;
     uint32_t i = 0;
     f >> i;
-    if (f.HasReadError()) return;
+    if (f.HasReadError()) return false;
     iNetworkID = i;
-    if (iVersion < 13) return;
+    if (iVersion < 13) return true;
     String s;
-    if (!f.GetBoundedString(s)) return;
+    if (!f.GetBoundedString(s)) return false;
     sProductID = s;
     unsigned char c = 0;
     f >> c;
-    if (!f.HasReadError()) iParentalLevel = c;
+    if (f.HasReadError()) return false;
+    iParentalLevel = c;
+    return true;
 }
 
-void Game::LoadDefaultPlayerAIModels( File &f, uint8_t iVersion )
+bool Game::LoadDefaultPlayerAIModels( File &f, uint8_t iVersion )
 {
-    if (f.HasReadError()) return;
     uint32_t n = 1;
-    if (iVersion >= 8 && !ReadCount(f, 4, n)) return;
+    if (iVersion >= 8 && !ReadCount(f, 4, n)) return false;
     ResourceFactory *pFactory = Kernel::GetInstance()->pResourceFactory;
     for (uint32_t i = 0; i < n; ++i)
     {
         String s;
-        if (!f.GetBoundedString(s)) return;
+        if (!f.GetBoundedString(s)) return false;
         if (s.IsEmpty() || pFactory == nullptr) continue;
         if (Resource *p = pFactory->GetResource(Resource::kTypeAIModel, s))
         {
             AddDefaultPlayerAIModel(static_cast<AIModel *>(p));
             p->Release();
         }
+        else Log::WarningF(3, "Game '%s' runs the AI model '%s', which cannot be loaded", sName.GetSafeBuffer(), s.GetSafeBuffer());
     }
     if (iVersion < 4)
     {
         String sIgnored;
-        f.GetBoundedString(sIgnored);
+        if (!f.GetBoundedString(sIgnored)) return false;
     }
+    return true;
 }
 
-void Game::LoadDefaultPlayerMainModels( File &f, uint8_t iVersion )
+bool Game::LoadDefaultPlayerMainModels( File &f, uint8_t iVersion )
 {
-    if (iVersion < 3 || f.HasReadError()) return;
+    if (iVersion < 3) return true;
     ObjectModelFactory *pFactory = Kernel::GetInstance()->GetObjectModelFactory();
     for (int iModel = 0; iModel < 2; ++iModel)
     {
         String s;
-        if (!f.GetBoundedString(s)) return;
+        if (!f.GetBoundedString(s)) return false;
         if (s.IsEmpty() || pFactory == nullptr) continue;
         ObjectModel *p = pFactory->GetObjectModel(Kernel::GetInstance()->GetPackName() + s);
         if (p == nullptr) continue;
@@ -183,85 +193,87 @@ void Game::LoadDefaultPlayerMainModels( File &f, uint8_t iVersion )
         else SetDefaultPlayerMainCameraModel(p);
         p->Release();
     }
+    return true;
 }
 
-void Game::LoadReferencedScenes( File &f, uint8_t iVersion )
+bool Game::LoadReferencedScenes( File &f, uint8_t iVersion )
 {
-    if (f.HasReadError()) return;
     // Emptied without releasing: Reload releases the scenes beforehand.
     aReferencedScenes.RemoveAll();
     MessageManager::InvalidateResolvedTargets();
     uint32_t n = 0;
-    if (!ReadCount(f, iVersion >= 10 ? 8 : 4, n)) return;
+    if (!ReadCount(f, iVersion >= 10 ? 8 : 4, n)) return false;
     for (uint32_t i = 0; i < n; ++i)
     {
         String s;
-        if (!f.GetBoundedString(s)) return;
+        if (!f.GetBoundedString(s)) return false;
         uint32_t iSceneFlags = 0;
         if (iVersion >= 10) f >> iSceneFlags;
-        if (f.HasReadError()) return;
+        if (f.HasReadError()) return false;
         if (s.IsEmpty()) Log::Warning(3, "Invalid Scene reference, discarding it");
         else AddReferencedScene(s, iSceneFlags);
     }
+    return true;
 }
 
-void Game::LoadAdditionalResourcesReferences( File &f, uint8_t iVersion )
+bool Game::LoadAdditionalResourcesReferences( File &f, uint8_t iVersion )
 {
-    if (iVersion < 5 || f.HasReadError()) return;
+    if (iVersion < 5) return true;
     aAdditionalResources.RemoveAll();
     uint32_t n = 0;
-    if (!ReadCount(f, 5, n)) return;
+    if (!ReadCount(f, 5, n)) return false;
     for (uint32_t i = 0; i < n; ++i)
     {
         unsigned char iType = 0;
         f >> iType;
         String s;
-        if (!f.GetBoundedString(s)) return;
+        if (!f.GetBoundedString(s)) return false;
         if (s.IsEmpty()) Log::Warning(3, "Invalid file reference, discarding it");
         else AddAdditionalResourceReference(iType, s);
     }
+    return true;
 }
 
-void Game::LoadAdditionalModelsReferences( File &f, uint8_t iVersion )
+bool Game::LoadAdditionalModelsReferences( File &f, uint8_t iVersion )
 {
-    if (iVersion < 7 || f.HasReadError()) return;
+    if (iVersion < 7) return true;
     aAdditionalModels.RemoveAll();
     uint32_t n = 0;
-    if (!ReadCount(f, 4, n)) return;
+    if (!ReadCount(f, 4, n)) return false;
     for (uint32_t i = 0; i < n; ++i)
     {
         String s;
-        if (!f.GetBoundedString(s)) return;
+        if (!f.GetBoundedString(s)) return false;
         if (s.IsEmpty()) Log::Warning(3, "Invalid file reference, discarding it");
         else AddAdditionalObjectModelReference(s);
     }
+    return true;
 }
 
-void Game::LoadPlayerInitialEnvironment( File &f, uint8_t iVersion )
+bool Game::LoadPlayerInitialEnvironment( File &f, uint8_t iVersion )
 {
-    if (iVersion < 9 || f.HasReadError()) return;
-    if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
+    if (iVersion < 9) return true;
+    if (!f.TryBeginReadSection()) return false;
     // Not emptied first: a stored variable overwrites one of its name, the others stay.
     uint32_t n = 0;
-    if (ReadCount(f, 5, n))
+    bool b = ReadCount(f, 5, n);
+    for (uint32_t i = 0; b && i < n; ++i)
     {
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            String sVariable;
-            if (!f.GetBoundedString(sVariable) || f.GetReadBytesLeft() == 0) break;
-            AIVariable oSpare;
-            AIVariable *pVariable = AddPlayerInitialEnvironmentVariable(sVariable);
-            (pVariable ? pVariable : &oSpare)->Load(f);
-            if (f.HasReadError()) break;
-        }
+        String sVariable;
+        if (!f.GetBoundedString(sVariable) || f.GetReadBytesLeft() == 0) { b = false; break; }
+        AIVariable oSpare;
+        AIVariable *pVariable = AddPlayerInitialEnvironmentVariable(sVariable);
+        (pVariable ? pVariable : &oSpare)->Load(f);
+        b = !f.HasReadError();
     }
     f.EndReadSection();
+    return b;
 }
 
-void Game::LoadOptionsData( File &f, uint8_t iVersion )
+bool Game::LoadOptionsData( File &f, uint8_t iVersion )
 {
-    if (iVersion < 12 || f.HasReadError()) return;
-    if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
+    if (iVersion < 12) return true;
+    if (!f.TryBeginReadSection()) return false;
     const uint32_t nOptions = iVersion >= 14 ? 15 : 13;
     for (uint32_t i = 0; i < nOptions && f.GetReadBytesLeft() >= 4; ++i)
     {
@@ -270,48 +282,46 @@ void Game::LoadOptionsData( File &f, uint8_t iVersion )
         SetOption(aFileOptions[i], v, true);
     }
     f.EndReadSection();
+    return true;
 }
 
-void Game::LoadEditionData( File &f, uint8_t iVersion )
+bool Game::LoadEditionData( File &f, uint8_t iVersion )
 {
-    if (iVersion < 6 || f.HasReadError()) return;
-    if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
+    if (iVersion < 6) return true;
+    if (!f.TryBeginReadSection()) return false;
     // The block is read inside its section only; the player skips it. A file read again replaces
     // the commands it held.
-    if (pEditionData)
-    {
-        pEditionData->RemoveAllTestScriptCommands();
-        if (f.GetCurrentSectionSize() != 0) pEditionData->Load(f);
-    }
+    if (pEditionData) oEditionHooks.pLoad(*pEditionData, f);
     f.EndReadSection();
+    return true;
 }
 
-void Game::LoadReferencedNativePlugins( File &f, uint8_t iVersion )
+bool Game::LoadReferencedNativePlugins( File &f, uint8_t iVersion )
 {
-    if (iVersion < 15 || f.HasReadError()) return;
-    if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
+    if (iVersion < 15) return true;
+    if (!f.TryBeginReadSection()) return false;
     aNativePluginReferences.RemoveAll();
     uint32_t n = 0;
-    if (ReadCount(f, 4, n))
+    bool b = ReadCount(f, 4, n);
+    for (uint32_t i = 0; b && i < n; ++i)
     {
-        for (uint32_t i = 0; i < n; ++i)
-        {
-            String s;
-            if (!f.GetBoundedString(s)) break;
-            if (s.IsEmpty()) Log::Warning(3, "Invalid native plugin reference, discarding it");
-            else aNativePluginReferences.AddIfNotPresent(s);
-        }
+        String s;
+        if (!f.GetBoundedString(s)) { b = false; break; }
+        if (s.IsEmpty()) Log::Warning(3, "Invalid native plugin reference, discarding it");
+        else aNativePluginReferences.AddIfNotPresent(s);
     }
     f.EndReadSection();
+    return b;
 }
 
-void Game::LoadReferencedShaders( File &f, uint8_t iVersion )
+bool Game::LoadReferencedShaders( File &f, uint8_t iVersion )
 {
-    if (iVersion < 17 || f.HasReadError()) return;
-    if (!f.TryBeginReadSection()) { f.Forward(f.GetReadBytesLeft()); return; }
+    if (iVersion < 17) return true;
+    if (!f.TryBeginReadSection()) return false;
     aReferencedShaders.RemoveAll();
     uint32_t n = 0;
-    if (ReadCount(f, 10, n))
+    const bool b = ReadCount(f, 10, n);
+    if (b)
     {
         aReferencedShaders.Reserve(n);
         for (uint32_t i = 0; i < n; ++i)
@@ -323,6 +333,7 @@ void Game::LoadReferencedShaders( File &f, uint8_t iVersion )
         }
     }
     f.EndReadSection();
+    return b;
 }
 
 bool Game::Save( )
@@ -382,7 +393,7 @@ void Game::Save( File &f )
     f.EndWriteSection();
 
     f.BeginWriteSection();                                      // edition data: empty in the player
-    if (pEditionData) pEditionData->Save(f);
+    if (pEditionData) oEditionHooks.pSave(*pEditionData, f);
     f.EndWriteSection();
 
     f.BeginWriteSection();

@@ -91,7 +91,9 @@ bool Game::LoadAllReferencedScenes( )
     {
         const SceneRef *p = aReferencedScenes.GetAt(i);
         if ((p->iFlags & kSceneRefRuntime) || p->pScene == nullptr) continue;
-        if (!p->pScene->Load() && !(p->iFlags & kSceneRefExternal)) bAll = false;
+        if (p->pScene->Load()) continue;
+        Log::WarningF(3, "Game '%s' references the scene '%s', which did not load", sName.GetSafeBuffer(), p->pScene->GetName().GetSafeBuffer());
+        if (!(p->iFlags & kSceneRefExternal)) bAll = false;
     }
     return bAll;
 }

@@ -1,5 +1,4 @@
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/EditionLevel/Object/ObjectEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
@@ -736,27 +735,25 @@ bool Object::Copy( const Object &o, bool bWithModel )
     return true;
 }
 
+// Filled before any object exists, as the engine library loads
+constinit Object::EditionHooks Object::oEditionHooks;
+
 bool Object::CreateEditionData( )
 {
     if (oEditionData.p) return true;
-    oEditionData.p = Memory::New<ObjectEditionData>();
-    // The record does not store the transform constraints: every handle starts accepted.
-    if (oEditionData.p)
-    {
-        for (uint16_t iBit = 1; iBit <= ObjectEditionData::kAcceptScaleZ; iBit = uint16_t(iBit << 1))
-            oEditionData.p->SetConstraint(iBit, true);
-    }
+    if (oEditionHooks.pCreate) oEditionData.p = oEditionHooks.pCreate();
     return true;
 }
 
 void Object::DestroyEditionData( )
 {
-    if (oEditionData.p) Memory::Delete(oEditionData.p);
+    if (oEditionData.p) oEditionHooks.pDestroy(oEditionData.p);
+    oEditionData.p = nullptr;
 }
 
 bool Object::CopyEditionData( const Object &o )
 {
-    if (oEditionData.p && o.oEditionData.p) oEditionData.p->Copy(*o.oEditionData.p);
+    if (oEditionData.p && o.oEditionData.p) oEditionHooks.pCopy(*oEditionData.p, *o.oEditionData.p);
     return true;
 }
 

@@ -4,7 +4,7 @@
 // ObjectFactory and handed back to it when the last reference goes. Main thread only.
 
 #include "EngineCore/HighLevel/Object/ObjectKeyTable.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
@@ -299,6 +299,16 @@ public:
     bool        CreateEditionData( );                               // true; keeps one already there
     void        DestroyEditionData( );
     ObjectEditionData *GetEditionData( ) const                      { return oEditionData.p; }
+    // Edition hooks: the edition level attaches here; without them an object keeps no edition data
+    struct EditionHooks
+    {
+        ObjectEditionData *(*pCreate)( )                            = nullptr;  // every handle accepted; null when out of memory
+        void    (*pDestroy)         ( ObjectEditionData *p )        = nullptr;
+        void    (*pCopy)            ( ObjectEditionData &o, const ObjectEditionData &oFrom ) = nullptr;
+        void    (*pLoad)            ( ObjectEditionData &o, File &f ) = nullptr;    // the record's block: replaces the levels of detail
+        void    (*pSave)            ( const ObjectEditionData &o, File &f ) = nullptr;
+    };
+    static void SetEditionHooks     ( const EditionHooks &o )       { oEditionHooks = o; }
 
 protected:
     friend class Game;
@@ -391,6 +401,7 @@ private:
         OwnedEditionData( const OwnedEditionData & ) { }
         OwnedEditionData &operator=( const OwnedEditionData & ) { return *this; }
     } oEditionData;
+    static EditionHooks oEditionHooks;
 };
 
 }} // namespace Corvane::EngineCore

@@ -1,7 +1,6 @@
 // The object record: how one object is stored in scenes, groups and model files. Written at the
 // current version; every older version is read field by field.
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/EditionLevel/Object/ObjectEditionData.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
@@ -59,7 +58,7 @@ bool Object::Save( File &oFile )
     oFile << oTransform.vTranslation << oTransform.qRotation << oTransform.vScale << oTransform.vShear;
     oFile << (pModel ? pModel->GetName() : String());
     oFile.BeginWriteSection();                                      // edition data: empty in the player
-    if (oEditionData.p) oEditionData.p->Save(oFile);
+    if (oEditionData.p) oEditionHooks.pSave(*oEditionData.p, oFile);
     oFile.EndWriteSection();
 
     if (oAIController.p) oAIController.p->Save(oFile);
@@ -199,11 +198,7 @@ bool Object::Load( File &oFile, uint8_t v )
     // the levels of detail it holds: a record read again replaces those the object had.
     if (oFile.TryBeginReadSection())
     {
-        if (oEditionData.p && oFile.GetCurrentSectionSize() != 0)
-        {
-            oEditionData.p->GetShapeEditionData().SetLODCount(0);
-            oEditionData.p->Load(oFile);
-        }
+        if (oEditionData.p && oFile.GetCurrentSectionSize() != 0) oEditionHooks.pLoad(*oEditionData.p, oFile);
         oFile.EndReadSection();
     }
 

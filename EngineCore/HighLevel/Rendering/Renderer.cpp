@@ -1,5 +1,4 @@
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
-#include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
 #include "EngineCore/HighLevel/Rendering/RendererEffectManager.h"
@@ -20,10 +19,14 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "EngineCore/LowLevel/Movie/MOVMovie.h"
 
 namespace Corvane { namespace EngineCore {
 
 static const GFXColor kOpaqueBlack = [] { GFXColor c; c.SetR8G8B8A8(0x000000FF); return c; }();
+
+// Filled before any renderer exists, as the engine library loads
+constinit Renderer::EditionHooks Renderer::oEditionHooks;
 
 Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
 {
@@ -40,11 +43,7 @@ Renderer::Renderer( GFXDevice *pNewDevice ) : pDevice(pNewDevice)
     pReflectionManager = Memory::New<RendererReflectionManager>();
     if (pReflectionManager) pReflectionManager->SetRenderer(this);
     // The editing overlay exists for authoring tools only
-    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring)
-    {
-        pEditionManager = Memory::New<RendererEditionManager>();
-        if (pEditionManager) pEditionManager->SetRenderer(this);
-    }
+    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring && oEditionHooks.pCreate) pEditionManager = oEditionHooks.pCreate(this);
     // Room for a usual scene, so that the camera passes do not allocate
     for (Array<Object *, 0> *a : { &aVisibleShapes, &aVisibleSfx, &aLightObjects, &aProjectorObjects }) a->Reserve(128);
     aLights.Reserve(128);
@@ -61,7 +60,8 @@ Renderer::~Renderer( )
     Memory::Delete(pHUDManager);
     Memory::Delete(pOcclusionManager);
     Memory::Delete(pReflectionManager);
-    Memory::Delete(pEditionManager);
+    if (pEditionManager) oEditionHooks.pDestroy(pEditionManager);
+    pEditionManager = nullptr;
 }
 
 static GFXMaterial *NewMaterial( ResourceFactory *pFactory )
@@ -238,10 +238,15 @@ bool Renderer::DrawOverlay( GFXTexture *pPicture, float fPictureWidth, float fPi
     return true;
 }
 
-// Movies have no picture source yet: the overlay covers the screen in black until they join.
-bool Renderer::DrawOverlayMovie( MOVMovie * )
+// The movie's frame sits in the corner of a texture rounded up to powers of two: only that part is
+// drawn. Without a frame (not started, or not decodable) the screen stays black.
+bool Renderer::DrawOverlayMovie( MOVMovie *pMovie )
 {
-    return DrawOverlay(nullptr, 0.0f, 0.0f, true, 1.0f, 1.0f);
+    GFXTexture *pPicture = pMovie ? pMovie->GetTexture() : nullptr;
+    if (pPicture == nullptr) return DrawOverlay(nullptr, 0.0f, 0.0f, true, 1.0f, 1.0f);
+    const float fW = float(pMovie->GetWidth()), fH = float(pMovie->GetHeight());
+    return DrawOverlay(pPicture, fW, fH, true, fW * Math::InvIfNotNull(float(pPicture->GetWidth())),
+                       fH * Math::InvIfNotNull(float(pPicture->GetHeight())));
 }
 
 bool Renderer::DrawOverlayMovieTexture( GFXTexture *pTexture )

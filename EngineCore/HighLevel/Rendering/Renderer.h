@@ -80,6 +80,13 @@ public:
     RendererShadowManager *GetShadowManager( ) const                { return pShadowManager; }
     RendererOcclusionManager *GetOcclusionManager( ) const          { return pOcclusionManager; }
     RendererEditionManager *GetEditionManager( ) const              { return pEditionManager; }   // authoring mode only
+    // Edition hooks: the edition level attaches here; without them a renderer has no edition manager
+    struct EditionHooks
+    {
+        RendererEditionManager *(*pCreate)( Renderer *pRenderer )   = nullptr;  // null when out of memory
+        void    (*pDestroy)         ( RendererEditionManager *p )   = nullptr;
+    };
+    static void SetEditionHooks     ( const EditionHooks &o )       { oEditionHooks = o; }
     bool        DrawEditionHelpers( Object * )                      { return false; }   // the authoring host draws the overlay itself
     const Frustum &GetFrustum   ( ) const                           { return oFrustum; }
 
@@ -231,6 +238,7 @@ private:
     RendererOcclusionManager *pOcclusionManager = nullptr;          // owned
     RendererReflectionManager *pReflectionManager = nullptr;        // owned
     RendererEditionManager *pEditionManager = nullptr;              // owned; authoring mode only
+    static EditionHooks oEditionHooks;
     Frustum     oFrustum;                                           // of the current camera pass
     GFXMaterial *pDefaultMaterial = nullptr;                        // the internal resources, owned
     GFXMaterial *pOutlineMaterial = nullptr;

@@ -1,5 +1,4 @@
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Animation/AnimController.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
@@ -30,6 +29,9 @@ namespace Corvane { namespace EngineCore {
 // ------------------------------------------------------------------------------------------------
 // Life
 
+// Filled before any scene exists, as the engine library loads
+constinit Scene::EditionHooks Scene::oEditionHooks;
+
 Scene::Scene( )
 {
     ResetSettings(false);
@@ -42,17 +44,14 @@ Scene::Scene( )
     pLightmapManager = Memory::New<SceneLightmapManager>(this);
     pSectorManager = Memory::New<SceneSectorManager>();
     if (pSectorManager) pSectorManager->SetScene(this);
-    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring)
-    {
-        pEditionManager = Memory::New<SceneEditionManager>();
-        if (pEditionManager) pEditionManager->SetScene(this);
-    }
+    if (Kernel::GetInstance()->GetMode() == Kernel::kModeAuthoring && oEditionHooks.pCreate) pEditionManager = oEditionHooks.pCreate(this);
 }
 
 Scene::~Scene( )
 {
     StopPreloading(true);
-    Memory::Delete(pEditionManager);                                // while its objects are still there
+    if (pEditionManager) oEditionHooks.pDestroy(pEditionManager);   // while its objects are still there
+    pEditionManager = nullptr;
     Clear();
     Memory::Delete(pNavigationManager);
     Memory::Delete(pDynamicsManager);
@@ -310,6 +309,37 @@ void Scene::SetActiveCamera( Object *pCamera )
         pCamera->AddRef();
         ForceDistanceClippingHardUpdate();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What particle systems ask of the scene
+
+bool Scene::GetParticleTerrainHeight( float x, float z, float &fHeight, Vector3 &vNormal ) const
+{
+    return pTerrain != nullptr && pTerrain->GetHeightAndNormal(x, z, fHeight, vNormal);
+}
+
+// Colliders count only with a dynamics manager to cast against
+bool Scene::LockParticleColliders( ) const
+{
+    if (pDynamicsManager == nullptr) return false;
+    SceneObjectIterator it(this);
+    if (it.GetFirstObject(Object::kTypeCollider) == nullptr) return false;
+    pDynamicsManager->LockObjectStaticGeom();
+    return true;
+}
+
+bool Scene::LaunchParticleRay( const Ray3 &oRay, Vector3 &vHitPoint, Vector3 &vHitNormal ) const
+{
+    Object *pHit = nullptr;
+    float fDistance = 0.0f;
+    unsigned char iSurface = 0;
+    return pDynamicsManager->LaunchRayOnObjectStaticGeom(oRay, pHit, vHitPoint, vHitNormal, fDistance, iSurface);
+}
+
+void Scene::UnlockParticleColliders( ) const
+{
+    pDynamicsManager->UnlockObjectStaticGeom();
 }
 
 }} // namespace Corvane::EngineCore

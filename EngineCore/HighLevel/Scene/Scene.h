@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Core/Vector2.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleScene.h"
 
 #include <atomic>
 #include <cstdint>
@@ -45,7 +46,7 @@ class SceneSectorManager;
 class SceneSoundManager;
 class Terrain;
 
-class Scene : public RefCounter
+class Scene : public RefCounter, public GFXParticleScene
 {
 public:
     // State flags
@@ -89,6 +90,15 @@ public:
     void        SetPaused       ( bool b );
     uint32_t    GetStateFlags   ( ) const                           { return iStateFlags; }
     SceneEditionManager *GetEditionManager( ) const                 { return pEditionManager; }   // authoring mode only
+    // Edition hooks: the edition level attaches here; without them a scene has no edition manager
+    struct EditionHooks
+    {
+        SceneEditionManager *(*pCreate)( Scene *pScene )            = nullptr;  // null when out of memory
+        void    (*pDestroy)         ( SceneEditionManager *p )      = nullptr;
+        bool    (*pLoad)            ( SceneEditionManager &o, File &f ) = nullptr;  // false at the first damaged field
+        void    (*pSave)            ( const SceneEditionManager &o, File &f ) = nullptr;
+    };
+    static void SetEditionHooks     ( const EditionHooks &o )       { oEditionHooks = o; }
     void        Optimize        ( )                                 { }
     void        RebuildObjectsNames( )                              { }
     static ObjectFactory      *GetObjectFactory     ( );
@@ -539,6 +549,15 @@ protected:
     bool        SkipReferencedResources ( File &oFile, uint8_t v );
 
 private:
+    // What the particle systems of its objects ask of the scene (their step's terrain query may
+    // run on the particle updater's thread)
+    GFXColor    GetParticleAmbientColor ( ) const override          { return oAmbientColor; }
+    bool        HasParticleTerrain      ( ) const override          { return pTerrain != nullptr; }
+    bool        GetParticleTerrainHeight( float x, float z, float &fHeight, Vector3 &vNormal ) const override;
+    bool        LockParticleColliders   ( ) const override;
+    bool        LaunchParticleRay       ( const Ray3 &oRay, Vector3 &vHitPoint, Vector3 &vHitNormal ) const override;
+    void        UnlockParticleColliders ( ) const override;
+
     enum ScreenSize : uint32_t
     {
         kFadeShadow, kClipShadow, kFadeVisibility, kClipVisibility, kClipPerPixelLighting,
@@ -588,6 +607,7 @@ private:
     SceneLightmapManager       *pLightmapManager   = nullptr;
     Terrain                    *pTerrain           = nullptr;
     SceneEditionManager        *pEditionManager    = nullptr;       // owned; authoring mode only
+    static EditionHooks         oEditionHooks;
 
     // Ocean
     Vector3     vOceanOrigin;

@@ -3,7 +3,6 @@
 // version 1. Every count and text from the file is bounded by the bytes left in its section.
 
 #include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Model/ObjectModel.h"
 #include "EngineCore/HighLevel/Model/ObjectModelFactory.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectGroupAttributes.h"
@@ -129,7 +128,11 @@ bool Scene::OpenForLoadAndCheckHeader( File &oFile, uint8_t &iVersion, uint8_t i
         Log::WarningF(3, "Refused to load scene '%s': its name leaves the work folder", sName.GetSafeBuffer());
         return false;
     }
-    if (!oFile.OpenForLoad(sPath.GetBuffer(), true)) return false;
+    if (!oFile.OpenForLoad(sPath.GetBuffer(), true))
+    {
+        Log::WarningF(3, "Cannot open scene file '%s' of scene '%s'", sPath.GetSafeBuffer(), sName.GetSafeBuffer());
+        return false;
+    }
     // A file that ends before the version byte has no header either.
     String sTag;
     const bool bTag = oFile.GetBoundedString(sTag) && IsSceneTag(sTag);
@@ -692,9 +695,11 @@ bool Scene::LoadTerrainData( File &oFile, uint8_t )
 {
     bool bEmpty = false;
     if (!BeginSection(oFile, bEmpty)) return false;
-    if (!bEmpty && CreateTerrain()) pTerrain->Load(oFile);
+    // A damaged terrain fails the scene as any damaged section does (the scene is then cleared).
+    const bool bOk = bEmpty || !CreateTerrain() || pTerrain->Load(oFile);
+    if (!bOk) Log::WarningF(3, "The terrain of scene '%s' is damaged", sName.GetSafeBuffer());
     oFile.EndReadSection();
-    return true;
+    return bOk;
 }
 
 bool Scene::LoadSectoringData( File &oFile, uint8_t v )
@@ -712,7 +717,7 @@ bool Scene::LoadEditionData( File &oFile, uint8_t )
     bool bEmpty = false;
     if (!BeginSection(oFile, bEmpty)) return false;
     if (bEmpty) Log::Message(3, "No edition data found");
-    else if (pEditionManager != nullptr && !pEditionManager->Load(oFile))
+    else if (pEditionManager != nullptr && !oEditionHooks.pLoad(*pEditionManager, oFile))
         Log::Warning(3, "Edition settings of the scene are damaged: read up to the damage");
     oFile.EndReadSection();
     return true;
@@ -1042,7 +1047,7 @@ bool Scene::SaveSectoringData( File &oFile ) const
 bool Scene::SaveEditionData( File &oFile ) const
 {
     oFile.BeginWriteSection();
-    if (pEditionManager != nullptr) pEditionManager->Save(oFile);
+    if (pEditionManager != nullptr) oEditionHooks.pSave(*pEditionManager, oFile);
     oFile.EndWriteSection();
     return true;
 }

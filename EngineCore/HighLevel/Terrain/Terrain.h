@@ -85,8 +85,9 @@ public:
     bool        SearchReferencedResources( Resource::Type eType, Array<ResourceRef, 0> &aOut, bool bOnlyModified, bool bSkipModifiers ) const;
     bool        SearchReferencedObjectModels( uint32_t iObjectType, Array<ObjectModel *, 0> &aOut ) const;
 
-    // Scene file block. Load replaces the content and returns true: a record it cannot accept is
-    // left out with a warning (category 3). Save rounds heights to two decimals, unifies chunk
+    // Scene file block. Load replaces the content; a damaged section fails it with a warning
+    // (category 3) and leaves the terrain empty, while references to chunks that do not exist are
+    // dropped with a warning and a broken tree is built from the chunks. Save rounds heights to two decimals, unifies chunk
     // borders and empties full masks in memory; false only when the chunk tree cannot be written.
     // The geometry modifier section read is kept as bytes and written back while no modifier exists.
     bool        Save            ( File &f );
@@ -392,10 +393,12 @@ public:
     void        UnifyChunksBorders( );
 
 private:
-    void        LoadChunks      ( File &f, uint8_t v );
-    void        LoadMaterialLayers( File &f, uint8_t v );
-    void        LoadVegetationLayers( File &f, uint8_t v );
-    void        LoadRoadLayers  ( File &f );
+    void        RemoveAllContent( );                                // chunks, layers, modifiers and tree
+    bool        LoadContent     ( File &f );                        // false, warned, at the first damage
+    bool        LoadChunks      ( File &f, uint8_t v );
+    bool        LoadMaterialLayers( File &f, uint8_t v );
+    bool        LoadVegetationLayers( File &f, uint8_t v );
+    bool        LoadRoadLayers  ( File &f );
     void        CheckVegetationKeys( );                             // keys naming no layer, or a layer not affecting the chunk, dropped
     void        ComputeBoundingBox( );                              // box and grid counts from the chunk boxes
     bool        IsOverTerrain   ( float x, float z ) const          // within the box in X and Z, with chunks

@@ -1,7 +1,9 @@
 // The terrain block of the scene file: chunks with their relief, the geometry modifier, material,
 // vegetation and road layer sections, the chunk tree and the flags, with the gates of every older
 // version. Outside input: each count is checked against the bytes left in its section before
-// anything is reserved, and a record that cannot be read whole ends its list with one warning.
+// anything is reserved. A section that is missing or cut short, a count that does not fit or a
+// record that cannot be read whole fails the load with its warning and leaves the terrain empty;
+// references to chunks that do not exist are dropped, and a broken tree is built from the chunks.
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -21,9 +23,15 @@ void WarnDropped( const char *pWhat, uint32_t n )
     if (n) Log::WarningF(kLogCategory, "Terrain file: %u %s name no chunk and were dropped", n, pWhat);
 }
 
+bool SectionMissing( const char *pWhat )
+{
+    Log::WarningF(kLogCategory, "Terrain file: the %s section is missing or cut short", pWhat);
+    return false;
+}
+
 } // namespace
 
-bool Terrain::Load( File &f )
+void Terrain::RemoveAllContent( )
 {
     RemoveAllChunks();
     RemoveAllMaterialLayers();
@@ -32,23 +40,46 @@ bool Terrain::Load( File &f )
     RemoveAllGeometryModifiers();
     aModifierSection.RemoveAll();
     oChunkTree.DestroyNodes();
+}
 
+bool Terrain::Load( File &f )
+{
+    RemoveAllContent();
+    if (!LoadContent(f))
+    {
+        RemoveAllContent();
+        return false;
+    }
+    Log::MessageF(kLogCategory, "Terrain loaded (%d chunks, %d nodes, %d levels)",
+                  int(aChunks.GetCount()), int(oChunkTree.GetNodeCount()), int(oChunkTree.GetLevelCount()));
+    return true;
+}
+
+bool Terrain::LoadContent( File &f )
+{
+    // Reads stay inside the terrain's section: the scene's next section follows it
+    if (f.GetReadBytesLeft() < 1)
+    {
+        Log::Warning(kLogCategory, "Terrain file: the version is missing");
+        return false;
+    }
     uint8_t v = 0;
     f >> v;
-    LoadChunks(f, v);
+    if (!LoadChunks(f, v)) return false;
 
     // Geometry modifiers: kept as bytes (reading them would load the height maps they name)
-    if (f.TryBeginReadSection())
+    if (!f.TryBeginReadSection())
     {
-        const uint32_t n = f.GetReadBytesLeft();
-        if (n && aModifierSection.AddEmpty(n, false) != Array<uint8_t, kMemTerrain>::kInvalidIndex)
-            f.ReadBuffer(aModifierSection.GetData(), 1, n);
-        f.EndReadSection();
+        Log::Warning(kLogCategory, "Terrain file: the geometry modifier section is missing or cut short");
+        return false;
     }
-    LoadMaterialLayers(f, v);
-    LoadVegetationLayers(f, v);
+    const uint32_t nModifierBytes = f.GetReadBytesLeft();
+    if (nModifierBytes && aModifierSection.AddEmpty(nModifierBytes, false) != Array<uint8_t, kMemTerrain>::kInvalidIndex)
+        f.ReadBuffer(aModifierSection.GetData(), 1, nModifierBytes);
+    f.EndReadSection();
+    if (!LoadMaterialLayers(f, v) || !LoadVegetationLayers(f, v)) return false;
     CheckVegetationKeys();
-    if (v > 31) LoadRoadLayers(f);
+    if (v > 31 && !LoadRoadLayers(f)) return false;
     ComputeBoundingBox();
 
     if (v < 12) oChunkTree.Build(this);
@@ -58,22 +89,31 @@ bool Terrain::Load( File &f )
         if (!oChunkTree.Load(f, v, this)) oChunkTree.Build(this);
         f.EndReadSection();
     }
-    if (v > 16) f >> iFlags;
-    if (f.HasReadError()) iFlags = 0;
+    else
+    {
+        Log::Warning(kLogCategory, "Terrain file: the chunk tree section is missing or cut short");
+        return false;
+    }
+    if (v > 16)
+    {
+        if (f.GetReadBytesLeft() < 4)
+        {
+            Log::Warning(kLogCategory, "Terrain file: the flags are cut short");
+            return false;
+        }
+        f >> iFlags;
+    }
     if (v < 22) iFlags |= kFlagDynamicLightingReceiver;
     if (v < 39) SetFlag(kFlagPerPixelDynamicLighting, Has(kFlagDynamicLightingReceiver));
-
-    Log::MessageF(kLogCategory, "Terrain loaded (%d chunks, %d nodes, %d levels)",
-                  int(aChunks.GetCount()), int(oChunkTree.GetNodeCount()), int(oChunkTree.GetLevelCount()));
     return true;
 }
 
-void Terrain::LoadChunks( File &f, uint8_t v )
+bool Terrain::LoadChunks( File &f, uint8_t v )
 {
     if (!f.TryBeginReadSection())
     {
         Log::Warning(kLogCategory, "Terrain file: the chunk section is missing or cut short");
-        return;
+        return false;
     }
     uint16_t nChunks = 0;
     if (v > 10) f >> oBoundingBox.min >> oBoundingBox.max;
@@ -88,10 +128,12 @@ void Terrain::LoadChunks( File &f, uint8_t v )
         iChunkSize = kDefaultChunkSize;
     }
     const uint32_t iMinBytes = kMinChunkRecordBytes + (v > 17 ? 4 : 0);
+    bool bOk = true;
     if (f.HasReadError() || uint64_t(nChunks) * iMinBytes > f.GetReadBytesLeft())
     {
         Log::WarningF(kLogCategory, "Terrain file: %u chunks do not fit in the chunk section", unsigned(nChunks));
         nChunks = 0;
+        bOk = false;
     }
     aChunks.Reserve(nChunks);
     for (uint32_t k = 0; k < nChunks; ++k)
@@ -99,24 +141,27 @@ void Terrain::LoadChunks( File &f, uint8_t v )
         uint32_t i = 0;
         if (!AddChunk(i))
         {
-            Log::WarningF(kLogCategory, "Terrain file: chunk %u cannot be added, the chunks that follow are skipped", k);
+            Log::WarningF(kLogCategory, "Terrain file: chunk %u cannot be added", k);
+            bOk = false;
             break;
         }
         if (!aChunks[i].Load(f, v))
         {
-            RemoveChunkAt(i);
-            Log::WarningF(kLogCategory, "Terrain file: chunk %u is corrupted, it and the chunks that follow are skipped", k);
+            Log::WarningF(kLogCategory, "Terrain file: chunk %u is corrupted", k);
+            bOk = false;
             break;
         }
     }
     if (v < 11) ComputeBoundingBox();
     f.ClearReadError();
     f.EndReadSection();
+    return bOk;
 }
 
-void Terrain::LoadMaterialLayers( File &f, uint8_t v )
+bool Terrain::LoadMaterialLayers( File &f, uint8_t v )
 {
-    if (!f.TryBeginReadSection()) return;
+    if (!f.TryBeginReadSection()) return SectionMissing("material layer");
+    bool bOk = true;
     if (v > 25) f >> oMaterialEmissive;
     if (v > 3) f >> oMaterialAmbient >> oMaterialDiffuse >> oMaterialSpecular;
     uint16_t n = 0;
@@ -124,17 +169,17 @@ void Terrain::LoadMaterialLayers( File &f, uint8_t v )
     // A record takes at least 28 bytes (type, flags, two names, UV offset and scale, chunk count)
     if (f.HasReadError() || uint32_t(n) * 28 > f.GetReadBytesLeft())
     {
-        if (n) Log::WarningF(kLogCategory, "Terrain file: %u material layers do not fit in their section", unsigned(n));
+        Log::WarningF(kLogCategory, "Terrain file: %u material layers do not fit in their section", unsigned(n));
         n = 0;
+        bOk = false;
     }
     for (uint32_t k = 0; k < n; ++k)
     {
         uint32_t i = 0, iDropped = 0;
-        if (!AppendRecord(aMaterialLayers, i)) break;
-        if (!aMaterialLayers[i].Load(f, v, aChunks.GetCount(), iDropped))
+        if (!AppendRecord(aMaterialLayers, i) || !aMaterialLayers[i].Load(f, v, aChunks.GetCount(), iDropped))
         {
-            aMaterialLayers.RemoveLast();
-            Log::WarningF(kLogCategory, "Terrain file: material layer %u is corrupted, it and the layers that follow are skipped", k);
+            Log::WarningF(kLogCategory, "Terrain file: material layer %u is corrupted", k);
+            bOk = false;
             break;
         }
         WarnDropped("material layer chunks", iDropped);
@@ -143,27 +188,29 @@ void Terrain::LoadMaterialLayers( File &f, uint8_t v )
     }
     f.ClearReadError();
     f.EndReadSection();
+    return bOk;
 }
 
-void Terrain::LoadVegetationLayers( File &f, uint8_t v )
+bool Terrain::LoadVegetationLayers( File &f, uint8_t v )
 {
-    if (!f.TryBeginReadSection()) return;
+    if (!f.TryBeginReadSection()) return SectionMissing("vegetation layer");
+    bool bOk = true;
     uint16_t n = 0;
     f >> n;
     // A record takes at least 28 bytes (type, flags, colour, size, three floats, chunk count)
     if (f.HasReadError() || uint32_t(n) * 28 > f.GetReadBytesLeft())
     {
-        if (n) Log::WarningF(kLogCategory, "Terrain file: %u vegetation layers do not fit in their section", unsigned(n));
+        Log::WarningF(kLogCategory, "Terrain file: %u vegetation layers do not fit in their section", unsigned(n));
         n = 0;
+        bOk = false;
     }
     for (uint32_t k = 0; k < n; ++k)
     {
         uint32_t i = 0, iDropped = 0;
-        if (!AppendRecord(aVegetationLayers, i)) break;
-        if (!aVegetationLayers[i].Load(f, v, aChunks.GetCount(), iDropped))
+        if (!AppendRecord(aVegetationLayers, i) || !aVegetationLayers[i].Load(f, v, aChunks.GetCount(), iDropped))
         {
-            aVegetationLayers.RemoveLast();
-            Log::WarningF(kLogCategory, "Terrain file: vegetation layer %u is corrupted, it and the layers that follow are skipped", k);
+            Log::WarningF(kLogCategory, "Terrain file: vegetation layer %u is corrupted", k);
+            bOk = false;
             break;
         }
         WarnDropped("vegetation layer chunks", iDropped);
@@ -172,6 +219,7 @@ void Terrain::LoadVegetationLayers( File &f, uint8_t v )
     }
     f.ClearReadError();
     f.EndReadSection();
+    return bOk;
 }
 
 void Terrain::CheckVegetationKeys( )
@@ -189,31 +237,33 @@ void Terrain::CheckVegetationKeys( )
     }
 }
 
-void Terrain::LoadRoadLayers( File &f )
+bool Terrain::LoadRoadLayers( File &f )
 {
-    if (!f.TryBeginReadSection()) return;
+    if (!f.TryBeginReadSection()) return SectionMissing("road layer");
+    bool bOk = true;
     uint16_t n = 0;
     f >> n;
     // A record takes at least 34 bytes (three names, type, flags, four values, two counts)
     if (f.HasReadError() || uint32_t(n) * 34 > f.GetReadBytesLeft())
     {
-        if (n) Log::WarningF(kLogCategory, "Terrain file: %u road layers do not fit in their section", unsigned(n));
+        Log::WarningF(kLogCategory, "Terrain file: %u road layers do not fit in their section", unsigned(n));
         n = 0;
+        bOk = false;
     }
     for (uint32_t k = 0; k < n; ++k)
     {
         uint32_t i = 0, iDropped = 0;
-        if (!AppendRecord(aRoadLayers, i)) break;
-        if (!aRoadLayers[i].Load(f, aChunks.GetCount(), iDropped))
+        if (!AppendRecord(aRoadLayers, i) || !aRoadLayers[i].Load(f, aChunks.GetCount(), iDropped))
         {
-            aRoadLayers.RemoveLast();
-            Log::WarningF(kLogCategory, "Terrain file: road layer %u is corrupted, it and the layers that follow are skipped", k);
+            Log::WarningF(kLogCategory, "Terrain file: road layer %u is corrupted", k);
+            bOk = false;
             break;
         }
         WarnDropped("road layer chunks", iDropped);
     }
     f.ClearReadError();
     f.EndReadSection();
+    return bOk;
 }
 
 bool Terrain::Save( File &f )

@@ -28,6 +28,7 @@ public:
     uint32_t    GetCapacity     ( ) const                           { return iCapacity; }
     uint8_t    *GetData         ( uint32_t iOffset = 0 ) const      { return iOffset < iSize ? pData + iOffset : pData; } // past the size: the start
     void        Empty           ( bool bFreeStorage );              // inline below
+    void        Swap            ( Buffer &o )                       { Exchange(iCapacity, o.iCapacity); Exchange(iSize, o.iSize); Exchange(pData, o.pData); }   // storage and contents, no copy
 
     // Edits
     bool        AddData         ( uint32_t n, const void *p );      // null p: size grows, bytes unset
@@ -51,6 +52,7 @@ public:
     bool        LoadFromDescriptor( int iFile, uint64_t iFileSize, uint32_t iOffset, uint32_t iLength ); // an open regular file of that size
 
 private:
+    template<class T> static void Exchange( T &a, T &b )           { T t = a; a = b; b = t; }
     bool        Reallocate      ( uint32_t n );                     // exact capacity n
     bool        GrowTo          ( uint32_t n )                      { return n <= iCapacity || Reallocate(n); }
     bool        WriteToFile     ( const char *pPath, const char *pMode ) const;

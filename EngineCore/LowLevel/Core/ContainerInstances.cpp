@@ -1,7 +1,6 @@
 // The container instantiations of the engine, under their exact template arguments: each one is
 // compiled here once with all its members, so that every element type proves it fits its template
-// and the library carries one copy of each. Containers whose element type belongs to a subsystem
-// that is not built yet are added here together with that type.
+// and the library carries one copy of each.
 //
 // Members that compare elements (Search, Contains, Remove of a value, AddIfNotPresent) exist only
 // for comparable element types: arrays of tables, pools and matrices get the others.

@@ -98,10 +98,12 @@ bool File::LoadFromDisk( const String &sDiskPath, bool bStreaming )
     // read as a stream.
     uint64_t iSize = 0;
     FILE *pStream = nullptr;
-    const int iFile = FileSystem_Posix::OpenRead(sDiskPath.GetSafeBuffer());
+    const bool bNoLinks = eDiskAccess == kDiskNoLinks;
+    const int iFile = bNoLinks ? FileSystem_Posix::OpenFileNoFollow(sDiskPath.GetSafeBuffer()) : FileSystem_Posix::OpenRead(sDiskPath.GetSafeBuffer());
     if (iFile < 0 || !FileSystem_Posix::GetRegularFileSize(iFile, iSize))
     {
         FileSystem_Posix::Close(iFile);
+        if (bNoLinks) return false;
         FileSystem_Posix::Info oInfo;
         if (!FileSystem_Posix::GetInfo(sDiskPath.GetSafeBuffer(), oInfo, true) || oInfo.bDirectory) return false;
         pStream = FileSystem_Posix::Open(sDiskPath.GetSafeBuffer(), "rb");
@@ -147,7 +149,8 @@ bool File::LoadFromDisk( const String &sDiskPath, bool bStreaming )
     return true;
 }
 
-bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSeparatorText, bool bSkip, String *pUnused, bool bStreaming )
+bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSeparatorText, bool bSkip, String *pUnused, bool bStreaming,
+                        DiskAccess eDisk )
 {
     if (pPath == nullptr || pPath[0] == 0) return false;
     if (bOpen)
@@ -171,6 +174,7 @@ bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSepara
     iStreamOffset       = 0;
     iFileSize           = 0;
     iStreamFlags        = 0;
+    eDiskAccess         = eDisk;
     sPath               = pPath;
     sRequestedPath      = pPath;
     oStream.Empty(false);
@@ -260,7 +264,7 @@ bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSepara
     }
 
     // 4. The disk, as given.
-    if (!bOpen && FileUtils::FileExists(sPath) && LoadFromDisk(sPath, bStreaming))
+    if (!bOpen && eDisk != kDiskNone && FileUtils::FileExists(sPath) && LoadFromDisk(sPath, bStreaming))
     {
         bOpen = true;
         bLoadedFromSource = true;
@@ -269,7 +273,7 @@ bool File::OpenForLoad( const char *pPath, bool bBinaryMode, const char *pSepara
     // 5 and 6. Under the work path: the path itself, or shorter tails of what follows the work
     // path. Only confined relative names fall back, so that a fallback never leaves the work path.
     const String &sWork = Kernel::GetInstance()->GetWorkPath();
-    if (!bOpen && !sWork.IsEmpty())
+    if (!bOpen && !sWork.IsEmpty() && eDisk == kDiskAny)
     {
         const int64_t iAt = FindText(sPath, sWork);
         if (iAt < 0)

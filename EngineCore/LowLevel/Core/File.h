@@ -35,6 +35,14 @@ public:
     static constexpr uint8_t kStreamFlagDisk        = 0x04;         // source: a disk file
     static constexpr uint8_t kStreamFlagCache       = 0x08;         // source: the download cache
 
+    // What a load may take from the disk besides the cache's own files
+    enum DiskAccess : uint8_t
+    {
+        kDiskAny        = 0,                                        // the path as given, then under the work path
+        kDiskNone       = 1,                                        // no disk read of the path (names from scripts)
+        kDiskNoLinks    = 2,                                        // an absolute path holding no link, opened without following any
+    };
+
     struct Section
     {
         uint32_t    iStart          = 0;                            // position of the 32-bit size field
@@ -48,7 +56,8 @@ public:
     File       &operator=           ( const File & )                = delete;
 
     // Opening and closing
-    bool        OpenForLoad         ( const char *pPath, bool bBinary, const char *pSeparators = "", bool bSkipSeparators = true, String *pUnused = nullptr, bool bStreaming = false );
+    bool        OpenForLoad         ( const char *pPath, bool bBinary, const char *pSeparators = "", bool bSkipSeparators = true, String *pUnused = nullptr, bool bStreaming = false,
+                                      DiskAccess eDisk = kDiskAny );
     bool        OpenForSave         ( const char *pPath, bool bBinary, uint32_t iSizeHint = 0 );
     void        Close               ( );                            // a saved file reaches the disk here
     void        Discard             ( );                            // closes a file opened for saving without writing it
@@ -172,6 +181,7 @@ private:
     bool        bSkipSeparators     = true;
     uint8_t     iLastByteRead       = 0;
     bool        bReadError          = false;
+    DiskAccess  eDiskAccess         = kDiskAny;                     // of the current load, also for the stream's later chunks
     String      sSeparators;
     Array<Section, 32> aSections;
     Thread::Mutex oLock;                                            // guards the stream while it is streamed

@@ -623,6 +623,18 @@ bool FileManager::RemoveWriteFile( const String &sName )
     return bFound;
 }
 
+void FileManager::AbandonTransferFile( FileEntry *pEntry )
+{
+    if (pEntry == nullptr) return;
+    // A write in progress ends first; the entry is idle afterwards
+    for (int i = 0; i < 4 && RemoveWriteFile(pEntry->sName); ++i) { }
+    aLocks[kLockWriteDisk].Lock();
+    if (pEntry->iDescriptor >= 0 || pEntry->Has(FileEntry::kFlagKeepOpen))
+        FileSystem_Posix::AbandonTransferFile(pEntry->iDescriptor, pEntry->sName.GetSafeBuffer());
+    pEntry->iDescriptor = -1;
+    aLocks[kLockWriteDisk].Unlock();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Streams
 
@@ -918,7 +930,26 @@ bool FileManager::WriteCurrent( )
     if (bWrite)
     {
         bool bOk;
-        if (e->iParameter != 0)
+        if (e->Has(FileEntry::kFlagKeepOpen))
+        {
+            // One descriptor for the whole transfer: no open and close per block
+            const char *pName = e->sName.GetSafeBuffer();
+            if (e->iDescriptor < 0) e->iDescriptor = FileSystem_Posix::OpenTransferFile(pName);
+            bOk = FileSystem_Posix::WriteToDescriptor(e->iDescriptor, e->oHead.GetData(), e->oHead.GetDataSize())
+               && FileSystem_Posix::WriteToDescriptor(e->iDescriptor, e->oData.GetData(), e->oData.GetDataSize());
+            if (bOk && !e->Has(FileEntry::kFlagFinish)) FileSystem_Posix::StartWriteBack(e->iDescriptor);
+            if (bOk && e->Has(FileEntry::kFlagFinish))
+            {
+                bOk = FileSystem_Posix::FinishTransferFile(e->iDescriptor, pName);
+                e->iDescriptor = -1;
+            }
+            if (!bOk)
+            {
+                FileSystem_Posix::AbandonTransferFile(e->iDescriptor, pName);
+                e->iDescriptor = -1;
+            }
+        }
+        else if (e->iParameter != 0)
         {
             bOk = FileSystem_Posix::AppendToFile(e->sName.GetSafeBuffer(), e->oData.GetData(), e->oData.GetDataSize());
         }
@@ -945,7 +976,9 @@ bool FileManager::WriteCurrent( )
 bool FileManager::FillFromDisk( File *pFile, const String &sPath, uint32_t iRoom, bool bKeepLarger )
 {
     FileSystem_Posix::Info oInfo;
-    FILE *f = FileSystem_Posix::Open(sPath.GetSafeBuffer(), "rb");
+    // A file opened without following links is reopened the same way for each chunk
+    FILE *f = pFile->eDiskAccess == File::kDiskNoLinks ? FileSystem_Posix::OpenStreamNoFollow(sPath.GetSafeBuffer())
+                                                      : FileSystem_Posix::Open(sPath.GetSafeBuffer(), "rb");
     if (f == nullptr) return false;
     if (FileSystem_Posix::GetInfo(sPath.GetSafeBuffer(), oInfo, true))
     {

@@ -39,6 +39,11 @@ public:
         static constexpr uint32_t kFlagShared       = 0x04;         // a table still owns it while it is written
         static constexpr uint32_t kFlagReady        = 0x08;         // ready to be written
         static constexpr uint32_t kFlagCancelled    = 0x10;
+        // A write entry a table owns may be a transfer file: "<name>.part" kept open from write to
+        // write, each write appending oHead then oData; the write marked finish syncs it, closes
+        // it and renames it over <name>. A failed write removes it.
+        static constexpr uint32_t kFlagKeepOpen     = 0x20;
+        static constexpr uint32_t kFlagFinish       = 0x40;
 
         bool        Has             ( uint32_t f ) const            { return (iFlags.load(std::memory_order_acquire) & f) != 0; }
         void        Set             ( uint32_t f )                  { iFlags.fetch_or(f, std::memory_order_acq_rel); }
@@ -54,6 +59,8 @@ public:
         uint32_t                iStoredSize     = 0;                // packed preloads only
         uint32_t                iUseCount       = 0;                // kept files: opens, at most 255
         bool                    bInFlight       = false;            // reserved, not yet current (main thread)
+        Buffer                  oHead;                              // transfer file: written ahead of oData
+        int                     iDescriptor     = -1;               // transfer file: open between writes
     };
 
     // Lifetime
@@ -108,6 +115,7 @@ public:
     bool        IsFileWriting           ( const String &sName );
     FileEntry  *GetPendingWrite         ( const String &sName );
     bool        RemoveWriteFile         ( const String &sName );
+    void        AbandonTransferFile     ( FileEntry *pEntry );      // off the queue, closed, its part file removed
 
     // Streams
     void        AddStreamFile           ( File *pFile );

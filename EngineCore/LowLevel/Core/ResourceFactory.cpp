@@ -1,30 +1,7 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
-#include "EngineCore/HighLevel/Animation/AnimBank.h"
-#include "EngineCore/HighLevel/Animation/AnimClip.h"
-#include "EngineCore/HighLevel/AI/AIModel.h"
-#include "EngineCore/HighLevel/Hud/HUDCursor.h"
-#include "EngineCore/HighLevel/Hud/HUDTemplate.h"
-#include "EngineCore/HighLevel/Scripting/Script.h"
-#include "EngineCore/HighLevel/Sound/SoundBank.h"
-#include "EngineCore/HighLevel/Terrain/TerrainHeightMap.h"
-#include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
-#include "EngineCore/LowLevel/Graphics/GFXFont.h"
-#include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
-#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
-#include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
-#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
-#include "EngineCore/LowLevel/Graphics/GFXPolygonTrail.h"
-#include "EngineCore/LowLevel/Graphics/GFXRenderMap.h"
-#include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
-#include "EngineCore/LowLevel/Graphics/GFXTexture.h"
-#include "EngineCore/LowLevel/Graphics/GFXTextureClip.h"
-#include "EngineCore/LowLevel/Graphics/GFXTextureCube.h"
-#include "EngineCore/LowLevel/Movie/MOVMovie.h"
-#include "EngineCore/LowLevel/Sound/SNDMusic.h"
-#include "EngineCore/LowLevel/Sound/SNDSound.h"
 
 #include <cstring>
 
@@ -77,47 +54,13 @@ const struct { const char *pExtension; uint32_t iType; } kExtensionOrder[] = {
     { "snb", 18 }, { "hud", 19 }, { "xml", 6 }, { "tra", 20 }, { "tcm", 21 }, { "rmp", 22 }, { "hmp", 23 }, { "pmp", 24 },
 };
 
-// Each type's create function: the class's own creator, null when it fails.
-template <class T, bool (*pCreate)( T ** )>
-Resource *CreateWith( )
-{
-    T *p = nullptr;
-    return pCreate(&p) ? p : nullptr;
-}
-
 const char *kRule = "========================================================";   // 56
 
 } // namespace
 
-// The classes of the other types register here as they are built; until then their resources are
-// not created.
-ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = {
-    nullptr,                                                 // 0
-    CreateWith<GFXTexture, &GFXTexture::CreateEmpty>,        // 1
-    CreateWith<GFXMesh, &GFXMesh::Create>,                   // 2
-    CreateWith<GFXMaterial, &GFXMaterial::Create>,           // 3
-    CreateWith<GFXFont, &GFXFont::CreateStatic>,             // 4
-    CreateWith<Script, &Script::Create>,                     // 5
-    CreateWith<XMLTemplate, &XMLTemplate::Create>,           // 6
-    nullptr,                                                 // 7
-    CreateWith<AIModel, &AIModel::Create>,                   // 8
-    CreateWith<AnimClip, &AnimClip::Create>,                 // 9
-    CreateWith<AnimBank, &AnimBank::Create>,                 // 10
-    CreateWith<GFXSkeleton, &GFXSkeleton::Create>,           // 11
-    CreateWith<SNDSound, &SNDSound::Create>,                 // 12
-    CreateWith<SNDMusic, &SNDMusic::Create>,                 // 13
-    CreateWith<GFXParticleSystem, &GFXParticleSystem::Create>, // 14
-    CreateWith<HUDCursor, &HUDCursor::Create>,               // 15
-    CreateWith<MOVMovie, &MOVMovie::Create>,                 // 16
-    CreateWith<GFXTextureClip, &GFXTextureClip::Create>,     // 17
-    CreateWith<SoundBank, &SoundBank::Create>,               // 18
-    CreateWith<HUDTemplate, &HUDTemplate::Create>,           // 19
-    CreateWith<GFXPolygonTrail, &GFXPolygonTrail::Create>,   // 20
-    CreateWith<GFXTextureCube, &GFXTextureCube::Create>,     // 21
-    CreateWith<GFXRenderMap, &GFXRenderMap::Create>,         // 22
-    CreateWith<TerrainHeightMap, &TerrainHeightMap::Create>, // 23
-    CreateWith<GFXPixelMap, &GFXPixelMap::Create>,           // 24
-};
+// Empty until the layers of the classes register their types as the engine library loads (the
+// kernel object has them register): the factory knows no class of its own.
+constinit ResourceFactory::CreateFunction ResourceFactory::aCreateFunctions[Resource::kTypeCount] = { };
 
 void ResourceFactory::SetCreateFunction( uint32_t iType, CreateFunction p )
 {

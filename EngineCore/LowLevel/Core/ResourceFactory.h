@@ -72,8 +72,10 @@ public:
     static bool CanResourceTypeBeSkippedForLoading( uint32_t )      { return true; }
     static bool CheckFileName                   ( const String &sName ) { return sName.GetLength() >= 1; }
 
-    // Classes of the types: each registers its create function as it is built
+    // Classes of the types: each layer registers the create functions of its classes
     static void SetCreateFunction   ( uint32_t iType, CreateFunction p );
+    template <class T, bool (*pCreate)( T ** )>
+    static Resource *CreateWith     ( )                             { T *p = nullptr; return pCreate(&p) ? p : nullptr; }  // the class's own creator
 
 protected:
     friend class Game;                                              // tells loaded from unloaded references

@@ -1,5 +1,4 @@
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
-#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -55,8 +54,7 @@ bool GFXFont::DynamicFontFaceOpen( )
     const GFXDevice *pDevice = Kernel::GetInstance()->pGFXDevice;
     if (pDevice && pDevice->GetCaps()->iMaxTextureSize > 0 && uint32_t(pDevice->GetCaps()->iMaxTextureSize) < n)
         n = uint32_t(pDevice->GetCaps()->iMaxTextureSize);
-    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
-    const uint32_t iOption = pGame ? pGame->GetOption(Game::kOptionMaxDynamicFontSize) : 0;
+    const uint32_t iOption = Kernel::GetInstance()->GetMaxDynamicFontSize();
     if (iOption != 0)
     {
         const uint32_t iLimit = Math::GetNearestPowerOf2(iOption, false);

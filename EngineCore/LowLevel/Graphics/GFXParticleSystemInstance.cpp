@@ -1,6 +1,6 @@
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleScene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Math.h"
@@ -136,7 +136,7 @@ void GFXParticleSystemInstance::Stop( )
     iAliveCount = 0;
 }
 
-bool GFXParticleSystemInstance::RunOneFrame( float dt, const Scene *pScene )
+bool GFXParticleSystemInstance::RunOneFrame( float dt, const GFXParticleScene *pScene )
 {
     if (pParticleSystem == nullptr)
     {
@@ -205,7 +205,7 @@ void GFXParticleSystemInstance::CopyFrontToWorking( )
     iWorkingCount = iAliveCount;
 }
 
-void GFXParticleSystemInstance::PrepareStep( const Scene *pScene )
+void GFXParticleSystemInstance::PrepareStep( const GFXParticleScene *pScene )
 {
     const GFXParticleSystem *s = pParticleSystem;
     StepInput &o = oStep;
@@ -236,7 +236,7 @@ void GFXParticleSystemInstance::PrepareStep( const Scene *pScene )
     o.aColors[2] = s->GetParticleColor2(); o.aColors[3] = s->GetParticleColor3();
     if (s->ModulateColorBySceneAmbient() && pScene != nullptr)
     {
-        const GFXColor oAmbient = pScene->GetAmbientColor();
+        const GFXColor oAmbient = pScene->GetParticleAmbientColor();
         for (GFXColor &c : o.aColors) c = c * oAmbient;
     }
     o.aSizes[0] = s->GetParticleSize0(); o.aSizes[1] = s->GetParticleSize1();

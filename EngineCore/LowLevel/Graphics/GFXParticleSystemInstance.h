@@ -32,7 +32,7 @@ class File;
 class GFXParticleField;
 class GFXParticleSystem;
 class GFXParticleSystemUpdater;
-class Scene;
+class GFXParticleScene;
 class Transform;
 
 class GFXParticleSystemInstance : public GFXRenderable
@@ -91,7 +91,7 @@ public:
     void                SetEmitterCustomForce       ( const Vector3 &v )        { vCustomForce = v; }
 
     // Running
-    bool                RunOneFrame                 ( float fSeconds, const Scene *pScene );   // true while particles are alive
+    bool                RunOneFrame                 ( float fSeconds, const GFXParticleScene *pScene );   // true while particles are alive
     void                Reinit                      ( );                        // waits for a running step
     void                Play                        ( )                         { iState &= uint16_t(~kStatePaused); }
     void                Pause                       ( )                         { iState |= kStatePaused; }
@@ -101,7 +101,7 @@ public:
     bool                IsUpdateFinished            ( ) const                   { return bStepFinished.load(std::memory_order_acquire); }
 
     // The step, from the updater thread or the main thread, on the working list
-    void                UpdateParticles             ( float fSeconds, const Scene *pScene );
+    void                UpdateParticles             ( float fSeconds, const GFXParticleScene *pScene );
 
     // Force fields (counted; changes made while a step runs wait for the next frame)
     void                AddField                    ( GFXParticleField *p );
@@ -158,7 +158,7 @@ private:
         const Transform *pParentTransform;                          // read on the main thread only (colliders)
     };
 
-    void                PrepareStep                 ( const Scene *pScene );
+    void                PrepareStep                 ( const GFXParticleScene *pScene );
     bool                CreateParticleList          ( );
     void                DestroyParticleList         ( );
     void                WaitForStep                 ( ) const;

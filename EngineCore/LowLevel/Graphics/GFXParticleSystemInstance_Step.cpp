@@ -2,12 +2,8 @@
 // on the updater thread or, for synchronous and collider systems, on the main thread, and reads
 // only the snapshot taken at hand-off, the working list and the step's own members.
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
-#include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
-#include "EngineCore/HighLevel/Scene/Scene.h"
-#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
-#include "EngineCore/HighLevel/Scene/SceneObjectIterator.h"
-#include "EngineCore/HighLevel/Terrain/Terrain.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
+#include "EngineCore/LowLevel/Graphics/GFXParticleScene.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "EngineCore/LowLevel/Core/Ray3.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleField.h"
@@ -142,7 +138,7 @@ void GFXParticleSystemInstance::CreateOneParticle( )
     p.vVelocity = vDirection;
 }
 
-void GFXParticleSystemInstance::UpdateParticles( float dt, const Scene *pScene )
+void GFXParticleSystemInstance::UpdateParticles( float dt, const GFXParticleScene *pScene )
 {
     const StepInput &o = oStep;
 
@@ -154,13 +150,8 @@ void GFXParticleSystemInstance::UpdateParticles( float dt, const Scene *pScene )
     // 2. Values for the whole step
     float fFriction = o.fFriction * dt * 16.0f;
     fFriction = fFriction > 1.0f ? 1.0f : (fFriction < -1.0f ? -1.0f : fFriction);
-    const Terrain *pTerrain = (o.iFlags & GFXParticleSystem::kFlagCollideTerrain) && pScene ? pScene->GetTerrain() : nullptr;
-    SceneDynamicsManager *pDynamics = nullptr;
-    if ((o.iFlags & GFXParticleSystem::kFlagCollideColliders) && pScene != nullptr && pScene->GetDynamicsManager() != nullptr)
-    {
-        SceneObjectIterator it(pScene);
-        if (it.GetFirstObject(Object::kTypeCollider) != nullptr) pDynamics = pScene->GetDynamicsManager();
-    }
+    const bool bTerrain = (o.iFlags & GFXParticleSystem::kFlagCollideTerrain) && pScene && pScene->HasParticleTerrain();
+    const bool bColliders = (o.iFlags & GFXParticleSystem::kFlagCollideColliders) && pScene != nullptr;
     const bool bDestroy = (o.iFlags & GFXParticleSystem::kFlagDestroyOnCollision) != 0;
     const bool bObjectSpace = (o.iFlags & GFXParticleSystem::kFlagObjectTransform) && o.bHasParent;
     const bool bFields = !aStepFields.IsEmpty();
@@ -173,7 +164,7 @@ void GFXParticleSystemInstance::UpdateParticles( float dt, const Scene *pScene )
     const float *s = o.aSizes;
 
     // 3. Ray casts under the dynamics lock
-    if (pDynamics) pDynamics->LockObjectStaticGeom();
+    const GFXParticleScene *pColliders = bColliders && pScene->LockParticleColliders() ? pScene : nullptr;
 
     // 4. Every particle; a dead one takes the last record and its index is processed again
     uint32_t i = 0;
@@ -184,7 +175,7 @@ void GFXParticleSystemInstance::UpdateParticles( float dt, const Scene *pScene )
         p.fAge += fAgeStep;
         if (p.fAge > float(p.iLifeTime)) bDead = true;
         if (!bDead && o.bUseKillBox && !o.oKillBox.Contains(p.vPosition)) bDead = true;
-        if (!bDead && pDynamics)
+        if (!bDead && pColliders)
         {
             Vector3 d = p.vVelocity * dt;
             Vector3 vOrigin = p.vPosition;
@@ -196,11 +187,8 @@ void GFXParticleSystemInstance::UpdateParticles( float dt, const Scene *pScene )
             const float fLength = d.Length();
             if (fLength > 1e-6f)
             {
-                Object *pHit = nullptr;
                 Vector3 vHitPoint, vHitNormal;
-                float fDistance = 0.0f;
-                unsigned char iSurface = 0;
-                if (pDynamics->LaunchRayOnObjectStaticGeom(Ray3(vOrigin, d * (1.0f / fLength), fLength), pHit, vHitPoint, vHitNormal, fDistance, iSurface))
+                if (pColliders->LaunchParticleRay(Ray3(vOrigin, d * (1.0f / fLength), fLength), vHitPoint, vHitNormal))
                 {
                     if (bDestroy) bDead = true;
                     else p.vVelocity = (p.vVelocity.Reflect(vHitNormal) + p.vVelocity) * 0.5f;
@@ -280,12 +268,12 @@ void GFXParticleSystemInstance::UpdateParticles( float dt, const Scene *pScene )
             }
 
             // Terrain
-            if (pTerrain)
+            if (bTerrain)
             {
                 const Vector3 vProbe = bObjectSpace ? o.oParentFull.Apply(p.vPosition) : p.vPosition;
                 float fHeight = 0.0f;
                 Vector3 vNormal;
-                if (pTerrain->GetHeightAndNormal(vProbe.x, vProbe.z, fHeight, vNormal) && fHeight > p.vPosition.y)
+                if (pScene->GetParticleTerrainHeight(vProbe.x, vProbe.z, fHeight, vNormal) && fHeight > p.vPosition.y)
                 {
                     if (bDestroy) bDead = true;
                     else
@@ -306,7 +294,7 @@ void GFXParticleSystemInstance::UpdateParticles( float dt, const Scene *pScene )
     }
 
     // 5. Done: "finished" is the step's last write
-    if (pDynamics) pDynamics->UnlockObjectStaticGeom();
+    if (pColliders) pColliders->UnlockParticleColliders();
     bStepFinished.store(true, std::memory_order_release);
 }
 

@@ -33,7 +33,7 @@ GFXParticleSystemUpdater::~GFXParticleSystemUpdater( )
     }
 }
 
-bool GFXParticleSystemUpdater::PushParticleSystem( GFXParticleSystemInstance *p, float fSeconds, const Scene *pScene )
+bool GFXParticleSystemUpdater::PushParticleSystem( GFXParticleSystemInstance *p, float fSeconds, const GFXParticleScene *pScene )
 {
     if (p == nullptr) return false;
     if (!IsRunning() && !CreateThread()) return false;

@@ -14,7 +14,7 @@
 namespace Corvane { namespace EngineCore {
 
 class GFXParticleSystemInstance;
-class Scene;
+class GFXParticleScene;
 
 class GFXParticleSystemUpdater : public Thread
 {
@@ -22,7 +22,7 @@ public:
     struct ParticleSystemInfo
     {
         GFXParticleSystemInstance *pInstance;
-        const Scene    *pScene;                                     // may be null
+        const GFXParticleScene *pScene;                             // may be null
         float           fSeconds;
     };
     static constexpr uint32_t kReservedJobs = 256;
@@ -33,7 +33,7 @@ public:
     GFXParticleSystemUpdater &operator=     ( const GFXParticleSystemUpdater & ) = delete;
 
     // Main thread
-    bool        PushParticleSystem          ( GFXParticleSystemInstance *p, float fSeconds, const Scene *pScene );  // false: not queued
+    bool        PushParticleSystem          ( GFXParticleSystemInstance *p, float fSeconds, const GFXParticleScene *pScene );  // false: not queued
     void        Flush                       ( );                    // until both lists are empty (at once when not running)
     uint32_t    GetQueuedJobCount           ( );                    // both lists
 

@@ -2,6 +2,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
@@ -177,13 +178,18 @@ bool GFXPixelMap::CreateBrushFromTexture( const String &sName, const String &sTe
     }
 
     static const char *const aExtensions[4] = { "dds", "pvr", "jpg", "tga" };
+    const uint32_t iWork = pKernel->GetWorkPath().GetLength();
     for (uint32_t k = 0; k < 4; ++k)
     {
+        // The packs and the cache by that path; the disk only as the confinement of local names
+        // lets a script read it (the file opened is the one checked, no link leading out)
         const String sPath = sBase + "." + aExtensions[k];
         File oFile;
-        if (!oFile.OpenForLoad(sPath.GetSafeBuffer(), true)) continue;
-        const uint8_t *pData = oFile.GetStream().GetData();
-        const uint32_t iSize = oFile.GetLength();
+        Buffer oDisk;
+        const bool bOpened = oFile.OpenForLoad(sPath.GetSafeBuffer(), true, "", true, nullptr, false, File::kDiskNone);
+        if (!bOpened && FileConfinement::ReadFile(sPath.Mid(iWork, sPath.GetLength() - iWork), oDisk) != FileConfinement::kDone) continue;
+        const uint8_t *pData = bOpened ? oFile.GetStream().GetData() : oDisk.GetData();
+        const uint32_t iSize = bOpened ? oFile.GetLength() : oDisk.GetDataSize();
 
         // The first file that opens decides: a header that does not parse ends the search.
         uint32_t w = 0, h = 0, m = 3;

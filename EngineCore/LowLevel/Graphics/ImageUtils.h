@@ -107,6 +107,7 @@ public:
                                       uint32_t &iFormat, uint32_t &iMipCount );
     static bool DecompressDDS       ( const uint8_t *pData, uint32_t iSize, uint32_t iWidth, uint32_t iHeight, uint8_t *pDst );
     static bool ReadHeaderInfosDDZ  ( const char *pPath, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );
+    static bool ReadHeaderInfosDDZ  ( const uint8_t *pData, uint32_t iSize, uint32_t &iWidth, uint32_t &iHeight );
     static bool DecompressDDZ       ( const uint8_t *, uint32_t, uint32_t, uint32_t, uint8_t * )   { return false; }  // not supported
 
     static bool ReadHeaderInfosPVR  ( const char *pPath, uint32_t &iWidth, uint32_t &iHeight, uint32_t &iBytesPerPixel );

@@ -499,13 +499,14 @@ bool ImageUtils::ReadHeaderInfosDDZ( const char *pPath, uint32_t &w, uint32_t &h
 {
     File oFile;
     if (!LoadWhole(pPath, oFile)) return false;
-    const uint8_t *p = DataOf(oFile);
-    const uint32_t n = oFile.GetLength();
-    if (n < 20 || std::memcmp(p, "DDZ ", 4) != 0)
-    {
-        Log::WarningF(3, "The file \"%s\" doesn't appear to be a valid .ddz file !", pPath);
-        return false;
-    }
+    if (ReadHeaderInfosDDZ(DataOf(oFile), oFile.GetLength(), w, h)) return true;
+    Log::WarningF(3, "The file \"%s\" doesn't appear to be a valid .ddz file !", pPath);
+    return false;
+}
+
+bool ImageUtils::ReadHeaderInfosDDZ( const uint8_t *p, uint32_t n, uint32_t &w, uint32_t &h )
+{
+    if (p == nullptr || n < 20 || std::memcmp(p, "DDZ ", 4) != 0) return false;
     h = uint32_t(p[12]) | uint32_t(p[13]) << 8 | uint32_t(p[14]) << 16 | uint32_t(p[15]) << 24;
     w = uint32_t(p[16]) | uint32_t(p[17]) << 8 | uint32_t(p[18]) << 16 | uint32_t(p[19]) << 24;
     return true;

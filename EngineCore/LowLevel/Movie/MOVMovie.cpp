@@ -5,7 +5,7 @@
 
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -292,15 +292,6 @@ bool MOVMovie::LoadExternal( const String &sPath )
     const uint32_t n = sPath.GetLength();
     if (n <= 4 || sPath.GetAt(n - 4) != '.') return false;
 
-    // "file://" names a file as it is; anything else stays below the work path.
-    static const char kScheme[] = "file://";
-    const uint32_t iScheme = uint32_t(sizeof(kScheme) - 1);
-    String sFull;
-    if (n > iScheme && std::strncmp(sPath.GetSafeBuffer(), kScheme, iScheme) == 0)
-        sFull.AddData(n - iScheme, sPath.GetBuffer() + iScheme);
-    else if (!FileUtils::JoinConfined(Kernel::GetInstance()->GetWorkPath(), sPath, sFull))
-        sFull.Empty();
-
     char aExtension[3];
     for (uint32_t i = 0; i < 3; ++i)
     {
@@ -313,11 +304,13 @@ bool MOVMovie::LoadExternal( const String &sPath )
         return false;
     }
 
-    // Only a plain file (links followed) is opened: a FIFO or a device would block or never end.
-    const bool bRegular = !sFull.IsEmpty() && FileUtils::IsRegularFile(sFull);
+    // The name comes from scripts: it must pass the confinement (which reports a refusal), and the
+    // file is then streamed from the checked path without following any link
+    String sFull;
+    if (!FileConfinement::Resolve(sPath, FileConfinement::kRead, sFull)) return false;
     Lock();
     sExternalName = sFull;
-    const bool bOk = bRegular && OpenFresh();
+    const bool bOk = OpenFresh();
     if (!bOk)
     {
         OGGStreamClose();

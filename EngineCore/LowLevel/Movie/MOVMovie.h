@@ -84,7 +84,7 @@ public:
     bool            Load                ( ) override;               // the resource's own file
     bool            Reload              ( ) override;
     bool            Save                ( ) override                { return true; }
-    bool            LoadExternal        ( const String &sPath );    // "file://" or relative to the work path; ".ogg" only
+    bool            LoadExternal        ( const String &sPath );    // a confined local name or "file://" address; ".ogg" only
     const String   &GetExternalName     ( ) const                   { return sExternalName; }
 
     // Sound of the movie, for the sound device

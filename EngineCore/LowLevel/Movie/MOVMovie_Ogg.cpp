@@ -246,7 +246,7 @@ bool MOVMovie::OGGStreamOpen( )
         // 1. The file, streamed. A retry goes on with the file it kept open, and the bytes that came
         // meanwhile: opened again, a file that has finished streaming would be streamed once more.
         const bool bOpened = oFile.IsOpen() || (sExternalName.IsEmpty() ? OpenForLoad(oFile, true, nullptr, false)
-                                                                       : oFile.OpenForLoad(sExternalName.GetSafeBuffer(), true, "", true, nullptr, true));
+                                                                       : oFile.OpenForLoad(sExternalName.GetSafeBuffer(), true, "", true, nullptr, true, File::kDiskNoLinks));
         ClearFlags(kStateStreamClosed);
         if (!bOpened) return false;
         oFile.LockStream(true);

@@ -44,7 +44,8 @@ HTTPConnectionManager::HTTPConnectionManager( )
 HTTPConnectionManager::~HTTPConnectionManager( )
 {
     bStopThread.store(true);
-    while (IsRunning()) SleepMilliseconds(10);
+    oWake.Signal();
+    while (IsRunning()) SleepMilliseconds(1);
     for (HTTPRequest *p : aQueue) Memory::Delete(p);
     aQueue.RemoveAll();
     for (uint32_t i = 0; i < aChannels.GetCount(); ++i)
@@ -320,6 +321,10 @@ void HTTPConnectionManager::Update( )
     if (!oLock.TryLock()) return;
     bInUpdate = true;
     bool bActivity = false;
+    // A body that held the reading back and is taken now lets the thread read on
+    bool bHeld = false;
+    for (const HTTPRequest *p : aChannels)
+        bHeld = bHeld || (p && !p->IsFinished() && p->HasHeaders() && p->GetResponseBody().GetDataSize() >= HTTPRequest::kMaxUndeliveredBody);
 
     // 1. Finished requests are freed
     for (uint32_t i = 0; i < aChannels.GetCount(); ++i)
@@ -442,6 +447,7 @@ void HTTPConnectionManager::Update( )
     EnsureThread();
     bInUpdate = false;
     oLock.Unlock();
+    if (bActivity || bHeld) Wake();
 }
 
 void HTTPConnectionManager::StartQueuedRequest( )
@@ -484,8 +490,9 @@ void HTTPConnectionManager::StartQueuedRequest( )
         aQueue.RemoveAt(iQueued);
         Memory::Delete(pQueued);
         aChannels[iSlot] = pNew;
-        pNew->GetTimer().Reset();
+        pNew->RestartTimers();
         EnsureThread();
+        Wake();
         iCursor = uint16_t((iCursor + 1) % kChannelCount);
         return;
     }
@@ -547,6 +554,7 @@ void HTTPConnectionManager::CancelAllConnections( bool )
     }
     bStopThread.store(false);
     oLock.Unlock();
+    Wake();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -558,15 +566,20 @@ uint32_t HTTPConnectionManager::Run( )
     return 0;
 }
 
+// Waits in poll on the channels' sockets and on the wake event the main thread signals when it
+// places a request or takes a body that held the reading back. The pass interval is only the
+// longest wait when nothing happens (1 ms after activity, growing by 1 ms per idle pass to 500 ms);
+// a pass that moved bytes goes straight on to the next wait.
 void HTTPConnectionManager::PumpSockets( )
 {
-    Socket_Posix::WaitEntry aWait[kChannelCount];
+    Socket_Posix::WaitEntry aWait[kChannelCount + 1];
     HTTPRequest *aRequests[kChannelCount];
+    int aSockets[kChannelCount];
     bool aBuffered[kChannelCount];
     while (!bStopThread.load())
     {
         uint32_t n = 0;
-        bool bBuffered = false;
+        bool bBuffered = false, bConnected = false;
         oLock.Lock();
         for (uint32_t i = 0; i < aChannels.GetCount() && n < kChannelCount; ++i)
         {
@@ -576,13 +589,17 @@ void HTTPConnectionManager::PumpSockets( )
             {
                 p->Connect();
                 if (p->GetSocket() < 0) continue;
+                // A socket just connected takes the request text at once
+                if (p->IsToSend() && p->SendStep()) bConnected = true;
             }
             Socket_Posix::WaitEntry &e = aWait[n];
             e = Socket_Posix::WaitEntry();
-            e.iSocket = p->GetSocket();
             e.bWrite = p->IsToSend();
             // A body the requester has not taken holds the reading back
             e.bRead = !(p->HasHeaders() && p->GetResponseBody().GetDataSize() >= HTTPRequest::kMaxUndeliveredBody) && !p->IsComplete();
+            // A socket nothing is asked of stays out of the wait: its hang-up would end every wait
+            e.iSocket = e.bRead || e.bWrite ? p->GetSocket() : -1;
+            aSockets[n] = p->GetSocket();
             // Records OpenSSL holds whole are ready whatever the socket says
             aBuffered[n] = e.bRead && p->HasBufferedData();
             bBuffered = bBuffered || aBuffered[n];
@@ -590,35 +607,78 @@ void HTTPConnectionManager::PumpSockets( )
             ++n;
         }
         oLock.Unlock();
-        if (n == 0) break;
+        if (n == 0)
+        {
+            // No request takes part: the thread ends, after lingering one longest pass for a next
+            // request (a page's requests come one after another; each would start a thread anew)
+            Socket_Posix::WaitEntry w;
+            w.iSocket = oWake.GetDescriptor();
+            w.bRead = true;
+            if (w.iSocket < 0 || Socket_Posix::WaitReady(&w, 1, kMaxThreadSleep * 1000u) <= 0) break;
+            oWake.Drain();
+            continue;
+        }
 
-        const int iReady = Socket_Posix::WaitReady(aWait, n, bBuffered ? 0 : kPollWaitMicroseconds);
-        if (iReady <= 0 && !bBuffered)
+        Socket_Posix::WaitEntry &w = aWait[n];
+        w = Socket_Posix::WaitEntry();
+        w.iSocket = oWake.GetDescriptor();
+        w.bRead = true;
+        if (bConnected) iThreadSleep.store(kMinThreadSleep, std::memory_order_relaxed);
+        const uint32_t iSleep = iThreadSleep.load(std::memory_order_relaxed);
+        const int iReady = Socket_Posix::WaitReady(aWait, w.iSocket >= 0 ? n + 1 : n, bBuffered ? 0 : iSleep * 1000u);
+        iPasses.fetch_add(1, std::memory_order_relaxed);
+        bool bSockets = bBuffered;
+        for (uint32_t k = 0; k < n && iReady > 0 && !bSockets; ++k) bSockets = aWait[k].bReadable || aWait[k].bWritable || aWait[k].bInvalid;
+        // A signal is drained before the next look, so that work placed after that look signals
+        // again and ends the next wait
+        if (iReady > 0 && w.bReadable) oWake.Drain();
+        if (!bSockets)
         {
-            const uint32_t iSleep = iThreadSleep.load(std::memory_order_relaxed);
-            iThreadSleep.store(iSleep + 1 < kMaxThreadSleep ? iSleep + 1 : kMaxThreadSleep, std::memory_order_relaxed);
+            // Woken for new work: looked at at once. Nothing at all: the next wait is longer
+            if (iReady <= 0) iThreadSleep.store(iSleep + 1 < kMaxThreadSleep ? iSleep + 1 : kMaxThreadSleep, std::memory_order_relaxed);
+            continue;
         }
-        else
+        iThreadSleep.store(kMinThreadSleep, std::memory_order_relaxed);
+        bool bMoved = false;
+        oLock.Lock();
+        for (uint32_t k = 0; k < n; ++k)
         {
-            iThreadSleep.store(kMinThreadSleep, std::memory_order_relaxed);
-            oLock.Lock();
-            for (uint32_t k = 0; k < n; ++k)
-            {
-                HTTPRequest *p = aRequests[k];
-                const Socket_Posix::WaitEntry &e = aWait[k];
-                // The main thread may have freed or replaced the request meanwhile
-                bool bPresent = false;
-                for (uint32_t i = 0; i < aChannels.GetCount() && !bPresent; ++i) bPresent = aChannels[i] == p;
-                if (!bPresent || p->IsFinished() || p->GetSocket() != e.iSocket || (iReady > 0 && e.bInvalid)) continue;
-                if (iReady > 0 && e.bWritable && p->IsToSend()) p->SendStep();
-                if (iReady > 0 && e.bReadable && e.bRead) p->ReceiveStep(true);
-                else if (aBuffered[k]) p->ReceiveStep(false);
-            }
-            oLock.Unlock();
-            SleepMilliseconds(1);
+            HTTPRequest *p = aRequests[k];
+            const Socket_Posix::WaitEntry &e = aWait[k];
+            // The main thread may have freed or replaced the request meanwhile
+            bool bPresent = false;
+            for (uint32_t i = 0; i < aChannels.GetCount() && !bPresent; ++i) bPresent = aChannels[i] == p;
+            if (!bPresent || p->IsFinished() || p->GetSocket() != aSockets[k] || (iReady > 0 && e.bInvalid)) continue;
+            const uint64_t iBefore = p->GetBytesTransferred();
+            const bool bHeadBefore = p->HasHeaders(), bCompleteBefore = p->IsComplete();
+            if (iReady > 0 && e.bWritable && p->IsToSend()) p->SendStep();
+            if (iReady > 0 && e.bReadable && e.bRead) p->ReceiveStep(true);
+            else if (aBuffered[k]) p->ReceiveStep(false);
+            bMoved = bMoved || p->GetBytesTransferred() != iBefore || p->HasHeaders() != bHeadBefore || p->IsComplete() != bCompleteBefore
+                  || p->HasError();
         }
-        SleepMilliseconds(iThreadSleep.load(std::memory_order_relaxed));
+        oLock.Unlock();
+        // The main thread learns of results without polling for them
+        if (bMoved) oResults.Signal();
     }
+    oResults.Signal();
+}
+
+void HTTPConnectionManager::Wake( )
+{
+    oWake.Signal();
+}
+
+bool HTTPConnectionManager::WaitForResults( uint32_t iMilliseconds )
+{
+    if (!aQueue.IsEmpty()) return true;                         // a start is due at the next Update
+    Socket_Posix::WaitEntry e;
+    e.iSocket = oResults.GetDescriptor();
+    e.bRead = true;
+    if (e.iSocket < 0) return oResults.Drain();
+    // Read only when signalled: a wait that timed out costs no further call
+    if (!oResults.IsSignalled() && (Socket_Posix::WaitReady(&e, 1, iMilliseconds * 1000u) <= 0 || !e.bReadable)) return false;
+    return oResults.Drain();
 }
 
 }} // namespace Corvane::ClientCore

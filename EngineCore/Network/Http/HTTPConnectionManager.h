@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/Network/Http/HTTPRequest.h"
+#include "Platform/Posix/WakeEvent_Posix.h"
 
 #include <atomic>
 #include <cstdint>
@@ -32,7 +33,6 @@ public:
     static constexpr uint32_t kMaxRedirects     = 10;       // per transfer; one more fails it
     static constexpr uint32_t kMinThreadSleep   = 1;        // milliseconds
     static constexpr uint32_t kMaxThreadSleep   = 500;
-    static constexpr uint32_t kPollWaitMicroseconds = 100;
 
     typedef void (*OpenURLHook)         ( const char *pURL, const char *pTarget );
     typedef void (*OpenURLHookWithData) ( const char *pURL, const char *pTarget, void *pUserData );
@@ -95,6 +95,12 @@ public:
     const HTTPRequest *GetChannelRequest( uint32_t i ) const        { return i < aChannels.GetCount() ? aChannels[i] : nullptr; }
     const HTTPRequest *GetQueuedRequest ( uint32_t i ) const        { return i < aQueue.GetCount() ? aQueue[i] : nullptr; }
     uint32_t    GetLockWaitCount        ( ) const                   { return iLockWaits.load(); }   // main-thread locks that had to wait
+    uint64_t    GetPassCount            ( ) const                   { return iPasses.load(); }      // the thread's waits so far
+
+    // The main thread waits here between frames that found nothing to do, instead of spinning on
+    // Update: true once the thread moved bytes (or a queued request is due to start), false after
+    // iMilliseconds without that.
+    bool        WaitForResults          ( uint32_t iMilliseconds );
 
     uint32_t    Run                     ( ) override;               // the thread: PumpSockets
 
@@ -112,6 +118,7 @@ private:
     void        EndPendingStatus        ( );
     void        StartQueuedRequest      ( );
     void        EnsureThread            ( );
+    void        Wake                    ( );                        // the thread looks at its channels now
     void        LockWaiting             ( );                        // main thread's blocking lock, counted when it waits
     static void AddFormValue            ( Buffer &o, const uint8_t *p, uint32_t n );
 
@@ -132,6 +139,9 @@ private:
     bool                    bInUpdate               = false;
     std::atomic<bool>       bStopThread             { false };
     std::atomic<uint32_t>   iLockWaits              { 0 };
+    std::atomic<uint64_t>   iPasses                 { 0 };
+    EngineCore::WakeEvent_Posix oWake;                              // main thread to the thread: work placed
+    EngineCore::WakeEvent_Posix oResults;                           // the thread to the main thread: bytes moved
 };
 
 }} // namespace Corvane::ClientCore

@@ -25,7 +25,7 @@ using namespace EngineCore;
 
 static constexpr int kNetworkCategory = 116;
 static constexpr int kTransferCategory = 102;
-static constexpr size_t kTLSReadAhead = 256 * 1024;          // bytes OpenSSL reads from the socket at once
+static constexpr size_t kTLSReadAhead = 64 * 1024;           // bytes OpenSSL reads from the socket at once: a few records (each record it takes moves the rest of the buffer to its front)          // bytes OpenSSL reads from the socket at once
 
 // ---------------------------------------------------------------------------------------------
 // TLS over the request's socket. OpenSSL's own socket BIO writes with a plain send, which raises
@@ -389,6 +389,13 @@ bool HTTPRequest::BuildRequestText( )
     AddRequestPath(o, sURL);
     o.Add(" HTTP/1.0\r\nHost: ");
     o.Add(sHost);
+    // The port belongs to the host line unless it is the scheme's own
+    if (iConnectPort != (bSecure ? 443 : 80))
+    {
+        char aPort[16];
+        const int n = std::snprintf(aPort, sizeof(aPort), ":%d", int(iConnectPort));
+        o.Add(aPort, uint32_t(n));
+    }
     o.Add("\r\n");
     o.Add(kClientName, sizeof(kClientName) - 1);
     o.Add(sExtraHeaders);
@@ -446,6 +453,7 @@ void HTTPRequest::CopyFrom( const HTTPRequest &o )
     bError = false;
     bActivity.store(false);
     oTimer.Reset();
+    oAttemptTimer.Reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -493,15 +501,16 @@ bool HTTPRequest::ReceiveStep( bool bSocketReadable )
         bToSend = false;
         oIOBuffer.Empty(false);
     }
-    const ssize_t iRead = ReceiveData(oIOBuffer, kIOBufferSize);
+    // Body bytes go straight behind the undelivered ones; the head gathers in ioBuffer
+    const bool bBody = bHasHeaders.load();
+    const uint32_t iFrom = oResponseBody.GetDataSize();
+    const ssize_t iRead = bBody ? ReceiveData(oResponseBody, kMaxUndeliveredBody + kIOBufferSize) : ReceiveData(oIOBuffer, kIOBufferSize);
     if (iRead > 0)
     {
         bActivity.store(true);
-        if (bHasHeaders.load())
+        if (bBody)
         {
-            const uint32_t iFrom = oResponseBody.GetDataSize();
-            if (!oResponseBody.AddData(oIOBuffer.GetDataSize(), oIOBuffer.GetData()) || !TakeBody(iFrom)) FailResponse();
-            oIOBuffer.Empty(false);
+            if (!TakeBody(iFrom)) FailResponse();
         }
         else if (SplitHTTPResponse(sResponseHeaders, oIOBuffer.GetData(), oIOBuffer.GetDataSize(), oResponseBody, iHeaderSearched))
         {
@@ -706,27 +715,25 @@ bool HTTPRequest::DeliverData( )
     }
 }
 
+// Bytes restart the clock of a body; the head has a deadline of its own from the start of the
+// attempt, so a server that drips its head a byte at a time cannot hold the transfer open
 bool HTTPRequest::IsTimedOut( )
 {
     if (bActivity.exchange(false)) oTimer.Reset();
     oTimer.Update();
     uint32_t iLimit = GetTimeoutSeconds();
-    if (!bHasHeaders.load()) iLimit *= 2;
-    return oTimer.GetElapsed() > float(iLimit);
+    if (bHasHeaders.load()) return oTimer.GetElapsed() > float(iLimit);
+    iLimit *= 2;
+    oAttemptTimer.Update();
+    return oTimer.GetElapsed() > float(iLimit) || oAttemptTimer.GetElapsed() > float(iLimit);
 }
 
-// A time-out ends a body without a length as the close would; with a length, bytes are missing
+// A time-out never completes a body: with a length bytes are missing, and a body without one is
+// whole only when the server closes the connection cleanly after it
 void HTTPRequest::EndAtTimeOut( )
 {
     if (bComplete.load()) return;
-    if (!bHasHeaders.load() || !bLengthUnknown)
-    {
-        FailResponse();
-        return;
-    }
-    iContentLength = uint32_t(iBytesTransferred < 0xFFFFFFFFull ? iBytesTransferred : 0xFFFFFFFFull);
-    iWholeLength = iContentLength;
-    bComplete.store(true);
+    FailResponse();
 }
 
 void HTTPRequest::SetPaused( bool b )
@@ -735,6 +742,7 @@ void HTTPRequest::SetPaused( bool b )
     bPaused = b;
     Disconnect();
     oTimer.Reset();
+    oAttemptTimer.Reset();
     bActivity.store(false);
     bFinished.store(false);
     if (!b) return;

@@ -92,7 +92,7 @@ public:
     bool        DeliverData         ( );                        // true when the transfer is done with
     bool        IsTimedOut          ( );
     void        SetPaused           ( bool b );
-    void        EndAtTimeOut        ( );                        // complete without a length, else a failure when bytes are missing
+    void        EndAtTimeOut        ( );                        // a failure unless already complete
     void        SetFailed           ( );                        // status not OK and complete: the callback gets -2
     void        CollectCookies      ( );                        // the response's Set-Cookie values join the cookies
 
@@ -144,6 +144,7 @@ public:
     void        SetHostKey          ( uint32_t i )              { iHostKey = i; }
     void        SetTransport        ( uint32_t i )              { iTransport = i; }
     Timer      &GetTimer            ( )                         { return oTimer; }
+    void        RestartTimers       ( )                         { oTimer.Reset(); oAttemptTimer.Reset(); }
     DataCallback GetDataCallback    ( ) const                   { return pDataCallback; }
     void       *GetDataArg1         ( ) const                   { return pDataArg1; }
     bool        AskPause            ( ) const                   { return pPauseCallback && pPauseCallback(pPauseArg1, pPauseArg2); }
@@ -207,7 +208,8 @@ private:
     uint64_t    iBytesTransferred   = 0;
     uint64_t    iBytesDelivered     = 0;
     uint32_t    iHeaderSearched     = 0;                        // ioBuffer bytes searched for the end of the head
-    Timer       oTimer;
+    Timer       oTimer;                                     // since the last bytes moved
+    Timer       oAttemptTimer;                              // since the attempt started: bounds the head
     int32_t     iLastResult         = 0;
     int32_t     iChannel            = -1;
     uint32_t    iHostKey            = 0;

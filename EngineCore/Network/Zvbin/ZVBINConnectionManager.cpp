@@ -1,11 +1,12 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
@@ -20,6 +21,8 @@
 namespace Corvane { namespace ClientCore {
 
 using namespace EngineCore;
+
+static constexpr uint32_t kLogNetwork = 116;
 
 ZVBINConnectionManager::~ZVBINConnectionManager( )
 {
@@ -58,6 +61,7 @@ bool ZVBINConnectionManager::StartThread( )
 {
     bStop = false;
     if (IsRunning()) return true;
+    RefreshFacts();
     SetName("Relay");
     return Start();
 }
@@ -109,6 +113,7 @@ void ZVBINConnectionManager::DestroyConnections( )
     aRetired.RemoveAll();
     aMessageRoutes.RemoveAll();
     aVoiceRoutes.RemoveAll();
+    ++iRouteGeneration;
     pMessageConnection = nullptr;
     pVoiceConnection = nullptr;
     Unlock();
@@ -219,7 +224,7 @@ void ZVBINConnectionManager::StartServer( int32_t iPort )
     if (pMessageConnection == nullptr || pVoiceConnection == nullptr) CreateClientConnections();
     for (ZVBINRequest *p : { pMessageConnection, pVoiceConnection })
         if (p) { p->SetClientSideVersion(2); p->SetServerSideVersion(2); }
-    ClientEnvironment *e = pNetworkManager->GetClientEnvironment();
+    NetworkEnvironment *e = pNetworkManager->GetClientEnvironment();
     Game *g = e ? e->GetGame() : nullptr;
     if (g && pMessageConnection) pMessageConnection->SendRequest(false, 0, ZVBINRequest::kRequestHello, g->GetDefaultPlayerID());
     StartThread();
@@ -290,7 +295,7 @@ bool ZVBINConnectionManager::ProbeServer( uint32_t iAddress, uint16_t iPort )
     const bool bOpen = Socket_Posix::Connect(iProbe, iAddress, iPort);
     Socket_Posix::Close(iProbe);
     if (!bOpen) return false;
-    const uint32_t iTimeout = pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5;
+    const uint32_t iTimeout = GetSocketTimeout();
     const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
     if (s == -1) return false;
     bool bAnswered = false;
@@ -298,7 +303,7 @@ bool ZVBINConnectionManager::ProbeServer( uint32_t iAddress, uint16_t iPort )
     {
         ZVBINRequest oPing(pNetworkManager, iTransport, -1);
         Buffer oBytes;
-        oPing.BuildRequest(ZVBINRequest::kRequestPing, 0, 0, oBytes, false);
+        oPing.BuildThreadRequest(ZVBINRequest::kRequestPing, 0, oBytes);
         uint8_t c;
         bAnswered = Socket_Posix::Send(s, oBytes.GetData(), oBytes.GetDataSize()) == ssize_t(oBytes.GetDataSize())
                  && Socket_Posix::WaitReadable(s, (iTimeout ? iTimeout : 1) * 1000) == 1 && Socket_Posix::ReceiveNow(s, &c, 1) == 1;
@@ -333,7 +338,8 @@ void ZVBINConnectionManager::ScanStep( )
     const uint32_t iHostOrder = ToHostOrder(iLocal);
     if (iLocal != 0xFFFFFFFFu && IsScannable(iHostOrder) && iPort > 0 && iPort <= 0xFFFF)
     {
-        const uint32_t iCandidate = ToNetworkOrder((iHostOrder & 0xFFFFFF00u) | uint32_t(iHost == 127 ? 128 : iHost));
+        // Every host number once: a server on .127 is found like any other
+        const uint32_t iCandidate = ToNetworkOrder((iHostOrder & 0xFFFFFF00u) | uint32_t(iHost));
         const ScanProbe pProbe = pScanProbe.load();
         if (pProbe ? pProbe(iCandidate, uint16_t(iPort)) : ProbeServer(iCandidate, uint16_t(iPort)))
         {
@@ -351,15 +357,16 @@ void ZVBINConnectionManager::ScanStep( )
 void ZVBINConnectionManager::WrapAcceptedSockets( )
 {
     if (!oAcceptLock.TryLock()) return;                             // never waits on the thread
-    Array<int, 0> aSockets = aAcceptedSockets;
-    aAcceptedSockets.RemoveAll(false);
-    oAcceptLock.Unlock();
-    for (uint32_t i = 0; i < aSockets.GetCount(); ++i)
+    // Held until they are in the list: the thread counts them against the limits meanwhile (it
+    // only try-locks it and accepts at its next turn)
+    for (uint32_t i = 0; i < aAcceptedSockets.GetCount(); ++i)
     {
-        ZVBINRequest *p = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, aSockets[i]);
+        ZVBINRequest *p = Memory::New<ZVBINRequest>(pNetworkManager, iTransport, aAcceptedSockets[i]);
         p->SetOpenedHere(false);
         AddConnection(p);
     }
+    aAcceptedSockets.RemoveAll(false);
+    oAcceptLock.Unlock();
 }
 
 bool ZVBINConnectionManager::StopForChange( )
@@ -413,12 +420,23 @@ void ZVBINConnectionManager::Disconnect( )
     bStop = true;
 }
 
+bool ZVBINConnectionManager::WaitForReceived( uint32_t iMicroseconds )
+{
+    if (oReceived.IsSignalled()) return true;
+    Socket_Posix::WaitEntry w;
+    w.iSocket = oReceived.GetDescriptor();
+    w.bRead = true;
+    return Socket_Posix::WaitReady(&w, 1, iMicroseconds) > 0 || oReceived.IsSignalled();
+}
+
 void ZVBINConnectionManager::Update( )
 {
+    if (oReceived.IsSignalled()) oReceived.Drain();                 // what came before is taken below
+    RefreshFacts();
     if (bClearStatePosted.exchange(false)) ClearConnectionState();
     ApplyScanResult();
     if (!bStop.load()) WrapAcceptedSockets();
-    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     MessageManager *pMessages = g ? g->GetMessageManager() : nullptr;
     aUserList.Reserve(aConnections.GetCount() + aUserChannels.GetCount());
@@ -428,6 +446,8 @@ void ZVBINConnectionManager::Update( )
         FreeRetired();
         Unlock();
     }
+    String sWarning;
+    HoldWakes();
     for (uint32_t i = 0; i < aConnections.GetCount(); )
     {
         ZVBINRequest *p = aConnections[i];
@@ -448,6 +468,7 @@ void ZVBINConnectionManager::Update( )
             Unlock();
             continue;
         }
+        if (p->TakePostedWarning(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
         if (p->TakeSessionFrames()) p->HandleSessionFrames();
         if (p->TakeAIMessages())
         {
@@ -458,6 +479,7 @@ void ZVBINConnectionManager::Update( )
         // Handling may have destroyed connections: the index only moves on when this one is still here
         if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
     }
+    ReleaseWakes();
     // A manager whose thread ended on its own (a lost server) starts afresh
     if (bStop.load() && !IsRunning() && bEndedOnItsOwn.load() && !bDisconnectRequested && !aConnections.IsEmpty())
     {
@@ -531,7 +553,7 @@ bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, 
 // the third closes it (and stops a client's thread). A connected client also pings every 10 s.
 bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aPlayers )
 {
-    const float fTimeout = float(pNetworkManager ? pNetworkManager->GetSocketTimeout() : 5);
+    const float fTimeout = float(GetSocketTimeout());
     const bool bClient = p->IsOpenedHere() && !bServer;
     bool bReconnect = false;
     Array<uint32_t, 0> aUsers;
@@ -591,11 +613,52 @@ int ZVBINConnectionManager::WaitForWork( Array<Socket_Posix::WaitEntry, 0> &aWai
     EnterPhase(kPhaseOther);
     if (n > 0 && aWait.GetLast().bReadable)
     {
-        // A frame was queued: the next turn sends it (its socket may not have been asked for writing)
+        // A frame was queued: it is sent in this turn
         oWake.Drain();
         iSleep = 0;
     }
     return n;
+}
+
+// Every peer waiting on the listener, each counted against the limits: past the share of the
+// limit that peers still to say hello may take, the oldest of them makes room (a flood of silent
+// connections never keeps an admitted peer out); past the limit itself the new one is closed.
+void ZVBINConnectionManager::AcceptPeers( )
+{
+    static constexpr uint32_t kMaxAcceptsPerTurn = 256;
+    if (!oAcceptLock.TryLock()) return;                             // the update wraps what came: next turn
+    for (uint32_t iAccepted = 0; iAccepted < kMaxAcceptsPerTurn; ++iAccepted)
+    {
+        const int s = Socket_Posix::AcceptNow(pListener->GetSocket());
+        if (s == -1) break;
+        const uint32_t iLimit = iConnectionLimit.load(), iShare = GetUnadmittedLimit();
+        Lock();
+        uint32_t nOpen = aAcceptedSockets.GetCount(), nWaiting = aAcceptedSockets.GetCount();
+        ZVBINRequest *pOldest = nullptr;
+        for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
+        {
+            ZVBINRequest *p = aConnections[i];
+            if (p->IsClosed()) continue;
+            ++nOpen;
+            if (p->IsOpenedHere() || p->IsAdmitted()) continue;
+            ++nWaiting;
+            if (pOldest == nullptr) pOldest = p;
+        }
+        if (nWaiting >= iShare)
+        {
+            if (pOldest) pOldest->SetClosed(true);                  // freed by the next update
+            else if (!aAcceptedSockets.IsEmpty())
+            {
+                Socket_Posix::Close(aAcceptedSockets[0]);
+                aAcceptedSockets.RemoveAt(0);
+            }
+            if (pOldest || nOpen > aConnections.GetCount()) --nOpen;
+        }
+        Unlock();
+        if (nOpen >= iLimit) Socket_Posix::Close(s);
+        else aAcceptedSockets.Add(s);
+    }
+    oAcceptLock.Unlock();
 }
 
 uint32_t ZVBINConnectionManager::RunSockets( )
@@ -603,6 +666,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     static constexpr uint32_t kMaxSockets = 1024;
     iRelayThreadID = Thread::GetCallingThreadID();
     Array<PlayerEntry, 0> aPlayers;
+    uint32_t iPlayersSeen = 0;                                      // no generation: copied at the first turn
     Array<ZVBINRequest *, 0> aToConnect;
     Array<bool, 0> aReconnect;
     Array<ZVBINRequest *, 0> aPolled;
@@ -617,40 +681,25 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             ScanStep();
             if (bStop.load()) break;
         }
-        // A server accepts one peer a turn; past the connection limit it is closed at once
-        bool bAcceptedWaiting = false;
         if (pListener)
         {
             if (!pListener->IsConnected()) { bEndedOnItsOwn = true; bStop = true; break; }
-            const int s = Socket_Posix::AcceptNow(pListener->GetSocket());
-            oAcceptLock.Lock();
-            if (s != -1)
-            {
-                Lock();
-                const uint32_t n = aConnections.GetCount() + aAcceptedSockets.GetCount();
-                Unlock();
-                if (n >= iConnectionLimit.load()) Socket_Posix::Close(s);
-                else aAcceptedSockets.Add(s);
-            }
-            bAcceptedWaiting = !aAcceptedSockets.IsEmpty();
-            oAcceptLock.Unlock();
+            AcceptPeers();
         }
-        CopyPlayerTable(aPlayers);
+        CopyPlayerTableIfChanged(aPlayers, iPlayersSeen);
         aWait.RemoveAll(false);
-        Lock();
-        if (aConnections.IsEmpty() || bAcceptedWaiting)
-        {
-            Unlock();
-            GrowSleep();
-            aWait.Add(oWakeEntry);
-            WaitForWork(aWait, iSleep.load() * 1000u);
-            continue;
-        }
         // Time-outs, pings, and the connections to (re)connect: chosen under the lock
+        Lock();
         for (uint32_t i = 0; i < aConnections.GetCount() && !bStop.load(); ++i)
         {
             ZVBINRequest *p = aConnections[i];
             if (p->IsClosed()) continue;
+            // A peer that has not said hello in time goes
+            if (!p->IsOpenedHere() && !p->IsAdmitted())
+            {
+                if (p->UpdateHelloTimer() > kHelloTimeout) p->SetClosed(true);
+                continue;
+            }
             // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do
             if (p->IsOpenedHere() && (!p->IsRemote() || bServer)) continue;
             bool bReconnect = false;
@@ -674,7 +723,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             EnterPhase(kPhaseOther);
         }
 
-        // The connected connections are taken for the poll and its transfers, which run without
+        // The connected connections are taken for the wait and its transfers, which run without
         // the lock; the connects are given back in the same hold
         Lock();
         for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
@@ -699,24 +748,32 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         }
         Unlock();
         if (bStop.load()) break;
-        aWait.Add(oWakeEntry);
-        if (aPolled.IsEmpty()) GrowSleep();                        // connections exist: they wait to connect
-        else if (WaitForWork(aWait, 100) > 0)
+        // The wait: at most the pass interval (0 right after a pass that moved data), cut short by
+        // the sockets, a peer at the listener or a queued frame
+        const uint32_t iListenerEntry = aWait.GetCount();
+        if (pListener)
         {
-            for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
-            {
-                const Socket_Posix::WaitEntry &w = aWait[i];
-                if (w.bInvalid) { GrowSleep(); continue; }
-                if (!w.bReadable && !w.bWritable) continue;
-                iSleep = 0;
-                aPolled[i]->Receive();
-                aPolled[i]->Send();
-            }
+            Socket_Posix::WaitEntry w;
+            w.iSocket = pListener->GetSocket();
+            w.bRead = true;
+            aWait.Add(w);
         }
+        aWait.Add(oWakeEntry);
+        const bool bWoken = WaitForWork(aWait, iSleep.load() * 1000u) > 0 && aWait.GetLast().bReadable;
+        bool bMoved = bWoken || (pListener && aWait[iListenerEntry].bReadable);
+        for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
+        {
+            const Socket_Posix::WaitEntry &w = aWait[i];
+            if (w.bInvalid) continue;
+            // After a wake a queue goes out now: a socket with room takes it without another wait
+            const bool bQueued = bWoken && aPolled[i]->HasQueuedOutput();
+            if (!w.bReadable && !w.bWritable && !bQueued) continue;
+            if (w.bReadable || w.bWritable) bMoved = true;
+            if (w.bReadable) aPolled[i]->Receive();
+            aPolled[i]->Send();
+        }
+        if (bMoved) iSleep = 0;
         else GrowSleep();
-        // The sleep: cut short by a wake, or by traffic on the polled sockets
-        const uint32_t iMs = iSleep.load();
-        if (iMs) WaitForWork(aWait, iMs * 1000u);
         Lock();
         for (uint32_t i = 0; i < aPolled.GetCount(); ++i) aPolled[i]->SetInUse(false);
         aPolled.RemoveAll(false);
@@ -745,13 +802,14 @@ void ZVBINConnectionManager::AddConnection( ZVBINRequest *p )
 void ZVBINConnectionManager::RemoveConnection( ZVBINRequest *p )
 {
     Lock();
+    ++iRouteGeneration;
     // The routes go first, so that nothing told about these users is sent on this connection
     Array<uint32_t, 0> aUsers;
     for (uint32_t i = aMessageRoutes.GetCount(); i-- > 0; )
         if (*aMessageRoutes.GetAt(i) == p) { aUsers.Add(*aMessageRoutes.GetKeyAt(i)); aMessageRoutes.RemoveAt(i); }
     for (uint32_t i = aVoiceRoutes.GetCount(); i-- > 0; )
         if (*aVoiceRoutes.GetAt(i) == p) aVoiceRoutes.RemoveAt(i);
-    ClientEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
     for (uint32_t i = 0; i < aUsers.GetCount(); ++i)
     {
         const uint32_t iUserID = aUsers[i];
@@ -777,6 +835,23 @@ ZVBINRequest *ZVBINConnectionManager::OpenRoute( IntegerHashTable<ZVBINRequest *
 }
 
 ZVBINRequest *ZVBINConnectionManager::GetUserConnection( uint32_t iUserID )       { return OpenRoute(aMessageRoutes, iUserID); }
+
+// Connections are freed on the main thread only, and every route change or removal moves the
+// generation on: while it stands, the route found last is the route, and its connection is alive
+ZVBINRequest *ZVBINConnectionManager::GetUserConnectionOnMainThread( uint32_t iUserID )
+{
+    const uint32_t iGeneration = iRouteGeneration.load();
+    if (iUserID != iLastRouteUser || iGeneration != iLastRouteGeneration)
+    {
+        Lock();
+        ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID);
+        pLastRoute = pp ? *pp : nullptr;
+        Unlock();
+        iLastRouteUser = iUserID;
+        iLastRouteGeneration = iGeneration;
+    }
+    return pLastRoute && !pLastRoute->IsClosed() ? pLastRoute : nullptr;
+}
 ZVBINRequest *ZVBINConnectionManager::GetUserStreamConnection( uint32_t iUserID ) { return OpenRoute(aVoiceRoutes, iUserID); }
 
 void ZVBINConnectionManager::RegisterUserConnection( ZVBINRequest *p, uint32_t iUserID )
@@ -784,6 +859,7 @@ void ZVBINConnectionManager::RegisterUserConnection( ZVBINRequest *p, uint32_t i
     if (p == nullptr) return;
     Lock();
     if (!aMessageRoutes.Set(iUserID, p)) aMessageRoutes.Add(iUserID, p);
+    ++iRouteGeneration;
     p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
     Unlock();
 }
@@ -802,6 +878,7 @@ void ZVBINConnectionManager::UnregisterUser( uint32_t iUserID )
     Lock();
     aMessageRoutes.Remove(iUserID);
     aVoiceRoutes.Remove(iUserID);
+    ++iRouteGeneration;
     Unlock();
 }
 
@@ -883,7 +960,7 @@ void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, ui
 
 // Player snapshot ---------------------------------------------------------------------------------
 
-void ZVBINConnectionManager::RefreshPlayerTable( const ClientEnvironment *pEnvironment )
+void ZVBINConnectionManager::RefreshPlayerTable( const NetworkEnvironment *pEnvironment )
 {
     Array<PlayerEntry, 0> a;
     const uint32_t n = pEnvironment ? pEnvironment->GetPlayerCount() : 0;
@@ -899,14 +976,60 @@ void ZVBINConnectionManager::RefreshPlayerTable( const ClientEnvironment *pEnvir
         a.Add(e);
     }
     oPlayerLock.Lock();
-    aPlayers = a;
+    bool bSame = a.GetCount() == aPlayers.GetCount();
+    for (uint32_t i = 0; bSame && i < a.GetCount(); ++i)
+        bSame = a[i].iUserID == aPlayers[i].iUserID && a[i].iSceneID == aPlayers[i].iSceneID && a[i].bLocal == aPlayers[i].bLocal;
+    if (!bSame)
+    {
+        aPlayers = a;
+        iPlayerGeneration = NextPlayerGeneration();
+    }
     oPlayerLock.Unlock();
+}
+
+// Unique across the process: a copy of one table never passes for a copy of another
+uint32_t ZVBINConnectionManager::NextPlayerGeneration( )
+{
+    static std::atomic<uint32_t> iLast { 0 };
+    uint32_t i;
+    while ((i = ++iLast) == 0) { }
+    return i;
+}
+
+bool ZVBINConnectionManager::CopyPlayerTableIfChanged( Array<PlayerEntry, 0> &aOut, uint32_t &iSeen )
+{
+    if (iPlayerGeneration.load() == iSeen) return false;
+    oPlayerLock.Lock();
+    aOut = aPlayers;
+    iSeen = iPlayerGeneration.load();
+    oPlayerLock.Unlock();
+    return true;
 }
 
 void ZVBINConnectionManager::CopyPlayerTable( Array<PlayerEntry, 0> &aOut )
 {
     oPlayerLock.Lock();
     aOut = aPlayers;
+    oPlayerLock.Unlock();
+}
+
+void ZVBINConnectionManager::RefreshFacts( )
+{
+    NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
+    const uint32_t iGameID = e ? e->GetGameID() : 0;
+    const String sSession = ZVBINRequest::GetCurrentSessionName();
+    if (pNetworkManager) iSocketTimeout = pNetworkManager->GetSocketTimeout();
+    oPlayerLock.Lock();
+    iFactGameID = iGameID;
+    if (!(sFactSessionName == sSession)) sFactSessionName = sSession;
+    oPlayerLock.Unlock();
+}
+
+void ZVBINConnectionManager::CopyFacts( uint32_t &iGameID, String &sSessionName )
+{
+    oPlayerLock.Lock();
+    iGameID = iFactGameID;
+    sSessionName = sFactSessionName;
     oPlayerLock.Unlock();
 }
 

@@ -29,7 +29,7 @@ namespace Corvane { namespace ClientCore {
 
 using EngineCore::String;
 
-class ClientEnvironment;
+class NetworkEnvironment;
 class NetworkManager;
 class ZVBINRequest;
 
@@ -91,6 +91,11 @@ public:
     static constexpr uint32_t kMaxConnections = 1024;             // further accepts are closed at once
     void        SetConnectionLimit      ( uint32_t n )              { iConnectionLimit = n; }  // tests: a lower one
     uint32_t    GetConnectionLimit      ( ) const                   { return iConnectionLimit.load(); }
+    // A peer must be admitted (a hello or channel list of this game) within this many seconds of
+    // its accept, else it is closed; peers not yet admitted take at most three quarters of the
+    // limit, the oldest of them making room for a new one, so that the rest stays for admitted peers
+    static constexpr float kHelloTimeout = 3.0f;
+    uint32_t    GetUnadmittedLimit      ( ) const                   { const uint32_t n = iConnectionLimit.load() / 4 * 3; return n ? n : 1; }
     ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
     bool        IsStopRequested         ( ) const                   { return bStop.load(); }
     uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
@@ -113,8 +118,19 @@ public:
     uint32_t    GetRetiredCount         ( ) const                   { return aRetired.GetCount(); }
     void        Lock                    ( );
     void        Unlock                  ( )                         { oLock.Unlock(); }
-    // A frame was queued: the thread's wait ends at once (any thread; never waits)
-    void        WakeThread              ( )                         { oWake.Signal(); }
+    // A frame was queued: the thread's wait ends at once (any thread; never waits). While the
+    // main thread holds the wakes (the update's walk over the connections, a voice walk), the
+    // wake waits for the release: one wake-up sends all it queued, and the thread does not read
+    // the queues while they are being written.
+    void        WakeThread              ( )                         { if (iWakeHolds.load() > 0) bWakeWanted = true; else oWake.Signal(); }
+    void        HoldWakes               ( )                         { ++iWakeHolds; }     // main thread, paired with ReleaseWakes
+    void        ReleaseWakes            ( )                         { if (--iWakeHolds == 0 && bWakeWanted.exchange(false)) oWake.Signal(); }
+    // The thread put received frames where the update takes them: a main thread that waits for
+    // them (a host between frames, a test, a benchmark) wakes. Each update clears it.
+    void        SignalReceived          ( )                         { oReceived.Signal(); }
+    // Main thread: waits at most the time for frames received since the last update (true when
+    // some came, or came before the call)
+    bool        WaitForReceived         ( uint32_t iMicroseconds );
 
     // Test builds (without NDEBUG): how often another thread found the lock taken while the relay
     // thread was connecting, or waiting in a poll. Both stay 0: it holds the lock in neither.
@@ -129,6 +145,9 @@ public:
     // Routes: null unless the route exists and its connection is open
     ZVBINRequest *GetUserConnection     ( uint32_t iUserID );
     ZVBINRequest *GetUserStreamConnection( uint32_t iUserID );
+    // Main thread (which alone frees connections): the same, the last answer kept until a route
+    // changes (a flush of messages to one user looks its route up once)
+    ZVBINRequest *GetUserConnectionOnMainThread( uint32_t iUserID );
     void        RegisterUserConnection  ( ZVBINRequest *p, uint32_t iUserID );        // kind 3
     void        RegisterUserStreamConnection( ZVBINRequest *p, uint32_t iUserID );  // kind 7
     void        UnregisterUser          ( uint32_t iUserID );
@@ -159,8 +178,17 @@ public:
     static constexpr float kFirstPingPeriod = 1.0f;                 // while no round-trip time is known
 
     // Player snapshot: written by the main thread, copied by the relay thread
-    void        RefreshPlayerTable      ( const ClientEnvironment *pEnvironment );
+    void        RefreshPlayerTable      ( const NetworkEnvironment *pEnvironment );
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
+    // The same when the table changed since the copy of generation iSeen (which it then updates)
+    bool        CopyPlayerTableIfChanged( EngineCore::Array<PlayerEntry, 0> &aOut, uint32_t &iSeen );
+    static uint32_t NextPlayerGeneration( );                        // never 0
+    // What else the thread builds requests from and waits by, never read from the game or the
+    // tables themselves: the game id, the current session's name and the socket time-out. The
+    // main thread refreshes them in every update and before it starts the thread.
+    void        RefreshFacts            ( );
+    void        CopyFacts               ( uint32_t &iGameID, String &sSessionName );
+    uint32_t    GetSocketTimeout        ( ) const                   { return iSocketTimeout.load(); }
 
 private:
     void        StopThread              ( );                        // stop set, waits until the thread ended
@@ -170,6 +198,7 @@ private:
     void        Disconnect              ( );                        // the end of a disconnecting SetHost
     void        DestroyListener         ( );
     void        WrapAcceptedSockets     ( );                        // main thread
+    void        AcceptPeers             ( );                        // relay thread
     void        ScanStep                ( );                        // relay thread: one candidate
     bool        ProbeServer             ( uint32_t iAddress, uint16_t iPort );
     void        ApplyScanResult         ( );                        // main thread
@@ -207,11 +236,18 @@ private:
     EngineCore::Array<ZVBINRequest *, 0> aConnections;
     EngineCore::Array<ZVBINRequest *, 0> aRetired;                  // under the lock
     EngineCore::WakeEvent_Posix oWake;
+    EngineCore::WakeEvent_Posix oReceived;                          // signalled by the thread, drained by the update
+    std::atomic<uint32_t>   iWakeHolds              { 0 };          // the update's walk holds the thread's wakes
+    std::atomic<bool>       bWakeWanted             { false };      // a wake came while held
     std::atomic<uint64_t>   iRelayThreadID          { 0 };
     std::atomic<uint32_t>   iPhaseWord              { 0 };          // change count << 2 | phase
     std::atomic<uint32_t>   iLockWaitsConnecting    { 0 };
     std::atomic<uint32_t>   iLockWaitsPolling       { 0 };
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aMessageRoutes;
+    std::atomic<uint32_t>   iRouteGeneration        { 0 };          // moved on (under the lock) by every change of the message routes or the list
+    uint32_t                iLastRouteUser          = 0xFFFFFFFFu;  // the main thread's last route look-up
+    uint32_t                iLastRouteGeneration    = 0xFFFFFFFFu;
+    ZVBINRequest           *pLastRoute              = nullptr;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;
     EngineCore::Thread::Mutex oLock;
     EngineCore::Array<uint32_t, 0> aUserList;
@@ -221,8 +257,12 @@ private:
     std::mutex              oPingLock;
     std::atomic<float>      fRoundTripTime          { -1.0f };
     std::atomic<bool>       bEndedOnItsOwn          { false };      // the thread stopped itself (a lost server)
-    EngineCore::Array<PlayerEntry, 0> aPlayers;
+    EngineCore::Array<PlayerEntry, 0> aPlayers;                     // under the player lock
+    std::atomic<uint32_t>   iPlayerGeneration       { NextPlayerGeneration() };     // new when the players change
+    uint32_t                iFactGameID             = 0;            // under the player lock
+    String                  sFactSessionName;                       // under the player lock
     EngineCore::Thread::Mutex oPlayerLock;
+    std::atomic<uint32_t>   iSocketTimeout          { 5 };          // seconds, the network manager's
     std::atomic<bool>       bServer                 { false };
     char                    aFrameTag[5]            = { 'Q', 'X', 'S', '5', 0 };
     EngineCore::Buffer      oVoiceScratch;                          // audio bytes while a voice frame is written

@@ -6,6 +6,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Corvane { namespace ClientCore {
@@ -29,23 +30,13 @@ void PutU32( uint8_t *p, uint32_t v )
 void AppendHeader( Buffer &oOut, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget )
 {
     uint8_t a[ZVBINFrame::kHeaderSize];
-    std::memcpy(a, pTag, 4);
-    a[ZVBINFrame::kKindOffset] = uint8_t(cKind);
-    PutU32(a + ZVBINFrame::kLengthOffset, iLength);
-    PutU32(a + ZVBINFrame::kSenderOffset, iSender);
-    PutU32(a + ZVBINFrame::kTargetOffset, iTarget);
+    PutZVBINFrameHeader(a, pTag, cKind, iLength, iSender, iTarget);
     oOut.AddData(ZVBINFrame::kHeaderSize, a);
 }
 
 const char *TagOf( const ZVBINConnectionManager *pManager )
 {
     return pManager ? pManager->GetFrameTag() : ZVBINFrame::kTagDefault;
-}
-
-// Either accepted tag: "QX", 'S' or 'N', '5'
-bool IsTagAt( const uint8_t *p )
-{
-    return p[0] == 'Q' && p[1] == 'X' && (p[2] == 'S' || p[2] == 'N') && p[3] == '5';
 }
 
 // The first tag at or after iFrom, or -1
@@ -56,7 +47,7 @@ int64_t FindTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
         const void *q = std::memchr(pData + iFrom, 'Q', iSize - iFrom - 3);
         if (q == nullptr) return -1;
         const uint32_t i = uint32_t(static_cast<const uint8_t *>(q) - pData);
-        if (IsTagAt(pData + i)) return i;
+        if (IsZVBINFrameTagAt(pData + i)) return i;
         iFrom = i + 1;
     }
     return -1;
@@ -78,18 +69,42 @@ struct Routing
 {
     ZVBINRequest           &oConnection;
     ZVBINConnectionManager *pManager;
-    Array<ZVBINConnectionManager::PlayerEntry, 0> aPlayers;
-    bool                    bPlayersRead    = false;
+    Array<ZVBINConnectionManager::PlayerEntry, 0> aNone;            // the players without a manager
+    const Array<ZVBINConnectionManager::PlayerEntry, 0> *pPlayers = nullptr;
+    uint32_t                iBoundSender    = ZVBINRequest::kNoUser;
 
+    // The reading thread keeps its copy of the players while they do not change; one parse looks
+    // it up once
     const Array<ZVBINConnectionManager::PlayerEntry, 0> &Players( )
     {
-        if (!bPlayersRead && pManager) pManager->CopyPlayerTable(aPlayers);
-        bPlayersRead = true;
-        return aPlayers;
+        if (pPlayers) return *pPlayers;
+        thread_local Array<ZVBINConnectionManager::PlayerEntry, 0> aCopy;
+        thread_local uint32_t iCopied = 0;                          // generations are unique to a table
+        if (pManager) pManager->CopyPlayerTableIfChanged(aCopy, iCopied);
+        pPlayers = pManager ? &aCopy : &aNone;
+        return *pPlayers;
     }
     bool IsLocal( uint32_t iUserID )
     {
         for (const auto &e : Players()) if (e.iUserID == iUserID) return e.bLocal;
+        return false;
+    }
+    // A server relays and delivers a peer's message only from the user bound to the connection
+    // it came on (its message route); another sender is dropped, the first one logged
+    bool IsSenderBound( uint32_t iSender )
+    {
+        if (oConnection.IsOpenedHere() || pManager == nullptr || !pManager->IsServer() || iSender == iBoundSender) return true;
+        if (pManager->GetUserConnection(iSender) == &oConnection)
+        {
+            iBoundSender = iSender;                                 // a run of frames from one user is looked up once
+            return true;
+        }
+        if (oConnection.ClaimUnboundSenderWarning())
+        {
+            char aText[128];
+            std::snprintf(aText, sizeof(aText), "Relay message of user %u dropped: not bound to this connection", iSender);
+            oConnection.PostWarning(String(aText));
+        }
         return false;
     }
     // The whole frame on every other open connection accepted from a peer that carries messages
@@ -165,10 +180,19 @@ bool IsAcceptableRecord( uint8_t cKind, const uint8_t *pPayload, uint32_t iLengt
 
 } // namespace
 
+void PutZVBINFrameHeader( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget )
+{
+    std::memcpy(p, pTag, 4);
+    p[ZVBINFrame::kKindOffset] = uint8_t(cKind);
+    PutU32(p + ZVBINFrame::kLengthOffset, iLength);
+    PutU32(p + ZVBINFrame::kSenderOffset, iSender);
+    PutU32(p + ZVBINFrame::kTargetOffset, iTarget);
+}
+
 int64_t FindZVBINFrameTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
 {
     if (pData == nullptr || iFrom > iSize) return -1;
-    return iSize - iFrom >= 4 && IsTagAt(pData + iFrom) ? int64_t(iFrom) : FindTag(pData, iFrom, iSize);
+    return iSize - iFrom >= 4 && IsZVBINFrameTagAt(pData + iFrom) ? int64_t(iFrom) : FindTag(pData, iFrom, iSize);
 }
 
 bool WriteZVBINMessageFrame( Buffer *pOut, ZVBINConnectionManager *pManager, CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )
@@ -250,8 +274,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         const uint32_t L = U32At(f + ZVBINFrame::kLengthOffset);
         if (L > CapOf(cKind))
         {
-            oConnection.SetError(true);
-            oConnection.SetClosed(true);
+            oConnection.RejectReceivedFrame(true, cKind, L);
             break;
         }
         const uint64_t iFrameSize = uint64_t(ZVBINFrame::kHeaderSize) + L;
@@ -269,6 +292,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         case 'C':
         case 'M':
             if (!IsAcceptableRecord(cKind, pPayload, L)) { bBad = true; break; }
+            if (!r.IsSenderBound(U32At(f + ZVBINFrame::kSenderOffset))) break;
             if (cKind == 'M')
             {
                 if (r.IsLocal(iTarget))
@@ -304,8 +328,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         }
         if (bBad)
         {
-            oConnection.SetError(true);
-            oConnection.SetClosed(true);
+            oConnection.RejectReceivedFrame(false, cKind, L);
             break;
         }
         iPosition = iFrame + uint32_t(iFrameSize);

@@ -30,6 +30,10 @@ namespace ZVBINFrame
     inline constexpr char     kTagOther[]       = "QXN5";
 }
 
+// The 17 header bytes at p: the tag's 4 characters, the kind letter, the payload length, the
+// sender and the target, little-endian
+void        PutZVBINFrameHeader         ( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget );
+
 // Frames the record under the cursor as 'M' (type 17) or 'B' (type 34) into the output. Without
 // an output the record is skipped. A broadcast leaves the cursor on the record and gives false, so
 // that the caller also delivers it here; otherwise the cursor moves past the record and the result
@@ -42,10 +46,17 @@ bool        WriteZVBINStreamFrame       ( const EngineCore::Buffer &oAudio, Engi
 
 // Splits received bytes into frames and routes them into the destinations (each may be null);
 // returns the bytes consumed: the end of the last complete frame, bytes in front of a tag included.
-// A frame over its kind's size cap or carrying a malformed record puts the connection in error and
-// closes it; the parse stops there.
+// A frame over its kind's size cap or carrying a malformed record is rejected
+// (ZVBINRequest::RejectReceivedFrame: a peer's connection is closed, a client's dropped); the parse
+// stops there. A server takes a peer's messages only from the user bound to the connection.
 uint32_t    ParseZVBINFrames            ( ZVBINRequest &oConnection, EngineCore::Buffer &oReceived, EngineCore::CommandBuffer *pAIMessages,
                                           EngineCore::Buffer *pSessionFrames, EngineCore::Buffer *pVoiceFrames );
+
+// A frame tag ("QXS5" or "QXN5") in the 4 bytes at p
+inline bool IsZVBINFrameTagAt( const uint8_t *p )
+{
+    return p[0] == 'Q' && p[1] == 'X' && (p[2] == 'S' || p[2] == 'N') && p[3] == '5';
+}
 
 // The offset of the first frame tag ("QXS5" or "QXN5") at or after iFrom, -1 when none
 int64_t     FindZVBINFrameTag           ( const uint8_t *pData, uint32_t iFrom, uint32_t iSize );

@@ -1,6 +1,6 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -8,12 +8,15 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "EngineCore/Network/Http/Socks4Exchange.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Corvane { namespace ClientCore {
 
@@ -27,6 +30,12 @@ namespace {
 
 enum { kAIMessages, kSessionFrames, kVoiceFrames };
 
+// A drained queue keeps its storage for the next burst, up to a size: a larger one is given back
+void EmptyKeepingSmall( Buffer &b )
+{
+    b.Empty(b.GetCapacity() > ZVBINRequest::kKeptQueueCapacity);
+}
+
 constexpr uint32_t kLogNetwork = 116;
 
 } // namespace
@@ -34,7 +43,8 @@ constexpr uint32_t kLogNetwork = 116;
 ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport, int iNewSocket )
     : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
 {
-    oReceive.Reserve(kReceiveReserve);
+    pConnectionManager = LookUpConnectionManager();
+    if (iNewSocket != -1) iPeerAddress = Socket_Posix::GetPeerAddress(iNewSocket);
 }
 
 ZVBINRequest::~ZVBINRequest( )
@@ -45,9 +55,15 @@ ZVBINRequest::~ZVBINRequest( )
     DestroyVoiceStream();
 }
 
-ZVBINConnectionManager *ZVBINRequest::GetConnectionManager( ) const
+ZVBINConnectionManager *ZVBINRequest::LookUpConnectionManager( ) const
 {
     return pManager ? pManager->GetZVBINConnectionManager() : nullptr;
+}
+
+void ZVBINRequest::SetManager( NetworkManager *p )
+{
+    pManager = p;
+    pConnectionManager = LookUpConnectionManager();
 }
 
 bool ZVBINRequest::IsRemote( ) const
@@ -124,8 +140,28 @@ bool ZVBINRequest::OpenListener( )
 
 // Requests ---------------------------------------------------------------------------------------
 
+// What the relay thread builds its requests from: the manager's snapshot of the game
+struct ZVBINRequest::ThreadView
+{
+    uint32_t        iGameID     = 0;
+    String          sSessionName;
+    Array<ZVBINConnectionManager::PlayerEntry, 0> aPlayers;
+
+    explicit ThreadView( ZVBINConnectionManager *m )
+    {
+        if (m == nullptr) return;
+        m->CopyFacts(iGameID, sSessionName);
+        m->CopyPlayerTable(aPlayers);
+    }
+    const ZVBINConnectionManager::PlayerEntry *Find( uint32_t iUserID ) const
+    {
+        for (uint32_t i = 0; i < aPlayers.GetCount(); ++i) if (aPlayers[i].iUserID == iUserID) return &aPlayers[i];
+        return nullptr;
+    }
+};
+
 // The current session's name: the current server's session under the current session id
-static String CurrentSessionName( )
+String ZVBINRequest::GetCurrentSessionName( )
 {
     const Kernel::NetworkInfos *p = Kernel::GetInstance()->GetNetworkInfos();
     if (p == nullptr) return String();
@@ -136,7 +172,7 @@ static String CurrentSessionName( )
 
 bool ZVBINRequest::BuildRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bReply )
 {
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     const ZVBINConnectionManager *m = GetConnectionManager();
     const bool bAsReply = bReply && (!bOpenedHere || (m && m->IsServer()));
@@ -152,12 +188,21 @@ bool ZVBINRequest::BuildRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSec
     return bBuilt;
 }
 
-bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply )
+bool ZVBINRequest::BuildThreadRequest( uint32_t iCode, uint32_t iUserID, Buffer &oOut )
 {
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    const ThreadView v(GetConnectionManager());
+    return BuildOneRequest(iCode, iUserID, 0, oOut, false, &v);
+}
+
+// On the relay thread (with a view) nothing of the game is read: the view gives the game id, the
+// session name and the players' scenes
+bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, Buffer &oOut, bool bAsReply,
+                                    const ThreadView *pView )
+{
+    NetworkEnvironment *e = pView == nullptr && pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     ZVBINConnectionManager *m = GetConnectionManager();
-    const uint32_t iGameID = e ? e->GetGameID() : 0;
+    const uint32_t iGameID = pView ? pView->iGameID : e ? e->GetGameID() : 0;
     const uint8_t iServerSide = iServerSideVersion.load(), iClientSide = iClientSideVersion.load();
     char cLetter = bAsReply ? (iServerSide < 2 ? 'S' : 'Y') : (iClientSide < 2 ? 'S' : 'T');
     uint32_t iSender = iUserID;
@@ -166,7 +211,7 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
     {
     case kRequestJoin:
     {
-        const String sName = CurrentSessionName();
+        const String sName = pView ? pView->sSessionName : GetCurrentSessionName();
         if (sName.IsEmpty()) return false;
         p.Write_uint32(iGameID);
         p.Write_uint32(sName.GetLength() + 1);
@@ -195,6 +240,13 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
         break;
     case kRequestScene:
     {
+        if (pView)
+        {
+            const ZVBINConnectionManager::PlayerEntry *pEntry = pView->Find(iUserID);
+            if (pEntry == nullptr) return false;
+            p.Write_uint32(pEntry->iSceneID);
+            break;
+        }
         const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
         if (pPlayer == nullptr) return false;
         p.Write_uint32(pPlayer->GetSceneID());
@@ -202,7 +254,7 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
     }
     case kRequestVoiceListeners:
     {
-        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;
+        const GamePlayer *pPlayer = g ? g->GetPlayer(iUserID) : nullptr;       // main thread only
         if (pPlayer == nullptr) return false;
         p.Write_uint32(0);
         p.Write_uint32(pPlayer->GetSoundDiffusionListUserCount());
@@ -242,16 +294,12 @@ bool ZVBINRequest::BuildOneRequest( uint32_t iCode, uint32_t iUserID, uint32_t i
         return false;
     }
     uint8_t a[ZVBINFrame::kHeaderSize];
-    std::memcpy(a, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 4);
-    a[ZVBINFrame::kKindOffset] = uint8_t(cLetter);
     const uint32_t L = p.GetDataSize();
-    std::memcpy(a + ZVBINFrame::kLengthOffset, &L, 4);
-    std::memcpy(a + ZVBINFrame::kSenderOffset, &iSender, 4);
-    std::memcpy(a + ZVBINFrame::kTargetOffset, &iCode, 4);
+    PutZVBINFrameHeader(a, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, cLetter, L, iSender, iCode);
     oOut.AddData(ZVBINFrame::kHeaderSize, a);
     if (L) oOut.AddData(L, p.GetData());
     // A join built as a reply is followed by the channel list
-    if (iCode == kRequestJoin && bAsReply) BuildOneRequest(kRequestChannelList, iUserID, iSecondUserID, oOut, true);
+    if (iCode == kRequestJoin && bAsReply) BuildOneRequest(kRequestChannelList, iUserID, iSecondUserID, oOut, true, pView);
     return true;
 }
 
@@ -281,13 +329,13 @@ struct ZVBINRequest::PayloadReader
 const char *const ZVBINRequest::kRemoteControlGameName = "VLMRemoteControl";
 
 // An id the server assigned becomes the local user's, unless another player already holds it
-static void TakeAssignedID( ClientEnvironment *e, uint32_t iOld, uint32_t iNew )
+static void TakeAssignedID( NetworkEnvironment *e, uint32_t iOld, uint32_t iNew )
 {
     if (e == nullptr || !e->IsLocalPlayer(iOld) || iOld == iNew || e->GetPlayer(iNew) != nullptr) return;
     e->ChangePlayerID(iOld, iNew);
 }
 
-static bool IsRemoteControlGame( const ClientEnvironment *e )
+static bool IsRemoteControlGame( const NetworkEnvironment *e )
 {
     const Game *g = e ? e->GetGame() : nullptr;
     if (g == nullptr) return false;
@@ -303,12 +351,12 @@ void ZVBINRequest::HandleSessionFrames( )
     uint32_t iPos = iSessionFramesPosition;
     bool bIdleReset = false;
     bRestartTimers = false;
-    bGathering = true;
+    bGathering = !IsLoopBack();
     iCheckedSender = kNoUser;
     while (iPos < iSize)
     {
         const uint8_t *pData = oSessionFrames.GetData();
-        const int64_t iTag = FindZVBINFrameTag(pData, iPos, iSize);
+        const int64_t iTag = iSize - iPos >= 4 && IsZVBINFrameTagAt(pData + iPos) ? int64_t(iPos) : FindZVBINFrameTag(pData, iPos, iSize);
         if (iTag < 0) { iPos = iSize; break; }
         const uint32_t f = uint32_t(iTag);
         if (iSize - f < ZVBINFrame::kHeaderSize) { iPos = f; break; }
@@ -318,8 +366,11 @@ void ZVBINRequest::HandleSessionFrames( )
         std::memcpy(&iCode, pData + f + ZVBINFrame::kTargetOffset, 4);
         if (uint64_t(L) > iSize - f - ZVBINFrame::kHeaderSize) { iPos = f; break; }   // waits for the rest
         // The payload is copied: handling may move the frames' storage
-        Buffer oPayload;
-        if (L) oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        if (L)
+        {
+            oPayload.Empty(false);
+            oPayload.AddData(L, pData + f + ZVBINFrame::kHeaderSize);
+        }
         // Every complete frame resets the idle timer first: the frames of one walk come at one time
         if (!bIdleReset)
         {
@@ -334,18 +385,31 @@ void ZVBINRequest::HandleSessionFrames( )
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
     bGathering = false;
-    if (oGathered.GetDataSize())
-    {
-        Queue(false, oGathered.GetDataSize(), oGathered.GetData(), false, 0);
-        oGathered.Empty(false);
-    }
+    QueueGathered();
     if (bRestartTimers) RestartTimers();
+}
+
+// Server: a ping is answered with 512, a reply clears the idle count; both restart the timers
+// (once, after the walk) and end the wait for a reply
+void ZVBINRequest::HandleServerPing( uint32_t iCode, uint32_t iSender )
+{
+    bRestartTimers = true;
+    ClearWaiting();
+    if (iCode == kRequestPing) SendRequest(true, 0, kRequestPingReply, iSender);
+    else if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0;
 }
 
 void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
 {
+    // A run of pings from one sender on a server: the sender was found bound at the run's first
+    if ((iCode == kRequestPing || iCode == kRequestPingReply) && iSender == iCheckedSender && iSender != kNoUser
+        && (cKind == 'S' || cKind == 'T'))
+    {
+        HandleServerPing(iCode, iSender);
+        return;
+    }
     ZVBINConnectionManager *m = GetConnectionManager();
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     ServerTables *pTables = pManager ? &pManager->GetServerTables() : nullptr;
     PayloadReader r { pPayload, L };
     const bool bAsServer = m && m->IsServer() && (cKind == 'S' || cKind == 'T');
@@ -356,7 +420,9 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         // and then only frames about users bound to this connection
         // A run of pings from one sender is checked once: handling them changes no route
         const bool bPing = iCode == kRequestPing || iCode == kRequestPingReply;
-        const bool bBound = bAdmitted && ((bPing && iSender == iCheckedSender) || m->GetUserConnection(iSender) == this);
+        // A ping about an id this peer's hello named is its own, sent before the reply gave it its id
+        const bool bBound = bAdmitted && ((bPing && (iSender == iCheckedSender || aHelloUsers.Contains(iSender)))
+                                          || m->GetUserConnection(iSender) == this);
         iCheckedSender = bPing && bBound ? iSender : kNoUser;
         // A LAN scan's probe: a ping about user 0 (never an assigned id) on a connection not yet
         // admitted. Its reply tells the scan that a server listens here and changes nothing.
@@ -367,8 +433,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         }
         if (!bAdmission && !bBound)
         {
-            if (!bSpoofLogged) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
-            bSpoofLogged = true;
+            if (ClaimUnboundSenderWarning()) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
             return;
         }
         const uint32_t iGameID = e ? e->GetGameID() : 0;
@@ -392,6 +457,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             const uint32_t iNew = e->NextUserID();
             m->RegisterUserConnection(this, iNew);
             bAdmitted = true;
+            if (aHelloUsers.GetCount() < kMaxHelloUsers) aHelloUsers.AddIfNotPresent(iSender);
             if (iServerSideVersion.load() < 2) iUnnamedUser = iNew;     // no reply names it (below)
             SendRequest(true, iNew, iCode, iSender);
             return;
@@ -421,19 +487,14 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
                 else if (iUnnamed != kNoUser && iUnnamed != iUser) m->UnregisterUser(iUnnamed);
                 m->RegisterUserConnection(this, iUser);
                 bAdmitted = true;
+                if (aHelloUsers.GetCount() < kMaxHelloUsers) aHelloUsers.AddIfNotPresent(iSender);
             }
             SendRequest(true, 0, kRequestChannelList, iUser);
             return;
         }
         case kRequestPing:
-            bRestartTimers = true;                              // once, after the walk
-            bWaiting = false;
-            SendRequest(true, 0, kRequestPingReply, iSender);
-            return;
         case kRequestPingReply:
-            iIdleCount = 0;
-            bRestartTimers = true;                              // once, after the walk
-            bWaiting = false;
+            HandleServerPing(iCode, iSender);
             return;
         case kRequestJoin:
             HandleJoin(iSender, r, true);
@@ -467,6 +528,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         uint8_t u;
         uint32_t iOld, iNew;
         if (L - r.i < 5 || !r.U8(u) || u != 'U' || !r.U32(iOld) || !r.U32(iNew)) return;
+        if (!IsAssignableID(iNew)) return;
         TakeAssignedID(e, iOld, iNew);
         if (m) m->RegisterUserConnection(this, iNew);
         if (iCode == kRequestHello2)
@@ -493,7 +555,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         return;
     case kRequestPing:
         bRestartTimers = true;                              // once, after the walk
-        bWaiting = false;
+        ClearWaiting();
         SendRequest(true, 0, kRequestPingReply, iSender);
         return;
     case kRequestPingReply:
@@ -507,9 +569,9 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
                 pServer->fAveragePing = (fTime + pServer->fAveragePing) * 0.5f;
             }
         }
-        iIdleCount = 0;
+        if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0;
         bRestartTimers = true;                              // once, after the walk
-        bWaiting = false;
+        ClearWaiting();
         return;
     case kRequestLeave:
     case kRequestScene:
@@ -528,6 +590,62 @@ void ZVBINRequest::RejectFrame( bool bAsServer )
     if (!bAsServer) return;
     bError = true;
     bClosed = true;
+}
+
+// 0xFFFFFFFF names no user (a route's "none", a request for every player): a server that gives
+// it as an id is refused, and the local user keeps its own
+bool ZVBINRequest::IsAssignableID( uint32_t iUserID )
+{
+    if (iUserID != kNoUser) return true;
+    if (!bInvalidIDLogged) Log::WarningF(kLogNetwork, "Relay server gave the invalid user id %u: refused", iUserID);
+    bInvalidIDLogged = true;
+    return false;
+}
+
+void ZVBINRequest::RejectReceivedFrame( bool bOversized, uint8_t cKind, uint32_t iLength )
+{
+    if (!bOpenedHere)
+    {
+        bError = true;
+        bClosed = true;
+        return;
+    }
+    char aText[256];
+    std::snprintf(aText, sizeof(aText), "Relay server %s:%u sent %s frame (kind 0x%02X, %u bytes): connection dropped",
+                  sHost.GetSafeBuffer(), unsigned(iPort), bOversized ? "an oversized" : "a malformed", unsigned(cKind), iLength);
+    sRejectReason = String(aText);
+    bFrameRejected = true;
+}
+
+// Relay thread, after the read that found a frame it could not take: the reason goes to the
+// network manager (logged by its update, which drops the server and session statuses), the
+// socket is closed, and a watched connection counts as waiting for a reply, so that time-outs
+// reconnect it as they do a silent server (at most twice, the third closing it)
+void ZVBINRequest::DropAfterRejectedFrame( )
+{
+    bFrameRejected = false;
+    if (pManager) pManager->SetPendingWarning(sRejectReason);
+    CloseSocket();
+    oReceive.Empty(true);
+    RestartTimers();
+    if (iConnectionKind.load() & kKindWatched) bWaiting = true;
+}
+
+void ZVBINRequest::PostWarning( const String &s )
+{
+    std::lock_guard<std::mutex> oLock(oPostedLock);
+    if (sPosted.IsEmpty()) sPosted = s;
+    bPosted = true;
+}
+
+bool ZVBINRequest::TakePostedWarning( String &sOut )
+{
+    if (!bPosted.load()) return false;
+    std::lock_guard<std::mutex> oLock(oPostedLock);
+    sOut = sPosted;
+    sPosted = String();
+    bPosted = false;
+    return !sOut.IsEmpty();
 }
 
 // A local user's leave or refusal ends the session: both statuses are cleared and the manager
@@ -550,7 +668,7 @@ void ZVBINRequest::EndLocalSession( uint32_t iUserID )
 void ZVBINRequest::HandleJoin( uint32_t iUserID, PayloadReader &r, bool bAsServer )
 {
     ZVBINConnectionManager *m = GetConnectionManager();
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     uint32_t iGame;
     String sChannel;
     if (!r.U32(iGame) || !r.Name(sChannel)) { RejectFrame(bAsServer); return; }
@@ -640,9 +758,9 @@ bool ZVBINRequest::HandleChannelList( PayloadReader &r )
     t.iSessionStatus = t.iCurrentSessionID ? 2 : 0;
     uint8_t u;
     uint32_t iNew;
-    if (r.n - r.i >= 5 && r.U8(u) && u == 'U' && r.U32(iNew))
+    if (r.n - r.i >= 5 && r.U8(u) && u == 'U' && r.U32(iNew) && IsAssignableID(iNew))
     {
-        ClientEnvironment *e = pManager->GetClientEnvironment();
+        NetworkEnvironment *e = pManager->GetClientEnvironment();
         const Game *g = e ? e->GetGame() : nullptr;
         if (g) TakeAssignedID(e, g->GetDefaultPlayerID(), iNew);
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->RegisterUserConnection(this, iNew);
@@ -656,7 +774,7 @@ bool ZVBINRequest::HandleChannelList( PayloadReader &r )
 void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer )
 {
     ZVBINConnectionManager *m = GetConnectionManager();
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     if (m == nullptr || e == nullptr) return;
     const bool bLocal = e->IsLocalPlayer(iUserID);
     switch (iCode)
@@ -704,8 +822,9 @@ bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iC
 {
     // While its session frames are handled, a connection to a peer gathers its requests and queues
     // them once at the end: one lock and one copy for a walk's replies
-    if (bGathering && !IsLoopBack())
+    if (bGathering)
     {
+        Buffer &oGathered = aFrameStore[iGatherSlot];
         if (oGathered.GetCapacity() - oGathered.GetDataSize() < 1024)
             oGathered.Reserve(oGathered.GetCapacity() * 2 > oGathered.GetDataSize() + 1024 ? oGathered.GetCapacity() * 2 : oGathered.GetDataSize() + 1024);
         BuildRequest(iCode, iUserID, iSecondUserID, oGathered, bReply);
@@ -734,38 +853,117 @@ void ZVBINRequest::CloseForOverflow( )
     bClosed = true;
 }
 
+// Under the send lock: room for n more bytes in the queue (one of the two sides), within the cap on
+// everything queued or being sent. The queue grows by doubling: a frame's many replies must not
+// copy it once each.
+bool ZVBINRequest::ReserveQueue( Buffer &oTarget, uint32_t n )
+{
+    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
+                           + iSending.load() + n + 4;
+    if (iQueued > kMaxOutgoing || bClosed.load()) return false;
+    const uint64_t iNeeded = uint64_t(oTarget.GetDataSize()) + n + 4;
+    if (iNeeded > oTarget.GetCapacity())
+    {
+        const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
+        oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
+    }
+    return true;
+}
+
 // Appends under the send lock; with the rewrite switch the user goes into the frame's target field
 // (appended when only the 13 bytes before that field were given)
 bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser )
 {
     if (n == 0 || p == nullptr) return false;
-    oSendLock.Lock();
-    Buffer &oTarget = bVoice ? aOutgoingVoice[iQueueSide] : aOutgoingFrames[iQueueSide];
-    const uint64_t iQueued = uint64_t(aOutgoingFrames[iQueueSide].GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
-                           + iSending.load() + n + 4;
-    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
+    oSendLock.lock();
+    Buffer &oTarget = bVoice ? aOutgoingVoice[iQueueSide] : OutgoingFrames(iQueueSide);
+    const bool bFits = ReserveQueue(oTarget, n);
     if (bFits)
     {
-        // The queue grows by doubling: a frame's many replies must not copy it once each
         const uint32_t iStart = oTarget.GetDataSize();
-        const uint64_t iNeeded = uint64_t(iStart) + n + 4;
-        if (iNeeded > oTarget.GetCapacity())
-        {
-            const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
-            oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
-        }
         oTarget.AddData(n, p);
+        bQueued = true;
         if (bRewriteTarget)
         {
             if (n >= ZVBINFrame::kHeaderSize)       std::memcpy(oTarget.GetData() + iStart + ZVBINFrame::kTargetOffset, &iTargetUser, 4);
             else if (n == ZVBINFrame::kTargetOffset) oTarget.AddData(4, &iTargetUser);
         }
     }
-    oSendLock.Unlock();
+    oSendLock.unlock();
     if (!bFits && !bClosed.load()) CloseForOverflow();
     if (bFits)
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread();   // sent at once, not after the idle sleep
     return bFits;
+}
+
+void ZVBINRequest::QueueGathered( )
+{
+    Buffer &oGathered = aFrameStore[iGatherSlot];
+    const uint32_t n = oGathered.GetDataSize();
+    if (n == 0) return;
+    oSendLock.lock();
+    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load() + n;
+    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
+    if (bFits)
+    {
+        if (OutgoingFrames(iQueueSide).GetDataSize() == 0) std::swap(aFrameSlot[iQueueSide], iGatherSlot);
+        else OutgoingFrames(iQueueSide).AddData(n, oGathered.GetData());
+        if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;
+    }
+    oSendLock.unlock();
+    EmptyKeepingSmall(aFrameStore[iGatherSlot]);
+    if (bFits) { if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread(); }
+    else if (!bClosed.load()) CloseForOverflow();
+}
+
+bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    if (bOpenedHere && m && m->IsServer())                          // a loop-back
+    {
+        oRequestScratch.Empty(false);
+        const bool bConsumed = WriteZVBINMessageFrame(&oRequestScratch, m, oRecords, iSenderID, iTargetID);
+        QueueOutgoingData(oRequestScratch.GetDataSize(), oRequestScratch.GetData());
+        return bConsumed;
+    }
+    // The frame's size: the header and the whole record (what is left when the record is cut)
+    const uint32_t iCursor = oRecords.GetReadCursorPosition(), iSize = oRecords.GetDataSize();
+    const uint8_t *pRecord = oRecords.GetData() + iCursor;
+    const uint32_t iLeft = iCursor <= iSize ? iSize - iCursor : 0;
+    const uint32_t iRecord = iLeft >= 2 ? 2 + (uint32_t(pRecord[0]) | (uint32_t(pRecord[1]) << 8)) : iLeft;
+    if (iLeft >= 3 && iRecord <= iLeft && pRecord[2] == MessageManager::kTypeUserHandler)
+    {
+        // A whole user message: its 'M' frame is written in place, as WriteZVBINMessageFrame writes it
+        const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
+        oSendLock.lock();
+        Buffer &oTarget = OutgoingFrames(iQueueSide);
+        const bool bFits = ReserveQueue(oTarget, iFrame);
+        if (bFits)
+        {
+            const uint32_t iAt = oTarget.GetDataSize();
+            oTarget.SetDataSize(iAt + iFrame);
+            uint8_t *pOut = oTarget.GetData() + iAt;
+            PutZVBINFrameHeader(pOut, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 'M', iRecord, iSenderID, iTargetID);
+            std::memcpy(pOut + ZVBINFrame::kHeaderSize, pRecord, iRecord);
+            if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
+        }
+        oSendLock.unlock();
+        oRecords.SetReadCursorPosition(iCursor + iRecord);
+        if (bFits) { if (m) m->WakeThread(); }
+        else if (!bClosed.load()) CloseForOverflow();
+        return true;
+    }
+    oSendLock.lock();
+    Buffer &oTarget = OutgoingFrames(iQueueSide);
+    const bool bFits = ReserveQueue(oTarget, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft));
+    const uint32_t iBefore = oTarget.GetDataSize();
+    const bool bConsumed = WriteZVBINMessageFrame(bFits ? &oTarget : nullptr, m, oRecords, iSenderID, iTargetID);
+    const bool bWritten = oTarget.GetDataSize() != iBefore;
+    if (bWritten && !bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
+    oSendLock.unlock();
+    if (bWritten) { if (m) m->WakeThread(); }
+    else if (!bFits && !bClosed.load()) CloseForOverflow();
+    return bConsumed;
 }
 
 void ZVBINRequest::QueueOutgoingData( uint32_t n, const void *p )
@@ -801,9 +999,19 @@ void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
 
 uint32_t ZVBINRequest::GetOutgoingSize( )
 {
-    oSendLock.Lock();
-    const uint32_t n = aOutgoingFrames[iQueueSide].GetDataSize() + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load();
-    oSendLock.Unlock();
+    oSendLock.lock();
+    const uint32_t n = OutgoingFrames(iQueueSide).GetDataSize() + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load();
+    oSendLock.unlock();
+    return n;
+}
+
+uint64_t ZVBINRequest::GetOutgoingStorage( )
+{
+    oSendLock.lock();
+    uint64_t n = 0;
+    for (const Buffer &b : aFrameStore) n += b.GetCapacity();
+    for (const Buffer &b : aOutgoingVoice) n += b.GetCapacity();
+    oSendLock.unlock();
     return n;
 }
 
@@ -883,9 +1091,9 @@ bool ZVBINRequest::ResolveAddress( bool bUseProxy, uint32_t &iAddress, uint16_t 
 }
 
 // A socket connected to the address, waiting at most the socket time-out; -1 on failure
-static int ConnectSocket( NetworkManager *pManager, uint32_t iAddress, uint16_t iPort )
+static int ConnectSocket( const ZVBINConnectionManager *m, uint32_t iAddress, uint16_t iPort )
 {
-    const uint32_t iTimeout = pManager ? pManager->GetSocketTimeout() : 5;
+    const uint32_t iTimeout = m ? m->GetSocketTimeout() : 5;
     const int s = Socket_Posix::CreateTCPSocket(iTimeout ? iTimeout : 1);
     if (s == -1) return -1;
     if (Socket_Posix::Connect(s, iAddress, iPort)) return s;
@@ -898,7 +1106,7 @@ bool ZVBINRequest::Connect( )
 {
     uint32_t iAddress = 0;
     uint16_t iTo = 0;
-    int s = ResolveAddress(false, iAddress, iTo) ? ConnectSocket(pManager, iAddress, iTo) : -1;
+    int s = ResolveAddress(false, iAddress, iTo) ? ConnectSocket(GetConnectionManager(), iAddress, iTo) : -1;
     if (s == -1 && (sHost.IsEmpty() || iPort == 0))
     {
         bClosing = true;
@@ -906,7 +1114,7 @@ bool ZVBINRequest::Connect( )
     }
     if (s == -1 && pManager && !pManager->GetProxyHost().IsEmpty() && ResolveAddress(true, iAddress, iTo))
     {
-        s = ConnectSocket(pManager, iAddress, iTo);
+        s = ConnectSocket(GetConnectionManager(), iAddress, iTo);
         if (s != -1 && !RequestProxyConnection(s)) s = -1;
     }
     if (s == -1)
@@ -916,7 +1124,7 @@ bool ZVBINRequest::Connect( )
         return false;
     }
     CloseSocket();
-    oReceive.Empty(false);                                          // a frame cut by the old socket never continues
+    oReceive.Empty(true);                                           // a frame cut by the old socket never continues; its storage goes
     iSocket = s;
     bClosing = false;
     bError = false;
@@ -927,7 +1135,7 @@ namespace {
 
 struct ProxyReopen
 {
-    NetworkManager *pManager;
+    const ZVBINConnectionManager *pManager;
     uint32_t        iAddress;
     uint16_t        iPort;
 };
@@ -947,11 +1155,12 @@ bool ReopenProxy( void *pData, int &iSocket )
 // the socket time-out. On failure the socket is closed.
 bool ZVBINRequest::RequestProxyConnection( int &iProxySocket )
 {
-    ProxyReopen o = { pManager, 0, 0 };
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    ProxyReopen o = { m, 0, 0 };
     ResolveAddress(true, o.iAddress, o.iPort);
     Buffer oRequest, oReply;
     Socks4Exchange::BuildConnectRequest(Socks4Exchange::GetDestinationAddress(sHost), sHost, iPort, oRequest);
-    const uint32_t iTimeout = (pManager ? pManager->GetSocketTimeout() : 5) * 1000;
+    const uint32_t iTimeout = (m ? m->GetSocketTimeout() : 5) * 1000;
     const Socks4Exchange::Result e = Socks4Exchange::Run(iProxySocket, oRequest, 4, iTimeout, ReopenProxy, &o, oReply);
     if (e == Socks4Exchange::kGranted) return true;
     if (e == Socks4Exchange::kDenied && pManager) pManager->SetPendingWarning(String("Proxy NetworkRequest Denied"));
@@ -983,9 +1192,10 @@ float ZVBINRequest::UpdateReplyTimer( )
 
 void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers )
 {
+    const ThreadView v(GetConnectionManager());
     Buffer oBuilt;
     for (uint32_t u = 0; u < nUsers; ++u)
-        for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false);
+        for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false, &v);
     if (oBuilt.GetDataSize()) Queue(false, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
 }
 
@@ -995,22 +1205,25 @@ bool ZVBINRequest::Send( )
     // Once the side being sent is empty, the queued side is taken whole (a flip under the send
     // lock); the sends run without it, so queueing never waits for a socket
     const uint8_t q = iQueueSide;
-    Buffer &oFrames = aOutgoingFrames[q ^ 1], &oVoice = aOutgoingVoice[q ^ 1];
-    if (oFrames.GetDataSize() == 0 && oVoice.GetDataSize() == 0 && oSendLock.TryLock())
+    Buffer &oFrames = OutgoingFrames(q ^ 1), &oVoice = aOutgoingVoice[q ^ 1];
+    if (oFrames.GetDataSize() == 0 && oVoice.GetDataSize() == 0 && oSendLock.try_lock())
     {
-        const uint32_t n = aOutgoingFrames[q].GetDataSize() + aOutgoingVoice[q].GetDataSize();
+        const uint32_t n = OutgoingFrames(q).GetDataSize() + aOutgoingVoice[q].GetDataSize();
         if (n)
         {
             iQueueSide = q ^ 1;
             iSending = n;
         }
-        oSendLock.Unlock();
+        bQueued = false;
+        oSendLock.unlock();
     }
-    Buffer &oSendFrames = aOutgoingFrames[iQueueSide ^ 1], &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
+    Buffer &oSendFrames = OutgoingFrames(iQueueSide ^ 1), &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
     const int32_t iFramesSent = SendBuffer(oSendFrames);
-    if (iFramesSent > 0) oSendFrames.RemoveLeft(uint32_t(iFramesSent));
+    if (iFramesSent > 0 && uint32_t(iFramesSent) == oSendFrames.GetDataSize()) EmptyKeepingSmall(oSendFrames);
+    else if (iFramesSent > 0) oSendFrames.RemoveLeft(uint32_t(iFramesSent));
     const int32_t iVoiceSent = SendBuffer(oSendVoice);
-    if (iVoiceSent > 0) oSendVoice.RemoveLeft(uint32_t(iVoiceSent));
+    if (iVoiceSent > 0 && uint32_t(iVoiceSent) == oSendVoice.GetDataSize()) EmptyKeepingSmall(oSendVoice);
+    else if (iVoiceSent > 0) oSendVoice.RemoveLeft(uint32_t(iVoiceSent));
     if (iFramesSent > 0 || iVoiceSent > 0) iSending = oSendFrames.GetDataSize() + oSendVoice.GetDataSize();
     if (!bError.load() && iVoiceSent > 0)
     {
@@ -1027,8 +1240,17 @@ bool ZVBINRequest::Receive( )
     if (iReceived < 0) return false;
     InboundSet &s = aInbound[bFillA.load() ? 0 : 1];
     s.oLock.Lock();
+    const uint32_t iBefore = s.oAIMessages.GetDataSize() + s.oSessionFrames.GetDataSize() + s.oVoiceFrames.GetDataSize();
     const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
+    const bool bDelivered = s.oAIMessages.GetDataSize() + s.oSessionFrames.GetDataSize() + s.oVoiceFrames.GetDataSize() != iBefore;
     s.oLock.Unlock();
+    if (bDelivered)
+        if (ZVBINConnectionManager *m = GetConnectionManager()) m->SignalReceived();
+    if (bFrameRejected)
+    {
+        DropAfterRejectedFrame();
+        return false;
+    }
     if (iConsumed >= oReceive.GetDataSize()) oReceive.Empty(false);
     else if (iConsumed) oReceive.RemoveLeft(iConsumed);
     if (iConsumed || iReceived > 0)
@@ -1041,28 +1263,31 @@ bool ZVBINRequest::Receive( )
 
 // Collecting -------------------------------------------------------------------------------------
 
+// The set the thread is not filling is drained; once it is empty in all three kinds while the
+// thread's set holds bytes, the switch flips and the set the thread filled is drained at once
+// (one hand-off: frames reach the update that follows their receipt)
 bool ZVBINRequest::Take( int iKind )
 {
-    const bool bFillA0 = bFillA.load();
-    InboundSet &d = aInbound[bFillA0 ? 1 : 0];                      // the set the thread is not filling
-    InboundSet &o = aInbound[bFillA0 ? 0 : 1];
     Buffer &oMain = iKind == kAIMessages ? static_cast<Buffer &>(oAIMessages) : iKind == kSessionFrames ? oSessionFrames : oVoiceFrames;
-    if (d.oLock.TryLock())
+    for (int iPass = 0; iPass < 2; ++iPass)
     {
+        const bool bFillA0 = bFillA.load();
+        InboundSet &d = aInbound[bFillA0 ? 1 : 0];                  // the set the thread is not filling
+        InboundSet &o = aInbound[bFillA0 ? 0 : 1];
+        if (!d.oLock.TryLock()) break;
         Buffer &oSet = iKind == kAIMessages ? static_cast<Buffer &>(d.oAIMessages) : iKind == kSessionFrames ? d.oSessionFrames : d.oVoiceFrames;
         if (oSet.GetDataSize())
         {
             oMain.AddData(oSet.GetDataSize(), oSet.GetData());
-            oSet.Empty(false);
+            EmptyKeepingSmall(oSet);
         }
         const bool bDrained = d.oAIMessages.GetDataSize() == 0 && d.oSessionFrames.GetDataSize() == 0 && d.oVoiceFrames.GetDataSize() == 0;
         d.oLock.Unlock();
-        if (bDrained && o.oLock.TryLock())
-        {
-            const bool bAny = o.oAIMessages.GetDataSize() || o.oSessionFrames.GetDataSize() || o.oVoiceFrames.GetDataSize();
-            o.oLock.Unlock();
-            if (bAny) bFillA = !bFillA0;
-        }
+        if (!bDrained || !o.oLock.TryLock()) break;
+        const bool bAny = o.oAIMessages.GetDataSize() || o.oSessionFrames.GetDataSize() || o.oVoiceFrames.GetDataSize();
+        o.oLock.Unlock();
+        if (!bAny) break;
+        bFillA = !bFillA0;
     }
     return oMain.GetDataSize() != 0;
 }
@@ -1076,7 +1301,7 @@ bool ZVBINRequest::TakeVoiceFrames( )   { return Take(kVoiceFrames); }
 void ZVBINRequest::Disconnect( )
 {
     if (!IsConnected()) return;
-    ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     Game *g = e ? e->GetGame() : nullptr;
     if (g)
     {
@@ -1092,14 +1317,14 @@ void ZVBINRequest::Disconnect( )
     }
     // The last send and the close happen with or without a game: a socket is never left behind.
     // What the thread took goes first; the queue follows only behind whole frames.
-    oSendLock.Lock();
-    Buffer &oTaken = aOutgoingFrames[iQueueSide ^ 1];
+    oSendLock.lock();
+    Buffer &oTaken = OutgoingFrames(iQueueSide ^ 1);
     const bool bWhole = oTaken.GetDataSize() == 0 || SendBuffer(oTaken) == int32_t(oTaken.GetDataSize());
-    if (bWhole) SendBuffer(aOutgoingFrames[iQueueSide]);
+    if (bWhole) SendBuffer(OutgoingFrames(iQueueSide));
     oTaken.Empty(false);
-    aOutgoingFrames[iQueueSide].Empty(false);
+    OutgoingFrames(iQueueSide).Empty(false);
     iSending = aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
-    oSendLock.Unlock();
+    oSendLock.unlock();
     CloseSocket();
 }
 

@@ -3,9 +3,13 @@
 // with the buffers that carry frames between the relay thread and the main thread. The thread
 // sends and receives; the main thread queues outgoing frames and collects, once per frame, what
 // was received. Received bytes cross through two inbound sets: the thread fills the one the fill
-// switch names, under that set's lock; the main thread drains the other with try-locks only and
-// flips the switch when its set runs dry. Neither side ever waits for the other.
+// switch names, under that set's lock, and signals the manager's received event; the main thread
+// drains the other with try-locks only and, when its set runs dry, flips the switch and drains
+// the set the thread filled at once (one hand-off). Queued bytes wait in two sides, the thread
+// sending one while the main thread appends to the other; drained sides keep their storage up to
+// a size. Neither side ever waits for the other.
 
+#include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
@@ -15,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore { class GamePlayer; class SNDStream; } }
@@ -23,7 +28,7 @@ namespace Corvane { namespace ClientCore {
 
 using EngineCore::String;
 
-class ClientEnvironment;
+class NetworkEnvironment;
 class NetworkManager;
 class ZVBINConnectionManager;
 
@@ -37,11 +42,13 @@ public:
     static constexpr uint8_t  kKindMessageConnection = 0x3;
     static constexpr uint16_t kNoPort           = 0xFFFF;
     static constexpr uint32_t kNoUser           = 0xFFFFFFFFu;
-    static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at construction
+    static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at the first bytes (an idle peer holds none)
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
+    static constexpr uint32_t kKeptQueueCapacity = 1u << 20;    // a drained queue keeps at most this much storage
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
+    static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
@@ -74,6 +81,8 @@ public:
     // to a version-1 peer carries the user id behind 'U'.
     bool        SendRequest             ( bool bReply, uint32_t iSecondUserID, uint32_t iCode, uint32_t iUserID ); // true
     bool        BuildRequest            ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bReply );
+    // Main thread: the current server's session under the current session id, as scripts set it
+    static String GetCurrentSessionName ( );
     // Main thread: the collected session frames in order. A server handles nothing but hellos and
     // channel lists of this game (or any game, running the remote-control game) before one of
     // them admitted the peer, and then only frames about users bound to this connection.
@@ -96,6 +105,10 @@ public:
     static void DumpVoiceBlock          ( bool bSent, const uint8_t *pAudio, uint32_t iSize );
 
     // Main thread: queueing
+    // The AI message record at the cursor framed straight into the outgoing frames, as
+    // WriteZVBINMessageFrame frames it (the result is its result); a loop-back takes the framed
+    // bytes as QueueOutgoingData does
+    bool        QueueMessageFrame       ( EngineCore::CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID );
     void        QueueOutgoingData       ( uint32_t n, const void *p );
     void        QueueOutgoingFrame      ( uint32_t n, const void *p );
     void        QueueOutgoingStreamData ( uint32_t n, const void *p );
@@ -111,8 +124,11 @@ public:
     bool        RequestProxyConnection  ( int &iProxySocket );      // SOCKS exchange; false closes the socket
     float       UpdateIdleTimer         ( );                        // seconds (either thread)
     float       UpdateReplyTimer        ( );
-    // Each code for each user, built on the calling thread's own buffer and queued
+    // Each code for each user, built from the manager's snapshot of the game (never the game
+    // itself) into the calling thread's own buffer, and queued
     void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
+    // A request that is not a reply, built from that snapshot
+    bool        BuildThreadRequest      ( uint32_t iCode, uint32_t iUserID, EngineCore::Buffer &oOut );
     bool        IsConnecting            ( ) const                   { return bConnecting.load(); }
     void        SetConnecting           ( bool b )                  { bConnecting = b; }
     // Taken by the relay thread (set and cleared under the manager's lock) for a connect or a poll
@@ -147,7 +163,14 @@ public:
     void        SetError                ( bool b )                  { bError = b; }
     bool        IsWaiting               ( ) const                   { return bWaiting.load(); }
     void        SetWaiting              ( bool b )                  { bWaiting = b; }
+    void        ClearWaiting            ( )                         { if (bWaiting.load(std::memory_order_relaxed)) bWaiting = false; }
     bool        IsOpenedHere            ( ) const                   { return bOpenedHere; }
+    // Server: a hello or channel list of this game admitted the peer (either thread)
+    bool        IsAdmitted              ( ) const                   { return bAdmitted.load(); }
+    void        SetAdmitted             ( bool b )                  { bAdmitted = b; }
+    // Server: time since the peer was accepted, which its hello must not outlast (the relay
+    // thread's once the connection is in the list)
+    float       UpdateHelloTimer        ( )                         { oHelloTimer.Update(); return oHelloTimer.GetElapsed(); }
     void        SetOpenedHere           ( bool b )                  { bOpenedHere = b; }
     uint8_t     GetConnectionKind       ( ) const                   { return iConnectionKind.load(); }
     void        SetConnectionKind       ( uint8_t i )               { iConnectionKind = i; }
@@ -172,12 +195,44 @@ public:
     int         GetSocket               ( ) const                   { return iSocket.load(); }
     void        SetSocket               ( int i )                   { iSocket = i; }
     NetworkManager *GetManager          ( ) const                   { return pManager; }
-    void        SetManager              ( NetworkManager *p )       { pManager = p; }
-    ZVBINConnectionManager *GetConnectionManager( ) const;
+    void        SetManager              ( NetworkManager *p );
+    // The network manager's relay manager (looked up once: it owns this connection and outlives it)
+    ZVBINConnectionManager *GetConnectionManager( ) const           { return pConnectionManager ? pConnectionManager : LookUpConnectionManager(); }
     EngineCore::Buffer &GetReceiveBuffer( )                         { return oReceive; }
     uint32_t    GetOutgoingSize         ( );                        // frames and voice, under the send lock
+    uint64_t    GetOutgoingStorage      ( );                        // the bytes the outgoing queues hold reserved, under the send lock
+    bool        HasQueuedOutput         ( ) const                   { return bQueued.load(); }  // queued since the relay thread last took the queue
+
+    // Received frames that must not be handled (either thread)
+    // The frame reader found a frame it cannot take. A peer's connection on a server is closed; a
+    // client's connection to its server is dropped by the relay thread after the read, the reason
+    // going to the network manager's pending warning (its statuses drop), and time-outs reconnect it.
+    void        RejectReceivedFrame     ( bool bOversized, uint8_t cKind, uint32_t iLength );
+    // Server: a relayed message or voice block whose sender is not bound to this connection, or a
+    // request about such a user, is dropped; the first of them per connection is logged. True for
+    // that first one (either thread).
+    bool        ClaimUnboundSenderWarning( )                        { return !bSpoofLogged.exchange(true); }
+    // A warning of the relay thread, logged by the main thread's next update
+    void        PostWarning             ( const String &s );
+    bool        TakePostedWarning       ( String &sOut );           // main thread
+    // Server: the IPv4 address the accepted peer connects from (0: unknown, or not IPv4)
+    uint32_t    GetPeerAddress          ( ) const                   { return iPeerAddress; }
+    void        SetPeerAddress          ( uint32_t i )              { iPeerAddress = i; }   // tests: peers without sockets
+    // The send lock: held only to append to or swap the queue (and for the last send of a
+    // disconnect), never twice by one thread, so a flag does: one atomic exchange to take it, a
+    // release store to leave it. A waiter yields.
+    class SendLock
+    {
+    public:
+        bool    try_lock        ( )                         { return !bTaken.load(std::memory_order_relaxed) && !bTaken.exchange(true, std::memory_order_acquire); }
+        void    lock            ( )                         { while (!try_lock()) std::this_thread::yield(); }
+        void    unlock          ( )                         { bTaken.store(false, std::memory_order_release); }
+    private:
+        std::atomic<bool> bTaken { false };
+    };
+
     // The locks the two threads share (tests hold them to show that nobody waits)
-    EngineCore::Thread::Mutex &GetSendLock( )                       { return oSendLock; }
+    SendLock   &GetSendLock             ( )                         { return oSendLock; }
     EngineCore::Thread::Mutex &GetInboundLock( bool bSetA )         { return aInbound[bSetA ? 0 : 1].oLock; }
 
 private:
@@ -190,22 +245,30 @@ private:
     };
 
     struct PayloadReader;
+    ZVBINConnectionManager *LookUpConnectionManager( ) const;
     void        HandleUserRequest       ( uint32_t iCode, uint32_t iUserID, PayloadReader &r, bool bAsServer );
     void        HandleJoin              ( uint32_t iUserID, PayloadReader &r, bool bAsServer );
     bool        HandleChannelList       ( PayloadReader &r );      // client side; false for a list that does not fit
     void        EndLocalSession         ( uint32_t iUserID );       // a local user's leave or refusal
     void        RejectFrame             ( bool bAsServer );         // a server closes the peer, a client skips
+    bool        IsAssignableID          ( uint32_t iUserID );       // client: false (and a warning) for an id that names nobody
+    void        DropAfterRejectedFrame  ( );
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
-    bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply );
+    void        HandleServerPing        ( uint32_t iCode, uint32_t iSender );
+    struct ThreadView;
+    bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply,
+                                          const ThreadView *pView = nullptr );
     bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
+    bool        ReserveQueue            ( EngineCore::Buffer &oTarget, uint32_t n );     // under the send lock: false past the cap
+    void        QueueGathered           ( );                        // the walk's requests, taken whole when nothing is queued
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
     // Voice (main thread)
     bool        AcceptVoiceSender       ( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages );
-    bool        RelayVoiceFrame         ( ZVBINConnectionManager &m, const ClientEnvironment &e, const EngineCore::GamePlayer &oSender,
-                                          const uint8_t *pFrame, uint32_t n );   // true when a listener is local
-    void        PlayVoiceBlock          ( const ClientEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
+    bool        ResolveVoiceListeners   ( ZVBINConnectionManager &m, const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender,
+                                          EngineCore::Array<ZVBINRequest *, 0> &aOut );   // true when a listener is local
+    void        PlayVoiceBlock          ( const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
                                           uint32_t D, int iFrequency, int iChannelCount );
     void        DestroyVoiceStream      ( );
 
@@ -228,12 +291,19 @@ private:
     std::atomic<bool>       bFillA                  { true };
     // Outgoing bytes: the main thread queues into one side under the send lock; the relay thread
     // flips the sides under it once it has sent the other, then sends without it
-    EngineCore::Buffer      aOutgoingFrames[2];
+    // The frames' two sides and the walk's gathered requests: three stores, so that a walk's
+    // replies become the queued side without a copy when that side is empty
+    EngineCore::Buffer      aFrameStore[3];
+    uint8_t                 aFrameSlot[2]           = { 0, 1 };     // side to store; the queued side's under the send lock
+    uint8_t                 iGatherSlot             = 2;            // main thread, swapped under the send lock
+    EngineCore::Buffer     &OutgoingFrames          ( uint32_t iSide ) { return aFrameStore[aFrameSlot[iSide]]; }
     EngineCore::Buffer      aOutgoingVoice[2];
     uint8_t                 iQueueSide              = 0;            // written under the send lock, by the relay thread only
     std::atomic<uint32_t>   iSending                { 0 };          // bytes of the side being sent
-    EngineCore::Thread::Mutex oSendLock;
+    std::atomic<bool>       bQueued                 { false };      // set by queueing, cleared when the thread takes the queue
+    SendLock                oSendLock;
     NetworkManager         *pManager                = nullptr;
+    ZVBINConnectionManager *pConnectionManager      = nullptr;      // pManager's, once it has one
     String                  sHost                   = kNoServerHost;
     uint16_t                iPort                   = kNoPort;
     uint32_t                iTransport              = 1;
@@ -243,16 +313,25 @@ private:
     std::atomic<bool>       bClosing                { false };
     std::atomic<bool>       bConnecting             { false };      // the thread connects it outside the lock
     std::atomic<bool>       bInUse                  { false };
-    bool                    bAdmitted               = false;        // server: a hello or channel list of this game came
-    bool                    bSpoofLogged            = false;        // one warning per connection
+    std::atomic<bool>       bAdmitted               { false };      // server: a hello or channel list of this game came
+    EngineCore::Timer       oHelloTimer;                            // reset at construction
+    std::atomic<bool>       bSpoofLogged            { false };      // one warning per connection
+    std::mutex              oPostedLock;
+    String                  sPosted;                                // a warning posted for the main thread, under its lock
+    std::atomic<bool>       bPosted                 { false };
+    bool                    bFrameRejected          = false;        // the reader's thread: a client connection drops after the read
+    String                  sRejectReason;
+    bool                    bInvalidIDLogged        = false;        // client: one warning per connection
+    uint32_t                iPeerAddress            = 0;            // network order; accepted peers
+    EngineCore::Array<uint32_t, 0> aHelloUsers;                     // server: the ids this peer's hellos named (its pings before the replies)
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk
-    bool                    bGathering              = false;        // requests gather while the session frames are handled
-    EngineCore::Buffer      oGathered;
+    bool                    bGathering              = false;        // requests gather while a peer's session frames are handled
+    EngineCore::Buffer      oPayload;                               // the session frame being handled, copied
     uint32_t                iCheckedSender          = kNoUser;      // the last ping's sender found bound in this walk
     uint32_t                iUnnamedUser            = kNoUser;      // server: the id a version-1 hello was given
     EngineCore::SNDStream  *pVoiceStream            = nullptr;      // owned; made by the first block played
     uint32_t                iVoiceSender            = kNoUser;      // server: the one sender a voice-only connection carries
-    uint32_t                iRelayStamp             = 0;            // the last relayed frame queued here (one copy per connection)
+    EngineCore::Array<ZVBINRequest *, 0> aVoiceTargets;             // the connections a voice walk relays its sender's frames to
 };
 
 }} // namespace Corvane::ClientCore

@@ -2,7 +2,7 @@
 // every side plays the blocks it hears through one voice stream per connection.
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
-#include "EngineCore/Engine/ClientEnvironment.h"
+#include "EngineCore/Network/NetworkEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
@@ -34,12 +34,9 @@ uint32_t U32At( const uint8_t *p )
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-// Each relayed frame gets a new stamp: a connection that routes several listeners gets it once
-std::atomic<uint32_t> iNextRelayStamp { 0 };
-
 // The object that hears relayed voice: the game's audio listener, else the default user's active
 // camera (the objects the sound device listens from), else none
-const Object *VoiceListener( const ClientEnvironment &e )
+const Object *VoiceListener( const NetworkEnvironment &e )
 {
     const Game *g = e.GetGame();
     if (g == nullptr) return nullptr;
@@ -103,9 +100,10 @@ void ZVBINRequest::ComputeVoicePanning( const Vector3 &vSource, const Vector3 &v
 }
 
 // A server takes a voice frame only from the connection bound to its sender: the sender's own
-// message connection, or a connection that carries no user's messages, which belongs to the first
-// admitted user it carries voice for while no other open connection is that user's voice route.
-// Its own loop-back carries its local users' voice.
+// message connection, or a connection that carries no user's messages, from the same host as the
+// sender's message connection, which belongs to the first admitted user it carries voice for
+// while no other open connection is that user's voice route. Its own loop-back carries its local
+// users' voice.
 bool ZVBINRequest::AcceptVoiceSender( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages )
 {
     if (bOpenedHere) return true;
@@ -117,26 +115,30 @@ bool ZVBINRequest::AcceptVoiceSender( ZVBINConnectionManager &m, uint32_t iSende
     else
     {
         const ZVBINRequest *pVoice = m.GetUserStreamConnection(iSender);
-        bAccepted = pMessages != nullptr && (pVoice == nullptr || pVoice == this);
-        if (bAccepted) iVoiceSender = iSender;
+        // Only from the host of the user's message connection: no other peer claims a voice first
+        bAccepted = pMessages != nullptr && iPeerAddress != 0 && pMessages->GetPeerAddress() == iPeerAddress
+                 && (pVoice == nullptr || pVoice == this);
+        if (bAccepted)
+        {
+            iVoiceSender = iSender;
+            bAdmitted = true;                                       // bound to an admitted user: no hello to wait for
+        }
     }
-    if (!bAccepted && !bSpoofLogged)
-    {
+    if (!bAccepted && ClaimUnboundSenderWarning())
         Log::WarningF(kLogNetwork, "Relay voice of user %u dropped: not bound to this connection", iSender);
-        bSpoofLogged = true;
-    }
     return bAccepted;
 }
 
-// The whole frame goes to every listener that is not local, on its voice route or else its
-// message route, at most once per connection. What came through this server's own loop-back was
-// already sent to the listeners by this side's client: it is only played.
-bool ZVBINRequest::RelayVoiceFrame( ZVBINConnectionManager &m, const ClientEnvironment &e, const GamePlayer &oSender,
-                                    const uint8_t *pFrame, uint32_t n )
+// The connections a sender's voice goes to: every listener that is not local, on its voice route
+// or else its message route, each connection once. What came through this server's own loop-back
+// was already sent to the listeners by this side's client: it is only played. True when a
+// listener is local.
+bool ZVBINRequest::ResolveVoiceListeners( ZVBINConnectionManager &m, const NetworkEnvironment &e, const GamePlayer &oSender,
+                                          Array<ZVBINRequest *, 0> &aOut )
 {
     const bool bForward = !bOpenedHere;
-    const uint32_t iStamp = iNextRelayStamp.fetch_add(1) + 1;
     bool bLocal = false;
+    aOut.RemoveAll(false);
     m.Lock();                                                       // one lock for all the routes
     for (uint32_t i = 0; i < oSender.GetSoundDiffusionListUserCount(); ++i)
     {
@@ -146,9 +148,8 @@ bool ZVBINRequest::RelayVoiceFrame( ZVBINConnectionManager &m, const ClientEnvir
         ZVBINRequest *p = m.GetUserStreamConnection(iListener);
         if (p == nullptr) p = m.GetUserConnection(iListener);
         // A loop-back would land in this process's own buffers, maybe this very one
-        if (p == nullptr || p->IsLoopBack() || p->iRelayStamp == iStamp) continue;
-        p->iRelayStamp = iStamp;
-        p->QueueOutgoingStreamData(n, pFrame);
+        if (p == nullptr || p->IsLoopBack() || aOut.Contains(p)) continue;
+        aOut.Add(p);
     }
     m.Unlock();
     return bLocal;
@@ -156,7 +157,7 @@ bool ZVBINRequest::RelayVoiceFrame( ZVBINConnectionManager &m, const ClientEnvir
 
 // A new format sets the stream up anew with the block as its whole input (what it held was in the
 // old format); otherwise the block joins the input, after the part the decoder has consumed.
-void ZVBINRequest::PlayVoiceBlock( const ClientEnvironment &e, const GamePlayer &oSender, const uint8_t *pAudio,
+void ZVBINRequest::PlayVoiceBlock( const NetworkEnvironment &e, const GamePlayer &oSender, const uint8_t *pAudio,
                                    uint32_t D, int iFrequency, int iChannelCount )
 {
     SNDDevice *pDevice = Kernel::GetInstance()->pSNDDevice;
@@ -195,22 +196,35 @@ void ZVBINRequest::PlayVoiceBlock( const ClientEnvironment &e, const GamePlayer 
     DumpVoiceBlock(false, pAudio, D);
 }
 
+// The frames of one sender that follow each other are relayed together: its listeners' connections
+// are looked up once, and each gets the run of whole frames, unchanged, in one piece
 void ZVBINRequest::HandleVoiceFrames( )
 {
     ZVBINConnectionManager *m = GetConnectionManager();
-    const ClientEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    const NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     const bool bServer = m && m->IsServer();
-    // Relaying may append to this connection's frames (never through a loop-back, but the bytes are
-    // looked up anew after each frame): what was not there at the start waits for the next update
+    // Relaying never appends to this connection's frames (a loop-back is never a listener's
+    // route), so the run's bytes stay where they are; what comes later waits for the next update
     const uint32_t iSize = oVoiceFrames.GetDataSize();
     uint32_t iPos = 0;
     int iCarriesMessages = -1;                                      // looked up once, when a server needs it
     uint32_t aSenders[8];                                           // the last distinct senders taken
     uint32_t nSenders = 0;
+    // The sender of the frames in hand: its player, whether it is taken, whether a listener is local
+    uint32_t iSender = kNoUser;
+    const GamePlayer *pSender = nullptr;
+    bool bTaken = false, bLocalListener = true;
+    uint32_t iRunStart = 0, iRunEnd = 0;                            // the frames to relay, not yet queued
+    if (m) m->HoldWakes();                                          // the relay thread sends once the walk is done
+    auto Relay = [&] {
+        for (uint32_t i = 0; i < aVoiceTargets.GetCount() && iRunEnd > iRunStart; ++i)
+            aVoiceTargets[i]->QueueOutgoingStreamData(iRunEnd - iRunStart, oVoiceFrames.GetData() + iRunStart);
+        iRunStart = iRunEnd = 0;
+    };
     while (iSize - iPos > 4)
     {
         const uint8_t *pData = oVoiceFrames.GetData();
-        const int64_t iTag = FindZVBINFrameTag(pData, iPos, iSize);
+        const int64_t iTag = iSize - iPos >= 4 && IsZVBINFrameTagAt(pData + iPos) ? int64_t(iPos) : FindZVBINFrameTag(pData, iPos, iSize);
         if (iTag < 0) { iPos = iSize - 3; break; }                  // the last 3 bytes may begin a tag
         const uint32_t f = uint32_t(iTag);
         if (iSize - f < ZVBINFrame::kHeaderSize) { iPos = f; break; }
@@ -226,17 +240,29 @@ void ZVBINRequest::HandleVoiceFrames( )
         const int iFrequency = int(iFormat & 0xFFFF);
         const int iChannelCount = int((iFormat >> 16) & 0xFF);
         if ((iChannelCount != 1 && iChannelCount != 2) || iFrequency == 0) continue;
-        const uint32_t iSender = U32At(pFrame + ZVBINFrame::kSenderOffset);
-        const GamePlayer *pSender = e ? e->GetPlayer(iSender) : nullptr;
-        if (pSender == nullptr) continue;
-        bool bPlay = true;
+        const uint32_t iFrameSender = U32At(pFrame + ZVBINFrame::kSenderOffset);
+        if (iFrameSender != iSender || pSender == nullptr)
+        {
+            Relay();
+            iSender = iFrameSender;
+            pSender = e ? e->GetPlayer(iSender) : nullptr;
+            bTaken = pSender != nullptr;
+            bLocalListener = true;
+            aVoiceTargets.RemoveAll(false);
+            if (bTaken && bServer)
+            {
+                if (iCarriesMessages < 0) iCarriesMessages = m->GetConnectionUserId(this) != kNoUser ? 1 : 0;
+                bTaken = AcceptVoiceSender(*m, iSender, iCarriesMessages == 1);
+                if (bTaken) bLocalListener = ResolveVoiceListeners(*m, *e, *pSender, aVoiceTargets);
+            }
+        }
+        if (!bTaken) continue;
         if (bServer)
         {
-            if (iCarriesMessages < 0) iCarriesMessages = m->GetConnectionUserId(this) != kNoUser ? 1 : 0;
-            if (!AcceptVoiceSender(*m, iSender, iCarriesMessages == 1)) continue;
-            bPlay = RelayVoiceFrame(*m, *e, *pSender, pFrame, ZVBINFrame::kHeaderSize + L);
+            if (iRunEnd != f) { Relay(); iRunStart = f; }          // a run holds frames that follow each other
+            iRunEnd = iPos;
         }
-        if (bPlay) PlayVoiceBlock(*e, *pSender, pPayload + ZVBINFrame::kVoicePrefixSize, D, iFrequency, iChannelCount);
+        if (bLocalListener) PlayVoiceBlock(*e, *pSender, pPayload + ZVBINFrame::kVoicePrefixSize, D, iFrequency, iChannelCount);
         if (std::find(aSenders, aSenders + nSenders, iSender) == aSenders + nSenders)
         {
             if (nSenders == 8) std::memmove(aSenders, aSenders + 1, 7 * sizeof(uint32_t));
@@ -244,6 +270,9 @@ void ZVBINRequest::HandleVoiceFrames( )
             aSenders[nSenders - 1] = iSender;
         }
     }
+    Relay();
+    if (m) m->ReleaseWakes();
+    aVoiceTargets.RemoveAll(false);
     if (iPos >= oVoiceFrames.GetDataSize()) oVoiceFrames.Empty(false);
     else if (iPos) oVoiceFrames.RemoveLeft(iPos);
     // The connection becomes the route of the voices it carried. One that carries messages keeps

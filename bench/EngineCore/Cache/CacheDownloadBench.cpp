@@ -1,7 +1,8 @@
 // The download cache end to end. A 64 MiB pack from the loopback test server into its cache file
-// (HTTP manager, receive callback, chunks, header and write-through, the file manager's frame),
-// beside the baseline of the same transfer through the HTTP manager with a callback that discards
-// the bytes: target at most 1.5 times the baseline. A streamed entry holding 64 MiB served through
+// (HTTP manager, receive callback, chunks, transfer file, the file manager's frame, the pack's check),
+// beside the baselines of the same transfer through the HTTP manager with a callback that discards
+// the bytes (target at most 1.5 times), and with one that writes them to a file plainly, made
+// durable at the end the same way. A streamed entry holding 64 MiB served through
 // the open callback in the file manager's stream pieces, beside the baseline of memcpy of the same
 // bytes in the same pieces: target at most 2 times. One run each.
 #include "EngineCore/Cache/CacheEntry.h"
@@ -13,10 +14,13 @@
 #include "EngineCore/Network/NetworkManager.h"
 
 #include "support/net/LoopbackHttpServer.h"
+#include "tools/lib/PakWriter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,6 +36,22 @@ namespace {
 constexpr uint64_t kBodySize = 64ull << 20;
 constexpr uint32_t kBlockSize = 64u << 10;                     // blocks handed to the streamed entry
 
+// A valid pack of one raw 64 MiB entry: the cache checks a downloaded pack before it reads complete
+const std::string &Pack( )
+{
+    static std::string s;
+    if (s.empty())
+    {
+        std::string sData(kBodySize, '\0');
+        for (uint64_t i = 0; i < kBodySize; ++i) sData[i] = char(LoopbackHttpServer::GeneratedByte(i));
+        Corvane::Tools::PakWriter w;
+        w.Add("data/big.bin", sData, Corvane::Tools::PakWriter::kRaw);
+        const std::vector<uint8_t> a = w.Build(Corvane::Tools::PakWriter::Options());
+        s.assign(a.begin(), a.end());
+    }
+    return s;
+}
+
 LoopbackHttpServer &Server( )
 {
     static LoopbackHttpServer *p = nullptr;
@@ -39,7 +59,7 @@ LoopbackHttpServer &Server( )
     {
         p = new LoopbackHttpServer();
         LoopbackHttpServer::Route o;
-        o.iGeneratedSize = kBodySize;
+        o.sBody = Pack();
         p->SetRoute("/Big.zvk", o);
         p->Start();
     }
@@ -81,9 +101,17 @@ struct Client
     uint32_t PieceSize( ) const             { return k.pFileManager ? k.pFileManager->GetMaxStreamSize() : 0x400000; }
 };
 
-int32_t Discard( const uint8_t *, int32_t n, uint32_t, bool bComplete, const String &, void *pDone, void * )
+struct Discarded
 {
-    if (n < 0 || bComplete) *static_cast<bool *>(pDone) = true;
+    uint64_t iBytes = 0;
+    bool bDone = false;
+};
+
+int32_t Discard( const uint8_t *, int32_t n, uint32_t, bool bComplete, const String &, void *pArg, void * )
+{
+    Discarded &o = *static_cast<Discarded *>(pArg);
+    if (n > 0) o.iBytes += uint64_t(n);
+    if (n < 0 || bComplete) o.bDone = true;
     return bComplete ? 0 : 1;
 }
 
@@ -96,14 +124,72 @@ void BM_CacheDownload_Baseline_Discard64MiB( benchmark::State &s )
         n.Init(nullptr, nullptr);
         n.SetClientType(1);
         HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
-        bool bDone = false;
-        h.CreateHTTPGetRequest(Discard, &bDone, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        Discarded o;
+        h.CreateHTTPGetRequest(Discard, &o, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                String(oServer.GetURL("/Big.zvk").c_str()), String());
         const auto oStart = std::chrono::steady_clock::now();
-        while (!bDone && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60)) h.Update();
-        if (!bDone) s.SkipWithError("transfer did not end");
+        while (!o.bDone && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60))
+        {
+            h.Update();
+            if (!o.bDone) h.WaitForResults(1);
+        }
+        if (!o.bDone || o.iBytes != Pack().size()) s.SkipWithError("transfer did not end whole");
     }
-    s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
+    s.SetBytesProcessed(int64_t(s.iterations() * Pack().size()));
+}
+
+// The same transfer with a callback that writes every block to a file plainly, and makes it durable
+// at the end as the cache does (fdatasync, close, rename over the file)
+struct Written
+{
+    int iFile = -1;
+    uint64_t iBytes = 0;
+    bool bDone = false;
+    bool bFailed = false;
+};
+
+int32_t WriteOut( const uint8_t *p, int32_t n, uint32_t, bool bComplete, const String &, void *pArg, void * )
+{
+    Written &o = *static_cast<Written *>(pArg);
+    if (n < 0) { o.bFailed = o.bDone = true; return 0; }
+    if (n > 0 && p && write(o.iFile, p, size_t(n)) != ssize_t(n)) o.bFailed = true;
+    if (n > 0) o.iBytes += uint64_t(n);
+    if (bComplete) o.bDone = true;
+    return bComplete ? 0 : 1;
+}
+
+void BM_CacheDownload_Baseline_WriteFile64MiB( benchmark::State &s )
+{
+    LoopbackHttpServer &oServer = Server();
+    const std::string sFolder = (std::filesystem::temp_directory_path() / "velmo_cache_download_baseline").string();
+    std::error_code ec;
+    std::filesystem::create_directories(sFolder, ec);
+    const std::string sPath = sFolder + "/Big.bin", sPart = sPath + ".part";
+    for (auto _ : s)
+    {
+        NetworkManager n;
+        n.Init(nullptr, nullptr);
+        n.SetClientType(1);
+        HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
+        Written o;
+        o.iFile = open(sPart.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        h.CreateHTTPGetRequest(WriteOut, &o, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               String(oServer.GetURL("/Big.zvk").c_str()), String());
+        const auto oStart = std::chrono::steady_clock::now();
+        while (!o.bDone && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60))
+        {
+            h.Update();
+            if (!o.bDone) h.WaitForResults(1);
+        }
+        const bool bSynced = o.iFile >= 0 && fdatasync(o.iFile) == 0;
+        if (o.iFile >= 0) close(o.iFile);
+        const bool bRenamed = rename(sPart.c_str(), sPath.c_str()) == 0;
+        if (!o.bDone || o.bFailed || !bSynced || !bRenamed || o.iBytes != Pack().size()
+            || std::filesystem::file_size(sPath, ec) != Pack().size())
+            s.SkipWithError("transfer did not end whole");
+    }
+    std::filesystem::remove_all(sFolder, ec);
+    s.SetBytesProcessed(int64_t(s.iterations() * Pack().size()));
 }
 
 void BM_CacheDownload_Pack64MiB( benchmark::State &s )
@@ -125,6 +211,7 @@ void BM_CacheDownload_Pack64MiB( benchmark::State &s )
             c.pNetwork->GetHTTPConnectionManager()->Update();
             c.k.pFileManager->Update();
             f = c.pCache->GetFileStatus(sName, false);
+            if (f != 1.0f && f != -2.0f) c.pNetwork->GetHTTPConnectionManager()->WaitForResults(1);
         }
         const String sLocal = c.pCache->BuildLocalFileName(sName);
         while (c.k.pFileManager->IsFileWriting(sLocal) && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60))
@@ -133,12 +220,16 @@ void BM_CacheDownload_Pack64MiB( benchmark::State &s )
         std::error_code ec;
         std::string sPath(sLocal.GetSafeBuffer());
         for (char &ch : sPath) if (ch == '\\') ch = '/';
-        if (f != 1.0f || std::filesystem::file_size(sPath, ec) != kBodySize + c.pCache->GetFileDataOffset(sName))
-            s.SkipWithError("download incomplete");
+        const bool bWhole = f == 1.0f && std::filesystem::file_size(sPath, ec) == Pack().size() + c.pCache->GetFileDataOffset(sName);
         pClient.reset();
         s.ResumeTiming();
+        if (!bWhole)
+        {
+            s.SkipWithError("download incomplete");
+            break;
+        }
     }
-    s.SetBytesProcessed(int64_t(s.iterations() * kBodySize));
+    s.SetBytesProcessed(int64_t(s.iterations() * Pack().size()));
 }
 
 void BM_CacheDownload_Baseline_Memcpy64MiB( benchmark::State &s )
@@ -211,6 +302,7 @@ void BM_CacheDownload_StreamServe64MiB( benchmark::State &s )
 } // namespace
 
 BENCHMARK(BM_CacheDownload_Baseline_Discard64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CacheDownload_Baseline_WriteFile64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CacheDownload_Pack64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CacheDownload_Baseline_Memcpy64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CacheDownload_StreamServe64MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

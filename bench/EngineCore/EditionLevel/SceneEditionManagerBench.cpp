@@ -96,7 +96,7 @@ BENCHMARK(BM_Baseline_VectorsWithUnorderedSet)->Unit(benchmark::kMillisecond);
 // against testing the same box centres with the frustum and the projection alone (the baseline).
 
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectCameraAttributes.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/LowLevel/Core/Box.h"
 #include "EngineCore/LowLevel/Core/Frustum.h"
 

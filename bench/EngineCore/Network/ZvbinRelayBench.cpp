@@ -1,11 +1,12 @@
-// AI messages through the relay, one after another, each beside a baseline on bare sockets:
+// AI messages through the relay, one after another, beside a baseline doing the same hops on bare
+// sockets:
 // - RelayRoundTrip: 1,000 user messages from the engine's client (flushed message, relay thread,
 //   update) through the relay test server on 127.0.0.1 to an echoing peer and back to the client's
-//   default user, one at a time, updating (every 20 µs) until each is back;
-// - SocketPairEchoBaseline: the same frames, out and back, through a bare socket pair in the same
-//   loop (target: the relay at most 2 times this);
+//   default user, one at a time; the main thread waits for each on the relay's received event and
+//   takes it with one update;
 // - BareClientRoundTrip: the same frames from a bare socket client through the same server and
-//   echoing peer (what the engine's client adds, beside the server's own hops).
+//   echoing peer, waiting in poll (target: the relay at most 2 times this).
+// Both check every message that comes back against the record the echo must give.
 // The server and the echoing peer run on threads of their own while these run, as other processes
 // would: no round trip waits out the other's poll time-out. process_cpu_us: the CPU time of every
 // thread of the process (the relay thread, the server's and the peer's too) per message.
@@ -187,7 +188,9 @@ void RelayRoundTrip( benchmark::State &s )
 {
     World &w = TheWorld();
     if (!w.bReady) { s.SkipWithError("relay not connected"); return; }
+    const RelayBytes aExpected = MessageRecord(w.iLocalUser);
     uint32_t iBack = 0;
+    bool bSame = true;
     PeerPumps oPumps(w);
     double dCpu = 0.0;
     for (auto _ : s)
@@ -198,47 +201,20 @@ void RelayRoundTrip( benchmark::State &s )
         {
             w.oRecord.SetReadCursorPosition(0);
             ClientEnvironment::DispatchFlushedMessage(w.oRecord, &w.oEnvironment);
-            // Frames as fast as they come back; bounded: a lost message ends the run
+            // Each frame as it comes back; bounded: a lost message ends the run
             const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             w.pRelay->Update();
             while (w.pMessages->GetAIMessageBufferSize() == 0 && std::chrono::steady_clock::now() < tEnd)
-            {
-                std::this_thread::sleep_for(std::chrono::microseconds(20));
-                w.pRelay->Update();
-            }
-            if (w.pMessages->GetAIMessageBufferSize() == 0) break;
-            w.pMessages->GetAIMessageBuffer().Empty(false);
+                if (w.pRelay->WaitForReceived(100000)) w.pRelay->Update();
+            CommandBuffer &oBack = w.pMessages->GetAIMessageBuffer();
+            if (oBack.GetDataSize() != aExpected.size()) break;
+            bSame = bSame && std::memcmp(oBack.GetData(), aExpected.data(), aExpected.size()) == 0;
+            oBack.Empty(false);
             ++iBack;
         }
         dCpu += ProcessCpuMicroseconds() - dCpu0;
     }
-    if (iBack != kCount) s.SkipWithError("a message did not come back");
-    s.counters["process_cpu_us"] = dCpu / double(s.iterations() * kCount);
-    s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
-}
-
-void SocketPairEchoBaseline( benchmark::State &s )
-{
-    const RelayBytes aOut = Frame("QXS5", 'M', 5, kEchoUser, MessageRecord(kEchoUser));
-    const RelayBytes aBack = Frame("QXS5", 'M', kEchoUser, 5, MessageRecord(5));
-    int a[2];
-    if (!Socket_Posix::CreatePair(a)) { s.SkipWithError("no socket pair"); return; }
-    uint8_t aIn[64];
-    bool bOk = true;
-    double dCpu = 0.0;
-    for (auto _ : s)
-    {
-        const double dCpu0 = ProcessCpuMicroseconds();
-        for (uint32_t i = 0; i < kCount && bOk; ++i)
-        {
-            bOk = Socket_Posix::Send(a[0], aOut.data(), aOut.size()) == ssize_t(aOut.size()) && ReadExactly(a[1], aIn, aOut.size())
-               && Socket_Posix::Send(a[1], aBack.data(), aBack.size()) == ssize_t(aBack.size()) && ReadExactly(a[0], aIn, aBack.size());
-        }
-        dCpu += ProcessCpuMicroseconds() - dCpu0;
-    }
-    Socket_Posix::Close(a[0]);
-    Socket_Posix::Close(a[1]);
-    if (!bOk) s.SkipWithError("echo failed");
+    if (iBack != kCount || !bSame) s.SkipWithError("a message did not come back as sent");
     s.counters["process_cpu_us"] = dCpu / double(s.iterations() * kCount);
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
@@ -248,8 +224,9 @@ void BareClientRoundTrip( benchmark::State &s )
     World &w = TheWorld();
     if (!w.bReady || w.iBare < 0) { s.SkipWithError("relay not connected"); return; }
     const RelayBytes aOut = Frame("QXS5", 'M', 51, kEchoUser, MessageRecord(kEchoUser));
+    const RelayBytes aExpected = Frame("QXS5", 'M', kEchoUser, 51, MessageRecord(51));
     uint8_t aIn[64];
-    bool bOk = true;
+    bool bOk = true, bSame = true;
     PeerPumps oPumps(w);
     double dCpu = 0.0;
     for (auto _ : s)
@@ -261,12 +238,13 @@ void BareClientRoundTrip( benchmark::State &s )
             bool bBack = false;
             const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
             while (bOk && !bBack && std::chrono::steady_clock::now() < tEnd)
-                bBack = Socket_Posix::WaitReadable(w.iBare, 100) == 1 && Socket_Posix::GetPendingByteCount(w.iBare) >= int(aOut.size());
-            bOk = bOk && bBack && ReadExactly(w.iBare, aIn, aOut.size());
+                bBack = Socket_Posix::WaitReadable(w.iBare, 100) == 1 && Socket_Posix::GetPendingByteCount(w.iBare) >= int(aExpected.size());
+            bOk = bOk && bBack && ReadExactly(w.iBare, aIn, aExpected.size());
+            bSame = bSame && std::memcmp(aIn, aExpected.data(), aExpected.size()) == 0;
         }
         dCpu += ProcessCpuMicroseconds() - dCpu0;
     }
-    if (!bOk) s.SkipWithError("a message did not come back");
+    if (!bOk || !bSame) s.SkipWithError("a message did not come back as sent");
     s.counters["process_cpu_us"] = dCpu / double(s.iterations() * kCount);
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
@@ -281,21 +259,28 @@ RelayBytes VoiceFrameBytes( )
     return Frame("QXS5", 'N', kVoiceSender, 0, VoiceBlock(87586, a));  // mono, 22050 Hz
 }
 
-// Reads what the peers' ends hold until each got n bytes (bounded); the relay thread sends them
-bool DrainPeers( const int *pPeers, size_t n )
+// Reads what the peers' ends hold until each got the frame n times (bounded), checking every byte;
+// the relay thread sends them
+bool DrainPeers( const int *pPeers, const RelayBytes &f, size_t n )
 {
-    static uint8_t aScratch[65536];
+    static RelayBytes aExpected, aGot;
+    if (aExpected.size() != n * f.size())
+    {
+        aExpected.clear();
+        for (size_t i = 0; i < n; ++i) aExpected.insert(aExpected.end(), f.begin(), f.end());
+    }
+    aGot.resize(aExpected.size());
     for (int i = 0; i < 8; ++i)
     {
         size_t iGot = 0;
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (iGot < n && std::chrono::steady_clock::now() < tEnd)
+        while (iGot < aGot.size() && std::chrono::steady_clock::now() < tEnd)
         {
-            const ssize_t k = Socket_Posix::ReceiveNow(pPeers[i], aScratch, sizeof(aScratch));
+            const ssize_t k = Socket_Posix::ReceiveNow(pPeers[i], aGot.data() + iGot, aGot.size() - iGot);
             if (k > 0) iGot += size_t(k);
             else std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        if (iGot != n) return false;
+        if (iGot != aGot.size() || std::memcmp(aGot.data(), aExpected.data(), aGot.size()) != 0) return false;
     }
     return true;
 }
@@ -344,7 +329,7 @@ void VoiceRelayToEight( benchmark::State &s )
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
         dThreadUs += double(t1.tv_sec - t0.tv_sec) * 1e6 + double(t1.tv_nsec - t0.tv_nsec) / 1e3;
         s.PauseTiming();
-        bOk = bOk && c.GetVoiceFrames().GetDataSize() == 0 && DrainPeers(aPeers + 1, kVoiceBatch * f.size());
+        bOk = bOk && c.GetVoiceFrames().GetDataSize() == 0 && DrainPeers(aPeers + 1, f, kVoiceBatch);
         s.ResumeTiming();
     }
     for (int i = 0; i < 9; ++i) aConnections[i]->SetClosed(true);
@@ -352,7 +337,7 @@ void VoiceRelayToEight( benchmark::State &s )
     for (int i = 0; i < 9; ++i) Socket_Posix::Close(aPeers[i]);
     m.SetServer(false);
     s.counters["walk_cpu_us"] = dThreadUs / double(s.iterations());
-    if (!bOk) s.SkipWithError("a listener did not get every frame");
+    if (!bOk) s.SkipWithError("a listener did not get every frame as sent");
     s.SetItemsProcessed(int64_t(s.iterations()) * kVoiceBatch);
     s.SetBytesProcessed(int64_t(s.iterations()) * kVoiceBatch * int64_t(f.size()) * 8);
 }
@@ -376,7 +361,6 @@ void VoiceMemcpyBaseline( benchmark::State &s )
 } // namespace
 
 BENCHMARK(RelayRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SocketPairEchoBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BareClientRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(VoiceRelayToEight)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(VoiceMemcpyBaseline)->Unit(benchmark::kMicrosecond)->Iterations(500);

@@ -1,4 +1,5 @@
-// Session requests and flushed messages on the relay, each beside the step it is built on:
+// Session requests and flushed messages on the relay, each beside the step it is built on (each
+// checks what it queued against the baseline's bytes):
 // - handling 10,000 pings of a bound peer on a server (bound check, timers, each 512 reply built and
 //   queued), beside building the same 10,000 replies with BuildRequest alone (target: at most 1.5
 //   times the baseline);
@@ -70,13 +71,16 @@ struct World
         oEnvironment.SetDistantPlayerScene(kPeerUser, 1);
         Drain();
     }
-    void Drain( )
+    // What the peer's connection queued goes out and is read at the far end (kept when asked)
+    void Drain( Buffer *pKept = nullptr )
     {
         static uint8_t aSink[1 << 16];
         while (pPeer->GetOutgoingSize() && !pPeer->HasError())
         {
             pPeer->Send();
-            while (Socket_Posix::ReceiveNow(iFarEnd, aSink, sizeof(aSink)) > 0) { }
+            ssize_t n;
+            while ((n = Socket_Posix::ReceiveNow(iFarEnd, aSink, sizeof(aSink))) > 0)
+                if (pKept) pKept->AddData(uint32_t(n), aSink);
         }
     }
     ClientEnvironment       oEnvironment;
@@ -118,7 +122,14 @@ void HandlePings( benchmark::State &s )
         s.ResumeTiming();
         w.pPeer->HandleSessionFrames();
     }
-    if (w.pPeer->GetOutgoingSize() != kCount * ZVBINFrame::kHeaderSize) s.SkipWithError("replies not queued");
+    // The replies of the last run are the ones the baseline builds
+    Buffer oSent, oBuilt;
+    oSent.Reserve(kCount * ZVBINFrame::kHeaderSize);
+    oBuilt.Reserve(kCount * ZVBINFrame::kHeaderSize);
+    w.Drain(&oSent);
+    for (uint32_t i = 0; i < kCount; ++i) w.pPeer->BuildRequest(ZVBINRequest::kRequestPingReply, kPeerUser, 0, oBuilt, true);
+    if (oSent.GetDataSize() != oBuilt.GetDataSize() || std::memcmp(oSent.GetData(), oBuilt.GetData(), oBuilt.GetDataSize()) != 0)
+        s.SkipWithError("the replies differ from the baseline's");
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
 
@@ -170,7 +181,16 @@ void DispatchToRelay( benchmark::State &s )
             ++iSent;
         }
     }
-    if (iSent != kCount) s.SkipWithError("messages not sent");
+    // The frames of the last run are the ones the baseline writes
+    Buffer oSent, oWritten;
+    oSent.Reserve(kCount * (ZVBINFrame::kHeaderSize + 30));
+    oWritten.Reserve(kCount * (ZVBINFrame::kHeaderSize + 30));
+    w.Drain(&oSent);
+    oMessages.SetReadCursorPosition(0);
+    while (oMessages.GetReadCursorPosition() < oMessages.GetDataSize())
+        WriteZVBINMessageFrame(&oWritten, w.pRelay, oMessages, w.oEnvironment.GetGame()->GetDefaultPlayerID(), kPeerUser);
+    if (iSent != kCount || oSent.GetDataSize() != oWritten.GetDataSize() || std::memcmp(oSent.GetData(), oWritten.GetData(), oWritten.GetDataSize()) != 0)
+        s.SkipWithError("the frames sent differ from the baseline's");
     s.SetItemsProcessed(int64_t(s.iterations()) * kCount);
 }
 

@@ -1,6 +1,6 @@
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -100,7 +100,12 @@ TEST_F(CacheManagerTest, LocalSourcesAreCompleteOrMissing)
     ASSERT_EQ(pTemp->aChunks.GetCount(), 1u);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(pTemp->aChunks[0]->GetData()), pTemp->aChunks[0]->GetDataSize()), "1234");
 
-    EXPECT_FLOAT_EQ(CacheManager::GetFileStatusCallback(String(sRef.c_str()), &c), 1.0f);
+    // Through the hook (names from scripts) a "file://" name is a file of the cache's own: one
+    // outside the cache folder is refused, whatever the client itself made of it
+    EXPECT_FLOAT_EQ(CacheManager::GetFileStatusCallback(String(sRef.c_str()), &c), -1.0f);
+    const std::string sInside = "file://" + Slashed(c.GetCacheFolder()) + "mine.bin";
+    t.AddFile("work/Cache/mine.bin", "ZEC2mine");
+    EXPECT_GT(CacheManager::GetFileStatusCallback(String(sInside.c_str()), &c), 0.0f);
     EXPECT_FLOAT_EQ(CacheManager::GetFileStatusCallback(String(sRef.c_str()), nullptr), -1.0f);
     EXPECT_FLOAT_EQ(CacheManager::GetFileStatusCallback(String(), &c), -1.0f);
 

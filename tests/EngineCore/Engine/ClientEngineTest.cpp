@@ -176,6 +176,8 @@ TEST(ClientExportsTest, EveryFunctionGivesItsNoClientResult)
     const std::vector<std::pair<const char *, std::function<bool( )>>> aCalls = {
         { "RunOneFrame",        [] { return !VLMClient_RunOneFrame(); } },
         { "Stopped",            [] { return !VLMClient_Stopped(); } },
+        { "GetFailure",         [] { const char *p = VLMClient_GetFailure(); return p && p[0] == 0; } },
+        { "GetPackDownload",    [] { uint32_t i = 1, n = 1; return !VLMClient_GetPackDownload(&i, &n) && i == 0 && n == 0; } },
         { "IsFullScreen",       [] { return !VLMClient_IsFullScreen(); } },
         { "SetFullscreen",      [] { return !VLMClient_SetFullscreen(true); } },
         { "OnGraphicContextLost", [] { return !VLMClient_OnGraphicContextLost(); } },
@@ -410,10 +412,15 @@ TEST_F(ClientEngineTest, LoadFailuresLogAndLeaveNoGame)
     EXPECT_FALSE(e.LoadPack(String(sMissing.c_str())));
     EXPECT_TRUE(HasLine("102:" + sMissing + " failed to load"));
     EXPECT_EQ(e.pGame, nullptr);
+    EXPECT_EQ(std::string(e.sFailure.GetSafeBuffer()), "the pack \"" + sMissing + "\" failed to load: it is not a readable game pack");
 
+    // A pack without a game file: no game is asked for, and the reason names the pack
+    e.sFailure = String();
     const std::string sEmpty = "file://" + Pack("nogame.zvk", "");
     EXPECT_FALSE(e.LoadPack(String(sEmpty.c_str())));
-    EXPECT_TRUE(HasLine("113:Cannot load Application : Games/"));
+    const std::string sWhy = "the pack \"" + sEmpty + "\" has no game file (no Games/*.gam in it)";
+    EXPECT_TRUE(HasLine("113:Cannot load Application : " + sWhy));
+    EXPECT_EQ(std::string(e.sFailure.GetSafeBuffer()), sWhy);
     EXPECT_EQ(e.pGame, nullptr);
 }
 
@@ -701,11 +708,17 @@ TEST_F(ClientEngineTest, OptionsPanelPublishesAndReadsBackItsVariables)
 TEST_F(ClientEngineTest, FailedLoadsStopTheClient)
 {
     ClientEngine &e = Start();
-    VLMClient_LoadPack(nullptr, Pack("nogame.zvk", "").c_str(), nullptr);
+    const std::string sPack = Pack("nogame.zvk", "");
+    VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
+    EXPECT_STREQ(VLMClient_GetFailure(), "");
     EXPECT_FALSE(VLMClient_RunOneFrame());
     EXPECT_FALSE(VLMClient_RunOneFrame());                          // the load fails
     EXPECT_TRUE(e.bStopRequested);
     EXPECT_TRUE(VLMClient_Stopped());
+    // The reason stays for the host, and the log has it as an error
+    const std::string sWhy = "the pack \"file://" + sPack + "\" has no game file (no Games/*.gam in it)";
+    EXPECT_EQ(std::string(VLMClient_GetFailure()), sWhy);
+    EXPECT_TRUE(HasLine("102:Client stopped: " + sWhy));
 
     // A missing pack never completes: the client waits in state 3
     VLMClient_Shutdown();
@@ -714,6 +727,39 @@ TEST_F(ClientEngineTest, FailedLoadsStopTheClient)
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(VLMClient_RunOneFrame());
     EXPECT_EQ(f.iState, ClientEngine::kStateLaunchPending);
     EXPECT_FALSE(VLMClient_Stopped());
+}
+
+// A launched pack at a network address is asked of the cache at once, and its download is reported
+// while the client waits for it; an embedded host hands its packs over itself, so nothing is asked
+TEST_F(ClientEngineTest, ALaunchedNetworkPackIsRequestedUnlessTheHostIsEmbedded)
+{
+    VelmoTest::LoopbackHttpServer oServer;
+    VelmoTest::LoopbackHttpServer::Route r;
+    r.sBody = std::string(1000, 'x');
+    r.oFaults.iDelayFirstByteMs = 3000;
+    oServer.SetRoute("/Slow.zvk", r);
+    ASSERT_TRUE(oServer.Start());
+    const std::string sURL = oServer.GetURL("/Slow.zvk");
+
+    ClientEngine &e = Start();
+    VLMClient_LoadPack(nullptr, sURL.c_str(), nullptr);
+    EXPECT_NE(e.pCacheManager->FindEntry(String(sURL.c_str())), nullptr);
+    EXPECT_FALSE(VLMClient_RunOneFrame());
+    uint32_t iReceived = 7, iExpected = 7;
+    EXPECT_TRUE(VLMClient_GetPackDownload(&iReceived, &iExpected));
+    EXPECT_EQ(iReceived, 0u);
+    EXPECT_EQ(iExpected, 0u);
+    EXPECT_FALSE(VLMClient_Stopped());
+    VLMClient_Shutdown();
+
+    ClientEngine &f = Start();
+    VLMClient_SetClientType(0);
+    const String sOther((sURL + "?embedded").c_str());
+    EXPECT_TRUE(ClientEngine::OnPackLaunch(sOther, String("none"), &f));
+    EXPECT_EQ(f.pCacheManager->FindEntry(sOther), nullptr);
+    EXPECT_FALSE(VLMClient_GetPackDownload(&iReceived, &iExpected));
+    VLMClient_Shutdown();
+    oServer.Stop();
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
-#include "EngineCore/Engine/SystemInfo.h"
+#include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/Messaging/MessageParser_HTTP.h"

@@ -162,7 +162,7 @@ TEST(ClientHeadlessRunTest, TheDemoGameRunsThroughTheExportedInterface)
         "Demo: tick 2 after 1 counted frames",
         "Demo: tick 3 after 2 counted frames",
         "Demo: leaving Counting after 2 frames",
-        "Demo: state Idle",
+        "Demo: state Playing",
         "Demo: hello from the host with 7",
         "Demo: paused",
         "Demo: resumed",

@@ -8,7 +8,8 @@
 // named after the time gets a current-user event hook on "DemoUser", which prints on stdout one
 // line per event it sees: "hook <handler>" and its arguments, each after a space.
 // Exit code 0 when the game stopped by itself, 2 at the frame limit, 1 when the library or its
-// entries are missing.
+// entries are missing. A test build of the library (one that exports VelmoTest_InstallSwitches) gets
+// the engine's test switches from the environment first.
 
 #include "EngineCore/Vlmx/AIVariable.h"
 
@@ -66,6 +67,8 @@ int main( int iCount, char **aArguments )
     auto pHook      = reinterpret_cast<bool (*)( const char *, const char *, void (*)( uint8_t, const VLMX::AIVariable *, void * ), void * )>(
                           dlsym(pLibrary, "VLMClient_InstallCurrentUserEventHook"));
     if (!pInit || !pType || !pLoad || !pFrame || !pStopped || !pStop || !pShutdown || !pSend || !pHook) { std::fprintf(stderr, "missing entry\n"); return 1; }
+    // A test build of the library installs the engine's test switches from this environment
+    if (auto pSwitches = reinterpret_cast<void (*)( )>(dlsym(pLibrary, "VelmoTest_InstallSwitches"))) pSwitches();
 
     if (!pInit(aArguments[2])) { std::fprintf(stderr, "VLMClient_Init failed\n"); return 1; }
     for (int i = 8; i < iCount; ++i)

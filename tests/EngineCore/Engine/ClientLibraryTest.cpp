@@ -24,6 +24,8 @@ const char *const kEntryPoints[] = {
     "VLMClient_Stop",
     "VLMClient_Shutdown",
     "VLMClient_Stopped",
+    "VLMClient_GetFailure",
+    "VLMClient_GetPackDownload",
     "VLMClient_IsFullScreen",
     "VLMClient_GetWakeLock",
     "VLMClient_SetClientType",
@@ -158,7 +160,7 @@ bool StartsWith( const std::string &s, const char *p ) { return s.compare(0, std
 
 TEST(ClientLibraryTest, EveryClientEntryResolvesWithCLinkage)
 {
-    EXPECT_EQ(std::size(kEntryPoints), 108u);
+    EXPECT_EQ(std::size(kEntryPoints), 110u);
     // Kept loaded: its statics stay reachable until the process ends.
     void *pLibrary = dlopen(VELMO_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(pLibrary, nullptr) << dlerror();

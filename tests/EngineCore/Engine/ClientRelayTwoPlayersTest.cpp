@@ -3,7 +3,8 @@
 // scan (the machine announcing 127.0.0.1, so the scan stays on the loopback), selects it and joins
 // "Default". Each AI sends the other a user message and a scene broadcast, which the host programs'
 // current-user event hooks print; A speaks (its capture scripted from a file) to B, whose voice
-// stream gets A's voice byte for byte; then B leaves, and A sees its distant player go.
+// stream gets A's voice byte for byte; then B leaves, and A sees its distant player go. Neither
+// side drops anything the other sent.
 // Both runs are bounded in frames (a pause after each frame bounds them in time too).
 #include "tests/EngineCore/Engine/RelayPlayers.h"
 
@@ -39,6 +40,10 @@ TEST_F(ClientRelayTwoPlayersTest, AHostsBJoinsTheyExchangeMessagesAndBroadcastsA
     for (const char *pLine : { "Two: A sends to user ", "Two: A got B 42", "Two: A got B-scene 44", "Two: A speaks true true to 1",
                                "Two: A stops speaking", "Two: A saw its distant player go" })
         EXPECT_NE(sA.find(pLine), std::string::npos) << pLine << "\n" << sA;
+
+    // Nothing either sent was dropped: no warning of a drop in either log
+    EXPECT_EQ(sA.find("dropped"), std::string::npos) << sA;
+    EXPECT_EQ(sB.find("dropped"), std::string::npos) << sB;
 
     RelayPlayers::ExpectMessagesBroadcastsAndVoice(a, b);
 }

@@ -1,11 +1,15 @@
 // The demo frame: the demo pack (the build's product, made by its tool), run in-process through the exported
 // client interface on Mesa llvmpipe (SDL's offscreen driver) for a fixed number of frames, then
-// Game::TakeScreenshot into a test save callback, compared with its golden image. Nothing is forced:
+// Game::TakeScreenshot into a test save callback, compared with its golden image: the scene and the
+// game's HUD, its text drawn with the pack's font. Nothing is forced:
 // the player decides what it draws (no shadows on llvmpipe). The scene's terrain is checked as the
 // player left it: chunks, streamed node maps, and the grass and trees chosen for drawing.
 #include "EngineCore/Engine/VLMClient.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
+#include "EngineCore/HighLevel/Game/GamePlayer.h"
+#include "EngineCore/HighLevel/Hud/HUDElement.h"
+#include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
@@ -15,6 +19,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -90,6 +95,8 @@ struct DemoRun
     uint32_t            iNodesWithOwnMap    = 0;
     uint32_t            aVisibleAnchors[2]  = { 0, 0 };             // grass, trees
     bool                bLayersResolved     = false;                // the grass texture and the tree model found
+    std::string         sStatus;                                    // the HUD's status label
+    std::string         sStatusFont;
 };
 
 Terrain *DemoTerrain( )
@@ -136,6 +143,13 @@ DemoRun RunDemo( const std::string &sPack, const std::string &sWork )
         VLMClient_RunOneFrame();
     }
     if (pTerrain) ReadTerrain(*pTerrain, o);
+    GameFactory *f = Kernel::GetInstance()->pGameFactory;
+    GamePlayer *u = f && f->GetGameCount() > 0 ? f->GetGameAt(0)->GetDefaultPlayer() : nullptr;
+    if (const HUDElement *e = u && u->GetHUDTree() ? u->GetHUDTree()->GetElementFromTag("HUD.status") : nullptr)
+    {
+        o.sStatus = e->LabelGetText().GetSafeBuffer();
+        o.sStatusFont = e->LabelGetFont() ? e->LabelGetFont()->GetName().GetSafeBuffer() : "";
+    }
     const GFXDevice *d = Kernel::GetInstance()->pGFXDevice;
     o.bOpenGL = d && d->IsInitialized() && d->GetDriver() == GFXDevice::kDriverOpenGL;
     if (o.bOpenGL) o.oFrame = Screenshot();
@@ -196,6 +210,9 @@ TEST(DemoFrameMesaTest, TheDemoSceneMatchesItsGoldenFrame)
     EXPECT_TRUE(r.bLayersResolved);
     EXPECT_GT(r.aVisibleAnchors[0], 0u);
     EXPECT_GT(r.aVisibleAnchors[1], 0u);
+    // The HUD: the status the game writes (time stands still: no frame rate yet), in the pack's font
+    EXPECT_EQ(r.sStatus, "-- fps   boxes 0   landed 0");
+    EXPECT_EQ(r.sStatusFont, "DemoFont");
     ASSERT_EQ(r.oFrame.iWidth, kWidth) << aSaved.size() << " bytes saved";
     EXPECT_TRUE(GoldenImage::MatchesGolden(r.oFrame, "demo_frame"));
     EXPECT_EQ(aRuns[1].sFrames, r.sFrames);

@@ -12,9 +12,11 @@
 // onHello("A", 45); once no distant player is left, A quits. B answers A and broadcasts
 // onHello("B-scene", 44), leaves 40 ticks after A's 45 and quits 5 ticks after that. Each child runs
 // at most 2,000 frames with a 2 ms pause after each.
-// Needs VELMO_VLMLUAC, VELMO_ENGINE_LIBRARY and VELMO_CLIENT_LIBRARY_HOST.
+// Needs VELMO_VLMLUAC, VELMO_ENGINE_LIBRARY (the library's test build, which takes the test
+// switches below from the environment) and VELMO_CLIENT_LIBRARY_HOST.
 #include "Platform/Posix/Socket_Posix.h"
 #include "support/ChildProgram.h"
+#include "support/DemoSources.h"
 #include "support/TempTree.h"
 #include "tools/lib/DemoPack.h"
 
@@ -190,7 +192,7 @@ inline size_t CountOf( const std::string &s, const std::string &sLine )
 // The pack, as <tree>/Two.zvk; false with the reason
 inline bool BuildPack( TempTree &t, std::string &sError )
 {
-    for (const auto &h : kHandlers) t.AddFile(std::string("sources/DemoUser/") + h[0] + ".lua", h[1]);
+    AddDemoSources(t, "sources", kHandlers);
     Corvane::Tools::DemoPack::Options o;
     o.sSources = t.Path("sources");
     o.sCompiler = VELMO_VLMLUAC;

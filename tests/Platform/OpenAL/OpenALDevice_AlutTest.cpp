@@ -1,9 +1,8 @@
-// The scripted capture of whole-engine tests (VLM_TEST_CAPTURE_FILE): the file's samples are ready
-// a block at each poll once the capture is started, whole samples only, and a file that cannot be
-// read opens no capture.
+// The scripted capture of tests (the seam that test programs set): the file's samples are ready a
+// block at each poll once the capture is started, whole samples only, a file that cannot be read
+// opens no capture.
 #include "Platform/OpenAL/OpenALDevice_Alut.h"
 
-#include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@ TEST(OpenALDevice_AlutTest, AScriptedCaptureHandsItsFileOutABlockAPollAfterTheSt
     const uint32_t n = 2 * kBlock + kBlock / 2;
     for (uint32_t i = 0; i < n; ++i) { s.push_back(char(i & 0xFF)); s.push_back(char(i >> 8)); }
     s.push_back('x');
-    ScopedEnv oFile("VLM_TEST_CAPTURE_FILE", t.AddFile("capture.pcm", s).c_str());
+    OpenALDevice_Alut::SetScriptedCaptureFile(t.AddFile("capture.pcm", s).c_str());
 
     OpenALDevice_Alut d;
     ASSERT_TRUE(d.OpenCapture(11025, 16384));
@@ -52,9 +51,10 @@ TEST(OpenALDevice_AlutTest, AScriptedCaptureHandsItsFileOutABlockAPollAfterTheSt
     EXPECT_FALSE(d.IsCaptureOpen());
 
     // A file that cannot be read opens nothing
-    ScopedEnv oMissing("VLM_TEST_CAPTURE_FILE", t.Path("missing.pcm").c_str());
+    OpenALDevice_Alut::SetScriptedCaptureFile(t.Path("missing.pcm").c_str());
     EXPECT_FALSE(d.OpenCapture(11025, 16384));
     EXPECT_FALSE(d.IsCaptureOpen());
+    OpenALDevice_Alut::SetScriptedCaptureFile(nullptr);
 }
 
 } // namespace

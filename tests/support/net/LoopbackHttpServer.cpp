@@ -198,7 +198,7 @@ bool LoopbackHttpServer::Write( Connection &c, const char *p, size_t n, const Fa
             }
             iChunk = std::min<uint64_t>(iChunk, uint64_t(f.iResetAfter) - iSent);
         }
-        if (f.bOneByteSegments) iChunk = 1;
+        if (f.bOneByteSegments || f.iDripMilliseconds) iChunk = 1;
         if (f.iThrottleBytesPerSecond) iChunk = std::min<size_t>(iChunk, std::max<size_t>(1, f.iThrottleBytesPerSecond / 50));
         if (c.pTLS)
         {
@@ -223,6 +223,7 @@ bool LoopbackHttpServer::Write( Connection &c, const char *p, size_t n, const Fa
         p += iChunk;
         n -= iChunk;
         if (f.bOneByteSegments) Sleep(1);
+        for (uint32_t iWaited = 0; iWaited < f.iDripMilliseconds && !IsStopping(); iWaited += kPollMilliseconds) Sleep(kPollMilliseconds);
         if (f.iThrottleBytesPerSecond) Sleep(20);
     }
     return true;

@@ -36,6 +36,7 @@ public:
         int64_t     iResetAfter             = -1;               // answer bytes, then a reset
         bool        bCloseBeforeHeaders     = false;
         bool        bHeadersWithoutEnd      = false;            // no blank line, then close
+        uint32_t    iDripMilliseconds       = 0;                // each byte alone, this long after the one before
     };
 
     struct Route

@@ -239,12 +239,24 @@ int RelayPeer::ConnectLoopback( uint16_t iPort )
 
 int RelayPeer::ConnectLoopback( const char *pAddress, uint16_t iPort )
 {
+    return ConnectLoopback(pAddress, iPort, nullptr);
+}
+
+int RelayPeer::ConnectLoopback( const char *pAddress, uint16_t iPort, const char *pFrom )
+{
     sockaddr_in a = { };
     a.sin_family = AF_INET;
     a.sin_port = htons(iPort);
     if (::inet_pton(AF_INET, pAddress, &a.sin_addr) != 1 || (ntohl(a.sin_addr.s_addr) >> 24) != 127) return -1;
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
+    if (pFrom)
+    {
+        sockaddr_in f = { };
+        f.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, pFrom, &f.sin_addr) != 1 || (ntohl(f.sin_addr.s_addr) >> 24) != 127
+            || ::bind(s, reinterpret_cast<sockaddr *>(&f), sizeof(f)) != 0) { ::close(s); return -1; }
+    }
     timeval t = { 2, 0 };
     ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof(t));
     if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) { ::close(s); return -1; }

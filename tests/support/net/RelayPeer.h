@@ -81,6 +81,8 @@ public:
     size_t      Attach          ( int iSocket );
     static int  ConnectLoopback ( uint16_t iPort );         // -1 on failure, bounded by a 2 s time-out
     static int  ConnectLoopback ( const char *pAddress, uint16_t iPort );   // on "127.0.0.N" likewise
+    // Likewise from the loopback address pFrom ("127.0.0.M"): a peer on another host as the server sees it
+    static int  ConnectLoopback ( const char *pAddress, uint16_t iPort, const char *pFrom );
     int         Listen          ( );                        // 127.0.0.1, a port the system picks; the port or -1
     // On a loopback address ("127.0.0.N") and a port (0: the system picks); the port or -1
     int         Listen          ( const char *pAddress, uint16_t iPort );

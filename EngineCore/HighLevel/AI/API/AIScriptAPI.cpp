@@ -40,8 +40,8 @@
 
 namespace Corvane { namespace EngineCore {
 
-// All 36 packages, in their fixed order ("ai" first, "cache" after "collider"): a package whose
-// functions have not landed yet is listed with empty tables, so indexes never move.
+// All 36 packages, in their fixed order ("ai" first, "cache" after "collider"), so that package
+// indexes never move.
 AIScriptAPI::AIScriptAPI( )
 {
     ScriptAPIPackage *const aAll[] =

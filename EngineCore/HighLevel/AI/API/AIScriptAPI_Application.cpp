@@ -1,4 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Application.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIPaths.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_User.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
@@ -137,9 +138,14 @@ bool AIScriptAPI_Application::SetCurrentUserScene( const String &sName, const St
     if (pScene != nullptr && pScene->Load())
     {
         pUser->SetScene(pScene);
-        if (pStreamingURL && pScene->GetTerrain()) pScene->GetTerrain()->SetDatasURL(*pStreamingURL);
+        // A data address (a folder) from the script must pass the URI check (which reports a refusal)
+        if (pStreamingURL && pScene->GetTerrain() && (pStreamingURL->IsEmpty() || ScriptAPIPaths::CheckURI(*pStreamingURL, ScriptAPIPaths::kList)))
+            pScene->GetTerrain()->SetDatasURL(*pStreamingURL);
         return true;
     }
+    // The scene's own warning says why its file did not load
+    Log::WarningF(kLogScripting, "Cannot change current user scene to '%s': %s", sName.GetSafeBuffer(),
+                  pScene == nullptr ? "the game does not list it" : "its file is missing or damaged (see above)");
     pUser->SetScene(nullptr);
     return false;
 }

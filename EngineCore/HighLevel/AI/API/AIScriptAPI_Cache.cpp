@@ -4,9 +4,12 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 
 #include <lua.hpp>
+
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
@@ -17,36 +20,41 @@ bool AIScriptAPI_Cache::GetFileProperty( const String &sName, uint32_t iProperty
     return Kernel::GetInstance()->GetCacheFileProperty(sName, Kernel::FileProperty(iProperty), fValue);
 }
 
-// The cached file first (the cache, the packs or the disk, as files open); failing that, a plain
-// file of that name, only when the name stays under the work path and names a regular file.
+// The cached file first (the cache or the packs, never the disk by that name); failing that, a
+// local file of that plain name, as the confinement allows. A name that could leave the cache (the
+// Kernel reported it) reads nothing.
 String AIScriptAPI_Cache::GetFileContentAsString( const String &sName )
 {
     String sContent;
-    const String sCacheName = Kernel::BuildCompleteFileNameForCaching(sName);
-    File oFile;
-    if (!sCacheName.IsEmpty() && oFile.OpenForLoad(sCacheName.GetSafeBuffer(), false))
-    {
-        oFile.GetSecureString(sContent, 0xFFFFFFFFu);
-        oFile.Close();
-        return sContent;
-    }
-    String sPath;
     Buffer oBytes;
-    if (FileUtils::JoinConfined(Kernel::GetInstance()->GetWorkPath(), sName, sPath) && FileUtils::IsRegularFile(sPath)
-        && oBytes.LoadFromFile(sPath.GetSafeBuffer(), 0, 0) && oBytes.GetDataSize() > 0)
+    if (ReadFileContent(sName, oBytes) && oBytes.GetDataSize() > 0)
         sContent.AddData(oBytes.GetDataSize(), reinterpret_cast<const char *>(oBytes.GetData(0)));
     return sContent;
 }
 
-bool AIScriptAPI_Cache::CopyFileContent( const String &sName, void *pBuffer, const uint32_t *pCapacity )
+bool AIScriptAPI_Cache::ReadFileContent( const String &sName, Buffer &oBytes )
 {
     const String sCacheName = Kernel::BuildCompleteFileNameForCaching(sName);
     File oFile;
-    if (pBuffer == nullptr || sCacheName.IsEmpty() || !oFile.OpenForLoad(sCacheName.GetSafeBuffer(), true)) return false;
-    const uint32_t n = oFile.GetLength();
+    if (!sCacheName.IsEmpty() && oFile.OpenForLoad(sCacheName.GetSafeBuffer(), true, "", true, nullptr, false, File::kDiskNone))
+    {
+        const uint32_t n = oFile.GetStream().GetDataSize();
+        const bool bRead = n == 0 || oBytes.AddData(n, oFile.GetStream().GetData());
+        oFile.Close();
+        return bRead;
+    }
+    // A "file://" name is a file of the cache's own: only the cache serves it
+    return !FileConfinement::IsFileAddress(sName) && FileUtils::IsConfinedName(sName.GetBuffer(), sName.GetLength())
+        && FileConfinement::ReadFile(sName, oBytes) == FileConfinement::kDone;
+}
+
+bool AIScriptAPI_Cache::CopyFileContent( const String &sName, void *pBuffer, const uint32_t *pCapacity )
+{
+    Buffer oBytes;
+    if (pBuffer == nullptr || !ReadFileContent(sName, oBytes)) return false;
+    const uint32_t n = oBytes.GetDataSize();
     const bool bFits = n != 0 && (pCapacity == nullptr || n <= *pCapacity);
-    if (bFits) oFile.ReadBuffer(pBuffer, 1, n);             // the whole stream: GetLength bytes from the start
-    oFile.Close();
+    if (bFits) std::memcpy(pBuffer, oBytes.GetData(), n);
     return bFits;
 }
 

@@ -5,7 +5,7 @@
 #include "EngineCore/HighLevel/AI/Native/NativeCallbackOf.h"
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/HighLevel/Scene/NAVController.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneNavigationManager.h"

@@ -1116,8 +1116,8 @@ int GetTerrainVegetationLayerCount( lua_State *L ) { PushUnsigned(L, S::GetTerra
 } // namespace
 
 // Native binding: users, objects and tags, ray casts and terrain, dynamics, pause, thresholds,
-// sectors and the look settings (launchRay and the two reverb setters are not reachable from
-// plug-ins: not built) -----------------------------------------------------------------------------
+// sectors and the look settings (launchRay and the two reverb setters have no identifier in the
+// native table: plug-ins cannot reach them) -----------------------------------------------------
 
 namespace {
 

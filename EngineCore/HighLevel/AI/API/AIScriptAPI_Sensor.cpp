@@ -6,7 +6,7 @@
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 
 #include <lua.hpp>
 

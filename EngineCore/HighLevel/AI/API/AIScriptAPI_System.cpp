@@ -4,6 +4,7 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPaths.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ConstString.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -211,10 +212,19 @@ float AIScriptAPI_System::GetInstallationStatus( const String &sPackURI )
     return ScriptAPIPaths::CheckURI(sPackURI, ScriptAPIPaths::kRead) ? Kernel::GetInstance()->GetInstallationStatus(sPackURI) : 0.0f;
 }
 
+// The host opens what it launches by its name: a local pack or configuration must be a file that
+// the confinement opens (not a folder, nothing swapped in since the check)
+static bool IsLaunchableURI( const String &sURI )
+{
+    uint64_t iSize = 0;
+    return ScriptAPIPaths::CheckURI(sURI, ScriptAPIPaths::kRead)
+        && (ScriptAPIPaths::IsWebURI(sURI) || FileConfinement::GetFileSize(sURI, iSize) == FileConfinement::kDone);
+}
+
 bool AIScriptAPI_System::Launch( const String &sPackURI, const String &sConfURI )
 {
-    if (!ScriptAPIPaths::CheckURI(sPackURI, ScriptAPIPaths::kRead)) return false;
-    if (sConfURI.GetLength() && !ScriptAPIPaths::CheckURI(sConfURI, ScriptAPIPaths::kRead)) return false;
+    if (!IsLaunchableURI(sPackURI)) return false;
+    if (sConfURI.GetLength() && !IsLaunchableURI(sConfURI)) return false;
     return Kernel::GetInstance()->Launch(sPackURI, sConfURI);
 }
 
@@ -276,32 +286,33 @@ void AIScriptAPI_System::AppendSorted( Table *p, Array<String, 0> &aNames )
     }
 }
 
+// The folder as the confinement allows it, listed from the descriptor it checked
 bool AIScriptAPI_System::FindFiles( Table *p, const String &sDirectory, const String &sFilter )
 {
-    String sFolder;
-    if (p == nullptr || !IsNamePattern(sFilter) || !ScriptAPIPaths::CheckLocalPath(sDirectory, ScriptAPIPaths::kList, sFolder)) return false;
-    if (sFolder.GetAt(sFolder.GetLength() - 1) != '/') sFolder += '/';
-    sFolder += sFilter;
     Array<String, 0> aNames;
-    if (!FileUtils::FindFiles(sFolder, aNames)) return false;
+    if (p == nullptr || !IsNamePattern(sFilter)
+        || FileConfinement::ListFolder(sDirectory, sFilter, false, aNames) != FileConfinement::kDone || aNames.IsEmpty())
+        return false;
     AppendSorted(p, aNames);
     return true;
 }
 
 bool AIScriptAPI_System::FindDirectories( Table *p, const String &sDirectory )
 {
-    String sFolder;
-    if (p == nullptr || !ScriptAPIPaths::CheckLocalPath(sDirectory, ScriptAPIPaths::kList, sFolder)) return false;
     Array<String, 0> aNames;
-    if (!FileUtils::FindDirectories(sFolder, aNames)) return false;
+    if (p == nullptr || FileConfinement::ListFolder(sDirectory, String(), true, aNames) != FileConfinement::kDone || aNames.IsEmpty())
+        return false;
     AppendSorted(p, aNames);
     return true;
 }
 
 bool AIScriptAPI_System::GetDirectoryFreeSpace( const String &sDirectory, uint32_t &iKiB )
 {
-    String sFolder;
-    return ScriptAPIPaths::CheckLocalPath(sDirectory, ScriptAPIPaths::kList, sFolder) && FileUtils::GetDirectoryFreeSpace(sFolder, iKiB);
+    uint64_t iBytes = 0;
+    if (FileConfinement::GetFreeSpace(sDirectory, iBytes) != FileConfinement::kDone) return false;
+    const uint64_t k = iBytes / 1024u;
+    iKiB = k > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(k);
+    return true;
 }
 
 // Date and time -----------------------------------------------------------------------------------

@@ -274,11 +274,11 @@ Scene *AIScriptAPI_User::SetScene( GamePlayer *p, const char *pName, const char 
     if (s != nullptr && s->Load())
     {
         p->SetScene(s);
-        // The data URL only when it passes the URI check; a refused one leaves the URL as it was
+        // The data URL (a folder) only when it passes the URI check; a refused one leaves the URL as it was
         if (pURL && s->GetTerrain())
         {
             const String sURL(pURL);
-            if (ScriptAPIPaths::CheckURI(sURL, ScriptAPIPaths::kRead)) s->GetTerrain()->SetDatasURL(sURL);
+            if (ScriptAPIPaths::CheckURI(sURL, ScriptAPIPaths::kList)) s->GetTerrain()->SetDatasURL(sURL);
         }
     }
     else p->SetScene(nullptr);

@@ -1,5 +1,5 @@
 #include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 
 #include <cmath>
 

@@ -3,7 +3,8 @@
 
 namespace Corvane { namespace EngineCore {
 
-// Each back-end fills its own table; none has a resource variant yet.
+// Each back-end fills its own table (the null one when its file loads, the others when they
+// initialise); an empty entry answers as a back-end without the operation.
 GFXDevice::Variants GFXDevice::oVariantsGL;
 GFXDevice::Variants GFXDevice::oVariantsDX9;
 GFXDevice::Variants GFXDevice::oVariantsDX11;

@@ -1,6 +1,4 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/Gl/GLEntryPoints.h"
@@ -241,10 +239,7 @@ void GFXDevice::OnAfterEventPump( void * )
     if (!oSavedWindow.bDeactivated) return;
     oSavedWindow.bDeactivated = false;
     Kernel *pKernel = Kernel::GetInstance();
-    GameFactory *pGames = pKernel->pGameFactory;
-    Game *pGame = pGames != nullptr && pGames->GetGameCount() != 0 ? pGames->GetGameAt(0) : nullptr;
-    if (pGame != nullptr) pGame->SetOption(Game::kOptionFullscreen, 0, true);
-    else if (pKernel->pGFXDevice != nullptr) pKernel->pGFXDevice->SwitchToWindowed();
+    if (!pKernel->LeaveFullScreenOption() && pKernel->pGFXDevice != nullptr) pKernel->pGFXDevice->SwitchToWindowed();
 }
 
 }} // namespace Corvane::EngineCore

@@ -1,6 +1,6 @@
 // Transform::Update per node over chains of depth 1, 4 and 16 with scale and shear, beside the
 // named baseline: the same local matrices composed by hand-written 4x4 float products.
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 
 #include <benchmark/benchmark.h>
 

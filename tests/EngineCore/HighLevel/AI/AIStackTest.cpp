@@ -172,7 +172,7 @@ TEST(AIStackPanic, PanicLogsAndEndsTheProcess)
 
 // Commands, scripts, calls -------------------------------------------------------------------------
 
-TEST_F(AIStackTest, RunCommandLogsLoadErrorsOnlyAndReportsRunTimeErrors)
+TEST_F(AIStackTest, RunCommandLogsLoadAndRunTimeErrorsAndReportsRunTimeErrors)
 {
     EXPECT_TRUE(Run(""));
     EXPECT_TRUE(Run("x = 1 + 2"));
@@ -181,8 +181,10 @@ TEST_F(AIStackTest, RunCommandLogsLoadErrorsOnlyAndReportsRunTimeErrors)
     ASSERT_EQ(aWarnings.size(), 1u);
     EXPECT_EQ(aWarnings[0], "[string \"x = = 2\"]:1: unexpected symbol near '='");
     EXPECT_EQ(lua_gettop(L), 0);
+    // A run-time error goes to the script error log as well (written once, then counted)
     EXPECT_FALSE(Run("undefined()"));
-    EXPECT_EQ(aWarnings.size(), 1u);
+    ASSERT_EQ(aWarnings.size(), 2u);
+    EXPECT_NE(aWarnings[1].find("attempt to call global 'undefined' (a nil value)"), std::string::npos) << aWarnings[1];
     EXPECT_EQ(lua_gettop(L), 1);          // the message stays until the stack is emptied
     pStack->Reset();
     EXPECT_EQ(lua_gettop(L), 0);

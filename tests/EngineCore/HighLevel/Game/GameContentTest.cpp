@@ -244,17 +244,19 @@ TEST_F(GameContentTest, HostileInitialEnvironmentSectionsStayInside)
         w.U32(0xCAFE);                                           // bytes after the last block
         return w.String();
     };
-    struct Case { const char *pLabel; std::function<void ( ByteWriter & )> fSection; uint32_t nVariables; } aCases[] = {
-        { "huge count",       [] ( ByteWriter &w ) { w.U32(0x10000000u).Str("a").U8(0); },             0 },
-        { "long name",        [] ( ByteWriter &w ) { w.U32(1).U32(0x7FFFFFFFu).Chars("ab"); },         0 },
-        { "value cut",        [] ( ByteWriter &w ) { w.U32(2).Str("a").U8(1).F32(2).Str("b").U8(2).U32(90).Chars("xy"); }, 2 },
-        { "nil and empty",    [] ( ByteWriter &w ) { w.U32(2).Str("").U8(0).Str("n").U8(0); },          2 },
+    // A count or a name that does not fit the section fails the load (nothing is read past it); a
+    // value cut inside it is read as far as it goes
+    struct Case { const char *pLabel; std::function<void ( ByteWriter & )> fSection; bool bLoads; uint32_t nVariables; } aCases[] = {
+        { "huge count",       [] ( ByteWriter &w ) { w.U32(0x10000000u).Str("a").U8(0); },             false, 0 },
+        { "long name",        [] ( ByteWriter &w ) { w.U32(1).U32(0x7FFFFFFFu).Chars("ab"); },         false, 0 },
+        { "value cut",        [] ( ByteWriter &w ) { w.U32(2).Str("a").U8(1).F32(2).Str("b").U8(2).U32(90).Chars("xy"); }, true, 2 },
+        { "nil and empty",    [] ( ByteWriter &w ) { w.U32(2).Str("").U8(0).Str("n").U8(0); },          true, 2 },
     };
     for (const Case &c : aCases)
     {
         t.AddFile("Games/G.gam", File(c.fSection));
         Game *g = NewGame();
-        EXPECT_TRUE(g->Load()) << c.pLabel;
+        EXPECT_EQ(g->Load(), c.bLoads) << c.pLabel;
         EXPECT_EQ(g->GetPlayerInitialEnvironmentVariableCount(), c.nVariables) << c.pLabel;
         g->Release();
     }

@@ -1,6 +1,7 @@
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 
@@ -168,35 +169,48 @@ TEST_F(GameFileTest, RefusesMissingBadAndNamelessFiles)
     g->Release();
 }
 
-TEST_F(GameFileTest, HostileAndTruncatedFilesStopWithoutOverReading)
+TEST_F(GameFileTest, HostileAndTruncatedFilesFailWithoutOverReading)
 {
-    const std::string sFull = WriteGameFile(17);
-    // Every truncation loads what comes before the cut and nothing past it
-    for (size_t n = 8; n < sFull.size(); n += 3)
+    const std::string kDamaged = "Game file '";
+    auto SaysDamaged = [&]
     {
-        Game *g = LoadGame(sFull.substr(0, n));
+        return !aWarnings.empty() && aWarnings.back().rfind(kDamaged, 0) == 0
+            && aWarnings.back().find("Games/G.gam' is cut short or damaged: the game is not loaded") != std::string::npos;
+    };
+    const std::string sFull = WriteGameFile(17);
+    // Every cut fails the load with its warning, and nothing past the cut is read
+    for (size_t n = 8; n < sFull.size(); ++n)
+    {
+        aWarnings.clear();
+        bool bOk = true;
+        Game *g = LoadGame(sFull.substr(0, n), &bOk);
+        EXPECT_FALSE(bOk) << n;
+        EXPECT_TRUE(SaysDamaged()) << n;
         EXPECT_LE(g->GetReferencedScenesCount(), 1u);
         g->Release();
     }
     ByteWriter w;
     w.Header("NcX", 17).U32(1).Str("P").U8(0).U32(0xFFFFFFF0u);      // a huge AI model count
     w.U32(0x7FFFFFFF).Chars("ab");                                  // a string longer than the file
-    bool bOk = false;
+    bool bOk = true;
+    aWarnings.clear();
     Game *g = LoadGame(w.String(), &bOk);
-    EXPECT_TRUE(bOk);
+    EXPECT_FALSE(bOk);
+    EXPECT_TRUE(SaysDamaged());
     EXPECT_EQ(g->GetDefaultPlayerAIModelCount(), 0u);
     EXPECT_EQ(g->GetReferencedScenesCount(), 0u);
     g->Release();
 
-    // A section larger than the file and a newer version read as 17
+    // A section larger than the file, in a newer version read as 17
     ByteWriter x;
     x.Header("NcX", 40).U32(5).Str("Q").U8(1).U32(0).Str("").Str("").U32(0).U32(0).U32(0).U32(1000);
     aWarnings.clear();
+    bOk = true;
     g = LoadGame(x.String(), &bOk);
-    EXPECT_TRUE(bOk);
-    EXPECT_EQ(g->GetNetworkID(), 5u);
-    ASSERT_FALSE(aWarnings.empty());
+    EXPECT_FALSE(bOk);
+    ASSERT_EQ(aWarnings.size(), 2u);
     EXPECT_NE(aWarnings[0].find("which has been saved in a more recent format..."), std::string::npos);
+    EXPECT_TRUE(SaysDamaged());
     g->Release();
 }
 
@@ -242,6 +256,13 @@ TEST_F(GameFileTest, FactoryGetGameSharesLoadedGamesAndListsNoFailedOne)
     EXPECT_EQ(k.pGameFactory->GetGame(String("g")), nullptr);  // exact names: no such file
     EXPECT_EQ(k.pGameFactory->GetGame(String("Absent")), nullptr);
     EXPECT_EQ(k.pGameFactory->GetGameCount(), 1u);
+    // A file cut short gives no game, and the scene it named before the cut goes with it
+    const std::string sFull = WriteGameFile(17);
+    t.AddFile("Games/Cut.gam", sFull.substr(0, sFull.size() - 3));
+    const uint32_t nScenes = k.GetSceneFactory()->GetScenesCount();
+    EXPECT_EQ(k.pGameFactory->GetGame(String("Cut")), nullptr);
+    EXPECT_EQ(k.pGameFactory->GetGameCount(), 1u);
+    EXPECT_EQ(k.GetSceneFactory()->GetScenesCount(), nScenes);
     a->Release();
     a->Release();
     EXPECT_EQ(k.pGameFactory->GetGameCount(), 0u);

@@ -232,8 +232,11 @@ TEST_F(SceneFileTest, LoadLogsItsStepsAndCallsTheHost)
 TEST_F(SceneFileTest, HeaderChecks)
 {
     Scene *p = NewScene("Level");
-    EXPECT_FALSE(p->Load());                                    // no file, no message
-    EXPECT_TRUE(Warnings().empty());
+    EXPECT_FALSE(p->Load());                                    // no file: the warning names it and the scene
+    ASSERT_EQ(Warnings().size(), 1u);
+    EXPECT_EQ(Warnings()[0].rfind("Cannot open scene file '", 0), 0u) << Warnings()[0];
+    EXPECT_NE(Warnings()[0].find("Scenes/Level.scn' of scene 'Level'"), std::string::npos) << Warnings()[0];
+    Warnings().clear();
 
     ByteWriter w = SceneFileWriter::File(42, SceneFileWriter::Values());
     std::string s = w.String();
@@ -363,6 +366,17 @@ TEST_F(SceneFileTest, MissingTexturesAreWarnedAndLeftEmpty)
     EXPECT_EQ(p->GetBackgroundTexture(), nullptr);
 }
 
+// The terrain block that a terrain writes
+static std::string TerrainBytes( Terrain &t )
+{
+    File f;
+    f.OpenForSave("", true);
+    t.Save(f);
+    std::string s(reinterpret_cast<const char *>(f.GetStream().GetData()), f.GetLength());
+    f.Discard();
+    return s;
+}
+
 TEST_F(SceneFileTest, ActiveCameraTerrainAndTags)
 {
     SceneFileWriter::Values v;
@@ -386,15 +400,6 @@ TEST_F(SceneFileTest, ActiveCameraTerrainAndTags)
 // load, save and reload, and the saved block is the terrain's own bytes
 TEST_F(SceneFileTest, TerrainBlockLoadsAndSavesThroughTheScene)
 {
-    auto TerrainBytes = []( Terrain &t )
-    {
-        File f;
-        f.OpenForSave("", true);
-        t.Save(f);
-        std::string s(reinterpret_cast<const char *>(f.GetStream().GetData()), f.GetLength());
-        f.Discard();
-        return s;
-    };
     std::string sBlock;
     {
         Terrain t;
@@ -430,6 +435,35 @@ TEST_F(SceneFileTest, TerrainBlockLoadsAndSavesThroughTheScene)
     EXPECT_EQ(TerrainBytes(*p->GetTerrain()), sBlock);
     const std::string sFile = pBox->Tree().Read("Scenes/Level.scn");
     EXPECT_NE(sFile.find(sBlock), std::string::npos);
+}
+
+// A damaged terrain fails the scene as any damaged section does: the load says so and nothing of
+// the scene, the terrain included, stays
+TEST_F(SceneFileTest, ADamagedTerrainFailsTheSceneAndLeavesNothing)
+{
+    Terrain t;
+    ASSERT_TRUE(AddTestGrid(t, 2, 2, 16.0f, 5, []( uint32_t i, uint8_t c, uint8_t r ) { return float(i) + 0.25f * c + 0.5f * r; }));
+    const std::string sBlock = TerrainBytes(t);
+    Scene *p = NewScene("Level");
+    for (size_t n : { size_t(1), size_t(40), sBlock.size() / 2, sBlock.size() - 1 })
+    {
+        SCOPED_TRACE(n);
+        SceneFileWriter::Values v;
+        v.bTerrain = true;
+        v.sTerrainBlock = sBlock.substr(0, n);
+        Put("Scenes/Level.scn", SceneFileWriter::File(42, v));
+        Warnings().clear();
+        EXPECT_FALSE(p->Reload());
+        EXPECT_EQ(p->GetTerrain(), nullptr);
+        EXPECT_EQ(p->GetObjectCount(), 0u);
+        EXPECT_NE(std::find(Warnings().begin(), Warnings().end(), "The terrain of scene 'Level' is damaged"), Warnings().end());
+    }
+    SceneFileWriter::Values v;
+    v.bTerrain = true;
+    v.sTerrainBlock = sBlock;
+    Put("Scenes/Level.scn", SceneFileWriter::File(42, v));
+    EXPECT_TRUE(p->Reload());
+    EXPECT_NE(p->GetTerrain(), nullptr);
 }
 
 TEST_F(SceneFileTest, DamagedFilesFailCleanly)

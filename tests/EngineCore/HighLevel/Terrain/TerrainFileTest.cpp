@@ -441,43 +441,55 @@ TEST(TerrainMaskMapFile, FullMaskIsWrittenEmpty)
     f.Discard();
 }
 
-// Hostile values: Load returns true with a warning, never a record read misaligned
-TEST_F(TerrainFileTest, HostileValuesAreRefusedWithAWarning)
+// Damaged records fail the load with a warning and leave the terrain empty; references to chunks
+// that do not exist are dropped with a warning, and a broken tree is built from the chunks. Never a
+// record read misaligned.
+TEST_F(TerrainFileTest, HostileValuesFailTheLoadOrAreDroppedWithAWarning)
 {
-    struct Row { const char *pName; Options o; uint32_t nChunks, nMaterialChunks, nVegetation, nRoads, nRoadChunks; bool bTreeRead; };
+    struct Row { const char *pName; Options o; bool bLoads; uint32_t nMaterialChunks; bool bTreeRead; };
     auto With = []( auto f ) { Options o; f(o); return o; };
     const Row aRows[] = {
-        { "chunk count", With([]( Options &o ) { o.nChunks = 60000; }), 0, 0, 1, 1, 0, false },
-        { "anchor count", With([]( Options &o ) { o.nAnchors = 0x40000000; }), 0, 0, 1, 1, 0, false },
-        { "element count", With([]( Options &o ) { o.nChunk1Elements = 5; }), 1, 1, 1, 1, 1, false },
-        { "anchor key", With([]( Options &o ) { o.iAnchorKey = 7; }), 2, 1, 1, 1, 2, true },
-        { "material chunk", With([]( Options &o ) { o.iMaterialChunk = 9; }), 2, 0, 1, 1, 2, true },
-        { "vegetation count", With([]( Options &o ) { o.nVegetationLayers = 5000; }), 2, 1, 0, 1, 2, true },
-        { "road points", With([]( Options &o ) { o.nRoadPoints = 9000; }), 2, 1, 1, 0, 0, true },
-        { "road chunk", With([]( Options &o ) { o.iRoadChunk = 2; }), 2, 1, 1, 1, 1, true },
-        { "tree child", With([]( Options &o ) { o.iRootChild = 3; }), 2, 1, 1, 1, 2, false },
-        { "tree cycle", With([]( Options &o ) { o.iRootChild = 0; }), 2, 1, 1, 1, 2, false },
-        { "leaf chunk", With([]( Options &o ) { o.iLeafChunk = 2; }), 2, 1, 1, 1, 2, false },
-        { "chunk size 0", With([]( Options &o ) { o.iChunkSize = 0; }), 2, 1, 1, 1, 2, true },
-        { "chunk size 255", With([]( Options &o ) { o.iChunkSize = 255; }), 2, 1, 1, 1, 2, true },
+        { "chunk count", With([]( Options &o ) { o.nChunks = 60000; }), false, 0, false },
+        { "anchor count", With([]( Options &o ) { o.nAnchors = 0x40000000; }), false, 0, false },
+        { "element count", With([]( Options &o ) { o.nChunk1Elements = 5; }), false, 0, false },
+        { "vegetation count", With([]( Options &o ) { o.nVegetationLayers = 5000; }), false, 0, false },
+        { "road points", With([]( Options &o ) { o.nRoadPoints = 9000; }), false, 0, false },
+        { "anchor key", With([]( Options &o ) { o.iAnchorKey = 7; }), true, 1, true },
+        { "material chunk", With([]( Options &o ) { o.iMaterialChunk = 9; }), true, 0, true },
+        { "road chunk", With([]( Options &o ) { o.iRoadChunk = 2; }), true, 1, true },
+        { "tree child", With([]( Options &o ) { o.iRootChild = 3; }), true, 1, false },
+        { "tree cycle", With([]( Options &o ) { o.iRootChild = 0; }), true, 1, false },
+        { "leaf chunk", With([]( Options &o ) { o.iLeafChunk = 2; }), true, 1, false },
+        { "chunk size 0", With([]( Options &o ) { o.iChunkSize = 0; }), true, 1, true },
+        { "chunk size 255", With([]( Options &o ) { o.iChunkSize = 255; }), true, 1, true },
     };
     for (const Row &r : aRows)
     {
         SCOPED_TRACE(r.pName);
         Terrain x;
         aWarnings.clear();
-        ASSERT_TRUE(LoadBytes(x, Section(r.o)));
+        EXPECT_EQ(LoadBytes(x, Section(r.o)), r.bLoads);
         EXPECT_GE(aWarnings.size(), 1u);
-        EXPECT_EQ(x.GetChunkCount(), r.nChunks);
+        if (!r.bLoads)
+        {
+            // Nothing half made stays
+            EXPECT_EQ(x.GetChunkCount(), 0u);
+            EXPECT_EQ(x.GetMaterialLayerCount(), 0u);
+            EXPECT_EQ(x.GetVegetationLayerCount(), 0u);
+            EXPECT_EQ(x.GetRoadLayerCount(), 0u);
+            EXPECT_EQ(x.GetChunkTree()->GetNodeCount(), 0u);
+            continue;
+        }
+        EXPECT_EQ(x.GetChunkCount(), 2u);
         EXPECT_EQ(x.GetChunkSize(), r.o.iChunkSize == 16 ? 16 : 32);
         EXPECT_EQ(x.GetMaterialLayerCount(), 1u);
         EXPECT_EQ(x.GetMaterialLayerAffectedChunkCountAt(0), r.nMaterialChunks);
-        EXPECT_EQ(x.GetVegetationLayerCount(), r.nVegetation);
-        EXPECT_EQ(x.GetRoadLayerCount(), r.nRoads);
+        EXPECT_EQ(x.GetVegetationLayerCount(), 1u);
+        EXPECT_EQ(x.GetRoadLayerCount(), 1u);
         if (r.o.iAnchorKey != 0) { EXPECT_EQ(x.GetChunkVegetationAnchorCount(0, 0), 0u); }
         EXPECT_EQ(x.GetFlags(), 0x134u);                            // the sections after still read
-        // A refused tree is built from the chunks; no tree without chunks
-        if (r.nChunks) { EXPECT_GT(x.GetChunkTree()->GetNodeCount(), 0u); }
+        // A refused tree is built from the chunks
+        EXPECT_GT(x.GetChunkTree()->GetNodeCount(), 0u);
         if (r.bTreeRead) { EXPECT_EQ(x.GetChunkTree()->GetNodeCount(), 3u); }
         // What was kept saves and reloads unchanged
         const std::string s = Bytes(x);
@@ -489,21 +501,23 @@ TEST_F(TerrainFileTest, HostileValuesAreRefusedWithAWarning)
     }
 }
 
-// Cut at every byte, as the scene gives it (the outer section ends where the bytes do)
-TEST_F(TerrainFileTest, SectionCutShortAtEveryByteLoadsWhatIsWhole)
+// Cut at every byte, as the scene gives it (the outer section ends where the bytes do): every cut
+// fails with a warning and leaves nothing
+TEST_F(TerrainFileTest, SectionCutShortAtEveryByteFailsAndKeepsNothing)
 {
     const ByteWriter w = Section(Options());
-    size_t nWarned = 0;
     for (size_t n = 0; n < w.Size(); ++n)
     {
         Terrain x;
         aWarnings.clear();
-        ASSERT_TRUE(LoadBytes(x, w.Ptr(), n)) << n;
-        EXPECT_LE(x.GetChunkCount(), 2u);
-        nWarned += aWarnings.empty() ? 0 : 1;
+        EXPECT_FALSE(LoadBytes(x, w.Ptr(), n)) << n;
+        EXPECT_FALSE(aWarnings.empty()) << n;
+        EXPECT_EQ(x.GetChunkCount(), 0u) << n;
+        EXPECT_EQ(x.GetVegetationLayerCount(), 0u) << n;
         Bytes(x);
     }
-    EXPECT_GT(nWarned, w.Size() / 2);
+    Terrain x;
+    EXPECT_TRUE(LoadBytes(x, w.Ptr(), w.Size()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemInstance.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
+#include "EngineCore/HighLevel/Scene/SceneDynamicsManager.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/HighLevel/Terrain/Terrain.h"
 #include "support/TerrainChunkFixture.h"
@@ -13,6 +15,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystem.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleVortexField.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
+#include "support/MeshFixtures.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -628,6 +631,50 @@ TEST_F(GFXParticleSystemSceneTest, TerrainCollisionsSlideOrDestroy)
         if (!bDestroy) { EXPECT_EQ(o.GetParticleList()[0].vPosition.y, 5.0f); }
         o.SetParticleSystem(nullptr);
         s->Release();
+    }
+}
+
+// A particle shot down at a collider plate half a unit below its emitter bounces off it (its speed
+// along the plate's normal cancels) or dies; without the plate it falls through.
+TEST_F(GFXParticleSystemSceneTest, ColliderCollisionsBounceOrDestroy)
+{
+    MeshFixtures::MeshPtr m = MeshFixtures::NewMesh();
+    const std::vector<uint32_t> aIndices = { 0, 2, 1, 0, 3, 2 };
+    MeshFixtures::Fill(*m->CreateSubset(), GFXVertexBuffer::kVertexFormatPC, { { -1, 0, -1 }, { 1, 0, -1 }, { 1, 0, 1 }, { -1, 0, 1 } }, &aIndices);
+    struct Case { bool bPlate, bDestroy; };
+    for (const Case &c : { Case{ false, false }, Case{ true, false }, Case{ true, true } })
+    {
+        SCOPED_TRACE(testing::Message() << "plate " << c.bPlate << " destroy " << c.bDestroy);
+        Object *pPlate = nullptr;
+        if (c.bPlate)
+        {
+            pPlate = pScene->CreateObject(Object::kTypeShape | Object::kTypeCollider);
+            ASSERT_NE(pPlate, nullptr);
+            pPlate->GetTransform().SetTranslation(Vector3(0.0f, -0.5f, 0.0f), Transform::kGlobalSpace);
+            pPlate->Update(true);
+            pPlate->GetShapeAttributes()->CreateMeshInstance(m.get());
+            pScene->GetDynamicsManager()->CreateObjectStaticGeom(pPlate);
+        }
+        GFXParticleSystem *s = System();
+        s->SetSystemUseCollisionsWithColliders(true);
+        s->SetSystemDestroyParticleOnCollision(c.bDestroy);
+        s->SetEmitterType(GFXParticleSystem::kEmitterLine);     // straight down, from the emitter itself
+        s->SetEmitterParam(0, -1.5707964f);
+        s->SetEmitterParam(1, 0.0f);
+        s->SetParticleInitialSpeed(10.0f);
+        GFXParticleSystemInstance o;
+        o.SetParticleSystem(s);
+        o.RunOneFrame(0.1f, pScene);
+        EXPECT_EQ(o.RunOneFrame(0.1f, pScene), !c.bDestroy);
+        if (!c.bDestroy)
+        {
+            const float y = o.GetParticleList()[0].vPosition.y;
+            if (c.bPlate) { EXPECT_GT(y, -0.5f); }
+            else { EXPECT_LT(y, -0.5f); }
+        }
+        o.SetParticleSystem(nullptr);
+        s->Release();
+        if (pPlate) pScene->RemoveObject(pPlate, true);
     }
 }
 

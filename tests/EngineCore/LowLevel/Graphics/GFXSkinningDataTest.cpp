@@ -1,5 +1,5 @@
 #include "EngineCore/LowLevel/Graphics/GFXSkinningData.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/LowLevel/Graphics/GFXSkeleton.h"
 
 #include <gtest/gtest.h>

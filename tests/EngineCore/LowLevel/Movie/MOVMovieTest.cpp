@@ -491,8 +491,9 @@ TEST_F(MOVMovieTest, OpensOnlyWhatItCanShow)
     EXPECT_TRUE(s.oAudio.aMovies.size() == 2u);                     // the two that opened
 }
 
-// External paths: "file://" names the file, other paths stay below the work path; the extension
-// decides, whatever its case; only a plain file opens.
+// External paths: local names and "file://" addresses as the confinement of local names allows them
+// (the work folder; nothing outside it, not even through "file://"); the extension decides, whatever
+// its case; only a plain file opens.
 TEST_F(MOVMovieTest, LoadExternalPaths)
 {
     const std::string sBytes = VelmoTest::MakeMovie(GreyFrames(2));
@@ -516,13 +517,13 @@ TEST_F(MOVMovieTest, LoadExternalPaths)
         { "Upper.OGG",                          true,  "" },
         { "Link.ogg",                           true,  "" },
         { "file://" + t.Path("Clip.ogg"),       true,  "" },
-        { "file://" + oOutside.Path("Outside.ogg"), true, "" },
+        { "file://" + oOutside.Path("Outside.ogg"), false, "Local file 'file://" + oOutside.Path("Outside.ogg") + "' is outside the allowed folders" },
         { "movies/clip.avi",                    false, "Error while opening movie 'movies/clip.avi'" + sUnsupported },
         { "Clip.mp4",                           false, "Error while opening movie 'Clip.mp4'" + sUnsupported },
         { "Missing.ogg",                        false, "Error while opening movie 'Missing.ogg'" },
-        { "Folder.ogg",                         false, "Error while opening movie 'Folder.ogg'" },
-        { "Pipe.ogg",                           false, "Error while opening movie 'Pipe.ogg'" },
-        { sEscape,                              false, "Error while opening movie '" + sEscape + "'" },
+        { "Folder.ogg",                         false, "Local file 'Folder.ogg' is not a regular file" },
+        { "Pipe.ogg",                           false, "Local file 'Pipe.ogg' is not a regular file" },
+        { sEscape,                              false, "Local file '" + sEscape + "' is outside the allowed folders" },
         { ".ogg",                               false, "" },        // four characters
         { "clipogg",                            false, "" },        // no '.'
         { "c.ogg",                              true,  "" },

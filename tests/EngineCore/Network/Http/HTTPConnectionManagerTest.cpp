@@ -555,3 +555,75 @@ TEST_F(HTTPConnectionManagerTest, QueuedRequestsStaySmall)
     RunIdle(3);
     for (const Sink &s : aSinks) EXPECT_EQ(s.iCalls, 0);
 }
+
+namespace {
+
+// Takes nothing (-16) while told to hold, then everything
+struct HoldingSink
+{
+    bool bHold = true;
+    uint32_t iOffered = 0;                                      // the last block offered
+    uint64_t iTaken = 0;
+    bool bDone = false;
+    bool bFailed = false;
+};
+
+int32_t OnHoldingData( const uint8_t *p, int32_t n, uint32_t, bool bComplete, const String &, void *pArg1, void * )
+{
+    HoldingSink &o = *static_cast<HoldingSink *>(pArg1);
+    if (n == HTTPRequest::kDataRejected) { o.bFailed = o.bDone = true; return 0; }
+    if (n > 0) o.iOffered = uint32_t(n);
+    if (o.bHold) return HTTPRequest::kDataWait;
+    if (n > 0 && p) o.iTaken += uint64_t(n);
+    if (bComplete) o.bDone = true;
+    return bComplete ? HTTPRequest::kDataDone : 1;
+}
+
+} // namespace
+
+// The thread waits on its sockets and its wake event: results reach the main thread through a
+// signal (WaitForResults answers true, no frame polls for them); a body the requester holds back
+// takes its socket out of the wait, so the thread does not turn while nothing can be read, and
+// the frame that takes the body wakes it to read on. Counted in passes and frames, not in time.
+TEST_F(HTTPConnectionManagerTest, ThreadWaitsOnSocketsAndWakesOnWork)
+{
+    constexpr uint64_t kSize = 12u << 20;
+    LoopbackHttpServer::Route o;
+    o.iGeneratedSize = kSize;
+    o.bValidators = false;
+    oServer.SetRoute("/held", o);
+    pNetwork->SetSocketTimeout(30);                             // holding the body is no stall here
+    HoldingSink s;
+    H().CreateHTTPGetRequest(OnHoldingData, &s, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             String(oServer.GetURL("/held").c_str()), String());
+    // The reading stops at the bound of undelivered bytes (seen in what each frame offers)
+    for (int i = 0; i < 2000 && s.iOffered < HTTPRequest::kMaxUndeliveredBody; ++i)
+    {
+        H().Update();
+        H().WaitForResults(1000);
+    }
+    ASSERT_GE(s.iOffered, HTTPRequest::kMaxUndeliveredBody);
+    // Frames that take nothing: each wakes the thread at most once, and the thread looks once per
+    // wake or per pass interval; a socket left in the wait would turn it thousands of times
+    const uint64_t iPassesBefore = H().GetPassCount();
+    constexpr int kFrames = 200;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        H().Update();
+        H().WaitForResults(1);
+    }
+    EXPECT_LT(H().GetPassCount() - iPassesBefore, uint64_t(3 * kFrames + 50));
+    EXPECT_FALSE(s.bDone);
+    // Taken now: the thread reads on, and signals each step until the end
+    s.bHold = false;
+    int iSignalled = 0;
+    for (int i = 0; i < 100000 && !s.bDone; ++i)
+    {
+        H().Update();
+        if (!s.bDone && H().WaitForResults(10000)) ++iSignalled;
+    }
+    EXPECT_TRUE(s.bDone);
+    EXPECT_FALSE(s.bFailed);
+    EXPECT_EQ(s.iTaken, kSize);
+    EXPECT_GT(iSignalled, 0);
+}

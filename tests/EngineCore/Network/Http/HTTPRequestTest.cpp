@@ -396,7 +396,9 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         { "self-signed",         LoopbackHttpServer::kTLS, TestCertificates::kSelfSigned, true, "localhost", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT },
         { "TLS 1.1 server",      LoopbackHttpServer::kTLS11Only, TestCertificates::kLocalhost, true, "localhost", 0 },
     };
-    // A long socket time-out: a failure that waited for it would show, a busy machine does not
+    // Failing at once is told by what happened, not by a clock: a handshake that waited for the
+    // socket time-out (long here) would end with a time-out's error code instead of the handshake
+    // failure, and the server records a handshake that the client broke off or it refused.
     n.SetSocketTimeout(30);
     for (const Case &c : aCases)
     {
@@ -406,9 +408,7 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         aLines.clear();
         HTTPRequest r(&n);
         r.SetHost(String(c.pHost), s.GetPort(), true);
-        const Clock::time_point oStart = Clock::now();
         EXPECT_FALSE(r.Connect()) << c.pName;
-        EXPECT_LT(SecondsSince(oStart), 10.0) << c.pName;
         EXPECT_TRUE(r.HasFailed()) << c.pName;
         EXPECT_EQ(r.GetSocket(), -1) << c.pName;
         EXPECT_FALSE(r.IsTLSEstablished()) << c.pName;
@@ -424,6 +424,11 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         {
             EXPECT_EQ(a.size(), 1u) << c.pName;
         }
+        // The server's side: its connection ends with the handshake failed (recorded once it closed)
+        std::vector<LoopbackHttpServer::Record> aRecords;
+        for (int i = 0; i < 1000 && (aRecords = s.GetRecords()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(aRecords.size(), 1u) << c.pName;
+        EXPECT_TRUE(aRecords[0].bHandshakeFailed) << c.pName;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -202,7 +203,8 @@ TEST_F(HTTPRequestTransferTest, RequestTextsByteForByte)
     const String u(sURL.c_str());
     struct Case { const char *pName; HTTPRequest *p; std::string sExpected; };
     std::vector<Case> a;
-    const std::string sGetHead = "Host: 127.0.0.1\r\nUser-Agent: Fenlux WebPlayer\r\nContent-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n";
+    const std::string sHost = "Host: 127.0.0.1:" + std::to_string(oServer.GetPort()) + "\r\n";
+    const std::string sGetHead = sHost + "User-Agent: Fenlux WebPlayer\r\nContent-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n";
     a.push_back({ "GET", HTTPRequest::CreateGet(&n, u, String()),
                   "GET /echo HTTP/1.0\r\n" + sGetHead + "Referer: localhost\r\n\r\n" });
     a.push_back({ "GET with cookie", HTTPRequest::CreateGet(&n, String((sURL + "?a=1&b=%41").c_str()), String("s=1; t=2; ")),
@@ -210,7 +212,7 @@ TEST_F(HTTPRequestTransferTest, RequestTextsByteForByte)
     // Blanks, controls and UTF-8 of the path percent-encoded; the stored URL as given
     a.push_back({ "GET encoded", HTTPRequest::CreateGet(&n, String((sURL + "/a b\t\x7f\xc3\xa9%20").c_str()), String()),
                   "GET /echo/a%20b%09%7F%C3%A9%20 HTTP/1.0\r\n" + sGetHead + "Referer: localhost\r\n\r\n" });
-    const std::string sPost = "POST /echo HTTP/1.0\r\nHost: 127.0.0.1\r\nUser-Agent: Fenlux WebPlayer\r\n";
+    const std::string sPost = "POST /echo HTTP/1.0\r\n" + sHost + "User-Agent: Fenlux WebPlayer\r\n";
     a.push_back({ "form with block", HTTPRequest::CreatePost(u, String("c=1; "), Bytes("X-One: 1\nX-Two: 2\r\n\nbody"), &n),
                   sPost + "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\nReferer: localhost\r\nX-One: 1\nX-Two: 2\r\n"
                           "Content-Length: 4\r\nCookie: c=1; \r\n\r\nbody" });
@@ -255,12 +257,38 @@ TEST_F(HTTPRequestTransferTest, HostWithoutPathGetsASlash)
     HTTPRequest *p = Keep(HTTPRequest::CreateGet(&n, String("http://example.com:8080"), String()));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Str(p->GetURL()), "http://example.com:8080/");
-    EXPECT_EQ(Str(p->GetIOBuffer()).substr(0, 38), "GET / HTTP/1.0\r\nHost: example.com\r\nUse");
+    EXPECT_EQ(Str(p->GetIOBuffer()).substr(0, 43), "GET / HTTP/1.0\r\nHost: example.com:8080\r\nUse");
     EXPECT_EQ(p->GetConnectPort(), 8080);
     HTTPRequest *q = Keep(HTTPRequest::CreateGet(&n, String("https://secure.test"), String()));
     ASSERT_NE(q, nullptr);
     EXPECT_TRUE(q->IsSecure());
     EXPECT_EQ(q->GetConnectPort(), 443);
+}
+
+// The host line carries the port unless it is the scheme's own, also after a pause rebuilt the text
+TEST_F(HTTPRequestTransferTest, HostLineCarriesAPortOtherThanTheSchemes)
+{
+    struct Case { const char *pURL; const char *pHostLine; };
+    const Case aCases[] = {
+        { "http://example.test/x",        "Host: example.test\r\n" },
+        { "http://example.test:80/x",     "Host: example.test\r\n" },
+        { "http://example.test:8080/x",   "Host: example.test:8080\r\n" },
+        { "http://example.test:443/x",    "Host: example.test:443\r\n" },
+        { "https://example.test/x",       "Host: example.test\r\n" },
+        { "https://example.test:443/x",   "Host: example.test\r\n" },
+        { "https://example.test:8443/x",  "Host: example.test:8443\r\n" },
+        { "https://example.test:80/x",    "Host: example.test:80\r\n" },
+    };
+    for (const Case &c : aCases)
+    {
+        HTTPRequest *p = Keep(HTTPRequest::CreateGet(&n, String(c.pURL), String()));
+        ASSERT_NE(p, nullptr) << c.pURL;
+        const std::string sText = Str(p->GetIOBuffer());
+        EXPECT_EQ(sText.substr(sText.find("\r\n") + 2, std::strlen(c.pHostLine)), c.pHostLine) << c.pURL;
+        p->SetPaused(true);
+        const std::string sRebuilt = Str(p->GetIOBuffer());
+        EXPECT_EQ(sRebuilt.substr(sRebuilt.find("\r\n") + 2, std::strlen(c.pHostLine)), c.pHostLine) << c.pURL;
+    }
 }
 
 TEST_F(HTTPRequestTransferTest, NothingInjectedRefusesCreation)
@@ -355,7 +383,9 @@ TEST_F(HTTPRequestTransferTest, FailureReachesTheCallbackAsMinus2)
     EXPECT_EQ(s.sData, "");
 }
 
-// The undelivered body stops the reading at 4 MiB; delivering lets it go on
+// The undelivered body stops the reading at 4 MiB; delivering lets it go on. Event-driven: passes
+// run on the socket's readiness, and once the bound is reached the socket still has bytes waiting
+// while pass after pass takes none of them.
 TEST_F(HTTPRequestTransferTest, UndeliveredBodyIsBounded)
 {
     LoopbackHttpServer::Route o;
@@ -364,26 +394,35 @@ TEST_F(HTTPRequestTransferTest, UndeliveredBodyIsBounded)
     Sink s;
     s.iAnswer = HTTPRequest::kDataNotConsumed;
     HTTPRequest *p = Get("/big", &s);
-    const Clock::time_point oStart = Clock::now();
     uint32_t iMax = 0;
-    // Reads on for half a second once the bound is reached (a loaded machine may need far more
-    // than that to get there: at most 15 s)
-    Clock::time_point oReached = oStart;
-    bool bReached = false;
-    while (SecondsSince(oStart) < 15 && !p->IsComplete() && !(bReached && SecondsSince(oReached) > 0.5))
+    // Each pass waits for the socket (a second at most: a guard, never the measure)
+    for (int i = 0; i < 100000 && !p->IsComplete() && iMax < HTTPRequest::kMaxUndeliveredBody; ++i)
     {
+        if (p->IsToSend())
+        {
+            p->SendStep();                                      // connects first
+            continue;
+        }
         pollfd q = { p->GetSocket(), POLLIN, 0 };
-        if (p->IsToSend()) p->SendStep();
-        else if (poll(&q, 1, 5) > 0) p->ReceiveStep(true);
+        if (poll(&q, 1, 1000) <= 0) continue;
+        p->ReceiveStep(true);
         p->DeliverData();
         iMax = std::max(iMax, p->GetResponseBody().GetDataSize());
-        if (!bReached && iMax >= HTTPRequest::kMaxUndeliveredBody) { bReached = true; oReached = Clock::now(); }
+    }
+    ASSERT_GE(iMax, HTTPRequest::kMaxUndeliveredBody);
+    EXPECT_LT(iMax, HTTPRequest::kMaxUndeliveredBody + HTTPRequest::kIOBufferSize + 1);
+    // The rest of the 6 MiB is on its way: the socket turns readable, and stays unread
+    for (int i = 0; i < 20; ++i)
+    {
+        pollfd q = { p->GetSocket(), POLLIN, 0 };
+        ASSERT_EQ(poll(&q, 1, 10000), 1) << i;
+        EXPECT_FALSE(p->ReceiveStep(true)) << i;
+        p->DeliverData();
+        EXPECT_EQ(p->GetResponseBody().GetDataSize(), iMax) << i;
     }
     EXPECT_FALSE(p->IsComplete());
-    EXPECT_GE(iMax, HTTPRequest::kMaxUndeliveredBody);
-    EXPECT_LT(iMax, HTTPRequest::kMaxUndeliveredBody + HTTPRequest::kIOBufferSize + 1);
     s.iAnswer = 1;
-    ASSERT_TRUE(Run(*p));
+    ASSERT_TRUE(Run(*p, 120.0));
     EXPECT_EQ(s.sData.size(), size_t(6u << 20));
     EXPECT_EQ(s.sData, Generated(0, 6u << 20));
     EXPECT_EQ(p->GetBytesDelivered(), uint64_t(6u << 20));
@@ -464,7 +503,8 @@ TEST_F(HTTPRequestTransferTest, TimeOutLimitDoubledBeforeTheHead)
     EXPECT_TRUE(p->IsTimedOut());
     p->EndAtTimeOut();
     EXPECT_FALSE(p->IsStatusOK());
-    // With the head and a known length, a time-out before the last byte fails; without a length it completes
+    // With the head, a time-out before the last byte fails; without a length too: only a clean
+    // close ends such a body
     o.oFaults.iStallAfter = 60;
     oServer.SetRoute("/stall", o);
     HTTPRequest *q = Get("/stall");
@@ -482,9 +522,8 @@ TEST_F(HTTPRequestTransferTest, TimeOutLimitDoubledBeforeTheHead)
     EXPECT_FALSE(Pump(*r, 0.3));
     ASSERT_TRUE(r->HasHeaders());
     r->EndAtTimeOut();
-    EXPECT_TRUE(r->IsStatusOK());
+    EXPECT_FALSE(r->IsStatusOK());
     EXPECT_TRUE(r->IsComplete());
-    EXPECT_EQ(uint64_t(r->GetContentLength()), r->GetBytesTransferred());
 }
 
 // ---------------------------------------------------------------------------------------------

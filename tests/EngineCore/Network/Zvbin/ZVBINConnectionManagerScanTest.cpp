@@ -118,9 +118,22 @@ TEST_F(ZVBINConnectionManagerScanTest, ServerOnHostFiveIsFoundAfterProbingTheHos
     ASSERT_NE(k.GetNetworkInfos()->aServers.Get(ServerTables::GetKey(String("127.0.0.5"))), nullptr);
 }
 
-// Nobody answers: the candidates are hosts 1 to 246 of this machine's /24 in order, host 127
-// replaced by 128 (so .128 is tried twice and .127 never); then the scan ends with status 3 and no
-// server
+// Host 127 of the range is a candidate like any other: the relay test server there is found after
+// the hosts before it refused the probe
+TEST_F(ZVBINConnectionManagerScanTest, ServerOnHost127IsFound)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    const int iPort = oServer.Listen("127.0.0.127", 0);
+    ASSERT_GT(iPort, 0);
+    ASSERT_TRUE(Scan(uint16_t(iPort), [&] { oServer.AcceptOne(1); oServer.Pump(2); }, 20000));
+    const ServerInfos *p = Found("127.0.0.127");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->iPort, iPort);
+    EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 1u);
+}
+
+// Nobody answers: the candidates are hosts 1 to 246 of this machine's /24 in order, each once (.127
+// too); then the scan ends with status 3 and no server
 TEST_F(ZVBINConnectionManagerScanTest, WithNoServerHostsOneTo246AreProbedInOrderThenTheScanEnds)
 {
     ZVBINConnectionManager::SetScanProbe(RecordProbe);
@@ -128,7 +141,7 @@ TEST_F(ZVBINConnectionManagerScanTest, WithNoServerHostsOneTo246AreProbedInOrder
     iMachineAddress = Address("127.0.0.1");
     ASSERT_TRUE(Scan(4000, [] { }, 8000));
     std::vector<std::string> aExpected, aGot;
-    for (int h = 1; h <= 246; ++h) aExpected.push_back("127.0.0." + std::to_string(h == 127 ? 128 : h));
+    for (int h = 1; h <= 246; ++h) aExpected.push_back("127.0.0." + std::to_string(h));
     for (uint32_t a : Probed()) aGot.push_back(Socket_Posix::FormatAddress(a).GetSafeBuffer());
     EXPECT_EQ(aGot, aExpected);
     EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 0u);

@@ -5,7 +5,7 @@
 
 #include "EngineCore/LowLevel/Core/Crc32.h"
 
-#include "support/net/RelayManagerFixture.h"
+#include "support/net/RelayServerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,75 +20,7 @@ using namespace VelmoTest::RelayCodec;
 
 namespace {
 
-int32_t TestAddresses( String &sHostName, uint32_t *, uint32_t ) { sHostName = String("relay-test"); return 0; }
-
-size_t CountOf( const RelayPeer &o, uint32_t iCode )
-{
-    size_t n = 0;
-    for (const RelayFrame &f : o.Received()) n += f.iTarget == iCode;
-    return n;
-}
-
-RelayBytes JoinPayload( uint32_t iGameID )
-{
-    RelayBytes a;
-    PutU32(a, iGameID);
-    PutU32(a, 8);
-    const char *p = "Default";
-    a.insert(a.end(), p, p + 8);
-    return a;
-}
-
-class ZVBINRelayServerTest : public RelayManagerFixture
-{
-protected:
-    uint16_t iPort = 0;
-
-    void SetUp( ) override
-    {
-        RelayManagerFixture::SetUp();
-        SetLocalAddressProvider(TestAddresses);
-        ZVBINRequest::SetListenAddress(Address("127.0.0.1"));
-    }
-    void TearDown( ) override
-    {
-        m->StartServer(-1);
-        ZVBINRequest::SetListenAddress(Socket_Posix::kAddressAny);
-        RelayManagerFixture::TearDown();
-    }
-    // A relay server on a port taken from a port-0 bind a moment ago
-    void StartServer( )
-    {
-        int s = -1;
-        ASSERT_EQ(Socket_Posix::Listen(Address("127.0.0.1"), 0, 1, 1, s), 0);
-        iPort = Socket_Posix::GetLocalPort(s);
-        Socket_Posix::Close(s);
-        m->StartServer(iPort);
-        ASSERT_TRUE(m->IsServer());
-        ASSERT_TRUE(m->IsRunning());
-    }
-    // A version-2 peer connects, says hello and joins "Default"; the id the server gave it
-    uint32_t Admit( RelayPeer &oPeer )
-    {
-        const int s = RelayPeer::ConnectLoopback(iPort);
-        if (s < 0) return 0;
-        oPeer.Attach(s);
-        RelayBytes a = { 2 };
-        PutU32(a, e.GetGameID());
-        if (!oPeer.SendRequest(0, kHello, 40, a)) return 0;
-        uint32_t iID = 0;
-        WaitFor([&] { return iID != 0; }, [&] {
-            m->Update();
-            oPeer.Pump(3);
-            for (const RelayFrame &f : oPeer.Received())
-                if (f.iTarget == uint32_t(kHello) && f.aPayload.size() >= 10) iID = GetU32(f.aPayload, 6);
-        });
-        if (iID == 0 || !oPeer.SendRequest(0, kJoin, iID, JoinPayload(e.GetGameID()))) return 0;
-        const bool bJoined = WaitFor([&] { return e.GetPlayer(iID) != nullptr && CountOf(oPeer, kJoin) > 0; },
-                                     [&] { m->Update(); oPeer.Pump(3); });
-        return bJoined ? iID : 0;
-    }
-};
+using ZVBINRelayServerTest = RelayServerFixture;
 
 // Accepted peers are watched like the client's own connection: idle past the socket time-out they
 // are pinged (once per local user); a peer that answers stays, a silent one counts a time-out per
@@ -157,8 +89,13 @@ TEST_F(ZVBINRelayServerTest, PastTheConnectionLimitAcceptedPeersAreClosedAtOnce)
     const uint32_t iLimit = 16;
     m->SetConnectionLimit(iLimit);
     StartServer();
-    // Inert connections (no socket, never watched) fill the table up to the limit
-    while (m->GetConnectionCount() < iLimit) Connection(false, -1)->SetConnectionKind(0);
+    // Inert admitted peers (no socket, never watched) fill the table up to the limit
+    while (m->GetConnectionCount() < iLimit)
+    {
+        ZVBINRequest *p = Connection(false, -1);
+        p->SetConnectionKind(0);
+        p->SetAdmitted(true);
+    }
     RelayPeer oRefused(RelayPeer::kClient, 2);
     for (int i = 0; i < 2; ++i)
     {

@@ -2,6 +2,7 @@
 // thread's connecting, sending and receiving, against the relay test peer on 127.0.0.1.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
@@ -91,6 +92,13 @@ protected:
         m->SetServer(true);
         m->SetHost(String("127.0.0.1"), FreePort());
         ASSERT_TRUE(m->IsRunning());
+    }
+    // A peer's connection the server admitted (its hello time-out never runs out)
+    ZVBINRequest *AdmittedPeer( int iSocket )
+    {
+        ZVBINRequest *p = Connection(false, iSocket);
+        p->SetAdmitted(true);
+        return p;
     }
     // The manager connected to a listening test server; its hello and channel-list requests (one
     // pair per local user: 0, 1 and 2) recorded by the server
@@ -297,6 +305,82 @@ TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClose
     EXPECT_EQ(m->GetConnectionCount(), 2u);
 }
 
+// The thread connects and reconnects, building hello, channel list, join and scene, while the
+// main thread keeps changing the server table, the session's name and the players' scenes: it
+// reads none of them (the ThreadSanitizer run watches), only what the last update gave it
+TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheServerTable)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetAnswer(kPing, []( RelayPeer &, size_t, const RelayFrame & ) { });   // never answers: reconnects
+    oServer.SetAnswer(kHello, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    oServer.SetAnswer(kChannelList, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    oServer.SetAnswer(kJoin, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    Kernel::NetworkInfos &o = *k.GetNetworkInfos();
+    auto Session = [&]( const char *pName ) {
+        o.aServers.AddEmpty(9);
+        o.aServers.Get(9)->aSessions.AddEmpty(3);
+        o.aServers.Get(9)->aSessions.Get(3)->sName = String(pName);
+        o.iCurrentServer = 9;
+        o.iCurrentSession = 3;
+    };
+    Session("Default");
+    const int iPort = oServer.Listen();
+    ASSERT_GT(iPort, 0);
+    m->SetHost(String("127.0.0.1"), iPort);
+    ASSERT_TRUE(oServer.AcceptOne(3000));
+    // Each main-thread turn rebuilds the server table (others come and go, the current one is made
+    // anew with the session's name), writes player 1's scene, then updates the manager as the
+    // network manager's frame does
+    auto Churn = [&]( const char *pSession, uint32_t iScene ) {
+        for (uint32_t i = 100; i < 140; ++i) o.aServers.AddEmpty(i);
+        o.aServers.RemoveAll();
+        Session(pSession);
+        g->GetPlayer(1)->SetSceneID(iScene);
+        m->Update();
+        m->RefreshPlayerTable(&e);
+    };
+    // Two reconnects: idle past the time-out (a ping), unanswered past it again (a new socket)
+    for (uint32_t iRound = 1; iRound <= 2; ++iRound)
+    {
+        uint32_t iTurn = 0;
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] {
+            ++iTurn;
+            Churn(iTurn % 2 ? "Default" : "Other", 10 + iTurn % 3);
+            oServer.Pump(1);
+            return m->GetMessageConnection()->IsWaiting();
+        })) << iRound;
+        // The reconnect: the main thread churns without a pause meanwhile, the values staying
+        Churn("Default", 12);
+        oServer.ClearReceived();
+        AdvanceClock(1.5);
+        bool bAccepted = false;
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!bAccepted && std::chrono::steady_clock::now() < tEnd)
+        {
+            for (int i = 0; i < 20; ++i) Churn("Default", 12);
+            bAccepted = oServer.AcceptOne(0);
+        }
+        ASSERT_TRUE(bAccepted) << iRound;
+        bool bJoin = false, bScene = false;
+        WaitFor([&] {
+            Churn("Default", 12);
+            oServer.Pump(1);
+            for (const RelayFrame &f : oServer.Received())
+            {
+                if (f.iConnection != iRound || f.iSender != 1) continue;
+                if (f.iTarget == uint32_t(kJoin)) bJoin = f.aPayload.size() == 16 && std::string(f.aPayload.begin() + 8, f.aPayload.end() - 1) == "Default";
+                if (f.iTarget == uint32_t(kScene)) bScene = GetU32(f.aPayload, 0) == 12;
+            }
+            return bJoin && bScene;
+        });
+        EXPECT_TRUE(bJoin) << iRound;
+        EXPECT_TRUE(bScene) << iRound;
+    }
+}
+
 TEST_F(ZVBINConnectionManagerTest, ConnectedClientPingsEveryTenSeconds)
 {
     UseFakeClock();
@@ -352,7 +436,7 @@ TEST_F(ZVBINConnectionManagerTest, TableChangesNeverWaitForThePollAndAQueuedFram
     RunAsServer();
     int a[2];
     ASSERT_TRUE(Socket_Posix::CreatePair(a));
-    ZVBINRequest *c = Connection(false, a[0]);
+    ZVBINRequest *c = AdmittedPeer(a[0]);
     // Idle, the thread backs off to its longest waits on the peer's socket; the table changes
     // meanwhile never find the lock taken by it
     ASSERT_TRUE(WaitFor([&] { return m->GetSleepMilliseconds() == 10; }));
@@ -392,12 +476,38 @@ TEST_F(ZVBINConnectionManagerTest, TableChangesNeverWaitForThePollAndAQueuedFram
     Socket_Posix::Close(a[1]);
 }
 
+// A received frame wakes a main thread waiting for it, and the one update that follows hands it to
+// the game: one hand-off each way, no polling of the main thread's side
+TEST_F(ZVBINConnectionManagerTest, ReceivedFramesWakeTheMainThreadAndArriveWithItsNextUpdate)
+{
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetGameID(e.GetGameID());
+    ConnectTo(oServer);
+    ZVBINRequest *c = m->GetMessageConnection();
+    ASSERT_TRUE(WaitFor([&] { return c->GetServerSideVersion() == 2; }, true));
+    MessageManager &oMessages = *g->GetMessageManager();
+    for (int i = 0; i < 5; ++i)
+    {
+        // Nothing came since the last update: the wait runs out
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        oServer.Pump(1);
+        m->Update();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        EXPECT_FALSE(m->WaitForReceived(20000)) << i;
+        // A message to local user 1: the wait ends, the next update delivers it
+        ASSERT_TRUE(oServer.SendFrame(0, 'M', 5, 1, Record(17, 1, "Mdl", "onTalk", { Number(float(i)) })));
+        EXPECT_TRUE(m->WaitForReceived(3000000)) << i;
+        m->Update();
+        EXPECT_EQ(oMessages.GetAIMessageBufferSize(), Record(17, 1, "Mdl", "onTalk", { Number(float(i)) }).size()) << i;
+    }
+}
+
 TEST_F(ZVBINConnectionManagerTest, ConnectionClosedWhileTheThreadReceivesIsFreedOnlyOnceGivenBack)
 {
     RunAsServer();
     int a[2];
     ASSERT_TRUE(Socket_Posix::CreatePair(a));
-    ZVBINRequest *c = Connection(false, a[0]);
+    ZVBINRequest *c = AdmittedPeer(a[0]);
     m->RegisterUserConnection(c, 7);
     const uint32_t iCount = m->GetConnectionCount();
     // The thread's next receive on it stops at the inbound set this test holds

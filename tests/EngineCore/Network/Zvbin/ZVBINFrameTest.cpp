@@ -227,9 +227,10 @@ TEST_F(ZVBINFrameTest, UserMessageGoesToALocalPlayerARouteOrNowhere)
     ASSERT_TRUE(Socket_Posix::CreatePair(a));
     ZVBINRequest *pRoute = Connection(false, a[0]);
     m->RegisterUserConnection(pRoute, 42);
-    const RelayBytes aToLocal = Frame("QXS5", 'M', 42, 1, Record(17, 1, "Mdl", "onPing", { }));
-    const RelayBytes aToRoute = Frame("QXS5", 'M', 1, 42, Record(17, 42, "Mdl", "onPing", { }));
-    const RelayBytes aToNobody = Frame("QXS5", 'M', 1, 43, Record(17, 43, "Mdl", "onPing", { }));
+    m->RegisterUserConnection(c, 9);                                // the sender of the frames
+    const RelayBytes aToLocal = Frame("QXS5", 'M', 9, 1, Record(17, 1, "Mdl", "onPing", { }));
+    const RelayBytes aToRoute = Frame("QXS5", 'M', 9, 42, Record(17, 42, "Mdl", "onPing", { }));
+    const RelayBytes aToNobody = Frame("QXS5", 'M', 9, 43, Record(17, 43, "Mdl", "onPing", { }));
     EXPECT_EQ(Parse(Cat({ aToLocal, aToRoute, aToNobody })), aToLocal.size() * 3);
     EXPECT_EQ(ai.GetDataSize(), aToLocal.size() - 17);
     // The routed frame leaves unchanged, once
@@ -246,6 +247,43 @@ TEST_F(ZVBINFrameTest, UserMessageGoesToALocalPlayerARouteOrNowhere)
     EXPECT_EQ(pRoute->GetOutgoingSize(), 0u);
 }
 
+// A server takes a peer's messages only from the user bound to the connection they came on:
+// others (the host's own user, another peer's, nobody's) are neither delivered nor relayed nor
+// fanned out; the first of them is posted for the update to log, once per connection
+TEST_F(ZVBINFrameTest, ServerDropsMessagesOfSendersNotBoundToTheConnection)
+{
+    m->SetServer(true);
+    ZVBINRequest *pOther = Connection(false);
+    m->RegisterUserConnection(pOther, 42);
+    m->RegisterUserConnection(c, 9);
+    pOther->SetServerSideVersion(2);
+    struct Case { uint32_t iSender; bool bBound; };
+    for (const Case &t : { Case { 0, false }, Case { 1, false }, Case { 42, false }, Case { 77, false }, Case { 9, true } })
+    {
+        SCOPED_TRACE(t.iSender);
+        ai.Empty(false);
+        const RelayBytes aToLocal = Frame("QXS5", 'M', t.iSender, 1, Record(17, 1, "Mdl", "onPing", { }));
+        const RelayBytes aToRoute = Frame("QXS5", 'M', t.iSender, 42, Record(17, 42, "Mdl", "onPing", { }));
+        const RelayBytes aBroadcast = Frame("QXS5", 'B', t.iSender, 10, Record(34, 10, "Mdl", "onHit", { }));
+        const RelayBytes aAll = Frame("QXS5", 'C', t.iSender, 0, Record(17, 0, "Mdl", "onHit", { }));
+        const RelayBytes aFrames = Cat({ aToLocal, aToRoute, aBroadcast, aAll });
+        const uint32_t iQueued = pOther->GetOutgoingSize();
+        EXPECT_EQ(Parse(aFrames), aFrames.size());                   // consumed: the connection stays
+        EXPECT_FALSE(c->IsClosed());
+        EXPECT_EQ(ai.GetDataSize() != 0, t.bBound);
+        EXPECT_EQ(pOther->GetOutgoingSize() != iQueued, t.bBound);
+    }
+    String s;
+    ASSERT_TRUE(c->TakePostedWarning(s));
+    EXPECT_EQ(std::string(s.GetSafeBuffer()), "Relay message of user 0 dropped: not bound to this connection");
+    EXPECT_FALSE(c->TakePostedWarning(s));
+    // The update logs what the thread posted
+    Parse(Frame("QXS5", 'M', 0, 1, Record(17, 1, "Mdl", "onPing", { })), pOther);
+    ZvbinLogLines().clear();
+    m->Update();
+    EXPECT_EQ(ZvbinLogLines(), std::vector<std::string>{ "116:Relay message of user 0 dropped: not bound to this connection" });
+}
+
 TEST_F(ZVBINFrameTest, ServerFansBroadcastsOutToOtherAcceptedMessageConnections)
 {
     m->SetServer(true);
@@ -256,6 +294,7 @@ TEST_F(ZVBINFrameTest, ServerFansBroadcastsOutToOtherAcceptedMessageConnections)
     ZVBINRequest *pClosed = Connection(false);
     pClosed->SetClosed(true);
     for (ZVBINRequest *p : { pOther, pVoiceOnly, pOwn, pClosed }) p->SetServerSideVersion(2);
+    m->RegisterUserConnection(c, 9);                                // the sender of the frames
     const RelayBytes aB = Frame("QXS5", 'B', 9, 10, Record(34, 10, "Mdl", "onHit", { }));
     const RelayBytes aC = Frame("QXS5", 'C', 9, 0, Record(17, 0, "Mdl", "onHit", { }));
     Parse(Cat({ aB, aC }));

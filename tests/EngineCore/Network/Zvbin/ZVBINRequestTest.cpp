@@ -1,5 +1,6 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "Platform/Posix/Socket_Posix.h"
 
@@ -40,6 +41,10 @@ class LockHolder
 {
 public:
     explicit LockHolder( Thread::Mutex &o ) : oThread([&o, this] { o.Lock(); bHeld = true; while (!bRelease) std::this_thread::yield(); o.Unlock(); })
+    {
+        while (!bHeld) std::this_thread::yield();
+    }
+    explicit LockHolder( ZVBINRequest::SendLock &o ) : oThread([&o, this] { o.lock(); bHeld = true; while (!bRelease) std::this_thread::yield(); o.unlock(); })
     {
         while (!bHeld) std::this_thread::yield();
     }
@@ -121,25 +126,72 @@ TEST_F(ZVBINRequestTest, PeersBelowVersion2ReadTheirUserInTheTargetField)
     }
 }
 
-TEST_F(ZVBINRequestTest, FillSwitchFlipsAndFramesArriveOneUpdateLater)
+// One hand-off: the collection that finds its set empty and the thread's set holding frames flips
+// the switch and takes those frames at once
+// A flushed message framed straight into the queue: the same bytes, cursor and result as
+// WriteZVBINMessageFrame gives, for a whole user message, a broadcast (the cursor stays), a cut
+// record and a record behind others
+TEST_F(ZVBINRequestTest, MessageFramesQueuedInPlaceMatchTheWriter)
+{
+    const RelayBytes aUser = Record(17, 42, "Mdl", "onTalk", { Number(3.0f), Text("hi") });
+    const RelayBytes aScene = Record(34, 10, "Mdl", "onHit", { });
+    struct Case { const char *pName; RelayBytes aRecords; uint32_t iCursor; };
+    const Case aCases[] = {
+        { "user message", aUser, 0 },
+        { "broadcast", aScene, 0 },
+        { "cut record", RelayBytes(aUser.begin(), aUser.end() - 3), 0 },
+        { "behind another", [&] { RelayBytes a = aScene; a.insert(a.end(), aUser.begin(), aUser.end()); return a; }(), uint32_t(aScene.size()) },
+    };
+    for (const Case &t : aCases)
+    {
+        SCOPED_TRACE(t.pName);
+        CommandBuffer oQueued, oWritten;
+        for (CommandBuffer *b : { &oQueued, &oWritten })
+        {
+            b->AddData(uint32_t(t.aRecords.size()), t.aRecords.data());
+            b->SetReadCursorPosition(t.iCursor);
+        }
+        Buffer oExpected;
+        const bool bExpected = WriteZVBINMessageFrame(&oExpected, m, oWritten, 5, 42);
+        EXPECT_EQ(c->QueueMessageFrame(oQueued, 5, 42), bExpected);
+        EXPECT_EQ(oQueued.GetReadCursorPosition(), oWritten.GetReadCursorPosition());
+        EXPECT_EQ(c->GetOutgoingSize(), oExpected.GetDataSize());
+        EXPECT_TRUE(c->Send());
+        EXPECT_EQ(Hex(Drain(a[1])), HexOf(oExpected));
+    }
+    // Past the queue's cap the connection closes and the record is skipped
+    RelayBytes aBlock(1u << 20, 0x55);
+    for (int i = 0; i < 7; ++i) c->QueueOutgoingStreamData(uint32_t(aBlock.size()), aBlock.data());
+    c->QueueOutgoingStreamData(uint32_t(aBlock.size() - 40), aBlock.data());
+    ASSERT_FALSE(c->IsClosed());
+    CommandBuffer oLast;
+    oLast.AddData(uint32_t(aUser.size()), aUser.data());
+    EXPECT_TRUE(c->QueueMessageFrame(oLast, 5, 42));
+    EXPECT_EQ(oLast.GetReadCursorPosition(), aUser.size());
+    EXPECT_TRUE(c->IsClosed());
+}
+
+TEST_F(ZVBINRequestTest, FillSwitchFlipsAndFramesArriveAtTheNextUpdate)
 {
     const RelayBytes aPing = Frame("QXS5", 'S', 1, 256, { });
     ASSERT_EQ(::send(a[1], aPing.data(), aPing.size(), 0), ssize_t(aPing.size()));
     ASSERT_EQ(Drain(a[1]).size(), 0u);
     EXPECT_TRUE(c->Receive());
     EXPECT_TRUE(c->GetFillSwitch());
-    // This update drains the empty set and flips; the frame comes with the next one
-    EXPECT_FALSE(c->TakeSessionFrames());
-    EXPECT_FALSE(c->GetFillSwitch());
     EXPECT_TRUE(c->TakeSessionFrames());
+    EXPECT_FALSE(c->GetFillSwitch());
     EXPECT_EQ(HexOf(c->GetSessionFrames()), Hex(aPing));
-    // The thread now fills set B
+    // The thread now fills set B; the next collection flips back
     ASSERT_EQ(::send(a[1], aPing.data(), aPing.size(), 0), ssize_t(aPing.size()));
     EXPECT_TRUE(c->Receive());
     c->HandleSessionFrames();
+    EXPECT_TRUE(c->TakeSessionFrames());
+    EXPECT_TRUE(c->GetFillSwitch());
+    EXPECT_EQ(HexOf(c->GetSessionFrames()), Hex(aPing));
+    // Nothing new: no flip
+    c->HandleSessionFrames();
     EXPECT_FALSE(c->TakeSessionFrames());
     EXPECT_TRUE(c->GetFillSwitch());
-    EXPECT_TRUE(c->TakeSessionFrames());
 }
 
 TEST_F(ZVBINRequestTest, BusyLocksAreSkippedNotWaitedFor)
@@ -156,13 +208,37 @@ TEST_F(ZVBINRequestTest, BusyLocksAreSkippedNotWaitedFor)
 
     ASSERT_EQ(::send(a[1], aFrame.data(), aFrame.size(), 0), ssize_t(aFrame.size()));
     EXPECT_TRUE(c->Receive());
+    for (bool bSetA : { false, true })                                  // the set the main thread drains, the thread's
     {
-        LockHolder h(c->GetInboundLock(false));                         // the set the main thread drains
-        EXPECT_FALSE(c->TakeSessionFrames());
-        EXPECT_TRUE(c->GetFillSwitch());                                // no flip without the lock
+        LockHolder h(c->GetInboundLock(bSetA));
+        EXPECT_FALSE(c->TakeSessionFrames()) << bSetA;
+        EXPECT_TRUE(c->GetFillSwitch()) << bSetA;                      // no flip without the locks
     }
-    EXPECT_FALSE(c->TakeSessionFrames());
     EXPECT_TRUE(c->TakeSessionFrames());
+}
+
+// Drained queues keep their storage for the next burst, up to a size: after a burst of twice that
+// size of voice and of frames has gone out, the storage is given back; a small burst's stays
+TEST_F(ZVBINRequestTest, DrainedQueuesKeepLittleStorageAfterABurst)
+{
+    const RelayBytes aSmall(4096, 0x11), aLarge(2 * ZVBINRequest::kKeptQueueCapacity, 0x22);
+    for (const RelayBytes *p : { &aSmall, &aLarge })
+    {
+        SCOPED_TRACE(p->size());
+        c->QueueOutgoingStreamData(uint32_t(p->size()), p->data());
+        c->QueueOutgoingData(uint32_t(p->size()), p->data());
+        size_t iGot = 0;
+        for (int i = 0; i < 1000 && c->GetOutgoingSize() != 0; ++i)
+        {
+            ASSERT_TRUE(c->Send());
+            iGot += Drain(a[1]).size();
+        }
+        iGot += Drain(a[1]).size();
+        EXPECT_EQ(iGot, 2 * p->size());
+        EXPECT_EQ(c->GetOutgoingSize(), 0u);
+        if (p == &aSmall) { EXPECT_GE(c->GetOutgoingStorage(), 2 * aSmall.size()); }
+        else { EXPECT_LT(c->GetOutgoingStorage(), uint64_t(ZVBINRequest::kKeptQueueCapacity)); }
+    }
 }
 
 TEST_F(ZVBINRequestTest, OutgoingCapClosesTheConnection)

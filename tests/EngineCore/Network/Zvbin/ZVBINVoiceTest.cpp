@@ -217,7 +217,8 @@ TEST_F(ZVBINVoiceTest, ServerRelaysToEachListenerAndPlaysForLocalOnes)
 }
 
 // The sender named in a frame must be bound to the connection it came on: its message connection,
-// or a voice-only connection it claimed first while no other open one carries its voice
+// or a voice-only connection from the same host that it claimed first while no other open one
+// carries its voice (a peer on another host never claims an admitted user's voice, spoken yet or not)
 TEST_F(ZVBINVoiceTest, ServerTakesVoiceOnlyFromTheSendersConnection)
 {
     m->SetServer(true);
@@ -228,12 +229,21 @@ TEST_F(ZVBINVoiceTest, ServerTakesVoiceOnlyFromTheSendersConnection)
     m->RegisterUserConnection(c7, 7);
     m->RegisterUserConnection(c8, 8);
     for (uint32_t iSender : { 7u, 8u, 9u }) ASSERT_TRUE(g->GetPlayer(iSender)->AddUserToSoundDiffusionList(20));
-    ZVBINRequest *v = Connection(false), *w = Connection(false), *x = Connection(false);
-    for (ZVBINRequest *p : { v, w, x }) p->SetConnectionKind(0);   // accepted, not yet routed
+    ZVBINRequest *v = Connection(false), *w = Connection(false), *x = Connection(false), *y = Connection(false);
+    for (ZVBINRequest *p : { v, w, x, y }) p->SetConnectionKind(0);    // accepted, not yet routed
+    // Where the peers connect from: 7 from .7; 8, v, w and x from .8; y from .2
+    uint32_t a7 = 0, a8 = 0, a2 = 0;
+    Socket_Posix::ParseDottedAddress("127.0.0.7", a7);
+    Socket_Posix::ParseDottedAddress("127.0.0.8", a8);
+    Socket_Posix::ParseDottedAddress("127.0.0.2", a2);
+    c7->SetPeerAddress(a7);
+    for (ZVBINRequest *p : { c8, v, w, x }) p->SetPeerAddress(a8);
+    y->SetPeerAddress(a2);
 
     const struct { ZVBINRequest *p; uint32_t iSender; bool bRelayed; } aCases[] = {
         { c7, 8, false },                                           // another user's message connection
         { c7, 7, true },
+        { y,  8, false },                                           // another host: never 8's voice
         { v,  8, true },                                            // claims the voice of 8
         { v,  7, false },                                           // v carries 8's voice only
         { w,  8, false },                                           // 8's voice comes on v
@@ -253,7 +263,7 @@ TEST_F(ZVBINVoiceTest, ServerTakesVoiceOnlyFromTheSendersConnection)
     EXPECT_EQ(m->GetUserStreamConnection(9), nullptr);
     EXPECT_EQ(w->GetConnectionKind(), 0);
     EXPECT_EQ(std::count_if(ZvbinLogLines().begin(), ZvbinLogLines().end(),
-                            []( const std::string &s ) { return s.find("voice of user") != std::string::npos; }), 4);
+                            []( const std::string &s ) { return s.find("voice of user") != std::string::npos; }), 5);
 }
 
 // A format without 1 or 2 channels or without a frequency drops the block before any stream set-up,

@@ -4,7 +4,7 @@
 // (10,000 calls), on a turned child of a turned and scaled parent.
 #include "EngineCore/HighLevel/Dynamics/DYNController.h"
 #include "EngineCore/HighLevel/Object/Object.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "support/ObjectScriptCase.h"
 #include "support/ScriptBenchLoop.h"
 

@@ -6,7 +6,7 @@
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/Vlmx/AINativeAPI.h"
 #include "support/NativeCallHarness.h"

@@ -51,27 +51,6 @@ const PackageRow aPackageTable[] = {
     { "xml",         38,  0,   0,  0 },
 };
 
-// Packages whose records are all in: they must match their row exactly. The others list what
-// has landed so far (possibly nothing), which must fit their row.
-const char *const aCompletePackages[] = { "ai", "cache", "debug", "hashtable", "log", "math", "object", "string", "table",
-    "light", "projector", "navigation", "sensor", "sound", "collider", "group", "xml", "scene",
-    "dynamics",
-    "sfx",
-    "animation", "camera",
-    "shape",
-    "server", "session", "video", "system",
-    "application",
-    "input", "music", "microphone", "network",
-    "user",
-    "hud",
-};
-
-bool IsPartial( const char *pName )
-{
-    for (const char *p : aCompletePackages) if (strcmp(p, pName) == 0) return false;
-    return true;
-}
-
 // Records that name one C function: the second name is an alias. Any other shared function is a
 // copying mistake in a record file.
 struct AliasGroup { const char *pPackage, *pFirst, *pSecond; };
@@ -196,17 +175,8 @@ TEST(AIScriptAPITest, RecordsMatchTheTable)
         const PackageRow &r = aPackageTable[iRow];
         SCOPED_TRACE(r.pName);
         EXPECT_STREQ(p->GetDescription(), "");
-        const bool bPartial = IsPartial(r.pName);
-        if (bPartial)
-        {
-            ASSERT_LE(p->GetFunctionCount(), r.iFunctions);
-            ASSERT_LE(p->GetConstantCount(), r.iConstants);
-        }
-        else
-        {
-            ASSERT_EQ(p->GetFunctionCount(), r.iFunctions);
-            ASSERT_EQ(p->GetConstantCount(), r.iConstants);
-        }
+        ASSERT_EQ(p->GetFunctionCount(), r.iFunctions);
+        ASSERT_EQ(p->GetConstantCount(), r.iConstants);
         const uint32_t iFunctions = p->GetFunctionCount(), iConstants = p->GetConstantCount();
 
         uint32_t iHidden = 0;
@@ -219,8 +189,7 @@ TEST(AIScriptAPITest, RecordsMatchTheTable)
             EXPECT_TRUE(f->pResultNames && f->pParameterNames && f->pNote) << f->pName << ": texts are never null";
             iHidden += f->bHidden;
         }
-        if (bPartial) EXPECT_LE(iHidden, r.iHiddenFunctions);
-        else          EXPECT_EQ(iHidden, r.iHiddenFunctions);
+        EXPECT_EQ(iHidden, r.iHiddenFunctions);
 
         iHidden = 0;
         for (uint32_t k = 0; k < iConstants; ++k)
@@ -231,8 +200,7 @@ TEST(AIScriptAPITest, RecordsMatchTheTable)
             EXPECT_EQ(c->iType, uint32_t(ScriptAPIConstant::kTypeNumber)) << c->pName << ": every constant is a number";
             iHidden += c->bHidden;
         }
-        if (bPartial) EXPECT_LE(iHidden, r.iHiddenConstants);
-        else          EXPECT_EQ(iHidden, r.iHiddenConstants);
+        EXPECT_EQ(iHidden, r.iHiddenConstants);
 
         String sText("unchanged");
         p->BuildHTMLDocumentation(sText);

@@ -56,12 +56,6 @@ const ScriptCase aCases[] = {
 
 VELMO_SCRIPT_CASES(ObjectScriptCaseTest, Projector, aCases)
 
-Resource *CreateMovie( )
-{
-    MOVMovie *p = nullptr;
-    return MOVMovie::Create(&p) ? p : nullptr;
-}
-
 // Maps: named resources made in the factory, a projector made through __object
 class ProjectorMapTest : public ::testing::Test
 {
@@ -70,8 +64,6 @@ protected:
     {
         w = std::make_unique<VelmoTest::ScriptWorld>();
         o.Attach(*w);
-        // Movies have no factory function of their own yet: one for the test's duration
-        ResourceFactory::SetCreateFunction(Resource::kTypeMovie, CreateMovie);
         ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
         const uint32_t aTypes[6] = { 0, Resource::kTypeTexture, Resource::kTypeTextureClip, Resource::kTypeRenderMap,
                                      Resource::kTypeMovie, Resource::kTypePixelMap };
@@ -83,7 +75,6 @@ protected:
         o.Detach();
         for (uint32_t i = 1; i <= 5; ++i) if (ap[i]) ap[i]->Release();
         w.reset();
-        ResourceFactory::SetCreateFunction(Resource::kTypeMovie, nullptr);
     }
     std::string Call( const std::string &s )                        { return w->Call("local P, h = projector, __obj(1) " + s); }
     ObjectProjectorAttributes &A( )                                 { return *p->GetProjectorAttributes(); }

@@ -11,7 +11,7 @@
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectProjectorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSensorAttributes.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectSfxAttributes.h"
-#include "EngineCore/HighLevel/Object/Transform.h"
+#include "EngineCore/LowLevel/Core/Transform.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -78,12 +78,6 @@ void ExpectNumbers( const std::string &sGot, const std::string &sExpected )
 // The twins without the attribute: resets leave them so
 std::set<const Object *> aBare;
 
-Resource *CreateMovie( )
-{
-    MOVMovie *p = nullptr;
-    return MOVMovie::Create(&p) ? p : nullptr;
-}
-
 class AIScriptAPI_SensorSfxProjectorNativeTest : public ::testing::Test
 {
 protected:
@@ -94,8 +88,6 @@ protected:
         pSystem->SetSystemUseSynchronousUpdate(true);
         pSystem->SetParticleMaxCount(16);
         ASSERT_TRUE(GFXPolygonTrail::Create(&pTrail));
-        // Movies have no factory function of their own yet: one for the test's duration
-        ResourceFactory::SetCreateFunction(Resource::kTypeMovie, CreateMovie);
         ResourceFactory *f = Kernel::GetInstance()->pResourceFactory;
         const uint32_t aTypes[6] = { 0, Resource::kTypeTexture, Resource::kTypeTextureClip, Resource::kTypeRenderMap,
                                      Resource::kTypeMovie, Resource::kTypePixelMap };
@@ -106,7 +98,6 @@ protected:
         oObjects.Detach();
         aBare.clear();
         for (uint32_t i = 1; i <= 5; ++i) if (apMaps[i]) apMaps[i]->Release();
-        ResourceFactory::SetCreateFunction(Resource::kTypeMovie, nullptr);
         pSystem->Release();
         pTrail->Release();
     }

@@ -29,6 +29,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 using VelmoTest::ScriptCase;
@@ -99,7 +101,7 @@ protected:
         tzset();
         SystemUtils::SetClock(Now);
         oTree = std::make_unique<VelmoTest::TempTree>();
-        for (const char *p : { "work/b.txt", "work/A.txt", "work/a.dat", "work/C.TXT", "work/sub/deep.txt", "secret.txt" })
+        for (const char *p : { "work/b.txt", "work/A.txt", "work/a.dat", "work/C.TXT", "work/sub/deep.txt", "secret.txt", "work/p.stk" })
             oTree->AddFile(p, "x");
         oTree->AddFolder("work/Zed");
         oTree->AddFolder("work/alpha");
@@ -237,15 +239,19 @@ const ScriptCase aCases[] = {
       "\"open http://h/a _blank | open mailto:x@y \"", "" },
     { "PacksReachTheHostAfterTheURICheck", "", 0,
       "system.install('http://h/p.stk') local a = system.isInstalled('HTTPS://h/p.stk') local b = system.getInstallationStatus('game.stk') "
-      "local c = system.launch('http://h/p.stk', 'http://h/c.xml') local d = system.launch('p.stk') return a, b, c, d, __hooks()",
-      "false, 0.5, true, true, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
+      "local c = system.launch('http://h/p.stk', 'http://h/c.xml') local d = system.launch('p.stk') local e = system.launch('none.stk') "
+      "return a, b, c, d, e, __hooks()",
+      "false, 0.5, true, true, false, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
       "launch http://h/p.stk [http://h/c.xml] | launch p.stk []\"", "" },
     { "RefusedPackURIsReachNoHook", "", 0,
       "system.install('ftp://h/p') system.install('../p.stk') system.install('/etc/passwd') system.install('http://h/a b') "
-      "local a = system.isInstalled('file:///etc/x') local b = system.getInstallationStatus('%2e%2e/p') "
+      "local a = system.isInstalled('file:///etc/x') local b = system.getInstallationStatus('file://%2e%2e/p') "
       "local c = system.launch('javascript:x', '') local d = system.launch('http://h/p', '../c.xml') local e = system.launch() "
       "return a, b, c, d, e, __hooks()",
-      "false, 0, false, false, false, \"\"", "" },
+      "false, 0, false, false, false, \"\"",
+      "warning 0 Local file '../p.stk' is outside the allowed folders\nwarning 0 Local file '/etc/passwd' is outside the allowed folders\n"
+      "warning 0 Local file 'file:///etc/x' is outside the allowed folders\nwarning 0 Local file 'file://%2e%2e/p' is outside the allowed folders\n"
+      "warning 0 Local file '../c.xml' is outside the allowed folders" },
     // Folders and listings
     { "UserFoldersUseSlashes", "", 0,
       "local h = system.getHomeDirectory() return string.find(h, '\\\\', 1, true), type(system.getDocumentsDirectory()), "
@@ -260,15 +266,15 @@ const ScriptCase aCases[] = {
       "system.findFiles(t, WORK, '../*'), system.findFiles(t, WORK, 'sub/*'), system.findFiles(t, WORK, 'sub\\\\*'), "
       "system.findFiles(t, WORK, ''), system.findFiles(t, '/etc', '*'), system.findFiles(__handle(2), WORK, '*'), "
       "system.findFiles(nil, WORK, '*'), __table()",
-      "false, false, false, false, false, false, false, false, false, \"\"", "" },
+      "false, false, false, false, false, false, false, false, false, \"\"", nullptr },     // warnings: RefusedFoldersAreReported
     { "FindDirectoriesSorted", "", 0,
       "local t = __handle(8) local a = system.findDirectories(t, WORK) local b = system.findDirectories(t, WORK .. '/empty') "
       "local c = system.findDirectories(t, '../') local d = system.findDirectories(__handle(11), WORK) return a, b, c, d, __table()",
-      "true, false, false, false, \"alpha|empty|sub|Zed\"", "" },
+      "true, false, false, false, \"alpha|empty|sub|Zed\"", "warning 0 Local file '../' is outside the allowed folders" },
     { "FreeSpaceInsideTheRootsOnly", "", 0,
       "local n = system.getDirectoryFreeSpace(WORK) return type(n), n > 0, system.getDirectoryFreeSpace(OUTSIDE), "
       "system.getDirectoryFreeSpace('/'), system.getDirectoryFreeSpace('../x'), system.getDirectoryFreeSpace('missing')",
-      "\"number\", true, nil, nil, nil, nil", "" },
+      "\"number\", true, nil, nil, nil, nil", nullptr },                                       // warnings: RefusedFoldersAreReported
 };
 
 int SetMode( lua_State *L )
@@ -308,6 +314,28 @@ SystemCaseTest *SystemCaseTest::pCurrent = nullptr;
 } // namespace
 
 VELMO_SCRIPT_CASES(SystemCaseTest, System, aCases)
+
+// Each folder that the confinement refuses to list or measure is reported once, by the name the
+// script gave; the listing and the measure give their failure values
+TEST_F(SystemCaseTest, RefusedFoldersAreReported)
+{
+    const std::string sWork = oTree->Path("work");
+    for (const std::string &sName : { oTree->Root(), sWork + "/..", std::string("/etc"), std::string("/"), std::string("../x") })
+    {
+        const std::string sQuoted = "'" + sName + "'";
+        const std::pair<std::string, const char *> aCalls[] = {
+            { "return system.findFiles(__handle(8), " + sQuoted + ", '*')", "false" },
+            { "return system.findDirectories(__handle(8), " + sQuoted + ")", "false" },
+            { "return system.getDirectoryFreeSpace(" + sQuoted + ")", "nil" },
+        };
+        for (const auto &[sCall, pResult] : aCalls)
+        {
+            w->TakeLog();
+            EXPECT_EQ(w->Call(sCall), pResult) << sCall;
+            EXPECT_EQ(w->TakeLog(), std::vector<std::string>{ "warning 0 Local file '" + sName + "' is outside the allowed folders" }) << sCall;
+        }
+    }
+}
 
 // One row per capability flag: the capabilities it turns on, on an uninitialised steerable device
 TEST(AIScriptAPI_System, GPUCapabilitiesFollowTheDeviceCaps)

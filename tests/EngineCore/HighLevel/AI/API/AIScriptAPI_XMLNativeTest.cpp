@@ -221,6 +221,7 @@ TEST_F(XMLNativeTest, SendAndReceiveGoThroughTheHostCache)
         EXPECT_EQ(Do("getSendStatus", { x }), "0.25");
         EXPECT_EQ(oCache.TakeCalls(), "send status T");
         EXPECT_EQ(Do("send", { x, Txt("file:///etc/passwd") }), "false");
+        EXPECT_EQ(w->TakeLog(), std::vector<std::string>{ "warning 0 Local file 'file:///etc/passwd' is outside the allowed folders" });
         EXPECT_EQ(Do("send", { x, Nil() }), "false");
         EXPECT_EQ(oCache.TakeCalls(), "");
 

@@ -311,11 +311,12 @@ const ScriptCase aTransferCases[] = {
       "local x = xml.newInstance() "
       "return xml.send(x, 'file:///etc/passwd'), xml.send(x, '../out.xml'), xml.send(x, 'http://h/\\n'), xml.receive(x, 'ftp://h/a'), "
       "xml.receive(x, 'javascript:x'), xml.receive(x, ''), xml.receive(x), xml.receive(x, 'http://'), __cache(), __files()",
-      "false, false, false, false, false, false, false, false, \"\", 0", "" },
+      "false, false, false, false, false, false, false, false, \"\", 0",
+      "warning 0 Local file 'file:///etc/passwd' is outside the allowed folders\nwarning 0 Local file '../out.xml' is outside the allowed folders" },
     { "LocalPathsInsideTheWorkFolder", "", 0,
       "local x = xml.newInstance() return xml.receive(x, 'in.xml'), xml.send(x, 'file://out.xml'), xml.send(x, 'file://' .. WORK .. '/out.xml'), "
       "xml.send(x, WORK .. '/../out.xml'), xml.send(x, 'HTTPS://h/a')",
-      "true, true, true, false, true", "" },
+      "true, true, true, false, true", nullptr },      // one refusal: of a name holding the work folder's path (the table of ScriptFileConfinementTest)
 };
 VELMO_SCRIPT_CASES(XMLTransferTest, Transfers, aTransferCases)
 

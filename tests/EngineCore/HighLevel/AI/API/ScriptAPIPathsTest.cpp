@@ -1,8 +1,13 @@
-// The verdicts of the script path and URI checks on fixed roots: the work folder first, then a
-// home folder and a pack folder (listings), the work and pack folders (reads), the work folder
-// alone (writes).
+// The verdicts of the script path and URI checks, on real folders: the work folder (its cache
+// folder inside), the pack's folder beside it and a folder outside. Local paths and "file://"
+// addresses pass the one confinement of local names (whose own table is in FileConfinementTest);
+// these cases pin what each direction lets through and the URI rules around it.
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPaths.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ConstString.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
+#include "EngineCore/LowLevel/Core/Log.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -10,60 +15,79 @@
 
 using namespace Corvane::EngineCore;
 using P = ScriptAPIPaths;
+using VelmoTest::TempTree;
 
 namespace {
 
-const String aList[] = { String("/r/work/"), String("/r/home/"), String("/r/pack/") };
-const String aRead[] = { String("/r/work/"), String("/r/pack/") };
-const String aWrite[] = { String("/r/work/") };
-
 String Bytes( const std::string &s ) { return s.empty() ? String() : String(ConstString(s.c_str(), uint32_t(s.size()) + 1)); }
 
-bool Local( const std::string &s, P::Direction e, std::string *pOut = nullptr )
+class ScriptAPIPathsTest : public ::testing::Test
 {
-    String sOut;
-    const bool b = e == P::kList ? P::CheckLocalPath(Bytes(s), aList, 3, true, sOut)
-                 : e == P::kRead ? P::CheckLocalPath(Bytes(s), aRead, 2, false, sOut)
-                 :                 P::CheckLocalPath(Bytes(s), aWrite, 1, false, sOut);
-    if (pOut) *pOut = b ? sOut.GetSafeBuffer() : "";
-    return b;
-}
+protected:
+    TempTree t;
+    std::string W, K, A, O;                                         // work, pack, cache, outside
 
-bool URI( const std::string &s, P::Direction e )
-{
-    return e == P::kRead ? P::CheckURI(Bytes(s), aRead, 2) : P::CheckURI(Bytes(s), aWrite, 1);
-}
+    void SetUp( ) override
+    {
+        W = t.AddFolder("work");
+        A = t.AddFolder("work/Cache");
+        K = t.AddFolder("pack");
+        O = t.AddFolder("outside");
+        t.AddFile("work/a.txt", "a");
+        t.AddFile("pack/data.xml", "<d/>");
+        Kernel::GetInstance()->SetWorkPath(String((W + "/").c_str()));
+        FileConfinement::SetCacheFolder(String((A + "/").c_str()));
+        FileConfinement::SetPackFolder(String((K + "/").c_str()));
+        Log::Enable(false);
+    }
+    void TearDown( ) override
+    {
+        Log::Enable(true);
+        FileConfinement::SetCacheFolder(String());
+        FileConfinement::SetPackFolder(String());
+        Kernel::GetInstance()->SetWorkPath(String());
+    }
+    bool Local( const std::string &s, P::Direction e, std::string *pOut = nullptr )
+    {
+        String sOut;
+        const bool b = P::CheckLocalPath(Bytes(s), e, sOut);
+        if (pOut) *pOut = b ? sOut.GetSafeBuffer() : "";
+        return b;
+    }
+};
 
 } // namespace
 
-TEST(ScriptAPIPaths, LocalPathsStayUnderTheirRoots)
+TEST_F(ScriptAPIPathsTest, LocalPathsStayUnderTheirRoots)
 {
-    struct Case { std::string sPath; bool bList, bRead, bWrite; const char *pJoined; };
+    struct Case { std::string sPath; bool bList, bRead, bWrite; std::string sJoined; };
     const Case aCases[] = {
-        { "a.txt",                  true,  true,  true,  "/r/work/a.txt" },
-        { "sub/b.txt",              true,  true,  true,  "/r/work/sub/b.txt" },
-        { "sub\\c.txt",             true,  true,  true,  "/r/work/sub/c.txt" },
-        { "with space.txt",         true,  true,  true,  "/r/work/with space.txt" },
-        { "./a",                    true,  true,  true,  "/r/work/./a" },
+        { "a.txt",                  false, true,  true,  W + "/a.txt" },        // a file is no folder to list
+        { "sub/b.txt",              true,  true,  true,  W + "/sub/b.txt" },
+        { "sub\\c.txt",             true,  true,  true,  W + "/sub/c.txt" },
+        { "with space.txt",         true,  true,  true,  W + "/with space.txt" },
+        { "./a.txt",                false, true,  true,  W + "/a.txt" },
+        { "data.xml",               false, true,  true,  K + "/data.xml" },     // beside the pack: read; written in the work folder
         { "../x",                   false, false, false, "" },
         { "a/../../x",              false, false, false, "" },
         { "sub\\..\\..\\x",         false, false, false, "" },
         { "..",                     false, false, false, "" },
-        { "/r/work/a",              true,  true,  true,  "/r/work/a" },
-        { "\\r\\work\\a",           true,  true,  true,  "/r/work/a" },
-        { "/r/home/docs",           true,  false, false, "/r/home/docs" },
-        { "/r/pack/data.xml",       true,  true,  false, "/r/pack/data.xml" },
-        { "/r/work",                true,  false, false, "/r/work/" },       // the root itself: listings only
-        { "/r/work/",               true,  false, false, "/r/work/" },
-        { "/r/workx/a",             false, false, false, "" },
-        { "/r/work/../home/x",      false, false, false, "" },
+        { W + "/a.txt",             false, true,  true,  W + "/a.txt" },
+        { A + "/c.bin",             true,  true,  true,  A + "/c.bin" },
+        { K + "/data.xml",          false, false, false, "" },                  // the pack's folder by relative names only
+        { O + "/x",                 false, false, false, "" },
+        { W,                        true,  false, false, W },                   // the root itself: listings only
+        { W + "/",                  true,  false, false, W },
+        { W + "x/a",                false, false, false, "" },
+        { W + "/../outside/x",      false, false, false, "" },
         { "/etc/passwd",            false, false, false, "" },
         { "/",                      false, false, false, "" },
         { "C:/x",                   false, false, false, "" },
         { "c:\\x",                  false, false, false, "" },
+        { "file://a.txt",           false, false, false, "" },                  // an address is no path
         { std::string("a\0b", 3),   false, false, false, "" },
         { std::string("\0a", 2),    false, false, false, "" },
-        { "/r/work/" + std::string("\0", 1) + "../x", false, false, false, "" },
+        { W + "/" + std::string("\0", 1) + "../x", false, false, false, "" },
         { "a\rb",                   false, false, false, "" },
         { "a\nb",                   false, false, false, "" },
         { "",                       false, false, false, "" },
@@ -73,15 +97,15 @@ TEST(ScriptAPIPaths, LocalPathsStayUnderTheirRoots)
         SCOPED_TRACE(c.sPath);
         std::string s;
         EXPECT_EQ(Local(c.sPath, P::kList, &s), c.bList);
-        if (c.bList) { EXPECT_EQ(s, c.pJoined); }
-        EXPECT_EQ(Local(c.sPath, P::kRead), c.bRead);
-        EXPECT_EQ(Local(c.sPath, P::kWrite), c.bWrite);
+        if (c.bList) { EXPECT_EQ(s, c.sJoined); }
+        EXPECT_EQ(Local(c.sPath, P::kRead, &s), c.bRead);
+        if (c.bRead) { EXPECT_EQ(s, c.sJoined); }
+        EXPECT_EQ(Local(c.sPath, P::kWrite, &s), c.bWrite);
+        if (c.bWrite && c.sJoined.compare(0, K.size(), K) != 0) { EXPECT_EQ(s, c.sJoined); }
     }
-    String sOut;
-    EXPECT_FALSE(P::CheckLocalPath(String("a.txt"), aList, 0, true, sOut)) << "no root, nothing passes";
 }
 
-TEST(ScriptAPIPaths, URIsByScheme)
+TEST_F(ScriptAPIPathsTest, URIsByScheme)
 {
     const std::string sLong = "http://h/" + std::string(2048 - 9, 'a');
     struct Case { std::string sURI; bool bRead, bWrite; };
@@ -105,32 +129,31 @@ TEST(ScriptAPIPaths, URIsByScheme)
         { "C:\\x",                  false, false },
         { "a.xml",                  true,  true  },
         { "../a.xml",               false, false },
-        { "%2e%2e/a.xml",           false, false },                 // escapes decoded first
-        { "%2E%2E%2Fa.xml",         false, false },
-        { "sub%2fa.xml",            true,  true  },
-        { "a%00b",                  false, false },
+        { "sub%2fa.xml",            true,  true  },                 // a plain path is taken as it is, as the cache reads it
         { "a%20b.xml",              true,  true  },
         { "a b.xml",                false, false },
         { "/etc/passwd",            false, false },
         { "file:///etc/passwd",     false, false },
-        { "FILE:///r/work/a.xml",   true,  true  },
-        { "file:///r/pack/a.xml",   true,  false },
-        { "file:///r/home/a.xml",   false, false },
-        { "file:///r/work/%2e%2e/home/a.xml", false, false },
+        { "FILE://" + W + "/a.xml", true,  true  },
+        { "file://" + W + "/%2e%2e/outside/a.xml", false, false },  // escapes of an address decoded first
+        { "file://" + W + "%2F%2E%2E%2Foutside/a.xml", false, false },
+        { "file://" + W + "/a%00b", false, false },
+        { "file://" + K + "/data.xml", false, false },
+        { "file://" + O + "/a.xml", false, false },
         { "file://a.xml",           true,  true  },
         { "file://",                false, false },
-        { "/r/work",                false, false },                 // a folder is no file
+        { W,                        false, false },                 // a folder is no file
         { "",                       false, false },
     };
     for (const Case &c : aCases)
     {
         SCOPED_TRACE(c.sURI.substr(0, 64));
-        EXPECT_EQ(URI(c.sURI, P::kRead), c.bRead);
-        EXPECT_EQ(URI(c.sURI, P::kWrite), c.bWrite);
+        EXPECT_EQ(P::CheckURI(Bytes(c.sURI), P::kRead), c.bRead);
+        EXPECT_EQ(P::CheckURI(Bytes(c.sURI), P::kWrite), c.bWrite);
     }
 }
 
-TEST(ScriptAPIPaths, OpenURLTextsOnlyLoseControlsAndSpaces)
+TEST_F(ScriptAPIPathsTest, OpenURLTextsOnlyLoseControlsAndSpaces)
 {
     struct Case { std::string sURL; bool b; };
     const Case aCases[] = {

@@ -1,6 +1,5 @@
 // Registration of the engine's native callbacks: the identifier list against hand-written rows of
-// the list, the order and count passed to a receiver, the slots filled, and which packages have
-// not built their callbacks yet.
+// the list, the order and count passed to a receiver, and the slots filled.
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"

@@ -1,1 +1,0 @@
-print("Demo: state Idle")

@@ -1,0 +1,250 @@
+// Failures after the player has started, through the player program itself, headless: a pack or a
+// game that does not load ends the player with exit code 1 and one line on standard error; what a
+// game misses (its AI model, a scene, a script) and a scene change that cannot be made are logged as
+// warnings naming the resource and who asked for it, and the game runs on; a game that quits and
+// SIGTERM end with 0. A pack named by a network address is downloaded, played, or its failure said.
+#include "EngineCore/LowLevel/Core/String.h"
+#include "tools/lib/DemoPack.h"
+#include "tools/lib/PakWriter.h"
+
+#include "support/ChildProgram.h"
+#include "support/PackEntries.h"
+#include "support/TempTree.h"
+#include "support/net/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using Corvane::Tools::DemoPack;
+using Corvane::Tools::PakWriter;
+using VelmoTest::LoopbackHttpServer;
+using VelmoTest::TempTree;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Environment( const TempTree &t )
+{
+    return { "HOME=" + t.Path("home"), "SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=1", "VLM_GFX_NULL=1",
+             "http_proxy=", "socks_proxy=" };
+}
+
+std::string ReadAll( const std::string &sPath )
+{
+    std::ifstream f(sPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+typedef std::map<std::string, std::string> Entries;                 // name -> bytes
+
+bool WritePack( const Entries &m, const std::string &sPath )
+{
+    PakWriter w;
+    for (const auto &e : m) w.Add(e.first, e.second);
+    return w.Write(sPath, PakWriter::Options());
+}
+
+// The demo game built from its sources with some handler or state bodies written over
+std::string BuildDemo( TempTree &t, const std::string &sName, const std::map<std::string, std::string> &aScripts )
+{
+    const std::string sSources = t.Path("sources-" + sName);
+    fs::copy(VELMO_DEMO_SOURCES, sSources, fs::copy_options::recursive);
+    for (const auto &s : aScripts)
+        std::ofstream(sSources + "/" + DemoPack::kUserModelFolder + "/" + s.first, std::ios::binary) << s.second;
+    DemoPack::Options o;
+    o.sSources = sSources;
+    o.sCompiler = VELMO_VLMLUAC;
+    o.sWorkFolder = t.Path("authoring-" + sName);
+    o.sOutput = t.Path("packs/" + sName + ".zvk");
+    std::string sError;
+    EXPECT_TRUE(DemoPack::Build(o, sError)) << sError;
+    return o.sOutput;
+}
+
+// A run of the player on a pack: its exit code (with SIGTERM once the log holds sWaitFor, when
+// given), its standard error and its log
+struct Outcome
+{
+    int             iExit = -1;
+    std::string     sErr, sLog, sOut;
+};
+
+Outcome Play( const std::string &sPack, const std::string &sWaitFor, double fSeconds = 90 )
+{
+    TempTree t;
+    t.AddFolder("home");
+    t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sPack }, Environment(t));
+    Outcome r;
+    if (!sWaitFor.empty())
+    {
+        EXPECT_TRUE(p.WaitForText(t, "run/VLMClient.log", sWaitFor, fSeconds)) << sWaitFor << "\n" << t.Read("run/VLMClient.log");
+        p.Signal(SIGTERM);
+    }
+    r.iExit = p.Wait(fSeconds);
+    r.sErr = t.Read("stderr.txt");
+    r.sOut = t.Read("stdout.txt");
+    r.sLog = t.Read("run/VLMClient.log");
+    return r;
+}
+
+} // namespace
+
+class VLMEngineFailuresTest : public ::testing::Test { };
+
+// Each case: the pack, the exit code, the line on standard error (whole, or a line it holds for a
+// game that runs on until SIGTERM), and a line of the log
+TEST_F(VLMEngineFailuresTest, FailuresAfterTheStartSayWhat)
+{
+    TempTree t;
+    t.AddFolder("packs");
+    const Entries aDemo = VelmoTest::ReadPackEntries(VELMO_DEMO_PACK);
+    ASSERT_TRUE(aDemo.count("Games/Demo.gam") && aDemo.count("Scenes/Demo.scn") && aDemo.count("Resources/AIModels/DemoUser.aim"));
+    auto Without = [&]( const std::string &sName, const std::string &sEntry )
+    {
+        Entries m = aDemo;
+        m.erase(sEntry);
+        const std::string s = t.Path("packs/" + sName + ".zvk");
+        EXPECT_TRUE(WritePack(m, s));
+        return s;
+    };
+    const std::string sNoGame = Without("NoGame", "Games/Demo.gam");
+    Entries aCut = aDemo;
+    aCut["Games/Demo.gam"].resize(aCut["Games/Demo.gam"].size() - 3);
+    const std::string sCut = t.Path("packs/Cut.zvk");
+    ASSERT_TRUE(WritePack(aCut, sCut));
+
+    // A pack without a game, launched by the game from a server of this tree
+    LoopbackHttpServer oServer;
+    LoopbackHttpServer::Route oNoGame;
+    oNoGame.sBody = ReadAll(sNoGame);
+    oServer.SetRoute("/NoGame.zvk", oNoGame);
+    ASSERT_TRUE(oServer.Start());
+    const std::string sLaunched = oServer.GetURL("/NoGame.zvk");
+
+    struct Case { const char *pWhat; std::string sPack; int iExit; std::string sWaitFor, sErr, sLog; };
+    const std::vector<Case> aCases = {
+        { "no game file", sNoGame, 1, "",
+          "VLMEngine: the pack \"file://" + sNoGame + "\" has no game file (no Games/*.gam in it)\n",
+          "XXX Cannot load Application : the pack \"file://" + sNoGame + "\" has no game file (no Games/*.gam in it)\n" },
+        { "game file cut short", sCut, 1, "",
+          "VLMEngine: the game file \"Games/Demo.gam\" in the pack \"file://" + sCut + "\" is damaged or cut short\n",
+          "Games/Demo.gam' is cut short or damaged: the game is not loaded\n" },
+        { "launched pack fails to load", BuildDemo(t, "Launch", { { "onInit.lua", "system.launch(\"" + sLaunched + "\", \"\")\n" } }), 1, "",
+          "VLMEngine: the pack \"" + sLaunched + "\" has no game file (no Games/*.gam in it)\n",
+          "XXX Client stopped: the pack \"" + sLaunched + "\" has no game file (no Games/*.gam in it)\n" },
+        { "AI model missing", Without("NoModel", "Resources/AIModels/DemoUser.aim"), 0,
+          "Game 'Demo' runs the AI model 'DemoUser', which cannot be loaded\n", "", "" },
+        // The event posted to the missing handler fails as a call of nothing
+        { "handler script missing", Without("NoScript", "Resources/Scripts/DemoUser_Handler_onTick.lub"), 0,
+          "AI model 'DemoUser': the script of handler 'onTick' is missing\n", "attempt to call a nil value\n", "" },
+        { "scene missing", Without("NoScene", "Scenes/Demo.scn"), 0,
+          "Cannot change current user scene to 'Demo': its file is missing or damaged (see above)\n",
+          "Cannot change current user scene to 'Demo': its file is missing or damaged (see above)\n", "' of scene 'Demo'\n" },
+        { "scene not listed", BuildDemo(t, "Arena", { { "onInit.lua", "print(\"Demo: started\")\napplication.setCurrentUserScene(\"Arena\")\n" } }), 0,
+          "Cannot change current user scene to 'Arena': the game does not list it\n",
+          "Cannot change current user scene to 'Arena': the game does not list it\n", "" },
+        { "game quits", BuildDemo(t, "Quit", { { "onInit.lua", "print(\"Demo: started\")\napplication.quit()\n" } }), 0, "", "", "" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pWhat);
+        const Outcome r = Play(c.sPack, c.sWaitFor);
+        EXPECT_EQ(r.iExit, c.iExit) << r.sErr << r.sLog;
+        // A failure's line is all of standard error; a game that runs on may print more
+        if (c.iExit != 0 || c.sErr.empty() || c.sWaitFor.empty()) { EXPECT_EQ(r.sErr, c.sErr); }
+        else { EXPECT_NE(r.sErr.find(c.sErr), std::string::npos) << r.sErr; }
+        if (!c.sWaitFor.empty()) { EXPECT_NE(r.sLog.find("!!! " + c.sWaitFor), std::string::npos) << r.sLog; }
+        if (!c.sLog.empty()) { EXPECT_NE(r.sLog.find(c.sLog), std::string::npos) << r.sLog; }
+        // The shell's own start-up lines are the log's
+        EXPECT_EQ(r.sErr.find("Data Pack : "), std::string::npos) << r.sErr;
+        EXPECT_NE(r.sLog.find("Data Pack : file://" + c.sPack + "\n"), std::string::npos);
+    }
+    oServer.Stop();
+}
+
+// A handler that fails every frame: its message, with the line of the user's file, on standard
+// error and in the log once, then (past the interval) a count of its repeats; the game runs on and
+// ends with SIGTERM and exit code 0
+TEST_F(VLMEngineFailuresTest, AScriptErrorIsShownOnceThenCounted)
+{
+    TempTree t;
+    t.AddFolder("packs");
+    const std::string sPack = BuildDemo(t, "Broken", { { "Playing.onLoop.lua", "-- fails on its second line\nmissingFunction()\n" } });
+    TempTree u;
+    u.AddFolder("home");
+    u.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, u, u.Path("run"), { "-w=320", "-h=240", "-f=0", sPack }, Environment(u));
+    const std::string sError = "): attempt to call global 'missingFunction' (a nil value)";
+    ASSERT_TRUE(p.WaitForText(u, "stderr.txt", sError + "\n", 90)) << u.Read("stderr.txt") << u.Read("run/VLMClient.log");
+    const std::string sFirst = u.Read("stderr.txt");
+    const std::string sLine = sFirst.substr(0, sFirst.find(sError) + sError.size());
+    EXPECT_EQ(sLine.rfind("[State] DemoUser.Playing_onLoop (line 2)", 0), 0u) << sLine;   // the line of the user's own file
+    // Frames go on failing for a while
+    ASSERT_TRUE(p.WaitForText(u, "stdout.txt", "Demo: state Playing\n", 60));
+    EXPECT_EQ(p.Wait(1.0), -1);
+    p.Signal(SIGTERM);
+    EXPECT_EQ(p.Wait(60), 0);
+    // Written once; any later line about it is a count
+    for (const std::string &s : { u.Read("stderr.txt"), u.Read("run/VLMClient.log") })
+    {
+        size_t n = 0;
+        for (size_t i = 0; (i = s.find(sLine, i)) != std::string::npos; i += sLine.size())
+        {
+            ++n;
+            const size_t iEnd = s.find('\n', i);
+            const std::string sRest = s.substr(i + sLine.size(), iEnd - i - sLine.size());
+            if (n > 1) { EXPECT_EQ(sRest.rfind(" (", 0), 0u) << sRest; EXPECT_NE(sRest.find(" more times)"), std::string::npos) << sRest; }
+            else { EXPECT_EQ(sRest, ""); }
+        }
+        EXPECT_GE(n, 1u);
+    }
+}
+
+// A pack named by a network address is downloaded from a server of this tree and played; a
+// download that fails ends the player with exit code 1 and its reason
+TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
+{
+    LoopbackHttpServer oServer;
+    LoopbackHttpServer::Route oGame;
+    oGame.sBody = ReadAll(VELMO_DEMO_PACK);
+    ASSERT_FALSE(oGame.sBody.empty());
+    oServer.SetRoute("/Game.zvk", oGame);
+    LoopbackHttpServer::Route oGone;
+    oGone.iStatus = 404;
+    oGone.sReason = "Not Found";
+    oServer.SetRoute("/Gone.zvk", oGone);
+    ASSERT_TRUE(oServer.Start());
+
+    TempTree t;
+    t.AddFolder("home");
+    t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+    const std::string sURL = oServer.GetURL("/Game.zvk");
+    {
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sURL }, Environment(t));
+        ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 90)) << t.Read("stderr.txt") << t.Read("run/VLMClient.log");
+        p.Signal(SIGTERM);
+        EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
+        const std::string sLog = t.Read("run/VLMClient.log");
+        EXPECT_NE(sLog.find("Packfile : " + sURL + " loaded from cache\n"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find(sURL + " loaded\n"), std::string::npos) << sLog;
+        EXPECT_EQ(t.Read("stdout.txt").rfind("Demo: started\n", 0), 0u);
+    }
+    const std::string sGone = oServer.GetURL("/Gone.zvk");
+    {
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sGone }, Environment(t));
+        EXPECT_EQ(p.Wait(90), 1) << t.Read("stderr.txt");
+        const std::string sErr = t.Read("stderr.txt"), sLast = "VLMEngine: the download of the pack \"" + sGone + "\" failed\n";
+        EXPECT_EQ(sErr.substr(sErr.size() - std::min(sErr.size(), sLast.size())), sLast) << sErr;
+        EXPECT_NE(t.Read("run/VLMClient.log").find("XXX Client stopped: the download of the pack \"" + sGone + "\" failed\n"), std::string::npos);
+    }
+    oServer.Stop();
+}
