@@ -57,13 +57,17 @@ public:
     };
     static constexpr uint32_t kSelectionListCount = 16;
 
-    // Type, key and two sub-keys (see the item types); all zero means "no item"
+    // Type, key and two sub-keys (see the item types); all zero means "no item". An object item
+    // keeps the object its key last named, good while the scenes' object tables are unchanged
+    // (Scene::GetObjectTablesGeneration); it is no part of the item's value.
     struct SelectionItem
     {
         int32_t     iType       = 0;
         uint32_t    iKey        = 0;
         uint32_t    iSubKey1    = 0;
         uint32_t    iSubKey2    = 0;
+        mutable const Object *pFoundObject  = nullptr;
+        mutable uint64_t iFoundGeneration   = 0;
 
         constexpr   SelectionItem   ( )                                 { }
         constexpr   SelectionItem   ( int32_t t, uint32_t k, uint32_t s1, uint32_t s2 ) : iType(t), iKey(k), iSubKey1(s1), iSubKey2(s2) { }
@@ -101,7 +105,7 @@ public:
                ~SceneEditionManager ( );                            // Clear, then the containers
                 SceneEditionManager ( const SceneEditionManager & ) = delete;
     SceneEditionManager &operator=  ( const SceneEditionManager & ) = delete;
-    void        SetScene            ( Scene *p )                    { pScene = p; }
+    void        SetScene            ( Scene *p );                   // the objects kept in the items are forgotten
     static void AttachToScenes      ( );                            // scenes in authoring mode make, read and write theirs through it
     Scene      *GetScene            ( ) const                       { return pScene; }
     void        Clear               ( );                            // back to an empty editing state
@@ -421,6 +425,7 @@ private:
     void        ForgetReleasedObject( const Object *p );           // nulls the plain pointers naming it
     static int32_t ObjectListType   ( uint32_t iType )              { return iType == kAllTypes ? 0 : int32_t(iType); }
     Object     *FindObject          ( uint32_t iID ) const;         // null without a scene
+    const Object *FindItemObject    ( const SelectionItem &o, uint64_t iGeneration ) const;  // by the key, kept in the item
     void        SetObjectFlags      ( Object *p, bool bSelected, bool bImplicitly );   // nothing without edition data
     void        ComputeToolConstraints( );                          // all allowed, narrowed by each selected object
     void        SelectInRectangle   ( bool bToggle, bool bSelect );

@@ -276,20 +276,35 @@ bool SceneEditionManager::ComputeSelectionBoundingSphere( Sphere &oOut ) const
     return true;
 }
 
+// Inline: the bounding box of a selection asks it once an item
+inline const Object *SceneEditionManager::FindItemObject( const SelectionItem &o, uint64_t iGeneration ) const
+{
+    // The object found last is still the scene's object with that ID while no table has changed
+    // since (a new scene for the manager forgets them all)
+    if (o.iFoundGeneration == iGeneration) return o.pFoundObject;
+    const Object *p = FindObject(o.iKey);
+    o.pFoundObject = p;
+    o.iFoundGeneration = iGeneration;
+    return p;
+}
+
 bool SceneEditionManager::ComputeSelectionBoundingBox( Box &oOut ) const
 {
     if (!HasBoundsItems()) return false;
-    oOut = Box(Vector3(9999.0f, 9999.0f, 9999.0f), Vector3(-9999.0f, -9999.0f, -9999.0f));
+    // Grown in a local box (the output may alias what the items are read from), written once
+    Box b(Vector3(9999.0f, 9999.0f, 9999.0f), Vector3(-9999.0f, -9999.0f, -9999.0f));
+    const uint64_t iGeneration = Scene::GetObjectTablesGeneration();
     ForEachSelectedItem([&]( const SelectionItem &o )
     {
         // Object and whole-attribute items: the object's box, without the rest of the geometry
         if (IsWholeObjectType(o.iType))
         {
-            const Object *p = FindObject(o.iKey);
-            oOut.AddBox(p != nullptr && NamesObject(*p, o.iType) ? p->GetBoundingBox() : Box(Vector3(0.0f), Vector3(0.0f)));
+            const Object *p = FindItemObject(o, iGeneration);
+            b.AddBox(p != nullptr && NamesObject(*p, o.iType) ? p->GetBoundingBox() : Box(Vector3(0.0f), Vector3(0.0f)));
         }
-        else oOut.AddBox(GetSelectedItemBoundingBox(o));
+        else b.AddBox(GetSelectedItemBoundingBox(o));
     });
+    oOut = b;
     return oOut.max.x > oOut.min.x;
 }
 

@@ -46,6 +46,13 @@ bool IsInSubtreeOf( const Object *p, const Object *pGroup )
 
 } // namespace
 
+void SceneEditionManager::SetScene( Scene *p )
+{
+    pScene = p;
+    for (uint32_t i = 0; i < oSelections.GetCount(); ++i)
+        for (const SelectionItem &o : *oSelections.GetAt(i)) o.iFoundGeneration = 0;
+}
+
 Object *SceneEditionManager::FindObject( uint32_t iID ) const
 {
     return pScene ? pScene->GetObjectWithID(iID) : nullptr;

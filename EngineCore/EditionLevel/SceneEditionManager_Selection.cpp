@@ -46,7 +46,8 @@ void SceneEditionManager::AppendItem( int32_t iType, const SelectionItem &o )
     ItemList *pList = GetList(iType);
     ItemIndex *pIndex = GetIndex(iType);
     if (pList == nullptr || pIndex->Contains(o)) return;
-    if (pList->Add(o) == ItemList::kInvalidIndex) return;          // out of storage: left out
+    SelectionItem oNew(o.iType, o.iKey, o.iSubKey1, o.iSubKey2);    // without an object found for another key
+    if (pList->Add(oNew) == ItemList::kInvalidIndex) return;       // out of storage: left out
     pIndex->Add(o);
 }
 

@@ -9,7 +9,9 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/File.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/ShortBytes.h"
 #include "EngineCore/Vlmx/AIVariable.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 
 #include <cstring>
 #include <new>
@@ -70,31 +72,6 @@ const String &HandlerName( int i )
 enum { kOnInit, kOnActivate, kOnDeactivate, kOnEnterFrame };
 constexpr uint32_t kNoHandler = 0xFFFFFFFF;
 
-// n bytes equal, compared in words: names are short, and a library call costs more than they do
-[[gnu::always_inline]] inline bool SameBytes( const char *a, const char *b, uint32_t n )
-{
-    if (n >= 8)
-    {
-        uint64_t x, y;
-        for (uint32_t i = 0; i + 8 <= n; i += 8)
-        {
-            std::memcpy(&x, a + i, 8); std::memcpy(&y, b + i, 8);
-            if (x != y) return false;
-        }
-        std::memcpy(&x, a + n - 8, 8); std::memcpy(&y, b + n - 8, 8);
-        return x == y;
-    }
-    if (n >= 4)
-    {
-        uint32_t x, y, z, w;
-        std::memcpy(&x, a, 4); std::memcpy(&y, b, 4);
-        std::memcpy(&z, a + n - 4, 4); std::memcpy(&w, b + n - 4, 4);
-        return x == y && z == w;
-    }
-    // 1 to 3 bytes: the first, the middle and the last cover them all
-    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
-}
-
 // The index the last handler was found at, tried first: a model's handler names are unique, so
 // the same name at that index is what the search finds (callers repeat the same few names).
 uint32_t iLastHandlerIndex = 0;
@@ -106,7 +83,7 @@ uint32_t iLastHandlerIndex = 0;
     {
         const String &o = pModel->GetHandlerNameAt(i);
         const uint32_t n = sName.GetSize();
-        if (o.GetSize() == n && (n < 2 || SameBytes(o.GetBuffer(), sName.GetBuffer(), n - 1)))
+        if (o.GetSize() == n && (n < 2 || ShortBytes::Equal(o.GetBuffer(), sName.GetBuffer(), n - 1)))
         {
             iHandler = i;
             return true;
@@ -188,10 +165,12 @@ void AIInstance::PopRunningInstance( )
 
 AIInstance::AIInstance( )
 {
+    MessageManager::InvalidateResolvedTargets();
 }
 
 AIInstance::~AIInstance( )
 {
+    MessageManager::InvalidateResolvedTargets();
     if (pNativeInstance) { delete pNativeInstance; pNativeInstance = nullptr; }
     if (pModel) pModel->Release();
     pModel = nullptr;
@@ -204,6 +183,7 @@ AIInstance::~AIInstance( )
 void AIInstance::SetModel( AIModel *pNewModel )
 {
     if (pNewModel == pModel) return;
+    MessageManager::InvalidateResolvedTargets();
     if (pModel) pModel->Release();
     pModel = pNewModel;
     if (pModel) pModel->AddRef();

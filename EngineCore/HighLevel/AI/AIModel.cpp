@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 
 #include <cstring>
 #include <filesystem>
@@ -92,6 +93,7 @@ void AIModel::SetName( const String &s )
 // "A/B/Hero": the Lua name "Hero" and the one namespace "A/B".
 void AIModel::ComputeLuaNameAndNamespaces( )
 {
+    MessageManager::InvalidateResolvedTargets();    // messages find instances by the Lua name
     oLuaNameKey = AILuaKey();                       // keys of the old names no longer apply
     oLuaNamespaceKey = AILuaKey();
     aLuaNamespaces.RemoveAll();

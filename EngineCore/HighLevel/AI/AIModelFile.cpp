@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/AI/AIModel.h"
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
 #include "EngineCore/HighLevel/Scripting/Script.h"
@@ -133,6 +134,7 @@ bool AIModel::Reload( )
     GameFactory *pFactory = Game::GetFactory();
     Game *pGame = (pFactory && pFactory->GetGameCount() > 0) ? pFactory->GetGameAt(0) : nullptr;
     if (AIStack *pStack = pGame ? pGame->GetAIStack() : nullptr) pStack->UnregisterAIModel(this);
+    MessageManager::InvalidateResolvedTargets();
     RemoveAllVariables();
     RemoveAllFunctions();
     RemoveAllStates();

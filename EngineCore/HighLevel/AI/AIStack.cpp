@@ -318,8 +318,11 @@ void *AIStack::LuaAllocate( void *pUser, void *pOld, size_t iOldSize, size_t iNe
 
 // Lifetime ---------------------------------------------------------------------------------------
 
+uint64_t AIStack::iHandleGeneration = 1;
+
 AIStack::AIStack( )
 {
+    ++iHandleGeneration;
     aTemporaryHandles.Reserve(64);
     oRegisteredAIModels.Reserve(64);
     oRegisteredGlobalTables.Reserve(64);
@@ -334,6 +337,7 @@ AIStack::AIStack( const AIStack &o )
 AIStack &AIStack::operator=( const AIStack &o )
 {
     if (&o == this) return *this;
+    ++iHandleGeneration;
     iFlags                  = o.iFlags;
     pCurrentInstance        = o.pCurrentInstance;
     pLoadedScriptAPI        = o.pLoadedScriptAPI;
@@ -359,6 +363,7 @@ AIStack &AIStack::operator=( const AIStack &o )
 
 AIStack::~AIStack( )
 {
+    ++iHandleGeneration;
     AIErrorLog::Flush();
     if (bOwnsLuaState)
     {
@@ -531,6 +536,7 @@ void AIStack::ForgetTemporaryHandles( const void *pPointer )
     for (Handle &o : aTemporaryHandles)
     {
         if (o.pPointer != pPointer) continue;
+        ++iHandleGeneration;
         if (IsValueKind(o.iKind) && iValueHandleCount) --iValueHandleCount;
         Resource *r = CountedResource(o.iKind, o.pPointer);
         o.iKind = 0;
@@ -574,6 +580,7 @@ void AIStack::ForgetXMLBranchHandles( const XMLNode *pNode )
 
 void AIStack::ClearTemporaryHandles( )
 {
+    ++iHandleGeneration;
     // Values destroyed below (owned tables and what they hold) do not look for their entries.
     iValueHandleCount = 0;
     const bool bOwned = (iFlags & 1u) != 0;

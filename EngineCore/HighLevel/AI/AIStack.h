@@ -87,6 +87,10 @@ public:
     Handle     *GetTemporaryHandle      ( uint32_t iHandle );                            // null for 0 or past the count; inline below
     uint32_t    GetTemporaryHandleCount ( ) const                   { return aTemporaryHandles.GetCount(); }
     void        ForgetTemporaryHandles  ( const void *pPointer );   // entries naming it become dead (kind 0)
+    // Moves on whenever an entry of any handle table changes or goes (clearing, dead entries, a
+    // table made, copied or destroyed); appending leaves it: a handle number resolved before still
+    // names the same entry while it holds
+    static uint64_t GetHandleGeneration ( )                         { return iHandleGeneration; }
     bool        HasValueHandles         ( ) const                   { return iValueHandleCount != 0; }  // live kinds 8, 11 to 14
     void        ForgetXMLBranchHandles  ( const XMLNode *pNode );   // the node, its attributes and all below
 
@@ -180,6 +184,7 @@ private:
     lua_State                                  *pLuaState               = nullptr;
     uint32_t                                    iLuaSerial              = 0;        // unique per Lua state made, for its keys
     bool                                        bOwnsLuaState           = true;
+    static uint64_t                             iHandleGeneration;
 };
 
 // Plain entries (objects, users, scenes, HUD items, identifiers) are the common case: appended

@@ -151,18 +151,6 @@ AIVariable &AIVariable::operator=( const AIVariable &o )
 // ---------------------------------------------------------------------------------------------
 // Values
 
-void AIVariable::Set( float f )
-{
-    SetType(eTypeNumber);
-    u.fNumber = f;
-}
-
-void AIVariable::Set( bool b )
-{
-    SetType(eTypeBoolean);
-    u.iBoolean = b ? 1 : 0;
-}
-
 void AIVariable::SetStringValue( const String &s )
 {
     SetType(eTypeString);

@@ -54,9 +54,10 @@ public:
     bool        IsHashTable         ( ) const                       { return iType == eTypeHashTable; }
     bool        IsXMLObject         ( ) const                       { return iType == eTypeXMLObject; }
 
-    // Values (each setter first sets its type)
-    void        Set                 ( float f );
-    void        Set                 ( bool b );
+    // Values (each setter first sets its type; numbers and booleans in line: message delivery and
+    // the script bindings set them for every argument)
+    void        Set                 ( float f )                     { if (iType != eTypeNumber) SetType(eTypeNumber); u.fNumber = f; }
+    void        Set                 ( bool b )                      { if (iType != eTypeBoolean) SetType(eTypeBoolean); u.iBoolean = b ? 1 : 0; }
     void        Set                 ( const String &s )             { SetStringValue(s); }
     void        Set                 ( const Object *p )             { SetObjectValue(p); }
     void        Set                 ( const TableType &a )          { SetTableValue(a); }

@@ -1,12 +1,14 @@
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/AI/AIController.h"
 #include "EngineCore/HighLevel/AI/AIInstance.h"
+#include "EngineCore/HighLevel/AI/AIModel.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/ShortBytes.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstring>
@@ -134,6 +136,16 @@ struct Header
 // Decodes one argument into a script value
 [[gnu::always_inline]] inline void DecodeArgument( Reader &r, AIVariable &v )
 {
+    // Numbers from the engine's senders, the common case: the tag and the value in one bounds check
+    if (!r.bBad && r.n - r.i >= 5 && r.p[r.i] == MessageManager::kTagFloat)
+    {
+        const uint32_t k = Load32(r.p + r.i + 1);
+        float f;
+        std::memcpy(&f, &k, 4);
+        r.i += 5;
+        v.Set(f);
+        return;
+    }
     const uint8_t iTag = r.U8();
     switch (iTag)
     {
@@ -169,37 +181,12 @@ void EnsureRoom( CommandBuffer &o, uint32_t n )
     o.Reserve(uint32_t(iDouble > iNeed && iDouble <= 0xFFFFFFFFull ? iDouble : iNeed));
 }
 
-// A copy of n bytes between buffers that do not overlap. Names and short argument lists are the
-// common case: up to 32 bytes they move in a few word loads and stores, not through a library call.
-[[gnu::always_inline]] inline void CopyBytes( void *pTo, const void *pFrom, uint32_t n )
-{
-    uint8_t *d = static_cast<uint8_t *>(pTo);
-    const uint8_t *q = static_cast<const uint8_t *>(pFrom);
-    if (n > 32) { std::memcpy(d, q, n); return; }
-    if (n >= 8)
-    {
-        uint64_t v;
-        for (uint32_t i = 0; i + 8 < n; i += 8) { std::memcpy(&v, q + i, 8); std::memcpy(d + i, &v, 8); }
-        std::memcpy(&v, q + n - 8, 8); std::memcpy(d + n - 8, &v, 8);
-        return;
-    }
-    if (n >= 4)
-    {
-        uint32_t a, b;
-        std::memcpy(&a, q, 4); std::memcpy(&b, q + n - 4, 4);
-        std::memcpy(d, &a, 4); std::memcpy(d + n - 4, &b, 4);
-        return;
-    }
-    if (n == 0) return;
-    // 1 to 3 bytes: the first, the middle and the last cover them all
-    const uint8_t a = q[0], b = q[n / 2], c = q[n - 1];
-    d[0] = a; d[n / 2] = b; d[n - 1] = c;
-}
-
 // Little-endian store of the low n bytes of a value
-inline uint8_t *Store( uint8_t *p, uint32_t v, uint32_t n )
+template<uint32_t n> [[gnu::always_inline]] inline uint8_t *Store( uint8_t *p, uint32_t v )
 {
-    for (uint32_t b = 0; b < n; ++b) p[b] = uint8_t(v >> (8 * b));
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    if constexpr (n == 4) { p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
     return p + n;
 }
 
@@ -229,12 +216,12 @@ struct HeaderPlan
 // The header's fields written at p: size, type, target, name and argument count
 [[gnu::always_inline]] inline void WriteHeader( uint8_t *p, const HeaderPlan &h, uint8_t iType, uint32_t iFirst, uint32_t iSecond, uint8_t iArgumentCount )
 {
-    p = Store(p, h.iSize, 2);
+    p = Store<2>(p, h.iSize);
     *p++ = iType;
-    p = Store(p, iFirst, 4);
-    if (IsObjectType(iType)) p = Store(p, iSecond, 4);
-    p = Store(p, h.iName, 4);
-    if (h.iName) { CopyBytes(p, h.pModel, h.iName - 1); p[h.iName - 1] = 0; p += h.iName; }
+    p = Store<4>(p, iFirst);
+    if (IsObjectType(iType)) p = Store<4>(p, iSecond);
+    p = Store<4>(p, h.iName);
+    if (h.iName) { ShortBytes::Copy(p, h.pModel, h.iName - 1); p[h.iName - 1] = 0; p += h.iName; }
     *p = iArgumentCount;
 }
 
@@ -350,7 +337,21 @@ void MessageManager::PushMessageArgument( float f )
     VELMO_ROOM_FOR_ARGUMENT();
     uint32_t v;
     std::memcpy(&v, &f, 4);
-    if (uint8_t *p = Extend(oArguments, 5)) { p[0] = kTagFloat; Store(p + 1, v, 4); }
+    // Within the capacity nothing is called, so nothing is saved around it; growing is left to a
+    // call that ends the function
+    const uint32_t iAt = oArguments.GetSize();
+    if (5 <= oArguments.GetCapacity() - iAt)
+    {
+        oArguments.SetDataSize(iAt + 5);
+        uint8_t *p = oArguments.GetData() + iAt;
+        p[0] = kTagFloat;
+        Store<4>(p + 1, v);
+        return;
+    }
+    [this, v]( ) __attribute__((noinline))
+    {
+        if (uint8_t *p = Extend(oArguments, 5)) { p[0] = kTagFloat; Store<4>(p + 1, v); }
+    }();
 }
 
 void MessageManager::PushMessageArgument( const char *pText )
@@ -380,15 +381,15 @@ void MessageManager::PushText( const char *pText, uint32_t iLength )
     uint8_t *p = Extend(oArguments, 5 + n);
     if (p == nullptr) return;
     *p++ = kTagString;
-    p = Store(p, n, 4);
-    if (n) { CopyBytes(p, pText, iLength); p[iLength] = 0; }
+    p = Store<4>(p, n);
+    if (n) { ShortBytes::Copy(p, pText, iLength); p[iLength] = 0; }
 }
 
 void MessageManager::PushMessageArgument( const Object *p )
 {
     VELMO_ROOM_FOR_ARGUMENT();
     const uint32_t iKey = p ? p->GetKey() : 0;
-    if (uint8_t *q = Extend(oArguments, 5)) { q[0] = kTagObject; Store(q + 1, iKey, 4); }
+    if (uint8_t *q = Extend(oArguments, 5)) { q[0] = kTagObject; Store<4>(q + 1, iKey); }
 }
 
 void MessageManager::PushMessageArgument( )
@@ -425,7 +426,8 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
     return true;
 }
 
-bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
+// Inline into the four SendAIMessage overloads: it is the whole of each
+[[gnu::always_inline]] inline bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iType )
 {
     // A model name inside the queue itself is copied by the header buffer first: the queue may move
     if (((iFlags & kFlagFlushRunning) && (iFlags & kFlagPrioritize)) || (pModel && oMessages.IsOwnStorage(pModel)))
@@ -457,7 +459,7 @@ bool MessageManager::Send( const Target &oTarget, const char *pModel, uint8_t iT
     if (uint8_t *p = Extend(oMessages, h.iHeader + iArguments))
     {
         WriteHeader(p, h, iType, oTarget.iFirst, oTarget.iSecond, iArgumentCount);
-        if (iArguments) CopyBytes(p + h.iHeader, oArguments.GetData(), iArguments);
+        if (iArguments) ShortBytes::Copy(p + h.iHeader, oArguments.GetData(), iArguments);
     }
     ClearArguments();
     return true;
@@ -600,7 +602,16 @@ bool MessageManager::SendAIMessageBuffer( const CommandBuffer &oRecords )
 
 // Delivery -----------------------------------------------------------------------------------------------
 
-AIInstance *MessageManager::FindInstance( const uint8_t *pRecord, uint32_t iSize, uint32_t &iArguments ) const
+// Moves on whenever a kept target may have become wrong; starts at 1 so that 0 marks an empty entry
+uint64_t iResolvedTargetGeneration = 1;
+
+void MessageManager::InvalidateResolvedTargets( )
+{
+    ++iResolvedTargetGeneration;
+}
+
+// FindInstance and Deliver run for every record of a flush: inline into it
+[[gnu::always_inline]] inline AIInstance *MessageManager::FindInstance( const uint8_t *pRecord, uint32_t iSize, uint32_t &iArguments ) const
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
     if (pGame == nullptr) return nullptr;
@@ -608,26 +619,56 @@ AIInstance *MessageManager::FindInstance( const uint8_t *pRecord, uint32_t iSize
     Header h;
     if (!ReadHeader(r, h)) return nullptr;
     iArguments = r.i;
-    AIController *pController = nullptr;
-    if (IsObjectType(h.iType))
+    const bool bObject = IsObjectType(h.iType);
+    if (!bObject && !IsUserType(h.iType)) return nullptr;
+    if (bObject && h.iSecond == 0) return nullptr;
+    const uint8_t iUser = bObject ? 0 : 1;
+    const uint32_t iSecond = bObject ? h.iSecond : 0;
+
+    // A target kept from an earlier record: the same game, target and model name, and nothing
+    // changed since. Its model's Lua name is what the full look-up compares the name with.
+    ResolvedTarget &t = aResolvedTargets[(h.iFirst ^ iSecond ^ (iSecond >> 8)) & (kResolvedTargets - 1)];
+    AIInstance *p = nullptr;
+    const Object *pObject = nullptr;
+    if (t.iGeneration == iResolvedTargetGeneration && t.pGame == pGame && t.iUser == iUser && t.iFirst == h.iFirst && t.iSecond == iSecond)
     {
-        if (h.iSecond == 0) return nullptr;
-        const Object *pObject = pGame->GetObjectA(h.iSecond, h.iFirst);
-        if (pObject == nullptr || !(pObject->IsActive() || pObject->CanHandleCustomAIEventsWhenInactive())
-            || !pObject->HasAIController()) return nullptr;
-        pController = pObject->GetAIController();
+        const String &sLuaName = t.pInstance->GetModel()->GetLuaName();
+        const uint32_t n = h.pName ? h.iNameLength : 0;
+        if (sLuaName.GetLength() == n && (n == 0 || ShortBytes::Equal(sLuaName.GetBuffer(), h.pName, n)))
+        {
+            if (t.pScene && !t.pScene->IsLoaded()) return nullptr;
+            p = t.pInstance;
+            pObject = t.pObject;
+        }
     }
-    else if (IsUserType(h.iType))
+    if (p == nullptr)
     {
-        const GamePlayer *pPlayer = pGame->GetPlayer(h.iFirst);
-        pController = pPlayer ? pPlayer->GetAIController() : nullptr;
+        AIController *pController = nullptr;
+        const Scene *pScene = nullptr;
+        if (bObject)
+        {
+            pObject = pGame->GetObjectA(h.iSecond, h.iFirst);
+            if (pObject == nullptr || !pObject->HasAIController()) return nullptr;
+            pController = pObject->GetAIController();
+            pScene = h.iFirst != 0 ? pObject->GetScene() : nullptr;
+        }
+        else
+        {
+            const GamePlayer *pPlayer = pGame->GetPlayer(h.iFirst);
+            pController = pPlayer ? pPlayer->GetAIController() : nullptr;
+        }
+        if (pController == nullptr) return nullptr;
+        p = pController->GetAIInstanceByLuaName(ConstString(h.pName, h.pName ? h.iNameLength + 1 : 0));
+        if (p == nullptr || p->GetModel() == nullptr) return nullptr;
+        // Kept only when the object's scene is the one the record names (the loaded check needs it)
+        if (pScene == nullptr || pScene->GetID() == h.iFirst)
+            t = ResolvedTarget { iResolvedTargetGeneration, pGame, iUser, h.iFirst, iSecond, pObject, pScene, p };
     }
-    if (pController == nullptr) return nullptr;
-    AIInstance *p = pController->GetAIInstanceByLuaName(ConstString(h.pName, h.pName ? h.iNameLength + 1 : 0));
-    return (p && p->IsEnabled()) ? p : nullptr;
+    if (pObject && (!(pObject->IsActive() || pObject->CanHandleCustomAIEventsWhenInactive()) || !pObject->HasAIController())) return nullptr;
+    return p->IsEnabled() ? p : nullptr;
 }
 
-void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize, uint32_t iArguments )
+[[gnu::always_inline]] inline void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize, uint32_t iArguments )
 {
     // The header was read whole by FindInstance: the type leads it, the count ends it
     Reader r { pRecord + 2, iSize, iArguments };
@@ -638,13 +679,13 @@ void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uin
     const uint8_t iKind = h.iType & 0x0F;
     char *pName = aNameSlots[iFlushDepth];
     pName[0] = 0;
+    uint32_t iNameLength = 0;
     if (r.U8() == kTagString)
     {
-        uint32_t n;
-        const char *s = r.Text(n);
-        if (n > kMaxNameLength) n = kMaxNameLength;
-        if (s) CopyBytes(pName, s, n);
-        pName[n] = 0;
+        const char *s = r.Text(iNameLength);
+        if (iNameLength > kMaxNameLength) iNameLength = kMaxNameLength;
+        if (s) ShortBytes::Copy(pName, s, iNameLength);
+        pName[iNameLength] = 0;
     }
     else return;                                            // a handler, state or variable is named by text
     if (r.bBad) return;
@@ -656,8 +697,11 @@ void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uin
         const uint32_t n = h.iArgumentCount - 1u;
         for (uint32_t i = 0; i < n && !r.bBad; ++i) DecodeArgument(r, aSlots[i]);
         if (r.bBad) return;
-        // The name slot is handed as it is: no text is made per message
-        pInstance->CallHandler(ConstString(pName, uint32_t(std::strlen(pName)) + 1), uint8_t(n), aSlots.GetData());
+        // The name slot is handed as it is, no text made per message: as a C text, up to its first
+        // zero, which a text from outside may hold early
+        uint32_t iLength = 0;
+        while (iLength < iNameLength && pName[iLength]) ++iLength;
+        pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), aSlots.GetData());
         return;
     }
     const String sName(pName);

@@ -105,11 +105,32 @@ public:
     // The size of the record at an offset (size field included) when it is well formed, else 0
     static uint32_t CheckRecord ( const uint8_t *pData, uint32_t iAvailable );
 
+    // Resolved targets are kept while nothing they depend on has changed: whatever changes which
+    // object, user or AI instance a record's target names (objects and users added to or removed
+    // from their tables, scenes referenced or dropped, instances made, destroyed or given another
+    // model, a model's name changed) calls this, and every kept target is looked up again.
+    static void InvalidateResolvedTargets( );
+
 private:
     static constexpr uint8_t kFlagFlushRunning  = 0x01;
     static constexpr uint8_t kFlagPrioritize    = 0x02;
 
     struct Target { uint32_t iFirst = 0, iSecond = 0; };
+    // A target found by a full look-up, kept for the next records to the same target: the object
+    // (null for a user) and its scene (null for a runtime object), and the instance. What may
+    // change without a new generation (activity, the controller flag, the scene's loaded state,
+    // the instance's enabled flag) is checked at each use.
+    struct ResolvedTarget
+    {
+        uint64_t        iGeneration     = 0;                        // 0: empty
+        const void     *pGame           = nullptr;
+        uint8_t         iUser           = 0;                        // 1: a user target
+        uint32_t        iFirst          = 0, iSecond = 0;
+        const Object   *pObject         = nullptr;
+        const Scene    *pScene          = nullptr;
+        AIInstance     *pInstance       = nullptr;
+    };
+    static constexpr uint32_t kResolvedTargets = 8;                 // direct-mapped by target
     bool        BuildHeader     ( const Target &oTarget, const char *pModel, uint8_t iType );
     bool        Send            ( const Target &oTarget, const char *pModel, uint8_t iType );
     bool        Post            ( const Target &oTarget, const char *pModel, uint8_t iType, float fDelay );
@@ -136,6 +157,7 @@ private:
     uint32_t        iBounceInsertionOffset      = 0;
     FlushCallback   pFlushCallback              = nullptr;
     void           *pFlushCallbackUserData      = nullptr;
+    mutable ResolvedTarget aResolvedTargets[kResolvedTargets];     // kept by FindInstance
 };
 
 }} // namespace Corvane::EngineCore

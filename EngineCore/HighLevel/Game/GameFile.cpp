@@ -15,6 +15,7 @@
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -199,6 +200,7 @@ bool Game::LoadReferencedScenes( File &f, uint8_t iVersion )
 {
     // Emptied without releasing: Reload releases the scenes beforehand.
     aReferencedScenes.RemoveAll();
+    MessageManager::InvalidateResolvedTargets();
     uint32_t n = 0;
     if (!ReadCount(f, iVersion >= 10 ? 8 : 4, n)) return false;
     for (uint32_t i = 0; i < n; ++i)

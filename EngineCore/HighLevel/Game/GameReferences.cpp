@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -24,6 +25,7 @@ void Game::AddReferencedScene( const String &sName, uint32_t iSceneFlags )
     if (Scene *pScene = pFactory ? pFactory->GetScene(sName) : nullptr)
     {
         if (!aReferencedScenes.Add(iID, SceneRef{ pScene, iSceneFlags })) pScene->Release();
+        MessageManager::InvalidateResolvedTargets();
     }
     SetModified(true);
 }
@@ -34,6 +36,7 @@ void Game::RemoveReferencedSceneAt( uint32_t i )
     Scene *pScene = aReferencedScenes.GetAt(i)->pScene;
     if (pScene == nullptr) return;
     aReferencedScenes.RemoveAt(i);
+    MessageManager::InvalidateResolvedTargets();
     pScene->Release();
     SetModified(true);
 }
@@ -50,6 +53,7 @@ void Game::RemoveAllReferencedScenes( )
     {
         Scene *pScene = aReferencedScenes.GetAt(0)->pScene;
         aReferencedScenes.RemoveAt(0);
+        MessageManager::InvalidateResolvedTargets();
         if (pScene) pScene->Release();
     }
     SetModified(true);

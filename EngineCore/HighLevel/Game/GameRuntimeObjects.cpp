@@ -61,6 +61,7 @@ bool Game::AddRuntimeObjectRecursive( uint32_t iID, Object *pObject )
     }
     pObject->SetID(iID);
     pObject->AddRef();
+    MessageManager::InvalidateResolvedTargets();
     // A group's sub-objects take the next identifiers in group order, each followed by its own.
     if (const ObjectGroupAttributes *pGroup = pObject->GetGroupAttributes())
     {
@@ -93,6 +94,7 @@ bool Game::DestroyRuntimeObject( uint32_t iID, bool bAtFrameEnd, bool bWithChild
     if (pp == nullptr) return false;
     Object *pObject = *pp;
     aRuntimeObjects.Remove(iID);
+    MessageManager::InvalidateResolvedTargets();
     if (pObject == nullptr) return true;
     if (pObject->IsActive())
     {
@@ -142,6 +144,7 @@ void Game::DestroyAllRuntimeObjects( )
         {
             Object *pFirst = *aRuntimeObjects.GetAt(0);
             aRuntimeObjects.RemoveAt(0);
+            MessageManager::InvalidateResolvedTargets();
             if (pFirst) pFirst->Release();
         }
     }

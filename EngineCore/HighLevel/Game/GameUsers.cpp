@@ -39,6 +39,7 @@ GamePlayer *Game::CreatePlayer( uint32_t iUserID, uint32_t iMainObjectID, uint32
         return nullptr;
     }
     aPlayers.Set(iUserID, pPlayer);
+    MessageManager::InvalidateResolvedTargets();
     pPlayer->SetID(iUserID);
     pPlayer->SetGame(this);
     RebuildLocalPlayerList();
@@ -87,6 +88,7 @@ void Game::DestroyPlayer( uint32_t iUserID )
         Log::MessageF(6, "Destroyed player %d", int(iUserID));
     }
     aPlayers.Remove(iUserID);
+    MessageManager::InvalidateResolvedTargets();
     if (bLocal) RebuildLocalPlayerList();
 }
 
@@ -156,6 +158,7 @@ bool Game::SetPlayerID( uint32_t iOldID, uint32_t iNewID )
     pPlayer->SetID(iNewID);
     aPlayers.Remove(iOldID);
     aPlayers.Add(iNewID, pPlayer);
+    MessageManager::InvalidateResolvedTargets();
     RebuildLocalPlayerList();
     if (pMessageManager) pMessageManager->ChangePlayerIDReferences(iOldID, iNewID);
     if (Scene *pScene = pPlayer->GetScene())
@@ -182,6 +185,7 @@ bool Game::SetDefaultPlayerID( uint32_t iNewID )
     pPlayer->SetID(iNewID);
     aPlayers.Remove(iOldID);
     aPlayers.Add(iNewID, pPlayer);
+    MessageManager::InvalidateResolvedTargets();
     RebuildLocalPlayerList();
     Log::MessageF(6, "Changed default user ID from %#.8x to %#.8x", iOldID, iNewID);
     return true;

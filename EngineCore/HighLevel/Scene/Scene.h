@@ -128,6 +128,9 @@ public:
     Object     *GetObjectWithID ( uint32_t iID ) const;
     uint32_t    GetObjectCount  ( ) const                           { return aObjects.GetCount(); }
     Object     *GetObjectAt     ( uint32_t i ) const                { return i < aObjects.GetCount() ? *aObjects.GetAt(i) : nullptr; }
+    // Moves on whenever an object enters or leaves any scene's table: an object found by its ID
+    // is still the one while the number stays the same
+    static uint64_t GetObjectTablesGeneration( );
     static String GenerateValidObjectName( const String &sName );
     uint32_t    GenerateValidObjectID( )                            { return iNextObjectID++; }
     void        ComputeNextValidObjectID( );

@@ -12,6 +12,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
+#include "EngineCore/HighLevel/AI/MessageManager.h"
 
 namespace Corvane { namespace EngineCore {
 
@@ -33,6 +34,25 @@ bool Scene::AddObject( Object *pObject )
     return AddObject(pObject, pObject && !pObject->IsRuntime());
 }
 
+namespace {
+
+// Objects found by ID elsewhere (the edition selection, the targets of AI messages) are looked up
+// again after any change of a scene's table
+uint64_t iObjectTablesGeneration = 1;
+
+void ObjectTableChanged( )
+{
+    ++iObjectTablesGeneration;
+    MessageManager::InvalidateResolvedTargets();
+}
+
+} // namespace
+
+uint64_t Scene::GetObjectTablesGeneration( )
+{
+    return iObjectTablesGeneration;
+}
+
 bool Scene::AddObject( Object *pObject, bool bTakeNewID )
 {
     if (pObject == nullptr) return false;
@@ -43,6 +63,7 @@ bool Scene::AddObject( Object *pObject, bool bTakeNewID )
         return false;
     }
     if (!aObjects.Add(iObjectID, pObject)) return false;
+    ObjectTableChanged();
     pObject->SetID(iObjectID);
     if (pObject->GetScene() != this) pObject->SetScene(this);     // will-change, reference, changed
     pObject->GetTransform().Invalidate();
@@ -124,6 +145,7 @@ bool Scene::RemoveObject( Object *pObject, bool bRemoveSubObjects )
         RemoveObjectTag(sTag);
     }
     aObjects.Remove(pObject->GetID());
+    ObjectTableChanged();
     aActiveSensors.Remove(pObject);                                 // the frame's sensor pass may still run
     if (ObjectGroupAttributes *g = pObject->GetGroupAttributes())
     {
@@ -148,6 +170,7 @@ bool Scene::RemoveAllObjects( )
     IntegerHashTable<Object *, kMemSceneObject> aOld;
     aOld.Copy(aObjects);
     aObjects.RemoveAll();
+    ObjectTableChanged();
     aActiveSensors.RemoveAll(false);
     ClearFastAccessCacheForObject();
     for (uint32_t i = 0; i < aOld.GetCount(); ++i)

@@ -53,19 +53,6 @@ void Buffer::FreeExtra( )
     Reallocate(iSize);
 }
 
-bool Buffer::SetDataSize( uint32_t n )
-{
-    // Larger than the capacity is a caller error; keep the size within the storage regardless.
-    iSize = n <= iCapacity ? n : iCapacity;
-    return true;
-}
-
-void Buffer::Empty( bool bFreeStorage )
-{
-    iSize = 0;
-    if (bFreeStorage) Reallocate(0);
-}
-
 // Source bytes that lie in this buffer's own storage: growing or shifting would move them away
 // under the copy, so they are taken from a copy.
 bool Buffer::AddData( uint32_t n, const void *p )

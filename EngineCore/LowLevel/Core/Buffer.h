@@ -23,11 +23,11 @@ public:
     // Storage and size
     bool        Reserve         ( uint32_t n );                     // capacity at least n
     void        FreeExtra       ( );                                // capacity = size
-    bool        SetDataSize     ( uint32_t n );                     // n must not exceed the capacity
+    bool        SetDataSize     ( uint32_t n );                     // n must not exceed the capacity (inline below)
     uint32_t    GetDataSize     ( ) const                           { return iSize; }
     uint32_t    GetCapacity     ( ) const                           { return iCapacity; }
     uint8_t    *GetData         ( uint32_t iOffset = 0 ) const      { return iOffset < iSize ? pData + iOffset : pData; } // past the size: the start
-    void        Empty           ( bool bFreeStorage );
+    void        Empty           ( bool bFreeStorage );              // inline below
     void        Swap            ( Buffer &o )                       { Exchange(iCapacity, o.iCapacity); Exchange(iSize, o.iSize); Exchange(pData, o.pData); }   // storage and contents, no copy
 
     // Edits
@@ -63,6 +63,20 @@ private:
 };
 
 // Asked before every copy into a buffer, often per message: inline
+// The size setters are inline: message and command writers call them for every few bytes they add
+inline bool Buffer::SetDataSize( uint32_t n )
+{
+    // Larger than the capacity is a caller error; keep the size within the storage regardless.
+    iSize = n <= iCapacity ? n : iCapacity;
+    return true;
+}
+
+inline void Buffer::Empty( bool bFreeStorage )
+{
+    iSize = 0;
+    if (bFreeStorage) Reallocate(0);
+}
+
 inline bool Buffer::IsOwnStorage( const void *p ) const
 {
     const uint8_t *q = static_cast<const uint8_t *>(p);

@@ -1,7 +1,7 @@
 // The navigation nodes of the editing overlay: 100,000 nodes (a 316 x 316 grid, some selected, in
 // use, disabled or on the border) drawn as points on the null device with no journal attached,
-// beside its baseline: the same nodes sorted once into five arrays and issued as the same DrawPoints
-// batches of at most 64. Target <= 2x.
+// beside its baseline: the same work written plainly, every draw sorting the nodes by their flags
+// into five kept arrays and issuing the same DrawPoints batches of at most 64. Target <= 2x.
 #include "EngineCore/EditionLevel/RendererEditionManager.h"
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Rendering/Renderer.h"
@@ -67,16 +67,18 @@ static void BM_EditionNavMesh_Baseline_SortedArrays100000( benchmark::State &oSt
     Setup s;
     const SceneNavigationManager &n = *s.s->GetNavigationManager();
     std::vector<Vector3> a[5];
-    for (uint32_t i = 0; i < n.GetNodeCount(); ++i)
-    {
-        const uint32_t p = n.IsNodeSelectedAt(i) ? 0 : n.IsNodeInUseAt(i) ? 1 : n.IsNodeDisabledAt(i) ? 2 : !n.IsNodeOnBorderAt(i) ? 3 : 4;
-        a[p].push_back(n.GetNodePositionAt(i));
-    }
+    for (std::vector<Vector3> &v : a) v.reserve(n.GetNodeCount());
     static const uint32_t kColours[5] = { 0xFF0000FFu, 0xFF00FFFFu, 0x404040FFu, 0xFFFF00FFu, 0x00FF00FFu };
     static const uint32_t kSizes[5] = { 5, 7, 3, 3, 5 };
     GFXDevice *d = s.k.pGFXDevice;
     for (auto _ : oState)
     {
+        for (std::vector<Vector3> &v : a) v.clear();
+        for (uint32_t i = 0; i < n.GetNodeCount(); ++i)
+        {
+            const uint32_t p = n.IsNodeSelectedAt(i) ? 0 : n.IsNodeInUseAt(i) ? 1 : n.IsNodeDisabledAt(i) ? 2 : !n.IsNodeOnBorderAt(i) ? 3 : 4;
+            a[p].push_back(n.GetNodePositionAt(i));
+        }
         for (uint32_t p = 0; p < 5; ++p)
         {
             GFXColor c;

@@ -1,8 +1,8 @@
 // Splitting a previewed subset of 100,000 triangles (300,000 vertices, position, normal and one
 // texture set) with every other face selected (50,000): ExplodeMeshFromSelection against copying
-// the same vertices into two new buffers under a precomputed bitmap of the selected triangles, and
-// against that copy followed by the same mesh processing (index buffer removed from the source,
-// the three meshes optimised).
+// the same vertices into two new buffers under a precomputed bitmap of the selected triangles
+// followed by the same mesh processing (index buffer removed from the source, the three meshes
+// optimised), the work the operation does.
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
@@ -121,20 +121,6 @@ static void BM_SceneEditionManager_ExplodeMeshFromSelection( benchmark::State &o
     }
 }
 BENCHMARK(BM_SceneEditionManager_ExplodeMeshFromSelection)->Unit(benchmark::kMillisecond);
-
-static void BM_Baseline_CopyUnderBitmap( benchmark::State &oState )
-{
-    FaceScene &e = Faces();
-    e.pMesh->GetSubsetAt(0)->RemoveIB();
-    for (auto _ : oState)
-    {
-        GFXMesh *pRest = CopyUnderBitmap(e, 0, 3 * kTriangles / 2), *pSelection = CopyUnderBitmap(e, 1, 3 * kTriangles / 2);
-        benchmark::DoNotOptimize(pRest);
-        pRest->Release();
-        pSelection->Release();
-    }
-}
-BENCHMARK(BM_Baseline_CopyUnderBitmap)->Unit(benchmark::kMillisecond);
 
 static void BM_Baseline_CopyUnderBitmapWithMeshProcessing( benchmark::State &oState )
 {

@@ -251,6 +251,29 @@ TEST_F(SceneEditionPickingTest, SelectionBounds)
     EXPECT_EQ(Str(oBox.min) + Str(oBox.max), "(0 0 0)(0 0 0)");
 }
 
+// The object an item names is kept for the next box, and found again once an object enters or
+// leaves the scene: another object restored under the removed one's ID gives its box
+TEST_F(SceneEditionPickingTest, SelectionBoxFollowsTheObjectsTheItemsName)
+{
+    Object *a = Shape(Vector3(0.0f, 0.0f, 0.0f));
+    m->SelectObject(a, true);
+    Box oBox;
+    ASSERT_TRUE(m->ComputeSelectionBoundingBox(oBox));
+    EXPECT_EQ(Str(oBox.min) + Str(oBox.max), Str(a->GetBoundingBox().min) + Str(a->GetBoundingBox().max));
+    const uint32_t iID = a->GetID();
+    a->AddRef();
+    ASSERT_TRUE(s->RemoveObject(a, false));
+    s->ComputeNextValidObjectID();                                  // a had the largest ID: the next object takes it
+    Object *b = Shape(Vector3(20.0f, 0.0f, 0.0f));
+    ASSERT_EQ(b->GetID(), iID);
+    ASSERT_TRUE(m->ComputeSelectionBoundingBox(oBox));
+    EXPECT_EQ(Str(oBox.min) + Str(oBox.max), Str(b->GetBoundingBox().min) + Str(b->GetBoundingBox().max));
+    EXPECT_NE(Str(b->GetBoundingBox().min), Str(a->GetBoundingBox().min));
+    a->Release();
+    ASSERT_TRUE(s->RemoveObject(b, false));
+    EXPECT_FALSE(m->ComputeSelectionBoundingBox(oBox)) << "the ID names nothing now";
+}
+
 TEST_F(SceneEditionPickingTest, PicksTheNearestShapeWithItsSubsetFaceAndMaterial)
 {
     Object *pFar = Shape(Vector3(0.0f, 0.0f, -5.0f));

@@ -19,7 +19,7 @@ typedef AIScriptAPI_HUD P;
 // Arguments read as the script binding reads them: handles of their own kind only, whole numbers
 // as the low bits of the 64-bit truncation, texts null for nil and booleans
 const GamePlayer *User( const NativeArgs &a, uint32_t k )   { return static_cast<const GamePlayer *>(a.ReadHandle(k, AIStack::kHandleUser)); }
-HUDElement *Component( const NativeArgs &a, uint32_t k )    { return static_cast<HUDElement *>(a.ReadHandle(k, AIStack::kHandleHUDComponent)); }
+[[gnu::always_inline]] inline HUDElement *Component( const NativeArgs &a, uint32_t k )    { return static_cast<HUDElement *>(a.ReadHandle(k, AIStack::kHandleHUDComponent)); }
 HUDAction *Action( const NativeArgs &a, uint32_t k )        { return static_cast<HUDAction *>(a.ReadHandle(k, AIStack::kHandleHUDAction)); }
 HUDTimer *Timer( const NativeArgs &a, uint32_t k )          { return static_cast<HUDTimer *>(a.ReadHandle(k, AIStack::kHandleHUDTimer)); }
 const char *Text( const NativeArgs &a, uint32_t k )         { return a.ReadText(k).GetBuffer(); }
@@ -36,7 +36,7 @@ void PushColor( NativeResults &r, uint32_t c )
     r.PushUnsigned(c >> 24); r.PushUnsigned((c >> 16) & 0xFFu); r.PushUnsigned((c >> 8) & 0xFFu); r.PushUnsigned(c & 0xFFu);
 }
 void PushTag( NativeResults &r, const char *p )             { if (p) r.PushText(p); else r.PushNil(); }
-void PushPair( NativeResults &r, float x, float y )         { r.PushNumber(x); r.PushNumber(y); }
+[[gnu::always_inline]] inline void PushPair( NativeResults &r, float x, float y ) { r.PushNumbers(x, y); }
 void PushScreenSpacePoint( const NativeArgs &a, NativeResults &r, float fLocalX, float fLocalY )
 {
     float x = 0.0f, y = 0.0f;

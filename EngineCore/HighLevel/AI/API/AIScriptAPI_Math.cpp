@@ -32,7 +32,9 @@ float AIScriptAPI_Math::RoundToNearestInteger( float x )               { return 
 float AIScriptAPI_Math::RoundToNearestPowerOfTwo( uint32_t n )         { return float(Math::GetNearestPowerOf2(n, false)); }
 float AIScriptAPI_Math::Log( float x )                                 { return Math::Log(x < 0.0f ? 0.0f : x); }
 float AIScriptAPI_Math::Log10( float x )                               { return Math::Log10(x < 0.0f ? 0.0f : x); }
-void  AIScriptAPI_Math::ResetRandomSeed( uint32_t iSeed )              { Math::SetRandomSeed(int(int32_t(iSeed))); }
+// The seed is the unsigned reading of the number, reduced modulo 2^31 - 1 (0 becoming 1): seeds in
+// 1 .. 2^31 - 2 are kept, 2^31 gives 1 and -1 (4294967295) gives 1.
+void  AIScriptAPI_Math::ResetRandomSeed( uint32_t iSeed )              { Math::SetRandomSeed(int(iSeed % 2147483647u)); }
 float AIScriptAPI_Math::Random( float fMin, float fMax )               { return Math::Rand(fMin, fMax); }
 float AIScriptAPI_Math::GaussianRandom( float fCenter, float fRadius ) { return Math::GaussianRand(fCenter, fRadius); }
 

@@ -42,7 +42,7 @@ class AIScriptAPI_Math : public ScriptAPIPackage
     static float    Log10               ( float x );
 
     // Random values: the engine's uniform (Park-Miller) and Gaussian-like generators
-    static void     ResetRandomSeed     ( uint32_t iSeed );                     // as a signed 32-bit value
+    static void     ResetRandomSeed     ( uint32_t iSeed );                     // unsigned, modulo 2^31 - 1
     static float    Random              ( float fMin, float fMax );             // no draw when |max - min| < 1e-6
     static float    GaussianRandom      ( float fCenter, float fRadius );
 

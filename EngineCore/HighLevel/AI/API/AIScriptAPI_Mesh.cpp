@@ -52,13 +52,13 @@ GFXIndexBuffer *AIScriptAPI_Mesh::GetIB( const GFXMesh *p, uint32_t iSubset, uin
     return s->GetIB(iLOD);
 }
 
-GFXVertexBuffer *AIScriptAPI_Mesh::LockedVertex( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, GFXVertexBuffer::Component e, uint8_t iAccess )
+// The vertex operations are inline: both bindings call them from this file only, one call a
+// vertex, and each is a handful of tests and a copy
+inline GFXVertexBuffer *AIScriptAPI_Mesh::LockedVertex( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, GFXVertexBuffer::Component e )
 {
     // Vertex numbers count from the start of the lock (the package locks whole buffers)
-    GFXVertexBuffer *v = GetVB(p, iSubset);
+    GFXVertexBuffer *v = (p && iSubset < p->GetSubsetCount()) ? p->GetSubsetAt(iSubset)->GetVB() : nullptr;
     if (v == nullptr || !v->IsLocked() || v->UseFixedPointValues() || v->GetOffset(e) < 0) return nullptr;
-    if (((iAccess & GFXVertexBuffer::kLockModeRead) && !v->IsLockedForReading()) ||
-        ((iAccess & GFXVertexBuffer::kLockModeWrite) && !v->IsLockedForWriting())) return nullptr;
     return uint64_t(iVertex) * v->GetVertexSize() < v->GetLockSize() ? v : nullptr;
 }
 
@@ -202,41 +202,41 @@ bool AIScriptAPI_Mesh::IsSubsetIndexBufferDynamic( const GFXMesh *p, uint32_t iS
 
 // Vertex and index values --------------------------------------------------------------------------
 
-void AIScriptAPI_Mesh::SetSubsetVertexPosition( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z, uint8_t iAccess )
+inline void AIScriptAPI_Mesh::SetSubsetVertexPosition( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z )
 {
-    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition, iAccess)) v->SetPosition(iVertex, x, y, z);
+    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition)) v->SetPosition(iVertex, x, y, z);
 }
 
-bool AIScriptAPI_Mesh::GetSubsetVertexPosition( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3], uint8_t iAccess )
+inline bool AIScriptAPI_Mesh::GetSubsetVertexPosition( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3] )
 {
-    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition, iAccess);
+    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kPosition);
     if (v) std::memcpy(a, v->GetLockedData(iVertex) + v->GetPositionOffset(), sizeof(a));
     return v != nullptr;
 }
 
-void AIScriptAPI_Mesh::SetSubsetVertexNormal( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z, uint8_t iAccess )
+inline void AIScriptAPI_Mesh::SetSubsetVertexNormal( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z )
 {
-    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal, iAccess)) v->SetNormal(iVertex, x, y, z);
+    if (GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal)) v->SetNormal(iVertex, x, y, z);
 }
 
-bool AIScriptAPI_Mesh::GetSubsetVertexNormal( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3], uint8_t iAccess )
+inline bool AIScriptAPI_Mesh::GetSubsetVertexNormal( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3] )
 {
-    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal, iAccess);
+    const GFXVertexBuffer *v = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::kNormal);
     if (v) std::memcpy(a, v->GetLockedData(iVertex) + v->GetNormalOffset(), sizeof(a));
     return v != nullptr;
 }
 
-void AIScriptAPI_Mesh::SetSubsetVertexTexCoord( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float u, float v, uint8_t iAccess )
+inline void AIScriptAPI_Mesh::SetSubsetVertexTexCoord( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float u, float v )
 {
     if (iSet > 2) return;
-    if (GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet), iAccess))
+    if (GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet)))
         b->SetTexCoord(iVertex, iSet, u, v);
 }
 
-bool AIScriptAPI_Mesh::GetSubsetVertexTexCoord( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float (&a)[2], uint8_t iAccess )
+inline bool AIScriptAPI_Mesh::GetSubsetVertexTexCoord( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float (&a)[2] )
 {
     if (iSet > 2) return false;
-    const GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet), iAccess);
+    const GFXVertexBuffer *b = LockedVertex(p, iSubset, iVertex, GFXVertexBuffer::Component(GFXVertexBuffer::kTexCoord0 + iSet));
     if (b) std::memcpy(a, b->GetLockedData(iVertex) + b->GetTexCoordOffset(iSet), sizeof(a));
     return b != nullptr;
 }
@@ -397,19 +397,19 @@ int CreateSubsetIndexBuffer( lua_State *L )
 }
 
 // Positions and normals: three floats written or read at one vertex
-typedef void (*SetVectorOperation)( GFXMesh *, uint32_t, uint32_t, float, float, float, uint8_t );
-typedef bool (*GetVectorOperation)( const GFXMesh *, uint32_t, uint32_t, float (&)[3], uint8_t );
+typedef void (*SetVectorOperation)( GFXMesh *, uint32_t, uint32_t, float, float, float );
+typedef bool (*GetVectorOperation)( const GFXMesh *, uint32_t, uint32_t, float (&)[3] );
 
 int SetVector( lua_State *L, SetVectorOperation f )
 {
-    f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6), 0);
+    f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), ReadNumber(L, 4), ReadNumber(L, 5), ReadNumber(L, 6));
     return 0;
 }
 
 int GetVector( lua_State *L, GetVectorOperation f )
 {
     float a[3];
-    PushFloats(L, f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), a, 0), a, 3);
+    PushFloats(L, f(MeshAt(L, 1), ReadIndex(L, 2), ReadIndex(L, 3), a), a, 3);
     return 3;
 }
 
@@ -480,10 +480,8 @@ int GetResourceHandle( lua_State *L )
 
 namespace {
 
-GFXMesh *MeshAt( const NativeArgs &a, uint32_t k )  { return static_cast<GFXMesh *>(a.ReadHandle(k, AIStack::kHandleMesh)); }
+[[gnu::always_inline]] inline GFXMesh *MeshAt( const NativeArgs &a, uint32_t k )  { return static_cast<GFXMesh *>(a.ReadHandle(k, AIStack::kHandleMesh)); }
 void PushFloats( NativeResults &r, bool b, const float *p, int n ) { for (int i = 0; i < n; ++i) { if (b) r.PushNumber(p[i]); else r.PushNil(); } }
-
-constexpr uint8_t kRead = GFXVertexBuffer::kLockModeRead, kWrite = GFXVertexBuffer::kLockModeWrite;
 
 void GetSubsetCount( const NativeArgs &a, NativeResults &r )            { r.PushUnsigned(P::GetSubsetCount(MeshAt(a, 0))); }
 void GetSubsetVertexCount( const NativeArgs &a, NativeResults &r )      { r.PushUnsigned(P::GetSubsetVertexCount(MeshAt(a, 0), a.ReadIndex(1))); }
@@ -511,16 +509,15 @@ void CreateSubsetIndexBuffer( const NativeArgs &a, NativeResults &r )
     r.PushBoolean(P::CreateSubsetIndexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadIndex(3), b32));
 }
 
-// Vertex values need a lock with the access of the call: write for setters, read for getters
-void SetVector( const NativeArgs &a, SetVectorOperation f )
+[[gnu::always_inline]] inline void SetVector( const NativeArgs &a, SetVectorOperation f )
 {
-    f(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadNumber(3), a.ReadNumber(4), a.ReadNumber(5), kWrite);
+    f(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadNumber(3), a.ReadNumber(4), a.ReadNumber(5));
 }
 
-void GetVector( const NativeArgs &a, NativeResults &r, GetVectorOperation f )
+[[gnu::always_inline]] inline void GetVector( const NativeArgs &a, NativeResults &r, GetVectorOperation f )
 {
     float v[3];
-    PushFloats(r, f(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), v, kRead), v, 3);
+    PushFloats(r, f(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), v), v, 3);
 }
 
 void SetSubsetVertexPosition( const NativeArgs &a, NativeResults & )    { SetVector(a, P::SetSubsetVertexPosition); }
@@ -530,13 +527,13 @@ void GetSubsetVertexNormal( const NativeArgs &a, NativeResults &r )     { GetVec
 
 void SetSubsetVertexTexCoord( const NativeArgs &a, NativeResults & )
 {
-    P::SetSubsetVertexTexCoord(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadByte(3), a.ReadNumber(4), a.ReadNumber(5), kWrite);
+    P::SetSubsetVertexTexCoord(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadByte(3), a.ReadNumber(4), a.ReadNumber(5));
 }
 
 void GetSubsetVertexTexCoord( const NativeArgs &a, NativeResults &r )
 {
     float v[2];
-    PushFloats(r, P::GetSubsetVertexTexCoord(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadByte(3), v, kRead), v, 2);
+    PushFloats(r, P::GetSubsetVertexTexCoord(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadByte(3), v), v, 2);
 }
 
 void SetSubsetIndexValue( const NativeArgs &a, NativeResults & )

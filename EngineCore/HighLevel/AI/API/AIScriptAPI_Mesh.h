@@ -61,14 +61,14 @@ class AIScriptAPI_Mesh : public ScriptAPIPackage
     static void         SetSubsetIndexBufferDynamic ( GFXMesh *p, uint32_t iSubset, uint32_t iLOD, bool b );
     static bool         IsSubsetIndexBufferDynamic  ( const GFXMesh *p, uint32_t iSubset, uint32_t iLOD );
 
-    // Vertex and index values (texture set: its low 8 bits, 0 to 2). iAccess: the lock access the
-    // call needs (GFXVertexBuffer lock mode bits; 0: any lock, the script rule)
-    static void         SetSubsetVertexPosition     ( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z, uint8_t iAccess = 0 );
-    static bool         GetSubsetVertexPosition     ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3], uint8_t iAccess = 0 );
-    static void         SetSubsetVertexNormal       ( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z, uint8_t iAccess = 0 );
-    static bool         GetSubsetVertexNormal       ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3], uint8_t iAccess = 0 );
-    static void         SetSubsetVertexTexCoord     ( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float u, float v, uint8_t iAccess = 0 );
-    static bool         GetSubsetVertexTexCoord     ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float (&a)[2], uint8_t iAccess = 0 );
+    // Vertex and index values (texture set: its low 8 bits, 0 to 2), while the buffer is locked,
+    // whatever the lock's mode
+    static void         SetSubsetVertexPosition     ( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z );
+    static bool         GetSubsetVertexPosition     ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3] );
+    static void         SetSubsetVertexNormal       ( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float x, float y, float z );
+    static bool         GetSubsetVertexNormal       ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, float (&a)[3] );
+    static void         SetSubsetVertexTexCoord     ( GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float u, float v );
+    static bool         GetSubsetVertexTexCoord     ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, uint8_t iSet, float (&a)[2] );
     static void         SetSubsetIndexValue         ( GFXMesh *p, uint32_t iSubset, uint32_t iLOD, uint32_t iIndex, uint32_t iValue );
     static bool         GetSubsetIndexValue         ( const GFXMesh *p, uint32_t iSubset, uint32_t iLOD, uint32_t iIndex, uint32_t &iValue );
     // Native bulk copies from raw memory, no lock: iStride rounded down to a multiple of 4; clamped
@@ -91,9 +91,9 @@ class AIScriptAPI_Mesh : public ScriptAPIPackage
     static GFXMesh     *GetResource                 ( const String &sName );
 
 private:
-    // The locked vertex buffer of the subset when its lock gives the access, the vertex is inside the
-    // lock and the component is in its format as floats; null otherwise
-    static GFXVertexBuffer *LockedVertex            ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, GFXVertexBuffer::Component e, uint8_t iAccess );
+    // The locked vertex buffer of the subset when the vertex is inside the lock and the component is
+    // in its format as floats; null otherwise
+    static GFXVertexBuffer *LockedVertex            ( const GFXMesh *p, uint32_t iSubset, uint32_t iVertex, GFXVertexBuffer::Component e );
     static GFXIndexBuffer  *LockedIndex             ( const GFXMesh *p, uint32_t iSubset, uint32_t iLOD, uint32_t iIndex );
 };
 

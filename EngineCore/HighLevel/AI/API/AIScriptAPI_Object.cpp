@@ -974,7 +974,7 @@ namespace {
 typedef AIScriptAPI_Object O;
 typedef VLMX::AIVariable V;
 
-Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
+[[gnu::always_inline]] inline Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
 Vector3 NVector( const NativeArgs &a, uint32_t k )   { return Vector3(a.ReadNumber(k), a.ReadNumber(k + 1), a.ReadNumber(k + 2)); }
 String  NString( const NativeArgs &a, uint32_t k )   { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
 

@@ -15,17 +15,8 @@ namespace Corvane { namespace EngineCore {
 
 // Conversions --------------------------------------------------------------------------------------
 
-uint16_t AIScriptAPI_PixelMap::CoordinateFromNumber( float f )
-{
-    return f > 0.0f ? uint16_t(uint64_t(VLMX::AIVariable::TruncateToInteger(f)) & 0xFFFFu) : uint16_t(0);
-}
-
-uint8_t AIScriptAPI_PixelMap::ChannelFromNumber( float f )
-{
-    return uint8_t(uint64_t(VLMX::AIVariable::TruncateToInteger(f)) & 0xFFu);
-}
-
-GFXColor AIScriptAPI_PixelMap::ColorFromBytes( uint8_t r, uint8_t g, uint8_t b, uint8_t a )
+// Inline, as the pixel operation that uses it: both bindings call them from this file only
+inline GFXColor AIScriptAPI_PixelMap::ColorFromBytes( uint8_t r, uint8_t g, uint8_t b, uint8_t a )
 {
     GFXColor c;
     c.SetR8G8B8A8((uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a);
@@ -45,7 +36,7 @@ bool AIScriptAPI_PixelMap::GetSize( const GFXPixelMap *p, uint16_t &w, uint16_t 
 bool AIScriptAPI_PixelMap::Lock( GFXPixelMap *p )       { return p && p->Lock(); }
 void AIScriptAPI_PixelMap::Unlock( GFXPixelMap *p )     { if (p) p->Unlock(true); }
 
-void AIScriptAPI_PixelMap::SetPixel( GFXPixelMap *p, uint16_t x, uint16_t y, const uint8_t (&c)[4] )
+inline void AIScriptAPI_PixelMap::SetPixel( GFXPixelMap *p, uint16_t x, uint16_t y, const uint8_t (&c)[4] )
 {
     if (p) p->SetPixel(x, y, ColorFromBytes(c[0], c[1], c[2], c[3]));      // the map ignores it unlocked or outside
 }
@@ -218,11 +209,11 @@ int GetResourceHandle( lua_State *L )
 
 namespace {
 
-GFXPixelMap *MapAt( const NativeArgs &a, uint32_t k )   { return static_cast<GFXPixelMap *>(a.ReadHandle(k, AIStack::kHandlePixelMap)); }
-uint16_t CoordAt( const NativeArgs &a, uint32_t k )     { return P::CoordinateFromNumber(a.ReadNumber(k)); }
+[[gnu::always_inline]] inline GFXPixelMap *MapAt( const NativeArgs &a, uint32_t k )   { return static_cast<GFXPixelMap *>(a.ReadHandle(k, AIStack::kHandlePixelMap)); }
+[[gnu::always_inline]] inline uint16_t CoordAt( const NativeArgs &a, uint32_t k )     { return P::CoordinateFromNumber(a.ReadNumber(k)); }
 String TextAt( const NativeArgs &a, uint32_t k )        { const char *p = a.ReadText(k).GetBuffer(); return String(p ? p : ""); }
 
-void ColorAt( const NativeArgs &a, uint32_t k, uint8_t (&c)[4] )
+[[gnu::always_inline]] inline void ColorAt( const NativeArgs &a, uint32_t k, uint8_t (&c)[4] )
 {
     for (uint32_t i = 0; i < 4; ++i) c[i] = P::ChannelFromNumber(a.ReadNumber(k + i));
 }

@@ -6,6 +6,7 @@
 // The operations take the map resolved (null: a handle that did not resolve), colours as bytes
 // R, G, B, A and coordinates as 16-bit numbers. Writes happen only while the map is locked.
 
+#include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIRecords.h"
 
 #include <cstdint>
@@ -20,10 +21,14 @@ class AIScriptAPI_PixelMap : public ScriptAPIPackage
 {
     VELMO_SCRIPT_PACKAGE_MEMBERS(AIScriptAPI_PixelMap)
 
-    // Conversions of script numbers: a coordinate not above 0 (NaN too) is 0, else truncated and cut
-    // to 16 bits; a channel is the low byte of the truncated number
-    static uint16_t     CoordinateFromNumber    ( float f );
-    static uint8_t      ChannelFromNumber       ( float f );
+    // Conversions of script numbers, in line (a pixel call makes six): a coordinate not above 0
+    // (NaN too) is 0, else truncated and cut to 16 bits; a channel is the low byte of the truncated
+    // number
+    static uint16_t     CoordinateFromNumber    ( float f )
+    {
+        return f > 0.0f ? uint16_t(uint64_t(ScriptAPIConversions::TruncateToInteger(f)) & 0xFFFFu) : uint16_t(0);
+    }
+    static uint8_t      ChannelFromNumber       ( float f )     { return uint8_t(uint64_t(ScriptAPIConversions::TruncateToInteger(f)) & 0xFFu); }
     static GFXColor     ColorFromBytes          ( uint8_t r, uint8_t g, uint8_t b, uint8_t a );
 
     static bool         GetSize                 ( const GFXPixelMap *p, uint16_t &w, uint16_t &h );     // false: nil

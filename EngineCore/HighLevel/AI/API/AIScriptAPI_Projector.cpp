@@ -127,13 +127,13 @@ void AIScriptAPI_Projector::StopMapMovie( Object *p )   { if (MOVMovie *m = GetM
 
 void AIScriptAPI_Projector::SetClipMaskBit( Object *p, uint32_t iBit, bool b )
 {
-    if (ObjectProjectorAttributes *a = GetProjector(p)) a->GetClipMask().Set(iBit, b);      // the mask ignores bits from 16 on
+    if (ObjectProjectorAttributes *a = GetProjector(p)) a->GetClipMask().Set(iBit % 32u, b);  // the mask ignores bits from 16 on
 }
 
 bool AIScriptAPI_Projector::GetClipMaskBit( const Object *p, uint32_t iBit )
 {
     const ObjectProjectorAttributes *a = GetProjector(p);
-    return a && a->GetClipMask().Get(iBit);
+    return a && a->GetClipMask().Get(iBit % 32u);
 }
 
 // Lua bindings -------------------------------------------------------------------------------------
@@ -144,7 +144,7 @@ using namespace ScriptAPICall;
 typedef AIScriptAPI_Projector P;
 
 Object *ObjectAt( lua_State *L, int i )     { return static_cast<Object *>(ReadHandle(L, i, AIStack::kHandleObject)); }
-uint32_t BitAt( lua_State *L, int i )       { return ScriptAPIConversions::ClipMaskBitFromNumber(ReadNumber(L, i)); }
+uint32_t BitAt( lua_State *L, int i )       { return ReadIndex(L, i); }
 
 int GetColor( lua_State *L )
 {
@@ -179,15 +179,13 @@ int GetClipMaskBit( lua_State *L )      { PushBoolean(L, P::GetClipMaskBit(Objec
 } // namespace
 
 // Native binding ----------------------------------------------------------------------------------
-// The clip-mask bit number is taken modulo 32 before the shared operation, which ignores bits from
-// 16 on: 16 to 31 change nothing, 32 to 47 reach bits 0 to 15.
 
 namespace {
 
 typedef VLMX::AIVariable V;
 
 Object *NObject( const NativeArgs &a, uint32_t k )   { return static_cast<Object *>(a.ReadHandle(k, AIStack::kHandleObject)); }
-uint32_t NBit( const NativeArgs &a, uint32_t k )     { return a.ReadIndex(k) % 32u; }
+uint32_t NBit( const NativeArgs &a, uint32_t k )     { return a.ReadIndex(k); }
 
 #define VELMO_NATIVE( Name, ... ) \
     int Native##Name( int argc, const V *args, V *results ) { const NativeArgs A(argc, args); NativeResults R(results); __VA_ARGS__; return R.GetCount(); }

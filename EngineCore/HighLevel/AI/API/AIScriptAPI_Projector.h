@@ -39,7 +39,7 @@ class AIScriptAPI_Projector : public ScriptAPIPackage
     static void         PlayMapMovie    ( Object *p );
     static void         PauseMapMovie   ( Object *p );
     static void         StopMapMovie    ( Object *p );
-    static void         SetClipMaskBit  ( Object *p, uint32_t iBit, bool b );      // bits 0 to 15 only
+    static void         SetClipMaskBit  ( Object *p, uint32_t iBit, bool b );      // bit iBit mod 32: 16 to 31 name none
     static bool         GetClipMaskBit  ( const Object *p, uint32_t iBit );
 };
 

@@ -6,8 +6,12 @@
 #include "EngineCore/LowLevel/Core/Quaternion.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "EngineCore/LowLevel/Graphics/GFXColor.h"
+#include "EngineCore/Vlmx/AIVariable.h"
 
 #include <cstdint>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Corvane { namespace EngineCore {
 
@@ -34,6 +38,17 @@ Quaternion  RotationFromQuaternion  ( float fX, float fY, float fZ, float fW ); 
 // And back: Euler angles in degrees and the script's quaternion of a stored rotation
 Vector3     EulerFromRotation       ( const Quaternion &q );
 inline Quaternion QuaternionFromRotation( const Quaternion &q )      { return Quaternion(q.x, q.y, q.z, -q.w); }
+
+// VLMX::AIVariable::TruncateToInteger in line, for the conversions every call makes: toward zero,
+// INT64_MIN for NaN and past the 64-bit range (what the processor's own truncation gives)
+[[gnu::always_inline]] inline int64_t TruncateToInteger( float f )
+{
+#if defined(__x86_64__)
+    return _mm_cvttss_si64(_mm_set_ss(f));
+#else
+    return VLMX::AIVariable::TruncateToInteger(f);
+#endif
+}
 
 // A blend factor: 0 when not above 0 (NaN included), 1 when not below 1
 inline float ClampFactor            ( float f )                     { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }

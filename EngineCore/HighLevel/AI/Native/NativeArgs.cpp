@@ -21,6 +21,7 @@ constexpr int kLogScripting = 5;
 } // namespace
 
 const VLMX::AIVariable NativeArgs::oNil;
+NativeArgs::ResolvedHandle NativeArgs::aResolvedHandles[NativeArgs::kHandleKinds];
 
 bool NativeArgs::IsOnMainThread( )
 {

@@ -14,6 +14,7 @@
 //   }
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ConstString.h"
@@ -34,7 +35,7 @@ public:
                 NativeArgs          ( int iCount, const VLMX::AIVariable *pArguments );   // inline below
 
     uint32_t    GetCount            ( ) const                   { return iCount; }
-    const VLMX::AIVariable &Get     ( uint32_t k ) const        { return k < iCount ? pArguments[k] : oNil; }
+    [[gnu::always_inline]] const VLMX::AIVariable &Get( uint32_t k ) const { return k < iCount ? pArguments[k] : oNil; }
 
     // Readings
     float       ReadNumber          ( uint32_t k ) const;       // whole decimal texts parse; else 0
@@ -62,14 +63,28 @@ public:
 private:
     static float NumberPayload      ( const VLMX::AIVariable &v );
 
+    // Per handle kind, the last handle number resolved to an entry of that kind: its game, the
+    // handle tables' generation then (AIStack::GetHandleGeneration) and the entry's pointer. It
+    // is the table's answer while the game and the generation are the same.
+    struct ResolvedHandle
+    {
+        uintptr_t       iHandle         = 0;
+        const void     *pGame           = nullptr;
+        uint64_t        iGeneration     = 0;
+        void           *pPointer        = nullptr;
+    };
+    static constexpr uint32_t kHandleKinds = 17;
+    static ResolvedHandle aResolvedHandles[kHandleKinds];
+
     static const VLMX::AIVariable oNil;
 
     uint32_t                iCount;
     const VLMX::AIVariable *pArguments;
 };
 
-// The readers every callback uses are inline: a number argument costs a load, a handle argument
-// the table look-up. Other types take the general conversions.
+// The readers every callback uses are inline, whatever the number of callbacks in a file: a number
+// argument costs a load, a handle argument the table look-up or less. Other types take the general
+// conversions.
 inline NativeArgs::NativeArgs( int iArgumentCount, const VLMX::AIVariable *pFirst )
     : iCount((iArgumentCount > 0 && pFirst != nullptr) ? uint32_t(iArgumentCount) : 0), pArguments(pFirst)
 {
@@ -84,21 +99,18 @@ inline float NativeArgs::NumberPayload( const VLMX::AIVariable &v )
     return f;
 }
 
-inline float NativeArgs::ReadNumber( uint32_t k ) const
+[[gnu::always_inline]] inline float NativeArgs::ReadNumber( uint32_t k ) const
 {
     const VLMX::AIVariable &v = Get(k);
     return v.IsNumber() ? NumberPayload(v) : v.GetNumberValue();
 }
 
-inline uint32_t NativeArgs::ReadIndex( uint32_t k ) const
+[[gnu::always_inline]] inline uint32_t NativeArgs::ReadIndex( uint32_t k ) const
 {
-    // Within the 32-bit range the 32-bit truncation has the same low bits
-    const float f = ReadNumber(k);
-    if (f > -2147483648.0f && f < 2147483648.0f) return uint32_t(int32_t(f));
-    return uint32_t(uint64_t(VLMX::AIVariable::TruncateToInteger(f)) & 0xFFFFFFFFu);
+    return uint32_t(uint64_t(ScriptAPIConversions::TruncateToInteger(ReadNumber(k))) & 0xFFFFFFFFu);
 }
 
-inline bool NativeArgs::ReadHandleEntry( uint32_t k, uint8_t &iKind, void *&pPointer ) const
+[[gnu::always_inline]] inline bool NativeArgs::ReadHandleEntry( uint32_t k, uint8_t &iKind, void *&pPointer ) const
 {
     // The running game's table, as ScriptAPICall::ResolveHandle reads it: handle numbers are 32
     // bits wide, so a larger value (an address) never aliases an entry
@@ -117,13 +129,21 @@ inline bool NativeArgs::ReadHandleEntry( uint32_t k, uint8_t &iKind, void *&pPoi
     return iKind != 0 && pPointer != nullptr;
 }
 
-inline void *NativeArgs::ReadHandle( uint32_t k, uint8_t iKind ) const
+[[gnu::always_inline]] inline void *NativeArgs::ReadHandle( uint32_t k, uint8_t iKind ) const
 {
     // Server and session entries hold identifiers, never to be taken for addresses
-    if (iKind == AIStack::kHandleServer || iKind == AIStack::kHandleSession) return nullptr;
+    if (iKind == AIStack::kHandleServer || iKind == AIStack::kHandleSession || iKind >= kHandleKinds) return nullptr;
+    // The handle resolved last for this kind, when nothing has changed since: a plug-in passes the
+    // same few handles call after call
+    ResolvedHandle &r = aResolvedHandles[iKind];
+    const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
+    const uintptr_t h = reinterpret_cast<uintptr_t>(Get(k).GetHandleValue());
+    if (h == r.iHandle && h != 0 && pGame == r.pGame && AIStack::GetHandleGeneration() == r.iGeneration) return r.pPointer;
     uint8_t iFound;
     void *p;
-    return (ReadHandleEntry(k, iFound, p) && iFound == iKind) ? p : nullptr;
+    if (!ReadHandleEntry(k, iFound, p) || iFound != iKind) return nullptr;
+    r = ResolvedHandle { h, pGame, AIStack::GetHandleGeneration(), p };
+    return p;
 }
 
 }} // namespace Corvane::EngineCore

@@ -9,6 +9,8 @@
 
 namespace Corvane { namespace EngineCore {
 
+VLMX::AIVariable NativeResults::oDropped;
+
 bool NativeResults::IsOnMainThread( )
 {
     return NativeArgs::IsOnMainThread();

@@ -49,11 +49,11 @@ private:
     VLMX::AIVariable   *pResults;
     uint32_t            iCount      = 0;
     uint32_t            iLimit;                                 // the entries there are: 0 for no array
-    VLMX::AIVariable    oDropped;                               // writes past the array land here
+    static VLMX::AIVariable oDropped;                           // writes past the array land here (main thread only)
 };
 
 // The writers are inline: a callback's results cost a store each, a handle one appended entry.
-inline VLMX::AIVariable &NativeResults::Next( )
+[[gnu::always_inline]] inline VLMX::AIVariable &NativeResults::Next( )
 {
     assert(iCount < iLimit);
     if (iCount >= iLimit) return oDropped;

@@ -26,6 +26,13 @@
 using namespace Corvane::EngineCore;
 using VelmoTest::ByteWriter;
 
+namespace Corvane { namespace EngineCore {
+struct SceneTestAccess
+{
+    static void SetLoaded( Scene &s )                               { s.iStateFlags |= Scene::kStateLoaded; }
+};
+}} // namespace Corvane::EngineCore
+
 namespace {
 
 std::vector<std::string> aWarnings;
@@ -522,3 +529,90 @@ TEST_F(MessageManagerTest, ObjectMessagesMoveToTheBackupAndComeBackPending)
 }
 
 } // namespace
+
+// A target found for one record is kept for the next ones to it, and given up when what it names
+// goes: an object taken out of its scene (another object with its ID then receives), an object
+// destroyed after a message to it was sent, the instance of a removed model
+TEST_F(MessageManagerTest, KeptTargetsGoWithTheirObjectsAndInstances)
+{
+    Kernel &k = *Kernel::GetInstance();
+    Scene *s = k.GetSceneFactory()->GetScene(String("Kept"));
+    ASSERT_NE(s, nullptr);
+    SceneTestAccess::SetLoaded(*s);
+    g.pGame->AddReferencedScene(String("Kept"), 0);
+    const auto Make = [&]( uint32_t iID )
+    {
+        Object *p = k.GetObjectFactory()->CreateObject(Object::kTypeDummy, iID);
+        p->SetCanHandleCustomAIEventsWhenInactive(true);
+        p->CreateAIController();
+        p->GetAIController()->AddAIInstance(pHero)->RunOneFrame();
+        return p;
+    };
+    const auto Speed = []( const Object *p ) { return p->GetAIController()->GetAIInstanceAt(0)->GetVariable(String("speed"))->GetNumberValue(); };
+    const auto SendSpeed = [&]( const Object *p, float f )
+    {
+        m->PushMessageArgument("speed");
+        m->PushMessageArgument(f);
+        m->SendAIMessage(p, "Hero", MessageManager::kTypeObjectVariable);
+    };
+    const uint32_t iID = s->GetNextObjectID();
+    Object *a = Make(0), *b = Make(iID);
+    ASSERT_TRUE(s->AddObject(a));
+    ASSERT_EQ(a->GetID(), iID);
+    SendSpeed(a, 5);
+    m->FlushAIMessages();
+    EXPECT_EQ(Speed(a), 5.0f);
+
+    // a leaves the scene alive; b takes its ID: the record's target is b now
+    SendSpeed(a, 6);
+    ASSERT_TRUE(s->RemoveObject(a, false));
+    ASSERT_TRUE(s->RestoreObject(b));
+    m->FlushAIMessages();
+    EXPECT_NE(Speed(a), 6.0f);                              // (its values start again as it leaves)
+    EXPECT_EQ(Speed(b), 6.0f);
+
+    // b destroyed after the send, without the game's clean-up of the queue: nobody receives
+    SendSpeed(b, 7);
+    ASSERT_TRUE(s->RemoveObject(b, false));
+    b->Release();
+    EXPECT_TRUE(m->FlushAIMessages());
+
+    // A user's instance removed and made again between two messages
+    SendNumber(1);
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "1");
+    pUser->GetAIController()->RemoveAIInstance(pHero);
+    SendNumber(2);
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "");
+    pUser->GetAIController()->AddAIInstance(pHero)->RunOneFrame();
+    g.Trace();
+    SendNumber(3);
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "3");
+    a->Release();
+    g.pGame->RemoveReferencedScene(String("Kept"));
+    s->Release();
+}
+
+// A model reloaded between two messages (unregistered, its handler table rebuilt): the second
+// message runs the new handler, read from the model's table at the call; a handler the model no
+// longer has runs nothing
+TEST_F(MessageManagerTest, AModelReloadedBetweenTwoMessagesRunsItsNewHandlers)
+{
+    SendNumber(1);
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "1");
+    g.pGame->GetAIStack()->UnregisterAIModel(pHero);
+    pHero->RemoveAllHandlers();
+    g.Handler(pHero, "onNumber", "n", "T('new' .. n)");
+    SendNumber(2);
+    SendNumber(3, "onQuiet");
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "new2");
+    // A script that replaces the handler in the model's table runs the new one at once
+    luaL_dostring(g.L(), "Hero.onNumber = function ( n ) T('replaced' .. n) end");
+    SendNumber(4);
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "replaced4");
+}

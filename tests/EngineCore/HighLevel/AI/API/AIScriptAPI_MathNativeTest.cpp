@@ -217,10 +217,19 @@ TEST_F(AIScriptAPI_MathNativeTest, RandomDrawsFollowTheSharedSeeds)
     EXPECT_NEAR(std::stod(Native("random", { 0, 1 })), aStates[0] / 2147483648.0, 1e-6);
     EXPECT_NEAR(std::stod(w.Call("return math.random(0, 1)")), aStates[1] / 2147483648.0, 1e-6);
     EXPECT_NEAR(std::stod(Native("random", { 10, 20 })), 10 + 10 * aStates[2] / 2147483648.0, 1e-5);
-    // 2^31 reads as the signed 32-bit -2^31, reduced modulo 2^31 - 1 into 2^31 - 2: the draw stays in (0, 1)
+    // 2^31 reads unsigned and is reduced modulo 2^31 - 1 into 1, as in the script binding
     Native("resetRandomSeed", { 2147483648.0f });
-    EXPECT_EQ(Math::GetRandomSeed(), 2147483646);
-    EXPECT_NEAR(std::stod(Native("random", { 0, 1 })), (2147483647.0 - 16807) / 2147483648.0, 1e-6);
+    EXPECT_EQ(Math::GetRandomSeed(), 1);
+    EXPECT_NEAR(std::stod(Native("random", { 0, 1 })), aStates[0] / 2147483648.0, 1e-6);
+
+    // Both bindings give every seed the same state
+    for (float f : { 0.0f, 1.0f, -1.0f, -5.0f, 2147483648.0f, 2147483520.0f, 4294967296.0f, 2.9f, -2.9f, kNaN, 1e30f, 123456789.0f })
+    {
+        Native("resetRandomSeed", { f });
+        const int iNative = Math::GetRandomSeed();
+        w.Call("math.resetRandomSeed(" + LuaNumber(f) + ")");
+        EXPECT_EQ(Math::GetRandomSeed(), iNative) << f;
+    }
 
     // Gaussian: three xorshift steps from a fixed seed
     const uint32_t iSeed = 123456789;

@@ -126,8 +126,9 @@ const ScriptCase aCases[] = {
 VELMO_SCRIPT_CASES(ScriptCaseTest, Math, aCases)
 
 // The uniform sequence after a seed, worked out with 64-bit products: the first three draws of
-// random(0, 1) after resetRandomSeed(seed). Script numbers are floats: 2147483647 arrives as 2^31,
-// whose low 32 bits read signed are -2^31, reduced to 2147483646.
+// random(0, 1) after resetRandomSeed(seed). The seed is the number's unsigned 32-bit reading reduced
+// modulo 2^31 - 1, 0 becoming 1. Script numbers are floats: 2147483647 and 2147483646 arrive as 2^31,
+// which gives 1; -1 reads 2^32 - 1 and -2 reads 2^32 - 2 (twice 2^31 - 1), which give 1 as well.
 std::string ParkMillerDraws( int64_t iState )
 {
     std::string s;
@@ -145,9 +146,9 @@ TEST(MathPackage, ResetRandomSeedMapsEverySeedToAValidState)
 {
     VelmoTest::ScriptWorld w;
     const struct { const char *pSeed; int64_t iState; } aSeeds[] = {
-        { "0", 1 }, { "1", 1 }, { "-1", 2147483646 }, { "2147483647", 2147483646 }, { "2147483646", 2147483646 }, { "2147483520", 2147483520 },
-        { "2^32", 1 }, { "0/0", 1 }, { "1e30", 1 }, { "2^31", 2147483646 }, { "'7'", 7 }, { "2.9", 2 },
-        { "-2.9", 2147483645 }, { "{ }", 1 }, { "123456789", 123456792 },
+        { "0", 1 }, { "1", 1 }, { "-1", 1 }, { "2147483647", 1 }, { "2147483646", 1 }, { "2147483520", 2147483520 },
+        { "2^32", 1 }, { "0/0", 1 }, { "1e30", 1 }, { "2^31", 1 }, { "'7'", 7 }, { "2.9", 2 },
+        { "-2.9", 1 }, { "-5", 2147483644 }, { "{ }", 1 }, { "123456789", 123456792 },
     };
     for (const auto &c : aSeeds)
     {

@@ -1,7 +1,7 @@
 // Package "mesh" through its native callbacks, in the headless script world: meshes of two subsets
 // (support/ShapeFixtures.h: subset 0 eight vertices unindexed, subset 1 four vertices with six
-// 16-bit indices, format 1). Vertex access needs the lock's access; indices and levels follow the
-// script twin's operations; the morph callbacks take the destination's subset number for all three.
+// 16-bit indices, format 1). Vertex access needs a lock, of any mode, as in the script twin; indices
+// and levels follow the script twin's operations; the morph callbacks take the destination's subset number for all three.
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Graphics/GFXIndexBuffer.h"
@@ -46,11 +46,12 @@ protected:
     GFXMesh *pMesh = nullptr, *pOther = nullptr;
 };
 
-// Every vertex callback under each lock: setters need write access, getters read access
-TEST_F(AIScriptAPI_MeshNativeTest, VertexAccessNeedsTheLocksAccess)
+// Every vertex callback under each lock mode, and without a lock: any lock lets both setters and
+// getters through (the rule of the script binding), none lets nothing through
+TEST_F(AIScriptAPI_MeshNativeTest, VertexAccessNeedsALockOfAnyMode)
 {
     struct Row { int iMode; bool bWrites, bReads; };
-    const Row aRows[] = { { -1, false, false }, { 1, false, true }, { 2, true, false }, { 3, true, true }, { 0, false, false } };
+    const Row aRows[] = { { -1, false, false }, { 1, true, true }, { 2, true, true }, { 3, true, true }, { 0, true, true } };
     for (const Row &r : aRows)
     {
         SCOPED_TRACE(r.iMode);
@@ -188,40 +189,50 @@ TEST_F(AIScriptAPI_MeshNativeTest, ResourceHandlesAndCounts)
     EXPECT_EQ(pMesh->GetRefCount(), iStart);
 }
 
-// The same edits through the two bindings end with equal buffers
+// The same edits through the two bindings end with equal buffers, under each vertex lock mode: a
+// read lock lets writes into the locked copy in both, as any lock does
 TEST_F(AIScriptAPI_MeshNativeTest, ParityWithTheScriptBinding)
 {
-    w.Within([&]( )
+    for (int iMode : { 3, 2, 1, 0 })
     {
-        const VLMX::AIVariable m = M(pMesh);
-        I("mesh.createSubsetVertexBuffer", { m, N(0), N(3) });
-        I("mesh.createSubsetIndexBuffer", { m, N(0), N(0), N(3) });
-        I("mesh.lockSubsetVertexBuffer", { m, N(0), N(3) });
-        I("mesh.lockSubsetIndexBuffer", { m, N(0), N(0), N(2) });
-        for (int i = 0; i < 3; ++i)
+        SCOPED_TRACE(iMode);
+        TearDown();
+        SetUp();
+        const float fMode = float(iMode);
+        w.Within([&]( )
         {
-            const float f = float(i);
-            I("mesh.setSubsetVertexPosition", { m, N(0), N(f), N(f), N(2 * f), N(-f) });
-            I("mesh.setSubsetVertexNormal", { m, N(0), N(f), N(0), N(0), N(1) });
-            I("mesh.setSubsetVertexTexCoord", { m, N(0), N(f), N(0), N(f / 2), N(1) });
-            I("mesh.setSubsetIndexValue", { m, N(0), N(0), N(f), N(2 - f) });
-        }
-        I("mesh.unlockSubsetVertexBuffer", { m, N(0) });
-        I("mesh.unlockSubsetIndexBuffer", { m, N(0), N(0) });
-        I("mesh.updateBoundingVolumes", { m });
-    });
-    w.Call("local M = mesh local m = M.getResourceHandle('NativeB') M.createSubsetVertexBuffer(m, 0, 3) M.createSubsetIndexBuffer(m, 0, 0, 3) "
-           "M.lockSubsetVertexBuffer(m, 0, 3) M.lockSubsetIndexBuffer(m, 0, 0, 2) "
-           "for i = 0, 2 do M.setSubsetVertexPosition(m, 0, i, i, 2 * i, -i) M.setSubsetVertexNormal(m, 0, i, 0, 0, 1) "
-           "M.setSubsetVertexTexCoord(m, 0, i, 0, i / 2, 1) M.setSubsetIndexValue(m, 0, 0, i, 2 - i) end "
-           "M.unlockSubsetVertexBuffer(m, 0) M.unlockSubsetIndexBuffer(m, 0, 0) M.updateBoundingVolumes(m)");
-    const GFXVertexBuffer *a = pMesh->GetSubsetAt(0)->GetVB(), *b = pOther->GetSubsetAt(0)->GetVB();
-    ASSERT_EQ(a->GetBufferSize(), b->GetBufferSize());
-    EXPECT_EQ(std::memcmp(a->GetSystemData(), b->GetSystemData(), a->GetBufferSize()), 0);
-    const GFXIndexBuffer *x = pMesh->GetSubsetAt(0)->GetIB(0), *y = pOther->GetSubsetAt(0)->GetIB(0);
-    ASSERT_EQ(x->GetBufferSize(), y->GetBufferSize());
-    EXPECT_EQ(std::memcmp(x->GetSystemData(), y->GetSystemData(), x->GetBufferSize()), 0);
-    EXPECT_TRUE(pMesh->GetBoundingBox().max == pOther->GetBoundingBox().max);
+            const VLMX::AIVariable m = M(pMesh);
+            I("mesh.createSubsetVertexBuffer", { m, N(0), N(3) });
+            I("mesh.createSubsetIndexBuffer", { m, N(0), N(0), N(3) });
+            I("mesh.lockSubsetVertexBuffer", { m, N(0), N(fMode) });
+            I("mesh.lockSubsetIndexBuffer", { m, N(0), N(0), N(2) });
+            for (int i = 0; i < 3; ++i)
+            {
+                const float f = float(i);
+                I("mesh.setSubsetVertexPosition", { m, N(0), N(f), N(f), N(2 * f), N(-f) });
+                I("mesh.setSubsetVertexNormal", { m, N(0), N(f), N(0), N(0), N(1) });
+                I("mesh.setSubsetVertexTexCoord", { m, N(0), N(f), N(0), N(f / 2), N(1) });
+                I("mesh.setSubsetIndexValue", { m, N(0), N(0), N(f), N(2 - f) });
+            }
+            EXPECT_EQ(I("mesh.getSubsetVertexPosition", { m, N(0), N(2) }), "2, 4, -2");
+            I("mesh.unlockSubsetVertexBuffer", { m, N(0) });
+            I("mesh.unlockSubsetIndexBuffer", { m, N(0), N(0) });
+            I("mesh.updateBoundingVolumes", { m });
+        });
+        EXPECT_EQ(w.Call("local M = mesh local m = M.getResourceHandle('NativeB') M.createSubsetVertexBuffer(m, 0, 3) M.createSubsetIndexBuffer(m, 0, 0, 3) "
+               "M.lockSubsetVertexBuffer(m, 0, " + std::to_string(iMode) + ") M.lockSubsetIndexBuffer(m, 0, 0, 2) "
+               "for i = 0, 2 do M.setSubsetVertexPosition(m, 0, i, i, 2 * i, -i) M.setSubsetVertexNormal(m, 0, i, 0, 0, 1) "
+               "M.setSubsetVertexTexCoord(m, 0, i, 0, i / 2, 1) M.setSubsetIndexValue(m, 0, 0, i, 2 - i) end "
+               "local x, y, z = M.getSubsetVertexPosition(m, 0, 2) "
+               "M.unlockSubsetVertexBuffer(m, 0) M.unlockSubsetIndexBuffer(m, 0, 0) M.updateBoundingVolumes(m) return x, y, z"), "2, 4, -2");
+        const GFXVertexBuffer *a = pMesh->GetSubsetAt(0)->GetVB(), *b = pOther->GetSubsetAt(0)->GetVB();
+        ASSERT_EQ(a->GetBufferSize(), b->GetBufferSize());
+        EXPECT_EQ(std::memcmp(a->GetSystemData(), b->GetSystemData(), a->GetBufferSize()), 0);
+        const GFXIndexBuffer *x = pMesh->GetSubsetAt(0)->GetIB(0), *y = pOther->GetSubsetAt(0)->GetIB(0);
+        ASSERT_EQ(x->GetBufferSize(), y->GetBufferSize());
+        EXPECT_EQ(std::memcmp(x->GetSystemData(), y->GetSystemData(), x->GetBufferSize()), 0);
+        EXPECT_TRUE(pMesh->GetBoundingBox().max == pOther->GetBoundingBox().max);
+    }
 }
 
 } // namespace

@@ -38,11 +38,12 @@ const ScriptCase aCases[] = {
       PROJECTORS "P.setMinClipDistance(p, 0) local a = P.getMinClipDistance(p) P.setMinClipDistance(p, 2.5) "
                  "P.setMaxClipDistance(p, -5) return a, P.getMinClipDistance(p), P.getMaxClipDistance(p)",
       "0.00100000005, 2.5, -5", "" },
-    { "ClipMaskBitsZeroToFifteenOnly", "", 0,
+    { "ClipMaskBitsModulo32", "", 0,
       PROJECTORS "P.setClipMaskBit(p, 3, true) P.setClipMaskBit(p, 0, false) "
-                 "for _, b in ipairs({ 16, 19, 31, 32, -1, 2^32 }) do P.setClipMaskBit(p, b, true) end "
-                 "return P.getClipMaskBit(p, 3), P.getClipMaskBit(p, 19), P.getClipMaskBit(p, 0), P.getClipMaskBit(p, 32)",
-      "true, false, false, false", "" },
+                 "for _, b in ipairs({ 16, 19, 31, -1 }) do P.setClipMaskBit(p, b, true) end P.setClipMaskBit(p, 33, true) "
+                 "return P.getClipMaskBit(p, 3), P.getClipMaskBit(p, 19), P.getClipMaskBit(p, 0), P.getClipMaskBit(p, 1), "
+                 "P.getClipMaskBit(p, 32), P.getClipMaskBit(p, 2^32), P.getClipMaskBit(p, 47)",
+      "true, false, false, true, false, false, false", "" },
     { "MapConstantsInTableOrder", "", 0,
       "return projector.kMapTypeTexture, projector.kMapTypeTextureClip, projector.kMapTypeRenderMap, "
       "projector.kMapTypePixelMap, projector.kMapTypeMovie",

@@ -339,7 +339,7 @@ TEST_F(AIScriptAPI_SensorSfxProjectorNativeTest, ProjectorCallbacksMatchTheirLua
     };
     o.fBetween = [&]( ) { m->Play(); };
     o.aValues["sMapType"] = { 1, 4, 2, 3, 5, 9, 257, 260 };
-    o.aValues["nBit"] = { 3, -1, 15, 16, 31, 0, 20, 7.9f };              // bits 32 on differ by design (below)
+    o.aValues["nBit"] = { 3, 33, 15, 47, 31, 32, -31, 4294967296.0f };   // taken modulo 32 by both
     EXPECT_EQ(RunParity(o, a, b, ca, cb), 16u * 8u);
 }
 
@@ -466,9 +466,9 @@ TEST_F(AIScriptAPI_SensorSfxProjectorNativeTest, ProjectorBitsModulo32AndItsValu
         EXPECT_EQ(Invoke("projector.getColor", { O(p) }) + " " + Invoke("projector.getOpacity", { O(p) }), "1, 0.498039246, 0 0.498039246");
         EXPECT_EQ(Invoke("projector.getColor", { O(d) }) + " " + Invoke("projector.getOpacity", { O(d) }), "0, 0, 0 0");
     });
-    // The script twin refuses bit numbers past 15
-    w.Call("projector.setClipMaskBit(__obj(1), 33, false) projector.setClipMaskBit(__obj(1), 1, true)");
-    EXPECT_EQ(w.Call("return projector.getClipMaskBit(__obj(1), 33), projector.getClipMaskBit(__obj(1), 1)"), "false, true");
+    // The script twin takes bit numbers modulo 32 too: 33 names bit 1
+    w.Call("projector.setClipMaskBit(__obj(1), 1, true) projector.setClipMaskBit(__obj(1), 33, false)");
+    EXPECT_EQ(w.Call("return projector.getClipMaskBit(__obj(1), 33), projector.getClipMaskBit(__obj(1), 1)"), "false, false");
 }
 
 TEST_F(AIScriptAPI_SensorSfxProjectorNativeTest, ProjectorMapsAndMovieControls)

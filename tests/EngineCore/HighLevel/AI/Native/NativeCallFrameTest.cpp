@@ -9,7 +9,9 @@
 #include "EngineCore/HighLevel/AI/Native/NativeResults.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/Vlmx/Plugin.h"
@@ -226,6 +228,40 @@ TEST_F(NativeCallFrameTest, OwnedEntriesAreFreedAndDeadEntriesResolveToNothing)
         void *p;
         EXPECT_FALSE(a.ReadHandleEntry(0, iKind, p));
         EXPECT_EQ(NativeCallHarness::Canonical(aOut + 2, 1), "<h:none>");
+    });
+}
+
+// The handle resolved last for a kind is kept, and given up with its entry: the object freed inside
+// the call, the number made again for another object in the next call, no game current
+TEST_F(NativeCallFrameTest, KeptHandlesGoWithTheirEntries)
+{
+    Object *pOther = w->pScene->CreateObject(Object::kTypeDummy);
+    ASSERT_NE(pOther, nullptr);
+    uint32_t h = 0;
+    w->Within([&]( )
+    {
+        AIStack &s = *w->pStack;
+        h = s.CreateTemporaryHandle(AIStack::kHandleObject, w->pObject, false);
+        const VLMX::AIVariable v = Handle(h);
+        EXPECT_EQ(NativeArgs(1, &v).ReadHandle(0, AIStack::kHandleObject), w->pObject);
+        EXPECT_EQ(NativeArgs(1, &v).ReadHandle(0, AIStack::kHandleObject), w->pObject) << "kept";
+        s.ForgetTemporaryHandles(w->pObject);                       // what an engine object does as it goes
+        EXPECT_EQ(NativeArgs(1, &v).ReadHandle(0, AIStack::kHandleObject), nullptr);
+    });
+    w->Within([&]( )
+    {
+        AIStack &s = *w->pStack;
+        uint32_t h2 = 0;
+        while (h2 < h) h2 = s.CreateTemporaryHandle(AIStack::kHandleObject, pOther, false);
+        ASSERT_EQ(h2, h);
+        const VLMX::AIVariable v = Handle(h);
+        EXPECT_EQ(NativeArgs(1, &v).ReadHandle(0, AIStack::kHandleObject), pOther);
+        Kernel &k = *Kernel::GetInstance();
+        Game *pGame = k.pCurrentGame;
+        k.pCurrentGame = nullptr;
+        EXPECT_EQ(NativeArgs(1, &v).ReadHandle(0, AIStack::kHandleObject), nullptr);
+        k.pCurrentGame = pGame;
+        EXPECT_EQ(NativeArgs(1, &v).ReadHandle(0, AIStack::kHandleObject), pOther);
     });
 }
 
