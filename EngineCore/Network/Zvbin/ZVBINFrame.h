@@ -7,7 +7,6 @@
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace Corvane { namespace EngineCore { class Buffer; class CommandBuffer; } }
 
@@ -32,16 +31,8 @@ namespace ZVBINFrame
 }
 
 // The 17 header bytes at p: the tag's 4 characters, the kind letter, the payload length, the
-// sender and the target, little-endian (inline: every queued message writes one)
-inline void PutZVBINFrameHeader( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget )
-{
-    const auto Put = []( uint8_t *q, uint32_t v ) { q[0] = uint8_t(v); q[1] = uint8_t(v >> 8); q[2] = uint8_t(v >> 16); q[3] = uint8_t(v >> 24); };
-    std::memcpy(p, pTag, 4);
-    p[ZVBINFrame::kKindOffset] = uint8_t(cKind);
-    Put(p + ZVBINFrame::kLengthOffset, iLength);
-    Put(p + ZVBINFrame::kSenderOffset, iSender);
-    Put(p + ZVBINFrame::kTargetOffset, iTarget);
-}
+// sender and the target, little-endian
+void        PutZVBINFrameHeader         ( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget );
 
 // Frames the record under the cursor as 'M' (type 17) or 'B' (type 34) into the output. Without
 // an output the record is skipped. A broadcast leaves the cursor on the record and gives false, so
