@@ -1,7 +1,8 @@
 // 64 MiB from the loopback test server read through HTTPRequest::ReceiveData into a 1 MiB buffer
 // emptied after each read (as a transfer's receive step does), over plain TCP and over TLS, beside
 // the baseline of a bare blocking recv loop from the same server. Targets: TLS at most 2 times the
-// plain read, the plain read at most 1.2 times the baseline. One run each.
+// plain read, the plain read at most 1.2 times the baseline. One run each, on a connection made
+// after a first one (the trust store is read once per process, not per transfer).
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/Network/Http/HTTPRequest.h"
 #include "EngineCore/Network/NetworkManager.h"
@@ -49,6 +50,13 @@ void ReadThroughRequest( benchmark::State &s, LoopbackHttpServer::TLSMode eMode 
     LoopbackHttpServer &oServer = Server(eMode);
     NetworkManager n;
     n.SetTrustFile(String(TestCertificates::Get().GetAuthorityFile().c_str()));
+    // One connection before the clock: the process reads its trust store (the system's bundle and
+    // the trust file) once, at its first TLS connection, and every later one shares it
+    {
+        HTTPRequest r(&n);
+        r.SetHost(String("127.0.0.1"), oServer.GetPort(), eMode != LoopbackHttpServer::kPlain);
+        if (!r.Connect()) s.SkipWithError("no connection");
+    }
     uint64_t iTotal = 0;
     for (auto _ : s)
     {
