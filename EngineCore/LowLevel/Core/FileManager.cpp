@@ -1167,11 +1167,14 @@ void FileManager::Update( )
         const bool bStarted = StartPreload();
         bWake |= bStarted;
         FileEntry *e = pCurrentPreload.load(std::memory_order_acquire);
+        if (bStarted && e && !e->Has(FileEntry::kFlagDone))
+        {
+            // The preload just made current left room for one more in flight: it is reserved now
+            // (as the next Update would first), so that the worker's next pass has a full set
+            ReservePreloads();
+        }
         if (!bStarted || e == nullptr || !e->Has(FileEntry::kFlagDone)) break;
     }
-    // The preload just made current left room for one more in flight: it is reserved now (as the
-    // next Update would first), so that the worker's next pass has a full set to read
-    bWake |= ReservePreloads();
     FinishValidation();
     const FileEntry *pValidation = pCurrentValidation.load(std::memory_order_relaxed);
     StartValidation();
