@@ -956,15 +956,16 @@ void FileManager::ReadEntry( FileEntry *e )
     }
     else if (e->pFile)
     {
-        // Straight into the reserved capacity (the worker allocates nothing); bytes beyond it, when
-        // the file grew since it was sized, are read and dropped.
+        // Straight into the reserved capacity (the worker allocates nothing), until the file ends
+        // or the capacity is full: bytes beyond it, when the file grew since it was sized, would
+        // only be dropped, so they are not read.
         for (;;)
         {
             const uint32_t iRoom = e->oData.GetCapacity() - e->oData.GetDataSize();
-            uint8_t *pTarget = iRoom ? e->oData.GetData() + e->oData.GetDataSize() : oReadBuffer.GetData();
-            const size_t n = std::fread(pTarget, 1, iRoom ? (iRoom < kReadChunkSize ? iRoom : kReadChunkSize) : kReadChunkSize, e->pFile);
+            if (iRoom == 0) break;
+            const size_t n = std::fread(e->oData.GetData() + e->oData.GetDataSize(), 1, iRoom < kReadChunkSize ? iRoom : kReadChunkSize, e->pFile);
             if (n == 0) break;
-            if (iRoom) e->oData.SetDataSize(e->oData.GetDataSize() + uint32_t(n));
+            e->oData.SetDataSize(e->oData.GetDataSize() + uint32_t(n));
         }
     }
     if (e->pFile) { std::fclose(e->pFile); e->pFile = nullptr; }
