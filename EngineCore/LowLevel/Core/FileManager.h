@@ -73,8 +73,8 @@ public:
     void        DumpFileManager         ( );
     // The main thread may wait here between two Update calls instead of spinning on them: true as
     // soon as the worker has finished a pass that did some work since the last wait, or at once
-    // when the next Update has work to move on (the worker would wait for it); false after
-    // iMilliseconds without either.
+    // when the next Update has work to move on (the worker would wait for it; a preload that
+    // cannot get memory within the keep size counts too); false after iMilliseconds without either.
     bool        WaitForProgress         ( uint32_t iMilliseconds );
 
     // Limits
