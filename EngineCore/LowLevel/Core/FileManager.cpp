@@ -78,8 +78,10 @@ uint32_t FileManager::Run( )
         if (!bStop.load(std::memory_order_acquire)) bWorked |= CheckCurrentValidation();
         if (!bStop.load(std::memory_order_acquire)) bWorked |= WriteCurrent();
         if (!bStop.load(std::memory_order_acquire)) bWorked |= FillStreams();
-        if (!bWorked) WaitForWork(HasPendingWork());
+        if (bWorked) SignalProgress();
+        else WaitForWork(HasPendingWork());
     }
+    SignalProgress();
     return 0;
 }
 
@@ -88,6 +90,57 @@ void FileManager::Wake( )
     std::lock_guard<std::mutex> oGuard(oWakeLock);
     bWake = true;
     oWakeCondition.notify_one();
+}
+
+void FileManager::SignalProgress( )
+{
+    std::lock_guard<std::mutex> oGuard(oProgressLock);
+    bProgress = true;
+    oProgressCondition.notify_all();
+}
+
+bool FileManager::IsUpdateDue( )
+{
+    if (bWriteDone.load(std::memory_order_acquire)) return true;
+    FileEntry *e = pCurrentPreload.load(std::memory_order_acquire);
+    if (e && e->Has(FileEntry::kFlagDone)) return true;
+    e = pCurrentValidation.load(std::memory_order_acquire);
+    if (e && e->Has(FileEntry::kFlagDone)) return true;
+    if (pCurrentValidation.load(std::memory_order_acquire) == nullptr && oValidationQueue.GetCount() != 0) return true;
+    bool bDue = false;
+    if (pCurrentWrite.load(std::memory_order_acquire) == nullptr)
+    {
+        aLocks[kLockWrite].Lock();
+        FileEntry **pp = oWriteQueue.GetFirst();
+        bDue = pp && *pp && (*pp)->Has(FileEntry::kFlagReady);
+        aLocks[kLockWrite].Unlock();
+    }
+    if (bDue) return true;
+    // Preloads: one sized and not yet reserved while there is room, or a reserved one at the front
+    // with nothing current
+    aLocks[kLockPreloadQueue].Lock();
+    const bool bNoCurrent = pCurrentPreload.load(std::memory_order_acquire) == nullptr;
+    for (uint32_t q = 0; q < oPreloadQueue.GetCount() && !bDue; ++q)
+    {
+        FileEntry *p = *oPreloadQueue.GetAt(q);
+        if (p == nullptr || p->Has(FileEntry::kFlagCancelled | FileEntry::kFlagFailed)) { bDue = q == 0 && p != nullptr && bNoCurrent; continue; }
+        const uint32_t iSize = p->iSize.load(std::memory_order_acquire);
+        const bool bReserved = iSize != 0 && iSize != kNotFound && p->oData.GetCapacity() == iSize;
+        if (q == 0 && bNoCurrent && (bReserved || iSize == kNotFound)) bDue = true;
+        else if (!bReserved && iSize != 0 && iPreloadsInFlight < iMaxPreloadingEntry) bDue = true;
+    }
+    aLocks[kLockPreloadQueue].Unlock();
+    return bDue;
+}
+
+bool FileManager::WaitForProgress( uint32_t iMilliseconds )
+{
+    if (IsUpdateDue()) return true;
+    std::unique_lock<std::mutex> oGuard(oProgressLock);
+    oProgressCondition.wait_for(oGuard, std::chrono::milliseconds(iMilliseconds), [this] { return bProgress; });
+    const bool b = bProgress;
+    bProgress = false;
+    return b;
 }
 
 void FileManager::WaitForWork( bool bPending )
@@ -128,10 +181,22 @@ String FileManager::Normalize( const String &sName ) const
     return sName;
 }
 
+uint32_t FileManager::NameKey( const String &sName )
+{
+    uint32_t h = 2166136261u;
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(sName.GetSafeBuffer());
+    for (uint32_t i = 0; i < sName.GetLength(); ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
 FileManager::FileEntry *FileManager::NewEntry( const String &sName )
 {
     FileEntry *p = Memory::New<FileEntry>();
-    if (p) p->sName = sName;
+    if (p)
+    {
+        p->sName = sName;
+        p->iNameKey = NameKey(sName);
+    }
     return p;
 }
 
@@ -203,13 +268,14 @@ uint32_t FileManager::GetPendingWriteFileCount( )
 FileManager::FileEntry *FileManager::GetPreloadingFile( const String &sName )
 {
     const String n = Normalize(sName);
+    const uint32_t iKey = NameKey(n);
     FileEntry *pFound = nullptr;
     aLocks[kLockPreloadQueue].Lock();
     for (uint32_t i = oPreloadQueue.GetCount(); i-- > 0 && pFound == nullptr; )
     {
         FileEntry *e = *oPreloadQueue.GetAt(i);
         // A cancelled entry no longer counts: the file may be asked for again.
-        if (e && !e->Has(FileEntry::kFlagCancelled) && e->sName == n) pFound = e;
+        if (e && e->iNameKey == iKey && !e->Has(FileEntry::kFlagCancelled) && e->sName == n) pFound = e;
     }
     aLocks[kLockPreloadQueue].Unlock();
     return pFound;
@@ -290,7 +356,11 @@ bool FileManager::AddPreloadedFileLocked( const String &n, uint32_t iSize, const
 {
     FileEntry *e = GetPreloadingFile(n);
     if (e == nullptr) e = GetPreloadedFile(n);
-    if (e == nullptr) return false;
+    return e != nullptr && GiveMemory(e, iSize, pData, bKeep);
+}
+
+bool FileManager::GiveMemory( FileEntry *e, uint32_t iSize, const void *pData, bool bKeep )
+{
     if (iSize == 0 || iSize >= iMaxPreloadSize)
     {
         e->Set(FileEntry::kFlagFailed);
@@ -416,10 +486,11 @@ bool FileManager::RemovePreloadedFile( const String &sName )
 FileManager::FileEntry *FileManager::GetValidatingFile( const String &sName )
 {
     const String n = Normalize(sName);
+    const uint32_t iKey = NameKey(n);
     for (uint32_t i = oValidationQueue.GetCount(); i-- > 0; )
     {
         FileEntry *e = *oValidationQueue.GetAt(i);
-        if (e && !e->Has(FileEntry::kFlagCancelled) && e->sName == n) return e;
+        if (e && e->iNameKey == iKey && !e->Has(FileEntry::kFlagCancelled) && e->sName == n) return e;
     }
     return nullptr;
 }
@@ -782,29 +853,27 @@ bool FileManager::SizePreloads( )
         if (IsFileWriting(e->sName)) continue;
 
         // Disk first: (alternative path,) work path + name, the same with the name's first folder
-        // dropped, then the name alone.
-        String aCandidates[5];
-        uint32_t n = 0;
+        // dropped, then the name alone. Each name is made only when the one before is not there.
+        uint32_t iSize = 0;
+        auto fTry = [&]( const String &sPath )
+        {
+            FileSystem_Posix::Info oInfo;
+            if (e->pFile || !FileSystem_Posix::GetInfo(sPath.GetSafeBuffer(), oInfo, true) || oInfo.bDirectory) return e->pFile != nullptr;
+            e->pFile = FileSystem_Posix::Open(sPath.GetSafeBuffer(), "rb");
+            // Read straight into the entry's memory: the stream keeps no buffer of its own
+            if (e->pFile) std::setvbuf(e->pFile, nullptr, _IONBF, 0);
+            if (e->pFile) iSize = oInfo.iSize > 0xFFFFFFFEull ? 0xFFFFFFFEu : uint32_t(oInfo.iSize);
+            return e->pFile != nullptr;
+        };
         const bool bAlternative = pKernel->GetMode() == Kernel::kModeAuthoring && pKernel->HasAlternativeWorkPath();
-        if (bAlternative) aCandidates[n++] = pKernel->GetAlternativeWorkPath() + e->sName;
-        aCandidates[n++] = pKernel->GetWorkPath() + e->sName;
-        const int64_t iSlash = Find(e->sName, String("/"));
+        bool bFound = (bAlternative && fTry(pKernel->GetAlternativeWorkPath() + e->sName)) || fTry(pKernel->GetWorkPath() + e->sName);
+        const int64_t iSlash = bFound ? -1 : Find(e->sName, String("/"));
         if (iSlash >= 0)
         {
             const String sRest = Tail(e->sName, uint32_t(iSlash) + 1);
-            if (bAlternative) aCandidates[n++] = pKernel->GetAlternativeWorkPath() + sRest;
-            aCandidates[n++] = pKernel->GetWorkPath() + sRest;
+            bFound = (bAlternative && fTry(pKernel->GetAlternativeWorkPath() + sRest)) || fTry(pKernel->GetWorkPath() + sRest);
         }
-        aCandidates[n++] = e->sName;
-
-        uint32_t iSize = 0;
-        for (uint32_t c = 0; c < n && e->pFile == nullptr; ++c)
-        {
-            FileSystem_Posix::Info oInfo;
-            if (!FileSystem_Posix::GetInfo(aCandidates[c].GetSafeBuffer(), oInfo, true) || oInfo.bDirectory) continue;
-            e->pFile = FileSystem_Posix::Open(aCandidates[c].GetSafeBuffer(), "rb");
-            if (e->pFile) iSize = oInfo.iSize > 0xFFFFFFFEull ? 0xFFFFFFFEu : uint32_t(oInfo.iSize);
-        }
+        if (!bFound) fTry(e->sName);
         if (e->pFile == nullptr)
         {
             aLocks[kLockPak].Lock();
@@ -887,15 +956,16 @@ void FileManager::ReadEntry( FileEntry *e )
     }
     else if (e->pFile)
     {
-        // Straight into the reserved capacity (the worker allocates nothing); bytes beyond it, when
-        // the file grew since it was sized, are read and dropped.
+        // Straight into the reserved capacity (the worker allocates nothing), until the file ends
+        // or the capacity is full: bytes beyond it, when the file grew since it was sized, would
+        // only be dropped, so they are not read.
         for (;;)
         {
             const uint32_t iRoom = e->oData.GetCapacity() - e->oData.GetDataSize();
-            uint8_t *pTarget = iRoom ? e->oData.GetData() + e->oData.GetDataSize() : oReadBuffer.GetData();
-            const size_t n = std::fread(pTarget, 1, iRoom ? (iRoom < kReadChunkSize ? iRoom : kReadChunkSize) : kReadChunkSize, e->pFile);
+            if (iRoom == 0) break;
+            const size_t n = std::fread(e->oData.GetData() + e->oData.GetDataSize(), 1, iRoom < kReadChunkSize ? iRoom : kReadChunkSize, e->pFile);
             if (n == 0) break;
-            if (iRoom) e->oData.SetDataSize(e->oData.GetDataSize() + uint32_t(n));
+            e->oData.SetDataSize(e->oData.GetDataSize() + uint32_t(n));
         }
     }
     if (e->pFile) { std::fclose(e->pFile); e->pFile = nullptr; }
@@ -1098,6 +1168,12 @@ void FileManager::Update( )
         const bool bStarted = StartPreload();
         bWake |= bStarted;
         FileEntry *e = pCurrentPreload.load(std::memory_order_acquire);
+        if (bStarted && e && !e->Has(FileEntry::kFlagDone))
+        {
+            // The preload just made current left room for one more in flight: it is reserved now
+            // (as the next Update would first), so that the worker's next pass has a full set
+            ReservePreloads();
+        }
         if (!bStarted || e == nullptr || !e->Has(FileEntry::kFlagDone)) break;
     }
     FinishValidation();
@@ -1126,7 +1202,9 @@ bool FileManager::ReservePreloads( )
         if (iSize == 0 || e->oData.GetCapacity() == iSize) continue;
         if (iSize == kNotFound) { e->Set(FileEntry::kFlagFailed); continue; }
         if (iSize >= iMaxPreloadSize) { e->Set(FileEntry::kFlagFailed); continue; }
-        if (AddPreloadedFile(e->sName, iSize, nullptr, false) && e->oData.GetCapacity() == iSize)
+        // The entry is the queued one of its name (a name is queued once while not cancelled): it
+        // gets its memory without being looked up again
+        if (GiveMemory(e, iSize, nullptr, false) && e->oData.GetCapacity() == iSize)
         {
             if (e->iStoredSize != 0 && !e->oScratch.Reserve(e->iStoredSize)) { e->Set(FileEntry::kFlagFailed); continue; }
             if (!e->bInFlight) { e->bInFlight = true; ++iPreloadsInFlight; }

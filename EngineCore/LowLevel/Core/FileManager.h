@@ -50,6 +50,7 @@ public:
         void        Clear           ( uint32_t f )                  { iFlags.fetch_and(~f, std::memory_order_acq_rel); }
 
         String                  sName;
+        uint32_t                iNameKey        = 0;                // of sName when queued here: most name comparisons end at it
         std::atomic<uint32_t>   iFlags          { 0 };
         Buffer                  oData;                              // preload target, or the bytes to write
         Buffer                  oScratch;                           // stored bytes of a packed preload
@@ -70,6 +71,11 @@ public:
     void        Update                  ( );                        // main thread, once or more per frame
     void        Reset                   ( );                        // drops all work; packs and rejections stay
     void        DumpFileManager         ( );
+    // The main thread may wait here between two Update calls instead of spinning on them: true as
+    // soon as the worker has finished a pass that did some work since the last wait, or at once
+    // when the next Update has work to move on (the worker would wait for it; a preload that
+    // cannot get memory within the keep size counts too); false after iMilliseconds without either.
+    bool        WaitForProgress         ( uint32_t iMilliseconds );
 
     // Limits
     void        SetMaxKeepSize          ( uint32_t n )              { iMaxKeepSize = n; }
@@ -151,6 +157,8 @@ private:
     bool        HasPendingWork          ( );
     void        WaitForWork             ( bool bPending );
     void        Wake                    ( );                        // new work or stop: the worker runs a pass
+    void        SignalProgress          ( );                        // the worker did work: a waiting main thread goes on
+    bool        IsUpdateDue             ( );                        // main thread: a start or a finish waits for Update
     bool        FillFromDisk            ( File *pFile, const String &sPath, uint32_t iRoom, bool bUseDiskSize );
 
     // Update steps
@@ -164,7 +172,9 @@ private:
 
     // Helpers
     bool        AddPreloadedFileLocked  ( const String &n, uint32_t iSize, const void *pData, bool bKeep );   // queue lock held
+    bool        GiveMemory              ( FileEntry *e, uint32_t iSize, const void *pData, bool bKeep );      // the entry found; queue lock held
     String      Normalize               ( const String &sName ) const;
+    static uint32_t NameKey             ( const String &sName );    // FNV-1a of the name's bytes
     bool        StartWorker             ( );
     FileEntry  *NewEntry                ( const String &sName );
     void        FreeEntry               ( FileEntry *pEntry );      // shared entries stay with their table
@@ -192,6 +202,9 @@ private:
     std::mutex                          oWakeLock;                  // guards bWake
     std::condition_variable             oWakeCondition;
     bool                                bWake               = false;
+    std::mutex                          oProgressLock;              // guards bProgress
+    std::condition_variable             oProgressCondition;
+    bool                                bProgress           = false;
     uint32_t                            iPreloadedBytes     = 0;
     uint32_t                            iPreloadsInFlight   = 0;
     uint32_t                            iMaxKeepSize        = 0x2000000;

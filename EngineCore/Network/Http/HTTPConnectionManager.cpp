@@ -442,12 +442,14 @@ void HTTPConnectionManager::Update( )
         bActivity = true;
     }
 
-    // 3. At most one start, and only in a quiet frame
+    // 3. At most one start, and only in a quiet frame (a start wakes the thread itself)
     if (!bActivity) StartQueuedRequest();
     EnsureThread();
     bInUpdate = false;
     oLock.Unlock();
-    if (bActivity || bHeld) Wake();
+    // Closed and freed channels need nothing of the thread: it drops them at its next look, and a
+    // wake for them would cost a pass per transfer. A body taken that held the reading back does.
+    if (bHeld) Wake();
 }
 
 void HTTPConnectionManager::StartQueuedRequest( )

@@ -25,7 +25,7 @@ using namespace EngineCore;
 
 static constexpr int kNetworkCategory = 116;
 static constexpr int kTransferCategory = 102;
-static constexpr size_t kTLSReadAhead = 64 * 1024;           // bytes OpenSSL reads from the socket at once: a few records (each record it takes moves the rest of the buffer to its front)          // bytes OpenSSL reads from the socket at once
+static constexpr size_t kTLSReadAhead = 64 * 1024;           // bytes OpenSSL reads from the socket at once: a few records (each record it takes moves the rest of the buffer to its front)
 
 // ---------------------------------------------------------------------------------------------
 // TLS over the request's socket. OpenSSL's own socket BIO writes with a plain send, which raises
@@ -949,6 +949,8 @@ bool HTTPRequest::StartTLS( )
 void HTTPRequest::CloseTLS( )
 {
     bTLSPartialRecord = false;
+    // A plain request has nothing here, and no OpenSSL error queue to clear
+    if (pTLSSession == nullptr && pTLSContext == nullptr) return;
     if (pTLSSession)
     {
         // A close notification only on a session that completed its handshake

@@ -1,10 +1,12 @@
 // The download cache end to end. A 64 MiB pack from the loopback test server into its cache file
 // (HTTP manager, receive callback, chunks, transfer file, the file manager's frame, the pack's check),
-// beside the baselines of the same transfer through the HTTP manager with a callback that discards
-// the bytes (target at most 1.5 times), and with one that writes them to a file plainly, made
-// durable at the end the same way. A streamed entry holding 64 MiB served through
-// the open callback in the file manager's stream pieces, beside the baseline of memcpy of the same
-// bytes in the same pieces: target at most 2 times. One run each.
+// beside the baseline of the same transfer through the HTTP manager with a callback that writes the
+// bytes to a file plainly and makes it durable at the end the same way (fdatasync, close, rename):
+// the same work, target at most 1.5 times. The transfer with a callback that discards the bytes is
+// the network's share alone (no disk), shown for reference. A streamed entry holding 64 MiB served
+// through the open callback in the file manager's stream pieces, beside the baseline of memcpy of
+// the same bytes in the same pieces: target at most 2 times. One run each; the main thread waits
+// for the HTTP manager's results and the file manager's worker, never spinning.
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -215,7 +217,10 @@ void BM_CacheDownload_Pack64MiB( benchmark::State &s )
         }
         const String sLocal = c.pCache->BuildLocalFileName(sName);
         while (c.k.pFileManager->IsFileWriting(sLocal) && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(60))
+        {
             c.k.pFileManager->Update();
+            if (c.k.pFileManager->IsFileWriting(sLocal)) c.k.pFileManager->WaitForProgress(10);
+        }
         s.PauseTiming();
         std::error_code ec;
         std::string sPath(sLocal.GetSafeBuffer());

@@ -1,7 +1,8 @@
 // 64 MiB from the loopback test server read through HTTPRequest::ReceiveData into a 1 MiB buffer
 // emptied after each read (as a transfer's receive step does), over plain TCP and over TLS, beside
 // the baseline of a bare blocking recv loop from the same server. Targets: TLS at most 2 times the
-// plain read, the plain read at most 1.2 times the baseline. One run each.
+// plain read, the plain read at most 1.2 times the baseline. One run each, on a connection made
+// after a first one (the trust store is read once per process, not per transfer).
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/Network/Http/HTTPRequest.h"
 #include "EngineCore/Network/NetworkManager.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr uint64_t kBodySize = 64ull << 20;
 constexpr uint32_t kBufferSize = 1u << 20;
 const std::string kRequest = "GET /big HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+const std::string kSmallRequest = "GET /small HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
 
 LoopbackHttpServer &Server( LoopbackHttpServer::TLSMode eMode )
 {
@@ -39,40 +41,56 @@ LoopbackHttpServer &Server( LoopbackHttpServer::TLSMode eMode )
         o.iGeneratedSize = kBodySize;
         o.bValidators = false;
         p->SetRoute("/big", o);
+        o.iGeneratedSize = 64;
+        p->SetRoute("/small", o);
         p->Start();
     }
     return *p;
 }
 
+// One request through HTTPRequest and every byte of its answer, each read into the buffer and
+// dropped; -1 when it could not be sent. Records OpenSSL holds whole are read without the socket;
+// a readable socket that gives nothing has closed.
+int64_t Fetch( NetworkManager &n, uint16_t iPort, bool bSecure, const std::string &sRequest )
+{
+    HTTPRequest r(&n);
+    r.SetHost(String("127.0.0.1"), iPort, bSecure);
+    if (!r.Connect() || r.SendData(sRequest.data(), sRequest.size()) != ssize_t(sRequest.size())) return -1;
+    Buffer o;
+    o.Reserve(kBufferSize);
+    int64_t iTotal = 0;
+    for (;;)
+    {
+        const bool bHeld = r.HasBufferedData();
+        pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
+        if (!bHeld && poll(&oPoll, 1, 5000) <= 0) break;
+        const ssize_t iRead = r.ReceiveData(o, kBufferSize);
+        if (iRead < 0 || (iRead == 0 && !bHeld)) break;
+        iTotal += iRead;
+        o.SetDataSize(0);
+    }
+    return iTotal;
+}
+
 void ReadThroughRequest( benchmark::State &s, LoopbackHttpServer::TLSMode eMode )
 {
     LoopbackHttpServer &oServer = Server(eMode);
+    const bool bSecure = eMode != LoopbackHttpServer::kPlain;
     NetworkManager n;
     n.SetTrustFile(String(TestCertificates::Get().GetAuthorityFile().c_str()));
+    // One small exchange before the clock: the process reads its trust store (the system's bundle
+    // and the trust file) once, at its first TLS connection, and every later one shares it
+    if (Fetch(n, oServer.GetPort(), bSecure, kSmallRequest) <= 0) s.SkipWithError("no connection");
     uint64_t iTotal = 0;
     for (auto _ : s)
     {
-        HTTPRequest r(&n);
-        r.SetHost(String("127.0.0.1"), oServer.GetPort(), eMode != LoopbackHttpServer::kPlain);
-        if (!r.Connect() || r.SendData(kRequest.data(), kRequest.size()) != ssize_t(kRequest.size()))
+        const int64_t iRead = Fetch(n, oServer.GetPort(), bSecure, kRequest);
+        if (iRead < 0)
         {
             s.SkipWithError("no connection");
             break;
         }
-        Buffer o;
-        o.Reserve(kBufferSize);
-        // Records OpenSSL holds whole are read without the socket; a readable socket that gives
-        // nothing has closed
-        for (;;)
-        {
-            const bool bHeld = r.HasBufferedData();
-            pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
-            if (!bHeld && poll(&oPoll, 1, 5000) <= 0) break;
-            const ssize_t iRead = r.ReceiveData(o, kBufferSize);
-            if (iRead < 0 || (iRead == 0 && !bHeld)) break;
-            iTotal += uint64_t(iRead);
-            o.SetDataSize(0);
-        }
+        iTotal += uint64_t(iRead);
     }
     if (iTotal < kBodySize) s.SkipWithError("short read");
     s.SetBytesProcessed(int64_t(iTotal));

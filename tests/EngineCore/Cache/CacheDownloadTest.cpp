@@ -33,6 +33,18 @@
 #include <thread>
 #include <vector>
 
+#if defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define VELMO_TEST_ASAN 1
+#  endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(VELMO_TEST_ASAN)
+#  define VELMO_TEST_ASAN 1
+#endif
+#if VELMO_TEST_ASAN
+#  include <sanitizer/allocator_interface.h>
+#endif
+
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
 using VelmoTest::LoopbackHttpServer;
@@ -835,12 +847,18 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
 
 namespace {
 
+// What the process holds: its resident pages; under AddressSanitizer, whose quarantine keeps up to
+// 256 MiB of freed blocks resident (more of them the busier the machine), the heap's live bytes
 uint64_t ResidentBytes( )
 {
+#if VELMO_TEST_ASAN
+    return uint64_t(__sanitizer_get_current_allocated_bytes());
+#else
     std::ifstream f("/proc/self/statm");
     uint64_t iSize = 0, iResident = 0;
     f >> iSize >> iResident;
     return iResident * uint64_t(sysconf(_SC_PAGESIZE));
+#endif
 }
 
 // Every file of the folder begins with a cache tag: no partial file, no file without its header

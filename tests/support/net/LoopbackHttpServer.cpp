@@ -281,10 +281,15 @@ void LoopbackHttpServer::Answer( Connection &c, const std::string &sRequest, Rec
         if (iLast > iFirst) Write(c, o.sBody.data() + iFirst, size_t(iLast - iFirst), f, iSent, oRecord);
         return;
     }
-    // One period and a chunk more: every chunk is a slice of it, so large bodies cost the server a send only
+    // One period and a chunk more, made once for every answer: every chunk is a slice of it, so a
+    // generated body costs the server its sends only, small ones included
     constexpr size_t kChunk = 65536;
-    std::vector<char> aPattern(kGeneratedPeriod + kChunk);
-    for (size_t j = 0; j < aPattern.size(); ++j) aPattern[j] = char(GeneratedByte(j));
+    static const std::vector<char> aPattern = []
+    {
+        std::vector<char> a(kGeneratedPeriod + kChunk);
+        for (size_t j = 0; j < a.size(); ++j) a[j] = char(GeneratedByte(j));
+        return a;
+    }();
     for (uint64_t i = iFirst; i < iLast; )
     {
         const size_t n = size_t(std::min<uint64_t>(kChunk, iLast - i));

@@ -541,3 +541,51 @@ TEST_F(FileManagerTest, ReplacingTheBytesOfAReadAheadPreloadKeepsTheGivenBytes)
         EXPECT_EQ(Text(b), bGiven ? "GIVENBYTE" : "from disk");
     }
 }
+
+// The main thread can wait for the worker between two Update calls instead of polling: each wait
+// ends when the worker has done something, or at once when Update has something to move on (a
+// write to start or to finish, preloads to reserve or to move on), so no wait of a run that has
+// work in hand ever reaches its time limit. Counted in waits, not in time.
+TEST_F(FileManagerTest, TheMainThreadWaitsForTheWorkersProgress)
+{
+    constexpr uint32_t kLimit = 60000;                          // milliseconds: only a lost wake reaches it
+    constexpr int kFiles = 24;
+    for (int i = 0; i < kFiles; ++i) t.AddFile("w/p" + std::to_string(i) + ".txt", "preload " + std::to_string(i));
+    for (int i = 0; i < kFiles; ++i) ASSERT_TRUE(oManager.PreloadFile(String(("p" + std::to_string(i) + ".txt").c_str())));
+    auto fAll = [&] {
+        for (int i = 0; i < kFiles; ++i) if (!oManager.IsFilePreloaded(String(("p" + std::to_string(i) + ".txt").c_str()))) return false;
+        return oManager.GetPendingPreloadFileCount() == 0;
+    };
+    int iFrames = 0, iTimedOut = 0;
+    for (oManager.Update(); !fAll() && iFrames < 1000; oManager.Update(), ++iFrames)
+        if (!oManager.WaitForProgress(kLimit)) ++iTimedOut;
+    EXPECT_TRUE(fAll());
+    EXPECT_EQ(iTimedOut, 0);
+    for (int i = 0; i < kFiles; ++i)
+    {
+        Buffer b;
+        ASSERT_TRUE(oManager.OpenPreloadedFile(String(("p" + std::to_string(i) + ".txt").c_str()), b, 0, 0));
+        EXPECT_EQ(Text(b), "preload " + std::to_string(i));
+    }
+
+    // A queued write is due for its start before any Update; once started, the wait ends when it
+    // is written, and the finish is due until Update takes it
+    Buffer oData;
+    oData.AddData(5, "saved");
+    const String sFile(W("saved.txt").c_str());
+    ASSERT_TRUE(oManager.WriteFile(sFile, oData));
+    EXPECT_TRUE(oManager.WaitForProgress(kLimit));
+    for (iFrames = 0; oManager.IsFileWriting(sFile) && iFrames < 1000; ++iFrames)
+    {
+        oManager.Update();
+        if (oManager.IsFileWriting(sFile) && !oManager.WaitForProgress(kLimit)) ++iTimedOut;
+    }
+    EXPECT_FALSE(oManager.IsFileWriting(sFile));
+    EXPECT_EQ(iTimedOut, 0);
+    EXPECT_EQ(t.Read("w/saved.txt"), "saved");
+
+    // Nothing in hand (once the worker's last pass has told of itself): the wait takes its whole
+    // short time and says so
+    for (int i = 0; i < 100 && oManager.WaitForProgress(50); ++i) { }
+    EXPECT_FALSE(oManager.WaitForProgress(1));
+}

@@ -463,7 +463,15 @@ TEST_F(ScriptFileConfinementTest, APrivateFileCannotBeReadAndSent)
     EXPECT_EQ(s, "-1, \"\"");
     for (int i = 0; i < 200 && oServer.GetRecords().empty(); ++i) Pump();
     for (const VelmoTest::LoopbackHttpServer::Record &o : oServer.GetRecords()) EXPECT_EQ(o.sRequest.find(kSecret), std::string::npos);
-    const std::vector<std::string> aLog = TakeWarnings();
-    ASSERT_EQ(aLog.size(), 2u) << ::testing::PrintToString(aLog);
-    for (const std::string &sLine : aLog) EXPECT_NE(sLine.find(sAddress + "' is outside the allowed folders"), std::string::npos) << sLine;
+    // The two refusals; the download of the empty address may also have ended (the server has no
+    // such file) by now, with its own warning
+    std::vector<std::string> aRefusals;
+    for (const std::string &sLine : TakeWarnings())
+    {
+        EXPECT_EQ(sLine.find(kSecret), std::string::npos) << sLine;
+        if (sLine.find("is outside the allowed folders") != std::string::npos) aRefusals.push_back(sLine);
+        else { EXPECT_NE(sLine.find("/leak?d= failed"), std::string::npos) << sLine; }
+    }
+    ASSERT_EQ(aRefusals.size(), 2u) << ::testing::PrintToString(aRefusals);
+    for (const std::string &sLine : aRefusals) EXPECT_NE(sLine.find(sAddress + "' is outside the allowed folders"), std::string::npos) << sLine;
 }
