@@ -25,12 +25,11 @@ run( )
     iterations=$(echo "$out" | awk '$3 ~ /^(ns|us|ms|s)$/ && $5 ~ /^(ns|us|ms|s)$/ && $6 ~ /^[0-9]+$/ { n = $6 } END { print n }')
     # Each dump holds the counts since the one before: a loop's timed parts are those that end in a
     # pause or in the loop's end, after the dump of its start
-    count=$(for f in $(ls "$d"/cg.out.* | sort -V); do
-                awk '/^desc: Trigger:/ { t = $0 } /^summary:/ { print t "|" $2 }' "$f"
-            done | awk -F'|' '/dump-after=benchmark::State::StartKeepRunning/ { n = 0; loop = 1; next }
-                               /dump-before=benchmark::State::PauseTiming/ { if (loop) n += $2; next }
-                               /dump-before=benchmark::State::FinishKeepRunning/ { if (loop) last = n + $2; loop = 0 }
-                               END { print last }')
+    count=$(ls "$d"/cg.out.* | sort -V | xargs awk '/^desc: Trigger:/ { t = $0 } /^summary:/ { print t "|" $2 }' \
+            | awk -F'|' '/dump-after=benchmark::State::StartKeepRunning/ { n = 0; loop = 1; next }
+                         /dump-before=benchmark::State::PauseTiming/ { if (loop) n += $2; next }
+                         /dump-before=benchmark::State::FinishKeepRunning/ { if (loop) last = n + $2; loop = 0 }
+                         END { print last }')
     rm -rf "$d"
     [ -n "$iterations" ] && [ -n "$count" ] || { echo "no timed loop found for '$filter'" >&2; exit 1; }
     echo "$iterations $count"
