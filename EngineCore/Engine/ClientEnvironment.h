@@ -25,6 +25,7 @@ namespace Corvane { namespace ClientCore {
 using EngineCore::String;
 
 class NetworkManager;
+class ZVBINConnectionManager;
 struct ServerInfos;
 
 // A HUD action the host asked for, run later on the default player's HUD
@@ -160,6 +161,7 @@ public:
 
 private:
     bool        SendToRelay             ( EngineCore::CommandBuffer &oMessages, bool &bSent );
+    bool        SendBroadcastToRelay    ( ZVBINConnectionManager &m, EngineCore::CommandBuffer &oMessages, uint32_t iSceneID );
     void        AnnounceLocalUsers      ( );                        // local users unknown to the relay, with 0x4000
 
     void        DetachCallbacks         ( );

@@ -172,36 +172,36 @@ bool ClientEnvironment::SendToRelay( CommandBuffer &oMessages, bool &bSent )
     ZVBINConnectionManager *m = pNetworkManager ? pNetworkManager->GetZVBINConnectionManager() : nullptr;
     uint32_t iUserID = 0, iSceneID = 0;
     if (m == nullptr || pGame == nullptr || !PeekAIMessageTargetID(oMessages, iUserID, iSceneID)) return false;
-    const uint32_t iSender = pGame->GetDefaultPlayerID();
-    bool bConsumed = false;
     if (iSceneID != 0)
     {
-        oNetworkFrames.Empty(false);
-        bConsumed = WriteZVBINMessageFrame(&oNetworkFrames, m, oMessages, iSender, iSceneID);
         bSent = true;
-        if (m->IsServer())
-        {
-            m->Lock();
-            for (uint32_t i = 0; i < m->GetConnectionCount(); ++i)
-            {
-                ZVBINRequest *c = m->GetConnectionAt(i);
-                if (c->IsOpenedHere() || c->IsClosed() || !(c->GetConnectionKind() & ZVBINRequest::kKindMessages)) continue;
-                c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
-            }
-            m->Unlock();
-        }
-        else if (ZVBINRequest *c = MainConnection(m)) c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
-        oNetworkFrames.Empty(false);
+        return SendBroadcastToRelay(*m, oMessages, iSceneID);
     }
-    else if (!IsLocalPlayer(iUserID))
+    if (IsLocalPlayer(iUserID)) return false;
+    // Framed once, straight into the route's queue
+    ZVBINRequest *c = m->GetUserConnectionOnMainThread(iUserID);
+    if (c == nullptr) return false;
+    bSent = true;
+    return c->QueueMessageFrame(oMessages, pGame->GetDefaultPlayerID(), iUserID);
+}
+
+bool ClientEnvironment::SendBroadcastToRelay( ZVBINConnectionManager &m, CommandBuffer &oMessages, uint32_t iSceneID )
+{
+    oNetworkFrames.Empty(false);
+    const bool bConsumed = WriteZVBINMessageFrame(&oNetworkFrames, &m, oMessages, pGame->GetDefaultPlayerID(), iSceneID);
+    if (m.IsServer())
     {
-        // Framed once, straight into the route's queue
-        if (ZVBINRequest *c = m->GetUserConnectionOnMainThread(iUserID))
+        m.Lock();
+        for (uint32_t i = 0; i < m.GetConnectionCount(); ++i)
         {
-            bConsumed = c->QueueMessageFrame(oMessages, iSender, iUserID);
-            bSent = true;
+            ZVBINRequest *c = m.GetConnectionAt(i);
+            if (c->IsOpenedHere() || c->IsClosed() || !(c->GetConnectionKind() & ZVBINRequest::kKindMessages)) continue;
+            c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
         }
+        m.Unlock();
     }
+    else if (ZVBINRequest *c = MainConnection(&m)) c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
+    oNetworkFrames.Empty(false);
     return bConsumed;
 }
 

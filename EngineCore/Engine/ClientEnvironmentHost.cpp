@@ -40,8 +40,14 @@ GamePlayer *ClientEnvironment::GetPlayerAt( uint32_t i ) const
 bool ClientEnvironment::IsLocalPlayer( uint32_t iPlayerID ) const
 {
     if (pGame == nullptr || iPlayerID == 0xFFFFFFFFu) return false;
-    const GamePlayer *p = pGame->GetPlayer(iPlayerID);
-    return p && p->IsLocal();
+    // The game's list of its local players (a few, usually one) is walked rather than all its
+    // players searched: every message the game sends out asks this
+    for (uint32_t i = 0, n = pGame->GetLocalPlayerCount(); i < n; ++i)
+    {
+        const GamePlayer *p = pGame->GetLocalPlayerAt(i);
+        if (p && p->GetID() == iPlayerID) return true;
+    }
+    return false;
 }
 
 bool ClientEnvironment::CallHUDAction( const char *pTag, uint32_t iArgumentCount, const char *const *pArguments )

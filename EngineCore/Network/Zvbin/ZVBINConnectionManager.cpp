@@ -706,7 +706,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             if (p->GetConnectionKind() & ZVBINRequest::kKindWatched) bReconnect = WatchConnection(p, aPlayers);
             if (p->IsClosed()) continue;
             const bool bConnect = !bReconnect && p->IsOpenedHere() && !p->IsConnected() && !p->IsWaiting()
-                               && !(p->GetConnectionKind() == ZVBINRequest::kKindVoice && p->GetOutgoingSize() == 0);
+                               && !(p->GetConnectionKind() == ZVBINRequest::kKindVoice && !p->HasOutgoing());
             if (!bReconnect && !bConnect) continue;
             p->SetConnecting(true);
             p->SetInUse(true);
@@ -741,7 +741,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             Socket_Posix::WaitEntry w;
             w.iSocket = p->GetSocket();
             w.bRead = true;
-            w.bWrite = p->GetOutgoingSize() != 0;                   // a writable socket with nothing to send is no activity
+            w.bWrite = p->HasOutgoing();                            // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);
             p->SetInUse(true);

@@ -395,8 +395,11 @@ void ZVBINRequest::HandleServerPing( uint32_t iCode, uint32_t iSender )
 {
     bRestartTimers = true;
     ClearWaiting();
-    if (iCode == kRequestPing) SendRequest(true, 0, kRequestPingReply, iSender);
-    else if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0;
+    if (iCode != kRequestPing) { if (iIdleCount.load(std::memory_order_relaxed)) iIdleCount = 0; }
+    // A server's reply about a named user needs neither the environment nor the game: built
+    // straight into the walk's gathered requests
+    else if (bGathering && iSender != kNoUser) BuildOneRequest(kRequestPingReply, iSender, 0, GatheredRoom(), true);
+    else SendRequest(true, 0, kRequestPingReply, iSender);
 }
 
 void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L )
@@ -824,10 +827,7 @@ bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iC
     // them once at the end: one lock and one copy for a walk's replies
     if (bGathering)
     {
-        Buffer &oGathered = aFrameStore[iGatherSlot];
-        if (oGathered.GetCapacity() - oGathered.GetDataSize() < 1024)
-            oGathered.Reserve(oGathered.GetCapacity() * 2 > oGathered.GetDataSize() + 1024 ? oGathered.GetCapacity() * 2 : oGathered.GetDataSize() + 1024);
-        BuildRequest(iCode, iUserID, iSecondUserID, oGathered, bReply);
+        BuildRequest(iCode, iUserID, iSecondUserID, GatheredRoom(), bReply);
         return true;
     }
     oRequestScratch.Empty(false);
@@ -835,6 +835,15 @@ bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iC
     if (IsLoopBack()) ParseLoopBack(oRequestScratch.GetDataSize(), oRequestScratch.GetData());
     else Queue(false, oRequestScratch.GetDataSize(), oRequestScratch.GetData(), false, 0);
     return true;
+}
+
+// The walk's gathered requests, with room for one more (grown by doubling)
+Buffer &ZVBINRequest::GatheredRoom( )
+{
+    Buffer &oGathered = aFrameStore[iGatherSlot];
+    if (oGathered.GetCapacity() - oGathered.GetDataSize() < 1024)
+        oGathered.Reserve(oGathered.GetCapacity() * 2 > oGathered.GetDataSize() + 1024 ? oGathered.GetCapacity() * 2 : oGathered.GetDataSize() + 1024);
+    return oGathered;
 }
 
 void ZVBINRequest::ParseLoopBack( uint32_t n, const void *p )
@@ -853,21 +862,27 @@ void ZVBINRequest::CloseForOverflow( )
     bClosed = true;
 }
 
+namespace {
+
+// A queue grows by doubling: a frame's many replies must not copy it once each
+bool GrowQueue( Buffer &oTarget, uint64_t iNeeded )
+{
+    const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
+    return oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= ZVBINRequest::kMaxOutgoing ? iDoubled : iNeeded));
+}
+
+} // namespace
+
 // Under the send lock: room for n more bytes in the queue (one of the two sides), within the cap on
-// everything queued or being sent. The queue grows by doubling: a frame's many replies must not
-// copy it once each.
-bool ZVBINRequest::ReserveQueue( Buffer &oTarget, uint32_t n )
+// everything queued or being sent (inline: every queued message asks)
+inline bool ZVBINRequest::ReserveQueue( Buffer &oTarget, uint32_t n )
 {
     const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
                            + iSending.load() + n + 4;
     if (iQueued > kMaxOutgoing || bClosed.load()) return false;
+    // Storage that cannot be had is an overflow too: the writers fill the room reserved here
     const uint64_t iNeeded = uint64_t(oTarget.GetDataSize()) + n + 4;
-    if (iNeeded > oTarget.GetCapacity())
-    {
-        const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
-        oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= kMaxOutgoing ? iDoubled : iNeeded));
-    }
-    return true;
+    return iNeeded <= oTarget.GetCapacity() || GrowQueue(oTarget, iNeeded);
 }
 
 // Appends under the send lock; with the rewrite switch the user goes into the frame's target field
@@ -934,21 +949,21 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
     if (iLeft >= 3 && iRecord <= iLeft && pRecord[2] == MessageManager::kTypeUserHandler)
     {
         // A whole user message: its 'M' frame is written in place, as WriteZVBINMessageFrame writes it
+        // (the cursor moves first and the size follows the bytes: little is kept across a call)
+        oRecords.SetReadCursorPosition(iCursor + iRecord);
         const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
         oSendLock.lock();
         Buffer &oTarget = OutgoingFrames(iQueueSide);
         const bool bFits = ReserveQueue(oTarget, iFrame);
         if (bFits)
         {
-            const uint32_t iAt = oTarget.GetDataSize();
-            oTarget.SetDataSize(iAt + iFrame);
-            uint8_t *pOut = oTarget.GetData() + iAt;
+            uint8_t *pOut = oTarget.GetData() + oTarget.GetDataSize();
             PutZVBINFrameHeader(pOut, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 'M', iRecord, iSenderID, iTargetID);
             std::memcpy(pOut + ZVBINFrame::kHeaderSize, pRecord, iRecord);
+            oTarget.SetDataSize(oTarget.GetDataSize() + iFrame);
             if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
         }
         oSendLock.unlock();
-        oRecords.SetReadCursorPosition(iCursor + iRecord);
         if (bFits) { if (m) m->WakeThread(); }
         else if (!bClosed.load()) CloseForOverflow();
         return true;

@@ -202,6 +202,9 @@ public:
     uint32_t    GetOutgoingSize         ( );                        // frames and voice, under the send lock
     uint64_t    GetOutgoingStorage      ( );                        // the bytes the outgoing queues hold reserved, under the send lock
     bool        HasQueuedOutput         ( ) const                   { return bQueued.load(); }  // queued since the relay thread last took the queue
+    // Bytes queued or still being sent, read without the send lock (the relay thread never waits
+    // for a queueing main thread): what the thread takes from the queue moves into the sent count
+    bool        HasOutgoing             ( ) const                   { return bQueued.load() || iSending.load() != 0; }
 
     // Received frames that must not be handled (either thread)
     // The frame reader found a frame it cannot take. A peer's connection on a server is closed; a
@@ -261,6 +264,7 @@ private:
     bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
     bool        ReserveQueue            ( EngineCore::Buffer &oTarget, uint32_t n );     // under the send lock: false past the cap
     void        QueueGathered           ( );                        // the walk's requests, taken whole when nothing is queued
+    EngineCore::Buffer &GatheredRoom    ( );                        // the walk's requests, room for one more
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );

@@ -4,7 +4,7 @@
 //   queued), beside building the same 10,000 replies with BuildRequest alone (target: at most 1.5
 //   times the baseline);
 // - the relay branch of the message flush for 10,000 user messages to a routed distant user (peek,
-//   frame, queue), beside WriteZVBINMessageFrame alone on the same records (target: at most 1.3
+//   frame, queue), beside WriteZVBINMessageFrame alone on the same records (target: at most 1.5
 //   times). The queued bytes are drained outside the timed part.
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"

@@ -3,6 +3,8 @@
 // and version-2 test peers admitted to it the way a client is: hello, the id the server gives,
 // then a join of "Default".
 
+#include "EngineCore/Network/ServerTables.h"
+
 #include "support/net/RelayManagerFixture.h"
 
 namespace VelmoTest {
@@ -40,6 +42,9 @@ protected:
         m->StartServer(iPort);
         ASSERT_TRUE(m->IsServer());
         ASSERT_TRUE(m->IsRunning());
+        // Ready once its own user has joined its session through the loop-back: that join, as a
+        // client's, removes every distant player, so a peer admitted before it would lose its player
+        ASSERT_TRUE(WaitFor([&] { return n.GetServerTables().iSessionStatus == 2; }, [&] { m->Update(); }, 10000));
     }
     static size_t CountOf( const RelayPeer &o, uint32_t iCode )
     {

@@ -178,6 +178,35 @@ TEST_F(ZVBINSessionTest, PingsAreAnsweredOnlyForAdmittedBoundUsers)
     EXPECT_FALSE(c->IsWaiting());
 }
 
+// A run of pings handled in one update: each ping about the bound user gets its own 512 about that
+// user, by the letter of the peer's version; one about another user among them is dropped
+TEST_F(ZVBINSessionTest, ARunOfPingsGetsOneReplyEachByThePeersLetter)
+{
+    m->SetServer(true);
+    const struct { uint8_t iVersion; char cReply; } aCases[] = { { 1, 'S' }, { 2, 'Y' } };
+    for (const auto &t : aCases)
+    {
+        RelayPeer oPeer(RelayPeer::kClient, t.iVersion);
+        ZVBINRequest *c = Pair(oPeer, false);
+        ASSERT_TRUE(t.iVersion < 2 ? oPeer.SendFrame(0, 'S', 1, kHello, Game(e.GetGameID())) : oPeer.SendRequest(0, kHello, 1, Hello(e.GetGameID())));
+        Turn(c);
+        Answers(oPeer, t.iVersion < 2 ? 0 : 1);                     // a version-1 hello gets no reply
+        const uint32_t iUser = m->GetConnectionUserId(c);
+        ASSERT_NE(iUser, ZVBINRequest::kNoUser) << int(t.iVersion);
+        for (const uint32_t u : { iUser, iUser, 9u, iUser }) ASSERT_TRUE(oPeer.SendRequest(0, kPing, u, { }));
+        Turn(c);
+        const std::vector<RelayFrame> a = Answers(oPeer, 3);
+        ASSERT_EQ(a.size(), 3u) << int(t.iVersion);
+        for (const RelayFrame &f : a)
+        {
+            EXPECT_EQ(f.cKind, t.cReply) << int(t.iVersion);
+            EXPECT_EQ(f.iTarget, kPingReply) << int(t.iVersion);
+            EXPECT_EQ(f.iSender, iUser) << int(t.iVersion);
+            EXPECT_TRUE(f.aPayload.empty()) << int(t.iVersion);
+        }
+    }
+}
+
 // A LAN scan's probe (a ping about user 0, before any hello) gets its reply and admits nothing:
 // the ping about a user that follows is still dropped
 TEST_F(ZVBINSessionTest, AScanProbeIsAnsweredBeforeAHello)
