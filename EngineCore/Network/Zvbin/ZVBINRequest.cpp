@@ -708,10 +708,16 @@ void ZVBINRequest::HandleJoin( uint32_t iUserID, PayloadReader &r, bool bAsServe
     ServerTables &t = pManager->GetServerTables();
     if (t.iSessionStatus == 1)
     {
+        // A pending session starts without the players of an earlier one. On a host, whose own
+        // join comes back through the loop-back, guests admitted by its server meanwhile belong to
+        // this session: they stay.
         for (uint32_t i = e->GetPlayerCount(); i-- > 0; )
         {
             const GamePlayer *p = e->GetPlayerAt(i);
-            if (p && !p->IsLocal()) e->RemovePlayer(p->GetID());
+            if (p == nullptr || p->IsLocal()) continue;
+            const ZVBINRequest *pRoute = m->IsServer() ? m->GetUserConnectionOnMainThread(p->GetID()) : nullptr;
+            if (pRoute && !pRoute->IsOpenedHere()) continue;
+            e->RemovePlayer(p->GetID());
         }
     }
     t.iSessionStatus = 2;

@@ -42,8 +42,8 @@ protected:
         m->StartServer(iPort);
         ASSERT_TRUE(m->IsServer());
         ASSERT_TRUE(m->IsRunning());
-        // Ready once its own user has joined its session through the loop-back: that join, as a
-        // client's, removes every distant player, so a peer admitted before it would lose its player
+        // Ready once its own user has joined its session through the loop-back, so that every row
+        // starts from a connected session
         ASSERT_TRUE(WaitFor([&] { return n.GetServerTables().iSessionStatus == 2; }, [&] { m->Update(); }, 10000));
     }
     static size_t CountOf( const RelayPeer &o, uint32_t iCode )

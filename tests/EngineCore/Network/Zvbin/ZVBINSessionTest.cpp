@@ -553,6 +553,42 @@ TEST_F(ZVBINSessionTableTest, ClientJoinAndChannelListConnectTheSession)
     EXPECT_EQ(Hex(a[0].aPayload), "0a000000");
 }
 
+// A host's own join comes back through its loop-back while its session is pending: a guest its
+// server admitted meanwhile keeps its player; a distant player routed nowhere here goes
+TEST_F(ZVBINSessionTableTest, HostsOwnJoinKeepsTheGuestsItsServerAdmitted)
+{
+    m->SetServer(true);
+    RelayPeer oGuest(RelayPeer::kClient, 2);
+    ZVBINRequest *d = nullptr;
+    const uint32_t iGuest = Admit(oGuest, d);
+    ASSERT_NE(iGuest, 0u);
+    ASSERT_TRUE(oGuest.SendRequest(0, kJoin, iGuest, Join(e.GetGameID(), "Default")));
+    Turn(d);
+    ASSERT_NE(g->GetPlayer(iGuest), nullptr);
+    e.SetDistantPlayerScene(77, 0);                                     // left from an earlier session
+    ASSERT_NE(g->GetPlayer(77), nullptr);
+
+    ServerTables &t = n.GetServerTables();
+    t.iCurrentSessionID = kSessionID;
+    t.iSessionStatus = 1;
+    RelayPeer oOwnServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oOwnServer, true);
+    ASSERT_TRUE(oOwnServer.SendRequest(0, kJoin, 1, Join(e.GetGameID(), "Default")));
+    Turn(c);
+    EXPECT_EQ(t.iSessionStatus, 2u);
+    ASSERT_NE(g->GetPlayer(iGuest), nullptr);
+    EXPECT_FALSE(g->GetPlayer(iGuest)->IsLocal());
+    EXPECT_EQ(m->GetUserConnection(iGuest), d);
+    EXPECT_EQ(g->GetPlayer(77), nullptr);
+
+    // Not hosting: the pending session drops every distant player, as a client's does
+    m->SetServer(false);
+    t.iSessionStatus = 1;
+    ASSERT_TRUE(oOwnServer.SendRequest(0, kJoin, 1, Join(e.GetGameID(), "Default")));
+    Turn(c);
+    EXPECT_EQ(g->GetPlayer(iGuest), nullptr);
+}
+
 // Lists that do not fit their payload change nothing on a client and leave the connection open;
 // a version-1 server's list names the default user's id behind 'U'
 TEST_F(ZVBINSessionTableTest, ClientChannelListBoundsAndAssignedId)
