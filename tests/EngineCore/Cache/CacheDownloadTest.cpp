@@ -978,7 +978,7 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         EXPECT_FLOAT_EQ(f, c.fStatus);
-        if (c.fStatus != 1.0f) EXPECT_FALSE(bEverComplete);
+        if (c.fStatus != 1.0f) { EXPECT_FALSE(bEverComplete); }
         const std::vector<std::string> a = Lines();
         if (c.pLine)
         {
@@ -993,10 +993,10 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
             EXPECT_EQ(sData.substr(0, 4), "ZVC2");
             EXPECT_EQ(sData.substr(C().GetFileDataOffset(sName)) == c.sContent, true) << sData.size();
         }
-        else EXPECT_FALSE(std::filesystem::exists(sFile));
+        else { EXPECT_FALSE(std::filesystem::exists(sFile)); }
         EXPECT_EQ(UntaggedFiles(Slashed(C().GetCacheFolder())), std::vector<std::string>());
         // The whole process: what the endless body brought in stays within a few chunks and buffers
-        if (c.bMeasureMemory) EXPECT_LT(iPeakMemory - iStartMemory, uint64_t(96) << 20) << iStartMemory << " " << iPeakMemory;
+        if (c.bMeasureMemory) { EXPECT_LT(iPeakMemory - iStartMemory, uint64_t(96) << 20) << iStartMemory << " " << iPeakMemory; }
         if (getenv("VELMO_SHOW_MEMORY")) std::printf("%s: %llu -> %llu\n", c.pName, (unsigned long long)iStartMemory, (unsigned long long)iPeakMemory);
     }
     Log::SetMessageCallback(nullptr);
@@ -1004,5 +1004,5 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
     // The host line of every request named the server's port
     const std::string sHost = "\r\nHost: 127.0.0.1:" + std::to_string(oServer.GetPort()) + "\r\n";
     for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
-        if (!r.sRequest.empty()) EXPECT_NE(r.sRequest.find(sHost), std::string::npos) << r.sRequest.substr(0, 80);
+        if (!r.sRequest.empty()) { EXPECT_NE(r.sRequest.find(sHost), std::string::npos) << r.sRequest.substr(0, 80); }
 }

@@ -34,7 +34,7 @@ String Tag( const char *pPrefix, uint32_t i )
 }
 
 // Ten levels: element i has element i - n/10 as parent, so the nine upper levels are containers
-uint8_t KindOf( uint32_t i, uint32_t n ) { return i + n / kLevels < n ? HUDElement::kComponentTypeContainer : kKinds[i % sizeof(kKinds)]; }
+uint8_t KindOf( uint32_t i, uint32_t n ) { return i + n / kLevels < n ? uint8_t(HUDElement::kComponentTypeContainer) : kKinds[i % sizeof(kKinds)]; }
 int64_t ParentOf( uint32_t i, uint32_t n ) { return i >= n / kLevels ? int64_t(i - n / kLevels) : -1; }
 
 // Action line k of action i: a command naming a component, with numbers or a flag
