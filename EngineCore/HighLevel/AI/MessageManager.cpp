@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Core/ShortBytes.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
+#include <bit>
 #include <cstring>
 
 namespace Corvane { namespace EngineCore {
@@ -181,9 +182,16 @@ void EnsureRoom( CommandBuffer &o, uint32_t n )
     o.Reserve(uint32_t(iDouble > iNeed && iDouble <= 0xFFFFFFFFull ? iDouble : iNeed));
 }
 
-// Little-endian store of the low n bytes of a value
+// Little-endian store of the low n bytes of a value: on a little-endian host the value's own
+// first bytes, in one store
 template<uint32_t n> [[gnu::always_inline]] inline uint8_t *Store( uint8_t *p, uint32_t v )
 {
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        if constexpr (n == 4) std::memcpy(p, &v, 4);
+        else { const uint16_t w = uint16_t(v); std::memcpy(p, &w, 2); }
+        return p + n;
+    }
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     if constexpr (n == 4) { p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
@@ -310,7 +318,8 @@ void MessageManager::Reset( )
 
 // Building ---------------------------------------------------------------------------------------------
 
-void MessageManager::ClearArguments( )
+// Inline into every send: the argument buffer keeps its storage
+[[gnu::always_inline]] inline void MessageManager::ClearArguments( )
 {
     oArguments.Empty(false);
     iArgumentCount = 0;
@@ -357,7 +366,21 @@ void MessageManager::PushMessageArgument( float f )
 void MessageManager::PushMessageArgument( const char *pText )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    PushText(pText, pText ? uint32_t(std::strlen(pText)) : 0);
+    const uint32_t iLength = pText ? uint32_t(std::strlen(pText)) : 0;
+    // A short text from outside the buffer, within the capacity (handler names, the common case):
+    // written in place, without the general path's calls
+    const uint32_t iAt = oArguments.GetSize();
+    if (pText && iLength < 256 && iLength + 6 <= oArguments.GetCapacity() - iAt && !oArguments.IsOwnStorage(pText))
+    {
+        uint8_t *p = oArguments.GetData() + iAt;
+        p[0] = kTagString;
+        Store<4>(p + 1, iLength + 1);
+        ShortBytes::Copy(p + 5, pText, iLength);
+        p[5 + iLength] = 0;
+        oArguments.SetDataSize(iAt + iLength + 6);
+        return;
+    }
+    PushText(pText, iLength);
 }
 
 void MessageManager::PushMessageArgument( const String &s )
@@ -695,13 +718,24 @@ void MessageManager::InvalidateResolvedTargets( )
         Array<AIVariable, kMemAI> &aSlots = aArgumentSlots[iFlushDepth];
         if (aSlots.GetCount() < kMaxArguments) aSlots.AddEmpty(kMaxArguments - aSlots.GetCount(), true);
         const uint32_t n = h.iArgumentCount - 1u;
-        for (uint32_t i = 0; i < n && !r.bBad; ++i) DecodeArgument(r, aSlots[i]);
+        AIVariable *pSlots = aSlots.GetData();
+        uint32_t i = 0;
+        // Numbers from the engine's senders, the common case: each tag and value in one bounds check
+        for (; i < n && r.n - r.i >= 5 && r.p[r.i] == kTagFloat; ++i)
+        {
+            const uint32_t k = Load32(r.p + r.i + 1);
+            float f;
+            std::memcpy(&f, &k, 4);
+            r.i += 5;
+            pSlots[i].Set(f);
+        }
+        for (; i < n && !r.bBad; ++i) DecodeArgument(r, pSlots[i]);
         if (r.bBad) return;
         // The name slot is handed as it is, no text made per message: as a C text, up to its first
         // zero, which a text from outside may hold early
         uint32_t iLength = 0;
         while (iLength < iNameLength && pName[iLength]) ++iLength;
-        pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), aSlots.GetData());
+        pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), pSlots);
         return;
     }
     const String sName(pName);
