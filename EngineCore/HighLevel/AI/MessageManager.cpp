@@ -212,6 +212,20 @@ template<uint32_t n> [[gnu::always_inline]] inline uint8_t *Store( uint8_t *p, u
     return o.GetData() + iAt;
 }
 
+// n more bytes at the end of a queue, which doubles when it grows: Extend's test first, the growth
+// only when it fails
+[[gnu::always_inline]] inline uint8_t *ExtendQueue( CommandBuffer &o, uint32_t n )
+{
+    const uint32_t iAt = o.GetSize();
+    if (n <= o.GetCapacity() - iAt)
+    {
+        o.SetDataSize(iAt + n);
+        return o.GetData() + iAt;
+    }
+    EnsureRoom(o, n);
+    return Extend(o, n);
+}
+
 // The header of a message: the model's name (after its last "/") and the sizes it gives
 struct HeaderPlan
 {
@@ -478,8 +492,7 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
     HeaderPlan h;
     if (!PlanHeader(pModel, iType, iArgumentCount, oArguments, h)) { ClearArguments(); return false; }
     const uint32_t iArguments = oArguments.GetSize();
-    EnsureRoom(oMessages, h.iHeader + iArguments);
-    if (uint8_t *p = Extend(oMessages, h.iHeader + iArguments))
+    if (uint8_t *p = ExtendQueue(oMessages, h.iHeader + iArguments))
     {
         WriteHeader(p, h, iType, oTarget.iFirst, oTarget.iSecond, iArgumentCount);
         if (iArguments) ShortBytes::Copy(p + h.iHeader, oArguments.GetData(), iArguments);
@@ -702,13 +715,14 @@ void MessageManager::InvalidateResolvedTargets( )
     const uint8_t iKind = h.iType & 0x0F;
     char *pName = aNameSlots[iFlushDepth];
     pName[0] = 0;
-    uint32_t iNameLength = 0;
+    uint32_t iNameLength = 0, iLength = 0;
     if (r.U8() == kTagString)
     {
         const char *s = r.Text(iNameLength);
         if (iNameLength > kMaxNameLength) iNameLength = kMaxNameLength;
-        if (s) ShortBytes::Copy(pName, s, iNameLength);
-        pName[iNameLength] = 0;
+        // The name is a C text: copied up to its first zero, which a text from outside may hold early
+        if (s) while (iLength < iNameLength && (pName[iLength] = s[iLength]) != 0) ++iLength;
+        pName[iLength] = 0;
     }
     else return;                                            // a handler, state or variable is named by text
     if (r.bBad) return;
@@ -731,10 +745,7 @@ void MessageManager::InvalidateResolvedTargets( )
         }
         for (; i < n && !r.bBad; ++i) DecodeArgument(r, pSlots[i]);
         if (r.bBad) return;
-        // The name slot is handed as it is, no text made per message: as a C text, up to its first
-        // zero, which a text from outside may hold early
-        uint32_t iLength = 0;
-        while (iLength < iNameLength && pName[iLength]) ++iLength;
+        // The name slot is handed as it is, no text made per message
         pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), pSlots);
         return;
     }
