@@ -639,7 +639,7 @@ bool MessageManager::SendAIMessageBuffer( const CommandBuffer &oRecords )
 // Delivery -----------------------------------------------------------------------------------------------
 
 // Moves on whenever a kept target may have become wrong; starts at 1 so that 0 marks an empty entry
-uint64_t iResolvedTargetGeneration = 1;
+namespace { uint64_t iResolvedTargetGeneration = 1; }
 
 void MessageManager::InvalidateResolvedTargets( )
 {
@@ -658,15 +658,16 @@ void MessageManager::InvalidateResolvedTargets( )
     const bool bObject = IsObjectType(h.iType);
     if (!bObject && !IsUserType(h.iType)) return nullptr;
     if (bObject && h.iSecond == 0) return nullptr;
-    const uint8_t iUser = bObject ? 0 : 1;
+    // Users have no second field and objects never 0 there: one key tells every target apart
     const uint32_t iSecond = bObject ? h.iSecond : 0;
+    const uint64_t iTarget = (uint64_t(h.iFirst) << 32) | iSecond;
 
     // A target kept from an earlier record: the same game, target and model name, and nothing
     // changed since. Its model's Lua name is what the full look-up compares the name with.
     ResolvedTarget &t = aResolvedTargets[(h.iFirst ^ iSecond ^ (iSecond >> 8)) & (kResolvedTargets - 1)];
     AIInstance *p = nullptr;
     const Object *pObject = nullptr;
-    if (t.iGeneration == iResolvedTargetGeneration && t.pGame == pGame && t.iUser == iUser && t.iFirst == h.iFirst && t.iSecond == iSecond)
+    if (t.iGeneration == iResolvedTargetGeneration && t.pGame == pGame && t.iTarget == iTarget)
     {
         const String &sLuaName = t.pInstance->GetModel()->GetLuaName();
         const uint32_t n = h.pName ? h.iNameLength : 0;
@@ -698,7 +699,7 @@ void MessageManager::InvalidateResolvedTargets( )
         if (p == nullptr || p->GetModel() == nullptr) return nullptr;
         // Kept only when the object's scene is the one the record names (the loaded check needs it)
         if (pScene == nullptr || pScene->GetID() == h.iFirst)
-            t = ResolvedTarget { iResolvedTargetGeneration, pGame, iUser, h.iFirst, iSecond, pObject, pScene, p };
+            t = ResolvedTarget { iResolvedTargetGeneration, pGame, iTarget, pObject, pScene, p };
     }
     if (pObject && (!(pObject->IsActive() || pObject->CanHandleCustomAIEventsWhenInactive()) || !pObject->HasAIController())) return nullptr;
     return p->IsEnabled() ? p : nullptr;
