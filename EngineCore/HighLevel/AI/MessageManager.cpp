@@ -735,15 +735,18 @@ void MessageManager::InvalidateResolvedTargets( )
         const uint32_t n = h.iArgumentCount - 1u;
         AIVariable *pSlots = aSlots.GetData();
         uint32_t i = 0;
-        // Numbers from the engine's senders, the common case: each tag and value in one bounds check
-        for (; i < n && r.n - r.i >= 5 && r.p[r.i] == kTagFloat; ++i)
+        // Numbers from the engine's senders into slots that hold numbers already (the steady case):
+        // each tag and value in one bounds check and a store, nothing called
+        const uint8_t *q = r.p + r.i;
+        const uint8_t *const pEnd = r.p + r.n;
+        for (; i < n && pEnd - q >= 5 && q[0] == kTagFloat && pSlots[i].IsNumber(); ++i, q += 5)
         {
-            const uint32_t k = Load32(r.p + r.i + 1);
+            const uint32_t k = Load32(q + 1);
             float f;
             std::memcpy(&f, &k, 4);
-            r.i += 5;
             pSlots[i].Set(f);
         }
+        r.i = uint32_t(q - r.p);
         for (; i < n && !r.bBad; ++i) DecodeArgument(r, pSlots[i]);
         if (r.bBad) return;
         // The name slot is handed as it is, no text made per message
