@@ -50,15 +50,12 @@ extern "C" __attribute__((visibility("default"))) VLMX::Plugin *GetPlugin( )
     return &oPlugin;
 }
 
-// n calls of object.getTranslation(hObject, space); the sum of the last x, y, z read
+// n calls of object.getTranslation(hObject, space), each checked for its three results, which stay
+// in the array as the direct call's three floats do; the sum of the last x, y, z
 extern "C" __attribute__((visibility("default"))) float BenchPlugin_GetTranslation( const VLMX::AIVariable *pArguments, int n )
 {
     VLMX::AIVariable aResults[VLMX::kMaxResultCount];
-    float f = 0.0f;
     for (int i = 0; i < n; ++i)
-    {
         if (oEngineAPI.object_getTranslation(2, pArguments, aResults) != 3) return -1.0f;
-        f = NumberOf(aResults[0]) + NumberOf(aResults[1]) + NumberOf(aResults[2]);
-    }
-    return f;
+    return NumberOf(aResults[0]) + NumberOf(aResults[1]) + NumberOf(aResults[2]);
 }

@@ -28,9 +28,10 @@ constexpr int kRegistryThisKey      = 3;
     for (uint32_t i = 0; i < iArgumentCount; ++i)
     {
         const AIVariable &v = pArguments[i];
+        // Numbers first: the common argument
+        if (v.GetType() == AIVariable::eTypeNumber) { lua_pushnumber(L, v.GetNumberValue()); continue; }
         switch (v.GetType())
         {
-            case AIVariable::eTypeNumber:   lua_pushnumber(L, v.GetNumberValue()); break;
             case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
             case AIVariable::eTypeObject:
             {

@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Core/ShortBytes.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
+#include <bit>
 #include <cstring>
 
 namespace Corvane { namespace EngineCore {
@@ -181,9 +182,16 @@ void EnsureRoom( CommandBuffer &o, uint32_t n )
     o.Reserve(uint32_t(iDouble > iNeed && iDouble <= 0xFFFFFFFFull ? iDouble : iNeed));
 }
 
-// Little-endian store of the low n bytes of a value
+// Little-endian store of the low n bytes of a value: on a little-endian host the value's own
+// first bytes, in one store
 template<uint32_t n> [[gnu::always_inline]] inline uint8_t *Store( uint8_t *p, uint32_t v )
 {
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        if constexpr (n == 4) std::memcpy(p, &v, 4);
+        else { const uint16_t w = uint16_t(v); std::memcpy(p, &w, 2); }
+        return p + n;
+    }
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     if constexpr (n == 4) { p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24); }
@@ -202,6 +210,20 @@ template<uint32_t n> [[gnu::always_inline]] inline uint8_t *Store( uint8_t *p, u
     }
     if (!o.AddData(n, nullptr)) return nullptr;
     return o.GetData() + iAt;
+}
+
+// n more bytes at the end of a queue, which doubles when it grows: Extend's test first, the growth
+// only when it fails
+[[gnu::always_inline]] inline uint8_t *ExtendQueue( CommandBuffer &o, uint32_t n )
+{
+    const uint32_t iAt = o.GetSize();
+    if (n <= o.GetCapacity() - iAt)
+    {
+        o.SetDataSize(iAt + n);
+        return o.GetData() + iAt;
+    }
+    EnsureRoom(o, n);
+    return Extend(o, n);
 }
 
 // The header of a message: the model's name (after its last "/") and the sizes it gives
@@ -310,7 +332,8 @@ void MessageManager::Reset( )
 
 // Building ---------------------------------------------------------------------------------------------
 
-void MessageManager::ClearArguments( )
+// Inline into every send: the argument buffer keeps its storage
+[[gnu::always_inline]] inline void MessageManager::ClearArguments( )
 {
     oArguments.Empty(false);
     iArgumentCount = 0;
@@ -357,7 +380,21 @@ void MessageManager::PushMessageArgument( float f )
 void MessageManager::PushMessageArgument( const char *pText )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    PushText(pText, pText ? uint32_t(std::strlen(pText)) : 0);
+    const uint32_t iLength = pText ? uint32_t(std::strlen(pText)) : 0;
+    // A short text from outside the buffer, within the capacity (handler names, the common case):
+    // written in place, without the general path's calls
+    const uint32_t iAt = oArguments.GetSize();
+    if (pText && iLength < 256 && iLength + 6 <= oArguments.GetCapacity() - iAt && !oArguments.IsOwnStorage(pText))
+    {
+        uint8_t *p = oArguments.GetData() + iAt;
+        p[0] = kTagString;
+        Store<4>(p + 1, iLength + 1);
+        ShortBytes::Copy(p + 5, pText, iLength);
+        p[5 + iLength] = 0;
+        oArguments.SetDataSize(iAt + iLength + 6);
+        return;
+    }
+    PushText(pText, iLength);
 }
 
 void MessageManager::PushMessageArgument( const String &s )
@@ -455,8 +492,7 @@ bool MessageManager::BuildHeader( const Target &oTarget, const char *pModel, uin
     HeaderPlan h;
     if (!PlanHeader(pModel, iType, iArgumentCount, oArguments, h)) { ClearArguments(); return false; }
     const uint32_t iArguments = oArguments.GetSize();
-    EnsureRoom(oMessages, h.iHeader + iArguments);
-    if (uint8_t *p = Extend(oMessages, h.iHeader + iArguments))
+    if (uint8_t *p = ExtendQueue(oMessages, h.iHeader + iArguments))
     {
         WriteHeader(p, h, iType, oTarget.iFirst, oTarget.iSecond, iArgumentCount);
         if (iArguments) ShortBytes::Copy(p + h.iHeader, oArguments.GetData(), iArguments);
@@ -603,7 +639,7 @@ bool MessageManager::SendAIMessageBuffer( const CommandBuffer &oRecords )
 // Delivery -----------------------------------------------------------------------------------------------
 
 // Moves on whenever a kept target may have become wrong; starts at 1 so that 0 marks an empty entry
-uint64_t iResolvedTargetGeneration = 1;
+namespace { uint64_t iResolvedTargetGeneration = 1; }
 
 void MessageManager::InvalidateResolvedTargets( )
 {
@@ -622,15 +658,16 @@ void MessageManager::InvalidateResolvedTargets( )
     const bool bObject = IsObjectType(h.iType);
     if (!bObject && !IsUserType(h.iType)) return nullptr;
     if (bObject && h.iSecond == 0) return nullptr;
-    const uint8_t iUser = bObject ? 0 : 1;
+    // Users have no second field and objects never 0 there: one key tells every target apart
     const uint32_t iSecond = bObject ? h.iSecond : 0;
+    const uint64_t iTarget = (uint64_t(h.iFirst) << 32) | iSecond;
 
     // A target kept from an earlier record: the same game, target and model name, and nothing
     // changed since. Its model's Lua name is what the full look-up compares the name with.
     ResolvedTarget &t = aResolvedTargets[(h.iFirst ^ iSecond ^ (iSecond >> 8)) & (kResolvedTargets - 1)];
     AIInstance *p = nullptr;
     const Object *pObject = nullptr;
-    if (t.iGeneration == iResolvedTargetGeneration && t.pGame == pGame && t.iUser == iUser && t.iFirst == h.iFirst && t.iSecond == iSecond)
+    if (t.iGeneration == iResolvedTargetGeneration && t.pGame == pGame && t.iTarget == iTarget)
     {
         const String &sLuaName = t.pInstance->GetModel()->GetLuaName();
         const uint32_t n = h.pName ? h.iNameLength : 0;
@@ -662,7 +699,7 @@ void MessageManager::InvalidateResolvedTargets( )
         if (p == nullptr || p->GetModel() == nullptr) return nullptr;
         // Kept only when the object's scene is the one the record names (the loaded check needs it)
         if (pScene == nullptr || pScene->GetID() == h.iFirst)
-            t = ResolvedTarget { iResolvedTargetGeneration, pGame, iUser, h.iFirst, iSecond, pObject, pScene, p };
+            t = ResolvedTarget { iResolvedTargetGeneration, pGame, iTarget, pObject, pScene, p };
     }
     if (pObject && (!(pObject->IsActive() || pObject->CanHandleCustomAIEventsWhenInactive()) || !pObject->HasAIController())) return nullptr;
     return p->IsEnabled() ? p : nullptr;
@@ -679,13 +716,14 @@ void MessageManager::InvalidateResolvedTargets( )
     const uint8_t iKind = h.iType & 0x0F;
     char *pName = aNameSlots[iFlushDepth];
     pName[0] = 0;
-    uint32_t iNameLength = 0;
+    uint32_t iNameLength = 0, iLength = 0;
     if (r.U8() == kTagString)
     {
         const char *s = r.Text(iNameLength);
         if (iNameLength > kMaxNameLength) iNameLength = kMaxNameLength;
-        if (s) ShortBytes::Copy(pName, s, iNameLength);
-        pName[iNameLength] = 0;
+        // The name is a C text: copied up to its first zero, which a text from outside may hold early
+        if (s) while (iLength < iNameLength && (pName[iLength] = s[iLength]) != 0) ++iLength;
+        pName[iLength] = 0;
     }
     else return;                                            // a handler, state or variable is named by text
     if (r.bBad) return;
@@ -695,13 +733,24 @@ void MessageManager::InvalidateResolvedTargets( )
         Array<AIVariable, kMemAI> &aSlots = aArgumentSlots[iFlushDepth];
         if (aSlots.GetCount() < kMaxArguments) aSlots.AddEmpty(kMaxArguments - aSlots.GetCount(), true);
         const uint32_t n = h.iArgumentCount - 1u;
-        for (uint32_t i = 0; i < n && !r.bBad; ++i) DecodeArgument(r, aSlots[i]);
+        AIVariable *pSlots = aSlots.GetData();
+        uint32_t i = 0;
+        // Numbers from the engine's senders into slots that hold numbers already (the steady case):
+        // each tag and value in one bounds check and a store, nothing called
+        const uint8_t *q = r.p + r.i;
+        const uint8_t *const pEnd = r.p + r.n;
+        for (; i < n && pEnd - q >= 5 && q[0] == kTagFloat && pSlots[i].IsNumber(); ++i, q += 5)
+        {
+            const uint32_t k = Load32(q + 1);
+            float f;
+            std::memcpy(&f, &k, 4);
+            pSlots[i].Set(f);
+        }
+        r.i = uint32_t(q - r.p);
+        for (; i < n && !r.bBad; ++i) DecodeArgument(r, pSlots[i]);
         if (r.bBad) return;
-        // The name slot is handed as it is, no text made per message: as a C text, up to its first
-        // zero, which a text from outside may hold early
-        uint32_t iLength = 0;
-        while (iLength < iNameLength && pName[iLength]) ++iLength;
-        pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), aSlots.GetData());
+        // The name slot is handed as it is, no text made per message
+        pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), pSlots);
         return;
     }
     const String sName(pName);

@@ -124,8 +124,7 @@ private:
     {
         uint64_t        iGeneration     = 0;                        // 0: empty
         const void     *pGame           = nullptr;
-        uint8_t         iUser           = 0;                        // 1: a user target
-        uint32_t        iFirst          = 0, iSecond = 0;
+        uint64_t        iTarget         = 0;                        // the first field, then the object ID (0 for a user)
         const Object   *pObject         = nullptr;
         const Scene    *pScene          = nullptr;
         AIInstance     *pInstance       = nullptr;

@@ -1,7 +1,9 @@
 // Picking and selection bounds over 10,000 shapes on a 100 x 100 grid (spacing 3, one triangle
 // each): ComputePickedObject with a ray crossing 20 bounding spheres against the scene's ray search
-// alone, and ComputeSelectionBoundingBox over every object selected against extending a Box by the
-// same objects' boxes.
+// alone, and ComputeSelectionBoundingBox over every object selected (each shape selected gives two
+// items, the object and its shape attribute) against extending a Box by the boxes of the same
+// 20,000 items kept plainly: a vector of (type, object) in the selection's order, each item's object
+// tested for the attribute it names (target: at most 2x).
 #include "EngineCore/EditionLevel/SceneEditionManager.h"
 #include "EngineCore/HighLevel/Object/Object.h"
 #include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
@@ -91,14 +93,23 @@ static void BM_SceneEditionManager_ComputeSelectionBoundingBox( benchmark::State
 }
 BENCHMARK(BM_SceneEditionManager_ComputeSelectionBoundingBox);
 
-static void BM_Baseline_BoxOverObjectBoxes( benchmark::State &oState )
+static void BM_Baseline_BoxOverSelectedItems( benchmark::State &oState )
 {
     PickScene &e = Picking();
+    // What selecting a shape object lists: the object item, then (in the shape list) the shape item
+    struct Item { int32_t iType; const Object *p; };
+    std::vector<Item> aItems;
+    for (const Object *p : e.aObjects) aItems.push_back(Item { SceneEditionManager::kItemObject, p });
+    for (const Object *p : e.aObjects) aItems.push_back(Item { SceneEditionManager::kItemShape, p });
     for (auto _ : oState)
     {
         Box b(Vector3(9999.0f, 9999.0f, 9999.0f), Vector3(-9999.0f, -9999.0f, -9999.0f));
-        for (const Object *p : e.aObjects) b.AddBox(p->GetBoundingBox());
+        for (const Item &o : aItems)
+        {
+            const bool bNamed = o.p != nullptr && (o.iType == SceneEditionManager::kItemObject || (o.p->GetType() & uint32_t(o.iType)) != 0);
+            b.AddBox(bNamed ? o.p->GetBoundingBox() : Box(Vector3(0.0f), Vector3(0.0f)));
+        }
         benchmark::DoNotOptimize(b);
     }
 }
-BENCHMARK(BM_Baseline_BoxOverObjectBoxes);
+BENCHMARK(BM_Baseline_BoxOverSelectedItems);

@@ -509,9 +509,19 @@ void CreateSubsetIndexBuffer( const NativeArgs &a, NativeResults &r )
     r.PushBoolean(P::CreateSubsetIndexBuffer(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadIndex(3), b32));
 }
 
-[[gnu::always_inline]] inline void SetVector( const NativeArgs &a, SetVectorOperation f )
+[[gnu::always_inline]] inline void SetVectorOf( const NativeArgs &a, SetVectorOperation f )
 {
     f(MeshAt(a, 0), a.ReadIndex(1), a.ReadIndex(2), a.ReadNumber(3), a.ReadNumber(4), a.ReadNumber(5));
+}
+
+[[gnu::noinline]] void SetVectorConverted( const NativeArgs &a, SetVectorOperation f )  { SetVectorOf(a, f); }
+
+// One call a vertex: when the five numbers come as numbers (the common case) nothing on the way is
+// a call, so nothing is saved around one; any other argument takes the general conversions
+[[gnu::always_inline]] inline void SetVector( const NativeArgs &a, SetVectorOperation f )
+{
+    if (a.AreNumbers<5>(1)) f(MeshAt(a, 0), a.IndexAt(1), a.IndexAt(2), a.NumberAt(3), a.NumberAt(4), a.NumberAt(5));
+    else SetVectorConverted(a, f);
 }
 
 [[gnu::always_inline]] inline void GetVector( const NativeArgs &a, NativeResults &r, GetVectorOperation f )

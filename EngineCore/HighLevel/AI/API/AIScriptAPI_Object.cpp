@@ -1103,8 +1103,27 @@ VELMO_NATIVE(SetAnimBank,       Object *p = NObject(A, 0); R.PushBoolean(p && O:
 
 constexpr float kNativeLargest = 3.4028235e38f;
 
-VELMO_NATIVE(GetTranslation,
-             Vector3 v(0.0f); O::GetTranslation(NObject(A, 0), A.ReadIndex(1), v); NPushVector(R, v))
+// The most called getter. With the space given as a number nothing on the way to the transform is
+// a call, so only the results are kept across the transform's; any other space takes the general
+// reading.
+[[gnu::noinline]] int GetTranslationConverted( int argc, const V *args, V *results )
+{
+    const NativeArgs A(argc, args);
+    NativeResults R(results);
+    Vector3 v(0.0f);
+    O::GetTranslation(NObject(A, 0), A.ReadIndex(1), v);
+    return NPushVector(R, v);
+}
+
+int NativeGetTranslation( int argc, const V *args, V *results )
+{
+    const NativeArgs A(argc, args);
+    if (!A.AreNumbers<1>(1)) return GetTranslationConverted(argc, args, results);
+    NativeResults R(results);
+    Vector3 v(0.0f);
+    O::GetTranslation(NObject(A, 0), A.IndexAt(1), v);
+    return NPushVector(R, v);
+}
 VELMO_NATIVE(GetRotation,
              Quaternion q(0.0f, 0.0f, 0.0f, 1.0f);
              NPushVector(R, O::GetRotation(NObject(A, 0), A.ReadIndex(1), q) ? ScriptAPIConversions::EulerFromRotation(q) : Vector3(0.0f)))

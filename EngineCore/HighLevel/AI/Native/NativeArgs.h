@@ -23,6 +23,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace Corvane { namespace EngineCore {
 
@@ -39,6 +40,9 @@ public:
 
     // Readings
     float       ReadNumber          ( uint32_t k ) const;       // whole decimal texts parse; else 0
+    template<uint32_t n> bool AreNumbers( uint32_t k ) const;   // k to k + n - 1 passed, each a number
+    float       NumberAt            ( uint32_t k ) const        { return NumberPayload(pArguments[k]); }   // after AreNumbers: in place
+    uint32_t    IndexAt             ( uint32_t k ) const        { return uint32_t(uint64_t(ScriptAPIConversions::TruncateToInteger(NumberAt(k))) & 0xFFFFFFFFu); }
     int32_t     ReadInteger         ( uint32_t k ) const;       // toward 0; out of range and NaN give INT_MIN
     uint32_t    ReadIndex           ( uint32_t k ) const;       // low 32 bits of the 64-bit truncation: -1 reads 4294967295
     uint16_t    ReadShort           ( uint32_t k ) const        { return uint16_t(uint32_t(ReadInteger(k)) & 0xFFFFu); }
@@ -66,9 +70,10 @@ private:
     // Per handle kind, the last handle number resolved to an entry of that kind: its game, the
     // handle tables' generation then (AIStack::GetHandleGeneration) and the entry's pointer. It
     // is the table's answer while the game and the generation are the same.
+    static constexpr uintptr_t kNoHandle = ~uintptr_t(0);
     struct ResolvedHandle
     {
-        uintptr_t       iHandle         = 0;
+        uintptr_t       iHandle         = kNoHandle;                // a handle number is 32 bits: this one names none
         const void     *pGame           = nullptr;
         uint64_t        iGeneration     = 0;
         void           *pPointer        = nullptr;
@@ -105,6 +110,14 @@ inline float NativeArgs::NumberPayload( const VLMX::AIVariable &v )
     return v.IsNumber() ? NumberPayload(v) : v.GetNumberValue();
 }
 
+// One test per argument, unrolled
+template<uint32_t n> [[gnu::always_inline]] inline bool NativeArgs::AreNumbers( uint32_t k ) const
+{
+    if (k + n > iCount) return false;
+    return [&]<uint32_t... i>( std::integer_sequence<uint32_t, i...> ) { return (pArguments[k + i].IsNumber() && ...); }
+           (std::make_integer_sequence<uint32_t, n>());
+}
+
 [[gnu::always_inline]] inline uint32_t NativeArgs::ReadIndex( uint32_t k ) const
 {
     return uint32_t(uint64_t(ScriptAPIConversions::TruncateToInteger(ReadNumber(k))) & 0xFFFFFFFFu);
@@ -138,7 +151,8 @@ inline float NativeArgs::NumberPayload( const VLMX::AIVariable &v )
     ResolvedHandle &r = aResolvedHandles[iKind];
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
     const uintptr_t h = reinterpret_cast<uintptr_t>(Get(k).GetHandleValue());
-    if (h == r.iHandle && h != 0 && pGame == r.pGame && AIStack::GetHandleGeneration() == r.iGeneration) return r.pPointer;
+    // Only resolved numbers are kept (1 to 2^32 - 1): an equal one is one of them
+    if (h == r.iHandle && pGame == r.pGame && AIStack::GetHandleGeneration() == r.iGeneration) return r.pPointer;
     uint8_t iFound;
     void *p;
     if (!ReadHandleEntry(k, iFound, p) || iFound != iKind) return nullptr;

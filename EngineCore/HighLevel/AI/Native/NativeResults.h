@@ -22,7 +22,7 @@ class NativeResults
 {
 public:
     explicit    NativeResults       ( VLMX::AIVariable *pFirst )
-                    : pResults(pFirst), iLimit(pFirst ? VLMX::kMaxResultCount : 0) { assert(IsOnMainThread()); }
+                    : pResults(pFirst) { assert(IsOnMainThread()); }
 
     int         GetCount            ( ) const                   { return int(iCount); }
 
@@ -45,25 +45,27 @@ private:
     static bool IsOnMainThread      ( );
     VLMX::AIVariable &Next          ( );
     uint32_t    PushEntry           ( uint8_t iKind, void *pPointer, bool bOwned );   // 0: nil pushed
+    // The entries there are, 0 for no array: read from the pointer, so that a callback keeps no
+    // count of its own besides the results written
+    uint32_t    GetLimit            ( ) const                   { return pResults ? VLMX::kMaxResultCount : 0; }
 
     VLMX::AIVariable   *pResults;
     uint32_t            iCount      = 0;
-    uint32_t            iLimit;                                 // the entries there are: 0 for no array
     static VLMX::AIVariable oDropped;                           // writes past the array land here (main thread only)
 };
 
 // The writers are inline: a callback's results cost a store each, a handle one appended entry.
 [[gnu::always_inline]] inline VLMX::AIVariable &NativeResults::Next( )
 {
-    assert(iCount < iLimit);
-    if (iCount >= iLimit) return oDropped;
+    assert(iCount < GetLimit());
+    if (iCount >= GetLimit()) return oDropped;
     return pResults[iCount++];
 }
 
 template<class... F> inline void NativeResults::PushNumbers( F... f )
 {
     constexpr uint32_t n = sizeof...(F);
-    if (iCount + n <= iLimit)
+    if (iCount + n <= GetLimit())
     {
         VLMX::AIVariable *p = pResults + iCount;
         iCount += n;

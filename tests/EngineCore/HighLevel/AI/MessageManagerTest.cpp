@@ -267,6 +267,20 @@ TEST_F(MessageManagerTest, NamesAndTextsOfEveryShortLengthArriveWhole)
     EXPECT_EQ(g.Trace(), sExpected);
 }
 
+// A handler name from outside with a zero inside names the handler of the text before the zero
+TEST_F(MessageManagerTest, AHandlerNameIsCutAtItsFirstZero)
+{
+    ByteWriter w;
+    w.U8(17).U32(1).U32(5).Chars("Hero").U8(0).U8(2).U8(9).U32(9).Chars("onMsg").U8(0).Chars("xx").U8(0).U8(3).U8(200);
+    CommandBuffer b;
+    const auto r = Record(w);
+    b.AddData(uint32_t(r.size()), r.data());
+    m->SendAIMessageBuffer(b);
+    EXPECT_TRUE(m->FlushAIMessages());
+    EXPECT_EQ(g.Trace(), "200 nil nil nil");
+    EXPECT_TRUE(aWarnings.empty());
+}
+
 TEST_F(MessageManagerTest, ObjectMessagesNeedAnActiveObjectUnlessItTakesCustomEvents)
 {
     Object *o = RuntimeObject(0x80000012u);

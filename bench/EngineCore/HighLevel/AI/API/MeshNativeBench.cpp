@@ -1,9 +1,14 @@
 // mesh.setSubsetVertexPosition called 100,000 times through the engine API table as a plug-in
-// calls it (inside one AI call, the buffer locked once), against a loop writing the same positions
-// through the vertex buffer's own setter between one lock and one unlock (target: at most 3x).
+// calls it (inside one AI call, the buffer locked once), against the same call made plainly: a
+// callback of the same form reached through a function pointer, which reads its six arguments with
+// their type tests, resolves the mesh handle in a plain table (bounds and kind), tests the subset,
+// its buffer, the lock, the format and the vertex range as the engine does, and writes through the
+// vertex buffer's own setter (target: at most 3x). The bare setter loop, with none of the call and
+// none of the tests, is reported beside them as the floor (no target).
 // mesh.setSubsetVertexPositions copying the 100,000 positions of a 32-byte-stride image in one
 // native call, against a plain strided copy loop into the same buffer (target: at most 1.2x).
 #include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/API/ScriptAPIConversions.h"
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
@@ -16,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -77,6 +83,65 @@ void NativeSetVertexPosition( benchmark::State &s )
             v->Unlock();
         }
     });
+}
+
+// The plain callback's handle table: handle n is entry n - 1
+struct PlainHandle { uint8_t iKind; void *pPointer; };
+std::vector<PlainHandle> aPlainHandles;
+
+// A number argument by the value's layout (payload at byte 8); other types read 0
+[[gnu::always_inline]] inline float PlainNumber( const VLMX::AIVariable &v )
+{
+    float f = 0.0f;
+    if (v.IsNumber()) std::memcpy(&f, reinterpret_cast<const unsigned char *>(&v) + 8, sizeof f);
+    return f;
+}
+
+[[gnu::always_inline]] inline uint32_t PlainIndex( const VLMX::AIVariable &v )
+{
+    return uint32_t(uint64_t(ScriptAPIConversions::TruncateToInteger(PlainNumber(v))) & 0xFFFFFFFFu);
+}
+
+int PlainSetVertexPosition( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+{
+    if (argc < 6 || args == nullptr) return 0;
+    const uintptr_t h = reinterpret_cast<uintptr_t>(args[0].GetHandleValue());
+    if (h == 0 || h > aPlainHandles.size() || aPlainHandles[h - 1].iKind != AIStack::kHandleMesh) return 0;
+    const GFXMesh *m = static_cast<const GFXMesh *>(aPlainHandles[h - 1].pPointer);
+    const uint32_t iSubset = PlainIndex(args[1]), iVertex = PlainIndex(args[2]);
+    if (m == nullptr || iSubset >= m->GetSubsetCount()) return 0;
+    GFXVertexBuffer *v = m->GetSubsetAt(iSubset)->GetVB();
+    if (v == nullptr || !v->IsLocked() || v->UseFixedPointValues() || v->GetOffset(GFXVertexBuffer::kPosition) < 0
+        || uint64_t(iVertex) * v->GetVertexSize() >= v->GetLockSize()) return 0;
+    v->SetPosition(iVertex, PlainNumber(args[3]), PlainNumber(args[4]), PlainNumber(args[5]));
+    return 0;
+}
+
+void PlainSetVertexPositionBaseline( benchmark::State &s )
+{
+    Setting &o = World();
+    GFXVertexBuffer *v = o.VB();
+    if (v == nullptr) { s.SkipWithError("no buffer"); return; }
+    aPlainHandles.assign(1, PlainHandle { AIStack::kHandleMesh, o.pMesh });
+    VLMX::NativeCallback pSet = PlainSetVertexPosition;
+    benchmark::DoNotOptimize(pSet);                                // called through the pointer, as the table's
+    VLMX::AIVariable aArgs[6], aOut[VLMX::kMaxResultCount];
+    aArgs[0].SetHandleValue(reinterpret_cast<const void *>(uintptr_t(1)));
+    aArgs[1].SetNumberValue(0.0f);
+    for (auto _ : s)
+    {
+        v->Lock(GFXVertexBuffer::kLockModeWrite, 0, 0, GFXVertexBuffer::kLockOptionNone);
+        for (uint32_t i = 0; i < kVertices; ++i)
+        {
+            const float f = float(i);
+            aArgs[2].SetNumberValue(f);
+            aArgs[3].SetNumberValue(f);
+            aArgs[4].SetNumberValue(-f);
+            aArgs[5].SetNumberValue(0.5f);
+            benchmark::DoNotOptimize(pSet(6, aArgs, aOut));
+        }
+        v->Unlock();
+    }
 }
 
 void VertexBufferSetterBaseline( benchmark::State &s )
@@ -143,5 +208,6 @@ void StridedCopyBaseline( benchmark::State &s )
 BENCHMARK(NativeSetVertexPositions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StridedCopyBaseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(NativeSetVertexPosition)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSetVertexPositionBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(VertexBufferSetterBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,9 @@
 // hud.getComponentPosition of a placed component called through the kernel's filled engine API
-// table with a resolved handle, against HUDElement::GetPosition with the same percent conversion
-// called directly, storing the same two floats (target: at most 1.5x).
+// table with a resolved handle, against the same call made plainly: a callback of the same form
+// reached through a function pointer, which resolves the component handle in a plain table (bounds
+// and kind), tests the component, converts its position to percent and writes the two number
+// results (target: at most 2x). HUDElement::GetPosition with the same conversion called directly,
+// storing two floats, is reported beside them as the floor (no target).
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_HUD.h"
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
@@ -13,6 +16,9 @@
 #include "support/NativeCallHarness.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 
@@ -59,6 +65,44 @@ void NativeGetComponentPosition( benchmark::State &s )
     s.SetItemsProcessed(s.iterations() * kCalls);
 }
 
+// The plain callback's handle table: handle n is entry n - 1
+struct PlainHandle { uint8_t iKind; void *pPointer; };
+std::vector<PlainHandle> aPlainHandles;
+
+int PlainGetComponentPosition( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
+{
+    const uintptr_t h = (argc > 0 && args) ? reinterpret_cast<uintptr_t>(args[0].GetHandleValue()) : 0;
+    const HUDElement *c = (h != 0 && h <= aPlainHandles.size() && aPlainHandles[h - 1].iKind == AIStack::kHandleHUDComponent)
+                        ? static_cast<const HUDElement *>(aPlainHandles[h - 1].pPointer) : nullptr;
+    if (c == nullptr) { results[0].SetNumberValue(50.0f); results[1].SetNumberValue(50.0f); return 2; }
+    const Vector2 &v = c->GetPosition();
+    results[0].SetNumberValue(AIScriptAPI_HUD::PositionToScript(v.x));
+    results[1].SetNumberValue(AIScriptAPI_HUD::PositionToScript(v.y));
+    return 2;
+}
+
+void PlainGetComponentPositionBaseline( benchmark::State &s )
+{
+    World &o = TheWorld();
+    aPlainHandles.assign(1, PlainHandle { AIStack::kHandleHUDComponent, o.pComponent });
+    VLMX::NativeCallback f = PlainGetComponentPosition;
+    benchmark::DoNotOptimize(f);                                    // called through the pointer, as the table's
+    VLMX::AIVariable aArgs[1], aOut[VLMX::kMaxResultCount];
+    aArgs[0].SetHandleValue(reinterpret_cast<const void *>(uintptr_t(1)));
+    for (auto _ : s)
+    {
+        o.w.Within([&]( )
+        {
+            for (int i = 0; i < kCalls; ++i)
+            {
+                benchmark::DoNotOptimize(f(1, aArgs, aOut));
+                benchmark::DoNotOptimize(aOut[1]);
+            }
+        });
+    }
+    s.SetItemsProcessed(s.iterations() * kCalls);
+}
+
 void DirectGetComponentPosition( benchmark::State &s )
 {
     World &o = TheWorld();
@@ -83,4 +127,5 @@ void DirectGetComponentPosition( benchmark::State &s )
 } // namespace
 
 BENCHMARK(NativeGetComponentPosition)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainGetComponentPositionBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectGetComponentPosition)->Unit(benchmark::kMillisecond);

@@ -191,6 +191,34 @@ TEST_F(AIScriptAPI_MeshNativeTest, ResourceHandlesAndCounts)
 
 // The same edits through the two bindings end with equal buffers, under each vertex lock mode: a
 // read lock lets writes into the locked copy in both, as any lock does
+// The vertex setters read their numbers by the general rule whatever form they come in: numbers,
+// texts that read as numbers, other values as 0, and a missing last argument as nil
+TEST_F(AIScriptAPI_MeshNativeTest, VertexSettersReadNumbersOfEveryForm)
+{
+    struct Row { const char *pName; std::vector<VLMX::AIVariable> aTail; const char *pPosition; };
+    const Row aRows[] = {
+        { "numbers",            { N(1), N(3), N(1), N(2), N(3) },               "1, 2, 3" },
+        { "texts",              { T("1"), T(" 3 "), T("4"), N(5), T("6") },     "4, 5, 6" },
+        { "a boolean and nil",  { N(1), N(3), B(true), VLMX::AIVariable(), N(7) }, "0, 0, 7" },
+        { "one argument short", { N(1), N(3), N(8), N(9) },                     "8, 9, 0" },
+        { "a text index",       { N(1), T("2"), N(5), N(5), N(5) },             "8, 9, 0" },
+    };
+    w.Within([&]( )
+    {
+        const VLMX::AIVariable m = M(pMesh);
+        ASSERT_EQ(I("mesh.lockSubsetVertexBuffer", { m, N(1), N(3) }), "true");
+        for (const Row &r : aRows)
+        {
+            std::vector<VLMX::AIVariable> a = { m };
+            a.insert(a.end(), r.aTail.begin(), r.aTail.end());
+            I("mesh.setSubsetVertexPosition", a);
+            EXPECT_EQ(I("mesh.getSubsetVertexPosition", { m, N(1), N(3) }), r.pPosition) << r.pName;
+        }
+        EXPECT_EQ(I("mesh.getSubsetVertexPosition", { m, N(1), N(2) }), "5, 5, 5");
+        I("mesh.unlockSubsetVertexBuffer", { m, N(1) });
+    });
+}
+
 TEST_F(AIScriptAPI_MeshNativeTest, ParityWithTheScriptBinding)
 {
     for (int iMode : { 3, 2, 1, 0 })

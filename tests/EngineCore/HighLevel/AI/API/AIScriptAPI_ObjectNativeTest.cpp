@@ -459,6 +459,10 @@ TEST_F(ObjectNativeTest, PointsAndVectorsBetweenTheThreeSpaces)
     }
     ExpectNear(Run3("object.getTranslation", { H(c), N(0) }), Vector3(7, 0, 0), "global translation");
     ExpectNear(Run3("object.getTranslation", { H(c), N(1) }), Vector3(1, 0, 0), "parent translation");
+    // A space in any other form reads by the general rule: a text as its number, a boolean as 0
+    ExpectNear(Run3("object.getTranslation", { H(c), T("1") }), Vector3(1, 0, 0), "parent translation by text");
+    ExpectNear(Run3("object.getTranslation", { H(c), B(true) }), Vector3(7, 0, 0), "global translation by boolean");
+    ExpectNear(Run3("object.getTranslation", { H(c) }), Vector3(7, 0, 0), "no space: nil, the global space");
     ExpectNear(Run3("object.getXAxis", { H(c), N(0) }), Vector3(0, 0, -1), "x axis");
     ExpectNear(Run3("object.getYAxis", { H(c), N(0) }), Vector3(0, 1, 0), "y axis");
     ExpectNear(Run3("object.getZAxis", { H(c), N(1) }), Vector3(1, 0, 0), "z axis");

@@ -171,4 +171,7 @@ TEST_F(NativeArgsTest, HandlesNeedARunningGame)
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(a.ReadHandle(0, 2), nullptr);
     EXPECT_EQ(a.ReadIdentifier(0, 9), 0u);
+    // A value with every bit set is no handle number, whatever is kept for the kind
+    const Value oAllOnes = Handle(~uintptr_t(0));
+    for (uint8_t iKind = 0; iKind < 20; ++iKind) EXPECT_EQ(NativeArgs(1, &oAllOnes).ReadHandle(0, iKind), nullptr) << int(iKind);
 }
