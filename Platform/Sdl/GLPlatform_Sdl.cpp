@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <dlfcn.h>
+#include <link.h>
+#include <cstring>
 #include <initializer_list>
 
 namespace Corvane { namespace EngineCore {
@@ -37,6 +39,18 @@ void PinGLLibraries( )
         dlopen(p, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 
+// The driver that a display or context loaded ("<dir>/dri/<name>_dri.so"): the entry points
+// resolved through it must outlive the display that loaded it, and blocks it keeps in its own
+// globals must not turn into leaks when its display closes.
+int PinDriver( dl_phdr_info *pInfo, size_t, void * )
+{
+    const char *pName = pInfo->dlpi_name;
+    const size_t n = pName ? std::strlen(pName) : 0;
+    if (n > 7 && std::strstr(pName, "/dri/") != nullptr && std::strcmp(pName + n - 7, "_dri.so") == 0)
+        dlopen(pName, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
 // The value of an attribute in a zero-terminated (attribute, value) list; iDefault when absent
 int32_t Attribute( const int32_t *p, int32_t eName, int32_t iDefault )
 {
@@ -53,6 +67,11 @@ bool IsOffscreenDriver( )
 }
 
 } // namespace
+
+void GLPlatform_Sdl::PinLoadedDrivers( )
+{
+    dl_iterate_phdr(PinDriver, nullptr);
+}
 
 bool GLPlatform_Sdl::ApplyPixelFormat( int iFormat )
 {
@@ -111,7 +130,11 @@ void *GLPlatform_Sdl::CreateContext( void *pWindow )
     SDL_GLContext pPreviousContext = SDL_GL_GetCurrentContext();
     ApplyPixelFormat(AsWindow(pWindow)->GetPixelFormat());
     SDL_GLContext pContext = SDL_GL_CreateContext(static_cast<SDL_Window *>(AsWindow(pWindow)->GetNativeHandle()));
-    if (pContext != nullptr) SDL_GL_MakeCurrent(pPreviousContext ? pPreviousWindow : nullptr, pPreviousContext);
+    if (pContext != nullptr)
+    {
+        PinLoadedDrivers();
+        SDL_GL_MakeCurrent(pPreviousContext ? pPreviousWindow : nullptr, pPreviousContext);
+    }
     return pContext;
 }
 

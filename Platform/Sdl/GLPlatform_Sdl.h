@@ -33,6 +33,7 @@ public:
 
     // The GL attributes of a format, set before a GL window is made; false for an unknown format
     static bool ApplyPixelFormat        ( int iFormat );
+    static void PinLoadedDrivers        ( );                 // keeps the loaded GL drivers for the process's life
 };
 
 }} // namespace Corvane::EngineCore

@@ -33,6 +33,7 @@ Window *Window::Create( const char *pTitle, int32_t x, int32_t y, uint16_t iWidt
         VideoSubsystem::Release();
         return nullptr;
     }
+    if (iFlags & kFlagOpenGL) GLPlatform_Sdl::PinLoadedDrivers();
     pWindow->pNative      = pNative;
     pWindow->iPixelFormat = (iFlags & kFlagOpenGL) ? iPixelFormat : 0;
     SDL_SetWindowData(pNative, kWindowDataName, pWindow);

@@ -34,15 +34,21 @@
 #include <vector>
 
 #if defined(__has_feature)
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#    define VELMO_TEST_SANITIZER_HEAP 1
+#  endif
+#endif
+#if (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)) && !defined(VELMO_TEST_SANITIZER_HEAP)
+#  define VELMO_TEST_SANITIZER_HEAP 1
+#endif
+#if defined(__has_feature)
 #  if __has_feature(address_sanitizer)
 #    define VELMO_TEST_ASAN 1
 #  endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(VELMO_TEST_ASAN)
-#  define VELMO_TEST_ASAN 1
-#endif
-#if VELMO_TEST_ASAN
+#if VELMO_TEST_SANITIZER_HEAP
 #  include <sanitizer/allocator_interface.h>
+#  include <sanitizer/common_interface_defs.h>
 #endif
 
 using namespace Corvane::EngineCore;
@@ -847,11 +853,12 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
 
 namespace {
 
-// What the process holds: its resident pages; under AddressSanitizer, whose quarantine keeps up to
-// 256 MiB of freed blocks resident (more of them the busier the machine), the heap's live bytes
+// What the process holds: its resident pages; under a sanitizer, the heap's live bytes (AddressSanitizer's
+// quarantine keeps up to 256 MiB of freed blocks resident, ThreadSanitizer's shadow grows with every
+// new block address it sees)
 uint64_t ResidentBytes( )
 {
-#if VELMO_TEST_ASAN
+#if VELMO_TEST_SANITIZER_HEAP
     return uint64_t(__sanitizer_get_current_allocated_bytes());
 #else
     std::ifstream f("/proc/self/statm");
@@ -969,6 +976,11 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
             f = C().GetFileStatus(sName, false);
             bEverComplete = bEverComplete || f == 1.0f;
             if (c.bMeasureMemory && (i & 15) == 0) iPeakMemory = std::max(iPeakMemory, ResidentBytes());
+#if VELMO_TEST_ASAN
+            // Past the bound: where the memory is, once, for the failure's report
+            static bool bProfiled = false;
+            if (!bProfiled && iPeakMemory - iStartMemory >= (uint64_t(96) << 20)) { bProfiled = true; __sanitizer_print_memory_profile(90, 8); }
+#endif
             if (f == 1.0f || f == -2.0f) break;
             pNetwork->GetHTTPConnectionManager()->WaitForResults(10);
         }
