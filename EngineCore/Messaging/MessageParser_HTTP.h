@@ -3,13 +3,13 @@
 // a "VE" element applied to a player of a game, and one "V" variable element. Readers of URLs and
 // HTTP responses for the HTTP requests.
 
+#include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include <cstdint>
 
 namespace Corvane { namespace EngineCore {
 
-class AIVariable;
 class Buffer;
 class Game;
 class GamePlayer;
@@ -22,8 +22,9 @@ bool        ReadPlayerEnvironment   ( const XMLNode *pEnvironment, Game *pGame )
 
 // One "V" (or "Var") element into v (left as it is for other elements or unknown types); the
 // variable's name, empty when it has none. Elements nested below kMaxEnvironmentTableDepth tables
-// read as nil (the writers stop there, so whatever they write reads back).
-static constexpr uint32_t kMaxEnvironmentTableDepth = 64;
+// read as nil (the writers stop there, so whatever they write reads back): the depth of the tables
+// that scripts fill.
+static constexpr uint32_t kMaxEnvironmentTableDepth = AIVariable::kMaxTableDepth;
 String      ReadEnvironmentVariable ( AIVariable &v, const XMLNode *pVariable );
 
 // Writers of the same elements, appended to a buffer without line breaks. Names and values are

@@ -231,6 +231,38 @@ void AIVariable::InvalidateObjectIDs( uint32_t iObjectID, uint32_t iSceneID, boo
 }
 
 // ---------------------------------------------------------------------------------------------
+// Bounds
+
+namespace {
+
+// An element fits when it is no container, or when its container fits (the depth left counts it)
+bool ElementFits( const AIVariable &e, uint32_t iDepth, uint32_t &iElements )
+{
+    if (const AIVariable::TableType *a = e.GetTableValue()) return AIVariable::FitsWithin(*a, iDepth, iElements);
+    if (const AIVariable::HashTableType *h = e.GetHashTableValue()) return AIVariable::FitsWithin(*h, iDepth, iElements);
+    return true;
+}
+
+} // namespace
+
+// The recursion goes no deeper than iDepth, whatever the value holds
+bool AIVariable::FitsWithin( const TableType &a, uint32_t iDepth, uint32_t &iElements )
+{
+    if (iDepth == 0 || a.GetCount() > iElements) return false;
+    iElements -= a.GetCount();
+    for (uint32_t i = 0; i < a.GetCount(); ++i) if (!ElementFits(a[i], iDepth - 1, iElements)) return false;
+    return true;
+}
+
+bool AIVariable::FitsWithin( const HashTableType &h, uint32_t iDepth, uint32_t &iElements )
+{
+    if (iDepth == 0 || h.GetCount() > iElements) return false;
+    iElements -= h.GetCount();
+    for (uint32_t i = 0; i < h.GetCount(); ++i) if (!ElementFits(*h.GetAt(i), iDepth - 1, iElements)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Comparison
 
 bool AIVariable::operator==( const AIVariable &o ) const

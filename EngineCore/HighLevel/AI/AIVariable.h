@@ -34,7 +34,11 @@ public:
     };
     typedef Array<AIVariable, 0>            TableType;
     typedef StringHashTable<AIVariable, 0>  HashTableType;
-    static constexpr uint32_t kMaxLoadDepth = 64;                   // deeper stored tables fail to load
+    // What a value that scripts fill may hold: tables and hashtables nested, its own included, and
+    // their elements in all, nested ones included (a store that would pass either is refused)
+    static constexpr uint32_t kMaxTableDepth    = 64;
+    static constexpr uint32_t kMaxTableElements = 1u << 20;
+    static constexpr uint32_t kMaxLoadDepth     = kMaxTableDepth;   // deeper stored tables fail to load
 
     // Lifetime
                 AIVariable          ( )                             { }
@@ -94,6 +98,11 @@ public:
     bool        operator==          ( const AIVariable &o ) const;
     bool        operator!=          ( const AIVariable &o ) const   { return !(*this == o); }
     void        InvalidateObjectReferences( const Object *p );      // references to the object become (0, 0)
+
+    // Whether a table or hashtable nests at most iDepth containers (its own included) and holds at
+    // most iElements elements in all; iElements keeps what is left. The walk stops at the first excess.
+    static bool FitsWithin          ( const TableType &a, uint32_t iDepth, uint32_t &iElements );
+    static bool FitsWithin          ( const HashTableType &h, uint32_t iDepth, uint32_t &iElements );
 
 private:
     bool        LoadBounded         ( File &oFile, uint32_t iEnd, uint32_t iDepth );   // false: this value failed

@@ -503,7 +503,9 @@ bool AudioBackend_OpenAL::SampleLoad( uint32_t &iHandle, const char *pData, uint
 }
 
 // freealut trusts the chunk and header sizes of RIFF WAVE and Sun AU files and reads past the end
-// of data that is cut short: those sizes are checked against the data first.
+// of data that is cut short: those sizes are checked against the data first, stepping through the
+// chunks as freealut does. After a chunk of odd size it skips RIFF's pad byte, whether or not the
+// data holds one, and reads the next chunk's header from there.
 bool AudioBackend_OpenAL::IsWholeFileImage( const char *pData, uint32_t iSize )
 {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(pData);
@@ -529,7 +531,7 @@ bool AudioBackend_OpenAL::IsWholeFileImage( const char *pData, uint32_t iSize )
             {
                 return bFormat;
             }
-            i += 8 + n;
+            i += 8 + n + (n & 1);
         }
     }
     if (iSize >= 4 && std::memcmp(p, ".snd", 4) == 0)

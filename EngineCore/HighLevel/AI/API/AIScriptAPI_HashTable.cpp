@@ -36,9 +36,9 @@ const String *AIScriptAPI_HashTable::GetKeyAt( const HashTable *p, uint32_t i )
     return (p && i < p->GetCount()) ? p->GetKeyAt(i) : nullptr;
 }
 
-bool AIScriptAPI_HashTable::Set( HashTable *p, const String &sKey, AIVariable *pValue )
+bool AIScriptAPI_HashTable::Set( HashTable *p, const String &sKey, AIVariable *pValue, const Room &o )
 {
-    AIVariable *v = p ? p->Get(sKey) : nullptr;
+    AIVariable *v = (p && !o.bRefused) ? p->Get(sKey) : nullptr;
     if (v == nullptr) return false;
     if (pValue) v->TakeValue(*pValue);
     return true;
@@ -46,9 +46,9 @@ bool AIScriptAPI_HashTable::Set( HashTable *p, const String &sKey, AIVariable *p
 
 // The key first takes its sorted place with a nil value, then the value moves in. The value was
 // built before the table changed, so a table stored into itself holds what it held before.
-bool AIScriptAPI_HashTable::Add( HashTable *p, const String &sKey, AIVariable *pValue )
+bool AIScriptAPI_HashTable::Add( HashTable *p, const String &sKey, AIVariable *pValue, const Room &o )
 {
-    if (p == nullptr || !p->AddEmpty(sKey)) return false;
+    if (p == nullptr || o.bRefused || !p->AddEmpty(sKey)) return false;
     if (pValue)
     {
         if (AIVariable *v = p->Get(sKey)) v->TakeValue(*pValue);
@@ -61,6 +61,10 @@ bool AIScriptAPI_HashTable::Add( HashTable *p, const String &sKey, AIVariable *p
 void AIScriptAPI_HashTable::Copy( HashTable *p, const HashTable *pFrom )
 {
     if (p == nullptr || pFrom == nullptr || p == pFrom) return;
+    // The copy takes the table's own place: its level counts within the depth
+    Room o = ScriptAPICall::GetStoreRoom(0, 0);
+    ++o.iDepth;
+    if (!ScriptAPICall::FitsStoreRoom(*pFrom, o)) return;
     const HashTable oSnapshot(*pFrom);
     p->Copy(oSnapshot);
 }
@@ -133,19 +137,22 @@ int GetKeyAt( lua_State *L )
     return 1;
 }
 
-// set and add: the value is built first (the store rule), then stored by the operation
-template<bool (*Operation)( H::HashTable *, const String &, AIVariable * )> int Store( lua_State *L )
+// set and add: the value is built first (the store rule) within the table's room, then stored by
+// the operation
+template<H::Room (*Room)( const H::HashTable * ), bool (*Operation)( H::HashTable *, const String &, AIVariable *, const H::Room & )>
+int Store( lua_State *L )
 {
     H::HashTable *p = Table(L);
     if (p == nullptr) return 0;
     const String sKey = Key(L, 2);
+    H::Room o = Room(p);
     AIVariable v;
-    Operation(p, sKey, ReadStoredValue(L, 3, v) ? &v : nullptr);
+    Operation(p, sKey, ReadStoredValue(L, 3, v, &o) ? &v : nullptr, o);
     return 0;
 }
 
-int Set( lua_State *L )         { return Store<H::Set>(L); }
-int Add( lua_State *L )         { return Store<H::Add>(L); }
+int Set( lua_State *L )         { return Store<H::RoomToSet, H::Set>(L); }
+int Add( lua_State *L )         { return Store<H::RoomToAdd, H::Add>(L); }
 
 int NewInstance( lua_State *L )
 {
@@ -237,7 +244,7 @@ int NativeGetKeyAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *re
     return r.GetCount();
 }
 
-template<bool (*Operation)( H::HashTable *, const String &, AIVariable * )>
+template<H::Room (*Room)( const H::HashTable * ), bool (*Operation)( H::HashTable *, const String &, AIVariable *, const H::Room & )>
 int NativeStore( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *results )
 {
     const NativeArgs a(argc, args);
@@ -245,8 +252,9 @@ int NativeStore( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *resul
     H::HashTable *p = Table(a);
     if (p == nullptr) return r.GetCount();
     const String sKey = Key(a, 1);
+    H::Room o = Room(p);
     AIVariable v;
-    Operation(p, sKey, a.ReadStoredValue(2, v) ? &v : nullptr);
+    Operation(p, sKey, a.ReadStoredValue(2, v, &o) ? &v : nullptr, o);
     return r.GetCount();
 }
 
@@ -293,6 +301,9 @@ int NativeCopy( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *result
     H::Copy(Table(a), Table(a, 1));
     return r.GetCount();
 }
+
+constexpr VLMX::NativeCallback NativeSet  = NativeStore<H::RoomToSet, H::Set>;
+constexpr VLMX::NativeCallback NativeAdd  = NativeStore<H::RoomToAdd, H::Add>;
 
 } // namespace
 

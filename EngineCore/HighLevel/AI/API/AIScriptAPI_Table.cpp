@@ -76,9 +76,9 @@ uint32_t AIScriptAPI_Table::GetRange( const Table *p, uint32_t i, uint32_t n )
     return iEnd > i ? iEnd - i : 0;
 }
 
-void AIScriptAPI_Table::SetAt( Table *p, uint32_t i, AIVariable *pValue )
+void AIScriptAPI_Table::SetAt( Table *p, uint32_t i, AIVariable *pValue, const Room &o )
 {
-    if (p && i < p->GetCount() && pValue) (*p)[i].TakeValue(*pValue);
+    if (p && i < p->GetCount() && pValue && !o.bRefused) (*p)[i].TakeValue(*pValue);
 }
 
 uint32_t AIScriptAPI_Table::GetSetRangeCount( const Table *p, uint32_t i, uint32_t n )
@@ -88,22 +88,23 @@ uint32_t AIScriptAPI_Table::GetSetRangeCount( const Table *p, uint32_t i, uint32
     return n < iRoom ? n : iRoom;
 }
 
-void AIScriptAPI_Table::SetRangeAt( Table *p, uint32_t i, AIVariable *const *apValues, uint32_t n )
+// One refused value refuses the whole range: nothing changes
+void AIScriptAPI_Table::SetRangeAt( Table *p, uint32_t i, AIVariable *const *apValues, uint32_t n, const Room &o )
 {
     const uint32_t k = GetSetRangeCount(p, i, n);
-    for (uint32_t j = 0; j < k; ++j) SetAt(p, i + j, apValues[j]);
+    for (uint32_t j = 0; j < k; ++j) SetAt(p, i + j, apValues[j], o);
 }
 
-void AIScriptAPI_Table::Add( Table *p, AIVariable *pValue )
+void AIScriptAPI_Table::Add( Table *p, AIVariable *pValue, const Room &o )
 {
-    if (p == nullptr) return;
+    if (p == nullptr || o.bRefused) return;
     const uint32_t i = p->AddEmpty(1, true);
     if (i != Table::kInvalidIndex && pValue) (*p)[i].TakeValue(*pValue);
 }
 
-void AIScriptAPI_Table::InsertAt( Table *p, uint32_t i, AIVariable *pValue )
+void AIScriptAPI_Table::InsertAt( Table *p, uint32_t i, AIVariable *pValue, const Room &o )
 {
-    if (p == nullptr || i > p->GetCount() || !p->InsertEmptyAt(i)) return;
+    if (p == nullptr || o.bRefused || i > p->GetCount() || !p->InsertEmptyAt(i)) return;
     if (pValue) (*p)[i].TakeValue(*pValue);
 }
 
@@ -144,6 +145,7 @@ bool AIScriptAPI_Table::Reserve( Table *p, uint32_t n )
     if (p == nullptr) return false;
     const uint32_t iWanted = uint32_t(p->GetCount() + n);          // 32-bit sum
     if (iWanted <= p->GetCapacity()) return true;
+    if (ScriptAPICall::GetStoreRoom(iWanted, 0).bRefused) return false;    // no room past the bound
     return p->Reserve(iWanted - p->GetCount());                    // grows by wanted - capacity
 }
 
@@ -151,6 +153,10 @@ bool AIScriptAPI_Table::Reserve( Table *p, uint32_t n )
 void AIScriptAPI_Table::Copy( Table *p, const Table *pFrom )
 {
     if (p == nullptr || pFrom == nullptr || p == pFrom) return;
+    // The copy takes the table's own place: its level counts within the depth
+    Room o = ScriptAPICall::GetStoreRoom(0, 0);
+    ++o.iDepth;
+    if (!ScriptAPICall::FitsStoreRoom(*pFrom, o)) return;
     const Table oSnapshot(*pFrom);
     p->Copy(oSnapshot);
 }
@@ -206,26 +212,30 @@ int Swap( lua_State *L )
     return 0;
 }
 
-// setAt, add and insertAt: the value is built first (the store rule), then moved in
-template<void (*Operation)( T::Table *, uint32_t, AIVariable * )> int StoreAt( lua_State *L )
+// setAt, add and insertAt: the value is built first (the store rule) within the table's room,
+// then moved in
+template<T::Room (*Room)( const T::Table * ), void (*Operation)( T::Table *, uint32_t, AIVariable *, const T::Room & )>
+int StoreAt( lua_State *L )
 {
     T::Table *p = Table(L);
     const uint32_t i = ReadIndex(L, 2);
     if (p == nullptr) return 0;
+    T::Room o = Room(p);
     AIVariable v;
-    Operation(p, i, ReadStoredValue(L, 3, v) ? &v : nullptr);
+    Operation(p, i, ReadStoredValue(L, 3, v, &o) ? &v : nullptr, o);
     return 0;
 }
 
-int SetAt( lua_State *L )           { return StoreAt<T::SetAt>(L); }
-int InsertAt( lua_State *L )        { return StoreAt<T::InsertAt>(L); }
+int SetAt( lua_State *L )           { return StoreAt<T::RoomToSet, T::SetAt>(L); }
+int InsertAt( lua_State *L )        { return StoreAt<T::RoomToAdd, T::InsertAt>(L); }
 
 int Add( lua_State *L )
 {
     T::Table *p = Table(L);
     if (p == nullptr) return 0;
+    T::Room o = T::RoomToAdd(p);
     AIVariable v;
-    T::Add(p, ReadStoredValue(L, 2, v) ? &v : nullptr);
+    T::Add(p, ReadStoredValue(L, 2, v, &o) ? &v : nullptr, o);
     return 0;
 }
 
@@ -267,10 +277,11 @@ int SetRangeAt( lua_State *L )
     if (iTop < 3) return 0;
     const uint32_t n = T::GetSetRangeCount(p, i, uint32_t(iTop - 2));
     if (n == 0) return 0;
+    T::Room o = T::RoomToSet(p);
     std::vector<AIVariable> aValues(n);
     std::vector<AIVariable *> apValues(n, nullptr);
-    for (uint32_t k = 0; k < n; ++k) if (ReadStoredValue(L, 3 + int(k), aValues[k])) apValues[k] = &aValues[k];
-    T::SetRangeAt(p, i, apValues.data(), n);
+    for (uint32_t k = 0; k < n; ++k) if (ReadStoredValue(L, 3 + int(k), aValues[k], &o)) apValues[k] = &aValues[k];
+    T::SetRangeAt(p, i, apValues.data(), n, o);
     return 0;
 }
 
@@ -358,14 +369,16 @@ int NativeGetFirst( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *re
     return r.GetCount();
 }
 
-// setAt and insertAt: the value is built first (the store rule), then moved in
-template<void (*Operation)( T::Table *, uint32_t, AIVariable * )> int NativeStoreAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
+// setAt and insertAt: the value is built first (the store rule) within the table's room, then moved in
+template<T::Room (*Room)( const T::Table * ), void (*Operation)( T::Table *, uint32_t, AIVariable *, const T::Room & )>
+int NativeStoreAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
 {
     const NativeArgs a(argc, args);
     T::Table *p = Table(a);
     if (p == nullptr) return 0;
+    T::Room o = Room(p);
     AIVariable v;
-    Operation(p, a.ReadIndex(1), a.ReadStoredValue(2, v) ? &v : nullptr);
+    Operation(p, a.ReadIndex(1), a.ReadStoredValue(2, v, &o) ? &v : nullptr, o);
     return 0;
 }
 
@@ -374,8 +387,9 @@ int NativeAdd( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
     const NativeArgs a(argc, args);
     T::Table *p = Table(a);
     if (p == nullptr) return 0;
+    T::Room o = T::RoomToAdd(p);
     AIVariable v;
-    T::Add(p, a.ReadStoredValue(1, v) ? &v : nullptr);
+    T::Add(p, a.ReadStoredValue(1, v, &o) ? &v : nullptr, o);
     return 0;
 }
 
@@ -455,10 +469,11 @@ int NativeSetRangeAt( int argc, const VLMX::AIVariable *args, VLMX::AIVariable *
     if (a.GetCount() < 3) return 0;
     const uint32_t n = T::GetSetRangeCount(p, i, a.GetCount() - 2);
     if (n == 0) return 0;
+    T::Room o = T::RoomToSet(p);
     std::vector<AIVariable> aValues(n);
     std::vector<AIVariable *> apValues(n, nullptr);
-    for (uint32_t k = 0; k < n; ++k) if (a.ReadStoredValue(2 + k, aValues[k])) apValues[k] = &aValues[k];
-    T::SetRangeAt(p, i, apValues.data(), n);
+    for (uint32_t k = 0; k < n; ++k) if (a.ReadStoredValue(2 + k, aValues[k], &o)) apValues[k] = &aValues[k];
+    T::SetRangeAt(p, i, apValues.data(), n, o);
     return 0;
 }
 
@@ -477,8 +492,8 @@ int NativeCopy( int argc, const VLMX::AIVariable *args, VLMX::AIVariable * )
     return 0;
 }
 
-constexpr VLMX::NativeCallback NativeSetAt          = NativeStoreAt<T::SetAt>;
-constexpr VLMX::NativeCallback NativeInsertAt       = NativeStoreAt<T::InsertAt>;
+constexpr VLMX::NativeCallback NativeSetAt          = NativeStoreAt<T::RoomToSet, T::SetAt>;
+constexpr VLMX::NativeCallback NativeInsertAt       = NativeStoreAt<T::RoomToAdd, T::InsertAt>;
 constexpr VLMX::NativeCallback NativeEmpty          = NativeChange<T::Empty>;
 constexpr VLMX::NativeCallback NativeRemoveLast     = NativeChange<T::RemoveLast>;
 constexpr VLMX::NativeCallback NativeRemoveFirst    = NativeChange<T::RemoveFirst>;

@@ -280,15 +280,59 @@ bool AssignHandleTarget( uint8_t iKind, const void *p, AIVariable &v )
     }
 }
 
-bool StoreHandleTarget( uint8_t iKind, const void *p, AIVariable &v )
+StoreRoom GetStoreRoom( uint32_t iCount, uint32_t iAdded )
+{
+    StoreRoom o;
+    if (uint64_t(iCount) + iAdded > AIVariable::kMaxTableElements)
+    {
+        Log::WarningF(kLogScripting, "Script table full: a store past %u elements is refused", AIVariable::kMaxTableElements);
+        o.bRefused = true;
+        return o;
+    }
+    o.iDepth    = AIVariable::kMaxTableDepth - 1;
+    o.iElements = AIVariable::kMaxTableElements - iCount - iAdded;
+    return o;
+}
+
+namespace {
+
+// A refused room was warned of when it was refused
+template<class Container> bool Fits( const Container &c, StoreRoom &o )
+{
+    if (o.bRefused) return false;
+    if (AIVariable::FitsWithin(c, o.iDepth, o.iElements)) return true;
+    Log::WarningF(kLogScripting, "Script table store refused: the value would nest more than %u tables or hold more than %u elements",
+                  AIVariable::kMaxTableDepth, AIVariable::kMaxTableElements);
+    o.bRefused = true;
+    return false;
+}
+
+} // namespace
+
+bool FitsStoreRoom( const AIVariable::TableType &a, StoreRoom &o )      { return Fits(a, o); }
+bool FitsStoreRoom( const AIVariable::HashTableType &h, StoreRoom &o )  { return Fits(h, o); }
+
+bool StoreHandleTarget( uint8_t iKind, const void *p, AIVariable &v, StoreRoom *pRoom )
 {
     // An object entry naming nothing stores no object, as a nil does
     if (iKind == AIStack::kHandleObject) { v.SetObjectValue(static_cast<const Object *>(p)); return true; }
     if (p == nullptr) return false;
     switch (iKind)
     {
-        case AIStack::kHandleTable:     v.SetTableValue(*static_cast<const AIVariable::TableType *>(p)); return true;
-        case AIStack::kHandleHashTable: v.SetHashTableValue(*static_cast<const AIVariable::HashTableType *>(p)); return true;
+        case AIStack::kHandleTable:
+        {
+            const AIVariable::TableType &a = *static_cast<const AIVariable::TableType *>(p);
+            if (pRoom && !FitsStoreRoom(a, *pRoom)) return false;
+            v.SetTableValue(a);
+            return true;
+        }
+        case AIStack::kHandleHashTable:
+        {
+            const AIVariable::HashTableType &h = *static_cast<const AIVariable::HashTableType *>(p);
+            if (pRoom && !FitsStoreRoom(h, *pRoom)) return false;
+            v.SetHashTableValue(h);
+            return true;
+        }
         case AIStack::kHandleXMLObject: v.SetXMLObjectValue(*static_cast<const XMLObject *>(p)); return true;
         default:                        return false;
     }
@@ -296,8 +340,9 @@ bool StoreHandleTarget( uint8_t iKind, const void *p, AIVariable &v )
 
 // The value is built apart from its destination and then moved in: a container stored into one
 // of its own entries (or into a value it lies in) is copied whole before anything changes.
-bool ReadStoredValue( lua_State *L, int iIndex, AIVariable &v )
+bool ReadStoredValue( lua_State *L, int iIndex, AIVariable &v, StoreRoom *pRoom )
 {
+    if (pRoom && pRoom->bRefused) return false;
     switch (GetLuaArgumentKind(L, iIndex))
     {
         case kArgumentBoolean:  v.Set(lua_toboolean(L, iIndex) != 0); return true;
@@ -307,7 +352,7 @@ bool ReadStoredValue( lua_State *L, int iIndex, AIVariable &v )
         {
             uint8_t iKind;
             void *p;
-            return ReadHandleEntry(L, iIndex, iKind, p) && StoreHandleTarget(iKind, p, v);
+            return ReadHandleEntry(L, iIndex, iKind, p) && StoreHandleTarget(iKind, p, v, pRoom);
         }
         default:
             v.SetObjectValue(nullptr);

@@ -4,6 +4,8 @@
 // Numbers are engine floats on both sides; no function raises a Lua error. Packages read and push
 // only through here: ReadInteger's truncation is the one conversion of a number to an integer.
 
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+
 #include <cstdint>
 
 struct lua_State;
@@ -12,11 +14,12 @@ namespace Corvane { namespace EngineCore {
 
 class AIModel;
 class AIStack;
-class AIVariable;
 class MessageManager;
 class String;
 
 namespace ScriptAPICall {
+
+struct StoreRoom;
 
 // Classification of an argument: 0 nil, 1 boolean, 2 number, 3 string, 4 handle (light userdata),
 // -1 anything else and a position past the last argument
@@ -59,14 +62,30 @@ void            PushHandleEntry     ( lua_State *L, uint8_t iKind, void *pPointe
 void            PushVariable        ( lua_State *L, const AIVariable &v );            // the read rule
 bool            AssignVariable      ( lua_State *L, int iIndex, AIVariable &v );      // the assign rule: true when taken
 void            StoreVariable       ( lua_State *L, int iIndex, AIVariable &v );      // the store rule: the type follows the value
-bool            ReadStoredValue     ( lua_State *L, int iIndex, AIVariable &v );      // the value the store rule stores; false: none
+bool            ReadStoredValue     ( lua_State *L, int iIndex, AIVariable &v, StoreRoom *pRoom = nullptr ); // the value the store rule stores; false: none
 void            PushMessageArguments( lua_State *L, int iFirst, MessageManager &m );  // the message rule, to the last argument
+
+// What a store into a table or hashtable may still bring in, so that the container keeps within
+// AIVariable's bounds: how deep the stored value may nest tables and hashtables (its own included)
+// and how many elements it may hold in all. Each value read against the room uses up its share; a
+// table or hashtable that does not fit is not copied and refuses the store, with a warning. The
+// container's own elements count, not those nested in them: a walk of the container at each store
+// would make filling a table of tables quadratic.
+struct StoreRoom
+{
+    uint32_t    iDepth      = 0;
+    uint32_t    iElements   = 0;
+    bool        bRefused    = false;    // nothing is stored: the container stays as it was
+};
+StoreRoom       GetStoreRoom        ( uint32_t iCount, uint32_t iAdded );   // a container of iCount elements gaining iAdded
+bool            FitsStoreRoom       ( const AIVariable::TableType &a, StoreRoom &o );       // uses up the room; false: refused
+bool            FitsStoreRoom       ( const AIVariable::HashTableType &h, StoreRoom &o );
 
 // A resolved handle entry as an engine value (both bindings): the store rule takes an object, or a
 // copy of a table, hashtable or XML document; the assign rule only the kind of v's declared type.
 // False, v untouched, for any other kind or a null pointer (the store rule: no object for an
-// object entry naming nothing)
-bool            StoreHandleTarget   ( uint8_t iKind, const void *p, AIVariable &v );
+// object entry naming nothing), or when the table or hashtable does not fit the room given
+bool            StoreHandleTarget   ( uint8_t iKind, const void *p, AIVariable &v, StoreRoom *pRoom = nullptr );
 bool            AssignHandleTarget  ( uint8_t iKind, const void *p, AIVariable &v );
 
 // A resource name given by a script, completed for a model: a name with "/" is kept; otherwise the

@@ -81,8 +81,9 @@ void NativeArgs::PushMessageArguments( uint32_t iFirst, MessageManager &m ) cons
     }
 }
 
-bool NativeArgs::ReadStoredValue( uint32_t k, AIVariable &v ) const
+bool NativeArgs::ReadStoredValue( uint32_t k, AIVariable &v, ScriptAPICall::StoreRoom *pRoom ) const
 {
+    if (pRoom && pRoom->bRefused) return false;
     switch (GetNativeArgumentVariableType(k))
     {
         case ScriptAPICall::kArgumentBoolean:   v.Set(ReadBoolean(k)); return true;
@@ -92,7 +93,7 @@ bool NativeArgs::ReadStoredValue( uint32_t k, AIVariable &v ) const
         {
             uint8_t iKind;
             void *p;
-            return ReadHandleEntry(k, iKind, p) && ScriptAPICall::StoreHandleTarget(iKind, p, v);
+            return ReadHandleEntry(k, iKind, p) && ScriptAPICall::StoreHandleTarget(iKind, p, v, pRoom);
         }
         default:
             v.SetObjectValue(nullptr);

@@ -29,6 +29,7 @@ namespace Corvane { namespace EngineCore {
 
 class AIVariable;
 class MessageManager;
+namespace ScriptAPICall { struct StoreRoom; }
 
 class NativeArgs
 {
@@ -57,7 +58,7 @@ public:
     // "Any" values: 0 nil (also past the count), 1 boolean, 2 number, 3 string, 4 handle, -1 other
     int         GetNativeArgumentVariableType( uint32_t k ) const;
     void        PushMessageArguments( uint32_t iFirst, MessageManager &m ) const;   // the message rule, to the last argument
-    bool        ReadStoredValue     ( uint32_t k, AIVariable &v ) const;     // the argument's own type decides; false: none
+    bool        ReadStoredValue     ( uint32_t k, AIVariable &v, ScriptAPICall::StoreRoom *pRoom = nullptr ) const; // the argument's own type decides; false: none
     bool        AssignVariable      ( uint32_t k, AIVariable &v ) const;     // v's declared type decides; false: not taken
     bool        AssignAIVariable    ( uint32_t k, AIVariable &v ) const;     // the AI variable rule: the value must suit v's type
 

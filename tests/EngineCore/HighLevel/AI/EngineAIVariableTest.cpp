@@ -273,6 +273,35 @@ TEST(AIVariable, HostileStoredForms)
     EXPECT_EQ(Loaded(ByteWriter().U8(9)).GetType(), 9);
 }
 
+// Tables and hashtables count as levels, their elements (nested ones included) against the budget,
+// which keeps what is left; anything else is one element and no level
+TEST(AIVariable, FitsWithinCountsLevelsAndElements)
+{
+    AIVariable h;
+    h.SetType(AIVariable::eTypeHashTable);
+    h.GetHashTableValue()->Add(String("a"), Table({ Number(1), Text("x") }));
+    const AIVariable oMixed = Table({ Number(0), h, Table({ }) });     // 3 + 1 + 2 elements, 3 levels
+    struct Case { const char *pTitle; uint32_t iDepth, iElements; bool bFits; uint32_t iLeft; };
+    const Case aCases[] = {
+        { "room to spare",          4, 10, true,  4 },
+        { "exact depth and count",  3, 6,  true,  0 },
+        { "one level short",        2, 10, false, 0 },
+        { "one element short",      3, 5,  false, 0 },
+        { "no level at all",        0, 10, false, 0 },
+    };
+    for (const Case &c : aCases)
+    {
+        uint32_t iElements = c.iElements;
+        EXPECT_EQ(AIVariable::FitsWithin(*oMixed.GetTableValue(), c.iDepth, iElements), c.bFits) << c.pTitle;
+        if (c.bFits) { EXPECT_EQ(iElements, c.iLeft) << c.pTitle; }
+    }
+    uint32_t iElements = 3;
+    EXPECT_TRUE(AIVariable::FitsWithin(*h.GetHashTableValue(), 2, iElements));
+    EXPECT_EQ(iElements, 0u);
+    iElements = 3;
+    EXPECT_FALSE(AIVariable::FitsWithin(*h.GetHashTableValue(), 1, iElements));
+}
+
 TEST(AIVariable, StoredXMLNamesAResource)
 {
     VelmoTest::TempTree oTree;

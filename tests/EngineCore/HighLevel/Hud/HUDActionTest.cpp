@@ -1,6 +1,6 @@
-// HUD action code as bytes: the writers against hand-written fixtures, the readers over every tag,
-// reads that would leave the code, call arguments, registers and run-time values, the easing
-// curves and the float-to-integer conversion.
+// HUD action code as bytes: the writers against hand-written fixtures (a record that finds no room
+// is left out whole), the readers over every tag, reads that would leave the code, call arguments,
+// registers and run-time values, the easing curves and the float-to-integer conversion.
 
 #include "EngineCore/HighLevel/Hud/HUDAction.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
@@ -9,6 +9,9 @@
 #include "support/HUDActionCode.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -40,6 +43,41 @@ uint32_t Bits( float f )
     std::memcpy(&i, &f, 4);
     return i;
 }
+
+// A text of 4 GiB letters and its terminator, which costs one small run of memory: the run is
+// mapped again and again over the address space, and a page of zeros follows it
+class LongText
+{
+public:
+    static constexpr size_t kRun = size_t(1) << 20, kLength = size_t(1) << 32, kPage = 4096;
+
+    LongText( )
+    {
+        const int f = memfd_create("LongText", 0);
+        if (f < 0) return;
+        pText = Map(f);
+        close(f);
+    }
+    ~LongText( )                    { if (pText) munmap(const_cast<char *>(pText), kLength + kPage); }
+
+    const char *pText = nullptr;
+
+private:
+    static const char *Map( int f )
+    {
+        if (ftruncate(f, kRun) != 0) return nullptr;
+        void *pRun = mmap(nullptr, kRun, PROT_READ | PROT_WRITE, MAP_SHARED, f, 0);
+        if (pRun == MAP_FAILED) return nullptr;
+        std::memset(pRun, 'x', kRun);
+        munmap(pRun, kRun);
+        void *p = mmap(nullptr, kLength + kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        char *s = static_cast<char *>(p);
+        for (size_t i = 0; i < kLength; i += kRun)
+            if (mmap(s + i, kRun, PROT_READ, MAP_SHARED | MAP_FIXED, f, 0) == MAP_FAILED) { munmap(p, kLength + kPage); return nullptr; }
+        return s;
+    }
+};
 
 class HUDActionTest : public ::testing::Test
 {
@@ -76,6 +114,21 @@ TEST_F(HUDActionTest, WritersProduceTheFixtureBytes)
     EXPECT_TRUE(b->PushCommandArgument(HUDAction::ArgumentType(9), 1));
     b->EndCommand();
     EXPECT_EQ(Bytes(*b), Hex("0D 08 00007A43 01 01 09 02000000 7800 0A 1000000000000000 FF"));
+}
+
+// An argument record that finds no room in the code (a text past 4 GiB) is left out whole, its tag
+// included: the records after it read as they were written
+TEST_F(HUDActionTest, ARecordThatFindsNoRoomLeavesNoPartBehind)
+{
+    const LongText oText;
+    ASSERT_NE(oText.pText, nullptr);
+    ASSERT_EQ(std::strlen(oText.pText), LongText::kLength);
+    a->BeginCommand(HUDAction::kCommandTypeSetPosition);
+    EXPECT_TRUE(a->PushCommandArgumentNumber(1.5f));
+    EXPECT_TRUE(a->PushCommandArgumentString(oText.pText));
+    EXPECT_TRUE(a->PushCommandArgumentNumber(2.0f));
+    a->EndCommand();
+    EXPECT_EQ(Bytes(*a), Hex("07 08 0000C03F 08 00000040 FF"));
 }
 
 TEST_F(HUDActionTest, APushWithNoOpenCommandIsRefusedAndLogged)

@@ -387,6 +387,49 @@ TEST_F(AudioBackend_OpenALTest, SampleLoadOfEveryKind)
     EXPECT_EQ(b.SampleGetLength(0), 0.0f);
 }
 
+// freealut steps over the pad byte after a chunk of odd size, present or not: an image whose last
+// odd chunk has none would be read past its end. Each image lies in a buffer of its exact size, so
+// a read past it is a heap overflow that AddressSanitizer reports.
+TEST_F(AudioBackend_OpenALTest, RiffChunksOfOddSizeStepOverTheirPadByte)
+{
+    const std::string sPCM(1600, '\0');
+    const std::string sFormat = ByteWriter().Hex("0100 0100").U32(8000).U32(16000).Hex("0200 1000").String();   // 16 bytes
+    const std::string sFormat8 = ByteWriter().Hex("0100 0100").U32(8000).U32(8000).Hex("0100 0800").String();    // 8-bit samples
+    auto Riff = []( const std::string &sChunks ) { return ByteWriter().Chars("RIFF").U32(uint32_t(4 + sChunks.size())).Chars("WAVE").String() + sChunks; };
+    auto Chunk = []( const char *pTag, const std::string &sBody ) { return ByteWriter().Chars(pTag).U32(uint32_t(sBody.size())).String() + sBody; };
+    const std::string sData = Chunk("data", sPCM);
+    const std::string sOddFormat = Chunk("fmt ", sFormat + '\x55');
+    const std::string sOddList = Chunk("LIST", "abc");
+    const std::string sOddData = Chunk("data", std::string(3, '\0'));
+    const Lines aCorrupt = { "W1 SND Driver Error : The sound data was corrupt or truncated." };
+
+    struct Case { const char *pName; std::string sImage; bool bWhole, bLoaded; float fLength; };
+    const Case aCases[] = {
+        { "format of 16 bytes", Riff(Chunk("fmt ", sFormat) + sData), true, true, 0.1f },
+        { "odd format, padded", Riff(sOddFormat + '\0' + sData), true, true, 0.1f },
+        { "odd list, padded", Riff(Chunk("fmt ", sFormat) + sOddList + '\0' + sData), true, true, 0.1f },
+        { "odd data at the end, unpadded", Riff(Chunk("fmt ", sFormat8) + sOddData), true, true, 3.0f / 8000.0f },
+        // The fuzzer's image: the empty data chunk's header starts on the pad byte's place
+        { "odd format, unpadded, empty data at the end", Riff(sOddFormat + Chunk("data", "")), false, false, 0.0f },
+        { "odd format, unpadded, data", Riff(sOddFormat + sData), false, false, 0.0f },
+        { "odd list, unpadded, data", Riff(Chunk("fmt ", sFormat) + sOddList + sData), false, false, 0.0f },
+        { "odd format, padded, ending there", Riff(sOddFormat + '\0'), false, false, 0.0f },
+        { "odd format, unpadded, ending there", Riff(sOddFormat), false, false, 0.0f },
+    };
+    for (const Case &c : aCases)
+    {
+        const std::vector<char> aImage(c.sImage.begin(), c.sImage.end());
+        EXPECT_EQ(AudioBackend_OpenAL::IsWholeFileImage(aImage.data(), uint32_t(aImage.size())), c.bWhole) << c.pName;
+        aLog.clear();
+        uint32_t h = 0;
+        EXPECT_EQ(b.SampleLoad(h, aImage.data(), uint32_t(aImage.size()), false, 0, 0), c.bLoaded) << c.pName;
+        if (!c.bLoaded) { EXPECT_EQ(aLog, aCorrupt) << c.pName; continue; }
+        EXPECT_TRUE(aLog.empty()) << c.pName;
+        EXPECT_NEAR(b.SampleGetLength(h), c.fLength, 1e-5f) << c.pName;
+        aSamples.push_back(h);
+    }
+}
+
 TEST_F(AudioBackend_OpenALTest, SampleFreeDetachesItsSourcesFirst)
 {
     const uint32_t h = Sample(Sine(44100, 440.0f, 8000.0f));

@@ -39,7 +39,7 @@ VelmoTest::NativeCallHarness &World( )
         {
             AIVariable v;
             v.Set(float(i));
-            AIScriptAPI_HashTable::Add(p, String(KeyOf(i).c_str()), &v);
+            AIScriptAPI_HashTable::Add(p, String(KeyOf(i).c_str()), &v, AIScriptAPI_HashTable::RoomToAdd(p));
         }
         bFilled = true;
     }

@@ -107,6 +107,18 @@ const ScriptCase aCases[] = {
       NEW "local big = __text(1048576) H.add(h, big, big) H.add(h, 'a\\0b', 1) "
           "return H.getSize(h), #H.get(h, big), H.getIndex(h, big), H.get(h, 1e30), H.get(h, 0/0)",
       "2, 1048576, 1, nil, nil", "" },
+    // Hashtables count as levels of the tables' bound, tables inside them too: a store or copy that
+    // would nest more than 64 changes nothing and warns
+    { "NoHashTableNestsDeeperThanSixtyFour", "", 0,
+      "local H = hashtable local c, n = H.newInstance(), 1 "
+      "for i = 2, 65 do local o = H.newInstance() H.add(o, 'k', c) if H.getSize(o) == 1 then n = n + 1 c = o end end "
+      "local s = H.newInstance() H.add(s, 'k', 0) H.set(s, 'k', c) local t = table.newInstance() table.add(t, c) "
+      "local u = H.newInstance() H.copy(u, c) "
+      "return n, H.get(s, 'k'), table.getSize(t), H.getSize(u)",
+      "64, 0, 0, 1",
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements\n"
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements\n"
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements" },
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 // The native callbacks of package "table", called through the kernel's engine API object inside
 // one AI call: values in by the argument's type and out by the stored type, indexes compared
-// unsigned, kept handles after destroying calls, the shuffle's draws, and tables built through one
-// binding read through the other.
+// unsigned, kept handles after destroying calls, the shuffle's draws, stores stopped at the bounds
+// of what a table holds, and tables built through one binding read through the other.
 
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
@@ -219,6 +219,36 @@ TEST_F(TableNativeTest, RangesStopAtTheResultArray)
     const NativeCallHarness::Outcome x = w->CallNative("table.newInstance", { });
     EXPECT_EQ(x.sResults, "<h:8>");
     EXPECT_EQ(w->Call("return table.getSize(__handle(8))"), "40");
+}
+
+// A table added to itself doubles: the adds stop at the bound on elements, each refusal warned of,
+// and a table that nests 64 deep goes into no other
+TEST_F(TableNativeTest, StoresStopAtTheBounds)
+{
+    const std::string sRefused = "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements";
+    w->TakeLog();
+    w->Within([&]( )
+    {
+        const Value t = One("table.newInstance", { });
+        for (int i = 0; i < 22; ++i) Do("add", { t, t });
+        EXPECT_EQ(Do("getSize", { t }), "20");
+        Value c = One("table.newInstance", { });
+        for (int i = 1; i < 64; ++i)
+        {
+            const Value o = One("table.newInstance", { });
+            Do("add", { o, c });
+            c = o;
+        }
+        const Value a = One("table.newInstance", { });
+        Do("add", { a, c });                                    // 65 deep: refused
+        Do("insertAt", { a, Num(0), c });
+        Do("setRangeAt", { t, Num(0), Num(1), c });             // nothing of the range is written
+        EXPECT_EQ(Do("getSize", { a }), "0");
+        Do("add", { a, One("table.getAt", { c, Num(0) }) });    // 64 deep
+        EXPECT_EQ(Do("getSize", { a }), "1");
+        EXPECT_EQ(Do("getSize", { One("table.getAt", { t, Num(0) }) }), "0");
+    });
+    EXPECT_EQ(w->TakeLog(), std::vector<std::string>(5, sRefused));
 }
 
 // A table built through one binding reads the same through the other

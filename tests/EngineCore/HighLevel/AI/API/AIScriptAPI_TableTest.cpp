@@ -1,5 +1,6 @@
 // Package "table" through the Lua harness: each case runs in a fresh world; handles kept across a
-// freeing operation must name nothing afterwards (ASan watches the freed memory).
+// freeing operation must name nothing afterwards (ASan watches the freed memory); stores that would
+// pass the bounds of what a table holds change nothing and warn.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_Table.h"
 #include "EngineCore/LowLevel/Core/Math.h"
 #include "support/ScriptHarness.h"
@@ -14,6 +15,10 @@ namespace {
 
 #define NEW "local T = table local t = T.newInstance() "
 #define ABCD NEW "T.add(t, 'a') T.add(t, 'b') T.add(t, 'c') T.add(t, 'd') "
+// Chain(n): n tables, each holding the next; Depth(t): the tables along first elements
+#define CHAIN "local T = table " \
+    "local function Chain ( n ) local c = T.newInstance() for i = 2, n do local o = T.newInstance() T.add(o, c) c = o end return c end " \
+    "local function Depth ( t ) local d = 1 while T.getSize(t) > 0 and type(T.getAt(t, 0)) ~= 'number' do d = d + 1 t = T.getAt(t, 0) end return d end "
 
 const ScriptCase aCases[] = {
     { "IndexesOutOfRangeGiveNil", "", 0,
@@ -88,6 +93,33 @@ const ScriptCase aCases[] = {
       "return r[1], r[2] == r[1], r[3] == r[1], r[4] == r[1], r[5] == r[1], T.getSize(__handle(8))",
       "\"true0nilfalsefalse\", true, true, true, true, 0", "" },
 
+    // What a table may hold: a store that would pass the bounds changes nothing and warns
+    { "SelfAddsStopAtTheElementBound", "", 0,
+      NEW "for i = 1, 21 do T.add(t, t) end "
+          "local n, x = 0, t while T.getSize(x) > 0 do n = n + 1 x = T.getLast(x) end "
+          "return T.getSize(t), n",
+      "20, 20",
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements" },
+    { "NoTableNestsDeeperThanSixtyFour", "", 0,
+      CHAIN "local a, b = T.newInstance(), T.newInstance() T.add(a, Chain(63)) T.add(b, Chain(64)) "
+            "return T.getSize(a), T.getSize(b), Depth(a)",
+      "1, 0, 64",
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements" },
+    { "EveryStoreKeepsTheBounds", "", 0,
+      CHAIN "local deep = Chain(64) local t = T.newInstance() T.add(t, 1) T.add(t, 2) "
+            "T.setAt(t, 0, deep) T.insertAt(t, 0, deep) T.setRangeAt(t, 0, 'x', deep) "
+            // Through an element's handle a table nests one more: copied whole it would pass
+            "local leaf = deep while T.getSize(leaf) > 0 do leaf = T.getAt(leaf, 0) end T.add(leaf, T.newInstance()) "
+            "T.copy(t, deep) "
+            "local u = T.newInstance() T.copy(u, Chain(64)) "
+            "return T.getSize(t), T.getAt(t, 0), T.getAt(t, 1), Depth(u), T.reserve(t, 2^20 - 1), T.reserve(t, 2^20 - 2)",
+      "2, 1, 2, 64, false, true",
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements\n"
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements\n"
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements\n"
+      "warning 5 Script table store refused: the value would nest more than 64 tables or hold more than 1048576 elements\n"
+      "warning 5 Script table full: a store past 1048576 elements is refused" },
+
     // Handles on elements' own tables, kept across each freeing operation
     { "KeptHandlesNameNothingAfterRemoval", "", 0,
       NEW "local inner = T.newInstance() local deep = T.newInstance() T.add(deep, 1) T.add(inner, deep) "
@@ -113,6 +145,24 @@ const ScriptCase aCases[] = {
 };
 
 VELMO_SCRIPT_CASES(ScriptCaseTest, Table, aCases)
+
+// A table's own elements take a store's room: a full table takes nothing more, not even a number
+TEST(TablePackage, TheRoomOfAStore)
+{
+    const uint32_t kMax = AIVariable::kMaxTableElements;
+    struct Case { uint32_t iCount, iAdded; bool bRefused; uint32_t iElements; };
+    const Case aCases[] = {
+        { 0, 1, false, kMax - 1 }, { 10, 0, false, kMax - 10 }, { kMax - 1, 1, false, 0 }, { kMax, 0, false, 0 },
+        { kMax, 1, true, 0 }, { 0xFFFFFFFFu, 1, true, 0 },
+    };
+    for (const Case &c : aCases)
+    {
+        const ScriptAPICall::StoreRoom o = ScriptAPICall::GetStoreRoom(c.iCount, c.iAdded);
+        EXPECT_EQ(o.bRefused, c.bRefused) << c.iCount << " + " << c.iAdded;
+        EXPECT_EQ(o.iElements, c.iElements) << c.iCount << " + " << c.iAdded;
+        EXPECT_EQ(o.iDepth, c.bRefused ? 0u : AIVariable::kMaxTableDepth - 1) << c.iCount << " + " << c.iAdded;
+    }
+}
 
 TEST(TablePackage, RecordsInOrder)
 {

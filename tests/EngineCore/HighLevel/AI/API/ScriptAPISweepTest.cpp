@@ -1,6 +1,7 @@
 // Every registered script function called with hostile arguments: none, nil, a handle of every
 // kind (live objects where the world has them), NaN, -1, 1e30 and a 1 MB text, in every parameter
-// position. None may raise a Lua error, and each pushes exactly the results its record names.
+// position. None may raise a Lua error, and each pushes exactly the results its record names, or
+// the count that an exception lists for that record, with its reason.
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI.h"
 #include "EngineCore/HighLevel/AI/API/ScriptAPIPackage.h"
 #include "support/ScriptWorld.h"
@@ -22,23 +23,31 @@ struct SweptFunction
     int         iParameters;
 };
 
-// Records whose result text is "...": the count their Part gives for these arguments
-const struct { const char *pName; int iResults; } aResultExceptions[] = {
-    { "ai.callNativePluginFunction",    0 },    // no plug-in function at any index here
-    { "system.callClientFunction",      0 },    // no host function of any name here
-    { "application.getResourceProperty", 1 },   // always nil
-    { "application.setAudioListenerObject", 1 }, // true, though the record names no result
-    { "cache.getFileProperty",          1 },    // the value or nil
-    { "object.sendEventImmediate",      0 },    // the handler's results are not passed back
-    { "user.sendEventImmediate",        0 },    // the same
-    { "table.getRangeAt",               0 },    // no element at any index here
-    { "shape.getMeshSubsetMaterialEffectMap1Override", 1 },   // the name only
-    { "shape.getMeshSubsetMaterialNormalMapOverride",  1 },
-    { "shape.getMeshSubsetMaterialSpecularMapOverride", 1 },
-    { "hud.setRenderMap",               0 },    // the record names bOK, nothing is pushed
-    { "hud.setPixelMap",                0 },
-    { "hud.setListItemsBackgroundImage", 0 },    // the same for the rows' images
-    { "hud.setListItemsBackgroundImageSelected", 0 },
+// The records whose functions push another count than their result names give, with these
+// arguments: each names its function, the record's result text it stands for (a changed record
+// no longer matches, and the sweep says so), the count pushed and why
+struct ResultException
+{
+    const char *pFunction;                  // package.function
+    const char *pRecordResults;             // the record's result names, exactly
+    int         iResults;
+    const char *pReason;
+};
+const ResultException aResultExceptions[] = {
+    { "system.callClientFunction",      "...", 0, "no host function of any name here" },
+    { "application.getResourceProperty", "...", 1, "always one nil" },
+    { "application.setAudioListenerObject", "", 1, "pushes true, though the record names no result" },
+    { "cache.getFileProperty",          "...", 1, "the value or nil" },
+    { "object.sendEventImmediate",      "...", 0, "the handler's results are not passed back" },
+    { "user.sendEventImmediate",        "...", 0, "the handler's results are not passed back" },
+    { "table.getRangeAt",               "...", 0, "no element at any index here" },
+    { "shape.getMeshSubsetMaterialEffectMap1Override",  "sMapName, kMapType", 1, "pushes the name only" },
+    { "shape.getMeshSubsetMaterialNormalMapOverride",   "sMapName, kMapType", 1, "pushes the name only" },
+    { "shape.getMeshSubsetMaterialSpecularMapOverride", "sMapName, kMapType", 1, "pushes the name only" },
+    { "hud.setRenderMap",               "bOK", 0, "pushes nothing in every case, though the record names bOK" },
+    { "hud.setPixelMap",                "bOK", 0, "pushes nothing in every case, though the record names bOK" },
+    { "hud.setListItemsBackgroundImage", "bOK", 0, "pushes nothing in every case, though the record names bOK" },
+    { "hud.setListItemsBackgroundImageSelected", "bOK", 0, "pushes nothing in every case, though the record names bOK" },
 };
 
 int CountNames( const char *p )
@@ -47,6 +56,14 @@ int CountNames( const char *p )
     int n = 1;
     for (; *p; ++p) n += *p == ',';
     return n;
+}
+
+// The exception of a function whose record has that result text; null when none is listed
+const ResultException *ExceptionOf( const std::string &sFunction, const char *pRecordResults )
+{
+    for (const ResultException &e : aResultExceptions)
+        if (sFunction == e.pFunction && std::strcmp(pRecordResults, e.pRecordResults) == 0) return &e;
+    return nullptr;
 }
 
 std::vector<SweptFunction> AllFunctions( )
@@ -62,10 +79,7 @@ std::vector<SweptFunction> AllFunctions( )
             if (f->bHidden) continue;                   // Lua's own functions raise Lua's errors
             SweptFunction o { p->GetName(), f->pName, CountNames(f->pResultNames), CountNames(f->pParameterNames) };
             if (std::strcmp(f->pResultNames, "...") == 0) o.iResults = -1;
-            // A listed record gives the listed count, also when its result names say otherwise
-            {
-                for (const auto &e : aResultExceptions) if (o.sPackage + "." + o.sName == e.pName) o.iResults = e.iResults;
-            }
+            if (const ResultException *e = ExceptionOf(o.sPackage + "." + o.sName, f->pResultNames)) o.iResults = e->iResults;
             a.push_back(o);
         }
     }
@@ -86,7 +100,7 @@ VelmoTest::ScriptWorld *ScriptAPISweepTest::pWorld = nullptr;
 TEST_P(ScriptAPISweepTest, HostileArgumentsGiveTheRecordsResultsWithoutAnError)
 {
     const SweptFunction &f = GetParam();
-    ASSERT_GE(f.iResults, 0) << "list the result count of " << f.sPackage << "." << f.sName << " in aResultExceptions";
+    ASSERT_GE(f.iResults, 0) << "list the result count of " << f.sPackage << "." << f.sName << " in aResultExceptions, with its reason";
     VelmoTest::ScriptWorld &w = *pWorld;
     const int iPositions = f.iParameters > 0 ? f.iParameters : 1;
     const std::string sCode =
@@ -111,6 +125,31 @@ TEST_P(ScriptAPISweepTest, HostileArgumentsGiveTheRecordsResultsWithoutAnError)
         "end\n"
         "return bad\n";
     EXPECT_EQ(w.Call(sCode), "\"\"");
+}
+
+// Each exception stands for one registered record with the result text it names, and changes
+// the count that the text gives
+TEST(ScriptAPISweepExceptions, EachNamesItsRecordAndChangesItsCount)
+{
+    const AIScriptAPI oAPI;
+    for (const ResultException &e : aResultExceptions)
+    {
+        const ScriptAPIFunction *pFound = nullptr;
+        for (uint32_t i = 0; i < oAPI.GetPackageCount(); ++i)
+        {
+            const ScriptAPIPackage *p = oAPI.GetPackageAt(i);
+            for (uint32_t k = 0; k < p->GetFunctionCount(); ++k)
+                if (std::string(p->GetName()) + "." + p->GetFunctionAt(k)->pName == e.pFunction) pFound = p->GetFunctionAt(k);
+        }
+        ASSERT_NE(pFound, nullptr) << e.pFunction << " is no registered function";
+        EXPECT_FALSE(pFound->bHidden) << e.pFunction << ": hidden functions are not swept";
+        EXPECT_STREQ(pFound->pResultNames, e.pRecordResults) << e.pFunction << ": the record changed; check " << e.pReason;
+        if (std::strcmp(e.pRecordResults, "...") != 0)
+        {
+            EXPECT_NE(CountNames(e.pRecordResults), e.iResults) << e.pFunction << ": the record's names give that count already";
+        }
+        EXPECT_NE(e.pReason[0], '\0') << e.pFunction;
+    }
 }
 
 std::string SweptName( const ::testing::TestParamInfo<SweptFunction> &i ) { return i.param.sPackage + "_" + i.param.sName; }
