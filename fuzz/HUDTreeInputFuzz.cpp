@@ -115,27 +115,54 @@ struct Tree
             aKind[i][0] = Action(kSpecs[i].pTag, "kind1");
             aKind[i][1] = Action(kSpecs[i].pTag, "kind2");
         }
-        // The commands refer to components: they are made first, then the commands written
+        return MakeAll();
+    }
+
+    // Every component as it starts, then the commands that name them, given to them again
+    bool MakeAll( )
+    {
         for (uint8_t i = 0; i < kPartCount; ++i) if (!Make(Part(i))) return false;
+        if (!WriteCommands()) return false;
+        for (uint8_t i = 0; i < kPartCount; ++i) if (!Make(Part(i))) return false;
+        return true;
+    }
+
+    // The actions whose commands name components or actions, made anew for the components of now
+    bool WriteCommands( )
+    {
+        auto Fresh = [ & ]( Part e, uint8_t k, HUDAction::CommandType eCommand, const void *pTarget )
+        {
+            HUDAction *&a = aKind[e][k];
+            if (a) t->DestroyAction(a);
+            a = Command(Action(kSpecs[e].pTag, k ? "kind2" : "kind1"), eCommand, pTarget);
+            return a;
+        };
         HUDAction *a;
         // The button's click moves the focus to the edit; the child's release leaves the modal mode
-        a = Command(aKind[kButton][0], HUDAction::kCommandTypeSetFocus, aParts[kEdit]); a->EndCommand();
-        a = Command(aKind[kChild][1], HUDAction::kCommandTypeLeaveModalMode, aParts[kContainer]); a->EndCommand();
+        if ((a = Fresh(kButton, 0, HUDAction::kCommandTypeSetFocus, aParts[kEdit])) == nullptr) return false;
+        a->EndCommand();
+        if ((a = Fresh(kChild, 1, HUDAction::kCommandTypeLeaveModalMode, aParts[kContainer])) == nullptr) return false;
+        a->EndCommand();
         // Checking enters the container's modal mode; unchecking moves the cursor
-        a = Command(aKind[kCheck][0], HUDAction::kCommandTypeEnterModalMode, aParts[kContainer]); a->EndCommand();
-        a = Command(aKind[kCheck][1], HUDAction::kCommandTypeSetCursorPosition, nullptr);
+        if ((a = Fresh(kCheck, 0, HUDAction::kCommandTypeEnterModalMode, aParts[kContainer])) == nullptr) return false;
+        a->EndCommand();
+        if ((a = Fresh(kCheck, 1, HUDAction::kCommandTypeSetCursorPosition, nullptr)) == nullptr) return false;
         a->PushCommandArgumentNumber(0.25f); a->PushCommandArgumentNumber(-0.25f); a->EndCommand();
         // The non-UTF-8 edit hides the button when changed, the UTF-8 one sets the other's text
-        a = Command(aKind[kEdit][1], HUDAction::kCommandTypeSetVisible, aParts[kButton]); a->PushCommandArgumentBoolean(false); a->EndCommand();
-        a = Command(aKind[kEditUTF8][1], HUDAction::kCommandTypeSetEditText, aParts[kEdit]); a->PushCommandArgumentString("typed"); a->EndCommand();
+        if ((a = Fresh(kEdit, 1, HUDAction::kCommandTypeSetVisible, aParts[kButton])) == nullptr) return false;
+        a->PushCommandArgumentBoolean(false); a->EndCommand();
+        if ((a = Fresh(kEditUTF8, 1, HUDAction::kCommandTypeSetEditText, aParts[kEdit])) == nullptr) return false;
+        a->PushCommandArgumentString("typed"); a->EndCommand();
         // A selection in the clicked list deactivates a slider; a change of s2 moves it
-        a = Command(aKind[kList][0], HUDAction::kCommandTypeSetActive, aParts[kSlider0]); a->PushCommandArgumentBoolean(false); a->EndCommand();
-        a = Command(aKind[kSlider2][1], HUDAction::kCommandTypeSetPosition, aParts[kSlider2]);
+        if ((a = Fresh(kList, 0, HUDAction::kCommandTypeSetActive, aParts[kSlider0])) == nullptr) return false;
+        a->PushCommandArgumentBoolean(false); a->EndCommand();
+        if ((a = Fresh(kSlider2, 1, HUDAction::kCommandTypeSetPosition, aParts[kSlider2])) == nullptr) return false;
         a->PushCommandArgumentNumber(-90.0f); a->PushCommandArgumentNumber(50.0f); a->EndCommand();
         // An action that stops the button's click action
-        pStop = Command(t->CreateAction("stop"), HUDAction::kCommandTypeStopAction, aKind[kButton][0]);
-        if (pStop) pStop->EndCommand();
-        return pStop != nullptr;
+        if (pStop) t->DestroyAction(pStop);
+        if ((pStop = Command(t->CreateAction("stop"), HUDAction::kCommandTypeStopAction, aKind[kButton][0])) == nullptr) return false;
+        pStop->EndCommand();
+        return true;
     }
 
     // A component of the part as it starts, made again after a script destroyed it
@@ -206,13 +233,17 @@ struct Tree
     {
         t->StopAllActions(false);
         HUDTreeTestAccess::ResetInput(t);
-        // After a destruction all are made again, in the first order: the later one is drawn and hit on top
+        // After a destruction all are made again in the first order (the later one is drawn and hit on
+        // top), and the commands that named them are written again
         bool bDestroyed = false;
         for (HUDElement *p : aParts) bDestroyed = bDestroyed || p == nullptr;
-        if (bDestroyed)
-            for (uint8_t i = kPartCount; i-- > 0; ) Destroy(Part(i));
-        for (uint8_t i = 0; i < kPartCount; ++i) if (!Make(Part(i))) return false;
-        return true;
+        if (!bDestroyed)
+        {
+            for (uint8_t i = 0; i < kPartCount; ++i) if (!Make(Part(i))) return false;
+            return true;
+        }
+        for (uint8_t i = kPartCount; i-- > 0; ) Destroy(Part(i));
+        return MakeAll();
     }
 
     // A script's destruction: the component and its children
