@@ -15,7 +15,8 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 stage_start=$SECONDS
 stage_done() { echo "stage $1: $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 # Test cases that skipped themselves in a stage's last ctest run (a missing driver, window system or
-# tool); CI sets every VELMO_REQUIRE_* variable, so it expects 0
+# tool); CI sets every VELMO_REQUIRE_* variable but the camera's (it has none): the real-camera case
+# is the one skip expected
 skipped() {
   echo "stage $1: $(grep -ho '^\[  SKIPPED \] [0-9]* test' "build/$1/Testing/Temporary/LastTest.log" 2>/dev/null |
     awk '{ n += $4 } END { print n + 0 }') skipped tests"

@@ -5,12 +5,10 @@
 #include <cstdlib>
 
 // Leaks inside the GL driver are the driver's (see support/GLDriverLeaks.h); the window system's
-// D-Bus connection keeps a buffer for the life of the process; the dynamic loader keeps its own
-// tables of loaded libraries (seen when thread-local storage is not scanned).
+// D-Bus connection keeps a buffer for the life of the process.
 extern "C" const char *__lsan_default_suppressions( )
 {
-    return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libdbus-1.so\n"
-           "leak:add_to_global_resize\nleak:_dl_map_object_deps\n";
+    return "leak:swrast_dri.so\nleak:kms_swrast_dri.so\nleak:libdbus-1.so\n";
 }
 
 int main(int argc, char **argv)

@@ -1,9 +1,10 @@
 #pragma once
 // What a test needs of the machine beyond the build: Mesa (an OpenGL context on the system's driver,
 // with the features the test draws with), a window system (an X display, xdotool, SDL's offscreen
-// video driver) or glslangValidator. When one is missing the test skips, unless the matching
-// variable is set (VELMO_REQUIRE_MESA, VELMO_REQUIRE_WINDOW, VELMO_REQUIRE_GLSLANG; CI sets them
-// all): then it fails, so that no test passes without having drawn or run what it claims.
+// video driver), glslangValidator or a camera. When one is missing the test skips, unless the
+// matching variable is set (VELMO_REQUIRE_MESA, VELMO_REQUIRE_WINDOW, VELMO_REQUIRE_GLSLANG,
+// VELMO_REQUIRE_CAMERA; CI sets all but the camera's, having none): then it fails, so that no test
+// passes without having drawn or run what it claims.
 //
 //   if (!d.GetCaps()->bFragmentPrograms) VELMO_NEEDS(kMesa, "no fragment programs");
 //
@@ -17,7 +18,7 @@
 
 namespace VelmoTest {
 
-enum class Need { kMesa, kWindow, kGlslang };
+enum class Need { kMesa, kWindow, kGlslang, kCamera };
 
 inline const char *RequireVariable( Need e )
 {
@@ -25,6 +26,7 @@ inline const char *RequireVariable( Need e )
     {
     case Need::kMesa:   return "VELMO_REQUIRE_MESA";
     case Need::kWindow: return "VELMO_REQUIRE_WINDOW";
+    case Need::kCamera: return "VELMO_REQUIRE_CAMERA";
     default:            return "VELMO_REQUIRE_GLSLANG";
     }
 }

@@ -34,7 +34,8 @@ TEST(VlmxExportsTest, SharedLibraryExportsThePluginSymbols)
     pSet(pLibrary);
 }
 
-// The 35 package constant records are exported, filled as soon as the library is open.
+// The 35 package constant records are exported, filled as soon as the library is open. The engine
+// reaches this program only through the library, so the expected records are made here.
 TEST(VlmxExportsTest, SharedLibraryExportsTheConstantRecords)
 {
     void *pLibrary = dlopen(VELMO_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -42,15 +43,16 @@ TEST(VlmxExportsTest, SharedLibraryExportsTheConstantRecords)
     int iRecords = 0;
 #define VLMX_ENGINE_API_PACKAGE(package, Type) \
     { \
+        static constinit const VLMX::AIEngineAPI::Type##Package oExpected = {
+#define VLMX_ENGINE_API_CONSTANT(name, value) VLMX::AIVariable(float(value)),
+#define VLMX_ENGINE_API_PACKAGE_END(package) \
+        }; \
         const std::string sSymbol = "_ZN4VLMX" + std::to_string(std::strlen(#package)) + #package "E"; \
         const void *p = dlsym(pLibrary, sSymbol.c_str()); \
         EXPECT_NE(p, nullptr) << sSymbol; \
-        if (p && sizeof(VLMX::AIEngineAPI::Type##Package) >= 16) { \
-            EXPECT_EQ(std::memcmp(p, &VLMX::package, sizeof(VLMX::AIEngineAPI::Type##Package)), 0) << #package; } \
+        if (p) { EXPECT_EQ(std::memcmp(p, &oExpected, sizeof(oExpected)), 0) << #package; } \
         ++iRecords; \
     }
-#define VLMX_ENGINE_API_CONSTANT(name, value)
-#define VLMX_ENGINE_API_PACKAGE_END(package)
 #include "EngineCore/Vlmx/AIEngineAPIConstants.inc"
 #undef VLMX_ENGINE_API_PACKAGE
 #undef VLMX_ENGINE_API_CONSTANT

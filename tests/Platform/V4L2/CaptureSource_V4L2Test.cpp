@@ -1,5 +1,6 @@
 #include "Platform/V4L2/CaptureSource_V4L2.h"
 #include "support/TempTree.h"
+#include "support/TestNeeds.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,7 @@ TEST(CaptureSource_V4L2, RealCameraGivesAFrame)
     CaptureSource_V4L2 s;
     std::vector<std::string> aNames;
     if (s.ListDevices(aNames) == 0)
-    {
-        if (std::getenv("VELMO_REQUIRE_CAMERA") != nullptr) { FAIL() << "no camera (VELMO_REQUIRE_CAMERA is set)"; }
-        GTEST_SKIP() << "no camera";
-    }
+        VELMO_NEEDS(kCamera, "no camera");
     std::printf("camera 0: %s\n", aNames[0].c_str());
     ASSERT_TRUE(s.Start(0, 320, 240, 15)) << s.GetLastError();
     const uint32_t w = s.GetWidth(), h = s.GetHeight();
