@@ -265,20 +265,44 @@ bool AIInstance::FindRunnableHandler( const String &sName, uint32_t &iHandler ) 
 bool AIInstance::CallHandler( const char *pName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
     if (pName == nullptr) return false;
-    return CallHandlerByName(ConstString(pName), iArgumentCount, pArguments);
+    return CallHandlerByName(ConstString(pName), iArgumentCount, AIStackCall::Variables { pArguments });
 }
 
 bool AIInstance::CallHandler( const String &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    return CallHandlerByName(ConstString(sName.GetBuffer(), sName.GetSize()), iArgumentCount, pArguments);
+    return CallHandlerByName(ConstString(sName.GetBuffer(), sName.GetSize()), iArgumentCount, AIStackCall::Variables { pArguments });
 }
 
 bool AIInstance::CallHandler( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    return CallHandlerByName(sName, iArgumentCount, pArguments);
+    return CallHandlerByName(sName, iArgumentCount, AIStackCall::Variables { pArguments });
 }
 
-[[gnu::always_inline]] inline bool AIInstance::CallHandlerByName( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
+bool AIInstance::CallHandlerWithNumbers( const ConstString &sName, uint8_t iArgumentCount, const float *pNumbers )
+{
+    return CallHandlerByName(sName, iArgumentCount, AIStackCall::Numbers { pNumbers });
+}
+
+namespace {
+
+// The path by name takes script values: numbers are made into them first
+bool CallFunctionByName( AIStack *pStack, const AIModel *pModel, const ConstString &sName, uint8_t iArgumentCount, const AIStackCall::Variables &o )
+{
+    return pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), String(sName), iArgumentCount, o.pArguments);
+}
+
+bool CallFunctionByName( AIStack *pStack, const AIModel *pModel, const ConstString &sName, uint8_t iArgumentCount, const AIStackCall::Numbers &o )
+{
+    Array<AIVariable, kMemAI> a;
+    if (iArgumentCount && a.AddEmpty(iArgumentCount, true) == Array<AIVariable, kMemAI>::kInvalidIndex) return false;
+    for (uint32_t i = 0; i < iArgumentCount; ++i) a[i].Set(o.pNumbers[i]);
+    return pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), String(sName), iArgumentCount, a.GetData());
+}
+
+} // namespace
+
+template<class Arguments>
+[[gnu::always_inline]] inline bool AIInstance::CallHandlerByName( const ConstString &sName, uint8_t iArgumentCount, const Arguments &oArguments )
 {
     uint32_t iHandler;
     if (sName.GetBuffer() == nullptr || sName.IsEmpty() || pModel == nullptr
@@ -287,18 +311,19 @@ bool AIInstance::CallHandler( const ConstString &sName, uint8_t iArgumentCount, 
     {
         Initialize();
         // The scripts run by the initialisation may have changed the model under the call
-        if (pModel == nullptr || !FindHandlerIndex(pModel, sName, iHandler)) return CallHandlerAt(kNoHandler, sName, iArgumentCount, pArguments);
+        if (pModel == nullptr || !FindHandlerIndex(pModel, sName, iHandler)) iHandler = kNoHandler;
     }
-    return CallHandlerAtIndex(iHandler, sName, iArgumentCount, pArguments);
+    return CallHandlerAtIndex(iHandler, sName, iArgumentCount, oArguments);
 }
 
 bool AIInstance::CallHandlerAt( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    return CallHandlerAtIndex(iHandler, sName, iArgumentCount, pArguments);
+    return CallHandlerAtIndex(iHandler, sName, iArgumentCount, AIStackCall::Variables { pArguments });
 }
 
 // The call of a handler found at that index (kNoHandler: a model that lost it, called by name)
-[[gnu::always_inline]] inline bool AIInstance::CallHandlerAtIndex( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments )
+template<class Arguments>
+[[gnu::always_inline]] inline bool AIInstance::CallHandlerAtIndex( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const Arguments &oArguments )
 {
     AIStack *pStack = CurrentStack();
     if (!BeginCall(this, pModel, pStack)) return false;
@@ -307,11 +332,11 @@ bool AIInstance::CallHandlerAt( uint32_t iHandler, const ConstString &sName, uin
     if (pModel)
     {
         if (iHandler < pModel->GetHandlersCount())
-            r = pStack->CallModelFunction(this, pModel->GetHandlerAt(iHandler)->GetLuaKey(), iArgumentCount, pArguments, bStackEmpty);
+            r = pStack->CallModelFunction(this, pModel->GetHandlerAt(iHandler)->GetLuaKey(), iArgumentCount, oArguments, bStackEmpty);
         if (r < 0)
         {
             pStack->SetupAIInstance(this);
-            r = pStack->CallFunction(pModel->GetLuaNamespaceList(), pModel->GetLuaName(), String(sName), iArgumentCount, pArguments) ? 1 : 0;
+            r = CallFunctionByName(pStack, pModel, sName, iArgumentCount, oArguments) ? 1 : 0;
         }
     }
     EndCall(bStackEmpty);
@@ -366,7 +391,7 @@ bool AIInstance::CallStateFunction( uint32_t iState, uint8_t iCallback )
     bool bStackEmpty = false;
     if (pModel && iState < pModel->GetStatesCount())
     {
-        r = pStack->CallModelFunction(this, pModel->GetStateAt(iState)->GetLuaKey(iCallback), 0, nullptr, bStackEmpty);
+        r = pStack->CallModelFunction(this, pModel->GetStateAt(iState)->GetLuaKey(iCallback), 0, AIStackCall::Variables { nullptr }, bStackEmpty);
         if (r < 0)
         {
             const String sFunction = GetStateFunctionName(pModel->GetStateNameAt(iState), iCallback);

@@ -70,6 +70,8 @@ public:
     bool        CallHandler             ( const String &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
     bool        CallHandler             ( const char *pName, uint8_t iArgumentCount, const AIVariable *pArguments );
     bool        CallHandler             ( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
+    // The same with number arguments only, pushed as they are (message delivery)
+    bool        CallHandlerWithNumbers  ( const ConstString &sName, uint8_t iArgumentCount, const float *pNumbers );
     bool        CallState               ( const String &sName );
     bool        CallState               ( const char *pName );
     bool        RunOneFrame             ( );                        // the first frame only initialises
@@ -104,9 +106,12 @@ private:
     void        CallEnd                 ( );
     bool        FindRunnableHandler     ( const String &sName, uint32_t &iHandler ) const;
     bool        CallHandlerAt           ( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
-    // The bodies of CallHandler and CallHandlerAt, inlined into their callers (defined in the source)
-    inline bool CallHandlerByName       ( const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
-    inline bool CallHandlerAtIndex      ( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const AIVariable *pArguments );
+    // The bodies of CallHandler and CallHandlerAt, inlined into their callers, for either kind of
+    // arguments (AIStackCall::Variables, AIStackCall::Numbers; defined in the source)
+    template<class Arguments> [[gnu::always_inline]]
+    inline bool CallHandlerByName       ( const ConstString &sName, uint8_t iArgumentCount, const Arguments &oArguments );
+    template<class Arguments> [[gnu::always_inline]]
+    inline bool CallHandlerAtIndex      ( uint32_t iHandler, const ConstString &sName, uint8_t iArgumentCount, const Arguments &oArguments );
     bool        CallStateFunction       ( uint32_t iState, uint8_t iCallback ); // by state index and AIState callback
     bool        CallStateOnEnter        ( uint32_t iState );
     bool        CallStateOnLoop         ( uint32_t iState );

@@ -770,7 +770,7 @@ bool AIStack::CallFunctionDirect( const Array<String, 0> &aNamespaces, const Str
 
 void AIStack::PushPlainArguments( uint8_t iArgumentCount, const AIVariable *pArguments )
 {
-    AIStackCall::PushPlainValues(*this, pLuaState, iArgumentCount, pArguments);
+    AIStackCall::Variables { pArguments }.Push(*this, pLuaState, iArgumentCount);
 }
 
 // Model tables by their keys ----------------------------------------------------------------------

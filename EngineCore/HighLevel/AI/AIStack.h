@@ -101,9 +101,11 @@ public:
     // SetupAIInstance then CallFunction for a function of the instance's model named by its key,
     // with one look-up of the model's table: 1 or 0 as CallFunction's result, or -1 when the key is
     // not of this state or the call needs the path by name (then only `this` may have been set).
-    // bStackEmptied: the call ran and left the Lua stack empty. Defined in AIStackCall.h.
+    // bStackEmptied: the call ran and left the Lua stack empty. The arguments are script values or
+    // plain numbers (AIStackCall::Variables, AIStackCall::Numbers). Defined in AIStackCall.h.
+    template<class Arguments>
     inline int  CallModelFunction       ( AIInstance *pInstance, const AILuaKey &oFunction,
-                                          uint8_t iArgumentCount, const AIVariable *pArguments, bool &bStackEmptied );
+                                          uint8_t iArgumentCount, const Arguments &oArguments, bool &bStackEmptied );
     // Reset at the end of an outermost call; bStackEmpty: the Lua stack is known to be empty
     void        ResetAfterCall          ( bool bStackEmpty );       // inline below
 

@@ -21,30 +21,59 @@ namespace AIStackCall {
 constexpr int kRegistryErrorHandler = 1;
 constexpr int kRegistryThisKey      = 3;
 
-// Arguments whose pushes cannot raise: numbers, booleans, objects as temporary handles, nil for
-// the rest (never text); the caller has made room on the stack.
-[[gnu::always_inline]] inline void PushPlainValues( AIStack &oStack, lua_State *L, uint8_t iArgumentCount, const AIVariable *pArguments )
+// The arguments of a call, as CallModelFunction takes them: Count gives how many there are (none
+// without values), Plain whether the direct path may push them (their pushes cannot raise), Push
+// puts them on the stack, which has room for them.
+
+// Script values: numbers, booleans, objects as temporary handles, nil for the rest; text goes to
+// the path by name.
+struct Variables
 {
-    for (uint32_t i = 0; i < iArgumentCount; ++i)
+    const AIVariable *pArguments;
+
+    [[gnu::always_inline]] uint8_t Count( uint8_t iArgumentCount ) const { return pArguments ? iArgumentCount : 0; }
+    [[gnu::always_inline]] bool Plain( uint8_t iArgumentCount ) const
     {
-        const AIVariable &v = pArguments[i];
-        // Numbers first: the common argument
-        if (v.GetType() == AIVariable::eTypeNumber) { lua_pushnumber(L, v.GetNumberValue()); continue; }
-        switch (v.GetType())
+        for (uint32_t i = 0; i < iArgumentCount; ++i) if (pArguments[i].GetType() == AIVariable::eTypeString) return false;
+        return true;
+    }
+    [[gnu::always_inline]] void Push( AIStack &oStack, lua_State *L, uint8_t iArgumentCount ) const
+    {
+        for (uint32_t i = 0; i < iArgumentCount; ++i)
         {
-            case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
-            case AIVariable::eTypeObject:
+            const AIVariable &v = pArguments[i];
+            // Numbers first: the common argument
+            if (v.GetType() == AIVariable::eTypeNumber) { lua_pushnumber(L, v.GetNumberValue()); continue; }
+            switch (v.GetType())
             {
-                Object *pObject = v.GetObjectValue();
-                if (pObject == nullptr) { lua_pushnil(L); break; }
-                const uint32_t h = oStack.CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
-                lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
-                break;
+                case AIVariable::eTypeBoolean:  lua_pushboolean(L, v.GetBooleanValue()); break;
+                case AIVariable::eTypeObject:
+                {
+                    Object *pObject = v.GetObjectValue();
+                    if (pObject == nullptr) { lua_pushnil(L); break; }
+                    const uint32_t h = oStack.CreateTemporaryHandle(AIStack::kHandleObject, pObject, false);
+                    lua_pushlightuserdata(L, reinterpret_cast<void *>(uintptr_t(h)));
+                    break;
+                }
+                default:                        lua_pushnil(L); break;
             }
-            default:                        lua_pushnil(L); break;
         }
     }
-}
+};
+
+// Numbers only (the arguments of most messages), pushed as script numbers are
+struct Numbers
+{
+    const float *pNumbers;
+
+    [[gnu::always_inline]] uint8_t Count( uint8_t iArgumentCount ) const { return pNumbers ? iArgumentCount : 0; }
+    [[gnu::always_inline]] bool Plain( uint8_t ) const                { return true; }
+    [[gnu::always_inline]] void Push( AIStack &, lua_State *L, uint8_t iArgumentCount ) const
+    {
+        const float *const p = pNumbers;
+        for (uint32_t i = 0; i < iArgumentCount; ++i) lua_pushnumber(L, lua_Number(p[i]));
+    }
+};
 
 // The model's table as SetupAIInstance and CallFunction reach it by raw gets: with no namespace
 // the global of its Lua name (nil when absent), with one the field of the namespace's table. False,
@@ -77,8 +106,9 @@ constexpr int kRegistryThisKey      = 3;
 // The same steps as SetupAIInstance and CallFunction's direct path, with the names pushed by their
 // keys and the model's table fetched once for both. Whatever the direct path leaves to the
 // protected one (no table, no function, text arguments) goes back to the caller.
+template<class Arguments>
 [[gnu::always_inline]] inline int AIStack::CallModelFunction( AIInstance *pInstance, const AILuaKey &oFunction, uint8_t iArgumentCount,
-                                       const AIVariable *pArguments, bool &bStackEmptied )
+                                       const Arguments &oArguments, bool &bStackEmptied )
 {
     using namespace AIStackCall;
     bStackEmptied = false;
@@ -87,8 +117,8 @@ constexpr int kRegistryThisKey      = 3;
     lua_State *const &L = pLuaState;
     const AIModel *pModel = pInstance ? pInstance->GetModel() : nullptr;
     if (L == nullptr || pModel == nullptr || oFunction.iState != iLuaSerial || iLuaSerial == 0) return -1;
-    if (pArguments == nullptr) iArgumentCount = 0;
-    for (uint32_t i = 0; i < iArgumentCount; ++i) if (pArguments[i].GetType() == AIVariable::eTypeString) return -1;
+    iArgumentCount = oArguments.Count(iArgumentCount);
+    if (!oArguments.Plain(iArgumentCount)) return -1;
     // Lua leaves LUA_MINSTACK free slots above a C function's arguments and above the bottom of an
     // empty stack; what is on the stack now takes from them. Beyond that the stack is asked to grow.
     const int iTop = lua_gettop(L);
@@ -113,7 +143,7 @@ constexpr int kRegistryThisKey      = 3;
         lua_rawget(L, iTable);
         if (lua_type(L, -1) == LUA_TFUNCTION)
         {
-            PushPlainValues(*this, L, iArgumentCount, pArguments);
+            oArguments.Push(*this, L, iArgumentCount);
             if (lua_pcall(L, iArgumentCount, 0, iTop + 1) == 0)
             {
                 lua_settop(L, iTop);

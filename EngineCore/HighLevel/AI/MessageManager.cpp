@@ -286,7 +286,7 @@ MessageManager::MessageManager( )
 {
     oMessages.Reserve(8192);
     oPending.Reserve(8192);
-    oArguments.Reserve(128);
+    oArguments.Reserve(512);                                        // room for a short text in place
     oHeader.Reserve(128);
 }
 
@@ -355,46 +355,39 @@ void MessageManager::PushMessageArgument( bool b )
     if (uint8_t *p = Extend(oArguments, 2)) { p[0] = kTagBoolean; p[1] = uint8_t(b ? 1 : 0); }
 }
 
-void MessageManager::PushMessageArgument( float f )
+// The rest of PushMessageArgument(float), inline in the header: past 255 arguments, or growth
+void MessageManager::PushNumber( float f )
 {
     VELMO_ROOM_FOR_ARGUMENT();
     uint32_t v;
     std::memcpy(&v, &f, 4);
-    // Within the capacity nothing is called, so nothing is saved around it; growing is left to a
-    // call that ends the function
-    const uint32_t iAt = oArguments.GetSize();
-    if (5 <= oArguments.GetCapacity() - iAt)
-    {
-        oArguments.SetDataSize(iAt + 5);
-        uint8_t *p = oArguments.GetData() + iAt;
-        p[0] = kTagFloat;
-        Store<4>(p + 1, v);
-        return;
-    }
-    [this, v]( ) __attribute__((noinline))
-    {
-        if (uint8_t *p = Extend(oArguments, 5)) { p[0] = kTagFloat; Store<4>(p + 1, v); }
-    }();
+    if (uint8_t *p = Extend(oArguments, 5)) { p[0] = kTagFloat; Store<4>(p + 1, v); }
 }
 
 void MessageManager::PushMessageArgument( const char *pText )
 {
     VELMO_ROOM_FOR_ARGUMENT();
-    const uint32_t iLength = pText ? uint32_t(std::strlen(pText)) : 0;
-    // A short text from outside the buffer, within the capacity (handler names, the common case):
-    // written in place, without the general path's calls
+    // A text from outside the buffer with room behind the buffer's end for a short one (handler
+    // names, the common case): copied up to its terminator, which gives its length on the way,
+    // and kept when it is short, with nothing called
+    constexpr uint32_t kShort = 256;
     const uint32_t iAt = oArguments.GetSize();
-    if (pText && iLength < 256 && iLength + 6 <= oArguments.GetCapacity() - iAt && !oArguments.IsOwnStorage(pText))
+    if (pText && 5 + kShort <= oArguments.GetCapacity() - iAt && !oArguments.IsOwnStorage(pText))
     {
         uint8_t *p = oArguments.GetData() + iAt;
-        p[0] = kTagString;
-        Store<4>(p + 1, iLength + 1);
-        ShortBytes::Copy(p + 5, pText, iLength);
-        p[5 + iLength] = 0;
-        oArguments.SetDataSize(iAt + iLength + 6);
-        return;
+        uint8_t *const pTo = p + 5;
+        uint32_t n = 0;
+        while (n < kShort && (pTo[n] = uint8_t(pText[n])) != 0) ++n;
+        if (n < kShort)
+        {
+            p[0] = kTagString;
+            Store<4>(p + 1, n + 1);
+            oArguments.SetDataSize(iAt + n + 6);
+            return;
+        }
     }
-    PushText(pText, iLength);
+    // Anything else ends the function with a call, so that the short path saves nothing
+    [this, pText]( ) __attribute__((noinline)) { PushText(pText, pText ? uint32_t(std::strlen(pText)) : 0); }();
 }
 
 void MessageManager::PushMessageArgument( const String &s )
@@ -651,6 +644,40 @@ void MessageManager::InvalidateResolvedTargets( )
 {
     const Game *pGame = Kernel::GetInstance()->GetCurrentGame();
     if (pGame == nullptr) return nullptr;
+    AIInstance *p = nullptr;
+    const Object *pObject = nullptr;
+    const Scene *pScene = nullptr;
+    // The header's bytes before its argument count, as a full read finds them (0: too long to
+    // keep): a record that repeats the last kept header byte for byte, with its count inside the
+    // record, names the same instance while nothing has changed
+    const uint8_t *const pHeader = pRecord + 2;
+    uint32_t iBytes = 0;
+    if (iSize >= 14)
+    {
+        const uint32_t iTarget = IsObjectType(pHeader[0]) ? 8 : 4;
+        const uint32_t k = Load32(pHeader + 1 + iTarget);
+        if (k < kLastHeaderBytes) iBytes = 5 + iTarget + k;
+    }
+    const LastHeader &o = oLastHeader;
+    if (iBytes == o.iBytes && iBytes != 0 && iBytes < iSize && o.iGeneration == iResolvedTargetGeneration && o.pGame == pGame
+        && ShortBytes::Equal(reinterpret_cast<const char *>(o.aBytes), reinterpret_cast<const char *>(pHeader), iBytes))
+    {
+        iArguments = iBytes + 1;
+        if (o.pScene && !o.pScene->IsLoaded()) return nullptr;
+        p = o.pInstance;
+        pObject = o.pObject;
+    }
+    else p = FindInstanceByHeader(pGame, pRecord, iSize, iArguments, pObject, pScene);
+    if (p == nullptr) return nullptr;
+    if (pObject && (!(pObject->IsActive() || pObject->CanHandleCustomAIEventsWhenInactive()) || !pObject->HasAIController())) return nullptr;
+    return p->IsEnabled() ? p : nullptr;
+}
+
+// The look-up of a record's header through the kept targets, then in full; the header is kept as
+// the last one when its target is (before the checks of each use)
+[[gnu::always_inline]] inline AIInstance *MessageManager::FindInstanceByHeader( const Game *pGame, const uint8_t *pRecord, uint32_t iSize, uint32_t &iArguments,
+                                                                           const Object *&pObjectOut, const Scene *&pSceneOut ) const
+{
     Reader r { pRecord + 2, iSize };
     Header h;
     if (!ReadHeader(r, h)) return nullptr;
@@ -665,44 +692,60 @@ void MessageManager::InvalidateResolvedTargets( )
     // A target kept from an earlier record: the same game, target and model name, and nothing
     // changed since. Its model's Lua name is what the full look-up compares the name with.
     ResolvedTarget &t = aResolvedTargets[(h.iFirst ^ iSecond ^ (iSecond >> 8)) & (kResolvedTargets - 1)];
-    AIInstance *p = nullptr;
-    const Object *pObject = nullptr;
     if (t.iGeneration == iResolvedTargetGeneration && t.pGame == pGame && t.iTarget == iTarget)
     {
         const String &sLuaName = t.pInstance->GetModel()->GetLuaName();
         const uint32_t n = h.pName ? h.iNameLength : 0;
         if (sLuaName.GetLength() == n && (n == 0 || ShortBytes::Equal(sLuaName.GetBuffer(), h.pName, n)))
         {
+            KeepLastHeader(pGame, pRecord, iArguments, t);
             if (t.pScene && !t.pScene->IsLoaded()) return nullptr;
-            p = t.pInstance;
-            pObject = t.pObject;
+            pObjectOut = t.pObject;
+            pSceneOut = t.pScene;
+            return t.pInstance;
         }
     }
-    if (p == nullptr)
+    AIController *pController = nullptr;
+    const Object *pObject = nullptr;
+    const Scene *pScene = nullptr;
+    if (bObject)
     {
-        AIController *pController = nullptr;
-        const Scene *pScene = nullptr;
-        if (bObject)
-        {
-            pObject = pGame->GetObjectA(h.iSecond, h.iFirst);
-            if (pObject == nullptr || !pObject->HasAIController()) return nullptr;
-            pController = pObject->GetAIController();
-            pScene = h.iFirst != 0 ? pObject->GetScene() : nullptr;
-        }
-        else
-        {
-            const GamePlayer *pPlayer = pGame->GetPlayer(h.iFirst);
-            pController = pPlayer ? pPlayer->GetAIController() : nullptr;
-        }
-        if (pController == nullptr) return nullptr;
-        p = pController->GetAIInstanceByLuaName(ConstString(h.pName, h.pName ? h.iNameLength + 1 : 0));
-        if (p == nullptr || p->GetModel() == nullptr) return nullptr;
-        // Kept only when the object's scene is the one the record names (the loaded check needs it)
-        if (pScene == nullptr || pScene->GetID() == h.iFirst)
-            t = ResolvedTarget { iResolvedTargetGeneration, pGame, iTarget, pObject, pScene, p };
+        pObject = pGame->GetObjectA(h.iSecond, h.iFirst);
+        if (pObject == nullptr || !pObject->HasAIController()) return nullptr;
+        pController = pObject->GetAIController();
+        pScene = h.iFirst != 0 ? pObject->GetScene() : nullptr;
     }
-    if (pObject && (!(pObject->IsActive() || pObject->CanHandleCustomAIEventsWhenInactive()) || !pObject->HasAIController())) return nullptr;
-    return p->IsEnabled() ? p : nullptr;
+    else
+    {
+        const GamePlayer *pPlayer = pGame->GetPlayer(h.iFirst);
+        pController = pPlayer ? pPlayer->GetAIController() : nullptr;
+    }
+    if (pController == nullptr) return nullptr;
+    AIInstance *p = pController->GetAIInstanceByLuaName(ConstString(h.pName, h.pName ? h.iNameLength + 1 : 0));
+    if (p == nullptr || p->GetModel() == nullptr) return nullptr;
+    // Kept only when the object's scene is the one the record names (the loaded check needs it)
+    if (pScene == nullptr || pScene->GetID() == h.iFirst)
+    {
+        t = ResolvedTarget { iResolvedTargetGeneration, pGame, iTarget, pObject, pScene, p };
+        KeepLastHeader(pGame, pRecord, iArguments, t);
+    }
+    pObjectOut = pObject;
+    pSceneOut = pScene;
+    return p;
+}
+
+void MessageManager::KeepLastHeader( const Game *pGame, const uint8_t *pRecord, uint32_t iArguments, const ResolvedTarget &t ) const
+{
+    // The bytes before the argument count
+    const uint32_t n = iArguments - 1;
+    if (n > kLastHeaderBytes) { oLastHeader.iGeneration = 0; return; }
+    oLastHeader.iGeneration = t.iGeneration;
+    oLastHeader.pGame = pGame;
+    oLastHeader.iBytes = n;
+    std::memcpy(oLastHeader.aBytes, pRecord + 2, n);
+    oLastHeader.pObject = t.pObject;
+    oLastHeader.pScene = t.pScene;
+    oLastHeader.pInstance = t.pInstance;
 }
 
 [[gnu::always_inline]] inline void MessageManager::Deliver( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize, uint32_t iArguments )
@@ -715,41 +758,56 @@ void MessageManager::InvalidateResolvedTargets( )
     if (h.iArgumentCount == 0) return;
     const uint8_t iKind = h.iType & 0x0F;
     char *pName = aNameSlots[iFlushDepth];
-    pName[0] = 0;
-    uint32_t iNameLength = 0, iLength = 0;
-    if (r.U8() == kTagString)
+    uint32_t iLength = 0;
+    // The name is a C text: copied up to its first zero, which a text from outside may hold early
+    const auto CopyName = [pName, &iLength]( const char *s, uint32_t n )
     {
-        const char *s = r.Text(iNameLength);
-        if (iNameLength > kMaxNameLength) iNameLength = kMaxNameLength;
-        // The name is a C text: copied up to its first zero, which a text from outside may hold early
-        if (s) while (iLength < iNameLength && (pName[iLength] = s[iLength]) != 0) ++iLength;
+        if (n > kMaxNameLength) n = kMaxNameLength;
+        while (iLength < n && (pName[iLength] = s[iLength]) != 0) ++iLength;
         pName[iLength] = 0;
+    };
+    // A name with its tag, length and terminator inside the record (as in any checked record) is
+    // read with one bounds check; any other takes the checked reads, which find the same or fail
+    const uint8_t *const q = r.p + r.i;
+    const uint32_t iLeft = r.n - r.i;
+    const uint32_t k = iLeft >= 5 ? Load32(q + 1) : 0;
+    if (iLeft >= 5 && q[0] == kTagString && k - 1u < iLeft - 5 && q[4 + k] == 0)
+    {
+        r.i += 5 + k;
+        CopyName(reinterpret_cast<const char *>(q + 5), k - 1);
+    }
+    else if (r.U8() == kTagString)
+    {
+        uint32_t n;
+        const char *s = r.Text(n);
+        if (r.bBad) return;
+        if (s) CopyName(s, n);
+        else pName[0] = 0;
     }
     else return;                                            // a handler, state or variable is named by text
-    if (r.bBad) return;
 
     if (iKind == 1)
     {
+        const uint32_t n = h.iArgumentCount - 1u;
+        // Numbers only, as the engine's senders write them (the common case): their tags checked
+        // with one bounds check for all, the values copied out of the record (a script may move
+        // the queue) onto this frame and pushed to Lua as they are, with no script values made
+        float pNumbers[kMaxArguments];
+        const uint8_t *const pValues = r.p + r.i;
+        uint32_t i = 0;
+        if (r.n - r.i >= 5 * n) for (; i < n && pValues[5 * i] == kTagFloat; ++i) std::memcpy(pNumbers + i, pValues + 5 * i + 1, 4);
+        // The name slot is handed as it is, no text made per message
+        if (i == n)
+        {
+            pInstance->CallHandlerWithNumbers(ConstString(pName, iLength + 1), uint8_t(n), pNumbers);
+            return;
+        }
+        // Any other argument: all of them as script values
         Array<AIVariable, kMemAI> &aSlots = aArgumentSlots[iFlushDepth];
         if (aSlots.GetCount() < kMaxArguments) aSlots.AddEmpty(kMaxArguments - aSlots.GetCount(), true);
-        const uint32_t n = h.iArgumentCount - 1u;
         AIVariable *pSlots = aSlots.GetData();
-        uint32_t i = 0;
-        // Numbers from the engine's senders into slots that hold numbers already (the steady case):
-        // each tag and value in one bounds check and a store, nothing called
-        const uint8_t *q = r.p + r.i;
-        const uint8_t *const pEnd = r.p + r.n;
-        for (; i < n && pEnd - q >= 5 && q[0] == kTagFloat && pSlots[i].IsNumber(); ++i, q += 5)
-        {
-            const uint32_t k = Load32(q + 1);
-            float f;
-            std::memcpy(&f, &k, 4);
-            pSlots[i].Set(f);
-        }
-        r.i = uint32_t(q - r.p);
-        for (; i < n && !r.bBad; ++i) DecodeArgument(r, pSlots[i]);
+        for (i = 0; i < n && !r.bBad; ++i) DecodeArgument(r, pSlots[i]);
         if (r.bBad) return;
-        // The name slot is handed as it is, no text made per message
         pInstance->CallHandler(ConstString(pName, iLength + 1), uint8_t(n), pSlots);
         return;
     }

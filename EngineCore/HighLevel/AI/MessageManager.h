@@ -20,10 +20,12 @@
 #include "EngineCore/LowLevel/Core/MemoryCategory.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore {
 
 class AIInstance;
+class Game;
 class GamePlayer;
 class Object;
 class Scene;
@@ -63,7 +65,7 @@ public:
 
     // Building and sending
     void        PushMessageArgument( bool b );
-    void        PushMessageArgument( float f );
+    void        PushMessageArgument( float f );                     // inline below
     void        PushMessageArgument( const char *pText );           // null: no text
     void        PushMessageArgument( const String &s );
     void        PushMessageArgument( const Object *p );             // null: no object
@@ -130,15 +132,33 @@ private:
         AIInstance     *pInstance       = nullptr;
     };
     static constexpr uint32_t kResolvedTargets = 8;                 // direct-mapped by target
+    // The header of the last record resolved through a kept target, byte for byte from its type
+    // to its model name: a record that repeats it (a burst to one target) takes its result without
+    // reading its fields, under the same generation and game
+    static constexpr uint32_t kLastHeaderBytes = 32;
+    struct LastHeader
+    {
+        uint64_t        iGeneration     = 0;                        // 0: empty
+        const void     *pGame           = nullptr;
+        uint32_t        iBytes          = 0;
+        uint8_t         aBytes[kLastHeaderBytes] = { };
+        const Object   *pObject         = nullptr;
+        const Scene    *pScene          = nullptr;
+        AIInstance     *pInstance       = nullptr;
+    };
     bool        BuildHeader     ( const Target &oTarget, const char *pModel, uint8_t iType );
     bool        Send            ( const Target &oTarget, const char *pModel, uint8_t iType );
     bool        Post            ( const Target &oTarget, const char *pModel, uint8_t iType, float fDelay );
     static Target ObjectTarget  ( const Object *p, uint8_t iType );
     void        ClearArguments  ( );
     void        PushText        ( const char *pText, uint32_t iLength );  // a tag 9 argument; null: no text
+    void        PushNumber      ( float f );                        // the rest of PushMessageArgument(float)
     uint32_t    PendingInsertionPoint( float fDelay );
     // The receiver of a record, and where its arguments begin (the header is read once)
     AIInstance *FindInstance    ( const uint8_t *pRecord, uint32_t iSize, uint32_t &iArguments ) const;
+    AIInstance *FindInstanceByHeader( const Game *pGame, const uint8_t *pRecord, uint32_t iSize, uint32_t &iArguments,
+                                  const Object *&pObject, const Scene *&pScene ) const;
+    void        KeepLastHeader  ( const Game *pGame, const uint8_t *pRecord, uint32_t iArguments, const ResolvedTarget &t ) const;
     void        Deliver         ( AIInstance *pInstance, const uint8_t *pRecord, uint32_t iSize, uint32_t iArguments );
     void        InvalidateIn    ( CommandBuffer &o, uint32_t iFrom, bool bPending, uint32_t iSceneID, uint32_t iObjectID, uint32_t iKey );
 
@@ -157,6 +177,28 @@ private:
     FlushCallback   pFlushCallback              = nullptr;
     void           *pFlushCallbackUserData      = nullptr;
     mutable ResolvedTarget aResolvedTargets[kResolvedTargets];     // kept by FindInstance
+    mutable LastHeader oLastHeader;                                 // kept by FindInstance
 };
+
+// Every sender pushes numbers: while the buffer has room, the tag and the value are written in
+// place with nothing called (little-endian, as the record says)
+inline void MessageManager::PushMessageArgument( float f )
+{
+    // Everything read before the bytes are written: a byte store may alias the fields
+    const uint32_t iAt = oArguments.GetSize();
+    const uint8_t n = iArgumentCount;
+    if (n < kMaxArguments && oArguments.GetCapacity() - iAt >= 5)
+    {
+        uint8_t *p = oArguments.GetData() + iAt;
+        oArguments.SetDataSize(iAt + 5);
+        iArgumentCount = uint8_t(n + 1);
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        p[0] = kTagFloat;
+        p[1] = uint8_t(v); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v >> 16); p[4] = uint8_t(v >> 24);
+        return;
+    }
+    PushNumber(f);
+}
 
 }} // namespace Corvane::EngineCore

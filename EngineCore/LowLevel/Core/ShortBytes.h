@@ -13,6 +13,14 @@ namespace Corvane { namespace EngineCore { namespace ShortBytes {
     if (n >= 8)
     {
         uint64_t x, y;
+        if (n <= 16)
+        {
+            // The first and the last eight cover them all
+            uint64_t z, w;
+            std::memcpy(&x, a, 8); std::memcpy(&y, b, 8);
+            std::memcpy(&z, a + n - 8, 8); std::memcpy(&w, b + n - 8, 8);
+            return x == y && z == w;
+        }
         for (uint32_t i = 0; i + 8 <= n; i += 8)
         {
             std::memcpy(&x, a + i, 8); std::memcpy(&y, b + i, 8);
@@ -38,6 +46,14 @@ namespace Corvane { namespace EngineCore { namespace ShortBytes {
     uint8_t *d = static_cast<uint8_t *>(pTo);
     const uint8_t *q = static_cast<const uint8_t *>(pFrom);
     if (n > 32) { std::memcpy(d, q, n); return; }
+    if (n >= 16)
+    {
+        // Two 16-byte moves that overlap as much as they need to
+        unsigned char a[16], b[16];
+        std::memcpy(a, q, 16); std::memcpy(b, q + n - 16, 16);
+        std::memcpy(d, a, 16); std::memcpy(d + n - 16, b, 16);
+        return;
+    }
     if (n >= 8)
     {
         uint64_t v;

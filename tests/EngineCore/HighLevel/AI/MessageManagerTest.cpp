@@ -20,6 +20,7 @@
 #include <lua.hpp>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,27 @@ TEST_F(MessageManagerTest, HandlersStatesAndVariablesAreDeliveredWithDecodedArgu
     EXPECT_EQ(g.Trace(), "-3 60000 -70000 200");
     EXPECT_EQ(pInstance->GetVariable(String("speed"))->GetNumberValue(), -9.0f);
     EXPECT_TRUE(aWarnings.empty());
+}
+
+// Numbers alone go to the handler as they are; beside any other argument all are decoded in order
+TEST_F(MessageManagerTest, NumbersAloneAndBesideOtherArgumentsArriveInOrder)
+{
+    const std::vector<std::function<void ( )>> aSends =
+    {
+        [&] { m->PushMessageArgument(1.5f); m->PushMessageArgument(-0.0f); m->PushMessageArgument(3.0f); m->PushMessageArgument(4.0f); },
+        [&] { m->PushMessageArgument(1.0f); m->PushMessageArgument("x"); m->PushMessageArgument(2.0f); },
+        [&] { m->PushMessageArgument("y"); m->PushMessageArgument(5.0f); },
+        [&] { m->PushMessageArgument(7.0f); m->PushMessageArgument(8.0f); m->PushMessageArgument(true); },
+        [&] { },
+    };
+    for (const auto &f : aSends)
+    {
+        m->PushMessageArgument("onMsg");
+        f();
+        m->SendAIMessage(pUser, "Hero", MessageManager::kTypeUserHandler);
+    }
+    m->FlushAIMessages();
+    EXPECT_EQ(g.Trace(), "1.5 -0 3 4 1 x 2 nil y 5 nil nil 7 8 true nil nil nil nil nil");
 }
 
 // Handler names and texts of every length up to 40 travel whole: written into the record, copied
