@@ -94,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     lua_pushlstring(L, sRest.data(), sRest.size());
     lua_pushboolean(L, 1);
     Call(pEncodeBase64, 2);
+    lua_gc(L, LUA_GCCOLLECT, 0);                    // the input's garbage goes with it: the leak check stays quiet
     return 0;
 }

@@ -75,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     const std::string s = pWorld->Call(sCode);
     if (s.rfind("error:", 0) == 0) __builtin_trap();
     pWorld->TakeLog();
+    lua_gc(pWorld->L(), LUA_GCCOLLECT, 0);         // the input's garbage goes with it: the leak check stays quiet
     return 0;
 }
