@@ -1,10 +1,10 @@
 // Relay bytes as a peer sends them, read by a connection in the client or the server role. The
 // first byte picks the role, whether the connection was opened here and the peer's version; the
 // rest is a list of receives, each a size byte and that many bytes. A server also holds an accepted
-// peer connection with a route for user 42, so fan-out and forwarding run; the frames queued on
-// it pile up across inputs until its outgoing cap closes it. Every record that
-// reaches the message destination must be whole and well formed, and no parse may consume more
-// than it was given.
+// peer connection with a route for user 42, so fan-out and forwarding run. Both connections hold
+// one end of a local socket pair: what an input queued on them is sent after it and dropped by the
+// target, so that nothing piles up from one input to the next. Every record that reaches the
+// message destination must be whole and well formed, and no parse may consume more than it was given.
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -18,9 +18,12 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "Platform/Posix/Socket_Posix.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -49,6 +52,42 @@ struct World
     ZVBINConnectionManager *pRelay = nullptr;
 };
 
+// A connection whose socket is one end of a local pair; the other end is kept to drop what it sends
+struct Connection
+{
+    ZVBINRequest *p = nullptr;
+    int iOther = -1;
+
+    void Make( NetworkManager &oNetwork, ZVBINConnectionManager &oRelay )
+    {
+        Drop();
+        int a[2];
+        if (!Socket_Posix::CreatePair(a)) __builtin_trap();
+        p = Memory::New<ZVBINRequest>(&oNetwork, 1u, -1);
+        p->SetSocket(a[0]);
+        iOther = a[1];
+        oRelay.AddConnection(p);
+    }
+    void Drop( )
+    {
+        if (p) Memory::Delete(p);                                   // closes its end
+        if (iOther >= 0) close(iOther);
+        p = nullptr;
+        iOther = -1;
+    }
+    // Sends what was queued, as the relay thread would, and drops it on the other side
+    void Flush( )
+    {
+        char a[65536];
+        for (int i = 0; i < 4096 && p->HasOutgoing() && !p->HasError(); ++i)
+        {
+            p->Send();
+            while (recv(iOther, a, sizeof a, MSG_DONTWAIT) > 0) { }
+        }
+        if (p->HasOutgoing() && !p->HasError()) __builtin_trap();
+    }
+};
+
 void CheckRecords( const CommandBuffer &o )
 {
     for (uint32_t i = 0; i < o.GetDataSize(); )
@@ -69,23 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     const bool bServer = pData[0] & 1;
     oWorld.pRelay->SetServer(bServer);
     // The connections live across inputs (each reserves its 1 MiB receive buffer once); the peer
-    // is made anew once the frames queued on it closed it
-    static ZVBINRequest *c = nullptr;
-    static ZVBINRequest *pPeer = nullptr;
-    if (c == nullptr)
+    // is made anew once closed
+    static Connection oConnection, oPeer;
+    if (oConnection.p == nullptr)
     {
-        c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
-        c->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
-        oWorld.pRelay->AddConnection(c);
+        oConnection.Make(oWorld.oNetwork, *oWorld.pRelay);
+        oConnection.p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
     }
-    if (pPeer == nullptr || pPeer->IsClosed())
+    if (oPeer.p == nullptr || oPeer.p->IsClosed())
     {
-        if (pPeer) Memory::Delete(pPeer);
-        pPeer = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
-        pPeer->SetOpenedHere(false);
-        oWorld.pRelay->AddConnection(pPeer);
-        oWorld.pRelay->RegisterUserConnection(pPeer, 42);
+        oPeer.Make(oWorld.oNetwork, *oWorld.pRelay);
+        oPeer.p->SetOpenedHere(false);
+        oWorld.pRelay->RegisterUserConnection(oPeer.p, 42);
     }
+    ZVBINRequest *c = oConnection.p, *pPeer = oPeer.p;
     c->SetError(false);
     c->SetClosed(false);
     c->GetReceiveBuffer().Empty(false);
@@ -110,5 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     CheckRecords(oMessages);
     // Forwarded and fanned-out frames stay within the outgoing cap
     if (pPeer->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
+    oConnection.Flush();
+    oPeer.Flush();
     return 0;
 }
