@@ -6,6 +6,7 @@
 #include "EngineCore/Cache/CacheManager.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -28,8 +29,7 @@ struct Scratch
     std::string sFolder, sFile;
     Scratch( )
     {
-        char aTemplate[] = "/tmp/velmo-cachefuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sFolder = aTemplate;
+        sFolder = FuzzSupport::MakeScratchFolder("velmo-cachefuzz");
         sFile = sFolder + "/entry";
     }
     ~Scratch( )

@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils_JPGDecompressor.h"
 #include "../tests/support/GFXDeviceTestAccess.h"
+#include "ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,7 @@ struct Sandbox
 {
     Sandbox( )
     {
-        char aTemplate[] = "/tmp/velmo-imagefuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sRoot = aTemplate;
+        sRoot = FuzzSupport::MakeScratchFolder("velmo-imagefuzz");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         oDevice.Init(0, 0, 64, 64, false, false, 0, false, nullptr, false, false, true);
         GFXDevice::Caps &c = oDevice.MutableCaps();

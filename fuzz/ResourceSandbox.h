@@ -6,6 +6,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "ScratchFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,7 @@ class Sandbox
 public:
     explicit Sandbox( std::initializer_list<uint32_t> aTypes )
     {
-        char aTemplate[] = "/tmp/velmo-resfuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sRoot = aTemplate;
+        sRoot = FuzzSupport::MakeScratchFolder("velmo-resfuzz");
         if (sRoot.empty()) return;
         for (uint32_t t : aTypes) std::filesystem::create_directories(Folder(t));
         pPrevious = Kernel::GetInstance()->pResourceFactory;

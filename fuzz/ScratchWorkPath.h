@@ -3,6 +3,7 @@
 // there and find nothing.
 
 #include "EngineCore/Kernel/Kernel.h"
+#include "ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +16,7 @@ struct ScratchWorkPath
     std::string sRoot;
     ScratchWorkPath( )
     {
-        char aTemplate[] = "/tmp/velmo-objfuzz-XXXXXX";
-        if (mkdtemp(aTemplate)) sRoot = aTemplate;
+        sRoot = FuzzSupport::MakeScratchFolder("velmo-objfuzz");
         if (!sRoot.empty()) Corvane::EngineCore::Kernel::GetInstance()->SetWorkPath(Corvane::EngineCore::String(sRoot.c_str()));
     }
     ~ScratchWorkPath( )
