@@ -1,7 +1,9 @@
 // A SOCKS 4 proxy's reply as the exchange reads it, over a local socket pair. The first byte picks
 // the least reply length (3 for HTTP requests, 8 for relay connections) and whether the writer holds
-// the connection open after its bytes; the second the size of the pieces it writes them in; the
-// rest is the reply. A grant must rest on enough bytes whose second is 0x5A.
+// the connection open after its bytes; the second byte is unused (it gave the size of the pieces a
+// writer thread sent, which only changed the timing); the rest is the reply. The whole reply is in
+// the socket before the exchange reads it (no thread per input), so a held connection needs only
+// the shortest wait for more. A grant must rest on enough bytes whose second is 0x5A.
 #include "EngineCore/Network/Http/Socks4Exchange.h"
 #include "Platform/Posix/Socket_Posix.h"
 
@@ -9,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 
 using namespace Corvane::EngineCore;
@@ -20,23 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (iSize < 2 || iSize > 4096) return 0;
     const uint32_t iMinLength = (pData[0] & 1) ? 8 : 3;
     const bool bHold = (pData[0] & 2) != 0;
-    const size_t iPiece = 1 + (pData[1] & 15);
     const uint8_t *pReply = pData + 2;
     const size_t iReplySize = iSize - 2;
 
     int a[2];
     if (!Socket_Posix::CreatePair(a)) return 0;
-    std::thread oWriter([&] {
-        for (size_t i = 0; i < iReplySize; i += iPiece)
-        {
-            const size_t n = iReplySize - i < iPiece ? iReplySize - i : iPiece;
-            if (Socket_Posix::Send(a[1], pReply + i, n) != ssize_t(n)) break;
-        }
-        if (!bHold) close(a[1]);
-    });
+    if (iReplySize && Socket_Posix::Send(a[1], pReply, iReplySize) != ssize_t(iReplySize)) std::abort();
+    if (!bHold) close(a[1]);
     Buffer oReply;
-    const Socks4Exchange::Result e = Socks4Exchange::ReadReply(a[0], iMinLength, bHold ? 5 : 2000, oReply);
-    oWriter.join();
+    const Socks4Exchange::Result e = Socks4Exchange::ReadReply(a[0], iMinLength, bHold ? 1 : 2000, oReply);
     close(a[0]);
     if (bHold) close(a[1]);
 
