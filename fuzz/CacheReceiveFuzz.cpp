@@ -15,10 +15,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
-#include <thread>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -53,18 +51,36 @@ struct World
         oCache.Init(k, nullptr);
         oCache.SetCacheFolder(String());
     }
-    // Every queued disk write done, the path's current one too; 2 s at most
-    void Settle( const String &sPath )
+    // Moves the file manager's work on until the condition no longer holds (2 s at most), waiting
+    // for its worker's passes rather than for a fixed time
+    template <typename Condition> void Pump( Condition bWaiting )
     {
-        for (int i = 0; i < 4000 && (k->pFileManager->GetPendingWriteFileCount() != 0 || k->pFileManager->IsFileWriting(sPath)); ++i)
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (bWaiting() && std::chrono::steady_clock::now() < tEnd)
         {
             k->pFileManager->Update();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            if (bWaiting()) k->pFileManager->WaitForProgress(100);
         }
+    }
+    // Every queued disk write done, the path's current one too
+    void Settle( const String &sPath )
+    {
+        Pump([&] { return k->pFileManager->GetPendingWriteFileCount() != 0 || k->pFileManager->IsFileWriting(sPath); });
     }
 };
 
 const char *const kNames[] = { "f/a.bin", "p/a.zvk", "p/a.s01", "s/a.ogg", "Corvane@@Cache@@Temp/a.xml" };
+
+// Repeat i of a block's slice: the input's next bytes, then filler bytes past its end. Left out of
+// the coverage instrumentation: a block holds up to 8 MB, and a traced comparison per byte would
+// cost more than the receive itself
+__attribute__((no_sanitize("coverage"))) void AppendSlice( std::string &s, const Reader &r, uint32_t iSlice, uint32_t i )
+{
+    const size_t iFrom = s.size(), nInput = iSlice < r.n ? iSlice : r.n;
+    s.resize(iFrom + iSlice);
+    std::memcpy(&s[iFrom], r.p, nInput);
+    for (size_t j = nInput; j < iSlice; ++j) s[iFrom + j] = char(uint8_t(j * 7 + i));
+}
 
 // Response headers: none, validators that match nothing cached yet, and bytes of the input
 String HeaderText( Reader &r )
@@ -103,7 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     e->iReceived = 0;
     e->iExpected = 0;
 
-    std::string sTaken;                                         // what the counters say was taken, in order
+    // Kept from one input to the next (emptied, their storage reused): blocks of megabytes made
+    // afresh for each input would cost more than the receive itself
+    static std::string sTaken, sBlock, sFile;
+    sTaken.clear();                                             // what the counters say was taken, in order
     bool bClean = true;                                         // no cancel, delete or failure so far
     uint64_t iTotal = 0;
     for (int iStep = 0; iStep < 64 && r.n != 0; ++iStep)
@@ -118,9 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                 const uint32_t iContent = (iOp & 0x20) ? r.U32() : uint32_t(iTotal + uint64_t(iSlice) * iRepeat + r.U8() % 3);
                 const String sHeaders = (iOp & 0x10) ? HeaderText(r) : String();
                 if (!sHeaders.IsEmpty() && !sTaken.empty()) bClean = false;    // headers come first in a real transfer
-                std::string sBlock;
-                for (uint32_t i = 0; i < iRepeat && iTotal + sBlock.size() < (8u << 20); ++i)
-                    for (uint32_t j = 0; j < iSlice; ++j) sBlock += char(j < r.n ? r.p[j] : uint8_t(j * 7 + i));
+                sBlock.clear();
+                for (uint32_t i = 0; i < iRepeat && iTotal + sBlock.size() < (8u << 20); ++i) AppendSlice(sBlock, r, iSlice, i);
                 r.p += iSlice < r.n ? iSlice : r.n;
                 r.n -= iSlice < r.n ? iSlice : r.n;
                 const int32_t iHad = e->iReceived, iBefore = iHad > 0 ? iHad : 0;
@@ -172,16 +190,17 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (bClean && bWritten && !sTaken.empty() && e->HasFlag(CacheFileEntry::kFlagComplete) && e->iReceived > 0
         && !e->HasFlag(CacheFileEntry::kFlagCancelled | CacheFileEntry::kFlagPaused))
     {
-        for (int i = 0; i < 4000 && m.GetFileStatus(sName, false) != 1.0f; ++i)
-        {
-            w.k->pFileManager->Update();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
+        w.Pump([&] { return m.GetFileStatus(sName, false) != 1.0f; });
         w.Settle(e->sLocalPath);
         std::string sPath(e->sLocalPath.GetSafeBuffer());
         for (char &c : sPath) if (c == '\\') c = '/';
-        std::ifstream oFile(sPath, std::ios::binary);
-        const std::string sFile((std::istreambuf_iterator<char>(oFile)), std::istreambuf_iterator<char>());
+        sFile.clear();
+        if (FILE *f = std::fopen(sPath.c_str(), "rb"))
+        {
+            char a[65536];
+            for (size_t n; (n = std::fread(a, 1, sizeof a, f)) > 0; ) sFile.append(a, n);
+            std::fclose(f);
+        }
         if (m.GetFileStatus(sName, false) == 1.0f && (sFile.size() < e->iDataOffset || sFile.compare(e->iDataOffset, std::string::npos, sTaken) != 0))
             __builtin_trap();
     }
