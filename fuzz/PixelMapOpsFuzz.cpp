@@ -23,6 +23,7 @@ using namespace Corvane::EngineCore;
 namespace {
 
 constexpr int32_t kMaxSide = 96;                                // device maximum: keeps each run short
+constexpr uint64_t kMaxKernelWork = 1u << 16;                   // filter taps (pixels x weights) of one input, in all
 
 struct Device
 {
@@ -73,8 +74,19 @@ void Check( const GFXPixelMap *p )
                 std::abort();
 }
 
+// Filters run while the input's taps stay within kMaxKernelWork: a few large kernels on a large map
+// would cost more than all the rest of the input
+bool TakeKernelWork( const GFXPixelMap *p, uint32_t iSide, uint64_t &iWork )
+{
+    const uint64_t n = uint64_t(p->GetWidth()) * p->GetHeight() * iSide * iSide;
+    if (iWork + n > kMaxKernelWork) return false;
+    iWork += n;
+    return true;
+}
+
 void Run( GFXPixelMap *p, Reader &r )
 {
+    uint64_t iKernelWork = 0;
     std::vector<uint8_t> aSource;
     std::vector<float> aWeights;
     for (uint32_t iOps = 0; r.More() && iOps < 256; ++iOps)
@@ -113,20 +125,18 @@ void Run( GFXPixelMap *p, Reader &r )
             if (iMiss < 32) n = iMiss;
             aWeights.resize(n);
             for (float &f : aWeights) f = float(int8_t(r.U8())) / 16.0f;
-            // Large kernels on large maps only when the work stays small.
-            if (uint64_t(p->GetWidth()) * p->GetHeight() * iSide * iSide <= (1u << 21))
-                p->ApplyCustomKernel(iRadius, aWeights.data(), n);
+            if (TakeKernelWork(p, iSide, iKernelWork)) p->ApplyCustomKernel(iRadius, aWeights.data(), n);
             break;
         }
         case 17:
         {
             const uint16_t iRadius = r.U8() % 20;
             const uint32_t iSide = 2u * iRadius + 1u;
-            if (uint64_t(p->GetWidth()) * p->GetHeight() * iSide * iSide <= (1u << 21)) p->ApplyFilterBox(iRadius);
+            if (TakeKernelWork(p, iSide, iKernelWork)) p->ApplyFilterBox(iRadius);
             break;
         }
-        case 18: p->ApplyFilterLaplace(); break;
-        case 19: p->ApplyFilterSharpen(); break;
+        case 18: if (TakeKernelWork(p, 3, iKernelWork)) p->ApplyFilterLaplace(); break;
+        case 19: if (TakeKernelWork(p, 3, iKernelWork)) p->ApplyFilterSharpen(); break;
         case 20: { const uint16_t x = Coord(r), y = Coord(r); GFXColor c; c.SetR8G8B8A8(r.U32()); p->SetPixel(x, y, c); break; }
         case 21:
         {
