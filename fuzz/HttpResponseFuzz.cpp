@@ -1,31 +1,37 @@
 // An HTTP response as a request reads it: a loopback peer serves the input in pieces and closes,
 // the request's receive step reads it and its data callback takes the body. The first byte gives
-// the size of the pieces, the second the callback's answer; the rest is the response. Every header
-// kind is also read from the head and from the raw input. Whatever arrives, the head stays within
-// its bound, a complete known-length body has exactly its length, and nothing hangs.
+// the size of the pieces (at most 64 of them), the second the callback's answer; the rest is the
+// response. Every header kind is also read from the head and from the raw input. Whatever
+// arrives, the head stays within its bound, a complete known-length body has exactly its length,
+// and nothing hangs. One thread: the peer's side runs between the request's steps, a piece at a time.
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Messaging/MessageParser_HTTP.h"
 #include "EngineCore/Network/Http/HTTPRequest.h"
 #include "EngineCore/Network/NetworkManager.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
+#include <string>
 #include <unistd.h>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
 
 namespace {
+
+constexpr int kMaxPasses = 4000;
+constexpr size_t kMaxPieces = 64;
 
 int iListener = -1;
 uint16_t iPort = 0;
@@ -89,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         pOwner->Init(nullptr, nullptr);
         pOwner->SetSocketTimeout(1);
     }
-    const size_t iPiece = 1 + size_t(pData[0]) * 64;
+    // At most kMaxPieces pieces: each costs the peer and the request a system call or two
+    const size_t iPiece = std::max<size_t>(1 + size_t(pData[0]) * 64, (iSize - 2 + kMaxPieces - 1) / kMaxPieces);
     Seen oSeen;
     oSeen.iAnswer = kAnswers[pData[1] % (sizeof(kAnswers) / sizeof(kAnswers[0]))];
     const uint8_t *pResponse = pData + 2;
@@ -116,38 +123,37 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     Memory::Delete(pQueued);
     p->SetDataCallback(OnData, &oSeen, nullptr);
 
-    // The peer: serves the pieces, ends its side, then drains until the client closes (a close with
-    // unread bytes would reset the connection instead)
-    std::thread oPeer([&] {
-        pollfd oWait = { iListener, POLLIN, 0 };
-        if (poll(&oWait, 1, 2000) <= 0) return;
-        const int s = accept4(iListener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (s < 0) return;
-        for (size_t i = 0; i < iResponse; i += iPiece)
-        {
-            const size_t n = iResponse - i < iPiece ? iResponse - i : iPiece;
-            if (send(s, pResponse + i, n, MSG_NOSIGNAL) != ssize_t(n)) break;
-        }
-        shutdown(s, SHUT_WR);
-        char aDrain[4096];
-        pollfd oRead = { s, POLLIN, 0 };
-        const auto oEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < oEnd && poll(&oRead, 1, 50) >= 0)
-            if ((oRead.revents & POLLIN) && recv(s, aDrain, sizeof(aDrain), 0) <= 0) break;
-        close(s);
-    });
+    // The request goes out; the peer accepts it and reads it whole (the request was sent before)
+    for (int i = 0; i < kMaxPasses && p->IsToSend(); ++i)
+        if (!p->SendStep() && (p->HasError() || p->GetSocket() < 0)) break;
+    int s = -1;
+    pollfd oWait = { iListener, POLLIN, 0 };
+    if (!p->IsToSend() && poll(&oWait, 1, 1000) > 0)
+        s = accept4(iListener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    char aDrain[4096];
+    if (s >= 0) while (recv(s, aDrain, sizeof(aDrain), 0) > 0) { }
 
+    // The peer sends a piece (as much of it as the socket takes) before each receive step, and ends
+    // its side after the last
     const auto oEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    bool bDone = false;
-    while (!bDone && std::chrono::steady_clock::now() < oEnd)
+    size_t iSent = 0;
+    bool bClosed = s < 0, bDone = false;
+    for (int i = 0; i < kMaxPasses && !bDone && std::chrono::steady_clock::now() < oEnd; ++i)
     {
-        if (p->IsToSend())
+        if (!bClosed)
         {
-            if (!p->SendStep() && (p->HasError() || p->GetSocket() < 0)) break;
-            continue;
+            const size_t n = iResponse - iSent < iPiece ? iResponse - iSent : iPiece;
+            const ssize_t k = n ? send(s, pResponse + iSent, n, MSG_NOSIGNAL | MSG_DONTWAIT) : 0;
+            if (k > 0) iSent += size_t(k);
+            if (iSent == iResponse || (k < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            {
+                shutdown(s, SHUT_WR);
+                bClosed = true;
+            }
         }
+        if (p->GetSocket() < 0) break;
         pollfd o = { p->GetSocket(), POLLIN, 0 };
-        if (poll(&o, 1, 20) > 0 && p->ReceiveStep(true))
+        if (poll(&o, 1, bClosed ? 20 : 0) > 0 && p->ReceiveStep(true))
         {
             // Complete by the receive step: a known length arrived whole
             bDone = true;
@@ -161,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (p->IsStatusOK() && p->GetBytesDelivered() != oSeen.iTaken) std::abort();
     ReadEveryKind(p->GetResponseHeaders());
     p->Disconnect();
-    oPeer.join();
+    if (s >= 0) close(s);
     Memory::Delete(p);
     return 0;
 }
