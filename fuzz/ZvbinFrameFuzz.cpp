@@ -18,12 +18,10 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
-#include "Platform/Posix/Socket_Posix.h"
+#include "ZvbinDrainedConnection.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -52,42 +50,6 @@ struct World
     ZVBINConnectionManager *pRelay = nullptr;
 };
 
-// A connection whose socket is one end of a local pair; the other end is kept to drop what it sends
-struct Connection
-{
-    ZVBINRequest *p = nullptr;
-    int iOther = -1;
-
-    void Make( NetworkManager &oNetwork, ZVBINConnectionManager &oRelay )
-    {
-        Drop();
-        int a[2];
-        if (!Socket_Posix::CreatePair(a)) __builtin_trap();
-        p = Memory::New<ZVBINRequest>(&oNetwork, 1u, -1);
-        p->SetSocket(a[0]);
-        iOther = a[1];
-        oRelay.AddConnection(p);
-    }
-    void Drop( )
-    {
-        if (p) Memory::Delete(p);                                   // closes its end
-        if (iOther >= 0) close(iOther);
-        p = nullptr;
-        iOther = -1;
-    }
-    // Sends what was queued, as the relay thread would, and drops it on the other side
-    void Flush( )
-    {
-        char a[65536];
-        for (int i = 0; i < 4096 && p->HasOutgoing() && !p->HasError(); ++i)
-        {
-            p->Send();
-            while (recv(iOther, a, sizeof a, MSG_DONTWAIT) > 0) { }
-        }
-        if (p->HasOutgoing() && !p->HasError()) __builtin_trap();
-    }
-};
-
 void CheckRecords( const CommandBuffer &o )
 {
     for (uint32_t i = 0; i < o.GetDataSize(); )
@@ -109,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     oWorld.pRelay->SetServer(bServer);
     // The connections live across inputs (each reserves its 1 MiB receive buffer once); the peer
     // is made anew once closed
-    static Connection oConnection, oPeer;
+    static FuzzSupport::ZvbinDrainedConnection oConnection, oPeer;
     if (oConnection.p == nullptr)
     {
         oConnection.Make(oWorld.oNetwork, *oWorld.pRelay);

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "ZvbinDrainedConnection.h"
 #include "ZvbinFuzzWorld.h"
 
 #include <cstddef>
@@ -57,16 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     oWorld.ResetPlayers();
     oWorld.oNetwork.GetServerTables().iSessionStatus = (pData[0] >> 6) & 1;      // a pending session drops distant players on a join
     oWorld.pRelay->SetServer(pData[0] & 1);
-    // A connection is made anew every 16 inputs (admission and routes start over) or once closed;
-    // each one reserves its 1 MiB receive buffer, which dominates the time of an input
-    static ZVBINRequest *c = nullptr;
-    static uint32_t iInputs = 0;
-    if (c && ((++iInputs & 15) == 0 || c->IsClosed() || c->GetOutgoingSize() > (1u << 20))) Memory::Delete(c);
-    if (c == nullptr)
-    {
-        c = Memory::New<ZVBINRequest>(&oWorld.oNetwork, 1u, -1);
-        oWorld.pRelay->AddConnection(c);
-    }
+    // A connection is made anew for each input (admission and routes start over; the last one's
+    // storage goes as the new one's is made, so that an input frees about as much as it takes);
+    // what the input queued on it is sent to its socket pair's other end and dropped
+    static FuzzSupport::ZvbinDrainedConnection oConnection;
+    oConnection.Make(oWorld.oNetwork, *oWorld.pRelay);
+    ZVBINRequest *c = oConnection.p;
     c->SetServerSideVersion(uint8_t(((pData[0] >> 1) & 3) % 3));
     c->SetClientSideVersion(uint8_t(((pData[0] >> 3) & 3) % 3));
     c->SetOpenedHere(pData[0] & 0x20);
@@ -78,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     // Only a loop-back connection gets frames while it handles them (its own replies)
     if (!c->IsLoopBack() && oFrames.GetDataSize() > iBefore) __builtin_trap();
     if (c->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
+    oConnection.Flush();
     return 0;
 }
