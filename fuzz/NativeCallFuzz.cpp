@@ -24,6 +24,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/Vlmx/AINativeAPI.h"
+#include "ScriptWorldInput.h"
 #include "support/NativeCallHarness.h"
 #include "support/ShapeFixtures.h"
 
@@ -249,6 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     aKept.clear();
     aTexts.clear();
     aReferences.clear();
-    pWorld->TakeLog();
+    FuzzSupport::ForgetScriptInput(*pWorld);
     return 0;
 }

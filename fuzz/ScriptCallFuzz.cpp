@@ -19,6 +19,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "ScriptWorldInput.h"
 #include "support/ScriptWorld.h"
 #include "support/ShapeFixtures.h"
 
@@ -50,6 +51,36 @@ std::vector<std::vector<std::pair<std::string, std::string>>> aPackages;   // in
 constexpr int kMaxCalls = 48;
 constexpr int kMaxKept = 32;
 
+// Long texts are made once and kept in a registry table (at most kMaxLongTextBytes in all): making
+// and interning a megabyte for each argument would cost more than the calls that take it
+constexpr size_t kMaxLongTextBytes = 64u << 20;
+int iLongTexts = LUA_NOREF;
+size_t iLongTextBytes = 0;
+
+void PushLongText( lua_State *L, char c, size_t n )
+{
+    if (iLongTexts == LUA_NOREF || iLongTextBytes + n > kMaxLongTextBytes)
+    {
+        luaL_unref(L, LUA_REGISTRYINDEX, iLongTexts);
+        lua_newtable(L);
+        iLongTexts = luaL_ref(L, LUA_REGISTRYINDEX);
+        iLongTextBytes = 0;
+    }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, iLongTexts);
+    const int iKey = int(uint8_t(c)) << 20 | int(n >> 12);
+    lua_rawgeti(L, -1, iKey);
+    if (lua_isnil(L, -1))
+    {
+        lua_pop(L, 1);
+        const std::string s(n, c);
+        lua_pushlstring(L, s.data(), s.size());
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, iKey);
+        iLongTextBytes += n;
+    }
+    lua_remove(L, -2);
+}
+
 void PushValue( lua_State *L, int iKept, int &nKept )
 {
     const uint8_t k = oInput.Byte();
@@ -67,12 +98,7 @@ void PushValue( lua_State *L, int iKept, int &nKept )
             lua_pushlstring(L, a, n);
             break;
         }
-        case 5:
-        {
-            const std::string s(size_t(oInput.Byte()) << 12, char('a' + k % 26));   // up to 1 MB
-            lua_pushlstring(L, s.data(), s.size());
-            break;
-        }
+        case 5: PushLongText(L, char('a' + k % 26), size_t(oInput.Byte()) << 12); break;   // up to 1 MB
         case 6:
         {
             const uint8_t iKind = oInput.Byte() % 17;
@@ -209,6 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         static_cast<GFXMesh *>(m)->DestroyAllSubsets();                          // buffers made by one input go with it
     const std::string s = pWorld->Call("__fuzz()");
     if (s.rfind("error:", 0) == 0) __builtin_trap();
-    pWorld->TakeLog();
+    FuzzSupport::ForgetScriptInput(*pWorld);
     return 0;
 }

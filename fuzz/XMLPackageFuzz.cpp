@@ -1,6 +1,7 @@
 // A document text from the input parsed through the xml package, then edits decoded from the
 // rest run on it from Lua: walks, inserts, branch copies, removals while handles are kept, copies
 // between documents, empties and texts. Kept handles into destroyed nodes must read as nothing.
+#include "ScriptWorldInput.h"
 #include "support/ScriptWorld.h"
 
 #include <lua.hpp>
@@ -74,7 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
              "for i = 1, #K do xml.getAttributeValue(K[i]) end return xml.toString(xml.getRootElement(D))";
     const std::string s = pWorld->Call(sCode);
     if (s.rfind("error:", 0) == 0) __builtin_trap();
-    pWorld->TakeLog();
-    lua_gc(pWorld->L(), LUA_GCCOLLECT, 0);         // the input's garbage goes with it: the leak check stays quiet
+    FuzzSupport::ForgetScriptInput(*pWorld);
     return 0;
 }
