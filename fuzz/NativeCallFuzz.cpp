@@ -250,6 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     aKept.clear();
     aTexts.clear();
     aReferences.clear();
-    FuzzSupport::ForgetScriptInput(*pWorld);
+    FuzzSupport::ForgetScriptInput(*pWorld, false);
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the fuzz targets that run script or native calls in the script test world: what one
 // input leaves behind goes after it, so that the next input finds the world as the first did and
-// the input frees about as much as it took (the leak check then stays quiet): the Lua garbage, the
+// the input frees about as much as it took (the leak check then stays quiet): the Lua garbage (when
+// the input made Lua values: a full collection of the world's state is a good part of an input), the
 // log, the sound back-end's records (taken under the device's lock, which the converter thread holds
 // while it calls the back-end) and the user's HUD (its "harness" component made again).
 
@@ -20,7 +21,7 @@ struct SoundDeviceLock : Corvane::EngineCore::SNDDevice
     static constexpr auto pLock = &SoundDeviceLock::oDeviceLock;
 };
 
-inline void ForgetScriptInput( VelmoTest::ScriptWorld &w )
+inline void ForgetScriptInput( VelmoTest::ScriptWorld &w, bool bLuaGarbage )
 {
     w.TakeLog();
     Corvane::EngineCore::Thread::Mutex &oLock = w.oSound.*SoundDeviceLock::pLock;
@@ -33,7 +34,7 @@ inline void ForgetScriptInput( VelmoTest::ScriptWorld &w )
         t->Reset();
         t->CreateElement(0, "harness");
     }
-    lua_gc(w.L(), LUA_GCCOLLECT, 0);
+    if (bLuaGarbage) lua_gc(w.L(), LUA_GCCOLLECT, 0);
 }
 
 } // namespace FuzzSupport
