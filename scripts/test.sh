@@ -28,23 +28,47 @@ cmake --preset test
 cmake --build --preset test -j "$jobs"
 stage_done build
 
-# Each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run side by
-# side, one per core, each for at most FUZZ_SECONDS: by default the stage gets about two minutes
-# whatever the number of targets and cores, so each target runs between 2 and 10 seconds.
+# The seeds of a fuzz target: typed ones (fuzz/corpus/<name>) and ones made at build time
+# (build/test/fuzz-seeds/<name>), where the target has them.
+seed_dirs() {
+  [ -d "fuzz/corpus/$1" ] && echo "fuzz/corpus/$1"
+  [ -d "build/test/fuzz-seeds/$1" ] && echo "build/test/fuzz-seeds/$1"
+  return 0
+}
+export -f seed_dirs
 targets=(build/test/*Fuzz)
+mkdir -p build/test/fuzz-logs
+
+# First every kept corpus is replayed whole, one target per core (a regression check of seconds):
+# a crash, leak or time-out (30 s) on a kept input fails the stage before any fuzzing.
+replay_one() {
+  local name
+  name=$(basename "$1")
+  if ! "$1" -runs=0 -timeout=30 $(seed_dirs "$name") > "build/test/fuzz-logs/$name.replay.log" 2>&1; then
+    tail -n 40 "build/test/fuzz-logs/$name.replay.log"
+    echo "corpus replay of $name failed"
+    return 1
+  fi
+}
+export -f replay_one
+if ! printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'replay_one "$1"' _ {}; then
+  echo "corpus replay failed"
+  exit 1
+fi
+stage_done fuzz-replay
+
+# Then each fuzz target starts from its seeds; new inputs go to a scratch folder. The targets run
+# side by side, one per core, each for at most FUZZ_SECONDS: by default the stage gets about two
+# minutes whatever the number of targets and cores, so each target runs between 2 and 10 seconds.
 fuzz_seconds=${FUZZ_SECONDS:-$(( 120 * jobs / ${#targets[@]} ))}
 [ -n "${FUZZ_SECONDS:-}" ] || fuzz_seconds=$(( fuzz_seconds < 2 ? 2 : fuzz_seconds > 10 ? 10 : fuzz_seconds ))
 export fuzz_seconds
-mkdir -p build/test/fuzz-logs
 fuzz_one() {
   local target=$1 name scratch
   name=$(basename "$target")
   scratch=$(mktemp -d)
-  # Typed seeds (fuzz/corpus/<name>) and seeds made at build time (build/test/fuzz-seeds/<name>),
-  # where the target has them.
-  if ! "$target" -seed=1 -runs=50000 -max_total_time="$fuzz_seconds" "$scratch" \
-      $([ -d "fuzz/corpus/$name" ] && echo "fuzz/corpus/$name") \
-      $([ -d "build/test/fuzz-seeds/$name" ] && echo "build/test/fuzz-seeds/$name") > "build/test/fuzz-logs/$name.log" 2>&1; then
+  if ! "$target" -seed=1 -runs=50000 -max_total_time="$fuzz_seconds" "$scratch" $(seed_dirs "$name") \
+      > "build/test/fuzz-logs/$name.log" 2>&1; then
     rm -rf "$scratch"
     tail -n 40 "build/test/fuzz-logs/$name.log"
     echo "fuzz target $name failed"
