@@ -4,6 +4,9 @@
 // format. The rest is the movie file, loaded through the resource factory from a scratch work
 // folder, then played for a few passes of the player on a fake clock, the texture taken after
 // each, its sound drained as the sound device does, keyed, stopped, rewound and played again.
+// One input is a whole movie load (stream set-up, headers, frame buffers sized from them) and a
+// dozen passes of its player: the target runs a few hundred inputs a second, not the thousand of
+// the parsers.
 #include "ResourceSandbox.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -16,7 +19,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 
 using namespace Corvane::EngineCore;
 
@@ -67,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     MOVMovie *p = static_cast<MOVMovie *>(oWorld.oBox.oFactory.GetResource(Resource::kTypeMovie, String("F")));
     if (p != nullptr)
     {
-        // The file manager's thread ends the streaming of a whole file at once.
+        // The file manager's thread ends the streaming of a whole file at once: waited for as its passes end
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (bWhole && p->IsStreamed() && std::chrono::steady_clock::now() < tEnd) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        while (bWhole && p->IsStreamed() && std::chrono::steady_clock::now() < tEnd) oWorld.oFiles.WaitForProgress(10);
         MOVPlayerThread oPlayer;
         oPlayer.RegisterMovie(p);
         p->GetTexture();

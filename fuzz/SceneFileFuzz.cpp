@@ -2,7 +2,9 @@
 // hostile bytes; a scene that loads is saved, and what was saved must load again and save to the
 // same length from its second writing on. The top bit of the first byte runs the input in authoring
 // mode (scenes with their edition manager and settings), the file being the input with that bit
-// cleared.
+// cleared. One input is up to three whole scene loads (the input, then what it saved, twice), each
+// building the scene's terrain, ocean and sectors: the target runs a few hundred inputs a second,
+// not the thousand of the parsers.
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
