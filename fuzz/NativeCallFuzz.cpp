@@ -250,6 +250,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     aKept.clear();
     aTexts.clear();
     aReferences.clear();
-    FuzzSupport::ForgetScriptInput(*pWorld, false);
+    FuzzSupport::ForgetScriptInput(*pWorld, FuzzSupport::kForgetWorldRecords);
     return 0;
 }

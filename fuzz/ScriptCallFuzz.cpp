@@ -235,6 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         static_cast<GFXMesh *>(m)->DestroyAllSubsets();                          // buffers made by one input go with it
     const std::string s = pWorld->Call("__fuzz()");
     if (s.rfind("error:", 0) == 0) __builtin_trap();
-    FuzzSupport::ForgetScriptInput(*pWorld, true);
+    FuzzSupport::ForgetScriptInput(*pWorld, FuzzSupport::kForgetLuaGarbage | FuzzSupport::kForgetWorldRecords);
     return 0;
 }

@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
              "for i = 1, #K do xml.getAttributeValue(K[i]) end return xml.toString(xml.getRootElement(D))";
     const std::string s = pWorld->Call(sCode);
     if (s.rfind("error:", 0) == 0) __builtin_trap();
-    FuzzSupport::ForgetScriptInput(*pWorld, true);
+    FuzzSupport::ForgetScriptInput(*pWorld, FuzzSupport::kForgetLuaGarbage);
     return 0;
 }
