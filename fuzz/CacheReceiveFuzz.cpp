@@ -72,9 +72,12 @@ struct World
 const char *const kNames[] = { "f/a.bin", "p/a.zvk", "p/a.s01", "s/a.ogg", "Corvane@@Cache@@Temp/a.xml" };
 
 // Repeat i of a block's slice: the input's next bytes, then filler bytes past its end. Left out of
-// the coverage instrumentation: a block holds up to 8 MB, and a traced comparison per byte would
-// cost more than the receive itself
-__attribute__((no_sanitize("coverage"))) void AppendSlice( std::string &s, const Reader &r, uint32_t iSlice, uint32_t i )
+// the coverage instrumentation (clang's): a block holds up to 8 MB, and a traced comparison per
+// byte would cost more than the receive itself
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+void AppendSlice( std::string &s, const Reader &r, uint32_t iSlice, uint32_t i )
 {
     const size_t iFrom = s.size(), nInput = iSlice < r.n ? iSlice : r.n;
     s.resize(iFrom + iSlice);
