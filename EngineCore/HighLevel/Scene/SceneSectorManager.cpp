@@ -21,6 +21,8 @@ constexpr uint32_t kRecordFixedSize = 3 * 4 + 1 + 4 + 4 + 6 * 4;
 
 // The largest tree Sectorize reserves room for up front (the reservation is only a head start)
 constexpr uint32_t kMaxReservedSectors = 1u << 16;
+constexpr uint32_t kMaxSectors         = 1u << 16;     // a tree past this (a damaged or hostile depth) stops growing: each sector
+                                                        // would carry a visibility set of one bit per sector
 
 uint32_t VisibilityByteCount( uint32_t n )
 {
@@ -56,6 +58,11 @@ void SceneSectorManager::ClearPVS( )
 
 uint32_t SceneSectorManager::AppendSector( uint32_t iParent, uint16_t iDepth, const Box &oBox )
 {
+    // Deep trees double their room: the array's own step past 1,024 elements would copy a tree of
+    // a million sectors a thousand times. Failing that, the step of one element still applies.
+    const uint32_t iCount = aSectors.GetCount();
+    if (iCount >= kMaxSectors) return kNone;
+    if (iCount == aSectors.GetCapacity() && iCount >= 1024) aSectors.Reserve(iCount);
     const uint32_t i = aSectors.AddEmpty(1, true);
     if (i == Array<Sector, kMemSceneSector>::kInvalidIndex) return kNone;
     Sector &s = aSectors[i];
@@ -113,6 +120,8 @@ bool SceneSectorManager::Sectorize( bool bPlaceObjects )
     Content oContent;
     GatherContent(oContent);
     SectorizeFromRoot(oContent);
+    if (aSectors.GetCount() + 1 >= kMaxSectors)
+        Log::WarningF(0, "Scene '%s': sectors stop at %u, deeper ones are left out", pScene->GetName().GetSafeBuffer(), kMaxSectors);
 
     if (bPlaceObjects)
     {
@@ -490,7 +499,7 @@ bool SceneSectorManager::Load( File &oFile, uint8_t v )
         // before its child, the root without one, two children or none, both after the record.
         // Anything else drops the sectors so that the scene is sectorised again.
         aSectors.RemoveAll();
-        bool bValid = n <= oFile.GetReadBytesLeft() / kRecordFixedSize
+        bool bValid = n <= oFile.GetReadBytesLeft() / kRecordFixedSize && n <= kMaxSectors && aSectors.Reserve(n)
                    && aSectors.AddEmpty(n, true) != Array<Sector, kMemSceneSector>::kInvalidIndex;
         const uint32_t iWanted = VisibilityByteCount(n);
         for (uint32_t i = 0; bValid && i < n; ++i)

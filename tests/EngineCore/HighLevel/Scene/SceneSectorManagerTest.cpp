@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -157,6 +159,28 @@ TEST_F(SceneSectorManagerTest, SectorisationFollowsLimitsAndRatios)
     EXPECT_EQ(m->GetSectorBoundingBox(0).min.x, -7.0f);
     EXPECT_EQ(m->GetSectorBoundingBox(0).max.z, 9.0f);
     EXPECT_EQ(aLines.back(), "Scene 'S' successfully sectorized (1 sectors)");
+}
+
+TEST_F(SceneSectorManagerTest, ADeepTreeStopsAtTheSectorLimitWhole)
+{
+    // Depth 20 over a 1,024 m cube would be 2^21 - 1 sectors, each with a visibility set of one
+    // bit per sector: the tree stops at 65,536 and stays one the walks can follow
+    Shape(B(0, 0, 0, 1024, 1024, 1024));
+    m->SetMaxDepth(20);
+    m->SetMinLeafSize(Vector3(1.0f));
+    ASSERT_TRUE(m->Sectorize());
+    const uint32_t n = m->GetSectorsCount();
+    EXPECT_LE(n, 65536u);
+    EXPECT_GE(n, 65535u);
+    for (uint32_t i = 1; i < n; ++i)
+    {
+        const SceneSector &o = *m->GetSectorAt(i), &p = *m->GetSectorAt(o.iParent);
+        ASSERT_LT(o.iParent, i);
+        ASSERT_TRUE(p.iUpperChild == i || p.iLowerChild == i);
+        ASSERT_TRUE(p.iUpperChild < n && p.iLowerChild < n);
+    }
+    const bool bWarned = std::any_of(aWarnings.begin(), aWarnings.end(), []( const std::string &l ) { return l.find("sectors stop at 65536") != std::string::npos; });
+    EXPECT_TRUE(bWarned);
 }
 
 TEST_F(SceneSectorManagerTest, ChildrenComeUpperThenLowerThenTheUpperSubtree)
