@@ -58,11 +58,7 @@ void SceneSectorManager::ClearPVS( )
 
 uint32_t SceneSectorManager::AppendSector( uint32_t iParent, uint16_t iDepth, const Box &oBox )
 {
-    // Deep trees double their room: the array's own step past 1,024 elements would copy a tree of
-    // a million sectors a thousand times. Failing that, the step of one element still applies.
-    const uint32_t iCount = aSectors.GetCount();
-    if (iCount >= kMaxSectors) return kNone;
-    if (iCount == aSectors.GetCapacity() && iCount >= 1024) aSectors.Reserve(iCount);
+    if (aSectors.GetCount() >= kMaxSectors) return kNone;
     const uint32_t i = aSectors.AddEmpty(1, true);
     if (i == Array<Sector, kMemSceneSector>::kInvalidIndex) return kNone;
     Sector &s = aSectors[i];
