@@ -88,7 +88,8 @@ public:
     // Scene file block. Load replaces the content; a damaged section fails it with a warning
     // (category 3) and leaves the terrain empty, while references to chunks that do not exist are
     // dropped with a warning and a broken tree is built from the chunks. Save rounds heights to two decimals, unifies chunk
-    // borders and empties full masks in memory; false only when the chunk tree cannot be written.
+    // borders (every copy of a vertex that chunks share alike, so what it wrote saves again unchanged) and empties full
+    // masks in memory; false only when the chunk tree cannot be written.
     // The geometry modifier section read is kept as bytes and written back while no modifier exists.
     bool        Save            ( File &f );
     bool        Load            ( File &f );
@@ -393,6 +394,7 @@ public:
     void        UnifyChunksBorders( );
 
 private:
+    void        UnifyChunkCorners( );                               // after the borders: vertices more than two chunks share
     void        RemoveAllContent( );                                // chunks, layers, modifiers and tree
     bool        LoadContent     ( File &f );                        // false, warned, at the first damage
     bool        LoadChunks      ( File &f, uint8_t v );

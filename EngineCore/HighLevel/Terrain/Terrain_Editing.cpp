@@ -27,6 +27,37 @@ void UnifyBorderPair( TerrainGeometryMap &a, uint8_t ca, uint8_t ra, TerrainGeom
     pA->fHeight = pB->fHeight = (pA->fHeight + pB->fHeight) * 0.5f;
 }
 
+// One copy of a vertex that several chunks share
+struct VertexCopy
+{
+    TerrainGeometryMap *pMap;
+    uint8_t c, r;
+};
+
+// Every copy takes the mean height and the normalised sum of all normals. The mean is taken in
+// double: copies already equal keep their height exactly.
+template<class Copies>
+void UnifyVertexCopies( const Copies &aCopies, uint32_t n )
+{
+    double fSum = 0.0;
+    Vector3 vSum(0.0f);
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        const VertexCopy &o = aCopies[k];
+        fSum += double(o.pMap->GetElement(o.c, o.r)->fHeight);
+        vSum += o.pMap->GetNormal(o.c, o.r);
+    }
+    int8_t aNormal[3];
+    TerrainGeometryMap::PackNormalizedSum(vSum, aNormal);
+    const float h = float(fSum / double(n));
+    for (uint32_t k = 0; k < n; ++k)
+    {
+        TerrainGeometryMap::Element *p = aCopies[k].pMap->GetElement(aCopies[k].c, aCopies[k].r);
+        p->fHeight = h;
+        for (int j = 0; j < 3; ++j) p->aNormal[j] = aNormal[j];
+    }
+}
+
 } // namespace
 
 // Coarse to fine along each curve's length: a pass samples the range at the step, then the range
@@ -151,6 +182,68 @@ void Terrain::UnifyChunkBorders( uint32_t i )
 void Terrain::UnifyChunksBorders( )
 {
     for (uint32_t i = 0; i < aChunks.GetCount(); ++i) UnifyChunkBorders(i);
+}
+
+// The pairs above settle a vertex that two chunks share. Where more share it, each pair moves a
+// copy that the pair before made equal to another, and every later pass moves them again (a save
+// would then never write what it read). Those are the corners where the chunks of a 2 x 2 block
+// of one map size meet (three of them at least, as only maps of one size pair up), and with maps
+// of size one every vertex of a run of such neighbours.
+void Terrain::UnifyChunkCorners( )
+{
+    const uint32_t n = aChunks.GetCount();
+    bool bSizeOne = false;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        bSizeOne = bSizeOne || aChunks[i].oGeometryMap.GetSize() == 1;
+        uint32_t aChunk[4] = { i, 0, 0, 0 };                      // i, then its N and E neighbours and the chunk past both
+        if (!GetChunkNAdjacentChunk(i, aChunk[1]) || !GetChunkEAdjacentChunk(i, aChunk[2])) continue;
+        const uint32_t m = GetChunkNAdjacentChunk(aChunk[2], aChunk[3]) ? 4 : 3;
+        const auto Size = [&]( uint32_t k ) { return aChunks[aChunk[k]].oGeometryMap.GetSize(); };
+        // Three of the four that share a size include i, or are all three others
+        const uint8_t s = Size(0) == Size(1) || Size(0) == Size(2) ? Size(0) : Size(1);
+        if (s < 2) continue;
+        const uint8_t e = uint8_t(s - 1);
+        const uint8_t aC[4] = { e, e, 0, 0 }, aR[4] = { e, 0, e, 0 };
+        VertexCopy aCopies[4] = { };
+        uint32_t c = 0;
+        for (uint32_t k = 0; k < m; ++k)
+            if (Size(k) == s) aCopies[c++] = { &aChunks[aChunk[k]].oGeometryMap, aC[k], aR[k] };
+        if (c >= 3) UnifyVertexCopies(aCopies, c);
+    }
+    if (!bSizeOne) return;
+
+    // Maps of size one: their only vertex pairs with all four neighbours of that size. Each run
+    // of them, walked from its first chunk, takes one height.
+    Array<uint8_t, kMemTerrain> aSeen;
+    Array<uint32_t, kMemTerrain> aWalk;
+    Array<VertexCopy, kMemTerrain> aRun;
+    if (aSeen.AddEmpty(n, false) == Array<uint8_t, kMemTerrain>::kInvalidIndex) return;
+    for (uint8_t &b : aSeen) b = 0;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        if (aSeen[i] || aChunks[i].oGeometryMap.GetSize() != 1) continue;
+        aSeen[i] = 1;
+        aWalk.RemoveAll(false);
+        aRun.RemoveAll(false);
+        aWalk.Add(i);
+        while (!aWalk.IsEmpty())
+        {
+            const uint32_t j = aWalk.GetLast();
+            aWalk.RemoveLast();
+            aRun.Add({ &aChunks[j].oGeometryMap, 0, 0 });
+            uint32_t aNext[4];
+            const bool aHas[4] = { GetChunkNAdjacentChunk(j, aNext[0]), GetChunkSAdjacentChunk(j, aNext[1]),
+                                   GetChunkEAdjacentChunk(j, aNext[2]), GetChunkWAdjacentChunk(j, aNext[3]) };
+            for (int d = 0; d < 4; ++d)
+            {
+                if (!aHas[d] || aSeen[aNext[d]] || aChunks[aNext[d]].oGeometryMap.GetSize() != 1) continue;
+                aSeen[aNext[d]] = 1;
+                aWalk.Add(aNext[d]);
+            }
+        }
+        if (aRun.GetCount() >= 3) UnifyVertexCopies(aRun, aRun.GetCount());
+    }
 }
 
 }} // namespace Corvane::EngineCore

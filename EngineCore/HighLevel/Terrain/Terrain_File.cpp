@@ -269,7 +269,8 @@ bool Terrain::LoadRoadLayers( File &f )
 bool Terrain::Save( File &f )
 {
     ComputeBoundingBox();
-    for (uint32_t i = 0; i < aChunks.GetCount(); ++i) UnifyChunkBorders(i);
+    UnifyChunksBorders();
+    UnifyChunkCorners();
 
     f << kFileVersion;
     f.BeginWriteSection();

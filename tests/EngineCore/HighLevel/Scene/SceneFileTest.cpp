@@ -410,8 +410,7 @@ TEST_F(SceneFileTest, TerrainBlockLoadsAndSavesThroughTheScene)
         t.SetCollider(true);
         const std::string sFirst = TerrainBytes(t);                 // borders unified and heights rounded in memory
         sBlock = TerrainBytes(t);
-        EXPECT_NE(sFirst, sBlock);
-        EXPECT_EQ(sFirst.size(), sBlock.size());
+        EXPECT_TRUE(sFirst == sBlock);                              // the second save finds nothing to move
     }
     SceneFileWriter::Values v;
     v.bTerrain = true;

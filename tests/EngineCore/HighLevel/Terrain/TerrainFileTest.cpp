@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -498,6 +499,47 @@ TEST_F(TerrainFileTest, HostileValuesFailTheLoadOrAreDroppedWithAWarning)
         ASSERT_TRUE(LoadBytes(y, s));
         EXPECT_TRUE(aWarnings.empty()) << aWarnings.front();
         EXPECT_EQ(Bytes(y), s);
+    }
+}
+
+// A vertex shared by more than two chunks (where four meet, or three when the last row is short,
+// or every vertex of maps of size one) is unified pair by pair, each pair moving what the one
+// before it made equal: the save leaves every copy at one height, so that what it wrote loads and
+// saves again byte for byte
+TEST_F(TerrainFileTest, VerticesSharedByMoreThanTwoChunksSaveAlikeTwice)
+{
+    struct Row { const char *pName; uint32_t nx, nChunks; uint8_t s; uint32_t iOther; };      // iOther: a chunk of size 3
+    const Row aRows[] = {
+        { "four meet",                  2, 4, 5, kNone },
+        { "three meet (short row)",     2, 3, 5, kNone },
+        { "three of one size meet",     2, 4, 5, 3 },
+        { "the three past the first",   2, 4, 5, 0 },
+        { "maps of size one",           3, 6, 1, kNone },
+    };
+    for (const Row &r : aRows)
+    {
+        SCOPED_TRACE(r.pName);
+        Terrain a;
+        ASSERT_TRUE(AddTestGrid(a, r.nx, (r.nChunks + r.nx - 1) / r.nx, 32.0f, r.s,
+                                []( uint32_t i, uint8_t c, uint8_t b ) { return 2.45f + float(i) * 1.37f + float(c + b) * 0.25f; }));
+        while (a.GetChunkCount() > r.nChunks) a.RemoveChunkAt(a.GetChunkCount() - 1);
+        if (r.iOther != kNone)
+        {
+            ASSERT_TRUE(a.GetChunkGeometryMapAt(r.iOther)->SetSize(3));
+            a.GetChunkGeometryMapAt(r.iOther)->Clear(9.0f, Vector3(0, 1, 0));
+        }
+        a.RebuildChunkTree();
+        const std::string s1 = Bytes(a);
+        // The corner of chunks 0 to 3 in each map of the grid's size
+        const uint8_t e = uint8_t(r.s - 1), aC[4] = { e, e, 0, 0 }, aR[4] = { e, 0, e, 0 };
+        std::vector<float> aCopies;
+        for (uint32_t i = 0; i < std::min(r.nChunks, 4u); ++i)
+            if (i != r.iOther) aCopies.push_back(a.GetChunkGeometryMapAt(i)->GetHeight(aC[i], aR[i]));
+        ASSERT_GE(aCopies.size(), 3u);
+        for (float h : aCopies) EXPECT_EQ(h, aCopies[0]);
+        Terrain b;
+        ASSERT_TRUE(LoadBytes(b, s1));
+        EXPECT_TRUE(Bytes(b) == s1);
     }
 }
 
