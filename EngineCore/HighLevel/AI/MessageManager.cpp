@@ -251,9 +251,16 @@ struct HeaderPlan
 // the size field can tell, and a handler or state name too long for a name slot.
 [[gnu::always_inline]] inline bool PlanHeader( const char *pModel, uint8_t iType, uint8_t iArgumentCount, const CommandBuffer &oArguments, HeaderPlan &h )
 {
+    // The name after the last "/", found in one pass with nothing called
+    uint32_t iName = 0;
     if (pModel)
-        if (const char *pSlash = std::strrchr(pModel, '/')) pModel = pSlash + 1;
-    const uint32_t iName = (pModel && *pModel) ? uint32_t(std::strlen(pModel)) + 1 : 0;
+    {
+        const char *pStart = pModel, *p = pModel;
+        for (char c; (c = *p) != 0; ++p) if (c == '/') pStart = p + 1;
+        iName = uint32_t(p - pStart);
+        pModel = pStart;
+        if (iName) ++iName;
+    }
     if (HasNameArgument(iType) && iArgumentCount > 0 && oArguments.GetSize() >= 5 && oArguments.GetData()[0] == MessageManager::kTagString)
     {
         uint32_t n;
