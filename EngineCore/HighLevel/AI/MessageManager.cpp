@@ -251,9 +251,16 @@ struct HeaderPlan
 // the size field can tell, and a handler or state name too long for a name slot.
 [[gnu::always_inline]] inline bool PlanHeader( const char *pModel, uint8_t iType, uint8_t iArgumentCount, const CommandBuffer &oArguments, HeaderPlan &h )
 {
+    // The name after the last "/", found in one pass with nothing called
+    uint32_t iName = 0;
     if (pModel)
-        if (const char *pSlash = std::strrchr(pModel, '/')) pModel = pSlash + 1;
-    const uint32_t iName = (pModel && *pModel) ? uint32_t(std::strlen(pModel)) + 1 : 0;
+    {
+        const char *pStart = pModel, *p = pModel;
+        for (char c; (c = *p) != 0; ++p) if (c == '/') pStart = p + 1;
+        iName = uint32_t(p - pStart);
+        pModel = pStart;
+        if (iName) ++iName;
+    }
     if (HasNameArgument(iType) && iArgumentCount > 0 && oArguments.GetSize() >= 5 && oArguments.GetData()[0] == MessageManager::kTagString)
     {
         uint32_t n;
@@ -305,6 +312,7 @@ MessageManager &MessageManager::operator=( const MessageManager &o )
     iMaxMessageBouncePerFrame   = o.iMaxMessageBouncePerFrame;
     for (uint32_t i = 0; i < kMaxFlushDepth; ++i) aArgumentSlots[i] = o.aArgumentSlots[i];
     std::memcpy(aNameSlots, o.aNameSlots, sizeof aNameSlots);
+    std::memcpy(aNameSlotLengths, o.aNameSlotLengths, sizeof aNameSlotLengths);
     fMaxPendingDelay            = o.fMaxPendingDelay;
     iArgumentCount              = o.iArgumentCount;
     iFlags                      = o.iFlags;
@@ -647,22 +655,16 @@ void MessageManager::InvalidateResolvedTargets( )
     AIInstance *p = nullptr;
     const Object *pObject = nullptr;
     const Scene *pScene = nullptr;
-    // The header's bytes before its argument count, as a full read finds them (0: too long to
-    // keep): a record that repeats the last kept header byte for byte, with its count inside the
-    // record, names the same instance while nothing has changed
+    // A record that repeats the last kept header byte for byte (its bytes before the argument
+    // count, as a full read found them), with its count inside the record, names the same instance
+    // while nothing has changed: equal leading bytes give an equal type, target, name length and
+    // name, so nothing of the record is read before the comparison
     const uint8_t *const pHeader = pRecord + 2;
-    uint32_t iBytes = 0;
-    if (iSize >= 14)
-    {
-        const uint32_t iTarget = IsObjectType(pHeader[0]) ? 8 : 4;
-        const uint32_t k = Load32(pHeader + 1 + iTarget);
-        if (k < kLastHeaderBytes) iBytes = 5 + iTarget + k;
-    }
     const LastHeader &o = oLastHeader;
-    if (iBytes == o.iBytes && iBytes != 0 && iBytes < iSize && o.iGeneration == iResolvedTargetGeneration && o.pGame == pGame
-        && ShortBytes::Equal(reinterpret_cast<const char *>(o.aBytes), reinterpret_cast<const char *>(pHeader), iBytes))
+    if (o.iGeneration == iResolvedTargetGeneration && o.iBytes < iSize && o.pGame == pGame
+        && ShortBytes::Equal(reinterpret_cast<const char *>(o.aBytes), reinterpret_cast<const char *>(pHeader), o.iBytes))
     {
-        iArguments = iBytes + 1;
+        iArguments = o.iBytes + 1;
         if (o.pScene && !o.pScene->IsLoaded()) return nullptr;
         p = o.pInstance;
         pObject = o.pObject;
@@ -758,23 +760,29 @@ void MessageManager::KeepLastHeader( const Game *pGame, const uint8_t *pRecord, 
     if (h.iArgumentCount == 0) return;
     const uint8_t iKind = h.iType & 0x0F;
     char *pName = aNameSlots[iFlushDepth];
+    uint8_t &iSlotLength = aNameSlotLengths[iFlushDepth];
     uint32_t iLength = 0;
     // The name is a C text: copied up to its first zero, which a text from outside may hold early
-    const auto CopyName = [pName, &iLength]( const char *s, uint32_t n )
+    const auto CopyName = [pName, &iLength, &iSlotLength]( const char *s, uint32_t n )
     {
         if (n > kMaxNameLength) n = kMaxNameLength;
         while (iLength < n && (pName[iLength] = s[iLength]) != 0) ++iLength;
         pName[iLength] = 0;
+        iSlotLength = uint8_t(iLength);
     };
     // A name with its tag, length and terminator inside the record (as in any checked record) is
-    // read with one bounds check; any other takes the checked reads, which find the same or fail
+    // read with one bounds check; any other takes the checked reads, which find the same or fail.
+    // The slot still holds the last name delivered at this depth: the same name again (a burst of
+    // one message) is compared, not copied.
     const uint8_t *const q = r.p + r.i;
     const uint32_t iLeft = r.n - r.i;
     const uint32_t k = iLeft >= 5 ? Load32(q + 1) : 0;
     if (iLeft >= 5 && q[0] == kTagString && k - 1u < iLeft - 5 && q[4 + k] == 0)
     {
         r.i += 5 + k;
-        CopyName(reinterpret_cast<const char *>(q + 5), k - 1);
+        const char *const s = reinterpret_cast<const char *>(q + 5);
+        if (k - 1 == iSlotLength && ShortBytes::Equal(pName, s, k - 1)) iLength = k - 1;
+        else CopyName(s, k - 1);
     }
     else if (r.U8() == kTagString)
     {
@@ -782,7 +790,7 @@ void MessageManager::KeepLastHeader( const Game *pGame, const uint8_t *pRecord, 
         const char *s = r.Text(n);
         if (r.bBad) return;
         if (s) CopyName(s, n);
-        else pName[0] = 0;
+        else { pName[0] = 0; iSlotLength = 0; }
     }
     else return;                                            // a handler, state or variable is named by text
 

@@ -169,6 +169,7 @@ private:
     uint32_t        iMaxMessageBouncePerFrame   = kDefaultMaxMessageBouncePerFrame;
     Array<AIVariable, kMemAI> aArgumentSlots[kMaxFlushDepth];      // per flush depth, made on first use
     char            aNameSlots[kMaxFlushDepth][kMaxNameLength + 1] = { };
+    uint8_t         aNameSlotLengths[kMaxFlushDepth] = { };        // each slot's text length
     float           fMaxPendingDelay            = 0.0f;
     uint8_t         iArgumentCount              = 0;
     uint8_t         iFlags                      = 0;

@@ -303,6 +303,28 @@ TEST_F(MessageManagerTest, AHandlerNameIsCutAtItsFirstZero)
     EXPECT_TRUE(aWarnings.empty());
 }
 
+// Names in a row at one flush depth, each named exactly, whatever the one before: the same name
+// again, another of its length, the same bytes cut by a zero, the same length holding a zero
+TEST_F(MessageManagerTest, EachHandlerNameInARowIsTakenAsItsOwnRecordGivesIt)
+{
+    AIModel *p = g.Model("Same");
+    for (const char *s : { "a", "ab", "ac" }) g.Handler(p, s, "", std::string("T'") + s + "'");
+    pUser->GetAIController()->AddAIInstance(p);
+    const std::string aNames[] = { "ab", "ab", "ac", std::string("ab\0c", 4), "ab", std::string("a\0", 2), "ab", "a", "ac" };
+    CommandBuffer b;
+    for (const std::string &s : aNames)
+    {
+        ByteWriter w;
+        w.U8(17).U32(1).U32(5).Chars("Same").U8(0).U8(1).U8(9).U32(uint32_t(s.size() + 1)).Chars(s).U8(0);
+        const auto r = Record(w);
+        b.AddData(uint32_t(r.size()), r.data());
+    }
+    m->SendAIMessageBuffer(b);
+    EXPECT_TRUE(m->FlushAIMessages());
+    EXPECT_EQ(g.Trace(), "ab ab ac ab ab a ab a ac");
+    EXPECT_TRUE(aWarnings.empty());
+}
+
 TEST_F(MessageManagerTest, ObjectMessagesNeedAnActiveObjectUnlessItTakesCustomEvents)
 {
     Object *o = RuntimeObject(0x80000012u);
