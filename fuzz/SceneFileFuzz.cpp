@@ -4,7 +4,9 @@
 // mode (scenes with their edition manager and settings), the file being the input with that bit
 // cleared. One input is up to three whole scene loads (the input, then what it saved, twice), each
 // building the scene's terrain, ocean and sectors: the target runs a few hundred inputs a second,
-// not the thousand of the parsers.
+// not the thousand of the parsers. Oceans past a 256 grid are refused as oversized ones are: a 1,024
+// grid builds the same way, a million points three times over (seconds an input under the
+// sanitizers).
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -73,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (iSize > (1u << 20)) return 0;
     Log::Enable(false);
     static const bool bKernel = Kernel::GetInstance()->Init(Kernel::kModeClient);
+    static const bool bOceanLimited = (Scene::LimitOceanGridForTests(256), true);
+    (void)bOceanLimited;
     static ScratchWorkPath oScratch;
     if (!bKernel || oScratch.sRoot.empty()) return 0;
     const std::string sFolder = oScratch.sRoot + "/Scenes/";

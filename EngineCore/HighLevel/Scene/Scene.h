@@ -99,6 +99,8 @@ public:
         void    (*pSave)            ( const SceneEditionManager &o, File &f ) = nullptr;
     };
     static void SetEditionHooks     ( const EditionHooks &o )       { oEditionHooks = o; }
+    // A fuzz target's budget: larger ocean grids are refused as sizes past 1,024 are
+    static void LimitOceanGridForTests( uint32_t n );
     void        Optimize        ( )                                 { }
     void        RebuildObjectsNames( )                              { }
     static ObjectFactory      *GetObjectFactory     ( );
@@ -616,6 +618,7 @@ private:
     GFXMeshInstance *pOceanMeshInstance = nullptr;
     float       fOceanUnitSize;
     uint16_t    iOceanGridSize;
+    static uint32_t iLargestOceanGrid;
     uint16_t    iOceanFlags;
     Vector2     vOceanWindDirection;
     float       fOceanWavesWindSpeed;

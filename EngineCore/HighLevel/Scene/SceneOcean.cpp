@@ -39,7 +39,6 @@ constexpr float kPi = 3.1415927f;
 
 // Grid sizes come from scene files too: above this the arrays and index counts stop fitting 32 bits.
 constexpr uint32_t kMaxGridSize = 1024;
-bool IsGridSize( uint32_t n ) { return n != 0 && n <= kMaxGridSize && (n & (n - 1)) == 0; }
 
 // 15-bit uniform integers (0 to 32767) from the engine's own generator.
 float Uniform15( ) { return float((uint32_t(Math::NextRandom()) >> 8) & 0x7FFFu); }
@@ -118,10 +117,17 @@ const float *Scene::GetOceanHeights( ) const
     return pOceanHeightTransform ? pOceanHeightTransform->GetData() : nullptr;
 }
 
+uint32_t Scene::iLargestOceanGrid = kMaxGridSize;
+
+void Scene::LimitOceanGridForTests( uint32_t n )
+{
+    iLargestOceanGrid = n < kMaxGridSize ? n : kMaxGridSize;
+}
+
 bool Scene::CreateOcean( uint16_t iGridSize, float fUnitSize, float fWavesTiling )
 {
     DestroyOcean(true);
-    if (!IsGridSize(iGridSize)) return false;
+    if (iGridSize == 0 || iGridSize > iLargestOceanGrid || (iGridSize & (iGridSize - 1)) != 0) return false;
 
     fOceanUnitSize = fUnitSize;
     iOceanGridSize = iGridSize;
