@@ -260,6 +260,14 @@ bool FileSystem_Posix::GetRegularFileSize( int iFile, uint64_t &iSize )
     return true;
 }
 
+bool FileSystem_Posix::GetOpenInfo( int iFile, Info &oInfo )
+{
+    struct stat s;
+    if (::fstat(iFile, &s) != 0) return false;
+    FillInfo(s, oInfo);
+    return true;
+}
+
 int64_t FileSystem_Posix::ReadAt( int iFile, void *p, uint32_t n, uint64_t iOffset )
 {
     ssize_t iGot;

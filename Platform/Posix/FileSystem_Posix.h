@@ -58,6 +58,7 @@ public:
     // Whole-file reads without stdio: a descriptor, the size of a regular file, positioned reads
     static int          OpenRead            ( const char *pPath );  // -1 when it cannot be opened
     static bool         GetRegularFileSize  ( int iFile, uint64_t &iSize ); // false when not a regular file
+    static bool         GetOpenInfo         ( int iFile, Info &oInfo );     // of an open descriptor; no birth time
     static int64_t      ReadAt              ( int iFile, void *p, uint32_t n, uint64_t iOffset ); // 0 at the end, -1 on error
     static void         Close               ( int iFile );
     static bool         RemoveFile          ( const char *pPath );  // a link is removed, not its target

@@ -85,17 +85,23 @@ uint32_t FileManager::Run( )
     return 0;
 }
 
+// The flag is set under the lock and the waiter notified after it is released: a waiter woken
+// while the lock is still held would only block on it again.
 void FileManager::Wake( )
 {
-    std::lock_guard<std::mutex> oGuard(oWakeLock);
-    bWake = true;
+    {
+        std::lock_guard<std::mutex> oGuard(oWakeLock);
+        bWake = true;
+    }
     oWakeCondition.notify_one();
 }
 
 void FileManager::SignalProgress( )
 {
-    std::lock_guard<std::mutex> oGuard(oProgressLock);
-    bProgress = true;
+    {
+        std::lock_guard<std::mutex> oGuard(oProgressLock);
+        bProgress = true;
+    }
     oProgressCondition.notify_all();
 }
 
@@ -126,6 +132,7 @@ bool FileManager::IsUpdateDue( )
         if (p == nullptr || p->Has(FileEntry::kFlagCancelled | FileEntry::kFlagFailed)) { bDue = q == 0 && p != nullptr && bNoCurrent; continue; }
         const uint32_t iSize = p->iSize.load(std::memory_order_acquire);
         const bool bReserved = iSize != 0 && iSize != kNotFound && p->oData.GetCapacity() == iSize;
+        if (q == 0 && bNoCurrent && bReserved && pReadAhead.load(std::memory_order_acquire) == p) continue;
         if (q == 0 && bNoCurrent && (bReserved || iSize == kNotFound)) bDue = true;
         else if (!bReserved && iSize != 0 && iPreloadsInFlight < iMaxPreloadingEntry) bDue = true;
     }
@@ -203,7 +210,7 @@ FileManager::FileEntry *FileManager::NewEntry( const String &sName )
 void FileManager::FreeEntry( FileEntry *pEntry )
 {
     if (pEntry == nullptr || pEntry->Has(FileEntry::kFlagShared)) return;
-    if (pEntry->pFile) std::fclose(pEntry->pFile);
+    FileSystem_Posix::Close(pEntry->iReadFile);
     Memory::Delete(pEntry);
 }
 
@@ -356,6 +363,7 @@ bool FileManager::AddPreloadedFileLocked( const String &n, uint32_t iSize, const
 {
     FileEntry *e = GetPreloadingFile(n);
     if (e == nullptr) e = GetPreloadedFile(n);
+    WaitForReadAhead(e);
     return e != nullptr && GiveMemory(e, iSize, pData, bKeep);
 }
 
@@ -397,6 +405,7 @@ void FileManager::KeepLoadedFile( const String &sName, const Buffer &oData )
         return;
     }
     aLocks[kLockPreloadQueue].Lock();
+    WaitForReadAhead(e);
     e->Clear(FileEntry::kFlagDone);
     while (uint64_t(iPreloadedBytes) + iSize > iMaxKeepSize)
         if (!EvictOne()) break;
@@ -450,6 +459,7 @@ bool FileManager::RemovePreloadingFile( const String &sName )
         if (e->bInFlight) { e->bInFlight = false; --iPreloadsInFlight; }
         if (!e->Has(FileEntry::kFlagShared))
         {
+            WaitForReadAhead(e);
             DropEntryData(e);
             e->oScratch.Empty(true);
         }
@@ -855,15 +865,21 @@ bool FileManager::SizePreloads( )
         // Disk first: (alternative path,) work path + name, the same with the name's first folder
         // dropped, then the name alone. Each name is made only when the one before is not there.
         uint32_t iSize = 0;
+        // Opened first and sized from the open file: one path lookup per name tried
         auto fTry = [&]( const String &sPath )
         {
+            if (e->iReadFile >= 0) return true;
+            const int f = FileSystem_Posix::OpenRead(sPath.GetSafeBuffer());
             FileSystem_Posix::Info oInfo;
-            if (e->pFile || !FileSystem_Posix::GetInfo(sPath.GetSafeBuffer(), oInfo, true) || oInfo.bDirectory) return e->pFile != nullptr;
-            e->pFile = FileSystem_Posix::Open(sPath.GetSafeBuffer(), "rb");
-            // Read straight into the entry's memory: the stream keeps no buffer of its own
-            if (e->pFile) std::setvbuf(e->pFile, nullptr, _IONBF, 0);
-            if (e->pFile) iSize = oInfo.iSize > 0xFFFFFFFEull ? 0xFFFFFFFEu : uint32_t(oInfo.iSize);
-            return e->pFile != nullptr;
+            if (f < 0) return false;
+            if (!FileSystem_Posix::GetOpenInfo(f, oInfo) || oInfo.bDirectory)
+            {
+                FileSystem_Posix::Close(f);
+                return false;
+            }
+            e->iReadFile = f;
+            iSize = oInfo.iSize > 0xFFFFFFFEull ? 0xFFFFFFFEu : uint32_t(oInfo.iSize);
+            return true;
         };
         const bool bAlternative = pKernel->GetMode() == Kernel::kModeAuthoring && pKernel->HasAlternativeWorkPath();
         bool bFound = (bAlternative && fTry(pKernel->GetAlternativeWorkPath() + e->sName)) || fTry(pKernel->GetWorkPath() + e->sName);
@@ -874,7 +890,7 @@ bool FileManager::SizePreloads( )
             bFound = (bAlternative && fTry(pKernel->GetAlternativeWorkPath() + sRest)) || fTry(pKernel->GetWorkPath() + sRest);
         }
         if (!bFound) fTry(e->sName);
-        if (e->pFile == nullptr)
+        if (e->iReadFile < 0)
         {
             aLocks[kLockPak].Lock();
             ForEachPak(e->sName, [&]( PakFile *pPak, const String &sAsk )
@@ -888,7 +904,7 @@ bool FileManager::SizePreloads( )
             aLocks[kLockPak].Unlock();
         }
         // An empty file can never be preloaded: it ends rejected like a missing one.
-        if (iSize == 0 && e->pFile) { std::fclose(e->pFile); e->pFile = nullptr; }
+        if (iSize == 0 && e->iReadFile >= 0) { FileSystem_Posix::Close(e->iReadFile); e->iReadFile = -1; }
         e->iSize.store(iSize ? iSize : kNotFound, std::memory_order_release);
         bSized = true;
     }
@@ -908,29 +924,55 @@ bool FileManager::ReadCurrentPreload( )
 }
 
 // Reserved preloads need no hand-over to be read: the worker reads them while they wait in the
-// queue (one at a time under the queue lock, which guards their data), and Update moves each on as
-// soon as it reaches the front. Large files wait to become current, so that Update never waits on
-// a long read.
+// queue, in queue order, and Update moves each on as soon as it reaches the front. Large files wait
+// to become current, so that Update never waits on a long read.
+// The entry is chosen under the queue lock and read outside it, under the read-ahead lock: the main
+// thread reserves the next preloads meanwhile (it is woken each time half the preloads in flight
+// are read), so the worker finds more to read without waiting for it. Whoever changes or frees a
+// queued entry's data first waits for its read (WaitForReadAhead); Update starts no entry that is
+// being read.
 bool FileManager::ReadAhead( )
 {
     bool bAny = false;
-    for (bool bRead = true; bRead && !bStop.load(std::memory_order_acquire); )
+    const uint32_t iSignalEvery = iMaxPreloadingEntry > 1 ? iMaxPreloadingEntry / 2 : 1;
+    uint32_t iUnsignalled = 0;
+    while (!bStop.load(std::memory_order_acquire))
     {
-        bRead = false;
+        FileEntry *pRead = nullptr;
         aLocks[kLockPreloadQueue].Lock();
-        for (uint32_t q = 0; q < oPreloadQueue.GetCount(); ++q)
+        for (uint32_t q = 0; q < oPreloadQueue.GetCount() && pRead == nullptr; ++q)
         {
             FileEntry *e = *oPreloadQueue.GetAt(q);
             if (e == nullptr || e->Has(FileEntry::kFlagDone | FileEntry::kFlagCancelled | FileEntry::kFlagFailed)) continue;
             const uint32_t iSize = e->iSize.load(std::memory_order_acquire);
             if (iSize == 0 || iSize == kNotFound || iSize > kReadAheadSize || e->oData.GetCapacity() != iSize) continue;
-            ReadEntry(e);
-            bRead = bAny = true;
-            break;
+            pRead = e;
+        }
+        if (pRead)
+        {
+            aLocks[kLockReadAhead].Lock();
+            pReadAhead.store(pRead, std::memory_order_release);
         }
         aLocks[kLockPreloadQueue].Unlock();
+        if (pRead == nullptr) break;
+        ReadEntry(pRead);
+        pReadAhead.store(nullptr, std::memory_order_release);
+        aLocks[kLockReadAhead].Unlock();
+        bAny = true;
+        if (++iUnsignalled >= iSignalEvery)
+        {
+            SignalProgress();
+            iUnsignalled = 0;
+        }
     }
     return bAny;
+}
+
+void FileManager::WaitForReadAhead( const FileEntry *e )
+{
+    if (e == nullptr || pReadAhead.load(std::memory_order_acquire) != e) return;
+    aLocks[kLockReadAhead].Lock();
+    aLocks[kLockReadAhead].Unlock();
 }
 
 void FileManager::ReadEntry( FileEntry *e )
@@ -954,7 +996,7 @@ void FileManager::ReadEntry( FileEntry *e )
         }
         aLocks[kLockPakWorker].Unlock();
     }
-    else if (e->pFile)
+    else if (e->iReadFile >= 0)
     {
         // Straight into the reserved capacity (the worker allocates nothing), until the file ends
         // or the capacity is full: bytes beyond it, when the file grew since it was sized, would
@@ -963,12 +1005,13 @@ void FileManager::ReadEntry( FileEntry *e )
         {
             const uint32_t iRoom = e->oData.GetCapacity() - e->oData.GetDataSize();
             if (iRoom == 0) break;
-            const size_t n = std::fread(e->oData.GetData() + e->oData.GetDataSize(), 1, iRoom < kReadChunkSize ? iRoom : kReadChunkSize, e->pFile);
-            if (n == 0) break;
+            const int64_t n = FileSystem_Posix::ReadAt(e->iReadFile, e->oData.GetData() + e->oData.GetDataSize(),
+                                                       iRoom < kReadChunkSize ? iRoom : kReadChunkSize, e->oData.GetDataSize());
+            if (n <= 0) break;
             e->oData.SetDataSize(e->oData.GetDataSize() + uint32_t(n));
         }
     }
-    if (e->pFile) { std::fclose(e->pFile); e->pFile = nullptr; }
+    if (e->iReadFile >= 0) { FileSystem_Posix::Close(e->iReadFile); e->iReadFile = -1; }
     e->Set(FileEntry::kFlagDone);
 }
 
@@ -1236,6 +1279,8 @@ bool FileManager::StartPreload( )
         if (e == nullptr) { oPreloadQueue.PopFirst(); continue; }
         const uint32_t iSize = e->iSize.load(std::memory_order_acquire);
         const bool bReserved = iSize != 0 && iSize != kNotFound && e->oData.GetCapacity() == iSize;
+        // One the worker is reading becomes current once it is done (the worker signals then)
+        if (bReserved && !e->Has(FileEntry::kFlagCancelled | FileEntry::kFlagFailed) && pReadAhead.load(std::memory_order_acquire) == e) break;
         if (e->bInFlight && (e->Has(FileEntry::kFlagCancelled) || e->Has(FileEntry::kFlagFailed) || bReserved))
         {
             e->bInFlight = false;
@@ -1364,6 +1409,9 @@ void FileManager::Reset( )
     aLocks[kLockWriteDisk].Unlock();
 
     aLocks[kLockPreloadQueue].Lock();
+    // A read under way ends first; emptied, the queue offers the worker nothing more to read
+    aLocks[kLockReadAhead].Lock();
+    aLocks[kLockReadAhead].Unlock();
     for (uint32_t i = 0; i < oPreloadQueue.GetCount(); ++i) Gather(*oPreloadQueue.GetAt(i));
     oPreloadQueue.Empty();
     aLocks[kLockPreloadQueue].Unlock();

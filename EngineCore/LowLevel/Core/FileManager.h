@@ -55,7 +55,7 @@ public:
         Buffer                  oData;                              // preload target, or the bytes to write
         Buffer                  oScratch;                           // stored bytes of a packed preload
         uint32_t                iParameter      = 0;                // validation: start offset; write: non-zero appends
-        FILE                   *pFile           = nullptr;          // preload between sizing and reading
+        int                     iReadFile       = -1;               // preload between sizing and reading
         std::atomic<uint32_t>   iSize           { 0 };              // 0 unknown, kNotFound not found
         uint32_t                iStoredSize     = 0;                // packed preloads only
         uint32_t                iUseCount       = 0;                // kept files: opens, at most 255
@@ -143,7 +143,7 @@ public:
     Thread::Mutex &GetPakReadLock       ( )                         { return aLocks[kLockPakRead]; }  // around every read of a pack's bytes
 
 private:
-    enum Lock { kLockPak, kLockPakWorker, kLockPakRead, kLockPreloadQueue, kLockCurrentPreload, kLockCurrentValidation, kLockWrite, kLockStream, kLockWriteDisk, kLockCount };
+    enum Lock { kLockPak, kLockPakWorker, kLockPakRead, kLockPreloadQueue, kLockCurrentPreload, kLockCurrentValidation, kLockWrite, kLockStream, kLockWriteDisk, kLockReadAhead, kLockCount };
     typedef Queue<FileEntry *, 32> EntryQueue;
 
     // Worker passes (each true when it did some work)
@@ -151,6 +151,7 @@ private:
     bool        ReadCurrentPreload      ( );
     bool        ReadAhead               ( );                        // reserved queued preloads, in queue order
     void        ReadEntry               ( FileEntry *e );           // the whole file into the reserved data; done
+    void        WaitForReadAhead        ( const FileEntry *e );     // main thread: returns once the worker is not reading e
     bool        CheckCurrentValidation  ( );
     bool        WriteCurrent            ( );
     bool        FillStreams             ( );
@@ -197,6 +198,7 @@ private:
     std::atomic<FileEntry *>            pCurrentPreload     { nullptr };
     std::atomic<FileEntry *>            pCurrentValidation  { nullptr };
     std::atomic<FileEntry *>            pCurrentWrite       { nullptr };
+    std::atomic<FileEntry *>            pReadAhead          { nullptr };    // the queued preload the worker reads, outside the queue lock
     std::atomic<bool>                   bWriteDone          { false };
     std::atomic<bool>                   bStop               { false };
     std::mutex                          oWakeLock;                  // guards bWake

@@ -1006,13 +1006,19 @@ ssize_t HTTPRequest::ReceiveData( Buffer &oBuffer, uint32_t iMaxCapacity )
         bError = true;
         return -1;
     }
-    const int iWaiting = Socket_Posix::GetPendingByteCount(iSocket);
-    if (iWaiting < 0)
+    // A plain read never waits and needs no count first: an empty socket, or one the peer closed,
+    // reads as nothing. TLS asks the count to know whether OpenSSL may wait for a record's rest.
+    int iWaiting = 0;
+    if (pTLSSession)
     {
-        bError = true;
-        return -1;
+        iWaiting = Socket_Posix::GetPendingByteCount(iSocket);
+        if (iWaiting < 0)
+        {
+            bError = true;
+            return -1;
+        }
+        if (iWaiting == 0 && !HasBufferedData()) return 0;
     }
-    if (iWaiting == 0 && !HasBufferedData()) return 0;
     if (oBuffer.GetDataSize() >= oBuffer.GetCapacity())
     {
         uint32_t iGrown = oBuffer.GetCapacity() ? oBuffer.GetCapacity() * 2 : kMaxPlainSend;
@@ -1024,11 +1030,11 @@ ssize_t HTTPRequest::ReceiveData( Buffer &oBuffer, uint32_t iMaxCapacity )
     ssize_t iRead;
     if (pTLSSession == nullptr)
     {
-        iRead = Socket_Posix::Receive(iSocket, pTarget, iFree);
+        iRead = Socket_Posix::ReceiveNow(iSocket, pTarget, iFree);
         if (iRead < 0)
         {
             bError = !Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError());
-            return -1;
+            return bError ? -1 : 0;
         }
     }
     else

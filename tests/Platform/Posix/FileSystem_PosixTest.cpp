@@ -1,6 +1,7 @@
 // Descriptors of paths that hold no link: every component is opened without following links, so a
 // link anywhere on the way fails the open (ELOOP) instead of leading it elsewhere; and the writes,
-// removals and listings done on an open folder never follow a link either.
+// removals and listings done on an open folder never follow a link either. An open descriptor
+// tells its own size and kind.
 #include "Platform/Posix/FileSystem_Posix.h"
 #include "support/TempTree.h"
 
@@ -132,4 +133,38 @@ TEST(FileSystem_Posix, WritesRemovalsAndListingsInAFolderNeverFollowALink)
     EXPECT_GT(iBytes, 0u);
     FileSystem_Posix::Close(d);
     EXPECT_FALSE(FileSystem_Posix::ListFolder(-1, Names, &a));
+}
+
+// What an open descriptor tells of itself matches what its path tells: size and kind, a link
+// followed to its target
+TEST(FileSystem_Posix, AnOpenDescriptorGivesTheInfoOfItsPath)
+{
+    TempTree t;
+    const std::string sRoot = fs::canonical(t.Root()).string();
+    t.AddFile("sized.bin", std::string(1234, 'x'));
+    t.AddFile("empty.bin", "");
+    fs::create_directory(sRoot + "/folder");
+    fs::create_symlink(sRoot + "/sized.bin", sRoot + "/link.bin");
+    const struct { const char *pName; uint64_t iSize; bool bDirectory; } aCases[] = {
+        { "sized.bin",  1234,   false },
+        { "empty.bin",  0,      false },
+        { "link.bin",   1234,   false },
+        { "folder",     0,      true },
+    };
+    for (const auto &c : aCases)
+    {
+        const std::string sPath = sRoot + "/" + c.pName;
+        const int f = FileSystem_Posix::OpenRead(sPath.c_str());
+        ASSERT_GE(f, 0) << c.pName;
+        FileSystem_Posix::Info oOpen, oPath;
+        ASSERT_TRUE(FileSystem_Posix::GetOpenInfo(f, oOpen)) << c.pName;
+        ASSERT_TRUE(FileSystem_Posix::GetInfo(sPath.c_str(), oPath, true)) << c.pName;
+        FileSystem_Posix::Close(f);
+        EXPECT_EQ(oOpen.bDirectory, c.bDirectory) << c.pName;
+        if (!c.bDirectory) EXPECT_EQ(oOpen.iSize, c.iSize) << c.pName;
+        EXPECT_EQ(oOpen.iSize, oPath.iSize) << c.pName;
+        EXPECT_EQ(oOpen.iWriteTime, oPath.iWriteTime) << c.pName;
+    }
+    FileSystem_Posix::Info o;
+    EXPECT_FALSE(FileSystem_Posix::GetOpenInfo(-1, o));
 }
