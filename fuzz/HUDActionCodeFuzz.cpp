@@ -106,7 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     t->CallAction(r);
     t->CallAction(f);
     for (int i = 0; i < 5; ++i) t->RunOneFrame(0.04f);
+    // Finishing f again from the start would repeat the same walk (an action that never completes
+    // costs twice its code size in steps each time): f leaves before the others are finished
     f->Finish();
+    t->StopAction(f, false);
     t->FinishAllActions(false);
+    // What the input made goes with it: an input that leaves more blocks than it found would be
+    // run again for a leak scan
+    t->Reset();
+    w.pGame->GetMessageManager()->Reset();
     return 0;
 }
