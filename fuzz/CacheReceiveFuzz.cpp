@@ -167,8 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
             {
                 const uint32_t iContent = (iOp & 0x20) ? r.U32() : uint32_t(iTotal);
                 const int32_t iCode = (iOp & 0x10) ? HTTPRequest::kDataRejected : 0;
+                const String sHeaders = (iOp & 0x08) ? HeaderText(r) : String();
+                if (!sHeaders.IsEmpty() && !sTaken.empty()) bClean = false;    // a new response: see above
                 (bPack ? CacheManager::ReceivePackCallback : CacheManager::ReceiveFileCallback)(
-                    nullptr, iCode, iContent, bLast, (iOp & 0x08) ? HeaderText(r) : String(), e, &m);
+                    nullptr, iCode, iContent, bLast, sHeaders, e, &m);
                 if (e->iReceived < 0) bClean = false;
                 break;
             }
