@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     // Finish may run the whole code once per step: keep the action small
     if (iSize > 4096) return 0;
+    // An action that restarts runs its whole code at each step of a Finish, up to twice its size in
+    // steps: 64 steps reach the same give-up, at a fraction of the cost
+    static const bool bCap = (HUDAction::SetMaxFinishStepsForTests(64), true);
+    (void)bCap;
     Log::Enable(false);
     static World w;
     HUDTree *t = w.pUser ? w.pUser->GetHUDTree() : nullptr;
