@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                 bClean = false;
                 break;
             case 6:
-                // A delete right after a delete, with only pauses and cancels between, would find
+                // A delete right after a delete, with only cancel switches between, would find
                 // the same nothing: its file checks cost more than the rest of the input
                 if (bTouched) CacheManager::DeleteFileCallback(sName, &m);
                 bTouched = false;
