@@ -48,6 +48,10 @@ struct World
         bReady = !oWork.sRoot.empty() && k->Init(Kernel::kModeClient) && k->pFileManager != nullptr;
         if (!bReady) return;
         k->SetWorkPath(String(oWork.sRoot.c_str()));
+        // Chunks of 512 KiB rather than 4 MiB: still past the write-through size, and a block of
+        // megabytes reserved for each entry would cost more (in the sanitizer's poisoning of its
+        // shadow) than the receive itself
+        k->pFileManager->SetMaxStreamSize(0x80000);
         oCache.Init(k, nullptr);
         oCache.SetCacheFolder(String());
     }
@@ -127,11 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     static std::string sTaken, sBlock, sFile;
     sTaken.clear();                                             // what the counters say was taken, in order
     bool bClean = true;                                         // no cancel, delete or failure so far
+    bool bTouched = true;                                       // something may have reached the disk since the last delete
     uint64_t iTotal = 0;
     for (int iStep = 0; iStep < 64 && r.n != 0; ++iStep)
     {
         const uint8_t iOp = r.U8();
         const bool bPack = iOp & 0x80, bLast = iOp & 0x40;
+        if ((iOp & 7) != 5 && (iOp & 7) != 6) bTouched = true;
         switch (iOp & 7)
         {
             case 0: case 1: case 2:                             // a block: a slice of the input, repeated
@@ -161,8 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
             {
                 const uint32_t iContent = (iOp & 0x20) ? r.U32() : uint32_t(iTotal);
                 const int32_t iCode = (iOp & 0x10) ? HTTPRequest::kDataRejected : 0;
+                const String sHeaders = (iOp & 0x08) ? HeaderText(r) : String();
+                if (!sHeaders.IsEmpty() && !sTaken.empty()) bClean = false;    // a new response: see above
                 (bPack ? CacheManager::ReceivePackCallback : CacheManager::ReceiveFileCallback)(
-                    nullptr, iCode, iContent, bLast, (iOp & 0x08) ? HeaderText(r) : String(), e, &m);
+                    nullptr, iCode, iContent, bLast, sHeaders, e, &m);
                 if (e->iReceived < 0) bClean = false;
                 break;
             }
@@ -174,7 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                 bClean = false;
                 break;
             case 6:
-                CacheManager::DeleteFileCallback(sName, &m);
+                // A delete right after a delete, with only cancel switches between, would find
+                // the same nothing: its file checks cost more than the rest of the input
+                if (bTouched) CacheManager::DeleteFileCallback(sName, &m);
+                bTouched = false;
                 bClean = false;
                 break;
             default:

@@ -56,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     // Finish may run the whole code once per step, and takes up to twice the code size in steps
     if (iSize > 2048) return 0;
+    // An action that restarts runs its whole code at each step of a Finish, up to twice its size in
+    // steps: 64 steps reach the same give-up, at a fraction of the cost
+    static const bool bCap = (HUDAction::SetMaxFinishStepsForTests(64), true);
+    (void)bCap;
     Log::Enable(false);
     static World w;
     HUDTree *t = w.pUser ? w.pUser->GetHUDTree() : nullptr;
@@ -106,7 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     t->CallAction(r);
     t->CallAction(f);
     for (int i = 0; i < 5; ++i) t->RunOneFrame(0.04f);
+    // Finishing f again from the start would repeat the same walk (an action that never completes
+    // costs twice its code size in steps each time): f leaves before the others are finished
     f->Finish();
+    t->StopAction(f, false);
     t->FinishAllActions(false);
+    // What the input made goes with it: an input that leaves more blocks than it found would be
+    // run again for a leak scan
+    t->Reset();
+    w.pGame->GetMessageManager()->Reset();
     return 0;
 }

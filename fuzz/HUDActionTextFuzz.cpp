@@ -43,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     // Finish may run the whole code once per step: keep the action small
     if (iSize > 4096) return 0;
+    // An action that restarts runs its whole code at each step of a Finish, up to twice its size in
+    // steps: 64 steps reach the same give-up, at a fraction of the cost
+    static const bool bCap = (HUDAction::SetMaxFinishStepsForTests(64), true);
+    (void)bCap;
     Log::Enable(false);
     static World w;
     HUDTree *t = w.pUser ? w.pUser->GetHUDTree() : nullptr;
@@ -92,12 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     p->Release();
     t->CallActionWithTag((sName + ".sleep").c_str());
     for (int i = 0; i < 5; ++i) t->RunOneFrame(0.04f);
-    if (HUDAction *a = t->GetActionFromTag((sName + ".f").c_str())) a->Finish();
+    // Finishing f again from the start would repeat the same walk (an action that never completes
+    // costs twice its code size in steps each time): f leaves before the others are finished
+    if (HUDAction *a = t->GetActionFromTag((sName + ".f").c_str()))
+    {
+        a->Finish();
+        t->StopAction(a, false);
+    }
     t->FinishAllActions(false);
     t->RunOneFrame(0.04f);
 
     // A name cut by a zero byte is the name both operations see
     t->DestroyTemplateInstance(sName.c_str());
     if (t->GetElementCount() || t->GetActionCount() || t->GetTimerCount() || t->GetTopLevelElementCount()) std::abort();
+    // What the input made goes with it: an input that leaves more blocks than it found would be
+    // run again for a leak scan
+    t->Reset();
+    w.pGame->GetMessageManager()->Reset();
     return 0;
 }

@@ -12,6 +12,10 @@ using namespace Corvane::EngineCore;
 extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
 {
     if (iSize < 3) return 0;
+    // A runaway pattern gives up at the same step count check, after 2^16 steps rather than the
+    // engine's 2^24: tens of microseconds instead of a second each
+    static const bool bFloor = (String::SetMinMatchBudgetForTests(uint64_t(1) << 16), true);
+    (void)bFloor;
     const uint8_t iOptions = pData[0];
     const std::string sRest(reinterpret_cast<const char *>(pData + 3), iSize - 3);
     const size_t iSplit = sRest.find('\0');

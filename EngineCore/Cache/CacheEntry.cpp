@@ -247,7 +247,9 @@ bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
         ReturnChunk(p);
     }
     Buffer *pFirst = aChunks.GetCount() != 0 && aChunks[0]->GetDataSize() != 0 ? aChunks[0] : nullptr;
-    const bool bLast = HasFlag(kFlagLastBlock) && aChunks.GetCount() <= 1;
+    // A last block short of the announced length leaves the file open: it is put in place only
+    // once every byte is there (bytes that come after it go on in the same file)
+    const bool bLast = HasFlag(kFlagLastBlock) && iReceived >= iExpected && aChunks.GetCount() <= 1;
     if (pFirst == nullptr && !bLast)
     {
         oLock.Unlock();

@@ -50,6 +50,12 @@ void HUDAction::PrepareCall( )
 
 namespace {
 uint32_t iFinishDepth = 0;                                          // finishes in progress (main thread only)
+uint64_t iMaxFinishSteps = 0;                                       // set by tests only; 0: the code's bound alone
+}
+
+void HUDAction::SetMaxFinishStepsForTests( uint64_t n )
+{
+    iMaxFinishSteps = n;
 }
 
 void HUDAction::Finish( )
@@ -61,7 +67,8 @@ void HUDAction::Finish( )
     // Each timed command completes in two steps of 9999 s; Restart, a wait on a running action and
     // a duration beyond reach never complete, so the number of steps is bounded. Actions that finish
     // each other in a long chain nest on the stack: past a depth the next one is given up.
-    const uint64_t iMaxSteps = iFinishDepth < kMaxFinishDepth ? 2 * uint64_t(oCode.GetDataSize()) + 2 : 0;
+    uint64_t iMaxSteps = iFinishDepth < kMaxFinishDepth ? 2 * uint64_t(oCode.GetDataSize()) + 2 : 0;
+    if (iMaxFinishSteps && iMaxSteps > iMaxFinishSteps) iMaxSteps = iMaxFinishSteps;
     bool bFinished = false;
     bBusy = true;
     ++iFinishDepth;

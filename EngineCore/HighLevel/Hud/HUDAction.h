@@ -192,6 +192,10 @@ public:
     // Numbers
     float       ComputeDeltaFactor( uint32_t iInterpolator, float t0, float t1, float fDuration ) const;
     static int32_t ToInteger    ( float f );                        // toward zero; 0 for NaN and outside 32 bits
+    // Steps a Finish takes at most besides its own bound (twice the code size); 0: none. Lowered
+    // only by tests and the fuzz target, where actions that restart would run their code that many
+    // times over.
+    static void SetMaxFinishStepsForTests( uint64_t n );
 
 private:
     friend class HUDTree;

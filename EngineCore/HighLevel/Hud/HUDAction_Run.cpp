@@ -88,10 +88,15 @@ bool HUDAction::RunCode( float fElapsedTime, bool &bFinished )
             break;
         }
         bFinished = false;
-        const uint32_t iStart = oCode.GetReadCursorPosition();
-        const uint8_t iCode = oCode.Read_uint8();
-        // A byte that is no command code (the end mark among them) is skipped alone.
-        if (iCode < kCommandTypeCallAction || iCode > kCommandTypeFinishAction) continue;
+        // Bytes that are no command code (the end mark among them) are skipped, each alone: a run
+        // of them in one scan
+        const uint32_t iSize = oCode.GetDataSize();
+        const uint8_t *pCode = oCode.GetData();
+        uint32_t iStart = oCode.GetReadCursorPosition();
+        while (iStart < iSize && uint8_t(pCode[iStart] - kCommandTypeCallAction) > kCommandTypeFinishAction - kCommandTypeCallAction) ++iStart;
+        if (iStart >= iSize) { oCode.SetReadCursorPosition(iSize); continue; }
+        const uint8_t iCode = pCode[iStart];
+        oCode.SetReadCursorPosition(iStart + 1);
         const Step e = RunCommand(iCode, fElapsedTime);
         // A read that failed (cut short, a text without its terminator) ends the action.
         if (oCode.HasReadError())

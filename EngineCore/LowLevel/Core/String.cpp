@@ -655,6 +655,7 @@ namespace {
 const int kMaxCaptures      = 32;
 const int kMaxMatchDepth    = 200;      // nested match calls per attempt
 const uint64_t kMinMatchBudget = uint64_t(1) << 24;  // steps per search, at least (see MatchState)
+uint64_t iMinMatchBudget = kMinMatchBudget;           // lowered by tests only
 const ptrdiff_t kCapOpen    = -1;       // capture still open
 const ptrdiff_t kCapPosition = -2;      // "()" position capture
 
@@ -1009,6 +1010,11 @@ const char *DoMatch( MatchState &ms, const char *s, const char *p, const char *p
 
 } // namespace
 
+void String::SetMinMatchBudgetForTests( uint64_t n )
+{
+    iMinMatchBudget = n ? n : kMinMatchBudget;
+}
+
 bool String::FindFirstMatching( const char *pPattern, int &iMatchStart, int &iMatchEnd, uint32_t iStart, uint32_t iEnd ) const
 {
     if (pPattern == nullptr || *pPattern == 0 || iSize < 2) return false;
@@ -1032,7 +1038,7 @@ bool String::FindFirstMatching( const char *pPattern, int &iMatchStart, int &iMa
     ms.pRequiredEnd = nullptr;
     ms.iReported = 0;
     ms.iSteps = 0;
-    ms.iBudget = kMinMatchBudget + uint64_t(256) * (iEnd - iStart + 1);
+    ms.iBudget = iMinMatchBudget + uint64_t(256) * (iEnd - iStart + 1);
     for (uint32_t s = iStart; ms.iSteps <= ms.iBudget; ++s)
     {
         if (bLiteralLead)

@@ -89,6 +89,9 @@ public:
     int         FindLast        ( char c ) const;
     bool        Match           ( const char *pPattern, uint32_t iStart, bool bCaseSensitive ) const; // "*" wildcards
     bool        FindFirstMatching( const char *pPattern, int &iMatchStart, int &iMatchEnd, uint32_t iStart, uint32_t iEnd ) const; // Lua-style pattern
+    // Steps a pattern search may take before it gives up, at least (plus 256 per searched byte).
+    // Lowered only by tests and the fuzz target, whose runaway patterns would otherwise cost seconds.
+    static void SetMinMatchBudgetForTests( uint64_t n );
     static int  FindFirstIn     ( const char *pText, uint32_t iSize, const char *pWhat, uint32_t iStart, uint32_t iEnd,
                                   bool bCaseSensitive, bool bWholeWord );       // FindFirst on any sized text
 

@@ -222,6 +222,41 @@ TEST_F(CacheDownloadTest, ReceiveCallbackStates)
     EXPECT_EQ(CacheManager::ReceiveFileCallback(aBlock, 100, 100, true, String(), e, nullptr), HTTPRequest::kDataDone);
 }
 
+// A last block short of the announced length leaves the file open: the bytes that come after it
+// (its write still under way) go on in the same file, and the completed file holds every one
+TEST_F(CacheDownloadTest, ShortLastBlockKeepsTheFileOpen)
+{
+    const String sName("p/a.s01");
+    CacheFileEntry *e = C().CreateEntry(sName);
+    ASSERT_NE(e, nullptr);
+    e->iReceived = 0;
+    void *pC = &C();
+    // Until the disk writes are done and the condition holds, waiting for the file manager's
+    // passes (2 s at most)
+    auto Settle = [&]( auto bDone )
+    {
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;)
+        {
+            k.pFileManager->Update();
+            if (!k.pFileManager->GetPendingWriteFileCount() && !k.pFileManager->IsFileWriting(e->sLocalPath) && bDone()) break;
+            if (std::chrono::steady_clock::now() > tEnd) break;
+            k.pFileManager->WaitForProgress(100);
+        }
+    };
+    const std::string sSource = Generated(137);
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(sSource.data());
+    EXPECT_EQ(CacheManager::ReceiveFileCallback(p, 100, 101, true, String(), e, pC), 103);
+    EXPECT_FALSE(e->HasFlag(CacheFileEntry::kFlagComplete));
+    EXPECT_EQ(CacheManager::ReceiveFileCallback(p + 100, 37, 137, false, String(), e, pC), 140);
+    EXPECT_EQ(CacheManager::ReceiveFileCallback(nullptr, 0, 137, true, String(), e, pC), HTTPRequest::kDataDone);
+    Settle([&] { return C().GetFileStatus(sName, false) == 1.0f; });
+    EXPECT_FLOAT_EQ(C().GetFileStatus(sName, false), 1.0f);
+    const std::string sFile = ReadAll(Slashed(e->sLocalPath));
+    ASSERT_GE(sFile.size(), size_t(e->iDataOffset));
+    EXPECT_EQ(sFile.substr(e->iDataOffset), sSource);
+}
+
 TEST_F(CacheDownloadTest, FtpIsRefusedAndNothingIsSent)
 {
     C().AddFile(String("f.bin"), String("ftp://127.0.0.1:21/f.bin"), String(), String(), false, false);

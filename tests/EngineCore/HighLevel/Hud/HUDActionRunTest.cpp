@@ -205,6 +205,22 @@ TEST_F(HUDActionRunTest, FinishGivesUpOnWhatNeverEnds)
     EXPECT_TRUE(t->CallAction(l));                                  // and can be called again
 }
 
+// A lowered step cap ends the Finish of an action that restarts after that many runs of its code,
+// instead of twice its code size; none puts the code's bound back
+TEST_F(HUDActionRunTest, LoweredFinishStepCapEndsARestartingActionSooner)
+{
+    Code().Cmd(A::kCommandTypeRotate).P(c).N(1.0f).End().Cmd(A::kCommandTypeRestart).End();
+    const uint64_t iBound = 2 * uint64_t(a->GetCode().GetDataSize()) + 2;
+    for (const uint64_t iCap : { uint64_t(4), uint64_t(0) })
+    {
+        HUDAction::SetMaxFinishStepsForTests(iCap);
+        c->SetRotation(0.0f);
+        t->CallAction(a);
+        t->FinishAction(a, false);
+        EXPECT_NEAR(c->GetRotation(), float(iCap ? iCap : iBound) * 0.017453292f, 1e-4f) << iCap;
+    }
+}
+
 TEST_F(HUDActionRunTest, AFifthCallArgumentIsDropped)
 {
     HUDAction *b = t->CreateAction("b");

@@ -710,3 +710,18 @@ TEST_F(StringPattern, RunawayBacktrackingStopsWithAWarning)
     ASSERT_EQ(aWarnings.size(), 1u);
     EXPECT_EQ(aWarnings[0], "pattern too complex");
 }
+
+TEST_F(StringPattern, LoweredBudgetFloorGivesUpSooner)
+{
+    // A search of some hundred thousand steps finishes under the engine's floor, and gives up
+    // under a lowered one; a zero floor puts the engine's back.
+    const std::string sText(30, 'a');
+    int iFrom = -1, iTo = -1;
+    for (const uint64_t iFloor : { uint64_t(0), uint64_t(1000), uint64_t(0) })
+    {
+        aWarnings.clear();
+        String::SetMinMatchBudgetForTests(iFloor);
+        EXPECT_FALSE(String(sText.c_str()).FindFirstMatching("a*a*a*a*c", iFrom, iTo, 0, 0xFFFFFFFFu));
+        EXPECT_EQ(aWarnings.size(), iFloor ? 1u : 0u) << iFloor;
+    }
+}
