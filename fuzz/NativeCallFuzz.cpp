@@ -21,7 +21,6 @@
 #include "EngineCore/HighLevel/AI/Native/NativeAPIRegistration.h"
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/Kernel/Kernel.h"
-#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/Vlmx/AINativeAPI.h"
 #include "ScriptWorldInput.h"
@@ -222,7 +221,7 @@ void Start( )
     static NativeCallHarness oWorld;
     pWorld = &oWorld;
     ShapeFixtures::MakeSkinnedShape(oWorld.pObject);                             // the object handle names a skinned shape
-    if (void *m = oWorld.LiveObject(AIStack::kHandlePixelMap)) static_cast<GFXPixelMap *>(m)->Resize(8, 8);
+    if (void *m = oWorld.LiveObject(AIStack::kHandlePixelMap)) static_cast<GFXPixelMap *>(m)->Resize(FuzzSupport::kWorldPixels, FuzzSupport::kWorldPixels);
     const AINativeAPI *pAPI = Kernel::GetInstance()->GetAINativeAPI();
     pGetReference = NativeCallHarness::Find("object.getReference");
     pRelease = NativeCallHarness::Find("object.releaseReference");
@@ -244,12 +243,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (pRelease == nullptr || iSize > kMaxSize) return 0;
     oInput.p = pData;
     oInput.n = iSize;
-    if (void *m = pWorld->LiveObject(AIStack::kHandleMesh))
-        static_cast<GFXMesh *>(m)->DestroyAllSubsets();                          // buffers made by one input go with it
     pWorld->Within(Run);
     aKept.clear();
     aTexts.clear();
     aReferences.clear();
-    FuzzSupport::ForgetScriptInput(*pWorld, FuzzSupport::kForgetWorldRecords);
+    FuzzSupport::ForgetScriptInput(*pWorld, FuzzSupport::kForgetWorldRecords | FuzzSupport::kForgetWorldValues);
     return 0;
 }

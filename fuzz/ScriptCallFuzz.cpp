@@ -14,7 +14,6 @@
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Graphics/GFXMaterial.h"
-#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
@@ -25,6 +24,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -56,6 +56,11 @@ constexpr int kMaxKept = 32;
 constexpr size_t kMaxLongTextBytes = 64u << 20;
 int iLongTexts = LUA_NOREF;
 size_t iLongTextBytes = 0;
+
+// An input's long texts together are at most the longest one: a function scans, copies or checks
+// a text's whole length, and a few megabytes on each call would be most of the input's time
+constexpr size_t kMaxInputLongTextBytes = 1u << 20;
+size_t iInputLongTextBytes = 0;
 
 void PushLongText( lua_State *L, char c, size_t n )
 {
@@ -98,7 +103,13 @@ void PushValue( lua_State *L, int iKept, int &nKept )
             lua_pushlstring(L, a, n);
             break;
         }
-        case 5: PushLongText(L, char('a' + k % 26), size_t(oInput.Byte()) << 12); break;   // up to 1 MB
+        case 5:                                                                     // up to 1 MB, within the input's budget
+        {
+            const size_t n = std::min(size_t(oInput.Byte()) << 12, kMaxInputLongTextBytes - iInputLongTextBytes);
+            iInputLongTextBytes += n;
+            PushLongText(L, char('a' + k % 26), n);
+            break;
+        }
         case 6:
         {
             const uint8_t iKind = oInput.Byte() % 17;
@@ -201,7 +212,7 @@ void Start( )
     EquipObject(oWorld.pObject);
     ShapeFixtures::MakeSkinnedShape(oWorld.pObject);                             // the object handle names a skinned shape
     if (void *m = oWorld.LiveObject(AIStack::kHandlePixelMap))
-        static_cast<GFXPixelMap *>(m)->Resize(8, 8);                              // with a texture when the device makes one: it locks
+        static_cast<GFXPixelMap *>(m)->Resize(FuzzSupport::kWorldPixels, FuzzSupport::kWorldPixels);  // with a texture when the device makes one: it locks
     MakeLookResources();
     const ScriptAPI *pAPI = Kernel::GetInstance()->GetAIScriptAPI();
     for (uint32_t i = 0; pAPI && i < pAPI->GetPackageCount(); ++i)
@@ -231,10 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     if (aPackages.empty() || iSize > 4096) return 0;
     oInput.p = pData;
     oInput.n = iSize;
-    if (void *m = pWorld->LiveObject(AIStack::kHandleMesh))
-        static_cast<GFXMesh *>(m)->DestroyAllSubsets();                          // buffers made by one input go with it
+    iInputLongTextBytes = 0;
     const std::string s = pWorld->Call("__fuzz()");
     if (s.rfind("error:", 0) == 0) __builtin_trap();
-    FuzzSupport::ForgetScriptInput(*pWorld, FuzzSupport::kForgetLuaGarbage | FuzzSupport::kForgetWorldRecords);
+    FuzzSupport::ForgetScriptInput(*pWorld, FuzzSupport::kForgetLuaGarbage | FuzzSupport::kForgetWorldRecords | FuzzSupport::kForgetWorldValues);
     return 0;
 }

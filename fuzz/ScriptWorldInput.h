@@ -5,10 +5,22 @@
 // the target asks, the Lua garbage (a full collection of the world's state is a good part of an
 // input: only for targets whose calls make Lua values) and the world's other records (the sound
 // back-end's, taken under the device's lock that the converter thread holds while it calls the
-// back-end, and the user's HUD, its "harness" component made again).
+// back-end, and the user's HUD, its "harness" component made again), and what lies behind the
+// world's live handles (its table and hashtable emptied, its XML document and pixel map as they
+// were made, its mesh without subsets, its object's shape without curves) with the users an
+// input made: what one input fills makes the next one costlier, up to the bounds, and what an
+// input leaves makes libFuzzer scan the whole heap for leaks.
 
+#include "EngineCore/HighLevel/AI/AIStack.h"
+#include "EngineCore/HighLevel/AI/AIVariable.h"
+#include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
+#include "EngineCore/HighLevel/Object/Object.h"
+#include "EngineCore/HighLevel/Object/ObjectAttributes/ObjectShapeAttributes.h"
+#include "EngineCore/HighLevel/Xml/XMLObject.h"
+#include "EngineCore/LowLevel/Graphics/GFXMesh.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "support/ScriptWorld.h"
@@ -28,11 +40,13 @@ enum : uint32_t
 {
     kForgetLuaGarbage   = 1,
     kForgetWorldRecords = 2,
+    kForgetWorldValues  = 4,
 };
+
+constexpr uint16_t kWorldPixels = 8;                        // the side of the world's pixel map in the targets
 
 inline void ForgetScriptInput( VelmoTest::ScriptWorld &w, uint32_t iWhat )
 {
-    w.TakeLog();
     if (iWhat & kForgetWorldRecords)
     {
         Corvane::EngineCore::Thread::Mutex &oLock = w.oSound.*SoundDeviceLock::pLock;
@@ -46,7 +60,25 @@ inline void ForgetScriptInput( VelmoTest::ScriptWorld &w, uint32_t iWhat )
             t->CreateElement(0, "harness");
         }
     }
+    if (iWhat & kForgetWorldValues)
+    {
+        using namespace Corvane::EngineCore;
+        if (void *p = w.LiveObject(AIStack::kHandleTable)) static_cast<AIVariable::TableType *>(p)->RemoveAll(true, true);
+        if (void *p = w.LiveObject(AIStack::kHandleHashTable)) static_cast<AIVariable::HashTableType *>(p)->RemoveAll(true);
+        if (void *p = w.LiveObject(AIStack::kHandleXMLObject)) static_cast<XMLObject *>(p)->CreateFromString(VelmoTest::ScriptWorld::kXMLText);
+        GFXPixelMap *m = static_cast<GFXPixelMap *>(w.LiveObject(AIStack::kHandlePixelMap));
+        if (m && (m->GetWidth() != kWorldPixels || m->GetHeight() != kWorldPixels)) m->Resize(kWorldPixels, kWorldPixels);
+        if (void *p = w.LiveObject(AIStack::kHandleMesh)) static_cast<GFXMesh *>(p)->DestroyAllSubsets();
+        if (ObjectShapeAttributes *a = w.pObject ? w.pObject->GetShapeAttributes() : nullptr)
+            for (uint32_t i = a->GetCurveCount(); i-- > 0; ) a->RemoveCurveAt(i);
+        for (uint32_t i = w.pGame ? w.pGame->GetPlayerCount() : 0; i-- > 0; )        // users the input made
+        {
+            GamePlayer *u = w.pGame->GetPlayerAt(i);
+            if (u && u != w.pUser && u != w.pSecondUser && u != w.pDistantUser) w.pGame->DestroyPlayer(u->GetID());
+        }
+    }
     if (iWhat & kForgetLuaGarbage) lua_gc(w.L(), LUA_GCCOLLECT, 0);
+    w.TakeLog();                                                // last: what the steps above logged goes too
 }
 
 } // namespace FuzzSupport

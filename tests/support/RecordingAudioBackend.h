@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -231,11 +232,12 @@ public:
     }
 
     // Reading the records
-    void    Add( const std::string &s )                             { aCalls.push_back(s); }
-    std::vector<std::string> Take( )                                { std::vector<std::string> a; a.swap(aCalls); return a; }
-    std::vector<std::string> TakeJournal( )                         { std::vector<std::string> a; a.swap(aJournal); return a; }
+    void    Add( const std::string &s )                             { std::lock_guard<std::mutex> o(oRecordLock); aCalls.push_back(s); }
+    std::vector<std::string> Take( )                                { std::lock_guard<std::mutex> o(oRecordLock); std::vector<std::string> a; a.swap(aCalls); return a; }
+    std::vector<std::string> TakeJournal( )                         { std::lock_guard<std::mutex> o(oRecordLock); std::vector<std::string> a; a.swap(aJournal); return a; }
     size_t  CountJournal( const std::string &sOperation ) const     // calls of that operation still in the journal
     {
+        std::lock_guard<std::mutex> o(oRecordLock);
         size_t n = 0;
         for (const std::string &s : aJournal) n += s.compare(0, sOperation.size(), sOperation) == 0
                                                    && (s.size() == sOperation.size() || s[sOperation.size()] == ' ');
@@ -305,8 +307,13 @@ private:
         std::string s = pOperation;
         for (const std::string &a : aArgs) s += " " + a;
         if (!sAnswer.empty()) s += " -> " + sAnswer;
+        std::lock_guard<std::mutex> o(oRecordLock);
         aJournal.push_back(s);
     }
+
+    // The records are written from the converter thread too (PCM streams, under the device's lock)
+    // while the main thread calls the operations the device does not lock
+    mutable std::mutex oRecordLock;
 };
 
 class TestSoundDevice : public Corvane::EngineCore::SNDDevice

@@ -126,7 +126,7 @@ ScriptWorld::ScriptWorld( )
     oTable.SetType(AIVariable::eTypeTable);
     oHashTable.SetType(AIVariable::eTypeHashTable);
     oXML.SetType(AIVariable::eTypeXMLObject);
-    if (oXML.GetXMLObjectValue()) oXML.GetXMLObjectValue()->CreateFromString("<root a=\"1\"><child/></root>");
+    if (oXML.GetXMLObjectValue()) oXML.GetXMLObjectValue()->CreateFromString(kXMLText);
     pPixelMap = k.pResourceFactory->CreateTemporaryResource(Resource::kTypePixelMap);
     pMesh = k.pResourceFactory->CreateTemporaryResource(Resource::kTypeMesh);
     aLive[AIStack::kHandleObject]     = pObject;

@@ -39,6 +39,7 @@ class ScriptWorld : public AIGame
 public:
     static constexpr uint16_t kWidth = 800, kHeight = 600;
     static constexpr float kFrameTime = 0.03125f;                   // 1/32 s, exact in binary
+    static constexpr const char *kXMLText = "<root a=\"1\"><child/></root>";   // the live XML document as made
 
                 ScriptWorld     ( );
                ~ScriptWorld     ( );

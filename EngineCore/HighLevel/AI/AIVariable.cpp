@@ -1,6 +1,7 @@
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/Game/Game.h"
+#include "EngineCore/HighLevel/Xml/XMLNodeStore.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/LowLevel/Core/File.h"
@@ -235,11 +236,19 @@ void AIVariable::InvalidateObjectIDs( uint32_t iObjectID, uint32_t iSceneID, boo
 
 namespace {
 
-// An element fits when it is no container, or when its container fits (the depth left counts it)
+// An element fits when it is no container, or when its container fits (the depth left counts it);
+// an XML document takes its weight from the elements left
 bool ElementFits( const AIVariable &e, uint32_t iDepth, uint32_t &iElements )
 {
     if (const AIVariable::TableType *a = e.GetTableValue()) return AIVariable::FitsWithin(*a, iDepth, iElements);
     if (const AIVariable::HashTableType *h = e.GetHashTableValue()) return AIVariable::FitsWithin(*h, iDepth, iElements);
+    if (const XMLObject *x = e.GetXMLObjectValue())
+    {
+        const XMLNodeStore *s = x->GetDocument().GetNodeStore();
+        const uint64_t iWeight = uint64_t(AIVariable::kXMLObjectWeight) + (s ? s->GetObjectCount() : 0);
+        if (iWeight > iElements) return false;
+        iElements -= uint32_t(iWeight);
+    }
     return true;
 }
 

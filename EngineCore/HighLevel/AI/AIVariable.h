@@ -35,9 +35,13 @@ public:
     typedef Array<AIVariable, 0>            TableType;
     typedef StringHashTable<AIVariable, 0>  HashTableType;
     // What a value that scripts fill may hold: tables and hashtables nested, its own included, and
-    // their elements in all, nested ones included (a store that would pass either is refused)
+    // their elements in all, nested ones included (a store that would pass either is refused). An
+    // XML document among them weighs as many more elements as its nodes and attributes, and
+    // kXMLObjectWeight for the store they live in (its first block is 4 KB): a table copied into
+    // itself would otherwise hold a million documents.
     static constexpr uint32_t kMaxTableDepth    = 64;
     static constexpr uint32_t kMaxTableElements = 1u << 20;
+    static constexpr uint32_t kXMLObjectWeight  = 256;
     static constexpr uint32_t kMaxLoadDepth     = kMaxTableDepth;   // deeper stored tables fail to load
 
     // Lifetime

@@ -19,6 +19,7 @@ public:
     void        AddRef              ( )                             { iRefs.fetch_add(1, std::memory_order_relaxed); }
     void        Release             ( );                            // frees the store with the last reference
     bool        IsIdle              ( ) const                       { return iRefs.load(std::memory_order_acquire) == 1; }
+    uint32_t    GetObjectCount      ( ) const                       { return iRefs.load(std::memory_order_acquire) - 1; }  // allocated, not yet freed
     void        Reset               ( );                            // idle only: keeps the newest block, empty
 
     // Objects (on the owner's thread; the slot holds a reference until freed, from any thread)

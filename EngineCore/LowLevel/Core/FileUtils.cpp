@@ -314,21 +314,43 @@ void FileUtils::ConvertToValidFileName( String &sText )
 // ---------------------------------------------------------------------------------------------
 // Confinement
 
+namespace {
+
+// Whether one of the 8 bytes is a control (NUL included), DEL or a separator: the only bytes a
+// name's check looks at. Exact for a word without one; a word with one is then read byte by byte.
+bool HasNameMark( uint64_t w )
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto HasZero = [&]( uint64_t x ) { return ((x - kOnes) & ~x & kHigh) != 0; };
+    return ((w - kOnes * 0x20) & ~w & kHigh) != 0                                   // a byte below 0x20
+        || HasZero(w ^ (kOnes * 0x7F)) || HasZero(w ^ (kOnes * '/')) || HasZero(w ^ (kOnes * '\\'));
+}
+
+bool IsParentSegment( const char *p, uint32_t iFrom, uint32_t iTo )    { return iTo - iFrom == 2 && p[iFrom] == '.' && p[iFrom + 1] == '.'; }
+
+} // namespace
+
+// Names reach this from scripts at any length: the bytes between marks are skipped 8 at a time
 bool FileUtils::IsConfinedName( const char *pName, uint32_t iLength )
 {
     if (pName == nullptr || iLength == 0) return false;
     if (IsSeparator(pName[0])) return false;                                            // absolute
     if (iLength >= 2 && pName[1] == ':' && std::isalpha(uint8_t(pName[0]))) return false; // drive prefix
     uint32_t iSegment = 0;
-    for (uint32_t i = 0; i <= iLength; ++i)
+    for (uint32_t i = 0; i < iLength; )
     {
-        const char c = (i < iLength) ? pName[i] : '/';
-        if (i < iLength && (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F)) return false;   // NUL and controls
-        if (!IsSeparator(c)) continue;
-        if (i - iSegment == 2 && pName[iSegment] == '.' && pName[iSegment + 1] == '.') return false;
-        iSegment = i + 1;
+        uint64_t w;
+        if (iLength - i >= 8 && (std::memcpy(&w, pName + i, 8), !HasNameMark(w))) { i += 8; continue; }
+        const char c = pName[i];
+        if (uint8_t(c) < 0x20 || uint8_t(c) == 0x7F) return false;                     // NUL and controls
+        if (IsSeparator(c))
+        {
+            if (IsParentSegment(pName, iSegment, i)) return false;
+            iSegment = i + 1;
+        }
+        ++i;
     }
-    return true;
+    return !IsParentSegment(pName, iSegment, iLength);                                  // the end closes the last segment
 }
 
 bool FileUtils::JoinConfined( const String &sRoot, const String &sName, String &sOut, bool bDecodeEscapes )

@@ -6,6 +6,7 @@
 #include "EngineCore/HighLevel/Object/ObjectFactory.h"
 #include "EngineCore/HighLevel/Scene/Scene.h"
 #include "EngineCore/HighLevel/Scene/SceneFactory.h"
+#include "EngineCore/HighLevel/Xml/XMLNodeStore.h"
 #include "EngineCore/HighLevel/Xml/XMLObject.h"
 #include "EngineCore/HighLevel/Xml/XMLTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -300,6 +301,29 @@ TEST(AIVariable, FitsWithinCountsLevelsAndElements)
     EXPECT_EQ(iElements, 0u);
     iElements = 3;
     EXPECT_FALSE(AIVariable::FitsWithin(*h.GetHashTableValue(), 1, iElements));
+}
+
+// An XML document weighs its nodes and attributes and the store they live in: a table of documents
+// copied into itself stops long before a million documents
+TEST(AIVariable, FitsWithinWeighsXMLDocuments)
+{
+    AIVariable x;
+    x.SetType(AIVariable::eTypeXMLObject);
+    ASSERT_TRUE(x.GetXMLObjectValue()->CreateFromString("<root a=\"1\"><child/></root>"));
+    const XMLNodeStore *s = x.GetXMLObjectValue()->GetDocument().GetNodeStore();
+    ASSERT_NE(s, nullptr);
+    ASSERT_GE(s->GetObjectCount(), 3u);                                 // root, its attribute, child
+    const uint32_t iWeight = AIVariable::kXMLObjectWeight + s->GetObjectCount();
+    const AIVariable t = Table({ x, Number(1) });                       // 2 elements and the document's weight
+    uint32_t iElements = 2 + iWeight;
+    EXPECT_TRUE(AIVariable::FitsWithin(*t.GetTableValue(), 1, iElements));
+    EXPECT_EQ(iElements, 0u);
+    iElements = 1 + iWeight;
+    EXPECT_FALSE(AIVariable::FitsWithin(*t.GetTableValue(), 1, iElements));
+    AIVariable e;
+    e.SetType(AIVariable::eTypeXMLObject);                              // an empty document still has its weight
+    iElements = AIVariable::kXMLObjectWeight;
+    EXPECT_FALSE(AIVariable::FitsWithin(*Table({ e }).GetTableValue(), 1, iElements));
 }
 
 TEST(AIVariable, StoredXMLNamesAResource)

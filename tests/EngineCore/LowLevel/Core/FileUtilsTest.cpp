@@ -100,6 +100,32 @@ TEST(FileUtils, ConfinementRejects)
     EXPECT_TRUE(FileUtils::JoinConfined(String("/root"), String("%2e%2e/x"), sOut, false));  // literal name, not decoded
 }
 
+// Each mark (control, DEL, separator, "..") found at every offset of a long name, across the
+// 8-byte steps the check takes between marks
+TEST(FileUtils, ConfinedNameMarksAtEveryOffset)
+{
+    struct Case { const char *pMark; size_t n; bool bConfined; } const kCases[] = {
+        { "/", 1, true }, { "\\", 1, true }, { "\x01", 1, false }, { "\x1f", 1, false }, { "\x7f", 1, false },
+        { "\0", 1, false }, { "/../", 4, false }, { "\\..\\", 4, false }, { "/..", 3, false }, { "/.../", 5, true },
+        { "/./", 3, true }, { "\x80\xff ~", 4, true }, { "..x/", 4, true },
+    };
+    for (const Case &c : kCases)
+        for (size_t iAt = 1; iAt < 40; ++iAt)
+        {
+            std::string s(48, 'a');
+            s.replace(iAt, c.n, c.pMark, c.n);
+            if (c.pMark[0] == '/' && c.n == 3) s.resize(iAt + 3);                    // "/.." closing the name
+            EXPECT_EQ(FileUtils::IsConfinedName(s.data(), uint32_t(s.size())), c.bConfined) << int(c.pMark[0]) << " at " << iAt;
+        }
+    const std::string sLong(1u << 20, 'a');
+    EXPECT_TRUE(FileUtils::IsConfinedName(sLong.data(), uint32_t(sLong.size())));
+    EXPECT_FALSE(FileUtils::IsConfinedName((sLong + "/..").data(), uint32_t(sLong.size() + 3)));
+    EXPECT_TRUE(FileUtils::IsConfinedName("..a", 3));
+    EXPECT_FALSE(FileUtils::IsConfinedName("..", 2));
+    EXPECT_FALSE(FileUtils::IsConfinedName("a/..", 4));
+    EXPECT_FALSE(FileUtils::IsConfinedName("../a", 4));
+}
+
 TEST(FileUtils, ConfinementJoins)
 {
     const struct { const char *pRoot; const char *pName; bool bDecode; const char *pOut; } aCases[] = {
