@@ -351,6 +351,19 @@ protected:
             Kernel::GetInstance()->pFileManager->Update();
         }
     }
+
+    // Until every request a good name started has ended: a download still on its way would reach
+    // the server during the next row's hostile names
+    void Settle( )
+    {
+        auto *m = pNetwork->GetHTTPConnectionManager();
+        for (int i = 0; i < 3000 && (m->GetQueuedCount() != 0 || m->GetOccupiedChannelCount() != 0); ++i)
+        {
+            m->WaitForResults(10);
+            Pump();
+        }
+        ASSERT_EQ(m->GetQueuedCount() + m->GetOccupiedChannelCount(), 0u);
+    }
 };
 
 const std::vector<Row> &Rows( )
@@ -442,6 +455,7 @@ TEST_F(ScriptFileConfinementTest, HostileNamesAreRefusedAndGoodNamesWork)
             if (std::string(r.pGoodResults) == "<number>") { EXPECT_GT(std::atof(sResults.c_str()), 0.0) << sResults; }
             else { EXPECT_EQ(sResults, r.pGoodResults); }
             Pump();
+            Settle();
             EXPECT_EQ(TakeWarnings(), std::vector<std::string>{ });
             if (std::string(r.pGood) == "file://terrain") { EXPECT_STREQ(pLevel->GetTerrain()->GetDatasURL().GetSafeBuffer(), "file://terrain/"); }
             w.pGame->StopOverlayMovie();
