@@ -1002,10 +1002,16 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
         // A paused entry takes nothing: the block stays with the request and comes again on resume
         if (e.HasFlag(CacheFileEntry::kFlagPaused)) return HTTPRequest::kDataPause;
         // Blocks that the disk has not taken yet are held to a bound: the request keeps the next
-        // one (and stops reading) until the write in progress ends
-        if (IsWriteThrough(e, bPack) && e.HasFlag(CacheFileEntry::kFlagWritePending) && e.FlushToDisk()
-            && e.GetBufferedBytes() >= kMaxBufferedBytes)
-            return HTTPRequest::kDataWait;
+        // one (and stops reading) until the write in progress ends, or until a write that could
+        // not be queued is. A write the disk refused fails the transfer here, before a later
+        // block could begin the file again from its own bytes.
+        if (IsWriteThrough(e, bPack) && (e.HasFlag(CacheFileEntry::kFlagWritePending)
+                                         || (e.IsTransferFile() && e.GetBufferedBytes() >= kMaxBufferedBytes)))
+        {
+            const bool bPending = e.FlushToDisk();
+            if (e.iReceived == -2) return FailTransfer(e);
+            if ((bPending || e.IsTransferFile()) && e.GetBufferedBytes() >= kMaxBufferedBytes) return HTTPRequest::kDataWait;
+        }
         const bool bStreamClosed = iKind == CacheFileEntry::kKindStream && e.HasFlag(CacheFileEntry::kFlagReaderClosed)
                                 && e.aChunks.GetCount() != 0;
         if (!bStreamClosed && !AppendBlock(e, bPack, pData, uint32_t(iSize))) return HTTPRequest::kDataWait;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +79,20 @@ std::string ReadAll( const std::string &sPath )
 {
     std::ifstream f(sPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Every file of the folder begins with a cache tag: no partial file, no file without its header
+std::vector<std::string> UntaggedFiles( const std::string &sFolder )
+{
+    std::vector<std::string> a;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(sFolder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        if (!it->is_regular_file()) continue;
+        const std::string s = ReadAll(it->path().string()).substr(0, 4);
+        if (s != "ZVC2" && s != "ZEC2") a.push_back(it->path().filename().string() + " (" + std::to_string(it->file_size()) + " bytes)");
+    }
+    return a;
 }
 
 std::string Generated( uint64_t n )
@@ -770,6 +786,56 @@ TEST_F(CacheDownloadTest, DiskWritesAreFewAndWhole)
     }
 }
 
+// A disk that refuses a block part-way (a file size limit stands in for a full disk): the
+// download fails with the failure status and the write's warning, and no file is left. The
+// failure is not lost to the blocks that arrive after it (they once started the file again from
+// their own bytes and kept downloading into memory).
+TEST_F(CacheDownloadTest, ADiskThatRefusesABlockFailsTheDownload)
+{
+    struct FileSizeLimit
+    {
+        rlimit oOld {};
+        void (*pOldHandler)( int ) = SIG_DFL;
+        explicit FileSizeLimit( rlim_t n )
+        {
+            pOldHandler = signal(SIGXFSZ, SIG_IGN);           // a write past the limit fails instead
+            getrlimit(RLIMIT_FSIZE, &oOld);
+            const rlimit o { n, oOld.rlim_max };
+            setrlimit(RLIMIT_FSIZE, &o);
+        }
+        ~FileSizeLimit( ) { setrlimit(RLIMIT_FSIZE, &oOld); signal(SIGXFSZ, pOldHandler); }
+    };
+    struct Case { const char *pName; const char *pPath; bool bLength; };
+    const Case aCases[] = {
+        { "files/refused.bin",  "/refused.bin",  true },        // announced length
+        { "files/refused2.bin", "/refused2.bin", false },       // ends at the close
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        LoopbackHttpServer::Route o = File(40 << 20);
+        o.bContentLength = c.bLength;
+        oServer.SetRoute(c.pPath, o);
+        const String sName(c.pName);
+        float f = 0.0f;
+        {
+            const FileSizeLimit oLimit(6 << 20);
+            C().AddFile(sName, String(oServer.GetURL(c.pPath).c_str()), String(), String(), false, false);
+            f = RunUntilDone(sName);
+        }
+        EXPECT_FLOAT_EQ(f, -2.0f);
+        // The first refusal ends it: no file begun again to be refused again
+        const std::vector<std::string> a = Lines();
+        EXPECT_EQ(std::count_if(a.begin(), a.end(), [&]( const std::string &s ) { return s.find("Could not write file") != std::string::npos; }), 1);
+        EXPECT_FALSE(std::filesystem::exists(Slashed(C().BuildLocalFileName(sName))));
+        EXPECT_EQ(UntaggedFiles(Slashed(C().GetCacheFolder())), std::vector<std::string>());
+    }
+}
+
 // Script documents received from and sent to the test server through the cache; a local address
 // outside the allowed folders gets nothing read or written
 TEST_F(CacheDownloadTest, XmlDocumentsTravelThroughTheCache)
@@ -903,20 +969,6 @@ uint64_t ResidentBytes( )
 #endif
 }
 
-// Every file of the folder begins with a cache tag: no partial file, no file without its header
-std::vector<std::string> UntaggedFiles( const std::string &sFolder )
-{
-    std::vector<std::string> a;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(sFolder, ec), end; !ec && it != end; it.increment(ec))
-    {
-        if (!it->is_regular_file()) continue;
-        const std::string s = ReadAll(it->path().string()).substr(0, 4);
-        if (s != "ZVC2" && s != "ZEC2") a.push_back(it->path().filename().string() + " (" + std::to_string(it->file_size()) + " bytes)");
-    }
-    return a;
-}
-
 } // namespace
 
 // Hostile or broken servers, one per row, each ending in bounded memory, bounded disk, bounded
@@ -999,6 +1051,7 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
         const String sName(c.pName);
         const uint64_t iStartMemory = ResidentBytes();
         uint64_t iPeakMemory = iStartMemory;
+        std::string sAtPeak;
         C().AddFile(sName, String(oServer.GetURL(c.pPath).c_str()), String(), String(), false, false);
         float f = 0.0f;
         bool bEverComplete = false;
@@ -1010,7 +1063,18 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
             k.pFileManager->Update();
             f = C().GetFileStatus(sName, false);
             bEverComplete = bEverComplete || f == 1.0f;
-            if (c.bMeasureMemory && (i & 15) == 0) iPeakMemory = std::max(iPeakMemory, ResidentBytes());
+            if (c.bMeasureMemory && (i & 15) == 0)
+            {
+                const uint64_t n = ResidentBytes();
+                if (n > iPeakMemory)
+                {
+                    // What the transfer held at the peak, for the failure's report
+                    iPeakMemory = n;
+                    CacheFileEntry *e = C().FindEntry(sName);
+                    sAtPeak = e ? "chunks " + std::to_string(e->GetBufferedBytes()) + " bytes, " + std::to_string(e->iDiskWrites)
+                                  + " disk writes, received " + std::to_string(e->iReceived) : "no entry";
+                }
+            }
 #if VELMO_TEST_ASAN
             // Past the bound: where the memory is, once, for the failure's report
             static bool bProfiled = false;
@@ -1043,7 +1107,7 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
         else { EXPECT_FALSE(std::filesystem::exists(sFile)); }
         EXPECT_EQ(UntaggedFiles(Slashed(C().GetCacheFolder())), std::vector<std::string>());
         // The whole process: what the endless body brought in stays within a few chunks and buffers
-        if (c.bMeasureMemory) { EXPECT_LT(iPeakMemory - iStartMemory, uint64_t(96) << 20) << iStartMemory << " " << iPeakMemory; }
+        if (c.bMeasureMemory) { EXPECT_LT(iPeakMemory - iStartMemory, uint64_t(96) << 20) << iStartMemory << " " << iPeakMemory << ": " << sAtPeak; }
         if (getenv("VELMO_SHOW_MEMORY")) std::printf("%s: %llu -> %llu\n", c.pName, (unsigned long long)iStartMemory, (unsigned long long)iPeakMemory);
     }
     Log::SetMessageCallback(nullptr);
