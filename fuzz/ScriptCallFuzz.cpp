@@ -48,7 +48,9 @@ Input oInput;
 VelmoTest::ScriptWorld *pWorld = nullptr;
 std::vector<std::vector<std::pair<std::string, std::string>>> aPackages;   // in table order, stable across builds
 
-constexpr int kMaxCalls = 48;
+// Calls per input: results of earlier calls feed later ones within an input; longer chains come
+// from the fuzzer joining inputs, and each call's coverage costs libFuzzer a bookkeeping step
+constexpr int kMaxCalls = 24;
 constexpr int kMaxKept = 32;
 
 // Long texts are made once and kept in a registry table (at most kMaxLongTextBytes in all): making
@@ -57,9 +59,10 @@ constexpr size_t kMaxLongTextBytes = 64u << 20;
 int iLongTexts = LUA_NOREF;
 size_t iLongTextBytes = 0;
 
-// An input's long texts together are at most the longest one: a function scans, copies or checks
-// a text's whole length, and a few megabytes on each call would be most of the input's time
-constexpr size_t kMaxInputLongTextBytes = 1u << 20;
+// An input's long texts together are at most 256 KiB (past every text bound of the script
+// functions): a function scans, copies or checks a text's whole length, and megabytes on each call
+// would be most of the input's time
+constexpr size_t kMaxInputLongTextBytes = 256u << 10;
 size_t iInputLongTextBytes = 0;
 
 void PushLongText( lua_State *L, char c, size_t n )
@@ -103,7 +106,7 @@ void PushValue( lua_State *L, int iKept, int &nKept )
             lua_pushlstring(L, a, n);
             break;
         }
-        case 5:                                                                     // up to 1 MB, within the input's budget
+        case 5:                                                                     // within the input's budget
         {
             const size_t n = std::min(size_t(oInput.Byte()) << 12, kMaxInputLongTextBytes - iInputLongTextBytes);
             iInputLongTextBytes += n;
