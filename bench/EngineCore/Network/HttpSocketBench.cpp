@@ -1,7 +1,8 @@
 // 64 MiB from the loopback test server read through HTTPRequest::ReceiveData into a 1 MiB buffer
 // emptied after each read (as a transfer's receive step does), over plain TCP and over TLS, beside
-// the baseline of a bare blocking recv loop from the same server. Targets: TLS at most 2 times the
-// plain read, the plain read at most 1.2 times the baseline. One run each, on a connection made
+// the baselines of a bare blocking recv loop and a bare blocking SSL_read loop (OpenSSL on its own
+// socket, the same trust) from the same servers. Targets: TLS at most 2 times the plain read, the
+// plain read at most 1.2 times the baseline; the TLS baseline shows what decryption alone costs. One run each, on a connection made
 // after a first one (the trust store is read once per process, not per transfer).
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/Network/Http/HTTPRequest.h"
@@ -10,6 +11,7 @@
 #include "support/net/LoopbackHttpServer.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/ssl.h>
 
 #include <poll.h>
 #include <string>
@@ -124,8 +126,44 @@ void BM_HttpSocket_Baseline_Recv( benchmark::State &s )
     s.SetBytesProcessed(int64_t(iTotal));
 }
 
+void BM_HttpSocket_Baseline_TLSRead( benchmark::State &s )
+{
+    LoopbackHttpServer &oServer = Server(LoopbackHttpServer::kTLS);
+    SSL_CTX *pContext = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(pContext, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_load_verify_locations(pContext, TestCertificates::Get().GetAuthorityFile().c_str(), nullptr);
+    SSL_CTX_set_read_ahead(pContext, 1);
+    std::vector<char> aBuffer(kBufferSize);
+    uint64_t iTotal = 0;
+    for (auto _ : s)
+    {
+        const int iSocket = LoopbackListener::ConnectTo(oServer.GetPort(), 5000);
+        SSL *pSession = iSocket >= 0 ? SSL_new(pContext) : nullptr;
+        if (pSession == nullptr || SSL_set_fd(pSession, iSocket) != 1 || SSL_connect(pSession) != 1
+            || SSL_write(pSession, kRequest.data(), int(kRequest.size())) != int(kRequest.size()))
+        {
+            s.SkipWithError("no connection");
+            if (pSession) SSL_free(pSession);
+            if (iSocket >= 0) close(iSocket);
+            break;
+        }
+        for (;;)
+        {
+            const int iRead = SSL_read(pSession, aBuffer.data(), int(aBuffer.size()));
+            if (iRead <= 0) break;
+            iTotal += uint64_t(iRead);
+        }
+        SSL_free(pSession);
+        close(iSocket);
+    }
+    SSL_CTX_free(pContext);
+    if (iTotal < kBodySize) s.SkipWithError("short read");
+    s.SetBytesProcessed(int64_t(iTotal));
+}
+
 } // namespace
 
+BENCHMARK(BM_HttpSocket_Baseline_TLSRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HttpSocket_Baseline_Recv)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HttpSocket_Plain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HttpSocket_TLS)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
