@@ -163,7 +163,10 @@ bool Kernel::Init( Mode eNewMode )
     iLastAIErrorScriptLine = 0;
     pLastAIErrorScript = nullptr;
     pLastAIErrorModel = nullptr;
-    sWorkPath.Empty();
+    {
+        std::lock_guard<std::mutex> oGuard(oWorkPathLock);
+        sWorkPath.Empty();
+    }
 
     // The thread identifier is printed at its full width: it is never squeezed into 32 bits.
     Log::MessageF(1, "VLMKernel initialized (memory used: %d, main thread ID: %p)",
@@ -245,7 +248,10 @@ void Kernel::Shutdown( )
     GFXFont::Shutdown();
     GFXTexture::ReleaseWorkBuffer();
 
-    sWorkPath.Empty();
+    {
+        std::lock_guard<std::mutex> oGuard(oWorkPathLock);
+        sWorkPath.Empty();
+    }
     aPackNames.RemoveAll();
     aClientOptions.RemoveAll();
     // The context-loss lists outlive their buffers' owners: their storage goes with the kernel.
@@ -288,10 +294,27 @@ bool Kernel::CreateMainRenderer( )
 
 void Kernel::SetWorkPath( const String &sPath )
 {
-    sWorkPath = sPath;
-    if (sWorkPath.IsEmpty()) return;
-    const char c = sWorkPath.GetAt(sWorkPath.GetLength() - 1);
-    if (c != '/' && c != '\\') sWorkPath += '/';
+    String s = sPath;
+    if (!s.IsEmpty())
+    {
+        const char c = s.GetAt(s.GetLength() - 1);
+        if (c != '/' && c != '\\') s += '/';
+    }
+    std::lock_guard<std::mutex> oGuard(oWorkPathLock);
+    sWorkPath = s;
+}
+
+void Kernel::SetAlternativeWorkPath( const String &sPath )
+{
+    std::lock_guard<std::mutex> oGuard(oWorkPathLock);
+    sAlternativeWorkPath = sPath;
+}
+
+void Kernel::CopyWorkPaths( String &sWork, String &sAlternative ) const
+{
+    std::lock_guard<std::mutex> oGuard(oWorkPathLock);
+    sWork = sWorkPath;
+    sAlternative = sAlternativeWorkPath;
 }
 
 const String &Kernel::GetPackName( ) const

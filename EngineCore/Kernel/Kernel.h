@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
 
 #include <cstdint>
+#include <mutex>
 
 namespace VLMX { struct AIFunction; }
 
@@ -137,9 +138,12 @@ public:
 
     // Work paths
     void        SetWorkPath             ( const String &sPath );    // "/" appended unless it ends with a separator
-    const String &GetWorkPath           ( ) const                   { return sWorkPath; }
-    void        SetAlternativeWorkPath  ( const String &sPath )     { sAlternativeWorkPath = sPath; }
+    const String &GetWorkPath           ( ) const                   { return sWorkPath; }       // main thread
+    void        SetAlternativeWorkPath  ( const String &sPath );
     const String &GetAlternativeWorkPath( ) const                   { return sAlternativeWorkPath; }
+    // For other threads (the file manager's worker): copies taken while the main thread cannot
+    // change them, as it does when a game's pack sets its work folder
+    void        CopyWorkPaths           ( String &sWork, String &sAlternative ) const;
     bool        HasAlternativeWorkPath  ( ) const                   { return !sAlternativeWorkPath.IsEmpty(); }
 
     // Pack names of the resources being loaded, innermost last
@@ -296,6 +300,7 @@ private:
 
     String              sWorkPath;
     String              sAlternativeWorkPath;
+    mutable std::mutex  oWorkPathLock;                          // taken to change the two paths and by other threads' copies
     String              sCurrentDataProfileName;
     String              sStartupDataProfileName;
     Array<String, 0>    aPackNames;

@@ -881,13 +881,15 @@ bool FileManager::SizePreloads( )
             iSize = oInfo.iSize > 0xFFFFFFFEull ? 0xFFFFFFFEu : uint32_t(oInfo.iSize);
             return true;
         };
-        const bool bAlternative = pKernel->GetMode() == Kernel::kModeAuthoring && pKernel->HasAlternativeWorkPath();
-        bool bFound = (bAlternative && fTry(pKernel->GetAlternativeWorkPath() + e->sName)) || fTry(pKernel->GetWorkPath() + e->sName);
+        String sWork, sAlternativeWork;
+        pKernel->CopyWorkPaths(sWork, sAlternativeWork);
+        const bool bAlternative = pKernel->GetMode() == Kernel::kModeAuthoring && !sAlternativeWork.IsEmpty();
+        bool bFound = (bAlternative && fTry(sAlternativeWork + e->sName)) || fTry(sWork + e->sName);
         const int64_t iSlash = bFound ? -1 : Find(e->sName, String("/"));
         if (iSlash >= 0)
         {
             const String sRest = Tail(e->sName, uint32_t(iSlash) + 1);
-            bFound = (bAlternative && fTry(pKernel->GetAlternativeWorkPath() + sRest)) || fTry(pKernel->GetWorkPath() + sRest);
+            bFound = (bAlternative && fTry(sAlternativeWork + sRest)) || fTry(sWork + sRest);
         }
         if (!bFound) fTry(e->sName);
         if (e->iReadFile < 0)

@@ -56,6 +56,9 @@ protected:
     {
         p->Release();
         Log::SetMessageCallback(nullptr);
+        // The worker may still be sizing a preload with the sandbox's paths and mode: its work goes
+        // (under the worker's locks) before the sandbox puts the kernel's back
+        if (k.pFileManager) k.pFileManager->Reset();
         pBox.reset();
         k.Shutdown();
     }
