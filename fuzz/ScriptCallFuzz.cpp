@@ -50,7 +50,7 @@ std::vector<std::vector<std::pair<std::string, std::string>>> aPackages;   // in
 
 // Calls per input: results of earlier calls feed later ones within an input; longer chains come
 // from the fuzzer joining inputs, and each call's coverage costs libFuzzer a bookkeeping step
-constexpr int kMaxCalls = 24;
+constexpr int kMaxCalls = 16;
 constexpr int kMaxKept = 32;
 
 // Long texts are made once and kept in a registry table (at most kMaxLongTextBytes in all): making

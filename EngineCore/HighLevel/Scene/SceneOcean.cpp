@@ -392,9 +392,12 @@ void Scene::UpdateOceanNormalMapPixels( )
         Vector3 v(pZ[n], pX[n], 1.0f);
         const float fInv = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
         uint8_t *p = pOceanNormalMapPixels + n * 4;
-        p[0] = uint8_t(int32_t(v.x * fInv * 127.0f + 128.0f));
-        p[1] = uint8_t(int32_t(v.y * fInv * 127.0f + 128.0f));
-        p[2] = uint8_t(int32_t(v.z * fInv * 127.0f + 128.0f));  // the fourth byte is left as it is
+        v = Vector3(v.x * fInv, v.y * fInv, v.z * fInv);
+        // A wave time or amplitude beyond the float range gives slopes of no number: the flat normal
+        if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))) v = Vector3(0.0f, 0.0f, 1.0f);
+        p[0] = uint8_t(int32_t(v.x * 127.0f + 128.0f));
+        p[1] = uint8_t(int32_t(v.y * 127.0f + 128.0f));
+        p[2] = uint8_t(int32_t(v.z * 127.0f + 128.0f));         // the fourth byte is left as it is
     }
     // Mip chain: each level halves the one before it, packed behind it.
     uint8_t *pLevel = pOceanNormalMapPixels;

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -294,6 +295,26 @@ TEST_F(SceneOceanTest, WavySpectrumNormalsLeanBothWays)
     const uint8_t *q = p + N * N * 4;
     const uint32_t iSum = p[0] + p[4] + p[N * 4] + p[N * 4 + 4];
     EXPECT_EQ(q[0], iSum / 4);
+}
+
+// A wave time that a script's wind speed drove to infinity gives phases of no number: the normal
+// map reads them as the flat normal instead of converting no number to a byte
+TEST_F(SceneOceanTest, WaveTimeWithoutANumberGivesFlatNormals)
+{
+    const uint32_t N = 8;
+    ASSERT_TRUE(SceneTestAccess::Waves(*s, N, 4.0f, true));
+    for (const float t : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        SceneTestAccess::SetWaveTime(*s, t);
+        s->UpdateOceanPrimaryData(Vector3(0.0f));
+        const uint8_t *p = s->GetOceanNormalMapPixels();
+        for (uint32_t n = 0; n < N * N; ++n)
+        {
+            ASSERT_EQ(p[n * 4 + 0], 128) << n;
+            ASSERT_EQ(p[n * 4 + 1], 128) << n;
+            ASSERT_EQ(p[n * 4 + 2], 255) << n;
+        }
+    }
 }
 
 TEST_F(SceneOceanTest, FullQueueRefusesAFifthRequest)
