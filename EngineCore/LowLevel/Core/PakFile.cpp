@@ -689,7 +689,9 @@ bool PakFile::IsValid( const String &sPath, bool bAlternateKind, uint32_t iStart
 {
     if (sPath.IsEmpty()) return false;
     FILE *f = FileSystem_Posix::Open(sPath.GetBuffer(), "rb");
-    const String &sWork = Kernel::GetInstance()->GetWorkPath();
+    // The file worker validates packs: the work path is copied under the kernel's lock
+    String sWork, sAlternativeWork;
+    if (f == nullptr) Kernel::GetInstance()->CopyWorkPaths(sWork, sAlternativeWork);
     if (f == nullptr && !sWork.IsEmpty()
         && !(sPath.GetLength() >= sWork.GetLength() && std::memcmp(sPath.GetBuffer(), sWork.GetBuffer(), sWork.GetLength()) == 0))
     {
