@@ -44,7 +44,8 @@ const char *const HUDTemplateText::kFormat =
     "    value (13 the current user, 5 its main object, 6 its main camera). For example\n"
     "      line <23><8,2>13<2,6>MyUser<2,9>onDropBox\n"
     "    (command 23) sends the event onDropBox to the current user's AI model MyUser, a name of 6\n"
-    "    characters: a name changed with its length unchanged is refused with the length to write.\n"
+    "    characters. A line whose lengths leave characters unread or run past its end is refused,\n"
+    "    with the length to write.\n"
     "  timer TAG PERIOD [ONTICK]          period in milliseconds\n"
     "Booleans are true or false; NAME is a resource name as the template stores it.\n"
     "Coordinates: a top-level component's position and size are in the viewport's space, x and y from\n"
@@ -334,7 +335,7 @@ private:
         size_t i = 1;
         for (uint8_t *p : a)
         {
-            uint32_t x;
+            uint32_t x = 0;
             if (!Unsigned(o.aWords[i++], 255, x)) return false;
             *p = uint8_t(x);
         }
@@ -377,7 +378,7 @@ private:
         size_t i = 1;
         for (GFXColor *p : a)
         {
-            uint32_t x;
+            uint32_t x = 0;
             if (!Unsigned(o.aWords[i++], 0xFFFFFFFFu, x)) return false;
             p->SetR8G8B8A8(x);
         }
