@@ -199,10 +199,7 @@ TEST_F(ClientEnvironmentRelayTest, ScenesLeavesAndRenamesOfLocalPlayers)
 TEST_F(ClientEnvironmentRelayTest, VoiceGoesToTheListenersAfterTheirList)
 {
     RecordingAudioBackend b;
-    SNDDevice::Caps oCaps;
-    oCaps.bCaptureSupported = true;
-    b.oInitCaps = oCaps;
-    b.bCaptureResult = true;
+    b.SupportCapture();
     TestSoundDevice d(&b);
     ASSERT_TRUE(d.Init());
     struct Restore { Kernel &k; SNDDevice *p; ~Restore( ) { k.pSNDDevice = p; } } oRestore { k, k.pSNDDevice };
@@ -281,10 +278,7 @@ TEST_F(ClientEnvironmentRelayTest, VoiceCapturedBeforeTheStopIsSentWhateverTheCo
     {
         SCOPED_TRACE(ePasses);
         RecordingAudioBackend b;
-        SNDDevice::Caps oCaps;
-        oCaps.bCaptureSupported = true;
-        b.oInitCaps = oCaps;
-        b.bCaptureResult = true;
+        b.SupportCapture();
         TestSoundDevice d(&b);
         ASSERT_TRUE(d.Init());
         k.pSNDDevice = &d;
