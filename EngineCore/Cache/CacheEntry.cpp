@@ -341,6 +341,18 @@ void CacheFileEntry::FreeChunks( )
     oLock.Unlock();
 }
 
+void CacheFileEntry::DropEmptyChunks( )
+{
+    oLock.Lock();
+    while (aChunks.GetCount() > 1 && aChunks[0]->GetDataSize() == 0)
+    {
+        Buffer *p = aChunks[0];
+        aChunks.RemoveAt(0);
+        ReturnChunk(p);
+    }
+    oLock.Unlock();
+}
+
 uint64_t CacheFileEntry::GetBufferedBytes( )
 {
     oLock.Lock();

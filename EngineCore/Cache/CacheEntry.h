@@ -82,6 +82,7 @@ public:
     void        SetFlag             ( uint32_t f )                  { iFlags.fetch_or(f); }
     void        ClearFlag           ( uint32_t f )                  { iFlags.fetch_and(~f); }
     void        FreeChunks          ( );
+    void        DropEmptyChunks     ( );                            // leading chunks without data, but the last, to the pool
     // Chunk buffers of every entry come from one pool and go back to it: a download reuses the
     // same few buffers instead of a fresh allocation per chunk. The pool keeps at most
     // kPooledChunks, so memory shrinks again after a burst.
@@ -113,6 +114,9 @@ public:
     // A pack downloaded into the cache folder is checked (header and entry table) once it is whole
     // on disk, before its progress reads complete
     std::atomic<bool>       bVerifyPack         { false };
+    // A reader has the streamed entry open (through File's open hook, until its close): it takes
+    // the bytes as they come, so a download that gets ahead of it waits for it
+    std::atomic<bool>       bStreamReader       { false };
 
 private:
     bool        FlushTransferFile   ( EngineCore::FileManager &oFiles );    // the transfer lock held
