@@ -902,11 +902,18 @@ TEST_F(CacheDownloadTest, XmlDocumentsTravelThroughTheCache)
     ASSERT_TRUE(AIScriptAPI_XML::Send(&x, String(oServer.GetURL("/up").c_str())));
     Pump([&] { return AIScriptAPI_XML::GetSendStatus(&x) == 1.0f; });
     EXPECT_FLOAT_EQ(AIScriptAPI_XML::GetSendStatus(&x), 1.0f);
-    bool bUploaded = false;
-    for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
-        bUploaded |= r.sRequest.rfind("POST /up ", 0) == 0 && r.sRequest.find("ZVContent=") != std::string::npos
-                  && r.sRequest.find("doc") != std::string::npos;
-    EXPECT_TRUE(bUploaded);
+    // The upload reads finished once its bytes went out; the server records the request once it
+    // has answered it
+    auto Uploaded = [&]
+    {
+        bool b = false;
+        for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
+            b |= r.sRequest.rfind("POST /up ", 0) == 0 && r.sRequest.find("ZVContent=") != std::string::npos
+               && r.sRequest.find("doc") != std::string::npos;
+        return b;
+    };
+    Pump(Uploaded);
+    EXPECT_TRUE(Uploaded());
 
     const std::string sOutside = t.AddFolder("outside");
     t.AddFile("outside/in.xml", "<other/>");
@@ -1280,10 +1287,14 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
             EXPECT_FALSE(bEverComplete);
             EXPECT_TRUE(bLogged);
             EXPECT_EQ(e->aChunks.GetCount(), 0u);
-            // Freed, but for the chunk buffers the pool kept for the next download (a chunk holds a
-            // block at least, up to 5 MiB) and what the test server keeps of each answer (1 MiB)
-            const uint32_t iPooled = CacheFileEntry::GetPooledChunkCount() - iStartPooled;
-            EXPECT_LT(iEndMemory, iStartMemory + iPooled * std::max<uint64_t>(iChunkSize, 5u << 20) + (4ull << 20));
+            // Freed: what stays beside the chunk buffers the pool kept for the next download (a
+            // chunk holds a block at least, up to 5 MiB) is less than half the limit, where the
+            // entry held nearly all of it (the test server keeps up to 1 MiB of each answer, a
+            // pooled buffer may have grown to a larger block)
+            const uint32_t iPooledNow = CacheFileEntry::GetPooledChunkCount();
+            const uint64_t iPooled = iPooledNow > iStartPooled ? (iPooledNow - iStartPooled) * std::max<uint64_t>(iChunkSize, 5u << 20) : 0;
+            EXPECT_LT(iEndMemory, iStartMemory + iPooled + kLimit / 2);
+            if (!c.oRoute.bContentLength) { EXPECT_GT(iPeakHeld, kLimit / 2); }
         }
         else
         {
