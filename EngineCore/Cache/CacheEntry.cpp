@@ -250,7 +250,11 @@ bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
     // A last block short of the announced length leaves the file open: it is put in place only
     // once every byte is there (bytes that come after it go on in the same file)
     const bool bLast = HasFlag(kFlagLastBlock) && iReceived >= iExpected && aChunks.GetCount() <= 1;
-    if (pFirst == nullptr && !bLast)
+    // The only chunk, still filling and within the write-through size, waits for more: when the
+    // disk lags behind the blocks, the write that follows one that ended would otherwise take
+    // whatever little had come meanwhile, and writes would grow as many as the blocks
+    const bool bFilling = pFirst && aChunks.GetCount() == 1 && !HasFlag(kFlagLastBlock) && pFirst->GetDataSize() <= kWriteThroughSize;
+    if ((pFirst == nullptr && !bLast) || bFilling)
     {
         oLock.Unlock();
         return false;

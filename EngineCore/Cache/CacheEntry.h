@@ -30,6 +30,7 @@ public:
     static constexpr uint32_t kMaxHeaderDay     = 365;          // days of the year from 0
     static constexpr uint32_t kCreatedDataOffset= 4;            // "ZEC2" files
     static constexpr uint32_t kMaxMergedWrite   = 0x400000;     // chunks written through together, bytes
+    static constexpr uint32_t kWriteThroughSize = 0x40000;      // a first chunk beyond this goes to the disk at once
     static constexpr int64_t  kMaxTransferSize  = 0x7FFFFFFE;   // counters stay signed 32-bit, -1 and -2 being codes
 
     enum Flag : uint32_t

@@ -28,7 +28,6 @@ using namespace EngineCore;
 namespace {
 
 constexpr int       kNetworkCategory    = 116;
-constexpr uint32_t  kWriteThroughSize   = 0x40000;      // a first chunk beyond this goes to the disk at once
 constexpr uint32_t  kMaxBufferedBytes   = 0x800000;     // received bytes held for the disk, at most
 constexpr int       kTransferCategory   = 102;
 constexpr uint32_t  kMaxCacheAgeDays    = 30;
@@ -1080,7 +1079,7 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
                 e.oLock.Lock();
                 const uint32_t iFirst = e.aChunks[0]->GetDataSize();
                 e.oLock.Unlock();
-                bFlush = bLastBlock || iFirst > kWriteThroughSize;
+                bFlush = bLastBlock || iFirst > CacheFileEntry::kWriteThroughSize;
             }
             else e.WriteCacheHeader(iDayOfYear);
         }

@@ -442,7 +442,7 @@ TEST_F(CacheDownloadTest, PauseAndResumeKeepTheBytesWhole)
     for (const bool bRanges : { true, false })
     {
         LoopbackHttpServer::Route o = File(iSize);
-        o.oFaults.iThrottleBytesPerSecond = 4 << 20;
+        o.oFaults.iThrottleBytesPerSecond = 3 << 20;
         oServer.SetRoute("/big.bin", o);
         oServer.SetRangesEnabled(bRanges);
         C().ResetEntryTable(String());
@@ -764,7 +764,7 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadWhileItDownloads)
 {
     const uint64_t iSize = 2 << 20;
     LoopbackHttpServer::Route o = File(iSize);
-    o.oFaults.iThrottleBytesPerSecond = 8 << 20;
+    o.oFaults.iThrottleBytesPerSecond = 3 << 20;
     oServer.SetRoute("/movie.ogv", o);
     const String sName("movies/movie.ogv");
     C().AddFile(sName, String(oServer.GetURL("/movie.ogv").c_str()), String(), String(), true, false);
@@ -952,7 +952,7 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
 {
     const uint64_t iSize = 2 << 20;
     LoopbackHttpServer::Route o = File(iSize);
-    o.oFaults.iThrottleBytesPerSecond = 8 << 20;
+    o.oFaults.iThrottleBytesPerSecond = 3 << 20;
     oServer.SetRoute("/clip.ogv", o);
     const String sName("movies/clip.ogv");
     C().AddFile(sName, String(oServer.GetURL("/clip.ogv").c_str()), String(), String(), true, false);
@@ -1020,7 +1020,6 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
 {
     constexpr uint64_t kLimit = 320ull << 20;
     C().SetMaxEntrySize(kLimit);
-    pNetwork->SetSocketTimeout(1);                              // a 2 s deadline for the head
     const std::string sPack = PackOf(200000);
     std::string sCorrupt = sPack;
     for (size_t i = 40; i < 400 && i < sCorrupt.size(); ++i) sCorrupt[i] = char(sCorrupt[i] ^ 0x5A);    // the entry table
@@ -1088,6 +1087,11 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
             aLines.clear();
         }
         oServer.SetRoute(c.pPath, c.oRoute);
+        // The rows that end by a time-out have a short one (a 2 s deadline for the head); the others
+        // the player's 5 s, so that a disk slowed by the machine's load (an endless body waits for
+        // it, without a length, on the time-out's clock) never ends them first
+        const bool bTimeOut = c.oRoute.oFaults.iDripMilliseconds != 0 || c.oRoute.oFaults.iStallAfter >= 0;
+        pNetwork->SetSocketTimeout(bTimeOut ? 1 : 5);
         const String sName(c.pName);
         const uint64_t iStartMemory = ResidentBytes();
         uint64_t iPeakMemory = iStartMemory;
