@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -1009,6 +1010,18 @@ uint64_t ResidentBytes( )
 #endif
 }
 
+// The heap's live bytes, freed blocks left out: the sanitizer's count, or the C library's (whose
+// freed pages may stay resident)
+uint64_t LiveHeapBytes( )
+{
+#if VELMO_TEST_SANITIZER_HEAP
+    return uint64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 o = mallinfo2();
+    return uint64_t(o.uordblks) + uint64_t(o.hblkhd);
+#endif
+}
+
 } // namespace
 
 // Hostile or broken servers, one per row, each ending in bounded memory, bounded disk, bounded
@@ -1212,7 +1225,7 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
         const String sURL(oServer.GetURL(c.pPath).c_str());
         XMLObject x;
         String sName;
-        const uint64_t iStartMemory = ResidentBytes();
+        const uint64_t iStartMemory = LiveHeapBytes();
         const uint32_t iStartPooled = CacheFileEntry::GetPooledChunkCount();
         if (c.eKind == kDocument)
         {
@@ -1253,7 +1266,7 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
             f = c.eKind == kDocument ? AIScriptAPI_XML::GetReceiveStatus(&x) : C().GetFileStatus(sName, false);
             bEverComplete = bEverComplete || f == 1.0f;
             iPeakHeld = std::max(iPeakHeld, e->GetBufferedBytes());
-            iPeakMemory = std::max(iPeakMemory, ResidentBytes());
+            iPeakMemory = std::max(iPeakMemory, LiveHeapBytes());
             bool bWaiting = false;
             for (uint32_t j = 0; j < HTTPConnectionManager::kChannelCount; ++j)
                 if (const HTTPRequest *r = h.GetChannelRequest(j)) bWaiting = bWaiting || r->GetLastResult() == HTTPRequest::kDataWait;
@@ -1265,14 +1278,14 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
             h.WaitForResults(10);
         }
         // The reader lets go; what the transfer held goes with it
-        if (c.bReader) EXPECT_TRUE(CacheManager::CloseCacheFileCallback(sName, &C()));
+        if (c.bReader) { EXPECT_TRUE(CacheManager::CloseCacheFileCallback(sName, &C())); }
         for (int i = 0; i < 100 && (h.GetOccupiedChannelCount() != 0 || h.GetQueuedCount() != 0); ++i)
         {
             h.Update();
             h.WaitForResults(10);
         }
         k.pFileManager = pFiles;
-        const uint64_t iEndMemory = ResidentBytes();
+        const uint64_t iEndMemory = LiveHeapBytes();
         std::printf("%-30s status %g, peak %.1f MiB over the start, held at most %.1f MiB, %.1f MiB after\n", c.pName, double(f),
                     double(iPeakMemory - iStartMemory) / 1048576.0, double(iPeakHeld) / 1048576.0,
                     (double(iEndMemory) - double(iStartMemory)) / 1048576.0);
