@@ -885,12 +885,14 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
     const uint32_t iChunkSize = k->pFileManager ? k->pFileManager->GetMaxStreamSize() : 0x400000;
     const bool bLock = bLockAlways || e.iKind == CacheFileEntry::kKindStream;
+    // The last chunk's size too is read under the lock: a streaming reader may be taking its bytes
+    if (bLock) e.oLock.Lock();
     Buffer *pLast = e.aChunks.GetCount() ? e.aChunks[e.aChunks.GetCount() - 1] : nullptr;
-    if (pLast && uint64_t(pLast->GetDataSize()) + iSize <= iChunkSize)
+    const bool bFits = pLast && uint64_t(pLast->GetDataSize()) + iSize <= iChunkSize;
+    const bool bAdded = bFits && pLast->AddData(iSize, pData);
+    if (bLock) e.oLock.Unlock();
+    if (bFits)
     {
-        if (bLock) e.oLock.Lock();
-        const bool bAdded = pLast->AddData(iSize, pData);
-        if (bLock) e.oLock.Unlock();
         if (!bAdded) return false;
     }
     else
