@@ -763,9 +763,12 @@ TEST_F(CacheDownloadTest, HooksFollowTheManagersLife)
 // A streamed entry is read through the open hook while it downloads: every byte once, in order
 TEST_F(CacheDownloadTest, StreamedEntryIsReadWhileItDownloads)
 {
-    const uint64_t iSize = 2 << 20;
+    // More than one delivery holds (the HTTP thread reads at most 5 MiB ahead of the main thread),
+    // so that a read comes before the end however the threads are scheduled
+    const uint64_t iSize = 8 << 20;
+    static_assert(iSize > HTTPRequest::kMaxUndeliveredBody + HTTPRequest::kIOBufferSize);
     LoopbackHttpServer::Route o = File(iSize);
-    o.oFaults.iThrottleBytesPerSecond = 3 << 20;
+    o.oFaults.iThrottleBytesPerSecond = 8 << 20;
     oServer.SetRoute("/movie.ogv", o);
     const String sName("movies/movie.ogv");
     C().AddFile(sName, String(oServer.GetURL("/movie.ogv").c_str()), String(), String(), true, false);
