@@ -3,6 +3,8 @@
 // last-block switches, response header texts, and pause, cancel, delete and header-check toggles,
 // on one entry of each kind in a scratch cache folder. Before completion the progress never
 // passes 0.99; a completed file or pack whose transfer was never cut holds exactly the bytes taken.
+// The limit of entries held in memory is lowered to one chunk, so that a temporary entry or a
+// stream passes it within an input: it never holds more, and a failed transfer holds no chunk.
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -34,6 +36,8 @@ struct Reader
     uint32_t U32( ) { return uint32_t(U16()) | (uint32_t(U16()) << 16); }
 };
 
+constexpr uint64_t kMemoryLimit = 0x80000;     // the in-memory limit of an entry, lowered from 64 MiB
+
 struct World
 {
     FuzzSupport::ScratchWorkPath oWork;     // sets the work path: the cache folder lives below it
@@ -54,6 +58,7 @@ struct World
         k->pFileManager->SetMaxStreamSize(0x80000);
         oCache.Init(k, nullptr);
         oCache.SetCacheFolder(String());
+        oCache.SetMaxMemoryEntrySize(kMemoryLimit);
     }
     // Moves the file manager's work on until the condition no longer holds (2 s at most), waiting
     // for its worker's passes rather than for a fixed time
@@ -154,6 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
                 const int32_t iResult = (bPack ? CacheManager::ReceivePackCallback : CacheManager::ReceiveFileCallback)(
                     reinterpret_cast<const uint8_t *>(sBlock.data()), int32_t(sBlock.size()), iContent, bLast, sHeaders, e, &m);
                 if (iResult > 0 && iResult != e->iReceived + 3) __builtin_trap();
+                // A failed transfer keeps none of its bytes; a temporary entry never holds more
+                // than its limit (a stream's may hold the bytes written through as a pack as well)
+                if (iResult == HTTPRequest::kDataRejected && e->aChunks.GetCount() != 0) __builtin_trap();
+                if (e->iKind == CacheFileEntry::kKindTemporary && e->GetBufferedBytes() > kMemoryLimit) __builtin_trap();
                 if (e->iReceived == iBefore + int32_t(sBlock.size()))
                 {
                     sTaken += sBlock;

@@ -250,7 +250,11 @@ bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
     // A last block short of the announced length leaves the file open: it is put in place only
     // once every byte is there (bytes that come after it go on in the same file)
     const bool bLast = HasFlag(kFlagLastBlock) && iReceived >= iExpected && aChunks.GetCount() <= 1;
-    if (pFirst == nullptr && !bLast)
+    // The only chunk, still filling and within the write-through size, waits for more: when the
+    // disk lags behind the blocks, the write that follows one that ended would otherwise take
+    // whatever little had come meanwhile, and writes would grow as many as the blocks
+    const bool bFilling = pFirst && aChunks.GetCount() == 1 && !HasFlag(kFlagLastBlock) && pFirst->GetDataSize() <= kWriteThroughSize;
+    if ((pFirst == nullptr && !bLast) || bFilling)
     {
         oLock.Unlock();
         return false;
@@ -338,6 +342,18 @@ void CacheFileEntry::FreeChunks( )
     oLock.Lock();
     for (uint32_t i = aChunks.GetCount(); i-- > 0; ) ReturnChunk(aChunks[i]);
     aChunks.RemoveAll();
+    oLock.Unlock();
+}
+
+void CacheFileEntry::DropEmptyChunks( )
+{
+    oLock.Lock();
+    while (aChunks.GetCount() > 1 && aChunks[0]->GetDataSize() == 0)
+    {
+        Buffer *p = aChunks[0];
+        aChunks.RemoveAt(0);
+        ReturnChunk(p);
+    }
     oLock.Unlock();
 }
 

@@ -30,6 +30,7 @@ public:
     static constexpr uint32_t kMaxHeaderDay     = 365;          // days of the year from 0
     static constexpr uint32_t kCreatedDataOffset= 4;            // "ZEC2" files
     static constexpr uint32_t kMaxMergedWrite   = 0x400000;     // chunks written through together, bytes
+    static constexpr uint32_t kWriteThroughSize = 0x40000;      // a first chunk beyond this goes to the disk at once
     static constexpr int64_t  kMaxTransferSize  = 0x7FFFFFFE;   // counters stay signed 32-bit, -1 and -2 being codes
 
     enum Flag : uint32_t
@@ -82,6 +83,7 @@ public:
     void        SetFlag             ( uint32_t f )                  { iFlags.fetch_or(f); }
     void        ClearFlag           ( uint32_t f )                  { iFlags.fetch_and(~f); }
     void        FreeChunks          ( );
+    void        DropEmptyChunks     ( );                            // leading chunks without data, but the last, to the pool
     // Chunk buffers of every entry come from one pool and go back to it: a download reuses the
     // same few buffers instead of a fresh allocation per chunk. The pool keeps at most
     // kPooledChunks, so memory shrinks again after a burst.
@@ -113,6 +115,9 @@ public:
     // A pack downloaded into the cache folder is checked (header and entry table) once it is whole
     // on disk, before its progress reads complete
     std::atomic<bool>       bVerifyPack         { false };
+    // A reader has the streamed entry open (through File's open hook, until its close): it takes
+    // the bytes as they come, so a download that gets ahead of it waits for it
+    std::atomic<bool>       bStreamReader       { false };
 
 private:
     bool        FlushTransferFile   ( EngineCore::FileManager &oFiles );    // the transfer lock held

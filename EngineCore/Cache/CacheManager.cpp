@@ -28,7 +28,6 @@ using namespace EngineCore;
 namespace {
 
 constexpr int       kNetworkCategory    = 116;
-constexpr uint32_t  kWriteThroughSize   = 0x40000;      // a first chunk beyond this goes to the disk at once
 constexpr uint32_t  kMaxBufferedBytes   = 0x800000;     // received bytes held for the disk, at most
 constexpr int       kTransferCategory   = 102;
 constexpr uint32_t  kMaxCacheAgeDays    = 30;
@@ -753,16 +752,29 @@ bool CacheManager::OpenCacheFileCallback( String &sPath, Buffer &oStream, float 
 
     if (e->iKind == CacheFileEntry::kKindStream)
     {
+        e->bStreamReader.store(true);
         Kernel *k = m.pKernel ? m.pKernel : Kernel::GetInstance();
         const uint32_t iMax = k->pFileManager ? k->pFileManager->GetMaxStreamSize() : 0x400000;
         e->oLock.Lock();
         if (e->aChunks.GetCount() && oStream.Reserve(iMax))
         {
-            const uint32_t iRoom = oStream.GetCapacity() - oStream.GetDataSize();
-            if (iRoom > kMinStreamMove && e->aChunks[0]->GetDataSize() != 0)
+            // Chunks that an earlier read emptied may lead the queue (the download drops one as it
+            // appends, and nothing once it has ended): a complete entry removes them, a running
+            // one reads past them
+            const bool bComplete = e->HasFlag(CacheFileEntry::kFlagComplete);
+            uint32_t j = 0;
+            while (e->aChunks.GetCount() > j + 1 && e->aChunks[j]->GetDataSize() == 0)
             {
-                uint32_t iLeft = iRoom, j = 0;
-                while (iLeft && j < 2 && j < e->aChunks.GetCount())
+                if (!bComplete) { ++j; continue; }
+                CacheFileEntry::ReturnChunk(e->aChunks[0]);
+                e->aChunks.RemoveAt(0);
+            }
+            const uint32_t iRoom = oStream.GetCapacity() - oStream.GetDataSize();
+            if (iRoom > kMinStreamMove && e->aChunks[j]->GetDataSize() != 0)
+            {
+                uint32_t iLeft = iRoom;
+                const uint32_t iEnd = j + 2;
+                while (iLeft && j < iEnd && j < e->aChunks.GetCount())
                 {
                     Buffer *c = e->aChunks[j];
                     const uint32_t n = c->GetDataSize() < iLeft ? c->GetDataSize() : iLeft;
@@ -770,7 +782,7 @@ bool CacheManager::OpenCacheFileCallback( String &sPath, Buffer &oStream, float 
                     c->RemoveLeft(n);
                     iLeft -= n;
                     if (c->GetDataSize() != 0) break;
-                    if (j == 0 && e->HasFlag(CacheFileEntry::kFlagComplete) && e->aChunks.GetCount() > 1)
+                    if (j == 0 && bComplete && e->aChunks.GetCount() > 1)
                     {
                         e->aChunks.RemoveAt(0);
                         CacheFileEntry::ReturnChunk(c);
@@ -815,6 +827,7 @@ bool CacheManager::CloseCacheFileCallback( const String &sPath, void *pCacheMana
     CacheFileEntry *e = m.pTable ? m.FindForFile(sPath, false) : nullptr;
     if (e == nullptr) return false;
     e->SetFlag(CacheFileEntry::kFlagReaderClosed);
+    e->bStreamReader.store(false);
     return true;
 }
 
@@ -872,12 +885,14 @@ bool CacheManager::AppendBlock( CacheFileEntry &e, bool bLockAlways, const uint8
     Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
     const uint32_t iChunkSize = k->pFileManager ? k->pFileManager->GetMaxStreamSize() : 0x400000;
     const bool bLock = bLockAlways || e.iKind == CacheFileEntry::kKindStream;
+    // The last chunk's size too is read under the lock: a streaming reader may be taking its bytes
+    if (bLock) e.oLock.Lock();
     Buffer *pLast = e.aChunks.GetCount() ? e.aChunks[e.aChunks.GetCount() - 1] : nullptr;
-    if (pLast && uint64_t(pLast->GetDataSize()) + iSize <= iChunkSize)
+    const bool bFits = pLast && uint64_t(pLast->GetDataSize()) + iSize <= iChunkSize;
+    const bool bAdded = bFits && pLast->AddData(iSize, pData);
+    if (bLock) e.oLock.Unlock();
+    if (bFits)
     {
-        if (bLock) e.oLock.Lock();
-        const bool bAdded = pLast->AddData(iSize, pData);
-        if (bLock) e.oLock.Unlock();
         if (!bAdded) return false;
     }
     else
@@ -915,6 +930,40 @@ bool CacheManager::IsWriteThrough( const CacheFileEntry &e, bool bPack ) const
 {
     return e.iKind != CacheFileEntry::kKindTemporary && (bPack || e.iKind != CacheFileEntry::kKindStream)
         && !e.HasFlag(CacheFileEntry::kFlagLocalFile);
+}
+
+// Entries whose bytes stay in memory: temporary entries and streams, which are never written
+// through, and any entry while there is no file manager to write it
+bool CacheManager::IsHeldInMemory( const CacheFileEntry &e, bool bPack ) const
+{
+    const Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
+    return !IsWriteThrough(e, bPack) || k->pFileManager == nullptr;
+}
+
+// The in-memory limit of an entry held in memory, before it takes a block of iSize bytes: 0 to
+// go on, -16 for a stream that waits for its reader, else the transfer failed (-2). What counts is
+// what the entry would hold: a stream's reader takes its bytes as they come, so a stream's
+// announced length is no reason to fail, and while its reader has it open the download waits
+// for the reader rather than fail (one block at least is taken, so it never waits for nothing).
+int32_t CacheManager::CheckMemoryLimit( CacheFileEntry &e, int32_t iSize, uint32_t iContentLength )
+{
+    const bool bStream = e.iKind == CacheFileEntry::kKindStream;
+    const bool bAnnounced = !bStream && uint64_t(iContentLength) > iMaxMemoryEntrySize;
+    if (!bAnnounced && iSize <= 0) return 0;
+    // A stream whose reader has closed it drops what comes once it holds some: nothing grows
+    if (bStream && e.HasFlag(CacheFileEntry::kFlagReaderClosed) && e.aChunks.GetCount() != 0) return 0;
+    const uint64_t iHeld = e.GetBufferedBytes();
+    if (!bAnnounced && iHeld + uint64_t(iSize) <= iMaxMemoryEntrySize) return 0;
+    if (bStream && e.bStreamReader.load() && iHeld != 0)
+    {
+        // Nothing is appended meanwhile, which would drop the chunks the reader emptied: they go
+        // here, so that the reader finds bytes in the first chunk
+        e.DropEmptyChunks();
+        return HTTPRequest::kDataWait;
+    }
+    Log::WarningF(kTransferCategory, "%s exceeds the in-memory cache entry size limit of %llu bytes", e.sName.GetSafeBuffer(),
+                  (unsigned long long)iMaxMemoryEntrySize);
+    return FailTransfer(e);
 }
 
 // A failed transfer: its bytes never reach the file, and a file it had started (its header
@@ -997,6 +1046,11 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
                       (unsigned long long)iMaxEntrySize);
         return FailTransfer(e);
     }
+    if (IsHeldInMemory(e, bPack))
+    {
+        const int32_t iLimit = CheckMemoryLimit(e, pData ? iSize : 0, iContentLength);
+        if (iLimit != 0) return iLimit;
+    }
     if (pData && iSize > 0)
     {
         // A paused entry takes nothing: the block stays with the request and comes again on resume
@@ -1027,7 +1081,7 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
                 e.oLock.Lock();
                 const uint32_t iFirst = e.aChunks[0]->GetDataSize();
                 e.oLock.Unlock();
-                bFlush = bLastBlock || iFirst > kWriteThroughSize;
+                bFlush = bLastBlock || iFirst > CacheFileEntry::kWriteThroughSize;
             }
             else e.WriteCacheHeader(iDayOfYear);
         }

@@ -104,6 +104,13 @@ public:
     static constexpr uint64_t kDefaultMaxEntrySize = 1ull << 30;
     void        SetMaxEntrySize         ( uint64_t n )              { iMaxEntrySize = n; }
     uint64_t    GetMaxEntrySize         ( ) const                   { return iMaxEntrySize; }
+    // Largest amount one entry may hold in memory: a temporary entry (its whole body), a stream
+    // (what its reader has not taken yet), any entry whose bytes cannot go to a cache file. Past
+    // it the transfer fails (-2) and its chunks go; an announced length past it fails at once,
+    // but for a stream. A stream whose reader has it open waits for the reader instead.
+    static constexpr uint64_t kDefaultMaxMemoryEntrySize = 64ull << 20;
+    void        SetMaxMemoryEntrySize   ( uint64_t n )              { iMaxMemoryEntrySize = n; }
+    uint64_t    GetMaxMemoryEntrySize   ( ) const                   { return iMaxMemoryEntrySize; }
     CacheFileTable *GetEntryTable       ( ) const                   { return pTable; }
 
 private:
@@ -122,6 +129,8 @@ private:
     bool        AppendBlock             ( CacheFileEntry &e, bool bLockAlways, const uint8_t *pData, uint32_t iSize );
     int32_t     FailTransfer            ( CacheFileEntry &e );      // -2; the partial file this transfer wrote goes
     bool        IsWriteThrough          ( const CacheFileEntry &e, bool bPack ) const;
+    bool        IsHeldInMemory          ( const CacheFileEntry &e, bool bPack ) const;
+    int32_t     CheckMemoryLimit        ( CacheFileEntry &e, int32_t iSize, uint32_t iContentLength );   // 0 go on, -16 wait, -2 failed
     static void EndWithSeparator        ( String &s );
 
     NetworkManager         *pNetwork                = nullptr;
@@ -137,6 +146,7 @@ private:
     uint32_t                iDayOfYear              = 0;
     bool                    bLoadPacks              = true;
     uint64_t                iMaxEntrySize           = kDefaultMaxEntrySize;
+    uint64_t                iMaxMemoryEntrySize     = kDefaultMaxMemoryEntrySize;
 };
 
 }} // namespace Corvane::ClientCore

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -399,6 +400,39 @@ TEST_F(CacheDownloadTest, OpenCallbackFindsEntriesAndServesStreams)
     // Nothing left to move: the destination keeps what it had
     ASSERT_TRUE(CacheManager::OpenCacheFileCallback(sPath, oStream, fProgress, iOffset, iSize, pC));
     EXPECT_EQ(oStream.GetDataSize(), 120000u);
+
+    // Chunks that a read emptied lead the queue when no block came since: the next reads go past
+    // them, before and after the last block, and every byte is read once, in order
+    const uint32_t iOldStream = k.pFileManager->GetMaxStreamSize();
+    k.pFileManager->SetMaxStreamSize(65536);                    // chunks of three 20,000-byte blocks
+    CacheFileEntry *n = C().CreateEntry(String("movies/n.ogv"));
+    ASSERT_NE(n, nullptr);
+    n->iKind = CacheFileEntry::kKindStream;
+    n->iReceived = 0;
+    const std::string sLong = Generated(200000);
+    std::string sRead;
+    auto Read = [&]( )
+    {
+        String sName("movies/n.ogv");
+        Buffer oPiece;
+        float fAt = 0.0f;
+        uint32_t iAt = 0, iTotal = 0;
+        ASSERT_TRUE(CacheManager::OpenCacheFileCallback(sName, oPiece, fAt, iAt, iTotal, pC));
+        sRead.append(reinterpret_cast<const char *>(oPiece.GetData()), oPiece.GetDataSize());
+    };
+    for (size_t i = 0; i < 180000; i += 20000)
+        EXPECT_GT(CacheManager::ReceiveFileCallback(reinterpret_cast<const uint8_t *>(sLong.data() + i), 20000, 200000, false,
+                                                    String(), n, pC), 0);
+    EXPECT_EQ(n->aChunks.GetCount(), 3u);
+    Read();                                                     // the first chunk and some of the second
+    Read();                                                     // the second's rest and some of the third
+    EXPECT_EQ(sRead.size(), 131072u);
+    EXPECT_EQ(CacheManager::ReceiveFileCallback(reinterpret_cast<const uint8_t *>(sLong.data() + 180000), 20000, 200000, true,
+                                                String(), n, pC), 0);
+    for (size_t iBefore = 0; iBefore != sRead.size() && sRead.size() < sLong.size(); ) { iBefore = sRead.size(); Read(); }
+    EXPECT_EQ(sRead.size(), sLong.size());
+    EXPECT_EQ(sRead == sLong, true);
+    k.pFileManager->SetMaxStreamSize(iOldStream);
 }
 
 // Pause and resume through the paused bit, with a server that answers ranges and one that ignores them
@@ -409,7 +443,7 @@ TEST_F(CacheDownloadTest, PauseAndResumeKeepTheBytesWhole)
     for (const bool bRanges : { true, false })
     {
         LoopbackHttpServer::Route o = File(iSize);
-        o.oFaults.iThrottleBytesPerSecond = 4 << 20;
+        o.oFaults.iThrottleBytesPerSecond = 3 << 20;
         oServer.SetRoute("/big.bin", o);
         oServer.SetRangesEnabled(bRanges);
         C().ResetEntryTable(String());
@@ -729,7 +763,10 @@ TEST_F(CacheDownloadTest, HooksFollowTheManagersLife)
 // A streamed entry is read through the open hook while it downloads: every byte once, in order
 TEST_F(CacheDownloadTest, StreamedEntryIsReadWhileItDownloads)
 {
-    const uint64_t iSize = 2 << 20;
+    // More than one delivery holds (the HTTP thread reads at most 5 MiB ahead of the main thread),
+    // so that a read comes before the end however the threads are scheduled
+    const uint64_t iSize = 8 << 20;
+    static_assert(iSize > HTTPRequest::kMaxUndeliveredBody + HTTPRequest::kIOBufferSize);
     LoopbackHttpServer::Route o = File(iSize);
     o.oFaults.iThrottleBytesPerSecond = 8 << 20;
     oServer.SetRoute("/movie.ogv", o);
@@ -869,11 +906,18 @@ TEST_F(CacheDownloadTest, XmlDocumentsTravelThroughTheCache)
     ASSERT_TRUE(AIScriptAPI_XML::Send(&x, String(oServer.GetURL("/up").c_str())));
     Pump([&] { return AIScriptAPI_XML::GetSendStatus(&x) == 1.0f; });
     EXPECT_FLOAT_EQ(AIScriptAPI_XML::GetSendStatus(&x), 1.0f);
-    bool bUploaded = false;
-    for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
-        bUploaded |= r.sRequest.rfind("POST /up ", 0) == 0 && r.sRequest.find("ZVContent=") != std::string::npos
-                  && r.sRequest.find("doc") != std::string::npos;
-    EXPECT_TRUE(bUploaded);
+    // The upload reads finished once its bytes went out; the server records the request once it
+    // has answered it
+    auto Uploaded = [&]
+    {
+        bool b = false;
+        for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
+            b |= r.sRequest.rfind("POST /up ", 0) == 0 && r.sRequest.find("ZVContent=") != std::string::npos
+               && r.sRequest.find("doc") != std::string::npos;
+        return b;
+    };
+    Pump(Uploaded);
+    EXPECT_TRUE(Uploaded());
 
     const std::string sOutside = t.AddFolder("outside");
     t.AddFile("outside/in.xml", "<other/>");
@@ -912,7 +956,7 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
 {
     const uint64_t iSize = 2 << 20;
     LoopbackHttpServer::Route o = File(iSize);
-    o.oFaults.iThrottleBytesPerSecond = 8 << 20;
+    o.oFaults.iThrottleBytesPerSecond = 3 << 20;
     oServer.SetRoute("/clip.ogv", o);
     const String sName("movies/clip.ogv");
     C().AddFile(sName, String(oServer.GetURL("/clip.ogv").c_str()), String(), String(), true, false);
@@ -969,6 +1013,18 @@ uint64_t ResidentBytes( )
 #endif
 }
 
+// The heap's live bytes, freed blocks left out: the sanitizer's count, or the C library's (whose
+// freed pages may stay resident)
+uint64_t LiveHeapBytes( )
+{
+#if VELMO_TEST_SANITIZER_HEAP
+    return uint64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 o = mallinfo2();
+    return uint64_t(o.uordblks) + uint64_t(o.hblkhd);
+#endif
+}
+
 } // namespace
 
 // Hostile or broken servers, one per row, each ending in bounded memory, bounded disk, bounded
@@ -980,7 +1036,6 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
 {
     constexpr uint64_t kLimit = 320ull << 20;
     C().SetMaxEntrySize(kLimit);
-    pNetwork->SetSocketTimeout(1);                              // a 2 s deadline for the head
     const std::string sPack = PackOf(200000);
     std::string sCorrupt = sPack;
     for (size_t i = 40; i < 400 && i < sCorrupt.size(); ++i) sCorrupt[i] = char(sCorrupt[i] ^ 0x5A);    // the entry table
@@ -1048,6 +1103,11 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
             aLines.clear();
         }
         oServer.SetRoute(c.pPath, c.oRoute);
+        // The rows that end by a time-out have a short one (a 2 s deadline for the head); the others
+        // the player's 5 s, so that a disk slowed by the machine's load (an endless body waits for
+        // it, without a length, on the time-out's clock) never ends them first
+        const bool bTimeOut = c.oRoute.oFaults.iDripMilliseconds != 0 || c.oRoute.oFaults.iStallAfter >= 0;
+        pNetwork->SetSocketTimeout(bTimeOut ? 1 : 5);
         const String sName(c.pName);
         const uint64_t iStartMemory = ResidentBytes();
         uint64_t iPeakMemory = iStartMemory;
@@ -1116,4 +1176,171 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
     const std::string sHost = "\r\nHost: 127.0.0.1:" + std::to_string(oServer.GetPort()) + "\r\n";
     for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
         if (!r.sRequest.empty()) { EXPECT_NE(r.sRequest.find(sHost), std::string::npos) << r.sRequest.substr(0, 80); }
+}
+
+// Entries held in memory (a document received for a script, a stream, a file entry while no file
+// manager can write it) share their own limit, far below the entry size limit: an endless body
+// without a length, or a length announced past the limit, fails the transfer with the failure
+// status and a logged reason, the status never reads complete, and the entry's memory goes back.
+// A document and a stream below the limit still arrive whole, and a stream read while it
+// downloads goes past the limit: the download waits for its reader instead.
+TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
+{
+    constexpr uint64_t kLimit = 16ull << 20;
+    C().SetMaxMemoryEntrySize(kLimit);
+    ASSERT_LT(kLimit, C().GetMaxEntrySize());
+    const uint64_t iChunkSize = k.pFileManager->GetMaxStreamSize();
+    pNetwork->SetSocketTimeout(5);
+
+    enum Kind { kDocument, kStream, kWithoutFiles };
+    struct Case
+    {
+        const char *pName; const char *pPath; Kind eKind; LoopbackHttpServer::Route oRoute;
+        float fStatus; bool bReader; std::string sContent;         // sContent: what a complete entry holds (a reader
+                                                                    // checks the generated bytes as it reads them)
+    };
+    auto Endless = []( ) { LoopbackHttpServer::Route o; o.iGeneratedSize = 1ull << 40; o.bContentLength = false; return o; };
+    LoopbackHttpServer::Route oDoc;
+    oDoc.sBody = "<doc><v>7</v></doc>";
+    const std::vector<Case> aCases = {
+        { "document, endless",              "/m/endless.xml",   kDocument,      Endless(),              -2.0f, false, "" },
+        { "document, announced past it",    "/m/big.xml",       kDocument,      File(kLimit + 1),       -2.0f, false, "" },
+        { "stream, endless",                "/m/endless.ogv",   kStream,        Endless(),              -2.0f, false, "" },
+        { "stream, announced past it",      "/m/big.ogv",       kStream,        File(kLimit * 2),       -2.0f, false, "" },
+        { "no file manager, endless",       "/m/endless.bin",   kWithoutFiles,  Endless(),              -2.0f, false, "" },
+        { "no file manager, announced",     "/m/big.bin",       kWithoutFiles,  File(kLimit + 1),       -2.0f, false, "" },
+        { "document below it",              "/m/doc.xml",       kDocument,      oDoc,                   1.0f,  false, oDoc.sBody },
+        { "stream below it",                "/m/small.ogv",     kStream,        File(3 << 20),          1.0f,  false, Generated(3 << 20) },
+        { "stream read past it",            "/m/read.ogv",      kStream,        File(kLimit * 5 / 2),   1.0f,  true,  "" },
+    };
+
+    HTTPConnectionManager &h = *pNetwork->GetHTTPConnectionManager();
+    FileManager *pFiles = k.pFileManager;
+    Log::SetMessageCallback([]( int iCategory, const char *p ) { OnLine(iCategory, p); });
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        oServer.SetRoute(c.pPath, c.oRoute);
+        const String sURL(oServer.GetURL(c.pPath).c_str());
+        XMLObject x;
+        String sName;
+        const uint64_t iStartMemory = LiveHeapBytes();
+        const uint32_t iStartPooled = CacheFileEntry::GetPooledChunkCount();
+        if (c.eKind == kDocument)
+        {
+            ASSERT_TRUE(AIScriptAPI_XML::Receive(&x, sURL, String()));
+            sName = AIScriptAPI_XML::GetTemporaryFileName(&x);
+        }
+        else
+        {
+            sName = String((std::string(c.eKind == kStream ? "movies" : "files") + c.pPath).c_str());
+            if (c.eKind == kWithoutFiles) k.pFileManager = nullptr;
+            C().AddFile(sName, sURL, String(), String(), c.eKind == kStream, false);
+        }
+        CacheFileEntry *e = C().FindEntry(sName);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->iKind, c.eKind == kDocument ? CacheFileEntry::kKindTemporary
+                          : c.eKind == kStream ? CacheFileEntry::kKindStream : CacheFileEntry::kKindFile);
+
+        uint64_t iPeakMemory = iStartMemory, iPeakHeld = 0, iRead = 0;
+        float f = 0.0f;
+        bool bEverComplete = false, bWaited = false, bReadInOrder = true;
+        // A stream's reader, as File's refills ask the open hook: what it takes is checked in order
+        auto Read = [&]( )
+        {
+            String sPath(sName);
+            Buffer oStream;
+            float fProgress = 0.0f;
+            uint32_t iOffset = 0, iTotal = 0;
+            if (CacheManager::OpenCacheFileCallback(sPath, oStream, fProgress, iOffset, iTotal, &C()))
+                for (uint32_t j = 0; j < oStream.GetDataSize(); ++j, ++iRead)
+                    bReadInOrder = bReadInOrder && *oStream.GetData(j) == LoopbackHttpServer::GeneratedByte(iRead);
+        };
+        if (c.bReader) Read();                                      // opened before its first bytes
+        const auto oGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; i < 200000 && std::chrono::steady_clock::now() < oGuard; ++i)
+        {
+            h.Update();
+            if (k.pFileManager) k.pFileManager->Update();
+            f = c.eKind == kDocument ? AIScriptAPI_XML::GetReceiveStatus(&x) : C().GetFileStatus(sName, false);
+            bEverComplete = bEverComplete || f == 1.0f;
+            iPeakHeld = std::max(iPeakHeld, e->GetBufferedBytes());
+            iPeakMemory = std::max(iPeakMemory, LiveHeapBytes());
+            bool bWaiting = false;
+            for (uint32_t j = 0; j < HTTPConnectionManager::kChannelCount; ++j)
+                if (const HTTPRequest *r = h.GetChannelRequest(j)) bWaiting = bWaiting || r->GetLastResult() == HTTPRequest::kDataWait;
+            bWaited = bWaited || bWaiting;
+            // The reader lags behind: it takes the stream's bytes only once the download waits
+            // for it, or has ended
+            if (c.bReader && (bWaiting || e->HasFlag(CacheFileEntry::kFlagLastBlock))) Read();
+            if (f == -2.0f || (f == 1.0f && (!c.bReader || iRead >= c.oRoute.iGeneratedSize))) break;
+            h.WaitForResults(10);
+        }
+        // The reader lets go; what the transfer held goes with it
+        if (c.bReader) { EXPECT_TRUE(CacheManager::CloseCacheFileCallback(sName, &C())); }
+        for (int i = 0; i < 100 && (h.GetOccupiedChannelCount() != 0 || h.GetQueuedCount() != 0); ++i)
+        {
+            h.Update();
+            h.WaitForResults(10);
+        }
+        k.pFileManager = pFiles;
+        const uint64_t iEndMemory = LiveHeapBytes();
+        std::printf("%-30s status %g, peak %.1f MiB over the start, held at most %.1f MiB, %.1f MiB after\n", c.pName, double(f),
+                    double(iPeakMemory - iStartMemory) / 1048576.0, double(iPeakHeld) / 1048576.0,
+                    (double(iEndMemory) - double(iStartMemory)) / 1048576.0);
+
+        EXPECT_FLOAT_EQ(f, c.fStatus);
+        EXPECT_EQ(h.GetOccupiedChannelCount() + h.GetQueuedCount(), 0u);
+        EXPECT_LE(iPeakHeld, kLimit);
+        // The limit, the request's undelivered bytes and the chunks' unused room: far below the
+        // entry size limit, which would have let it grow to 1 GiB
+        EXPECT_LT(iPeakMemory - iStartMemory, kLimit + (24ull << 20));
+        const std::vector<std::string> a = Lines();
+        const bool bLogged = std::any_of(a.begin(), a.end(), [&]( const std::string &s ) {
+            return s.find("exceeds the in-memory cache entry size limit") != std::string::npos; });
+        if (c.fStatus == -2.0f)
+        {
+            EXPECT_FALSE(bEverComplete);
+            EXPECT_TRUE(bLogged);
+            EXPECT_EQ(e->aChunks.GetCount(), 0u);
+            // Freed: what stays beside the chunk buffers the pool kept for the next download (a
+            // chunk holds a block at least, up to 5 MiB) is less than half the limit, where the
+            // entry held nearly all of it (the test server keeps up to 1 MiB of each answer, a
+            // pooled buffer may have grown to a larger block)
+            const uint32_t iPooledNow = CacheFileEntry::GetPooledChunkCount();
+            const uint64_t iPooled = iPooledNow > iStartPooled ? (iPooledNow - iStartPooled) * std::max<uint64_t>(iChunkSize, 5u << 20) : 0;
+            EXPECT_LT(iEndMemory, iStartMemory + iPooled + kLimit / 2);
+            if (!c.oRoute.bContentLength) { EXPECT_GT(iPeakHeld, kLimit / 2); }
+        }
+        else
+        {
+            EXPECT_FALSE(bLogged);
+            if (c.eKind == kDocument)
+            {
+                ASSERT_NE(AIScriptAPI_XML::GetRootElement(&x), nullptr);
+                EXPECT_STREQ(AIScriptAPI_XML::GetElementValue(AIScriptAPI_XML::GetElementFirstChild(AIScriptAPI_XML::GetRootElement(&x), "v")), "7");
+            }
+            else if (c.bReader)
+            {
+                EXPECT_TRUE(bWaited);
+                EXPECT_EQ(iRead, c.oRoute.iGeneratedSize);
+                EXPECT_TRUE(bReadInOrder);
+            }
+            else
+            {
+                std::string sHeld;
+                e->oLock.Lock();
+                for (uint32_t j = 0; j < e->aChunks.GetCount(); ++j)
+                    sHeld.append(reinterpret_cast<const char *>(e->aChunks[j]->GetData()), e->aChunks[j]->GetDataSize());
+                e->oLock.Unlock();
+                EXPECT_EQ(sHeld == c.sContent, true) << sHeld.size();
+            }
+        }
+        if (c.eKind != kDocument) C().RemoveFile(sName);
+    }
+    Log::SetMessageCallback(nullptr);
 }

@@ -22,6 +22,7 @@ struct LoopbackHttpServer::Connection
     int         iSocket     = -1;
     SSL        *pTLS        = nullptr;
     bool        bClosed     = false;                            // reset by a fault: nothing more to close
+    std::chrono::steady_clock::time_point tFirstByte;           // a throttled answer's bytes are due from here
 };
 
 namespace {
@@ -178,6 +179,7 @@ bool LoopbackHttpServer::Write( Connection &c, const char *p, size_t n, const Fa
     {
         if (IsStopping() || c.bClosed) return false;
         if (iSent == 0 && f.iDelayFirstByteMs) Sleep(int(f.iDelayFirstByteMs));
+        if (iSent == 0) c.tFirstByte = Clock::now();
         size_t iChunk = n;
         if (f.iStallAfter >= 0)
         {
@@ -224,7 +226,10 @@ bool LoopbackHttpServer::Write( Connection &c, const char *p, size_t n, const Fa
         n -= iChunk;
         if (f.bOneByteSegments) Sleep(1);
         for (uint32_t iWaited = 0; iWaited < f.iDripMilliseconds && !IsStopping(); iWaited += kPollMilliseconds) Sleep(kPollMilliseconds);
-        if (f.iThrottleBytesPerSecond) Sleep(20);
+        // Throttled: no earlier than the rate allows for the bytes sent so far (a send of a fiftieth
+        // of a second's bytes, then a wait of up to 20 ms), however small the pieces given
+        if (f.iThrottleBytesPerSecond)
+            std::this_thread::sleep_until(c.tFirstByte + std::chrono::microseconds(iSent * 1000000 / f.iThrottleBytesPerSecond));
     }
     return true;
 }
