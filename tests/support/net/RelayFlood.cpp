@@ -23,6 +23,7 @@ bool RelayFlood::Open( const Plan &o )
 {
     Close();
     oPlan = o;
+    iBytesSent = 0;
     if (aZeros.size() != kPiece) aZeros.assign(kPiece, 0);
     sockaddr_in a = { };
     a.sin_family = AF_INET;

@@ -40,7 +40,7 @@ public:
     size_t      CountCutOff         ( ) const;                  // closed or reset by the server
     size_t      CountHolding        ( ) const;                  // sent all it would, still open
     size_t      CountAdmitted       ( ) const;                  // its hello was answered
-    uint64_t    GetBytesSent        ( ) const                   { return iBytesSent; }
+    uint64_t    GetBytesSent        ( ) const                   { return iBytesSent; }    // by this wave
     std::vector<uint16_t> GetLocalPorts( ) const;
     void        Close               ( );                        // every socket of the wave
 
