@@ -454,6 +454,7 @@ void ZVBINConnectionManager::Update( )
         // Closed, or a peer's connection the frame reader or the socket put in error: freed
         if (p->IsClosed() || (p->HasError() && !p->IsOpenedHere()))
         {
+            if (p->TakeCloseReason(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
             Lock();                                                 // the thread takes or gives back nothing meanwhile
             if (p == pMessageConnection) pMessageConnection = nullptr;
             if (p == pVoiceConnection) pVoiceConnection = nullptr;
@@ -473,13 +474,20 @@ void ZVBINConnectionManager::Update( )
         if (p->TakeAIMessages())
         {
             if (pMessages) pMessages->SendAIMessageBuffer(p->GetAIMessages());
-            p->GetAIMessages().Empty(false);
+            Buffer &oTaken = p->GetAIMessages();
+            oTaken.Empty(oTaken.GetCapacity() > ZVBINRequest::kKeptReceiveCapacity);
         }
         if (p->TakeVoiceFrames()) p->HandleVoiceFrames();
         // Handling may have destroyed connections: the index only moves on when this one is still here
         if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
     }
     ReleaseWakes();
+    if (iGivenBack.load() >= kReleaseAfter && oReleaseTimer.UpdateAndGetDt() >= 1.0f)
+    {
+        iGivenBack = 0;
+        oReleaseTimer.Reset();
+        Memory::ReleaseFreePages();
+    }
     // A manager whose thread ended on its own (a lost server) starts afresh
     if (bStop.load() && !IsRunning() && bEndedOnItsOwn.load() && !bDisconnectRequested && !aConnections.IsEmpty())
     {
@@ -646,19 +654,71 @@ void ZVBINConnectionManager::AcceptPeers( )
         }
         if (nWaiting >= iShare)
         {
+            // The one that makes room no longer counts as open
+            bool bMadeRoom = true;
             if (pOldest) pOldest->SetClosed(true);                  // freed by the next update
             else if (!aAcceptedSockets.IsEmpty())
             {
                 Socket_Posix::Close(aAcceptedSockets[0]);
                 aAcceptedSockets.RemoveAt(0);
             }
-            if (pOldest || nOpen > aConnections.GetCount()) --nOpen;
+            else bMadeRoom = false;
+            if (bMadeRoom) --nOpen;
         }
         Unlock();
         if (nOpen >= iLimit) Socket_Posix::Close(s);
         else aAcceptedSockets.Add(s);
     }
     oAcceptLock.Unlock();
+}
+
+uint32_t ZVBINConnectionManager::GetPendingPeerCount( )
+{
+    oAcceptLock.Lock();
+    const uint32_t n = aAcceptedSockets.GetCount();
+    oAcceptLock.Unlock();
+    return n;
+}
+
+// The peer holding the most unfinished bytes is cut off until the bytes fit: its receive buffer
+// is freed at once and its count given back (what waits in its inbound sets goes when the update
+// frees it). Only peers are cut off: this side's own connections wait.
+bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
+{
+    const uint64_t iBudget = iReceiveBudget.load();
+    if (iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget)) return true;
+    Lock();
+    bool bRoom = true;
+    while (bRoom && iReceiveHeld.load() + int64_t(n) > int64_t(iBudget))
+    {
+        ZVBINRequest *pMost = nullptr;
+        uint64_t iMost = 0;
+        for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
+        {
+            ZVBINRequest *q = aConnections[i];
+            if (q->IsClosed() || q->IsOpenedHere()) continue;
+            const uint64_t iUnfinished = q->GetUnfinishedBytes();
+            if (iUnfinished > iMost) { iMost = iUnfinished; pMost = q; }
+        }
+        if (pMost == nullptr) { bRoom = false; break; }
+        pMost->CloseForBudget(iBudget);
+        bRoom = pMost != p;
+    }
+    Unlock();
+    return bRoom;
+}
+
+bool ZVBINConnectionManager::MayCarryVoiceOf( const ZVBINRequest *p, uint32_t iUserID )
+{
+    Lock();
+    ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID);
+    ZVBINRequest *const *pv = aVoiceRoutes.Get(iUserID);
+    const ZVBINRequest *pMessages = pp && *pp && !(*pp)->IsClosed() ? *pp : nullptr;
+    const ZVBINRequest *pVoice = pv && *pv && !(*pv)->IsClosed() ? *pv : nullptr;
+    const bool bMay = pMessages != nullptr && pMessages != p && p->GetPeerAddress() != 0
+                   && pMessages->GetPeerAddress() == p->GetPeerAddress() && (pVoice == nullptr || pVoice == p);
+    Unlock();
+    return bMay;
 }
 
 uint32_t ZVBINConnectionManager::RunSockets( )
@@ -740,7 +800,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             if (p->IsClosed() || !p->IsConnected() || p->HasError()) continue;
             Socket_Posix::WaitEntry w;
             w.iSocket = p->GetSocket();
-            w.bRead = true;
+            w.bRead = !p->IsReadPaused() || HasReceiveRoom();      // paused past the budget: looked at again each pass
             w.bWrite = p->HasOutgoing();                            // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);

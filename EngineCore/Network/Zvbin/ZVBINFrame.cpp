@@ -278,6 +278,9 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
             break;
         }
         const uint64_t iFrameSize = uint64_t(ZVBINFrame::kHeaderSize) + L;
+        // A peer not admitted yet: only what its admission needs, judged by the header
+        if (oConnection.IsAwaitingAdmission()
+            && !oConnection.AcceptBeforeAdmission(cKind, L, U32At(f + ZVBINFrame::kSenderOffset), iFrame + iFrameSize)) break;
         if (iFrameSize > iSize - iFrame)
         {
             iConsumed = iFrame;
@@ -334,6 +337,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         iPosition = iFrame + uint32_t(iFrameSize);
         iConsumed = iPosition;
     }
+    if (oConnection.IsAwaitingAdmission()) oConnection.CountBeforeAdmission(iConsumed, iSize);
     return iConsumed;
 }
 

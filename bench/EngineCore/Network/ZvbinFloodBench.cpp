@@ -19,15 +19,14 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/ProcessMemory.h"
 #include "support/net/ConnectionFlood.h"
 #include "support/net/RelayFlood.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -39,12 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 double ResidentMegabytes( )
 {
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0.0;
-    unsigned long iSize = 0, iResident = 0;
-    const int n = std::fscanf(f, "%lu %lu", &iSize, &iResident);
-    std::fclose(f);
-    return n == 2 ? double(iResident) * double(::sysconf(_SC_PAGESIZE)) / 1e6 : 0.0;
+    return double(ResidentBytes()) / 1e6;
 }
 
 // This machine as the relay sees it: a host name and no private address (no look-up)

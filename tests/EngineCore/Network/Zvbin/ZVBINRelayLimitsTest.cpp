@@ -1,23 +1,32 @@
 // The relay against peers that push past its limits, one row per peer of this tree's relay test
-// peer (tests/support/net/RelayPeer, or a flood of bare connections) behaving as the row says, the
-// manager as the hosting player's relay server or as a client. Every row ends in bounded time (all
-// waits are bounded), with what the peer sent dropped or refused, a logged reason, and the relay
-// serving the well-behaved peers. The memory row measures the resident memory of this process,
-// which runs the engine's relay server.
+// peer (tests/support/net/RelayPeer, a flood of bare connections, or waves of hostile voice senders,
+// tests/support/net/RelayFlood) behaving as the row says, the manager as the hosting player's relay
+// server or as a client. Every row ends in bounded time (all waits are bounded), with what the peer
+// sent dropped or refused, a logged reason, and the relay serving the well-behaved peers. The
+// memory rows measure the memory of this process, which runs the engine's relay server (resident
+// bytes; heap bytes in use under a sanitizer), and print the figures.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 
+#include "support/ProcessMemory.h"
 #include "support/net/ConnectionFlood.h"
+#include "support/net/RelayFlood.h"
 #include "support/net/RelayServerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -39,6 +48,10 @@ enum class Peer
     kMalformedFrameToClient,    // a server sending its client a frame that breaks the format
     kOversizedFrameToClient,    // a server sending its client a frame past its kind's size cap
     kInvalidUserID,             // a server giving its client the id 0xFFFFFFFF
+    kFramesBeforeAdmission,     // each frame kind before a hello, and more bytes than admission needs
+    kUnadmittedVoiceFlood,      // waves of 700 connections announcing 1 MiB of voice without a hello, then a guest
+    kAdmittedVoiceFlood,        // the same waves, each connection admitted by a hello first, then a guest
+    kSixteenSpeakers,           // a session of 16 guests all speaking at once
 };
 
 struct Row
@@ -56,17 +69,20 @@ const Row aRows[] = {
     { "MalformedFrameToClient", Peer::kMalformedFrameToClient },
     { "OversizedFrameToClient", Peer::kOversizedFrameToClient },
     { "InvalidUserID", Peer::kInvalidUserID },
+    { "FramesBeforeAdmission", Peer::kFramesBeforeAdmission },
+    { "UnadmittedVoiceFlood", Peer::kUnadmittedVoiceFlood },
+    { "AdmittedVoiceFlood", Peer::kAdmittedVoiceFlood },
+    { "SixteenSpeakers", Peer::kSixteenSpeakers },
 };
 
-// Resident bytes of this process
-size_t ResidentBytes( )
+constexpr uint64_t kMiB = 1u << 20;
+
+// The local port of a connected socket: the server names its peer by it
+uint16_t LocalPort( int s )
 {
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0;
-    unsigned long iSize = 0, iResident = 0;
-    const int n = std::fscanf(f, "%lu %lu", &iSize, &iResident);
-    std::fclose(f);
-    return n == 2 ? size_t(iResident) * size_t(::sysconf(_SC_PAGESIZE)) : 0;
+    sockaddr_in a = { };
+    socklen_t n = sizeof(a);
+    return ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0 ? ntohs(a.sin_port) : 0;
 }
 
 size_t CountLines( const std::string &sPart )
@@ -284,6 +300,273 @@ protected:
         EXPECT_EQ(CountLines("dropped"), 1u);
     }
 
+    // Admission and the receive budget -------------------------------------------------------------
+
+    // One line that contains each of the parts
+    size_t CountLinesWith( const std::vector<std::string> &aParts )
+    {
+        return size_t(std::count_if(ZvbinLogLines().begin(), ZvbinLogLines().end(), [&]( const std::string &s ) {
+            return std::all_of(aParts.begin(), aParts.end(), [&]( const std::string &p ) { return s.find(p) != std::string::npos; });
+        }));
+    }
+    static std::string PeerName( int s ) { return "127.0.0.1:" + std::to_string(LocalPort(s)); }
+
+    // A guest that joins exchanges messages with the host: its message reaches the host's game, and
+    // one of the host's user 1 reaches it through its route
+    void ExpectGuestExchangesMessages( )
+    {
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = Admit(oGuest);
+        ASSERT_NE(iGuest, 0u);
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        ASSERT_TRUE(oGuest.SendFrame(0, 'M', iGuest, 1, Record(17, 1, "Mdl", "onTalk", { Text("to the host") })));
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() != 0; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        ZVBINRequest *c = m->GetUserConnection(iGuest);
+        ASSERT_NE(c, nullptr);
+        const RelayBytes a = Record(17, iGuest, "Mdl", "onTalk", { Text("to the guest") });
+        CommandBuffer oRecords;
+        oRecords.AddData(uint32_t(a.size()), a.data());
+        c->QueueMessageFrame(oRecords, 1, iGuest);
+        ASSERT_TRUE(WaitFor([&] { return !oGuest.ReceivedOfKind('M').empty(); }, [&] { m->Update(); oGuest.Pump(2); }, kWait));
+        EXPECT_EQ(oGuest.ReceivedOfKind('M')[0].iSender, 1u);
+        EXPECT_EQ(oGuest.ReceivedOfKind('M')[0].aPayload, a);
+    }
+
+    // Before a hello or a channel list admits it, a peer may send session frames within the
+    // bytes of the largest one, and the voice of a user admitted from its host (which admits it);
+    // anything else closes it at the frame's header, with one line naming it
+    void FramesBeforeAdmission( )
+    {
+        StartServer();
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = Admit(oGuest);                      // from 127.0.0.1, as every row's peer
+        ASSERT_NE(iGuest, 0u);
+        const uint32_t iOwn = m->GetConnectionCount();
+        RelayBytes aPings;                                          // pings about nobody: each dropped, more than the limit in all
+        while (aPings.size() <= ZVBINRequest::kMaxUnadmittedBytes)
+        {
+            const RelayBytes f = Frame("QXS5", 'T', 77, kPing, { });
+            aPings.insert(aPings.end(), f.begin(), f.end());
+        }
+        RelayBytes aGame;
+        PutU32(aGame, e.GetGameID());
+        RelayBytes aV1 = Frame("QXS5", 'S', 0, kHello, aGame);     // a version-1 client: no version byte
+        const RelayBytes aList = Frame("QXS5", 'S', 0, kChannelList, aGame);
+        aV1.insert(aV1.end(), aList.begin(), aList.end());
+        const RelayBytes aBlock = VoiceBlock(87586, RelayBytes(64, 3));
+        struct Case { const char *pName; RelayBytes aBytes; std::vector<std::string> aLine; uint32_t iAnswer; };
+        const Case aCases[] = {
+            { "user message",       Frame("QXS5", 'M', 40, 1, Record(17, 1, "Mdl", "onTalk", { })), { "closed before its admission: a frame of kind 0x4D" }, 0 },
+            { "broadcast",          Frame("QXS5", 'B', 40, 10, Record(34, 10, "Mdl", "onHit", { })), { "closed before its admission: a frame of kind 0x42" }, 0 },
+            { "message to all",     Frame("QXS5", 'C', 40, 0, Record(17, 0, "Mdl", "onHit", { })), { "closed before its admission: a frame of kind 0x43" }, 0 },
+            { "server reply",       Frame("QXS5", 'Y', 40, kRefused, { }), { "closed before its admission: a frame of kind 0x59 (0 bytes)" }, 0 },
+            { "unknown kind",       Frame("QXS5", 'Z', 40, 0, { 1, 2, 3 }), { "closed before its admission: a frame of kind 0x5A (3 bytes)" }, 0 },
+            { "voice of nobody",    Frame("QXS5", 'N', 40, 0, aBlock), { "Relay voice of user 40 dropped: not bound to this connection; peer", "closed before its admission" }, 0 },
+            { "voice header of 1 MiB", Header("QXS5", 'N', (1u << 20) + 8, 40, 0), { "Relay voice of user 40 dropped", "closed before its admission" }, 0 },
+            { "voice of the host's own user", Frame("QXS5", 'N', 1, 0, aBlock), { "Relay voice of user 1 dropped" }, 0 },
+            { "pings past the limit", aPings, { "closed before its admission: more than 65553 bytes" }, 0 },
+            { "oversized hello",    Header("QXS5", 'T', 65537, 40, kHello), { "closed: an oversized frame (kind 0x54, 65537 bytes)" }, 0 },
+            { "hello",              Frame("QXS5", 'T', 40, kHello, HelloPayload()), { }, kHello },
+            { "version-1 hello and channel list", aV1, { }, kChannelList },
+            { "a scan's probe",     Frame("QXS5", 'T', 0, kPing, { }), { }, kPingReply },
+            { "voice of the guest from its host", Frame("QXS5", 'N', iGuest, 0, aBlock), { }, 0 },
+        };
+        for (const Case &t : aCases)
+        {
+            SCOPED_TRACE(t.pName);
+            ZvbinLogLines().clear();
+            RelayPeer oPeer(RelayPeer::kClient, 2);
+            const int s = RelayPeer::ConnectLoopback(iPort);
+            ASSERT_GE(s, 0);
+            oPeer.Attach(s);
+            const std::string sPeer = PeerName(s);
+            ASSERT_TRUE(oPeer.SendRaw(0, t.aBytes));
+            auto Step = [&] { m->Update(); oPeer.Pump(1); oGuest.Pump(1); };
+            if (!t.aLine.empty())
+            {
+                // Cut off: one line naming it, with the reason
+                ASSERT_TRUE(WaitFor([&] { return !oPeer.GetConnection(0).bOpen; }, Step, kWait));
+                std::vector<std::string> aParts = t.aLine;
+                aParts.push_back(sPeer);
+                EXPECT_EQ(CountLinesWith(aParts), 1u);
+                EXPECT_EQ(CountLinesWith({ sPeer }), 1u);
+                EXPECT_EQ(oPeer.Received().size(), 0u);
+                continue;
+            }
+            // Taken: answered (or, for the voice, carried as the guest's voice), and still open
+            if (t.iAnswer) { EXPECT_TRUE(WaitFor([&] { return CountOf(oPeer, t.iAnswer) > 0; }, Step, kWait)); }
+            else { EXPECT_TRUE(WaitFor([&] { return m->GetUserStreamConnection(iGuest) != nullptr; }, Step, kWait)); }
+            WaitFor([] { return false; }, Step, 100);
+            EXPECT_TRUE(oPeer.GetConnection(0).bOpen);
+            EXPECT_EQ(CountLinesWith({ sPeer }), 0u);
+        }
+        EXPECT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iOwn; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        EXPECT_TRUE(Answers(oGuest, iGuest));
+    }
+
+    // What the flood left, the memory of this process at its start, its most while the waves ran and
+    // when the server had freed every connection
+    struct FloodFigures
+    {
+        uint64_t    iStart = 0, iPeak = 0, iEnd = 0, iSent = 0;
+        int64_t     iMostHeld = 0;                              // the relay's receive count at its most
+        size_t      iConnections = 0, iCutOff = 0, iAdmitted = 0;
+        std::vector<uint16_t> aPorts;
+        bool        bSettled = true;
+    };
+    // Waves of the flood, each pumped with the server's updates until every connection sent all it
+    // would or was cut off, then closed; the next comes once the server freed them all
+    FloodFigures Flood( bool bHello, int iWaves, size_t nConnections )
+    {
+        FloodFigures f;
+        const uint32_t iOwn = m->GetConnectionCount();
+        RelayFlood::Plan o;
+        o.iPort = iPort;
+        o.iConnections = nConnections;
+        o.bHello = bHello;
+        o.iGameID = e.GetGameID();
+        auto Sample = [&] {
+            f.iPeak = std::max(f.iPeak, ProcessMemoryBytes());
+            f.iMostHeld = std::max(f.iMostHeld, m->GetReceiveHeld());
+        };
+        f.iStart = f.iPeak = ProcessMemoryBytes();
+        for (int w = 0; w < iWaves && f.bSettled; ++w)
+        {
+            RelayFlood oFlood;
+            f.bSettled = oFlood.Open(o);
+            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (f.bSettled && !oFlood.IsSettled() && std::chrono::steady_clock::now() < tEnd)
+            {
+                oFlood.Pump(1);
+                m->Update();
+                Sample();
+            }
+            f.bSettled = f.bSettled && oFlood.IsSettled();
+            f.iConnections += nConnections;
+            f.iCutOff += oFlood.CountCutOff();
+            f.iAdmitted += oFlood.CountAdmitted();
+            f.iSent += oFlood.GetBytesSent();
+            const std::vector<uint16_t> a = oFlood.GetLocalPorts();
+            f.aPorts.insert(f.aPorts.end(), a.begin(), a.end());
+            oFlood.Close();
+            f.bSettled = f.bSettled && WaitFor([&] { return m->GetConnectionCount() == iOwn; }, [&] { m->Update(); Sample(); }, 20000);
+        }
+        // What the connections held goes back to the system within a second or two of updates
+        WaitFor([&] { return ProcessMemoryBytes() < f.iStart + 16 * kMiB; }, [&] { m->Update(); Sample(); }, 4000);
+        f.iEnd = ProcessMemoryBytes();
+        std::printf("%s flood of %zu connections (%zu cut off, %zu admitted, %.0f MiB sent): %s memory %.1f MiB at the start, "
+                    "%.1f MiB more at the most, %.1f MiB more at the end; the relay's receive count at most %.1f MiB\n",
+                    bHello ? "admitted" : "unadmitted", f.iConnections, f.iCutOff, f.iAdmitted, double(f.iSent) / kMiB, ProcessMemoryKind(),
+                    double(f.iStart) / kMiB, double(f.iPeak - f.iStart) / kMiB, (double(f.iEnd) - double(f.iStart)) / kMiB,
+                    double(f.iMostHeld) / kMiB);
+        return f;
+    }
+
+    // Waves of 700 connections that never say hello, each announcing 1 MiB of voice and sending
+    // all but 4 KiB of it: each is cut off at its header, one line naming it; the host grows by
+    // less than 64 MB, and a guest that joins afterwards exchanges messages with the host
+    void UnadmittedVoiceFlood( )
+    {
+        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
+        StartServer();
+        ZvbinLogLines().clear();
+        const FloodFigures f = Flood(false, 2, 700);
+        ASSERT_TRUE(f.bSettled);
+        EXPECT_LT(f.iPeak - f.iStart, 64u * 1000 * 1000);
+        EXPECT_EQ(f.iCutOff, f.iConnections);
+        EXPECT_EQ(CountLinesWith({ "Relay voice of user 40 dropped", "closed before its admission" }), f.iConnections);
+        for (size_t i = 0; i < f.aPorts.size(); i += 97)
+            EXPECT_EQ(CountLinesWith({ "peer 127.0.0.1:" + std::to_string(f.aPorts[i]) + " closed" }), 1u) << f.aPorts[i];
+        ExpectGuestExchangesMessages();
+    }
+
+    // The same waves, each connection admitted by a hello of the game before its voice: the peers
+    // holding the most unfinished bytes are cut off past the receive budget, one line each; the host
+    // grows by less than 150 MB, its memory returns near its start once the connections close, and
+    // a guest still exchanges messages with the host
+    void AdmittedVoiceFlood( )
+    {
+        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
+        StartServer();
+        ZvbinLogLines().clear();
+        const FloodFigures f = Flood(true, 2, 700);
+        ASSERT_TRUE(f.bSettled);
+        EXPECT_EQ(f.iAdmitted, f.iConnections);
+        EXPECT_LT(f.iPeak - f.iStart, 150u * 1000 * 1000);
+        EXPECT_LT(double(f.iEnd), double(f.iStart) + 16.0 * kMiB);
+        EXPECT_LE(uint64_t(f.iMostHeld), m->GetReceiveBudget());
+        EXPECT_EQ(m->GetReceiveBudget(), ZVBINConnectionManager::kDefaultReceiveBudget);
+        // Cut off past the budget: most of them (some after they sent all they would), each
+        // logged once by the address it came from
+        const size_t iBudgetLines = CountLinesWith({ "unfinished past the receive budget of 67108864 bytes" });
+        EXPECT_GT(iBudgetLines, f.iConnections / 2);
+        EXPECT_GE(iBudgetLines, f.iCutOff);
+        EXPECT_LE(iBudgetLines, f.iConnections);
+        for (size_t i = 0; i < f.aPorts.size(); i += 97)
+            EXPECT_LE(CountLinesWith({ "peer 127.0.0.1:" + std::to_string(f.aPorts[i]) + " closed" }), 1u) << f.aPorts[i];
+        EXPECT_EQ(m->GetReceiveHeld(), 0);
+        ExpectGuestExchangesMessages();
+    }
+
+    // 16 guests, each the listener of the 15 others, all speaking at once: 10 blocks each of 100 ms
+    // of 44.1 kHz stereo reach every listener, nobody is cut off, and the relay's receive count
+    // stays far under the budget
+    void SixteenSpeakers( )
+    {
+        constexpr size_t kGuests = 16, kBlocks = 10;
+        StartServer();
+        std::vector<std::unique_ptr<RelayPeer>> aGuests;
+        std::vector<uint32_t> aIDs;
+        for (size_t i = 0; i < kGuests; ++i)
+        {
+            aGuests.push_back(std::make_unique<RelayPeer>(RelayPeer::kClient, 2));
+            aIDs.push_back(Admit(*aGuests.back()));
+            ASSERT_NE(aIDs.back(), 0u) << i;
+        }
+        auto Step = [&] { m->Update(); for (auto &p : aGuests) p->Pump(1); };
+        for (size_t i = 0; i < kGuests; ++i)
+        {
+            RelayBytes a;
+            PutU32(a, 0);
+            PutU32(a, uint32_t(kGuests - 1));
+            for (size_t k = 0; k < kGuests; ++k) if (k != i) PutU32(a, aIDs[k]);
+            ASSERT_TRUE(aGuests[i]->SendRequest(0, kVoiceListeners, aIDs[i], a));
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            for (uint32_t iID : aIDs) { const GamePlayer *p = g->GetPlayer(iID); if (p == nullptr || p->GetSoundDiffusionListUserCount() != kGuests - 1) return false; }
+            return true;
+        }, Step, kWait));
+        ZvbinLogLines().clear();
+        for (auto &p : aGuests) p->ClearReceived();
+        const uint64_t iStart = ProcessMemoryBytes();
+        uint64_t iPeak = iStart;
+        int64_t iMostHeld = 0;
+        const RelayBytes aBlock = VoiceBlock(2 * 65536 + 44100, RelayBytes(17640, 0x5A));
+        for (size_t b = 0; b < kBlocks; ++b)
+            for (size_t i = 0; i < kGuests; ++i) ASSERT_TRUE(aGuests[i]->SendFrame(0, 'N', aIDs[i], 0, aBlock));
+        auto Heard = [&] {
+            for (auto &p : aGuests) if (p->ReceivedOfKind('N').size() < (kGuests - 1) * kBlocks) return false;
+            return true;
+        };
+        EXPECT_TRUE(WaitFor(Heard, [&] {
+            Step();
+            iPeak = std::max(iPeak, ProcessMemoryBytes());
+            iMostHeld = std::max(iMostHeld, m->GetReceiveHeld());
+        }, 30000));
+        for (size_t i = 0; i < kGuests; ++i)
+        {
+            const std::vector<RelayFrame> a = aGuests[i]->ReceivedOfKind('N');
+            EXPECT_EQ(a.size(), (kGuests - 1) * kBlocks) << i;
+            for (const RelayFrame &f : a) { EXPECT_NE(f.iSender, aIDs[i]); EXPECT_EQ(f.aPayload, aBlock); }
+        }
+        EXPECT_EQ(CountLines("closed"), 0u);
+        EXPECT_LT(uint64_t(iMostHeld), m->GetReceiveBudget() / 4);
+        std::printf("16 guests speaking at once (%zu blocks of %zu bytes each): the relay's receive count at most %.2f MiB of a %.0f MiB "
+                    "budget; %s memory %.1f MiB more at the most (the guests' records of what they heard with it)\n", kBlocks, aBlock.size(), double(iMostHeld) / kMiB,
+                    double(m->GetReceiveBudget()) / kMiB, ProcessMemoryKind(), (double(iPeak) - double(iStart)) / kMiB);
+    }
+
     // Client rows -----------------------------------------------------------------------------------
 
     // The scripts choose the relay test server (as the server package does); the network manager's
@@ -375,6 +658,10 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kMalformedFrameToClient:     BadFrameToClient(Frame("QXS5", 'M', 5, 1, { 1, 2, 3 }), "a malformed frame (kind 0x4D, 3 bytes)"); break;
     case Peer::kOversizedFrameToClient:     BadFrameToClient(Header("QXS5", 'B', 0x20000, 5, 10), "an oversized frame (kind 0x42, 131072 bytes)"); break;
     case Peer::kInvalidUserID:              InvalidUserID(); break;
+    case Peer::kFramesBeforeAdmission:      FramesBeforeAdmission(); break;
+    case Peer::kUnadmittedVoiceFlood:       UnadmittedVoiceFlood(); break;
+    case Peer::kAdmittedVoiceFlood:         AdmittedVoiceFlood(); break;
+    case Peer::kSixteenSpeakers:            SixteenSpeakers(); break;
     }
 }
 
