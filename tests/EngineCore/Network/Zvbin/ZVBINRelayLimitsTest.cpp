@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -420,8 +421,9 @@ protected:
     // (without a hello), or was admitted and then sent all it would or was cut off, so that the
     // server took every one in; then closed. The next comes once the server freed them all (and
     // logged why it cut them off: the lines of each wave are counted, then cleared, as ports come
-    // again).
-    FloodFigures Flood( bool bHello, int iWaves, size_t nConnections, const std::string &sReason )
+    // again). fWhileHeld runs once the last wave settled, while its connections are still open.
+    FloodFigures Flood( bool bHello, int iWaves, size_t nConnections, const std::string &sReason,
+                        const std::function<void( )> &fWhileHeld = nullptr )
     {
         FloodFigures f;
         const uint32_t iOwn = m->GetConnectionCount();
@@ -451,6 +453,7 @@ protected:
             f.iConnections += nConnections;
             f.iCutOff += oFlood.CountCutOff();
             f.iAdmitted += oFlood.CountAdmitted();
+            if (fWhileHeld && w == iWaves - 1) fWhileHeld();
             f.iSent += oFlood.GetBytesSent();
             const std::vector<uint16_t> aPorts = oFlood.GetLocalPorts();
             oFlood.Close();
@@ -496,13 +499,13 @@ protected:
     // The same waves, each connection admitted by a hello of the game before its voice: the peers
     // holding the most unfinished bytes are cut off past the receive budget, one line each; the host
     // grows by less than 150 MB, its memory returns near its start once the connections close, and
-    // a guest still exchanges messages with the host
+    // a guest that joins while the last wave holds the budget full exchanges messages with the host
     void AdmittedVoiceFlood( )
     {
         ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
         StartServer();
         ZvbinLogLines().clear();
-        const FloodFigures f = Flood(true, 2, 700, "unfinished past the receive budget of 67108864 bytes");
+        const FloodFigures f = Flood(true, 2, 700, "unfinished past the receive budget of 67108864 bytes", [&] { ExpectGuestExchangesMessages(); });
         ASSERT_TRUE(f.bSettled);
         EXPECT_GT(f.iAdmitted, f.iConnections / 2);                 // on a busy machine a few miss the hello time-out
         EXPECT_LT(f.iPeak - f.iStart, 150u * 1000 * 1000);
@@ -517,7 +520,6 @@ protected:
         EXPECT_GT(f.iPortsNamed, 0u);
         EXPECT_EQ(f.iPortsNamedTwice, 0u);
         EXPECT_EQ(m->GetReceiveHeld(), 0);
-        ExpectGuestExchangesMessages();
     }
 
     // 16 guests, each the listener of the 15 others, all speaking at once: 10 blocks each of 100 ms
