@@ -428,6 +428,14 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
     NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     ServerTables *pTables = pManager ? &pManager->GetServerTables() : nullptr;
     PayloadReader r { pPayload, L };
+    // A peer is this server's client: a server's reply ('Y') never comes from it. Handled as a
+    // client's, its refusal or leave would end this side's own session and its hello reply rename
+    // this side's users
+    if (cKind == 'Y' && !bOpenedHere && m && m->IsServer())
+    {
+        if (ClaimUnboundSenderWarning()) Log::WarningF(kLogNetwork, "Relay reply %u about user %u dropped: a peer sends no server replies", iCode, iSender);
+        return;
+    }
     const bool bAsServer = m && m->IsServer() && (cKind == 'S' || cKind == 'T');
     if (bAsServer)
     {

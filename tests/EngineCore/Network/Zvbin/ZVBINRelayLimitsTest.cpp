@@ -53,6 +53,7 @@ enum class Peer
     kUnadmittedVoiceFlood,      // waves of 700 connections announcing 1 MiB of voice without a hello, then a guest
     kAdmittedVoiceFlood,        // the same waves, each connection admitted by a hello first, then a guest
     kSixteenSpeakers,           // a session of 16 guests all speaking at once
+    kServerRepliesFromPeer,     // an admitted guest sending server replies about the host's users
 };
 
 struct Row
@@ -74,6 +75,7 @@ const Row aRows[] = {
     { "UnadmittedVoiceFlood", Peer::kUnadmittedVoiceFlood },
     { "AdmittedVoiceFlood", Peer::kAdmittedVoiceFlood },
     { "SixteenSpeakers", Peer::kSixteenSpeakers },
+    { "ServerRepliesFromPeer", Peer::kServerRepliesFromPeer },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -580,6 +582,41 @@ protected:
                     double(m->GetReceiveBudget()) / kMiB, ProcessMemoryKind(), (double(iPeak) - double(iStart)) / kMiB);
     }
 
+    // A peer is the server's client: the replies a server sends ('Y') never come from it. An
+    // admitted guest's refusal, leave, hello reply and channel list as a server would send them,
+    // about the host's own users, are dropped (one line): the host keeps its server, its session
+    // and its users' ids, and still answers the guest
+    void ServerRepliesFromPeer( )
+    {
+        StartServer();
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = Admit(oGuest);
+        ASSERT_NE(iGuest, 0u);
+        ZvbinLogLines().clear();
+        RelayBytes aRenamed = { 2, 'U' };
+        PutU32(aRenamed, 1);
+        PutU32(aRenamed, 9999);
+        RelayBytes aList;
+        PutU32(aList, 0);
+        aList.push_back('U');
+        PutU32(aList, 9998);
+        const uint32_t iHost = g->GetDefaultPlayerID();
+        for (const RelayBytes &a : { Frame("QXS5", 'Y', iHost, kRefused, { }), Frame("QXS5", 'Y', 2, kLeave, { }),
+                                     Frame("QXS5", 'Y', 1, kHello, aRenamed), Frame("QXS5", 'Y', iHost, kChannelList, aList) })
+            ASSERT_TRUE(oGuest.SendRaw(0, a));
+        EXPECT_TRUE(WaitFor([] { return CountLines("a peer sends no server replies") > 0; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        WaitFor([] { return false; }, [&] { m->Update(); oGuest.Pump(1); }, 300);
+        EXPECT_TRUE(m->IsServer());
+        EXPECT_FALSE(m->IsDisconnectRequested());
+        EXPECT_EQ(n.GetServerTables().iSessionStatus, 2u);
+        EXPECT_TRUE(e.IsLocalPlayer(1) && e.IsLocalPlayer(2) && e.IsLocalPlayer(iHost));
+        EXPECT_EQ(e.GetPlayer(9999), nullptr);
+        EXPECT_EQ(e.GetPlayer(9998), nullptr);
+        EXPECT_EQ(CountLines("dropped"), 1u);
+        EXPECT_EQ(CountLines("Relay reply 1024 about user " + std::to_string(iHost) + " dropped: a peer sends no server replies"), 1u);
+        EXPECT_TRUE(Answers(oGuest, iGuest));
+    }
+
     // Client rows -----------------------------------------------------------------------------------
 
     // The scripts choose the relay test server (as the server package does); the network manager's
@@ -675,6 +712,7 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kUnadmittedVoiceFlood:       UnadmittedVoiceFlood(); break;
     case Peer::kAdmittedVoiceFlood:         AdmittedVoiceFlood(); break;
     case Peer::kSixteenSpeakers:            SixteenSpeakers(); break;
+    case Peer::kServerRepliesFromPeer:      ServerRepliesFromPeer(); break;
     }
 }
 
