@@ -680,16 +680,18 @@ uint32_t ZVBINConnectionManager::GetPendingPeerCount( )
     return n;
 }
 
-// The peer holding the most unfinished bytes is cut off until the bytes fit: its receive buffer
-// is freed at once and its count given back (what waits in its inbound sets goes when the update
-// frees it). Only peers are cut off: this side's own connections wait.
+// The peer holding the most unfinished bytes is cut off until the bytes fit with a sixteenth of
+// the budget to spare (a flood is cut off a few peers at a time, not at every read): its receive
+// buffer is freed at once and its count given back (what waits in its inbound sets goes when the
+// update frees it). Only peers are cut off: this side's own connections wait.
 bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
 {
     const uint64_t iBudget = iReceiveBudget.load();
     if (iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget)) return true;
+    const int64_t iTarget = int64_t(iBudget - iBudget / 16);
     Lock();
     bool bRoom = true;
-    while (bRoom && iReceiveHeld.load() + int64_t(n) > int64_t(iBudget))
+    while (bRoom && iReceiveHeld.load() + int64_t(n) > iTarget)
     {
         ZVBINRequest *pMost = nullptr;
         uint64_t iMost = 0;
@@ -700,10 +702,11 @@ bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
             const uint64_t iUnfinished = q->GetUnfinishedBytes();
             if (iUnfinished > iMost) { iMost = iUnfinished; pMost = q; }
         }
-        if (pMost == nullptr) { bRoom = false; break; }
+        if (pMost == nullptr) break;
         pMost->CloseForBudget(iBudget);
         bRoom = pMost != p;
     }
+    bRoom = bRoom && iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget);
     Unlock();
     return bRoom;
 }

@@ -1211,9 +1211,11 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         if (iGrown <= iCapacity) return 0;
     }
     // The bytes this read may add: the storage it grows by and what it reads, which the frames
-    // taken from it carry on to the inbound sets
+    // taken from it carry on to the inbound sets. One read takes at most a slice, so that a pass
+    // over many busy peers reaches each soon (a flood never starves a guest's hello).
     const uint32_t iFree = iGrown - iSize;
-    const uint32_t iWanted = iPending > 0 && uint32_t(iPending) < iFree ? uint32_t(iPending) : iFree;
+    uint32_t iWanted = iPending > 0 && uint32_t(iPending) < iFree ? uint32_t(iPending) : iFree;
+    if (iWanted > kMaxReadSlice) iWanted = kMaxReadSlice;
     ZVBINConnectionManager *m = &oData == &oReceive ? GetConnectionManager() : nullptr;
     if (m && !m->MakeReceiveRoom(this, uint64_t(iGrown - iCapacity) + iWanted))
     {

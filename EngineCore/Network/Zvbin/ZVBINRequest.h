@@ -46,6 +46,7 @@ public:
     // while a frame needs more; emptied, it keeps no more than the first storage
     static constexpr uint32_t kReceiveStart     = 16u << 10;
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
+    static constexpr uint32_t kMaxReadSlice     = 64u << 10;    // bytes taken from a socket at one read
     // Server: all that a peer may send before a hello or channel list admits it (those frames and
     // the requests a client sends behind them): the largest session frame with its header
     static constexpr uint32_t kMaxUnadmittedBytes = (64u << 10) + 17;

@@ -80,6 +80,8 @@ const Row aRows[] = {
 
 constexpr uint64_t kMiB = 1u << 20;
 
+constexpr size_t kFloodWave = 700;                                  // connections in a wave of the voice floods
+
 // The local port of a connected socket: the server names its peer by it
 uint16_t LocalPort( int s )
 {
@@ -443,7 +445,7 @@ protected:
         {
             RelayFlood oFlood;
             f.bSettled = oFlood.Open(o);
-            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
             auto Settled = [&] { return bHello ? oFlood.IsSettled() : oFlood.CountCutOff() == nConnections; };
             while (f.bSettled && !Settled() && std::chrono::steady_clock::now() < tEnd)
             {
@@ -461,7 +463,7 @@ protected:
             oFlood.Close();
             f.bSettled = f.bSettled && WaitFor([&] {
                 return m->GetConnectionCount() == iOwn && m->GetRetiredCount() == 0 && m->GetPendingPeerCount() == 0;
-            }, [&] { m->Update(); Sample(); }, 20000);
+            }, [&] { m->Update(); Sample(); }, 60000);
             f.iLines += CountLinesWith({ sReason });
             for (size_t i = 0; i < aPorts.size(); i += 50)
             {
@@ -490,7 +492,7 @@ protected:
         ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
         StartServer();
         ZvbinLogLines().clear();
-        const FloodFigures f = Flood(false, 2, 700, "Relay voice of user 40 dropped: not bound to this connection; peer 127.0.0.1:");
+        const FloodFigures f = Flood(false, 2, kFloodWave, "Relay voice of user 40 dropped: not bound to this connection; peer 127.0.0.1:");
         ASSERT_TRUE(f.bSettled);
         EXPECT_LT(f.iPeak - f.iStart, 64u * 1000 * 1000);
         EXPECT_EQ(f.iLines, f.iConnections);                        // (some maybe after the flood sent all it would)
@@ -507,7 +509,7 @@ protected:
         ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
         StartServer();
         ZvbinLogLines().clear();
-        const FloodFigures f = Flood(true, 2, 700, "unfinished past the receive budget of 67108864 bytes", [&] { ExpectGuestExchangesMessages(); });
+        const FloodFigures f = Flood(true, 2, kFloodWave, "unfinished past the receive budget of 67108864 bytes", [&] { ExpectGuestExchangesMessages(); });
         ASSERT_TRUE(f.bSettled);
         EXPECT_GT(f.iAdmitted, f.iConnections / 2);                 // on a busy machine a few miss the hello time-out
         EXPECT_LT(f.iPeak - f.iStart, 150u * 1000 * 1000);
