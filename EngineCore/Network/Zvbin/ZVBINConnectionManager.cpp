@@ -797,10 +797,12 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         aToConnect.RemoveAll(false);                                // given back: the update may free them
         aReconnect.RemoveAll(false);
         aPolled.RemoveAll(false);
-        for (uint32_t i = 0; !bStop.load() && i < aConnections.GetCount() && aWait.GetCount() < kMaxSockets; ++i)
+        // Peers awaiting their admission come first in the pass (they send little by then): a
+        // flood of busy peers never holds a guest's hello back past its time-out
+        for (uint32_t i = 0, n = aConnections.GetCount(); !bStop.load() && i < 2 * n && aWait.GetCount() < kMaxSockets; ++i)
         {
-            ZVBINRequest *p = aConnections[i];
-            if (p->IsClosed() || !p->IsConnected() || p->HasError()) continue;
+            ZVBINRequest *p = aConnections[i % n];
+            if (p->IsClosed() || !p->IsConnected() || p->HasError() || (i < n ? !p->IsAwaitingAdmission() : p->IsInUse())) continue;
             Socket_Posix::WaitEntry w;
             w.iSocket = p->GetSocket();
             w.bRead = !p->IsReadPaused() || HasReceiveRoom();      // paused past the budget: looked at again each pass
