@@ -317,23 +317,23 @@ protected:
     static std::string PeerName( int s ) { return "127.0.0.1:" + std::to_string(LocalPort(s)); }
 
     // A guest that joins exchanges messages with the host: its message reaches the host's game, and
-    // one of the host's user 1 reaches it through its route
-    void ExpectGuestExchangesMessages( )
+    // one of the host's user 1 reaches it through its route (each step within the time given)
+    void ExpectGuestExchangesMessages( int iMilliseconds = kWait )
     {
         RelayPeer oGuest(RelayPeer::kClient, 2);
-        const uint32_t iGuest = Admit(oGuest);
+        const uint32_t iGuest = Admit(oGuest, nullptr, iMilliseconds);
         ASSERT_NE(iGuest, 0u);
         MessageManager &oMessages = *g->GetMessageManager();
         oMessages.GetAIMessageBuffer().Empty(false);
         ASSERT_TRUE(oGuest.SendFrame(0, 'M', iGuest, 1, Record(17, 1, "Mdl", "onTalk", { Text("to the host") })));
-        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() != 0; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() != 0; }, [&] { m->Update(); oGuest.Pump(1); }, iMilliseconds));
         ZVBINRequest *c = m->GetUserConnection(iGuest);
         ASSERT_NE(c, nullptr);
         const RelayBytes a = Record(17, iGuest, "Mdl", "onTalk", { Text("to the guest") });
         CommandBuffer oRecords;
         oRecords.AddData(uint32_t(a.size()), a.data());
         c->QueueMessageFrame(oRecords, 1, iGuest);
-        ASSERT_TRUE(WaitFor([&] { return !oGuest.ReceivedOfKind('M').empty(); }, [&] { m->Update(); oGuest.Pump(2); }, kWait));
+        ASSERT_TRUE(WaitFor([&] { return !oGuest.ReceivedOfKind('M').empty(); }, [&] { m->Update(); oGuest.Pump(2); }, iMilliseconds));
         EXPECT_EQ(oGuest.ReceivedOfKind('M')[0].iSender, 1u);
         EXPECT_EQ(oGuest.ReceivedOfKind('M')[0].aPayload, a);
     }
@@ -504,12 +504,14 @@ protected:
     // holding the most unfinished bytes are cut off past the receive budget, one line each; the host
     // grows by less than 150 MB, its memory returns near its start once the connections close, and
     // a guest that joins while the last wave holds the budget full exchanges messages with the host
+    // (each step within 30 s: the server reads through the wave's pending bytes meanwhile, which
+    // under ThreadSanitizer on a busy machine takes seconds a pass)
     void AdmittedVoiceFlood( )
     {
         ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
         StartServer();
         ZvbinLogLines().clear();
-        const FloodFigures f = Flood(true, 2, kFloodWave, "unfinished past the receive budget of 67108864 bytes", [&] { ExpectGuestExchangesMessages(); });
+        const FloodFigures f = Flood(true, 2, kFloodWave, "unfinished past the receive budget of 67108864 bytes", [&] { ExpectGuestExchangesMessages(30000); });
         ASSERT_TRUE(f.bSettled);
         EXPECT_GT(f.iAdmitted, f.iConnections / 2);                 // on a busy machine a few miss the hello time-out
         EXPECT_LT(f.iPeak - f.iStart, 150u * 1000 * 1000);
