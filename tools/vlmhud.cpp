@@ -19,8 +19,8 @@ const char *const kUsage =
     "\n"
     "Writes the template that FILE.txt describes to FOLDER/Resources/HUD/NAME.hud through the engine's\n"
     "own template operations (the engine runs in authoring mode with FOLDER as its work folder, which\n"
-    "is created when missing). A fault in the description is reported with its line; nothing is\n"
-    "written then.\n"
+    "is created when missing). A fault in the description is reported as FILE.txt:LINE: what, and\n"
+    "nothing is written then (exit code 1).\n"
     "\n";
 
 void PrintWarning( int, const char *p )
@@ -53,6 +53,10 @@ int main( int argc, char **argv )
     Corvane::EngineCore::Log::SetWarningCallback(PrintWarning);
     Corvane::EngineCore::Log::SetErrorCallback(PrintWarning);
     std::string sError;
-    if (!HUDTemplateText::Build(oText.str(), sWork, sName, sError)) { std::fprintf(stderr, "vlmhud: %s\n", sError.c_str()); return 1; }
+    if (!HUDTemplateText::Build(oText.str(), sWork, sName, sError))
+    {
+        std::fprintf(stderr, "vlmhud: %s\n", HUDTemplateText::InFile(sInput, sError).c_str());
+        return 1;
+    }
     return 0;
 }

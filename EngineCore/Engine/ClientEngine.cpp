@@ -10,6 +10,7 @@
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/LowLevel/Core/File.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -60,6 +61,21 @@ String WithFileScheme( const char *p )
     String s(p);
     if (!s.Contains(ConstString("://"))) s = String("file://") + s;
     return s;
+}
+
+// The path in a local reference of a game's launch, taken as it is
+String CheckedPath( const String &sReference )
+{
+    return FileConfinement::IsFileAddress(sReference) ? sReference.Mid(7, sReference.GetLength() - 7) : sReference;
+}
+
+// A pack of a game's launch, read from the path its check resolved, opened as it is (no link
+// followed) rather than by the cache, whose local names follow links
+bool LoadCheckedPack( PakFile &oPak, const String &sReference, String *pGameName, String *pPluginFolder, FileConfinement::Result &eOpened )
+{
+    const String sPath = CheckedPath(sReference);
+    const int f = FileConfinement::OpenResolved(sPath, sReference, eOpened);
+    return f >= 0 && oPak.LoadPakFile(f, sPath, false, pGameName, String("gam"), 0, pPluginFolder, false);
 }
 
 } // namespace
@@ -223,7 +239,7 @@ String ClientEngine::PluginFolderFor( const String &sLocalFile ) const
     return iSlash >= 0 ? s.Left(uint32_t(iSlash) + 1) : String("./");
 }
 
-bool ClientEngine::LoadPack( const String &sReference )
+bool ClientEngine::LoadPack( const String &sReference, bool bChecked )
 {
     Log::MessageF(102, "Loading %s", Text(sReference));
     if (pNetworkManager) pNetworkManager->SetSourcePage(sPendingPack);
@@ -260,16 +276,20 @@ bool ClientEngine::LoadPack( const String &sReference )
     // The main pack
     PakFile *pPak = Memory::New<PakFile>();
     if (pPak == nullptr) return false;
-    String sLocal = pCacheManager ? pCacheManager->BuildLocalFileName(sReference) : sReference;
-    const uint16_t iOffset = pCacheManager ? pCacheManager->GetFileDataOffset(sReference) : 0;
+    String sLocal = bChecked ? CheckedPath(sReference) : pCacheManager ? pCacheManager->BuildLocalFileName(sReference) : sReference;
+    const uint16_t iOffset = pCacheManager && !bChecked ? pCacheManager->GetFileDataOffset(sReference) : 0;
     String sPluginFolder = PluginFolderFor(sLocal);
     const String sRootFolder = pKernel->pGameFactory ? pKernel->pGameFactory->GetRootDirectory() : String();
     String sGameName = sRootFolder;
     String sPakPath(sLocal);
-    if (!pPak->LoadPakFile(sPakPath, false, &sGameName, String("gam"), iOffset, &sPluginFolder, false))
+    FileConfinement::Result eOpened = FileConfinement::kDone;
+    if (bChecked ? !LoadCheckedPack(*pPak, sReference, &sGameName, &sPluginFolder, eOpened)
+                 : !pPak->LoadPakFile(sPakPath, false, &sGameName, String("gam"), iOffset, &sPluginFolder, false))
     {
         Log::ErrorF(102, "%s failed to load", Text(sReference));
-        sFailure = String("the pack \"") + sReference + "\" failed to load: it is not a readable game pack";
+        sFailure = String("the pack \"") + sReference + (eOpened == FileConfinement::kRefused
+                 ? "\" is refused: it is no longer the file that the game's launch checked"
+                 : "\" failed to load: it is not a readable game pack");
         Memory::Delete(pPak);
         pGame = nullptr;
         if (pClientEnvironment) pClientEnvironment->AttachGame(nullptr, String());
@@ -287,21 +307,26 @@ bool ClientEngine::LoadPack( const String &sReference )
         const int iSep = sLocal.FindLastOf("/\\", 0, sLocal.GetLength() ? sLocal.GetLength() - 1 : 0, true);
         const String sFileName = iSep >= 0 ? sLocal.Mid(uint32_t(iSep) + 1, sLocal.GetLength() - uint32_t(iSep) - 1) : sLocal;
         if (pOptions && !pOptions->sUpdatePath.IsEmpty() && !sFileName.IsEmpty()) sPart = pOptions->sUpdatePath + sFileName;
+        // Beside a checked pack a part is there when it opens as the pack did; elsewhere when the
+        // cache reports it complete
+        const bool bCheckedParts = bChecked && sPart == sReference;
         for (uint32_t i = 1; ; ++i)
         {
             String sSuffix;
             sSuffix.Format(i < 10 ? "s0%u" : "s%u", i);
             sPart.OverwriteRight(sSuffix);
-            if (sPart.IsEmpty() || pCacheManager == nullptr || pCacheManager->GetFileStatus(sPart, true) != 1.0f) break;
+            if (sPart.IsEmpty() || (!bCheckedParts && (pCacheManager == nullptr || pCacheManager->GetFileStatus(sPart, true) != 1.0f))) break;
             PakFile *pPart = Memory::New<PakFile>();
             if (pPart == nullptr) break;
-            String sPartLocal = pCacheManager->BuildLocalFileName(sPart);
+            String sPartLocal = bCheckedParts ? CheckedPath(sPart) : pCacheManager->BuildLocalFileName(sPart);
             String sPartPlugins = PluginFolderFor(sPartLocal);
             String sPartGame = sRootFolder;
             String sPartPath(sPartLocal);
-            if (!pPart->LoadPakFile(sPartPath, false, &sPartGame, String("gam"), pCacheManager->GetFileDataOffset(sPart), &sPartPlugins, false))
+            FileConfinement::Result ePart = FileConfinement::kDone;
+            if (bCheckedParts ? !LoadCheckedPack(*pPart, sPart, &sPartGame, &sPartPlugins, ePart)
+                              : !pPart->LoadPakFile(sPartPath, false, &sPartGame, String("gam"), pCacheManager->GetFileDataOffset(sPart), &sPartPlugins, false))
             {
-                Log::ErrorF(102, "%s failed to load", Text(sPartLocal));
+                if (ePart == FileConfinement::kDone) Log::ErrorF(102, "%s failed to load", Text(sPartLocal));
                 Memory::Delete(pPart);
                 break;
             }
@@ -425,21 +450,28 @@ void ClientEngine::LoadPackFromHost( const char *pStartupPack, const char *pData
     }
     const String sEnvironment = pConfig ? WithFileScheme(pConfig) : String("none");
     sPendingPack = String();
-    OnPackLaunch(sData, sEnvironment, this);
+    TakeLaunch(sData, sEnvironment, false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Hooks
 
+// The Kernel's hook: the game's launch, whose local names hold the paths their checks resolved
 bool ClientEngine::OnPackLaunch( const String &sPack, const String &sEnvironment, void *pEngine )
 {
     ClientEngine *e = static_cast<ClientEngine *>(pEngine);
     if (e == nullptr) return false;
-    e->sLaunchedPack = sPack;
-    e->sLaunchedEnvironment = sEnvironment == "none" ? String() : sEnvironment;
-    e->iState = kStateLaunchPending;
-    e->RequestLaunchedPack();
+    e->TakeLaunch(sPack, sEnvironment, true);
     return true;
+}
+
+void ClientEngine::TakeLaunch( const String &sPack, const String &sEnvironment, bool bByGame )
+{
+    sLaunchedPack = sPack;
+    sLaunchedEnvironment = sEnvironment == "none" ? String() : sEnvironment;
+    bLaunchedByGame = bByGame;
+    iState = kStateLaunchPending;
+    RequestLaunchedPack();
 }
 
 bool ClientEngine::IsNetworkAddress( const String &sAddress )

@@ -57,7 +57,9 @@ public:
 
     // Packs and the game
     bool        StartPendingPack        ( );
-    bool        LoadPack                ( const String &sReference );
+    // bChecked: a local pack that a game launched, whose reference holds the path its check
+    // resolved; it and its further parts beside it are opened as they are, without following links
+    bool        LoadPack                ( const String &sReference, bool bChecked = false );
     bool        StopGame                ( bool bReset );            // always true
     bool        RunOneFrame             ( );
     bool        GetPackDownload         ( uint32_t &iReceived, uint32_t &iExpected );   // true while the awaited pack downloads
@@ -97,6 +99,7 @@ public:
     int32_t                 iState                  = kStateIdle;
     String                  sLaunchedPack;
     String                  sLaunchedEnvironment;
+    bool                    bLaunchedByGame         = false;        // the launched references came through the Kernel's hook
     EngineCore::Kernel     *pKernel                 = nullptr;
     EngineCore::Game       *pGame                   = nullptr;      // one reference
     NetworkManager         *pNetworkManager         = nullptr;      // owned
@@ -135,6 +138,7 @@ private:
     void        SelectCursor            ( uint32_t iIndex );
     void        PollOptionsTool         ( );
     String      PluginFolderFor         ( const String &sLocalFile ) const;
+    void        TakeLaunch              ( const String &sPack, const String &sEnvironment, bool bByGame );
     void        RequestLaunchedPack     ( );                        // a network address into the cache, once
     bool        FailLoad                ( const String &sWhy );     // stop requested; always false
     const String &AwaitedPack           ( ) const;                  // the reference of state 1 or 3, else empty

@@ -11,6 +11,7 @@
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
 #include "EngineCore/HighLevel/Hud/HUDTree.h"
 #include "EngineCore/Kernel/Kernel.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
@@ -108,8 +109,11 @@ bool ClientEngine::RunOneFrame( )
     }
     else if (iState == kStateLaunchPending && !sLaunchedPack.IsEmpty())
     {
-        // The client's own query (the hook's is for names from scripts): the pack is loaded when complete
-        const float fStatus = pCacheManager ? pCacheManager->GetFileStatus(sLaunchedPack, true) : -1.0f;
+        // A local pack that the game launched is opened by LoadPack as its check resolved it, not
+        // by the cache. Otherwise the client's own query (the hook's is for names from scripts):
+        // the pack is loaded when complete.
+        const bool bChecked = bLaunchedByGame && FileConfinement::IsFileAddress(sLaunchedPack);
+        const float fStatus = bChecked ? 1.0f : pCacheManager ? pCacheManager->GetFileStatus(sLaunchedPack, true) : -1.0f;
         if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sLaunchedPack));
         if (fStatus != 1.0f) return false;
         if (pGame)
@@ -120,13 +124,13 @@ bool ClientEngine::RunOneFrame( )
             pGame = nullptr;
         }
         if (sLaunchedEnvironment == "LOCAL" || sLaunchedEnvironment == "none") sLaunchedEnvironment = String();
-        if (!LoadPack(sLaunchedPack)) return FailLoad(LoadFailure(sLaunchedPack));
+        if (!LoadPack(sLaunchedPack, bChecked)) return FailLoad(LoadFailure(sLaunchedPack));
         if (!sLaunchedEnvironment.IsEmpty() && pClientEnvironment)
         {
             if (std::strncmp(sLaunchedEnvironment.GetSafeBuffer(), "<Env>", 5) == 0)
                 pClientEnvironment->CreateFromString(sLaunchedEnvironment.GetBuffer());
             else
-                pClientEnvironment->LoadEnvironment(sLaunchedEnvironment);
+                pClientEnvironment->LoadEnvironment(sLaunchedEnvironment, bLaunchedByGame);
         }
         iState = kStateEnvironmentLoading;
     }

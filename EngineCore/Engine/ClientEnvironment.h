@@ -72,7 +72,9 @@ public:
 
     // Once per frame: the document's environment element, host events, queued HUD actions
     void        Update                  ( );
-    bool        LoadEnvironment         ( const String &sAddress ); // a "file:/" document from disk, else over HTTP
+    // A "file:/" document from disk, else over HTTP. bChecked: a game's launch, whose "file://"
+    // address holds the path its check resolved, read as it is without following links
+    bool        LoadEnvironment         ( const String &sAddress, bool bChecked = false );
 
     // The game's message flush callback: while a relay session is active, broadcasts go to the
     // relay (and are still delivered here) and messages to routed distant users leave by their

@@ -9,6 +9,7 @@
 #include "EngineCore/HighLevel/Xml/XMLNode.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
+#include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/Messaging/MessageParser_HTTP.h"
@@ -129,18 +130,27 @@ void ClientEnvironment::OnPlayerSceneChanged( GamePlayer *pPlayer, void *pEnviro
     c->SendRequest(false, 0, pPlayer->GetSceneID() ? ZVBINRequest::kRequestScene : ZVBINRequest::kRequestPresent, pPlayer->GetID());
 }
 
-bool ClientEnvironment::LoadEnvironment( const String &sAddress )
+bool ClientEnvironment::LoadEnvironment( const String &sAddress, bool bChecked )
 {
     if (sAddress.IsEmpty()) return false;
-    if (sAddress.Contains(ConstString("file:/")))
+    const bool bCheckedFile = bChecked && FileConfinement::IsFileAddress(sAddress);
+    if (bCheckedFile || sAddress.Contains(ConstString("file:/")))
     {
-        String sPath(sAddress);
-        FileUtils::ConvertToValidFileName(sPath);
-        // "file:///abs" keeps its leading "/" on this platform
-        if (std::strncmp(sAddress.GetSafeBuffer(), "file:///", 8) == 0 && sPath.GetLength() && sPath.GetBuffer()[0] != '\\')
-            sPath = String("/") + sPath;
         Buffer oData;
-        if (!FileUtils::LoadFileBuffer(FileUtils::kPool0, sPath, oData)) return true;
+        if (bCheckedFile)
+        {
+            // The path its check resolved, opened as it is: a file that no longer opens there stays unread
+            if (FileConfinement::ReadResolved(sAddress.Mid(7, sAddress.GetLength() - 7), sAddress, oData) != FileConfinement::kDone) return true;
+        }
+        else
+        {
+            String sPath(sAddress);
+            FileUtils::ConvertToValidFileName(sPath);
+            // "file:///abs" keeps its leading "/" on this platform
+            if (std::strncmp(sAddress.GetSafeBuffer(), "file:///", 8) == 0 && sPath.GetLength() && sPath.GetBuffer()[0] != '\\')
+                sPath = String("/") + sPath;
+            if (!FileUtils::LoadFileBuffer(FileUtils::kPool0, sPath, oData)) return true;
+        }
         if (pNetworkManager == nullptr) return true;
         return pNetworkManager->LoadNetworkConfiguration(reinterpret_cast<const char *>(oData.GetData()), int32_t(oData.GetDataSize()), true) >= 0;
     }

@@ -38,6 +38,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXFont.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
+#include "Platform/OpenAL/SoundLibraryMessages.h"
 #include "EngineCore/LowLevel/Graphics/GFXParticleSystemUpdater.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
@@ -131,6 +132,9 @@ bool Kernel::Init( Mode eNewMode )
     Log::Init();
     SystemUtils::Init();
     RegisterLogCategories();
+    // The sound libraries read their message settings from the environment, which is set here,
+    // while this thread is still the only one the engine runs
+    SoundLibraryMessages::Prepare();
     SceneDynamicsManager::Init();                   // memory handlers, then the physics engine
     dSetMessageHandler(OnODEMessage);
     dSetErrorHandler(OnODEError);

@@ -1,4 +1,5 @@
 #include "Platform/OpenAL/OpenALDevice_Alut.h"
+#include "Platform/OpenAL/SoundLibraryMessages.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -21,6 +22,7 @@ OpenALDevice *OpenALDevice::GetDefault( )
 bool OpenALDevice_Alut::Open( )
 {
     if (pContext != nullptr) return true;
+    SoundLibraryMessages::Prepare();
     if (!alutInit(nullptr, nullptr)) return false;
     pContext    = alcGetCurrentContext();
     pDevice     = pContext != nullptr ? alcGetContextsDevice(pContext) : nullptr;
@@ -49,11 +51,13 @@ bool OpenALDevice_Alut::HasExtension( const char *pName )
 
 const char *OpenALDevice_Alut::GetOutputSpecifier( )
 {
+    SoundLibraryMessages::Prepare();
     return alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER);
 }
 
 const char *OpenALDevice_Alut::GetCaptureSpecifier( )
 {
+    SoundLibraryMessages::Prepare();
     return alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);
 }
 
@@ -126,6 +130,7 @@ bool OpenALDevice_Alut::OpenCapture( uint32_t iFrequency, uint32_t iBufferSample
         bTestCapture = ReadTestCaptureFile(sScripted.c_str(), aTestCapture);
         return bTestCapture;
     }
+    SoundLibraryMessages::Prepare();
     const char *pName = alcGetString(nullptr, ALC_CAPTURE_DEFAULT_DEVICE_SPECIFIER);
     pCapture = alcCaptureOpenDevice(pName, ALCuint(iFrequency), AL_FORMAT_MONO16, ALCsizei(iBufferSamples));
     return pCapture != nullptr;

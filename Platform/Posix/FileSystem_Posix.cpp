@@ -456,12 +456,16 @@ int FileSystem_Posix::OpenFileNoFollow( const char *pPath )
     return OpenNoFollow(pPath, false, false);
 }
 
+FILE *FileSystem_Posix::OpenStream( int iFile )
+{
+    FILE *pStream = iFile >= 0 ? ::fdopen(iFile, "rb") : nullptr;
+    if (pStream == nullptr && iFile >= 0) ::close(iFile);
+    return pStream;
+}
+
 FILE *FileSystem_Posix::OpenStreamNoFollow( const char *pPath )
 {
-    const int f = OpenNoFollow(pPath, false, false);
-    FILE *pStream = f >= 0 ? ::fdopen(f, "rb") : nullptr;
-    if (pStream == nullptr && f >= 0) ::close(f);
-    return pStream;
+    return OpenStream(OpenNoFollow(pPath, false, false));
 }
 
 int FileSystem_Posix::OpenFolderNoFollow( const char *pPath, bool bCreate )

@@ -55,6 +55,7 @@ public:
 
     // Files
     static FILE        *Open                ( const char *pPath, const char *pMode );
+    static FILE        *OpenStream          ( int iFile );          // "rb" on a descriptor, taken over (closed on failure)
     // Whole-file reads without stdio: a descriptor, the size of a regular file, positioned reads
     static int          OpenRead            ( const char *pPath );  // -1 when it cannot be opened
     static bool         GetRegularFileSize  ( int iFile, uint64_t &iSize ); // false when not a regular file

@@ -173,3 +173,35 @@ TEST_P(VLMEngineDemoTest, PlaysTheDemoUntilSigtermAndEndsCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Devices, VLMEngineDemoTest, ::testing::Values(false, true),
                          []( const ::testing::TestParamInfo<bool> &i ) { return std::string(i.param ? "Null" : "OpenGL"); });
+
+// Without a sound device (OpenAL's ALSA driver alone, over an ALSA configuration whose default
+// device names a card that no machine has) the game runs silent: ALSA's probing lines go to the log
+// with the reason the sound device stayed off, and standard error stays empty. OpenAL's own lines
+// reach it only when the user asks for them (ALSOFT_LOGLEVEL): the player does not override that.
+TEST(VLMEngineTest, WithoutASoundDeviceTheSoundLibrariesSayNothingOnStandardError)
+{
+    for (const char *pUserLevel : { "", "ALSOFT_LOGLEVEL=1" })
+    {
+        SCOPED_TRACE(pUserLevel);
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+        t.AddFile("asound.conf", "pcm.!default { type hw card VelmoNoSuchCard }\n");
+        std::vector<std::string> aEnvironment = Environment(t);
+        std::replace(aEnvironment.begin(), aEnvironment.end(), std::string("ALSOFT_DRIVERS=null"), std::string("ALSOFT_DRIVERS=alsa"));
+        aEnvironment.push_back("ALSA_CONFIG_PATH=" + t.Path("asound.conf"));
+        if (*pUserLevel) aEnvironment.push_back(pUserLevel);
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-f=0", VELMO_DEMO_PACK }, aEnvironment);
+        ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
+        p.Signal(SIGTERM);
+        ASSERT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
+
+        const std::string sErr = t.Read("stderr.txt"), sLog = t.Read("run/VLMClient.log");
+        EXPECT_EQ(sErr.find("ALSA lib "), std::string::npos) << sErr;
+        if (*pUserLevel) EXPECT_NE(sErr.find("AL lib: (EE) ALCplaybackAlsa_open: Could not open playback device 'default'"), std::string::npos) << sErr;
+        else EXPECT_EQ(sErr, "");
+        EXPECT_NE(sLog.find("!!! OpenAL could not be initialized.\n"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("... ALSA lib confmisc.c:"), std::string::npos) << sLog;
+        EXPECT_NE(sLog.find("VelmoNoSuchCard"), std::string::npos) << sLog;
+    }
+}

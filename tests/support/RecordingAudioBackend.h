@@ -223,7 +223,14 @@ public:
     }
     void    SetGlobalReverbLevel( float f ) override                { ++iReverbCalls; fReverbLevel = f; Note("SetGlobalReverbLevel", { Num(f) }); }
 
-    // Scripting captured sound: signed 16-bit samples, little-endian
+    // Scripting captured sound: a back-end with capture, signed 16-bit samples, little-endian
+    void    SupportCapture( )
+    {
+        SNDDevice::Caps oCaps;
+        oCaps.bCaptureSupported = true;
+        oInitCaps = oCaps;
+        bCaptureResult = true;
+    }
     void    QueueCapturedSamples( const std::vector<int16_t> &a )
     {
         std::string s;

@@ -14,6 +14,21 @@
 
 namespace VelmoTest {
 
+// The samples an encoded voice carries: a 4-byte header (0x55 first) before each 256 data bytes,
+// two samples a data byte; -1 when a header is missing
+inline int64_t EncodedSampleCount( const uint8_t *p, size_t iSize )
+{
+    int64_t iData = 0;
+    for (size_t i = 0; i < iSize; )
+    {
+        if (p[i] != 0x55 || iSize - i < 5) return -1;
+        const size_t n = iSize - i - 4 < 256 ? iSize - i - 4 : 256;
+        iData += int64_t(n);
+        i += 4 + n;
+    }
+    return 2 * iData;
+}
+
 class StreamProbe : public Corvane::EngineCore::SNDStream
 {
 public:

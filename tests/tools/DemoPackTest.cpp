@@ -77,6 +77,8 @@ TEST(DemoPackTest, FailuresLeaveNoPack)
         { "missing manifest",   "UserAI/model.txt",     nullptr,                    "/UserAI/model.txt: missing" },
         { "bad type",           "UserAI/model.txt",     "model DemoUser\nvariable n integer\n", "/UserAI/model.txt:2: unknown type 'integer'" },
         { "bad HUD",            "HUD/DemoHUD.txt",      "# x\nelement a widget\n",  "/HUD/DemoHUD.txt:2: unknown component kind 'widget'" },
+        { "HUD length",         "HUD/DemoHUD.txt",      "action drop\n  line <23><8,2>13<2,8>MyUser<2,9>onDropBox\n",
+          "/HUD/DemoHUD.txt:2: argument 2 <2,8>: the length 8 does not match its value MyUser (6 characters): write <2,6>MyUser" },
         { "unknown HUD file",   "HUD/DemoHUD.hud",      "x",                        "/HUD/DemoHUD.hud: unknown file" },
         { "unknown file",       "notes.txt",            "x",                        "/notes.txt: unknown file" },
     };

@@ -117,6 +117,53 @@ TEST(HUDTemplateTextTest, FaultsNameTheirLineAndWriteNothing)
     EXPECT_EQ(sError, "the template name must stay inside the work folder");
 }
 
+// Each argument's length must fit its value as instantiation reads it: a line that would lose its
+// end there is refused with the length to write; lengths that fit, a value holding '<' among them,
+// are kept as written
+TEST(HUDTemplateTextTest, ActionLinesWhoseLengthsDoNotFitTheirValuesAreRefused)
+{
+    for (const char *pLine : { "<23><8,2>13<2,8>DemoUser<2,9>onDropBox", "<23><8,2>13<2,6>MyUser<2,9>onDropBox", "<1>",
+                               "<29><4,5>title<2,7>a <b> c", "<7 position><4,5>title<1,1>0<1,1>0" })
+    {
+        TempTree oWork;
+        std::string sError;
+        ASSERT_TRUE(HUDTemplateText::Build(std::string("action a\n  line ") + pLine + "\n", oWork.Root(), "Good", sError)) << pLine << ": " << sError;
+        ResourceSandbox oBox;
+        oBox.AddResourceFile(Resource::kTypeHUDTemplate, "Good", oWork.Read("Resources/HUD/Good.hud"));
+        HUDTemplate *p = static_cast<HUDTemplate *>(oBox.Factory().GetResource(Resource::kTypeHUDTemplate, String("Good")));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(S(p->GetAction("a")->aLines[0]), pLine);
+        p->Release();
+    }
+    const struct { const char *pLine, *pError; } aCases[] = {
+        { "<23><8,2>13<2,8>MyUser<2,9>onDropBox",
+          "line 2: argument 2 <2,8>: the length 8 does not match its value MyUser (6 characters): write <2,6>MyUser" },
+        { "<23><8,2>13<2,4>MyUser<2,9>onDropBox",
+          "line 2: argument 2 <2,4>: the length 4 does not match its value MyUser (6 characters): write <2,6>MyUser" },
+        { "<23><8,2>13<2,6>MyUser<2,12>onDropBox",
+          "line 2: argument 3 <2,12>: the length 12 does not match its value onDropBox (9 characters): write <2,9>onDropBox" },
+        { "<23><8,2>13<2,99999999999>MyUser",
+          "line 2: argument 2 <2,99999999999>: the length 99999999999 does not match its value MyUser (6 characters): write <2,6>MyUser" },
+        { "<29><4,5>title<2,0>hello", "line 2: argument 2 <2,0>: the length 0 does not match its value hello (5 characters): write <2,5>hello" },
+        { "<23> <8,2>13",           "line 2: ' <8,2>13' after the code: each argument is written <TYPE,LENGTH>VALUE" },
+        { "<7><4,5panel",           "line 2: argument 1 '<4,5panel' has no header <TYPE,LENGTH>" },
+        { "23><8,2>13",             "line 2: a command starts with its code, as in <23>" },
+        { "<23",                    "line 2: a command starts with its code, as in <23>" },
+    };
+    for (const auto &c : aCases)
+    {
+        TempTree oWork;
+        std::string sError;
+        EXPECT_FALSE(HUDTemplateText::Build(std::string("action a\n  line ") + c.pLine + "\n", oWork.Root(), "Bad", sError)) << c.pLine;
+        EXPECT_EQ(sError, c.pError);
+        EXPECT_FALSE(oWork.Exists("Resources/HUD/Bad.hud")) << c.pLine;
+    }
+    // The help explains the encoding with the demo's command
+    const std::string sHelp = HUDTemplateText::kFormat;
+    for (const char *p : { "<TYPE,LENGTH>VALUE, LENGTH the number of characters of VALUE", "<23><8,2>13<2,6>MyUser<2,9>onDropBox" })
+        EXPECT_NE(sHelp.find(p), std::string::npos) << p;
+}
+
 // The help gives the coordinate space and the defaults, and the defaults it gives are the ones a
 // component gets
 TEST(HUDTemplateTextTest, HelpGivesSpaceDefaultsAndHowToShowAComponent)

@@ -265,9 +265,7 @@ bool AuthorHUD( const DemoPack::Options &o, std::string &sError )
         if (!ReadBinary(p, sText)) { sError = "cannot read " + p.string(); return false; }
         if (!HUDTemplateText::Build(sText, o.sWorkFolder + "/", p.stem().string(), sFault))
         {
-            // "line N: what" becomes "FILE:N: what"
-            const bool bLine = sFault.rfind("line ", 0) == 0 && sFault.find(':') != std::string::npos;
-            sError = p.string() + (bLine ? ":" + sFault.substr(5) : ": " + sFault);
+            sError = HUDTemplateText::InFile(p.string(), sFault);
             return false;
         }
     }

@@ -38,6 +38,14 @@ const char *const HUDTemplateText::kFormat =
     "    itemscolors ODD EVEN SELECTED TEXTSELECTED | scrollbarcolors BACKGROUND FOREGROUND ARROW\n"
     "  action TAG                         the lines below are its commands, one a line:\n"
     "    line COMMAND | note TEXT\n"
+    "    COMMAND is written with nothing between its items: the command's code <CODE>, then each\n"
+    "    argument as <TYPE,LENGTH>VALUE, LENGTH the number of characters of VALUE. TYPE: 1 number,\n"
+    "    2 text, 3 boolean (0 or 1), 4 component tag, 5 timer tag, 6 action tag, 7 number, 8 run-time\n"
+    "    value (13 the current user, 5 its main object, 6 its main camera). For example\n"
+    "      line <23><8,2>13<2,6>MyUser<2,9>onDropBox\n"
+    "    (command 23) sends the event onDropBox to the current user's AI model MyUser, a name of 6\n"
+    "    characters. A line whose lengths leave characters unread or run past its end is refused,\n"
+    "    with the length to write.\n"
     "  timer TAG PERIOD [ONTICK]          period in milliseconds\n"
     "Booleans are true or false; NAME is a resource name as the template stores it.\n"
     "Coordinates: a top-level component's position and size are in the viewport's space, x and y from\n"
@@ -83,6 +91,36 @@ Line Split( const std::string &s )
         while (!o.sRest.empty() && (o.sRest.back() == ' ' || o.sRest.back() == '\t' || o.sRest.back() == '\r')) o.sRest.pop_back();
     }
     return o;
+}
+
+// A short excerpt of a command line for a message
+std::string Excerpt( const std::string &s )
+{
+    return s.size() <= 40 ? s : s.substr(0, 37) + "...";
+}
+
+// The end of the digits at s[i], which give v (at most 9 digits count: more make no sense here)
+size_t Digits( const std::string &s, size_t i, uint64_t &v )
+{
+    v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) v = v < 1000000000u ? v * 10u + uint64_t(s[i] - '0') : v;
+    return i;
+}
+
+// Where the next argument header written the plain way (<DIGITS,DIGITS>) starts, from i on; the
+// end of the line when none does. Only gives the length that a faulty value most likely has.
+size_t NextPlainHeader( const std::string &s, size_t i )
+{
+    uint64_t v;
+    for (; i < s.size(); ++i)
+    {
+        if (s[i] != '<') continue;
+        const size_t iComma = Digits(s, i + 1, v);
+        if (iComma == i + 1 || iComma >= s.size() || s[iComma] != ',') continue;
+        const size_t iClose = Digits(s, iComma + 1, v);
+        if (iClose != iComma + 1 && iClose < s.size() && s[iClose] == '>') return i;
+    }
+    return s.size();
 }
 
 class Builder
@@ -150,6 +188,8 @@ private:
             if (k == "line")
             {
                 if (o.sRest.empty()) return Fail("an empty command line");
+                std::string sFault;
+                if (!HUDTemplateText::CheckCommandLine(o.sRest, sFault)) return Fail(sFault);
                 if (pAction->aLines.GetCount() >= HUDTemplate::kMaxFileEntries) return Fail("too many lines in one action");
                 pAction->aLines.Add(String(o.sRest.c_str()));
                 return true;
@@ -295,7 +335,7 @@ private:
         size_t i = 1;
         for (uint8_t *p : a)
         {
-            uint32_t x;
+            uint32_t x = 0;
             if (!Unsigned(o.aWords[i++], 255, x)) return false;
             *p = uint8_t(x);
         }
@@ -338,7 +378,7 @@ private:
         size_t i = 1;
         for (GFXColor *p : a)
         {
-            uint32_t x;
+            uint32_t x = 0;
             if (!Unsigned(o.aWords[i++], 0xFFFFFFFFu, x)) return false;
             p->SetR8G8B8A8(x);
         }
@@ -371,6 +411,59 @@ private:
 };
 
 } // namespace
+
+// A command line read the way template instantiation reads it: the code header '<' CODE ... '>',
+// then arguments, each a header '<' TYPE ... ',' LENGTH ... '>' and exactly LENGTH characters of
+// value. Instantiation drops the rest of a line at the first item that does not fit there, without
+// a word; here that is a fault. A length that does not fit its value is reported with the length
+// of the value up to the next plain header (or the end of the line), which is what was meant
+// unless the value itself holds such a header.
+bool HUDTemplateText::CheckCommandLine( const std::string &s, std::string &sFault )
+{
+    sFault.clear();
+    const size_t iCodeEnd = !s.empty() && s[0] == '<' ? s.find('>') : std::string::npos;
+    if (iCodeEnd == std::string::npos) { sFault = "a command starts with its code, as in <23>"; return false; }
+    size_t i = iCodeEnd + 1;
+    if (i < s.size() && s[i] != '<')
+    {
+        sFault = "'" + Excerpt(s.substr(i)) + "' after the code: each argument is written <TYPE,LENGTH>VALUE";
+        return false;
+    }
+    for (uint32_t iArgument = 1; i < s.size(); ++iArgument)
+    {
+        const std::string sArgument = "argument " + std::to_string(iArgument);
+        uint64_t iType = 0, iLength = 0;
+        const size_t iTypeEnd = Digits(s, i + 1, iType);            // the type itself is not checked
+        const size_t iComma = s.find(',', iTypeEnd);
+        const size_t iLengthEnd = iComma == std::string::npos ? iComma : Digits(s, iComma + 1, iLength);
+        const size_t iClose = iComma == std::string::npos ? iComma : s.find('>', iLengthEnd);
+        if (iClose == std::string::npos)
+        {
+            sFault = sArgument + " '" + Excerpt(s.substr(i)) + "' has no header <TYPE,LENGTH>";
+            return false;
+        }
+        const size_t iValue = iClose + 1;
+        if (iLength > s.size() - iValue || (iValue + iLength < s.size() && s[iValue + iLength] != '<'))
+        {
+            const std::string sValue = s.substr(iValue, NextPlainHeader(s, iValue) - iValue);
+            const std::string sType = s.substr(i + 1, iTypeEnd - i - 1), sLength = s.substr(iComma + 1, iLengthEnd - iComma - 1);
+            const std::string sCount = std::to_string(sValue.size());
+            sFault = sArgument + " " + Excerpt(s.substr(i, iValue - i)) + ": the length " + (sLength.empty() ? "0" : sLength) +
+                     " does not match its value " + Excerpt(sValue) + " (" + sCount + " characters): write <" + sType + "," + sCount + ">" +
+                     Excerpt(sValue);
+            return false;
+        }
+        i = iValue + size_t(iLength);
+    }
+    return true;
+}
+
+std::string HUDTemplateText::InFile( const std::string &sFile, const std::string &sFault )
+{
+    const size_t iColon = sFault.find(':');
+    const bool bLine = sFault.rfind("line ", 0) == 0 && iColon != std::string::npos;
+    return sFile + (bLine ? ":" + sFault.substr(5) : ": " + sFault);
+}
 
 bool HUDTemplateText::Build( const std::string &sText, const std::string &sWorkFolder, const std::string &sName, std::string &sError )
 {

@@ -17,6 +17,14 @@ public:
     // Writes sWorkFolder/Resources/HUD/<sName>.hud (the folders are made when missing). The kernel
     // must not be running; it is started for the build and shut down afterwards.
     static bool Build( const std::string &sText, const std::string &sWorkFolder, const std::string &sName, std::string &sError );
+
+    // One command line of an action (the text after "line"): true when instantiation reads every
+    // item of it; false with the fault otherwise (a length that does not fit its value: the
+    // length to write)
+    static bool CheckCommandLine( const std::string &sLine, std::string &sFault );
+
+    // A fault of Build as FILE:LINE: what ("line N: what" names the line), FILE: what otherwise
+    static std::string InFile( const std::string &sFile, const std::string &sFault );
 };
 
 }} // namespace Corvane::Tools

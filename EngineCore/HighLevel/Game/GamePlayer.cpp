@@ -163,9 +163,10 @@ void GamePlayer::EmptySoundDiffusionList( )
 
 bool GamePlayer::FlushSoundDiffusionCaptureStream( Buffer &oOut, uint8_t &iKind, uint16_t &iFrequency )
 {
-    // The capture thread fills the recording buffer: take it under its lock.
+    // The capture thread fills the recording buffer: take it under its lock. What a stop encoded is
+    // taken once after it.
     SNDDevice *pDevice = Kernel::GetInstance()->pSNDDevice;
-    if (pDevice == nullptr || !pDevice->IsRecordingForStream()) return false;
+    if (pDevice == nullptr || !(pDevice->IsRecordingForStream() || pDevice->TakeStoppedStreamFlush())) return false;
     pDevice->LockRecordingBuffer();
     bool bResult = false;
     Buffer &oRecorded = pDevice->GetRecordingBuffer();

@@ -92,7 +92,7 @@ public:
     uint32_t    GetSoundDiffusionListUserIDAt( uint32_t i ) const   { return aSoundDiffusionList[i]; }
     bool        HasSoundDiffusionListBeenModified( ) const          { return (iFlags & kFlagSoundDiffusionListModified) != 0; }
     void        SetSoundDiffusionListModified( bool b )             { SetFlag(kFlagSoundDiffusionListModified, b); }
-    bool        FlushSoundDiffusionCaptureStream( Buffer &oOut, uint8_t &iKind, uint16_t &iFrequency );
+    bool        FlushSoundDiffusionCaptureStream( Buffer &oOut, uint8_t &iKind, uint16_t &iFrequency );  // while recording as a stream, and once after its stop
 
     // Scene player lists
     void        RebuildScenePlayerList  ( );                        // posts "onUserEnterScene" to the others

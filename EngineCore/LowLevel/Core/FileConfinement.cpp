@@ -183,9 +183,14 @@ String FileConfinement::ToAddress( const String &sPath )
 
 bool FileConfinement::Resolve( const String &sName, Access e, String &sResolved, bool bReport )
 {
+    return Check(sName, sName, e, sResolved, bReport);
+}
+
+bool FileConfinement::Check( const String &sName, const String &sShown, Access e, String &sResolved, bool bReport )
+{
     const uint32_t n = sName.GetLength();
     if (n == 0) return false;
-    if (n > kMaxNameLength) { Report(sName, kOutside, bReport); return false; }
+    if (n > kMaxNameLength) { Report(sShown, kOutside, bReport); return false; }
 
     // The local path: an address loses its scheme and has its escapes decoded
     std::string sPath;
@@ -204,7 +209,7 @@ bool FileConfinement::Resolve( const String &sName, Access e, String &sResolved,
     for (const char c : sPath) bPlain = bPlain && uint8_t(c) >= 0x20 && uint8_t(c) != 0x7F;
     // A drive prefix names nothing here: never a file below the work folder by accident
     if (sPath.size() >= 2 && sPath[1] == ':' && ((sPath[0] | 0x20) >= 'a' && (sPath[0] | 0x20) <= 'z')) bPlain = false;
-    if (!bPlain) { Report(sName, kOutside, bReport); return false; }
+    if (!bPlain) { Report(sShown, kOutside, bReport); return false; }
 
     std::string sCache, sPack;
     {
@@ -235,30 +240,26 @@ bool FileConfinement::Resolve( const String &sName, Access e, String &sResolved,
         const std::string sBeside = Canonical(sPack + "/" + sPath);
         if (sRoot.size() > 1 && !sBeside.empty() && Exists(sBeside))
         {
-            if (!IsPlainRelative(sPath) || !IsBelow(sBeside, sRoot, e == kList)) { Report(sName, kOutside, bReport); return false; }
-            return Checked(sName, sBeside, e, sResolved, bReport);
+            if (!IsPlainRelative(sPath) || !IsBelow(sBeside, sRoot, e == kList)) { Report(sShown, kOutside, bReport); return false; }
+            return Checked(sShown, sBeside, e, sResolved, bReport);
         }
     }
     for (const std::string &r : aRoots)
-        if (IsBelow(sCandidate, r, e == kList)) return Checked(sName, sCandidate, e, sResolved, bReport);
-    Report(sName, kOutside, bReport);
+        if (IsBelow(sCandidate, r, e == kList)) return Checked(sShown, sCandidate, e, sResolved, bReport);
+    Report(sShown, kOutside, bReport);
     return false;
 }
 
-int FileConfinement::OpenFile( const String &sName, Result &eResult )
+int FileConfinement::OpenFile( const String &sName, Result &eResult, const String *pShown )
 {
+    const String &sShown = pShown ? *pShown : sName;
     String sResolved;
-    if (!Resolve(sName, kRead, sResolved)) { eResult = sName.IsEmpty() ? kMissing : kRefused; return -1; }
-    const int f = FileSystem_Posix::OpenFileNoFollow(sResolved.GetSafeBuffer());
-    eResult = f >= 0 ? kDone : Failed(sName, errno, false);
-    return f;
+    if (!Check(sName, sShown, kRead, sResolved, true)) { eResult = sName.IsEmpty() ? kMissing : kRefused; return -1; }
+    return OpenResolved(sResolved, sShown, eResult);
 }
 
-FileConfinement::Result FileConfinement::ReadFile( const String &sName, Buffer &oData )
+FileConfinement::Result FileConfinement::ReadOpened( int f, Buffer &oData )
 {
-    Result e = kMissing;
-    const int f = OpenFile(sName, e);
-    if (f < 0) return e;
     uint64_t iSize = 0;
     const bool bRead = FileSystem_Posix::GetRegularFileSize(f, iSize) && iSize <= 0xFFFFFFFFull
                     && (iSize == 0 ? (oData.Empty(false), true) : oData.LoadFromDescriptor(f, iSize, 0, 0));
@@ -266,14 +267,45 @@ FileConfinement::Result FileConfinement::ReadFile( const String &sName, Buffer &
     return bRead ? kDone : kMissing;
 }
 
-FileConfinement::Result FileConfinement::GetFileSize( const String &sName, uint64_t &iSize )
+FileConfinement::Result FileConfinement::ReadFile( const String &sName, Buffer &oData, const String *pShown )
 {
     Result e = kMissing;
-    const int f = OpenFile(sName, e);
+    const int f = OpenFile(sName, e, pShown);
+    return f < 0 ? e : ReadOpened(f, oData);
+}
+
+FileConfinement::Result FileConfinement::GetFileSize( const String &sName, uint64_t &iSize, const String *pShown )
+{
+    Result e = kMissing;
+    const int f = OpenFile(sName, e, pShown);
     if (f < 0) return e;
     const bool bSized = FileSystem_Posix::GetRegularFileSize(f, iSize);
     FileSystem_Posix::Close(f);
     return bSized ? kDone : kMissing;
+}
+
+FileConfinement::Result FileConfinement::CheckFile( const String &sName, String &sResolved )
+{
+    Result e = kMissing;
+    if (!Resolve(sName, kRead, sResolved)) return sName.IsEmpty() ? kMissing : kRefused;
+    const int f = OpenResolved(sResolved, sName, e);
+    if (f >= 0) FileSystem_Posix::Close(f);
+    return e;
+}
+
+int FileConfinement::OpenResolved( const String &sResolved, const String &sShown, Result &eResult )
+{
+    if (sResolved.IsEmpty() || sResolved.GetAt(0) != '/') { Refuse(sShown, kOutside); eResult = kRefused; return -1; }
+    const int f = FileSystem_Posix::OpenFileNoFollow(sResolved.GetSafeBuffer());
+    eResult = f >= 0 ? kDone : Failed(sShown, errno, false);
+    return f;
+}
+
+FileConfinement::Result FileConfinement::ReadResolved( const String &sResolved, const String &sShown, Buffer &oData )
+{
+    Result e = kMissing;
+    const int f = OpenResolved(sResolved, sShown, e);
+    return f < 0 ? e : ReadOpened(f, oData);
 }
 
 // The folder of a file the name leads to, opened without following links, and the file's own name

@@ -286,8 +286,22 @@ bool PakFile::LoadPakFile( String &sPath, bool bAlternateKind, String *pGameName
     sPakFileName = sPath;
     Reset();
     pFile = FileSystem_Posix::Open(sPath.GetBuffer(), "rb");
-    if (pFile == nullptr) return false;
+    return pFile != nullptr && LoadOpened(bAlternateKind, pGameName, sGameExtension, iStart, pPluginFolder, bKeepInMemory);
+}
 
+bool PakFile::LoadPakFile( int iFile, const String &sName, bool bAlternateKind, String *pGameName, String sGameExtension,
+                           uint32_t iStart, String *pPluginFolder, bool bKeepInMemory )
+{
+    if (iFile < 0) return false;
+    sPakFileName = sName;
+    Reset();
+    pFile = FileSystem_Posix::OpenStream(iFile);
+    return pFile != nullptr && LoadOpened(bAlternateKind, pGameName, sGameExtension, iStart, pPluginFolder, bKeepInMemory);
+}
+
+bool PakFile::LoadOpened( bool bAlternateKind, String *pGameName, const String &sGameExtension,
+                          uint32_t iStart, String *pPluginFolder, bool bKeepInMemory )
+{
     const uint64_t iFileSize = FileSize(pFile);
     iStartOffset = iStart;
     if (iFileSize < uint64_t(iStart) + iHeaderSize) return false;

@@ -78,6 +78,10 @@ public:
                                       uint32_t iStartOffset, String *pPluginFolder, bool bKeepInMemory );
     bool        LoadPakFile         ( Buffer &oSource, bool bAlternateKind, String *pGameName, String sGameExtension,
                                       uint32_t iStartOffset, String *pPluginFolder );
+    // The same from a file already open for reading (a file opened as its check found it), named
+    // sName; the pack takes the descriptor over, also when it fails
+    bool        LoadPakFile         ( int iFile, const String &sName, bool bAlternateKind, String *pGameName, String sGameExtension,
+                                      uint32_t iStartOffset, String *pPluginFolder, bool bKeepInMemory );
     void        Close               ( );                            // leaves the file manager, drops the entries
 
     // Soundness check of a pack on disk, without loading it
@@ -114,6 +118,8 @@ public:
 
 private:
     void        Reset               ( );
+    bool        LoadOpened          ( bool bAlternateKind, String *pGameName, const String &sGameExtension,
+                                      uint32_t iStartOffset, String *pPluginFolder, bool bKeepInMemory );   // from pFile
     bool        LoadTable           ( Buffer &oTable, uint32_t iCheck, uint32_t iCount, uint32_t iHeaderDataOffset, uint64_t iPackSize,
                                       bool bAlternateKind, bool bInMemory, String *pGameName, const String &sGameExtension,
                                       Array<uint32_t, 0> &aManifests );

@@ -10,7 +10,6 @@
 #include "EngineCore/LowLevel/Graphics/ImageUtils.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace Corvane { namespace EngineCore {
@@ -140,54 +139,49 @@ void GFXPixelMap::ApplyFilterSharpen( )
 // ---------------------------------------------------------------------------------------------
 // Brushes from texture files
 
-namespace {
-
-bool FileOpens( const String &sPath )
-{
-    FILE *f = std::fopen(sPath.GetSafeBuffer(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
-}
-
-} // namespace
-
 bool GFXPixelMap::CreateBrushFromTexture( const String &sName, const String &sTextureName )
 {
     const Kernel *pKernel = Kernel::GetInstance();
     if (pKernel->GetMode() != Kernel::kModeClient) return false;
     ResourceFactory *pFactory = GetFactory();
-    if (sName.IsEmpty() || pFactory == nullptr) return false;
+    if (sName.IsEmpty() || sTextureName.IsEmpty() || pFactory == nullptr) return false;
 
-    // Work path, the pack part of the texture name, root and texture folders, then the rest of the
-    // name, all kept below the work path (the name comes from scripts).
-    if (!FileUtils::IsConfinedName(sTextureName.GetBuffer(), sTextureName.GetLength())) return false;
+    // The pack part of the texture name, the root and texture folders, then the rest of the name.
+    // The disk is read by that name relative to the work path, only as the confinement of local
+    // names lets a script read it: the file opened is the one checked (no link followed, no pipe
+    // waited on), and a refusal ends the call with one warning that gives the texture's name.
     uint32_t iSplit = sTextureName.GetLength();
     while (iSplit > 0 && sTextureName.GetAt(iSplit - 1) != '/') --iSplit;
+    const String sRest = sTextureName.Right(sTextureName.GetLength() - iSplit);
+    const String sRelative = sTextureName.Left(iSplit) + pFactory->GetRootDirectory() + pFactory->GetDirectory(kTypeTexture) + sRest;
+    uint64_t iCompressedSize = 0;
+    const FileConfinement::Result eCompressed = FileConfinement::GetFileSize(sRelative + ".ddz", iCompressedSize, &sTextureName);
+    if (eCompressed == FileConfinement::kDone)
+    {
+        Log::WarningF(0, "Could not open file '%s' : unhandled compression type", (pKernel->GetWorkPath() + sRelative + ".ddz").GetSafeBuffer());
+        return false;
+    }
+    if (eCompressed == FileConfinement::kRefused) return false;
+
+    // The packs and the cache by the path under the work path, kept below it by name
+    if (!FileUtils::IsConfinedName(sTextureName.GetBuffer(), sTextureName.GetLength())) return false;
     String sFolder = pKernel->GetWorkPath();
     if (iSplit > 0) sFolder += sTextureName.Left(iSplit);
     sFolder += pFactory->GetRootDirectory();
     sFolder += pFactory->GetDirectory(kTypeTexture);
     String sBase;
-    if (!FileUtils::JoinConfined(sFolder, sTextureName.Right(sTextureName.GetLength() - iSplit), sBase)) return false;
-
-    if (FileOpens(sBase + ".ddz"))
-    {
-        Log::WarningF(0, "Could not open file '%s' : unhandled compression type", (sBase + ".ddz").GetSafeBuffer());
-        return false;
-    }
+    if (!FileUtils::JoinConfined(sFolder, sRest, sBase)) return false;
 
     static const char *const aExtensions[4] = { "dds", "pvr", "jpg", "tga" };
-    const uint32_t iWork = pKernel->GetWorkPath().GetLength();
     for (uint32_t k = 0; k < 4; ++k)
     {
-        // The packs and the cache by that path; the disk only as the confinement of local names
-        // lets a script read it (the file opened is the one checked, no link leading out)
         const String sPath = sBase + "." + aExtensions[k];
         File oFile;
         Buffer oDisk;
         const bool bOpened = oFile.OpenForLoad(sPath.GetSafeBuffer(), true, "", true, nullptr, false, File::kDiskNone);
-        if (!bOpened && FileConfinement::ReadFile(sPath.Mid(iWork, sPath.GetLength() - iWork), oDisk) != FileConfinement::kDone) continue;
+        const FileConfinement::Result eDisk = bOpened ? FileConfinement::kMissing : FileConfinement::ReadFile(sRelative + "." + aExtensions[k], oDisk, &sTextureName);
+        if (eDisk == FileConfinement::kRefused) return false;
+        if (!bOpened && eDisk != FileConfinement::kDone) continue;
         const uint8_t *pData = bOpened ? oFile.GetStream().GetData() : oDisk.GetData();
         const uint32_t iSize = bOpened ? oFile.GetLength() : oDisk.GetDataSize();
 

@@ -134,8 +134,6 @@ bool SNDConverterThread::JoinMix( SNDStream *p )
     return true;
 }
 
-// A thread that has made its last pass may still be on its way out: it is let finish (it takes no
-// lock any more) and a new one serves the streams.
 void SNDConverterThread::AddStream( SNDStream *p )
 {
     if (aStreams.Add(p) == Array<SNDStream *, kMemDefault>::kInvalidIndex)
@@ -144,10 +142,24 @@ void SNDConverterThread::AddStream( SNDStream *p )
         return;
     }
     p->pConverter = this;
-    if (bServing || bQuit.load()) return;
+    Serve();
+}
+
+// A thread that has made its last pass may still be on its way out: it is let finish (it takes no
+// lock any more) and a new one serves the streams.
+void SNDConverterThread::Serve( )
+{
+    if (bServing || bHeld || bQuit.load()) return;
     while (IsRunning()) SleepOneMillisecond();
     bStop.store(false);
     bServing = Start();
+}
+
+void SNDConverterThread::HoldForTests( bool b )
+{
+    ScopedLock oLocked(oStreamsLock);
+    bHeld = b;
+    if (!aStreams.IsEmpty()) Serve();
 }
 
 // Searched and removed under the lock: a pass may be walking the array.

@@ -34,6 +34,9 @@ public:
     uint32_t    GetStreamCount      ( );
     uint32_t    GetMixedStreamCount ( );
     SNDStream::AudioBuffer &GetMixBuffer( )                         { return oMixBuffer; }  // under its own lock
+    // Test seam: while held, registrations start no thread (the test runs the passes); released, a
+    // thread serves the streams registered meanwhile. A thread already serving goes on.
+    void        HoldForTests        ( bool b );
 
     // Work
     uint32_t    Run                 ( ) override;
@@ -43,6 +46,7 @@ public:
 protected:
     bool        JoinMix             ( SNDStream *p );               // streams lock held
     void        AddStream           ( SNDStream *p );               // streams lock held; starts the thread when needed
+    void        Serve               ( );                            // streams lock held; starts the thread unless one serves
     void        RegisterMixBuffer   ( );
     void        UnregisterMixBuffer ( );
 
@@ -50,6 +54,7 @@ protected:
     std::atomic<bool> bStop         { false };                      // the current pass is the last
     std::atomic<bool> bQuit         { false };                      // set by the destructor only
     bool        bServing            = false;                        // a thread runs and will look at the streams (streams lock)
+    bool        bHeld               = false;                        // no thread is started (streams lock)
     bool        bMixBufferPlayed    = false;                        // the back-end took the mix buffer at this start
     Thread::Mutex oStreamsLock;
     Array<SNDStream *, kMemDefault> aStreams;                       // no duplicates

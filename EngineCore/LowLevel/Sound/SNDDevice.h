@@ -258,13 +258,15 @@ public:
     static void SetSpectrumMagnitudesForTests( SpectrumMagnitudesFunction p ) { pSpectrumMagnitudes = p; }
 
     // Recording: as music (normalised, encoded as Ogg Vorbis and written to the cache at the stop) or
-    // as a stream (ADPCM voice encoded by the converter thread for the network)
+    // as a stream (ADPCM voice encoded by the converter thread for the network; the stop encodes
+    // what the thread has not reached)
     void        SetRecordingQuality     ( float q );                // 0 .. 1, NaN 0; for the next recording
     bool        StartRecordingAsMusic   ( const String &sName );    // a plain file name: the cache file is "<name>.mus"
     bool        StartRecordingAsStream  ( );
     void        StopRecording           ( );
     bool        IsRecording             ( ) const                   { return bRecording; }
     bool        IsRecordingForStream    ( ) const                   { return bRecording && pRecordingStream != nullptr; }
+    bool        TakeStoppedStreamFlush  ( );                        // true once after each stop of a recording as a stream: its last bytes are due
     // The recording stream's output while one exists (also after its stop), else the recording
     // buffer; Get and Clear only between Lock and Unlock
     void        LockRecordingBuffer     ( );
@@ -304,6 +306,7 @@ protected:
     float       aSpectrumLevels[kMaxSpectrumLevels] = { };
     String      sRecordingName;                                     // cache file of a recording as music
     SNDStream  *pRecordingStream    = nullptr;                      // owned; changed under the recording lock
+    bool        bStoppedStreamFlushDue = false;                     // a recording as a stream stopped; the voice code has not flushed it since
     Buffer      oRecordingBuffer;                                   // captured samples of a recording
     Thread::Mutex oRecordingLock;                                   // the recording buffer, and which buffer is the recording's
     Buffer      oEncodedRecording;                                  // Ogg Vorbis bytes made from a finished recording

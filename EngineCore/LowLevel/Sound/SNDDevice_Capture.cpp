@@ -254,9 +254,11 @@ void SNDDevice::StopRecording( )
     bRecording = false;
     if (pRecordingStream != nullptr)
     {
-        // Closed first, so that leaving the converter keeps its last encoded bytes readable until
-        // the next recording or the shutdown.
-        pRecordingStream->Close();
+        // What was captured is encoded now, however far the converter thread got, and the stream
+        // closed, so that leaving the converter keeps the encoded bytes readable until the next
+        // recording or the shutdown; the network voice code takes them once more.
+        pRecordingStream->FinishEncoding();
+        bStoppedStreamFlushDue = true;
         UnregisterStream(pRecordingStream);
         return;
     }
@@ -306,6 +308,7 @@ void SNDDevice::EndRecording( )
 // Readers choose the buffer under the recording lock: the stream is let go outside it.
 void SNDDevice::DeleteRecordingStream( )
 {
+    bStoppedStreamFlushDue = false;
     oRecordingLock.Lock();
     SNDStream *p = pRecordingStream;
     pRecordingStream = nullptr;
@@ -317,6 +320,13 @@ void SNDDevice::DeleteRecordingStream( )
 
 // ---------------------------------------------------------------------------------------------
 // The recording's bytes, for hosts and the network voice code
+
+bool SNDDevice::TakeStoppedStreamFlush( )
+{
+    const bool b = bStoppedStreamFlushDue && pRecordingStream != nullptr;
+    bStoppedStreamFlushDue = false;
+    return b;
+}
 
 void SNDDevice::LockRecordingBuffer( )
 {

@@ -100,6 +100,9 @@ public:
 
     // Conversion, on the converter thread: the clock advances, then the codec's decode or encode step
     void        Convert         ( float fDt );
+    // The end of an encoding, on the caller's thread: the encoder takes every block the input still
+    // holds, behind any output not yet read, then the stream is closed (a later stop keeps its output)
+    void        FinishEncoding  ( );
 
     // Helpers of the codecs and the mixer
     class ScopedLock                                                // holds a lock for a scope
@@ -121,6 +124,7 @@ protected:
 
     void        DecodeADPCM     ( );                                // the three codec steps, input lock held
     void        EncodeADPCM     ( );
+    bool        EncodeADPCMBlock( bool bBehindOutput );             // input lock held; false when no block was taken
     void        DecodePCM       ( );
     void        ResetCodecState ( );                                // the format's initial ADPCM state
     void        CloseCodec      ( );

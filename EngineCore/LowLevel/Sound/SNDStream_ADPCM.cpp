@@ -174,21 +174,35 @@ void SNDStream::DecodeADPCM( )
 
 // ---------------------------------------------------------------------------------------------
 // Encoder. It takes the largest power-of-two block below the input available, and only once the
-// reader has emptied the output: each block of output is sent whole.
+// reader has emptied the output: each block of output is sent whole. At the end of the encoding the
+// blocks left follow each other behind the unread output, which the reader then takes whole.
 
 void SNDStream::EncodeADPCM( )
 {
-    if (iFlags.load() & kFlagClosed) return;
+    EncodeADPCMBlock(false);
+}
+
+void SNDStream::FinishEncoding( )
+{
+    ScopedLock oInputLocked(oInputLock);
+    if ((iTaskBits.load() & kTaskEncode) && iCodec == kCodecADPCM)
+        while (EncodeADPCMBlock(true)) { }
+    Close();
+}
+
+bool SNDStream::EncodeADPCMBlock( bool bBehindOutput )
+{
+    if (iFlags.load() & kFlagClosed) return false;
     oOutput.oLock.Lock();
     Buffer &o = oOutput.oBuffer;
     const int64_t iAvailable = int64_t(oInput.GetDataSize()) - int64_t(iInputReadOffset);
     uint32_t iBlock = 1;
     while (int64_t(iBlock) * 2 < iAvailable) iBlock *= 2;
     // A one-byte block would split a sample and shift every later one.
-    if (o.GetDataSize() != 0 || iBlock <= iFrequency / 8u || iBlock < 2)
+    if ((!bBehindOutput && o.GetDataSize() != 0) || iBlock <= iFrequency / 8u || iBlock < 2)
     {
         oOutput.oLock.Unlock();
-        return;
+        return false;
     }
     const uint32_t n = iBlock / 2;                          // samples
     uint8_t *pSamples = oInput.GetData() + iInputReadOffset;
@@ -198,7 +212,7 @@ void SNDStream::EncodeADPCM( )
     if (aWork.AddEmpty(2 * n, false) == Array<float, kMemDefault>::kInvalidIndex)
     {
         oOutput.oLock.Unlock();
-        return;
+        return false;
     }
     float *pWork = aWork.GetData();
     for (uint32_t i = 0; i < n; ++i) pWork[i] = float(ReadSample(pSamples + 2 * i));
@@ -233,7 +247,7 @@ void SNDStream::EncodeADPCM( )
     if (!GrowOutput(o, iOutputStart + iMaxBytes) || !o.AddData(uint32_t(iMaxBytes), nullptr))
     {
         oOutput.oLock.Unlock();
-        return;
+        return false;
     }
     uint8_t *pOut = o.GetData() + iOutputStart;
     int32_t iPred = iPredictor;
@@ -282,6 +296,7 @@ void SNDStream::EncodeADPCM( )
     // Whole seconds only, as for PCM
     const uint32_t iBytesPerSecond = uint32_t(iChannelCount) * iFrequency * 2u;
     if (iBytesPerSecond != 0) fCursor += float(iBlock / iBytesPerSecond);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

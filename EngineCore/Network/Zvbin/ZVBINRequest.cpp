@@ -1491,11 +1491,10 @@ void ZVBINRequest::Disconnect( )
     {
         if (bOpenedHere)
         {
-            // A leave for every player of the game
+            // A leave for every local player: a distant player is another connection's to speak
+            // for, and the server drops a request about a user not bound to this one
             Buffer oLeave;
-            for (uint32_t i = 0; i < g->GetPlayerCount(); ++i)
-                if (const GamePlayer *p = g->GetPlayerAt(i)) BuildRequest(2, p->GetID(), 0, oLeave, false);
-            if (oLeave.GetDataSize()) Queue(false, oLeave.GetDataSize(), oLeave.GetData(), false, 0);
+            if (BuildRequest(kRequestLeave, kNoUser, 0, oLeave, false)) Queue(false, oLeave.GetDataSize(), oLeave.GetData(), false, 0);
         }
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
     }

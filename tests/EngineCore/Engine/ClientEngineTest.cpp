@@ -3,6 +3,7 @@
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/Engine/ClientOptions.h"
 #include "EngineCore/Engine/VLMClient.h"
+#include "EngineCore/HighLevel/AI/API/AIScriptAPI_System.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -29,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -818,4 +821,129 @@ TEST_F(ClientEngineTest, HeadlessRunLeavesTheCountersAndTheHomeAsTheyWere)
     VLMClient_Shutdown();
     EXPECT_EQ(Memory::GetAllocCount(), iCount);
     EXPECT_EQ(Memory::GetAllocSize(), iSize);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A game's launch of local files: what opens is what the game's check found
+
+namespace {
+
+struct CurrentFolder
+{
+    explicit CurrentFolder( const std::string &s ) : oSaved(std::filesystem::current_path()) { std::filesystem::current_path(s); }
+    ~CurrentFolder( ) { std::filesystem::current_path(oSaved); }
+    const std::filesystem::path oSaved;
+};
+
+const char kConfig[] = "<Cfg><VE i=\"0\" n=\"%s\"><V t=\"2\" n=\"k\">v</V></VE></Cfg>";
+
+std::string Config( const char *pName )
+{
+    char a[128];
+    std::snprintf(a, sizeof a, kConfig, pName);
+    return a;
+}
+
+} // namespace
+
+class ClientEngineLaunchTest : public ClientEngineTest
+{
+protected:
+    std::string sWork, sCurrent;                                    // the game's work folder, the process's current folder
+
+    // A game runs; its work folder holds the packs "next" (game Right) and the current folder packs
+    // and configurations of the same names (game Wrong)
+    ClientEngine &Running( )
+    {
+        ClientEngine &e = Start();
+        VLMClient_LoadPack(nullptr, Pack("demo.zvk").c_str(), nullptr);
+        VLMClient_RunOneFrame();
+        VLMClient_RunOneFrame();
+        EXPECT_EQ(e.iState, ClientEngine::kStateLaunchedRunning);
+        sWork = k.GetWorkPath().GetSafeBuffer();
+        sCurrent = t.AddFolder("current");
+        for (const char *p : { "next.zvk", "next.s01", "next.xml", "sub" }) std::filesystem::remove_all(sWork + p);   // a former case's links
+        std::filesystem::create_directories(sWork + "sub");
+        for (const std::string &s : { sWork, sWork + "sub/" })
+        {
+            WritePack(s + "next.zvk", "Right", 501);
+            WritePack(s + "next.s01", "", 0);
+            std::ofstream(s + "next.xml") << Config("Right");
+        }
+        WritePack(sCurrent + "/next.zvk", "Wrong", 502);
+        WritePack(sCurrent + "/next.s01", "", 0);
+        std::ofstream(sCurrent + "/next.xml") << Config("Wrong");
+        aLines.clear();
+        return e;
+    }
+    // Frames enough to load the launched pack and apply its environment, unless the client stops
+    static void Frames( )
+    {
+        for (int i = 0; i < 4 && !VLMClient_Stopped(); ++i) VLMClient_RunOneFrame();
+    }
+    std::string EnvironmentName( ClientEngine &e )
+    {
+        GamePlayer *p = e.pGame ? e.pGame->GetDefaultPlayer() : nullptr;
+        return p ? p->GetEnvironmentName().GetSafeBuffer() : "<none>";
+    }
+};
+
+// Relative addresses are found under the game's work folder, where the check found them, and not
+// under the process's current folder; the further part beside the pack comes along
+TEST_F(ClientEngineLaunchTest, RelativeAddressesOpenTheFilesTheCheckFound)
+{
+    ClientEngine &e = Running();
+    CurrentFolder oCurrent(sCurrent);
+    ASSERT_TRUE(AIScriptAPI_System::Launch(String("file://next.zvk"), String("file://next.xml")));
+    EXPECT_EQ(std::string(e.sLaunchedPack.GetSafeBuffer()), "file://" + sWork + "next.zvk");
+    EXPECT_EQ(std::string(e.sLaunchedEnvironment.GetSafeBuffer()), "file://" + sWork + "next.xml");
+    Frames();
+    ASSERT_EQ(e.iState, ClientEngine::kStateLaunchedRunning);
+    ASSERT_NE(e.pGame, nullptr);
+    EXPECT_EQ(e.pGame->GetNetworkID(), 501u);
+    EXPECT_EQ(EnvironmentName(e), "Right");
+    EXPECT_TRUE(HasLine("102:" + sWork + "next.s01 loaded"));
+    EXPECT_FALSE(VLMClient_Stopped());
+}
+
+// A name the check passed and that becomes a link before the client opens it is refused: the pack
+// (the client stops with the reason), a folder on its way, its configuration (never read, so the
+// game waits for it with the default environment) or a further part (left out)
+TEST_F(ClientEngineLaunchTest, ANameSwappedForALinkAfterTheCallIsRefused)
+{
+    struct Case { const char *pName; const char *pPack; const char *pSwapped; const char *pRefused; bool bStops; int32_t iState; const char *pEnvironment; bool bPart; };
+    const Case aCases[] = {
+        { "pack",           "next.zvk",     "next.zvk", "next.zvk",     true,  0, "", false },
+        { "folder",         "sub/next.zvk", "sub",      "sub/next.zvk", true,  0, "", false },
+        { "configuration",  "next.zvk",     "next.xml", "next.xml",     false, ClientEngine::kStateEnvironmentLoading, "Default", true },
+        { "part",           "next.zvk",     "next.s01", "next.s01",     false, ClientEngine::kStateLaunchedRunning, "Right", false },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        ClientEngine &e = Running();
+        ASSERT_TRUE(AIScriptAPI_System::Launch(String((std::string("file://") + c.pPack).c_str()), String("file://next.xml")));
+        // The file of that name in the current folder (or the folder itself) takes its place
+        const std::string sTarget = std::string(c.pSwapped) == "sub" ? sCurrent : sCurrent + "/" + c.pSwapped;
+        std::filesystem::remove_all(sWork + c.pSwapped);
+        std::filesystem::create_symlink(sTarget, sWork + c.pSwapped);
+        Frames();
+
+        EXPECT_TRUE(HasLine("0:Local file 'file://" + sWork + c.pRefused + "' is outside the allowed folders")) << ::testing::PrintToString(aLines);
+        EXPECT_EQ(VLMClient_Stopped(), c.bStops);
+        if (c.bStops)
+        {
+            EXPECT_EQ(std::string(VLMClient_GetFailure()), "the pack \"file://" + sWork + c.pPack + "\" is refused: it is no longer the file that the game's launch checked");
+            EXPECT_EQ(e.pGame, nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(e.iState, c.iState);
+            ASSERT_NE(e.pGame, nullptr);
+            EXPECT_EQ(e.pGame->GetNetworkID(), 501u);
+            EXPECT_EQ(EnvironmentName(e), c.pEnvironment);
+            EXPECT_EQ(HasLine("102:" + sWork + "next.s01 loaded"), c.bPart);
+        }
+        VLMClient_Shutdown();
+    }
 }

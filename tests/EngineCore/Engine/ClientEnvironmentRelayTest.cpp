@@ -9,6 +9,7 @@
 #include "Platform/Posix/Socket_Posix.h"
 
 #include "support/RecordingAudioBackend.h"
+#include "support/VoiceStreamProbes.h"
 #include "support/net/RelayFixture.h"
 
 #include <gtest/gtest.h>
@@ -198,10 +199,7 @@ TEST_F(ClientEnvironmentRelayTest, ScenesLeavesAndRenamesOfLocalPlayers)
 TEST_F(ClientEnvironmentRelayTest, VoiceGoesToTheListenersAfterTheirList)
 {
     RecordingAudioBackend b;
-    SNDDevice::Caps oCaps;
-    oCaps.bCaptureSupported = true;
-    b.oInitCaps = oCaps;
-    b.bCaptureResult = true;
+    b.SupportCapture();
     TestSoundDevice d(&b);
     ASSERT_TRUE(d.Init());
     struct Restore { Kernel &k; SNDDevice *p; ~Restore( ) { k.pSNDDevice = p; } } oRestore { k, k.pSNDDevice };
@@ -259,6 +257,69 @@ TEST_F(ClientEnvironmentRelayTest, VoiceGoesToTheListenersAfterTheirList)
         EXPECT_EQ(f[0].aPayload, VoiceBlock(iFormat, { 'k', 'l' }));
     }
     d.StopRecording();
+}
+
+// Voice captured before the diffusion stops goes out however far the converter got: held (no thread),
+// the test runs its passes, none, one after the last captured block, or one after each. Twelve blocks
+// of 1,024 samples at 11,025 Hz: the stop encodes what no pass reached, the next send carries it and
+// no later send sends anything; the encoder keeps back one of its smallest blocks in every case.
+TEST_F(ClientEnvironmentRelayTest, VoiceCapturedBeforeTheStopIsSentWhateverTheConverterReached)
+{
+    enum Passes { kNone, kAfterTheLastBlock, kAfterEachBlock };
+    struct Restore { Kernel &k; SNDDevice *p; ~Restore( ) { k.pSNDDevice = p; } } oRestore { k, k.pSNDDevice };
+    GamePlayer *p = g->GetDefaultPlayer();
+    ASSERT_NE(p, nullptr);
+    p->AddUserToSoundDiffusionList(7);
+    p->SetSoundDiffusionListModified(false);                           // no listener list before the voice
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+    m->RegisterUserConnection(c, p->GetID());
+    for (Passes ePasses : { kNone, kAfterTheLastBlock, kAfterEachBlock })
+    {
+        SCOPED_TRACE(ePasses);
+        RecordingAudioBackend b;
+        b.SupportCapture();
+        TestSoundDevice d(&b);
+        ASSERT_TRUE(d.Init());
+        k.pSNDDevice = &d;
+        d.Converter().HoldForTests(true);
+        d.SetAudioCaptureFrequency(11025);
+        ASSERT_TRUE(d.EnableAudioCapture(true));
+        ASSERT_TRUE(d.StartRecordingAsStream());
+
+        RelayBytes aSent;
+        size_t nFrames = 0;
+        auto Send = [&] {
+            e.SendVoiceStreams();
+            if (c->GetOutgoingSize() == 0) return;
+            for (const RelayFrame &f : Answers(oServer, c))
+            {
+                ASSERT_EQ(f.cKind, 'N');
+                ASSERT_GT(f.aPayload.size(), 8u);
+                aSent.insert(aSent.end(), f.aPayload.begin() + 8, f.aPayload.end());
+                ++nFrames;
+            }
+        };
+        for (int i = 0; i < 12; ++i)
+        {
+            std::vector<int16_t> a(1024);
+            for (int j = 0; j < 1024; ++j) a[size_t(j)] = int16_t(std::lround(12000.0 * std::sin(0.25 * (1024 * i + j))));
+            b.QueueCapturedSamples(a);
+            d.Update(Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 1.0f, 0.0f));
+            if (ePasses == kAfterEachBlock || (ePasses == kAfterTheLastBlock && i == 11)) d.Converter().RunPass(0.001f);
+            Send();
+        }
+        const size_t nBeforeTheStop = nFrames;
+        d.StopRecording();
+        Send();
+        const size_t iSent = aSent.size();
+        Send();
+        Send();
+        EXPECT_EQ(aSent.size(), iSent);
+        EXPECT_EQ(nFrames, ePasses == kAfterEachBlock ? nBeforeTheStop : nBeforeTheStop + 1);
+        EXPECT_EQ(EncodedSampleCount(aSent.data(), aSent.size()), 11 * 1024);
+        k.pSNDDevice = nullptr;
+    }
 }
 
 // Attaching a game (or none) starts the relay again: a fresh client pair pointed at no server, no

@@ -18,6 +18,7 @@
 #include "support/ChildProgram.h"
 #include "support/DemoSources.h"
 #include "support/TempTree.h"
+#include "support/VoiceStreamProbes.h"
 #include "tools/lib/DemoPack.h"
 
 #include <gtest/gtest.h>
@@ -166,19 +167,10 @@ inline std::string CaptureFile( )
     return s;
 }
 
-// The samples an encoded voice carries: a 4-byte header (0x55 first) before each 256 data bytes,
-// two samples a data byte; -1 when a header is missing
+// The samples an encoded voice dump carries
 inline int64_t EncodedSampleCount( const std::string &s )
 {
-    int64_t iData = 0;
-    for (size_t i = 0; i < s.size(); )
-    {
-        if (uint8_t(s[i]) != 0x55 || s.size() - i < 5) return -1;
-        const size_t n = std::min<size_t>(256, s.size() - i - 4);
-        iData += int64_t(n);
-        i += 4 + n;
-    }
-    return 2 * iData;
+    return VelmoTest::EncodedSampleCount(reinterpret_cast<const uint8_t *>(s.data()), s.size());
 }
 
 // How often a line occurs in a text

@@ -212,20 +212,15 @@ float AIScriptAPI_System::GetInstallationStatus( const String &sPackURI )
     return ScriptAPIPaths::CheckURI(sPackURI, ScriptAPIPaths::kRead) ? Kernel::GetInstance()->GetInstallationStatus(sPackURI) : 0.0f;
 }
 
-// The host opens what it launches by its name: a local pack or configuration must be a file that
-// the confinement opens (not a folder, nothing swapped in since the check)
-static bool IsLaunchableURI( const String &sURI )
-{
-    uint64_t iSize = 0;
-    return ScriptAPIPaths::CheckURI(sURI, ScriptAPIPaths::kRead)
-        && (ScriptAPIPaths::IsWebURI(sURI) || FileConfinement::GetFileSize(sURI, iSize) == FileConfinement::kDone);
-}
-
+// The host opens what it launches later: a local pack or configuration reaches it as the path its
+// check resolved (absolute, so the same folder for both), once it opened as a file there; the host
+// opens that path again without following links, so that a link swapped in since is refused
 bool AIScriptAPI_System::Launch( const String &sPackURI, const String &sConfURI )
 {
-    if (!IsLaunchableURI(sPackURI)) return false;
-    if (sConfURI.GetLength() && !IsLaunchableURI(sConfURI)) return false;
-    return Kernel::GetInstance()->Launch(sPackURI, sConfURI);
+    String sPack, sConf;
+    if (!ScriptAPIPaths::CheckHostedURI(sPackURI, sPack)) return false;
+    if (sConfURI.GetLength() && !ScriptAPIPaths::CheckHostedURI(sConfURI, sConf)) return false;
+    return Kernel::GetInstance()->Launch(sPack, sConf);
 }
 
 // Machine services ----------------------------------------------------------------------------------

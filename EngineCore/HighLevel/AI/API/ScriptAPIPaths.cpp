@@ -31,6 +31,26 @@ FileConfinement::Access AccessOf( ScriptAPIPaths::Direction e )
     return e == ScriptAPIPaths::kList ? FileConfinement::kList : e == ScriptAPIPaths::kRead ? FileConfinement::kRead : FileConfinement::kWrite;
 }
 
+enum Kind : uint8_t { kRefusedURI, kWebURI, kLocalURI };
+
+// What a URI is before any local check: refused, a web URI that passes, or a local name
+Kind Screen( const String &sURI )
+{
+    const char *p = sURI.GetSafeBuffer();
+    const uint32_t n = sURI.GetLength();
+    if (n == 0) return kRefusedURI;
+    for (uint32_t i = 0; i < n; ++i)                                // no URI holds a control byte or a space
+        if (uint8_t(p[i]) <= 0x20 || uint8_t(p[i]) == 0x7F) return kRefusedURI;
+    if (ScriptAPIPaths::IsWebURI(sURI))
+    {
+        const uint32_t iScheme = (p[4] | 0x20) == 's' ? 8u : 7u;
+        if (n <= iScheme || n > ScriptAPIPaths::kMaxURLLength) return kRefusedURI;
+        for (uint32_t i = 0; i < n; ++i) if (uint8_t(p[i]) >= 0x80) return kRefusedURI;     // printable ASCII only
+        return kWebURI;
+    }
+    return !FileConfinement::IsFileAddress(sURI) && HasScheme(p, n) ? kRefusedURI : kLocalURI;
+}
+
 } // namespace
 
 bool ScriptAPIPaths::CheckLocalPath( const String &sPath, Direction e, String &sOut )
@@ -48,23 +68,22 @@ bool ScriptAPIPaths::IsWebURI( const String &sURI )
 
 bool ScriptAPIPaths::CheckURI( const String &sURI, Direction e )
 {
-    const char *p = sURI.GetSafeBuffer();
-    const uint32_t n = sURI.GetLength();
-    if (n == 0) return false;
-    for (uint32_t i = 0; i < n; ++i)                                // no URI holds a control byte or a space
-        if (uint8_t(p[i]) <= 0x20 || uint8_t(p[i]) == 0x7F) return false;
-    if (IsWebURI(sURI))
-    {
-        const uint32_t iScheme = (p[4] | 0x20) == 's' ? 8u : 7u;
-        if (n <= iScheme || n > kMaxURLLength) return false;
-        for (uint32_t i = 0; i < n; ++i) if (uint8_t(p[i]) >= 0x80) return false;     // printable ASCII only
-        return true;
-    }
-    if (!FileConfinement::IsFileAddress(sURI) && HasScheme(p, n)) return false;
+    const Kind k = Screen(sURI);
+    if (k != kLocalURI) return k == kWebURI;
     // A "file://" address has its escapes decoded, a plain path is taken as it is: as the cache
     // reads them
     String sOut;
     return FileConfinement::Resolve(sURI, AccessOf(e), sOut);
+}
+
+bool ScriptAPIPaths::CheckHostedURI( const String &sURI, String &sOut )
+{
+    const Kind k = Screen(sURI);
+    if (k != kLocalURI) { sOut = k == kWebURI ? sURI : String(); return k == kWebURI; }
+    String sResolved;
+    if (FileConfinement::CheckFile(sURI, sResolved) != FileConfinement::kDone) return false;
+    sOut = String("file://") + sResolved;
+    return true;
 }
 
 bool ScriptAPIPaths::CheckOpenURL( const String &sURL )

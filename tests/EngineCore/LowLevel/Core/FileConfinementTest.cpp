@@ -239,6 +239,59 @@ TEST_F(FileConfinementTest, ALinkSwappedInAfterTheCheckFailsTheOpen)
     EXPECT_EQ(aWarnings, std::vector<std::string>{ Outside("swap/secret.txt") });
 }
 
+// A name checked for a later opener (a host): the path handed over is the resolved one, and that
+// path is opened later as it is, without a second check (the roots may have moved on), so that a
+// link put on its way since is refused; a refusal names what the opener was given
+TEST_F(FileConfinementTest, APathCheckedForALaterOpenIsOpenedAsItWasResolved)
+{
+    String sResolved;
+    EXPECT_EQ(F::CheckFile(String("alias.txt"), sResolved), F::kDone);
+    EXPECT_EQ(std::string(sResolved.GetSafeBuffer()), fs::canonical(sWork + "/good.txt").string());
+    String sDeep;
+    EXPECT_EQ(F::CheckFile(String("file://sub/deep.txt"), sDeep), F::kDone);
+    EXPECT_EQ(F::CheckFile(String("missing.txt"), sResolved), F::kMissing);
+    EXPECT_TRUE(aWarnings.empty());
+    EXPECT_EQ(F::CheckFile(String("folder.txt"), sResolved), F::kRefused);
+    EXPECT_EQ(F::CheckFile(String("leak.txt"), sResolved), F::kRefused);
+    EXPECT_EQ(aWarnings, (std::vector<std::string>{ "Local file 'folder.txt' is not a regular file", Outside("leak.txt") }));
+    aWarnings.clear();
+
+    // Later, under other roots: read as it is
+    Kernel::GetInstance()->SetWorkPath(String(sOutside.c_str()));
+    F::SetCacheFolder(String());
+    Buffer oData;
+    EXPECT_EQ(F::ReadResolved(sDeep, String("shown"), oData), F::kDone);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(oData.GetData()), oData.GetDataSize()), "deep");
+    // A folder on its way becomes a link, or the file itself does; a relative path never opens
+    fs::remove_all(sWork + "/sub");
+    fs::create_directory_symlink(sWork + "/.config", sWork + "/sub");
+    t.AddFile("work/.config/deep.txt", "swapped");
+    F::Result e = F::kDone;
+    EXPECT_EQ(F::OpenResolved(sDeep, String("file://sub/deep.txt"), e), -1);
+    EXPECT_EQ(e, F::kRefused);
+    fs::remove(sWork + "/sub");
+    fs::create_directory(sWork + "/sub");
+    fs::create_symlink(sSecret, sWork + "/sub/deep.txt");
+    EXPECT_EQ(F::ReadResolved(sDeep, String("again"), oData), F::kRefused);
+    EXPECT_EQ(F::OpenResolved(String("sub/deep.txt"), String("relative"), e), -1);
+    EXPECT_EQ(e, F::kRefused);
+    EXPECT_EQ(aWarnings, (std::vector<std::string>{ Outside("file://sub/deep.txt"), Outside("again"), Outside("relative") }));
+}
+
+// A caller that built the name from one of its own has that one in the warning
+TEST_F(FileConfinementTest, ARefusalCanNameTheCallersOwnName)
+{
+    const String sShown("texture");
+    Buffer oData;
+    uint64_t iSize = 0;
+    F::Result e = F::kDone;
+    EXPECT_EQ(F::ReadFile(String("../outside/secret.txt"), oData, &sShown), F::kRefused);
+    EXPECT_EQ(F::GetFileSize(String("folder.txt"), iSize, &sShown), F::kRefused);
+    EXPECT_EQ(F::OpenFile(String("leak.txt"), e, &sShown), -1);
+    EXPECT_EQ(F::GetFileSize(String("good.txt"), iSize, &sShown), F::kDone);
+    EXPECT_EQ(aWarnings, (std::vector<std::string>{ Outside("texture"), "Local file 'texture' is not a regular file", Outside("texture") }));
+}
+
 TEST_F(FileConfinementTest, WritesStayInsideAndNeverFollowALink)
 {
     Buffer oData;

@@ -13,8 +13,11 @@
 #include <array>
 #include <filesystem>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace Corvane::EngineCore;
 using VelmoTest::ResourceSandbox;
@@ -570,6 +573,36 @@ TEST_F(GFXPixelMapTest, BrushesFromTextureFiles)
     Kernel::GetInstance()->eMode = Kernel::kModeAuthoring;
     EXPECT_FALSE(p->CreateBrushFromTexture(String("c2"), String("c")));
     Kernel::GetInstance()->eMode = Kernel::kModeClient;
+}
+
+// The compressed form is probed as every other form is read: a pipe, a folder or a link leading out
+// under its name ends the call at once with one warning naming the texture, even with a good image
+// beside it, and the pipe's open never waits for a writer
+TEST_F(GFXPixelMapTest, TheCompressedFormIsRefusedWhenNoFileOpensUnderItsName)
+{
+    using namespace VelmoTest;
+    GFXPixelMap *p = Map(4, 4, false);
+    const std::string sTextures = s.Tree().Root() + "/Resources/Textures/";
+    const std::string sOutside = s.Tree().Root() + "-outside.ddz";
+    ASSERT_TRUE(WriteBytes(sOutside, MakeDDS(DDSOfRGB(2, 1, 24, false), { 1, 2, 3, 4, 5, 6 })));
+    struct Case { const char *pName; std::function<void( const std::string & )> fMake; const char *pWhy; };
+    const Case aCases[] = {
+        { "pipe",   []( const std::string &f ) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },             "is not a regular file" },
+        { "folder", []( const std::string &f ) { std::filesystem::create_directories(f); },               "is not a regular file" },
+        { "link",   [&]( const std::string &f ) { std::filesystem::create_symlink(sOutside, f); },       "is outside the allowed folders" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        ASSERT_TRUE(WriteBytes(sTextures + c.pName + ".dds", MakeDDS(DDSOfRGB(2, 1, 24, false), { 1, 2, 3, 4, 5, 6 })));
+        c.fMake(sTextures + c.pName + ".ddz");
+        ResourceSandbox::aWarnings.clear();
+        EXPECT_FALSE(p->CreateBrushFromTexture(String("b"), String(c.pName)));
+        ASSERT_EQ(ResourceSandbox::aWarnings.size(), 1u);
+        EXPECT_NE(ResourceSandbox::aWarnings[0].find(std::string("Local file '") + c.pName + "' " + c.pWhy), std::string::npos) << ResourceSandbox::aWarnings[0];
+    }
+    EXPECT_EQ(p->GetBrushCount(), 0u);
+    std::filesystem::remove(sOutside);
 }
 
 TEST_F(GFXPixelMapTest, AnEmptyMapCannotBeLockedAndDrawsNothing)

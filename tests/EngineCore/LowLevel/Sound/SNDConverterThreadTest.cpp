@@ -454,8 +454,11 @@ TEST(SNDConverterThread, ProducerConverterAndConsumer)
         bDone.store(true);
     });
     size_t iSent = 0, iDecoded = 0, iMixed = 0;
+    // On a loaded machine the converter may first run after the producer is done: the consumer then
+    // goes on until both outputs came, for at most ten seconds.
+    const auto tConsumerEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::thread oConsumer([&] {
-        while (!bDone.load())
+        while (!bDone.load() || ((iSent == 0 || iDecoded == 0) && std::chrono::steady_clock::now() < tConsumerEnd))
         {
             for (StreamProbe *p : { &oEncoder, &oDecoder })
             {

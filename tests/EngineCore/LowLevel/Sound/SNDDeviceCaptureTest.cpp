@@ -10,6 +10,7 @@
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "support/OggFixtures.h"
 #include "support/RecordingAudioBackend.h"
+#include "support/VoiceStreamProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -656,6 +657,47 @@ TEST_F(SNDDeviceCaptureTest, StreamRecordingFeedsTheEncoderAndKeepsItsLastBytes)
     d.StopRecording();
     ASSERT_EQ(aCacheFiles.size(), 1u);
     EXPECT_EQ(aCacheFiles[0].sName, "after.mus");
+}
+
+// However far the converter got (here it is held: no thread, and the test runs the passes), every
+// way of stopping a stream recording encodes what was captured; the encoder keeps back less than
+// one of its blocks. The voice code may take the output once after the stop, until the next
+// recording starts.
+TEST_F(SNDDeviceCaptureTest, StoppingAStreamRecordingEncodesWhatTheConverterDidNotReach)
+{
+    const std::function<void( CaptureDevice & )> aStops[] = {
+        []( CaptureDevice &t ) { t.StopRecording(); },
+        []( CaptureDevice &t ) { EXPECT_TRUE(t.EnableAudioCapture(false)); },
+        []( CaptureDevice &t ) { EXPECT_FALSE(t.Reset()); },
+    };
+    d.Converter().HoldForTests(true);
+    d.SetAudioCaptureFrequency(11025);
+    const Samples a = Sine(12 * 1024, 11025, 440.0f, 12000.0f);
+    for (int iPasses : { 0, 1 })
+        for (const auto &fStop : aStops)
+        {
+            SCOPED_TRACE(iPasses);
+            ASSERT_TRUE(d.EnableAudioCapture(true));
+            ASSERT_TRUE(d.StartRecordingAsStream());
+            EXPECT_FALSE(d.TakeStoppedStreamFlush());
+            for (uint32_t i = 0; i < 12; ++i) Capture(Samples(a.begin() + 1024 * i, a.begin() + 1024 * (i + 1)));
+            for (int i = 0; i < iPasses; ++i) d.Converter().RunPass(0.001f);
+            fStop(d);
+            EXPECT_FALSE(d.IsRecordingForStream());
+            EXPECT_EQ(d.Converter().GetStreamCount(), 0u);
+            const std::string s = d.RecordingBytes();
+            EXPECT_EQ(VelmoTest::EncodedSampleCount(reinterpret_cast<const uint8_t *>(s.data()), s.size()), 11 * 1024);
+            EXPECT_TRUE(d.TakeStoppedStreamFlush());
+            EXPECT_FALSE(d.TakeStoppedStreamFlush());
+        }
+
+    // A stop that is taken by a new recording before the voice code came is not due any more
+    ASSERT_TRUE(d.StartRecordingAsStream());
+    d.StopRecording();
+    ASSERT_TRUE(d.StartRecordingAsMusic(String("take")));
+    EXPECT_FALSE(d.TakeStoppedStreamFlush());
+    d.StopRecording();
+    EXPECT_FALSE(d.TakeStoppedStreamFlush());
 }
 
 TEST_F(SNDDeviceCaptureTest, StreamRecordingStartsAfreshEachTime)

@@ -36,10 +36,7 @@ std::string Drain( SNDDevice &d )
 TEST(SNDDeviceCaptureThread, EncodedVoiceIsDrainedWhileBlocksArrive)
 {
     RecordingAudioBackend b;
-    SNDDevice::Caps oCaps;
-    oCaps.bCaptureSupported = true;
-    b.oInitCaps = oCaps;
-    b.bCaptureResult = true;
+    b.SupportCapture();
     TestSoundDevice d(&b);
     ASSERT_TRUE(d.Init());
     d.SetAudioCaptureFrequency(8000);

@@ -486,6 +486,50 @@ TEST(SNDStreamADPCM, ClosedStreamEncodesNothing)
     EXPECT_EQ(p->ReadOffset(), 0u);
 }
 
+// Finishing an encoding takes the blocks no pass reached, behind the output not yet read, and closes
+// the stream: however many passes ran before (the reader emptying the output after each but the
+// last), what was read and what is left make the encoding the passes alone would have made. At
+// 11025 Hz, 12 x 2,048 bytes go as blocks of 16,384, 4,096 and 2,048 bytes; 2,048 stay.
+TEST(SNDStreamADPCM, FinishingEncodesTheBlocksNoPassReached)
+{
+    Samples aVoice(12 * 1024);
+    for (size_t i = 0; i < aVoice.size(); ++i) aVoice[i] = int16_t(std::lround(12000.0 * std::sin(0.25 * double(i))));
+    auto r = Encoder(11025);
+    r->AddSamples(aVoice);
+    Bytes aAll;
+    for (int i = 0; i < 3; ++i)
+    {
+        r->Convert(0.0f);
+        const Bytes a = r->Output();
+        aAll.insert(aAll.end(), a.begin(), a.end());
+        EmptyOutput(*r);
+    }
+    ASSERT_EQ(r->ReadOffset(), 22528u);
+
+    for (int iPasses = 0; iPasses <= 3; ++iPasses)
+    {
+        SCOPED_TRACE(iPasses);
+        auto p = Encoder(11025);
+        p->AddSamples(aVoice);
+        Bytes aRead;
+        for (int i = 0; i < iPasses; ++i)
+        {
+            const Bytes a = p->Output();
+            aRead.insert(aRead.end(), a.begin(), a.end());
+            EmptyOutput(*p);
+            p->Convert(0.0f);
+        }
+        p->FinishEncoding();
+        EXPECT_EQ(Concat({ aRead, p->Output() }), aAll);
+        EXPECT_EQ(p->ReadOffset(), 22528u);
+        EXPECT_NE(p->Flags() & SNDStream::kFlagClosed, 0u);
+        EmptyOutput(*p);
+        p->AddSamples(aVoice);
+        p->Convert(0.0f);
+        EXPECT_TRUE(p->Output().empty());
+    }
+}
+
 // At 64 Hz a second is 128 bytes: a 128-byte block moves the cursor by 1, a 64-byte one by nothing.
 TEST(SNDStreamADPCM, EncoderCursorCountsWholeSeconds)
 {

@@ -254,19 +254,41 @@ TEST_F(ZVBINRequestTest, OutgoingCapClosesTheConnection)
     EXPECT_LE(c->GetOutgoingSize(), ZVBINRequest::kMaxOutgoing);
 }
 
+// A peer's connection on a server says nothing more; a client's connection to its server ends with
+// a leave for each of its local players (0, 1 and 2), never for a distant one (7): a server drops a
+// request about a user not bound to the connection that sends it.
 TEST_F(ZVBINRequestTest, DisconnectSendsTheQueuedFramesLastAndLeavesTheTables)
 {
-    m->RegisterUserConnection(c, 9);
-    const RelayBytes aFrame = Frame("QXS5", 'M', 1, 9, Record(17, 9, "Mdl", "onBye", { }));
-    c->QueueOutgoingData(uint32_t(aFrame.size()), aFrame.data());
-    c->Disconnect();
-    EXPECT_FALSE(c->IsConnected());
-    EXPECT_EQ(m->GetUserConnection(9), nullptr);
-    EXPECT_EQ(m->GetConnectionCount(), 0u);
-    EXPECT_EQ(Hex(Drain(a[1])), Hex(aFrame));
-    uint8_t x;
-    EXPECT_EQ(::recv(a[1], &x, 1, 0), 0);                               // closed behind it
-    Memory::Delete(c);
+    for (const bool bOpenedHere : { false, true })
+    {
+        SCOPED_TRACE(bOpenedHere ? "client" : "peer");
+        if (c == nullptr)
+        {
+            ASSERT_TRUE(Socket_Posix::CreatePair(a));
+            c = Connection(bOpenedHere, a[0]);
+        }
+        m->RegisterUserConnection(c, 9);
+        const RelayBytes aFrame = Frame("QXS5", 'M', 1, 9, Record(17, 9, "Mdl", "onBye", { }));
+        c->QueueOutgoingData(uint32_t(aFrame.size()), aFrame.data());
+        c->Disconnect();
+        EXPECT_FALSE(c->IsConnected());
+        EXPECT_EQ(m->GetUserConnection(9), nullptr);
+        EXPECT_EQ(m->GetConnectionCount(), 0u);
+        RelayBytes aExpected = aFrame;
+        if (bOpenedHere)
+            for (uint32_t iUser : { 0u, 1u, 2u })
+            {
+                const RelayBytes aLeave = Frame("QXS5", 'S', iUser, kLeave, { });
+                aExpected.insert(aExpected.end(), aLeave.begin(), aLeave.end());
+            }
+        EXPECT_EQ(Hex(Drain(a[1])), Hex(aExpected));
+        uint8_t x;
+        EXPECT_EQ(::recv(a[1], &x, 1, 0), 0);                           // closed behind it
+        Memory::Delete(c);
+        c = nullptr;
+        ::close(a[1]);
+        a[1] = -1;
+    }
 }
 
 TEST_F(ZVBINRequestTest, ReceiveFailsForGoodWhenThePeerCloses)

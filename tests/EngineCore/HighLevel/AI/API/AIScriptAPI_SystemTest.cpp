@@ -237,12 +237,15 @@ const ScriptCase aCases[] = {
       "system.openURL('http://h/a', '_blank') system.openURL('mailto:x@y') system.openURL('http://h/a b', 't') "
       "system.openURL('http://h/\\n') system.openURL() return __hooks()",
       "\"open http://h/a _blank | open mailto:x@y \"", "" },
+    // A local pack reaches the launch hook as the path its check resolved, the work folder written WORK here
     { "PacksReachTheHostAfterTheURICheck", "", 0,
       "system.install('http://h/p.stk') local a = system.isInstalled('HTTPS://h/p.stk') local b = system.getInstallationStatus('game.stk') "
       "local c = system.launch('http://h/p.stk', 'http://h/c.xml') local d = system.launch('p.stk') local e = system.launch('none.stk') "
-      "return a, b, c, d, e, __hooks()",
-      "false, 0.5, true, true, false, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
-      "launch http://h/p.stk [http://h/c.xml] | launch p.stk []\"", "" },
+      "local f = system.launch('file://sub/../p.stk', 'sub/deep.txt') "
+      "local h = __hooks() local i, j = string.find(h, WORK, 1, true) while i do h = string.sub(h, 1, i - 1) .. 'WORK' .. string.sub(h, j + 1) i, j = string.find(h, WORK, 1, true) end "
+      "return a, b, c, d, e, f, h",
+      "false, 0.5, true, true, false, true, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
+      "launch http://h/p.stk [http://h/c.xml] | launch file://WORK/p.stk [] | launch file://WORK/p.stk [file://WORK/sub/deep.txt]\"", "" },
     { "RefusedPackURIsReachNoHook", "", 0,
       "system.install('ftp://h/p') system.install('../p.stk') system.install('/etc/passwd') system.install('http://h/a b') "
       "local a = system.isInstalled('file:///etc/x') local b = system.getInstallationStatus('file://%2e%2e/p') "

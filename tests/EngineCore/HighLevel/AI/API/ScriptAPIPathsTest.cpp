@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace Corvane::EngineCore;
@@ -150,6 +151,35 @@ TEST_F(ScriptAPIPathsTest, URIsByScheme)
         SCOPED_TRACE(c.sURI.substr(0, 64));
         EXPECT_EQ(P::CheckURI(Bytes(c.sURI), P::kRead), c.bRead);
         EXPECT_EQ(P::CheckURI(Bytes(c.sURI), P::kWrite), c.bWrite);
+    }
+}
+
+// What a host that opens the file later receives: a web URI as given, a local name as the address
+// of its resolved path (taken as it is), only when a file opens there
+TEST_F(ScriptAPIPathsTest, HostedURIsGiveTheResolvedPath)
+{
+    t.AddFile("work/a%41.txt", "escaped");
+    t.AddFolder("work/folder.zvk");
+    const std::string R = "file://" + std::filesystem::canonical(W).string();
+    struct Case { std::string sURI; bool bPasses; std::string sOut; } aCases[] = {
+        { "HTTPS://h/p.zvk",            true,  "HTTPS://h/p.zvk" },
+        { "a.txt",                      true,  R + "/a.txt" },
+        { "file://a.txt",               true,  R + "/a.txt" },
+        { "file://sub/../a.txt",        true,  R + "/a.txt" },
+        { "file://a%2541.txt",          true,  R + "/a%41.txt" },     // the address decoded once, the path then as it is
+        { "a%41.txt",                   true,  R + "/a%41.txt" },
+        { "missing.zvk",                false, "" },
+        { "folder.zvk",                 false, "" },
+        { "file://" + O + "/a.txt",     false, "" },
+        { "ftp://h/p.zvk",              false, "" },
+        { "",                           false, "" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.sURI);
+        String sOut("x");
+        EXPECT_EQ(P::CheckHostedURI(Bytes(c.sURI), sOut), c.bPasses);
+        if (c.bPasses) { EXPECT_EQ(std::string(sOut.GetSafeBuffer()), c.sOut); }
     }
 }
 

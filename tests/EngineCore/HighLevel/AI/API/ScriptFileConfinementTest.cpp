@@ -19,8 +19,11 @@
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
+#include "EngineCore/LowLevel/Core/ResourceFactory.h"
+#include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/NetworkManager.h"
+#include "support/ImageFixtures.h"
 #include "support/MovieFixtures.h"
 #include "support/NativeCallHarness.h"
 #include "support/ResourceSandbox.h"
@@ -59,6 +62,7 @@ enum Form
     kCacheAddress,                                                  // a "file://" name of the cache's own files
     kCacheName,                                                     // a plain name the engine keeps in the cache (no path)
     kFolderPath,                                                    // a local path of a folder
+    kTextureName,                                                   // a texture: "<pack part>/Resources/Textures/<rest>.<extension>" is read
 };
 
 enum Hostile : uint8_t { kOutside, kClimb, kDotBesidePack, kLinkOut, kSwappedLink, kFolder, kLong, kHostileCount };
@@ -69,7 +73,7 @@ constexpr uint8_t Only( std::initializer_list<Hostile> a ) { uint8_t m = 0; for 
 // One argument of a call: the name, or a fixed value
 struct A
 {
-    enum Kind { kName, kText, kNumber, kLive, kBuffer, kMovieComponent } eKind;
+    enum Kind { kName, kText, kNumber, kLive, kBuffer, kMovieComponent, kPixelMap } eKind;
     const char *pText   = "";
     float       fNumber = 0.0f;
     uint8_t     iLive   = 0;
@@ -80,6 +84,7 @@ A Number( float f )         { A a { A::kNumber }; a.fNumber = f; return a; }
 A Live( uint8_t k )         { A a { A::kLive }; a.iLive = k; return a; }
 A Bytes( )                  { return { A::kBuffer }; }
 A Movie( )                  { return { A::kMovieComponent }; }
+A PixelMap( )               { return { A::kPixelMap }; }
 
 struct Row
 {
@@ -108,6 +113,7 @@ protected:
     std::string W, C, P, O;                                         // work, cache, pack, outside folders
     Scene *pLevel = nullptr;
     HUDElement *pMovieComponent = nullptr;
+    GFXPixelMap *pPixelMap = nullptr;
     char aBytes[64] = "ABC";
 
     struct Swap { std::string sFolder, sTarget; bool bDone = false; };
@@ -134,6 +140,15 @@ protected:
         pBox->Tree().AddFile("good.ogg", VelmoTest::MakeMovie(VelmoTest::MovieFixture()));
         pBox->Tree().AddFile("Cache/good.bin", "ZEC2GOOD");
         pBox->Tree().AddFolder("terrain");
+        // Textures of brushes: the good one, secrets outside and beside the pack, a folder in place
+        // of the compressed form
+        const VelmoTest::ImageBytes aTGA = VelmoTest::MakeTGA(1, 1, 32, { 1, 2, 3, 4 }, false, false);
+        pBox->Tree().AddFile("Resources/Textures/good.tga", std::string(aTGA.begin(), aTGA.end()));
+        pBox->Tree().AddFolder("Resources/Textures/folder.ddz");
+        oBeside.AddFile("outside/Resources/Textures/secret.tga", kSecret);
+        oBeside.AddFile("pack/.hidden/Resources/Textures/secret.tga", kSecret);
+        pPixelMap = static_cast<GFXPixelMap *>(Resource::GetFactory()->CreatePersistantResource(Resource::kTypePixelMap, String("Brushes")));
+        ASSERT_NE(pPixelMap, nullptr);
         fs::create_directory_symlink(O, W + "/link-out");
         fs::create_directory_symlink(O, C + "/link-out");
         aSwaps[0] = { W + "/swap", O };
@@ -174,6 +189,7 @@ protected:
         Kernel::GetInstance()->SetPackLaunchCallback(nullptr, nullptr);
         FileConfinement::SetPackFolder(String());
         w.pGame->StopOverlayMovie();
+        if (pPixelMap) pPixelMap->Release();
         pCache.reset();
         pNetwork.reset();
         oServer.Stop();
@@ -200,6 +216,8 @@ protected:
             fs::remove_all(s.sFolder, e);
             fs::create_directories(s.sFolder, e);
             for (const char *x : { "txt", "xml", "ogg", "zvk", "bin", "tga" }) std::ofstream(s.sFolder + "/secret." + x) << "DECOY";
+            fs::create_directories(s.sFolder + "/Resources/Textures", e);
+            std::ofstream(s.sFolder + "/Resources/Textures/secret.tga") << "DECOY";
             s.bDone = false;
         }
     }
@@ -233,6 +251,17 @@ protected:
             case kSwappedLink:      return "file://swap/secret" + x;
             case kFolder:           return "file://folder" + x;
             default:                return "file://" + sLong + x;
+            }
+        case kTextureName:
+            switch (h)
+            {
+            case kOutside:          return O + "/secret";
+            case kClimb:            return sClimb + "/secret";
+            case kDotBesidePack:    return ".hidden/secret";
+            case kLinkOut:          return "link-out/secret";
+            case kSwappedLink:      return "swap/secret";
+            case kFolder:           return "folder";                        // a folder in place of the compressed form
+            default:                return sLong;
             }
         case kFolderPath:
             switch (h)
@@ -281,6 +310,7 @@ protected:
             case A::kNumber:            s += std::to_string(a.fNumber); break;
             case A::kLive:              s += "__handle(" + std::to_string(a.iLive) + ")"; break;
             case A::kMovieComponent:    s += "hud.getComponent(__handle(3), 'movie')"; break;
+            case A::kPixelMap:          s += "pixelmap.getResourceHandle('Brushes')"; break;
             default:                    s += "nil"; break;
             }
         }
@@ -301,6 +331,7 @@ protected:
             case A::kLive:              a.push_back(Arg::Live(x.iLive)); break;
             case A::kBuffer:            a.push_back(Arg::Handle(reinterpret_cast<uintptr_t>(aBytes))); break;
             case A::kMovieComponent:    a.push_back(Arg::Target(AIStack::kHandleHUDComponent, pMovieComponent)); break;
+            case A::kPixelMap:          a.push_back(Arg::Target(AIStack::kHandlePixelMap, pPixelMap)); break;
             }
         }
         return w.CallNative(r.pFunction, a).sResults;
@@ -403,6 +434,8 @@ const std::vector<Row> &Rows( )
         // Names the engine keeps in the cache (plain names, never a path)
         { "microphone.startRecordingAsMusic", kCacheName, "",  { Name() },                          "false",    "take",             "true",
           Only({ kOutside, kClimb, kDotBesidePack, kLinkOut, kSwappedLink, kLong }), true, nullptr, "microphone.stopRecording()" },
+        // Brushes from texture files (the compressed form first, then each image form)
+        { "pixelmap.createBrushFromTexture", kTextureName, "", { PixelMap(), Text("b"), Name() },  "false",    "good",             "true" },
     };
     return a;
 }
