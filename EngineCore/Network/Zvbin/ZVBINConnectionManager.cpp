@@ -541,7 +541,8 @@ static void LocalUsers( const Array<ZVBINConnectionManager::PlayerEntry, 0> &aPl
 
 // Outside the lock (a connect may wait the socket time-out). A watched connection then says hello
 // and asks for the channel list for every local user; after a reconnect it also joins and tells
-// its scene again.
+// its scene again. These go ahead of what was queued before (pings and messages the lost
+// connection did not send): a server takes nothing but its admission from a new peer.
 bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, const Array<PlayerEntry, 0> &aPlayers )
 {
     const bool bConnected = bReconnect ? p->Reconnect() : p->Connect();
@@ -551,7 +552,7 @@ bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, 
         LocalUsers(aPlayers, aUsers);
         static const uint32_t aCodes[4] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList,
                                             ZVBINRequest::kRequestJoin, ZVBINRequest::kRequestScene };
-        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, bReconnect ? 4 : 2, &aUsers[0], aUsers.GetCount());
+        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, bReconnect ? 4 : 2, &aUsers[0], aUsers.GetCount(), true);
     }
     return bConnected;
 }
@@ -805,7 +806,9 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             if (p->IsClosed() || !p->IsConnected() || p->HasError() || (i < n ? !p->IsAwaitingAdmission() : p->IsInUse())) continue;
             Socket_Posix::WaitEntry w;
             w.iSocket = p->GetSocket();
-            w.bRead = !p->IsReadPaused() || HasReceiveRoom();      // paused past the budget: looked at again each pass
+            // Paused past the budget: looked at again each pass. Held for its admission: not read
+            // until the update admitted it
+            w.bRead = (!p->IsReadPaused() || HasReceiveRoom()) && !(p->IsHeldForAdmission() && p->IsAwaitingAdmission());
             w.bWrite = p->HasOutgoing();                            // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);
@@ -830,12 +833,17 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         {
             const Socket_Posix::WaitEntry &w = aWait[i];
             if (w.bInvalid) continue;
+            ZVBINRequest *p = aPolled[i];
             // After a wake a queue goes out now: a socket with room takes it without another wait
-            const bool bQueued = bWoken && aPolled[i]->HasQueuedOutput();
-            if (!w.bReadable && !w.bWritable && !bQueued) continue;
-            if (w.bReadable || w.bWritable) bMoved = true;
-            if (w.bReadable) aPolled[i]->Receive();
-            aPolled[i]->Send();
+            const bool bQueued = bWoken && p->HasQueuedOutput();
+            // A peer held for its admission is read again once admitted: what it holds goes first
+            // (a hang-up is learnt then, or the hello time-out closes it)
+            const bool bHeld = p->IsHeldForAdmission(), bResumed = bHeld && !p->IsAwaitingAdmission();
+            const bool bReadable = bHeld ? bResumed : w.bReadable;
+            if (!bReadable && !w.bWritable && !bQueued) continue;
+            if (bReadable || w.bWritable) bMoved = true;
+            if (bReadable) p->Receive();
+            p->Send();
         }
         if (bMoved) iSleep = 0;
         else GrowSleep();

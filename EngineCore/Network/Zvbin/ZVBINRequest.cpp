@@ -716,13 +716,20 @@ bool ZVBINRequest::AcceptBeforeAdmission( uint8_t cKind, uint32_t iLength, uint3
     if (m == nullptr || m->GetConnectionUserId(this) != kNoUser) return true;
     char aText[256];
     const String sPeer = GetPeerName();
+    // After a hello or channel list, what else a client sends waits for the answer to it
+    const bool bHold = bAdmissionAsked && cKind != 'S' && cKind != 'T';
+    if (cKind == 'N' && m->MayCarryVoiceOf(this, iSender))
+    {
+        bAdmitted = true;
+        return true;
+    }
+    if (bHold)
+    {
+        bHeldForAdmission = true;
+        return false;
+    }
     if (cKind == 'N')
     {
-        if (m->MayCarryVoiceOf(this, iSender))
-        {
-            bAdmitted = true;
-            return true;
-        }
         std::snprintf(aText, sizeof(aText), "Relay voice of user %u dropped: not bound to this connection; peer %s closed before its admission",
                       iSender, sPeer.GetSafeBuffer());
     }
@@ -736,10 +743,16 @@ bool ZVBINRequest::AcceptBeforeAdmission( uint8_t cKind, uint32_t iLength, uint3
     return false;
 }
 
+void ZVBINRequest::NoteRequestBeforeAdmission( uint32_t iCode )
+{
+    if (iCode == kRequestHello || iCode == kRequestHello2 || iCode == kRequestChannelList) bAdmissionAsked = true;
+}
+
 bool ZVBINRequest::CountBeforeAdmission( uint32_t iConsumed, uint32_t iReceived )
 {
     if (bClosed.load() || !IsAwaitingAdmission()) return !bClosed.load();
-    if (uint64_t(iUnadmittedBytes) + iReceived > kMaxUnadmittedBytes)
+    // Held bytes wait unread past the first held frame: the receive buffer bounds them
+    if (!bHeldForAdmission && uint64_t(iUnadmittedBytes) + iReceived > kMaxUnadmittedBytes)
     {
         char aText[160];
         std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: more than %u bytes", GetPeerName().GetSafeBuffer(), kMaxUnadmittedBytes);
@@ -1042,6 +1055,22 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
     if (bFits)
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread();   // sent at once, not after the idle sleep
     return bFits;
+}
+
+// The side being sent is the relay thread's own: the frames go in front of it (the queued side
+// follows it as ever), within the cap on everything queued or being sent
+void ZVBINRequest::QueueAhead( const Buffer &oFrames )
+{
+    const uint32_t n = oFrames.GetDataSize();
+    if (n == 0) return;
+    oSendLock.lock();
+    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load() + n;
+    Buffer &oSending = OutgoingFrames(iQueueSide ^ 1);
+    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load() && oSending.InsertDataAt(n, oFrames.GetData(), 0);
+    if (bFits) iSending = oSending.GetDataSize() + aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
+    oSendLock.unlock();
+    if (bFits) { if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread(); }
+    else if (!bClosed.load()) CloseForOverflow();
 }
 
 void ZVBINRequest::QueueGathered( )
@@ -1364,13 +1393,15 @@ float ZVBINRequest::UpdateReplyTimer( )
     return oReplyTimer.GetElapsed();
 }
 
-void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers )
+void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers, bool bAhead )
 {
     const ThreadView v(GetConnectionManager());
     Buffer oBuilt;
     for (uint32_t u = 0; u < nUsers; ++u)
         for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false, &v);
-    if (oBuilt.GetDataSize()) Queue(false, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
+    if (oBuilt.GetDataSize() == 0) return;
+    if (bAhead) QueueAhead(oBuilt);
+    else Queue(false, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
 }
 
 bool ZVBINRequest::Send( )

@@ -132,8 +132,10 @@ public:
     float       UpdateIdleTimer         ( );                        // seconds (either thread)
     float       UpdateReplyTimer        ( );
     // Each code for each user, built from the manager's snapshot of the game (never the game
-    // itself) into the calling thread's own buffer, and queued
-    void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
+    // itself) into the calling thread's own buffer, and queued. Ahead (the relay thread, on a new
+    // socket): before everything queued or being sent, so that a (re)connected client says its
+    // hello before the frames queued until then
+    void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers, bool bAhead = false );
     // A request that is not a reply, built from that snapshot
     bool        BuildThreadRequest      ( uint32_t iCode, uint32_t iUserID, EngineCore::Buffer &oOut );
     bool        IsConnecting            ( ) const                   { return bConnecting.load(); }
@@ -181,8 +183,18 @@ public:
     // The reader's thread, a peer awaiting admission: session frames pass while all its bytes stay
     // within kMaxUnadmittedBytes (iEnd: the bytes of this read up to the frame's end); a voice
     // frame passes and admits it when this connection may carry its sender's voice (the user's
-    // message connection comes from the same host). Anything else closes it with the reason: false.
+    // message connection comes from the same host). Any other frame after a hello or channel list
+    // waits for the update's answer to it (a client need not wait for the reply): false, the
+    // connection held. Anything else closes it with the reason: false.
     bool        AcceptBeforeAdmission   ( uint8_t cKind, uint32_t iLength, uint32_t iSender, uint64_t iEnd );
+    // The reader's thread: a session frame taken from a peer awaiting admission, whose request
+    // code tells whether it asks for the admission (a hello or a channel list)
+    void        NoteRequestBeforeAdmission( uint32_t iCode );
+    // The reader's thread: the parse stopped in front of a frame that waits for the peer's
+    // admission; the bytes from there stay in the receive buffer (within kMaxUnadmittedBytes) and
+    // the socket is not read until the update admitted the peer (its hello time-out still runs)
+    bool        IsHeldForAdmission      ( ) const                   { return bHeldForAdmission; }
+    void        ClearHeldForAdmission   ( )                         { bHeldForAdmission = false; }
     // The reader's thread, at the end of a parse of iReceived bytes: those it consumed count, and
     // all the peer sent before its admission must stay within the limit (false: closed)
     bool        CountBeforeAdmission    ( uint32_t iConsumed, uint32_t iReceived );
@@ -303,6 +315,7 @@ private:
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
+    void        QueueAhead              ( const EngineCore::Buffer &oFrames );  // the relay thread
     void        CountHeld               ( int64_t n );              // this connection's and the manager's count
     void        CountReceiveStorage     ( );                        // the relay thread: the receive buffer's storage, counted anew
     // Voice (main thread)
@@ -366,6 +379,8 @@ private:
     uint32_t                iPeerAddress            = 0;            // network order; accepted peers
     uint16_t                iPeerPort               = 0;
     uint32_t                iUnadmittedBytes        = 0;            // the reader's thread: consumed before the admission
+    bool                    bAdmissionAsked         = false;        // the reader's thread: a hello or channel list came before it
+    bool                    bHeldForAdmission       = false;        // the reader's thread
     std::atomic<int64_t>    iHeldBytes              { 0 };          // counted in the manager's receive budget
     std::atomic<uint64_t>   iInboundBytes           { 0 };          // in the inbound sets
     uint32_t                iCountedStorage         = 0;            // the relay thread: the receive buffer's storage as counted

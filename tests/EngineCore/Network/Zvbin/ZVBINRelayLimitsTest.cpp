@@ -54,6 +54,8 @@ enum class Peer
     kAdmittedVoiceFlood,        // the same waves, each connection admitted by a hello first, then a guest
     kSixteenSpeakers,           // a session of 16 guests all speaking at once
     kServerRepliesFromPeer,     // an admitted guest sending server replies about the host's users
+    kFramesBehindHello,         // clients whose messages and voice follow their hello before the reply
+    kReconnectSaysHelloFirst,   // a client reconnecting with frames still queued for the lost connection
 };
 
 struct Row
@@ -76,6 +78,8 @@ const Row aRows[] = {
     { "AdmittedVoiceFlood", Peer::kAdmittedVoiceFlood },
     { "SixteenSpeakers", Peer::kSixteenSpeakers },
     { "ServerRepliesFromPeer", Peer::kServerRepliesFromPeer },
+    { "FramesBehindHello", Peer::kFramesBehindHello },
+    { "ReconnectSaysHelloFirst", Peer::kReconnectSaysHelloFirst },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -410,6 +414,92 @@ protected:
         EXPECT_TRUE(Answers(oGuest, iGuest));
     }
 
+    // A client need not wait for the reply to its hello: what follows the hello in the same read
+    // waits, unread, for the update's answer, and is taken once the peer is admitted. A version-1
+    // client keeps its id, so its message to the host's user arrives; a version-2 client's message
+    // still names the id it had (dropped by the sender check, logged once), its voice is carried.
+    // Neither is cut off. Behind a hello of another game, at most the admission's bytes are held
+    // until the hello time-out closes the peer.
+    void FramesBehindHello( )
+    {
+        StartServer();
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        RelayBytes aGame;
+        PutU32(aGame, e.GetGameID());
+        const RelayBytes aBlock = VoiceBlock(87586, RelayBytes(64, 3));
+        auto Join = []( std::initializer_list<RelayBytes> a ) {
+            RelayBytes r;
+            for (const RelayBytes &f : a) r.insert(r.end(), f.begin(), f.end());
+            return r;
+        };
+        struct Case { const char *pName; RelayBytes aBytes; uint32_t iAnswer; bool bDelivered; const char *pDropped; };
+        const Case aCases[] = {
+            { "version 1: hello, channel list, message", Join({ Frame("QXS5", 'S', 40, kHello, aGame), Frame("QXS5", 'S', 40, kChannelList, aGame),
+                                                                Frame("QXS5", 'M', 40, 1, Record(17, 1, "Mdl", "onTalk", { Text("early") })) }),
+              kChannelList, true, nullptr },
+            { "version 2: hello, message, voice", Join({ Frame("QXS5", 'T', 41, kHello, HelloPayload()),
+                                                         Frame("QXS5", 'M', 41, 1, Record(17, 1, "Mdl", "onTalk", { Text("early") })),
+                                                         Frame("QXS5", 'N', 41, 0, aBlock) }),
+              kHello, false, "Relay message of user 41 dropped: not bound to this connection" },
+        };
+        for (const Case &t : aCases)
+        {
+            SCOPED_TRACE(t.pName);
+            ZvbinLogLines().clear();
+            oMessages.GetAIMessageBuffer().Empty(false);
+            RelayPeer oPeer(RelayPeer::kClient, 2);
+            const int s = RelayPeer::ConnectLoopback(iPort);
+            ASSERT_GE(s, 0);
+            oPeer.Attach(s);
+            const std::string sPeer = PeerName(s);
+            ASSERT_TRUE(oPeer.SendRaw(0, t.aBytes));
+            auto Step = [&] { m->Update(); oPeer.Pump(1); };
+            EXPECT_TRUE(WaitFor([&] { return CountOf(oPeer, t.iAnswer) > 0 && (!t.bDelivered || oMessages.GetAIMessageBufferSize() != 0)
+                                             && (t.pDropped == nullptr || CountLines(t.pDropped) > 0); }, Step, kWait));
+            WaitFor([] { return false; }, Step, 200);
+            EXPECT_TRUE(oPeer.GetConnection(0).bOpen);
+            EXPECT_EQ(CountLines("closed"), 0u);
+            EXPECT_EQ(CountLinesWith({ sPeer }), 0u);
+            EXPECT_EQ(oMessages.GetAIMessageBufferSize() != 0, t.bDelivered);
+            EXPECT_EQ(CountLines("dropped"), t.pDropped ? 1u : 0u);
+            if (t.pDropped) { EXPECT_EQ(CountLines(t.pDropped), 1u); }
+        }
+        // A hello of another game, then a voice frame announcing 1 MiB and most of it: refused,
+        // the peer holds no more than the admission's bytes, and goes at the hello time-out
+        RelayPeer oPeer(RelayPeer::kClient, 2);
+        const int s = RelayPeer::ConnectLoopback(iPort);
+        ASSERT_GE(s, 0);
+        oPeer.Attach(s);
+        RelayBytes aOther = { 2 };
+        PutU32(aOther, e.GetGameID() ^ 0x55u);
+        RelayBytes aBytes = Join({ Frame("QXS5", 'T', 42, kHello, aOther), Header("QXS5", 'N', (1u << 20) + 8, 42, 0) });
+        aBytes.resize(aBytes.size() + (256u << 10), 0);
+        ASSERT_TRUE(oPeer.SendRaw(0, aBytes, 16u << 10));
+        const ZVBINRequest *pHeld = nullptr;
+        int64_t iMostHeld = 0;
+        auto Step = [&] {
+            m->Update();
+            oPeer.Pump(1);
+            m->Lock();
+            for (uint32_t i = 0; i < m->GetConnectionCount(); ++i)
+            {
+                const ZVBINRequest *p = m->GetConnectionAt(i);
+                if (p->IsOpenedHere() || p->IsAdmitted() || p->IsClosed()) continue;
+                pHeld = p;
+                iMostHeld = std::max(iMostHeld, p->GetHeldBytes());
+            }
+            m->Unlock();
+        };
+        ASSERT_TRUE(WaitFor([&] { return CountOf(oPeer, kRefused) > 0; }, Step, kWait));
+        EXPECT_TRUE(WaitFor([&] { return !oPeer.GetConnection(0).bOpen; }, Step, 2 * kWait));
+        EXPECT_NE(pHeld, nullptr);
+        EXPECT_GT(iMostHeld, 0);
+        EXPECT_LE(uint64_t(iMostHeld), uint64_t(ZVBINRequest::kMaxUnadmittedBytes));
+        std::printf("a refused hello followed by %zu bytes of voice: the peer held at most %lld bytes until its hello time-out\n",
+                    aBytes.size(), (long long)iMostHeld);
+    }
+
     // What the flood left, the memory of this process at its start, its most while the waves ran and
     // when the server had freed every connection
     struct FloodFigures
@@ -667,6 +757,45 @@ protected:
                                 []( const RelayFrame &f ) { return f.iConnection == 1 && f.iTarget == uint32_t(kHello); }));
     }
 
+    // Frames queued while the connection could not send them (its socket dropped, or a server that
+    // stopped reading) do not precede the hello on the new connection: the server takes nothing
+    // but an admission from a new peer. The new connection says hello first; the frames follow.
+    void ReconnectSaysHelloFirst( )
+    {
+        UseFakeClock();
+        n.SetSocketTimeout(1);
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        ChooseServer(oServer);
+        ZVBINRequest *c = m->GetMessageConnection();
+        ASSERT_NE(c, nullptr);
+        // The connection is dropped after a bad frame of the server's; a broadcast and a message
+        // are queued while it has no socket
+        ASSERT_TRUE(oServer.SendRaw(0, Frame("QXS5", 'M', 5, 1, { 1, 2, 3 })));
+        ASSERT_TRUE(WaitFor([&] { return !oServer.GetConnection(0).bOpen; }, [&] { NextFrame(oServer); }, kWait));
+        const RelayBytes aBroadcast = Frame("QXS5", 'B', 1, 10, Record(34, 10, "Mdl", "onHit", { }));
+        const RelayBytes aMessage = Frame("QXS5", 'M', 1, 7, Record(17, 7, "Mdl", "onTalk", { Text("queued") }));
+        c->QueueOutgoingFrame(uint32_t(aBroadcast.size()), aBroadcast.data());
+        c->QueueOutgoingFrame(uint32_t(aMessage.size()), aMessage.data());
+        oServer.ClearReceived();
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return oServer.GetConnectionCount() == 2 && CountOf(oServer, kChannelList) > 0
+                                         && oServer.ReceivedOfKind('M').size() == 1; }, [&] { NextFrame(oServer); }, kWait));
+        std::vector<RelayFrame> aNew;
+        for (const RelayFrame &f : oServer.Received()) if (f.iConnection == 1) aNew.push_back(f);
+        ASSERT_GE(aNew.size(), 4u);
+        EXPECT_EQ(aNew[0].iTarget, uint32_t(kHello));
+        EXPECT_NE(aNew[0].cKind, 'B');
+        // Every session frame of the new connection comes before the queued frames, which keep their order
+        size_t iFirstQueued = aNew.size();
+        for (size_t i = 0; i < aNew.size(); ++i)
+            if (aNew[i].cKind == 'B' || aNew[i].cKind == 'M') { iFirstQueued = i; break; }
+        ASSERT_LT(iFirstQueued + 1, aNew.size());
+        for (size_t i = 0; i < iFirstQueued; ++i) EXPECT_TRUE(aNew[i].cKind == 'S' || aNew[i].cKind == 'T') << i;
+        EXPECT_EQ(aNew[iFirstQueued].cKind, 'B');
+        EXPECT_EQ(aNew[iFirstQueued + 1].cKind, 'M');
+        EXPECT_EQ(aNew[iFirstQueued + 1].iTarget, 7u);
+    }
+
     void InvalidUserID( )
     {
         UseFakeClock();
@@ -717,6 +846,8 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kAdmittedVoiceFlood:         AdmittedVoiceFlood(); break;
     case Peer::kSixteenSpeakers:            SixteenSpeakers(); break;
     case Peer::kServerRepliesFromPeer:      ServerRepliesFromPeer(); break;
+    case Peer::kFramesBehindHello:          FramesBehindHello(); break;
+    case Peer::kReconnectSaysHelloFirst:    ReconnectSaysHelloFirst(); break;
     }
 }
 
