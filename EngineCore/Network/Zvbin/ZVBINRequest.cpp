@@ -646,15 +646,17 @@ void ZVBINRequest::RejectReceivedFrame( bool bOversized, uint8_t cKind, uint32_t
 // network manager (logged by its update, which drops the server and session statuses), the
 // socket is closed, and a watched connection counts as waiting for a reply, so that time-outs
 // reconnect it as they do a silent server (at most twice, the third closing it)
+// The time-outs that reconnect start before the drop shows (the warning, the closed socket): a
+// clock moved on by whoever saw the drop counts toward them
 void ZVBINRequest::DropAfterRejectedFrame( )
 {
     bFrameRejected = false;
+    RestartTimers();
+    if (iConnectionKind.load() & kKindWatched) bWaiting = true;
     if (pManager) pManager->SetPendingWarning(sRejectReason);
     CloseSocket();
     oReceive.Empty(true);
     CountReceiveStorage();
-    RestartTimers();
-    if (iConnectionKind.load() & kKindWatched) bWaiting = true;
 }
 
 void ZVBINRequest::PostWarning( const String &s )

@@ -319,6 +319,15 @@ protected:
         }));
     }
     static std::string PeerName( int s ) { return "127.0.0.1:" + std::to_string(LocalPort(s)); }
+    // A bare peer from 127.0.0.1 (its connection 0) sends the bytes (in pieces of that size, 0: at
+    // once); the name the server logs it by, empty on failure
+    std::string ConnectAndSend( RelayPeer &o, const RelayBytes &a, size_t iPiece = 0 )
+    {
+        const int s = RelayPeer::ConnectLoopback(iPort);
+        if (s < 0) return std::string();
+        o.Attach(s);
+        return o.SendRaw(0, a, iPiece) ? PeerName(s) : std::string();
+    }
 
     // A guest that joins exchanges messages with the host: its message reaches the host's game, and
     // one of the host's user 1 reaches it through its route (each step within the time given)
@@ -386,11 +395,8 @@ protected:
             SCOPED_TRACE(t.pName);
             ZvbinLogLines().clear();
             RelayPeer oPeer(RelayPeer::kClient, 2);
-            const int s = RelayPeer::ConnectLoopback(iPort);
-            ASSERT_GE(s, 0);
-            oPeer.Attach(s);
-            const std::string sPeer = PeerName(s);
-            ASSERT_TRUE(oPeer.SendRaw(0, t.aBytes));
+            const std::string sPeer = ConnectAndSend(oPeer, t.aBytes);
+            ASSERT_FALSE(sPeer.empty());
             auto Step = [&] { m->Update(); oPeer.Pump(1); oGuest.Pump(1); };
             if (!t.aLine.empty())
             {
@@ -449,11 +455,8 @@ protected:
             ZvbinLogLines().clear();
             oMessages.GetAIMessageBuffer().Empty(false);
             RelayPeer oPeer(RelayPeer::kClient, 2);
-            const int s = RelayPeer::ConnectLoopback(iPort);
-            ASSERT_GE(s, 0);
-            oPeer.Attach(s);
-            const std::string sPeer = PeerName(s);
-            ASSERT_TRUE(oPeer.SendRaw(0, t.aBytes));
+            const std::string sPeer = ConnectAndSend(oPeer, t.aBytes);
+            ASSERT_FALSE(sPeer.empty());
             auto Step = [&] { m->Update(); oPeer.Pump(1); };
             EXPECT_TRUE(WaitFor([&] { return CountOf(oPeer, t.iAnswer) > 0 && (!t.bDelivered || oMessages.GetAIMessageBufferSize() != 0)
                                              && (t.pDropped == nullptr || CountLines(t.pDropped) > 0); }, Step, kWait));
@@ -468,14 +471,11 @@ protected:
         // A hello of another game, then a voice frame announcing 1 MiB and most of it: refused,
         // the peer holds no more than the admission's bytes, and goes at the hello time-out
         RelayPeer oPeer(RelayPeer::kClient, 2);
-        const int s = RelayPeer::ConnectLoopback(iPort);
-        ASSERT_GE(s, 0);
-        oPeer.Attach(s);
         RelayBytes aOther = { 2 };
         PutU32(aOther, e.GetGameID() ^ 0x55u);
         RelayBytes aBytes = Join({ Frame("QXS5", 'T', 42, kHello, aOther), Header("QXS5", 'N', (1u << 20) + 8, 42, 0) });
         aBytes.resize(aBytes.size() + (256u << 10), 0);
-        ASSERT_TRUE(oPeer.SendRaw(0, aBytes, 16u << 10));
+        ASSERT_FALSE(ConnectAndSend(oPeer, aBytes, 16u << 10).empty());
         const ZVBINRequest *pHeld = nullptr;
         int64_t iMostHeld = 0;
         auto Step = [&] {
