@@ -808,7 +808,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             w.iSocket = p->GetSocket();
             // Paused past the budget: looked at again each pass. Held for its admission: not read
             // until the update admitted it
-            w.bRead = (!p->IsReadPaused() || HasReceiveRoom()) && !(p->IsHeldForAdmission() && p->IsAwaitingAdmission());
+            w.bRead = (!p->IsReadPaused() || HasReceiveRoom()) && !(p->IsHeldForAdmission() && !p->MayResumeAfterAdmission());
             w.bWrite = p->HasOutgoing();                            // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);
@@ -836,9 +836,10 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             ZVBINRequest *p = aPolled[i];
             // After a wake a queue goes out now: a socket with room takes it without another wait
             const bool bQueued = bWoken && p->HasQueuedOutput();
-            // A peer held for its admission is read again once admitted: what it holds goes first
-            // (a hang-up is learnt then, or the hello time-out closes it)
-            const bool bHeld = p->IsHeldForAdmission(), bResumed = bHeld && !p->IsAwaitingAdmission();
+            // A peer held for its admission is read again once admitted and the frames in front
+            // were handled: what it holds goes first (a hang-up is learnt then, or the hello
+            // time-out closes it)
+            const bool bHeld = p->IsHeldForAdmission(), bResumed = bHeld && p->MayResumeAfterAdmission();
             const bool bReadable = bHeld ? bResumed : w.bReadable;
             if (!bReadable && !w.bWritable && !bQueued) continue;
             if (bReadable || w.bWritable) bMoved = true;

@@ -394,6 +394,7 @@ void ZVBINRequest::HandleSessionFrames( )
         HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
         iPos = f + ZVBINFrame::kHeaderSize + L;
     }
+    iSessionHandled += iPos;                                        // a peer held behind them may be read on
     if (iPos >= oSessionFrames.GetDataSize()) EmptyKeepingSmall(oSessionFrames, kKeptReceiveCapacity);
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
@@ -1448,8 +1449,11 @@ bool ZVBINRequest::Receive( )
     InboundSet &s = aInbound[bFillA.load() ? 0 : 1];
     s.oLock.Lock();
     const uint64_t iBefore = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames);
+    const uint32_t iSessionBefore = s.oSessionFrames.GetDataSize();
     const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
     const uint64_t iDelivered = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames) - iBefore;
+    iSessionDelivered += s.oSessionFrames.GetDataSize() - iSessionBefore;
+    if (bHeldForAdmission) iHoldMark = iSessionDelivered;
     // Counted under the set's lock: the update that takes them gives them back under it
     iInboundBytes += iDelivered;
     CountHeld(int64_t(iDelivered));

@@ -192,9 +192,11 @@ public:
     void        NoteRequestBeforeAdmission( uint32_t iCode );
     // The reader's thread: the parse stopped in front of a frame that waits for the peer's
     // admission; the bytes from there stay in the receive buffer (within kMaxUnadmittedBytes) and
-    // the socket is not read until the update admitted the peer (its hello time-out still runs)
+    // the socket is not read until the update admitted the peer and handled every session frame
+    // that came in front of them (its hello time-out still runs)
     bool        IsHeldForAdmission      ( ) const                   { return bHeldForAdmission; }
     void        ClearHeldForAdmission   ( )                         { bHeldForAdmission = false; }
+    bool        MayResumeAfterAdmission ( ) const                   { return bAdmitted.load() && iSessionHandled.load() >= iHoldMark; }
     // The reader's thread, at the end of a parse of iReceived bytes: those it consumed count, and
     // all the peer sent before its admission must stay within the limit (false: closed)
     bool        CountBeforeAdmission    ( uint32_t iConsumed, uint32_t iReceived );
@@ -381,6 +383,9 @@ private:
     uint32_t                iUnadmittedBytes        = 0;            // the reader's thread: consumed before the admission
     bool                    bAdmissionAsked         = false;        // the reader's thread: a hello or channel list came before it
     bool                    bHeldForAdmission       = false;        // the reader's thread
+    uint64_t                iSessionDelivered       = 0;            // the reader's thread: session bytes given to the update
+    uint64_t                iHoldMark               = 0;            // the reader's thread: those in front of the held frame
+    std::atomic<uint64_t>   iSessionHandled         { 0 };          // session bytes the update handled
     std::atomic<int64_t>    iHeldBytes              { 0 };          // counted in the manager's receive budget
     std::atomic<uint64_t>   iInboundBytes           { 0 };          // in the inbound sets
     uint32_t                iCountedStorage         = 0;            // the relay thread: the receive buffer's storage as counted
