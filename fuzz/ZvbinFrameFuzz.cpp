@@ -1,10 +1,12 @@
 // Relay bytes as a peer sends them, read by a connection in the client or the server role. The
-// first byte picks the role, whether the connection was opened here and the peer's version; the
-// rest is a list of receives, each a size byte and that many bytes. A server also holds an accepted
-// peer connection with a route for user 42, so fan-out and forwarding run. Both connections hold
-// one end of a local socket pair: what an input queued on them is sent after it and dropped by the
-// target, so that nothing piles up from one input to the next. Every record that reaches the
-// message destination must be whole and well formed, and no parse may consume more than it was given.
+// first byte picks the role, whether the connection was opened here, the peer's version and (bit
+// 0x40) whether a peer's connection on a server is still to be admitted; the rest is a list of
+// receives, each a size byte and that many bytes. A server also holds an accepted peer connection
+// with a route for user 42, so fan-out and forwarding run. Both connections hold one end of a local
+// socket pair: what an input queued on them is sent after it and dropped by the target, so that
+// nothing piles up from one input to the next. Every record that reaches the message destination
+// must be whole and well formed, no parse may consume more than it was given, and a peer not
+// admitted yet delivers nothing but session frames, within what its admission may take.
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/HighLevel/Game/Game.h"
@@ -69,14 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     static World oWorld;
     const bool bServer = pData[0] & 1;
     oWorld.pRelay->SetServer(bServer);
-    // The connections live across inputs (each reserves its 1 MiB receive buffer once); the peer
-    // is made anew once closed
+    // The reading connection is made anew for each input (its admission and what it read before
+    // start over); the peer lives across inputs and is made anew once closed
     static FuzzSupport::ZvbinDrainedConnection oConnection, oPeer;
-    if (oConnection.p == nullptr)
-    {
-        oConnection.Make(oWorld.oNetwork, *oWorld.pRelay);
-        oConnection.p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
-    }
+    oConnection.Make(oWorld.oNetwork, *oWorld.pRelay);
+    oConnection.p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
     if (oPeer.p == nullptr || oPeer.p->IsClosed())
     {
         oPeer.Make(oWorld.oNetwork, *oWorld.pRelay);
@@ -84,10 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         oWorld.pRelay->RegisterUserConnection(oPeer.p, 42);
     }
     ZVBINRequest *c = oConnection.p, *pPeer = oPeer.p;
-    c->SetError(false);
-    c->SetClosed(false);
-    c->GetReceiveBuffer().Empty(false);
     c->SetOpenedHere(pData[0] & 2);
+    c->SetAdmitted(!(pData[0] & 0x40));
+    const bool bAwaiting = c->IsAwaitingAdmission();
     c->SetClientSideVersion(uint8_t((pData[0] >> 2) % 3));
     pPeer->SetServerSideVersion(uint8_t((pData[0] >> 4) % 3));
 
@@ -106,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
         if (oReceived.GetDataSize() > ZVBINRequest::kMaxReceiveBuffer) __builtin_trap();
     }
     CheckRecords(oMessages);
+    // Before its admission a peer reaches nothing but the session frames (its voice never admits
+    // it here: the peer connection's host is unknown)
+    if (bAwaiting && (oMessages.GetDataSize() != 0 || oVoice.GetDataSize() != 0 || oSession.GetDataSize() > ZVBINRequest::kMaxUnadmittedBytes))
+        __builtin_trap();
     // Forwarded and fanned-out frames stay within the outgoing cap
     if (pPeer->GetOutgoingSize() > ZVBINRequest::kMaxOutgoing) __builtin_trap();
     oConnection.Flush();

@@ -1,7 +1,8 @@
 // Relay session frames as a peer sends them, handled by a connection on the server or the client
 // side. The first byte picks the side, the peer's two protocol versions, whether the connection
-// was opened here (a server's own connection loops back) and whether the session is pending; the
-// rest is the received session bytes. The game has three players (1 and 2
+// was opened here (a server's own connection loops back), whether the session is pending and (bit
+// 0x80) whether the peer was admitted before; the rest is the received session bytes, frames of
+// any kind letter. The game has three players (1 and 2
 // local, 7 distant). Handling must consume only what it was given and keep the outgoing queue
 // within its cap.
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     c->SetServerSideVersion(uint8_t(((pData[0] >> 1) & 3) % 3));
     c->SetClientSideVersion(uint8_t(((pData[0] >> 3) & 3) % 3));
     c->SetOpenedHere(pData[0] & 0x20);
+    c->SetAdmitted(pData[0] & 0x80);
     c->GetSessionFrames().Empty(false);
     Buffer &oFrames = c->GetSessionFrames();
     oFrames.AddData(uint32_t(iSize - 1), pData + 1);

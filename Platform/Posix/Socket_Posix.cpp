@@ -72,12 +72,26 @@ uint16_t Socket_Posix::GetLocalPort( int iSocket )
     return ntohs(oAddress.sin_port);
 }
 
-uint32_t Socket_Posix::GetPeerAddress( int iSocket )
+// The connected peer of an IPv4 socket; false for none or another family
+static bool GetIPv4Peer( int iSocket, sockaddr_in &oOut )
 {
     sockaddr_storage oAddress = { };
     socklen_t n = sizeof(oAddress);
-    if (iSocket < 0 || ::getpeername(iSocket, reinterpret_cast<sockaddr *>(&oAddress), &n) != 0 || oAddress.ss_family != AF_INET) return 0;
-    return reinterpret_cast<const sockaddr_in *>(&oAddress)->sin_addr.s_addr;
+    if (iSocket < 0 || ::getpeername(iSocket, reinterpret_cast<sockaddr *>(&oAddress), &n) != 0 || oAddress.ss_family != AF_INET) return false;
+    std::memcpy(&oOut, &oAddress, sizeof(oOut));
+    return true;
+}
+
+uint32_t Socket_Posix::GetPeerAddress( int iSocket )
+{
+    sockaddr_in o;
+    return GetIPv4Peer(iSocket, o) ? o.sin_addr.s_addr : 0;
+}
+
+uint16_t Socket_Posix::GetPeerPort( int iSocket )
+{
+    sockaddr_in o;
+    return GetIPv4Peer(iSocket, o) ? ntohs(o.sin_port) : 0;
 }
 
 bool Socket_Posix::Connect( int iSocket, uint32_t iAddress, uint16_t iPort )

@@ -49,6 +49,7 @@ public:
     static int          AcceptNow               ( int iListener );  // a waiting connection, -1 for none
     static uint16_t     GetLocalPort            ( int iSocket );    // 0 on failure
     static uint32_t     GetPeerAddress          ( int iSocket );    // the connected peer's IPv4 address; 0 for none or another family
+    static uint16_t     GetPeerPort             ( int iSocket );    // the connected peer's port; 0 for none or another family
 
     // Errors of the calling thread's last call
     static int          GetLastError            ( );                // errno

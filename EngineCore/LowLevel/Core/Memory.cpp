@@ -2,6 +2,9 @@
 #include "EngineCore/LowLevel/Core/CountedBlock.h"
 
 #include <mutex>
+#if defined(__GLIBC__)
+#  include <malloc.h>
+#endif
 
 namespace Corvane { namespace EngineCore {
 
@@ -55,6 +58,13 @@ void Memory::CountSlow( uint64_t iCount, uint64_t iSize )
     }
     tShard.iCount.store(iCount, std::memory_order_relaxed);
     tShard.iSize.store(iSize, std::memory_order_relaxed);
+}
+
+void Memory::ReleaseFreePages( )
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 uint32_t Memory::GetAllocCount( )

@@ -35,6 +35,10 @@ public:
     static uint32_t     GetMaxDeviceAllocCount  ( )                         { return oDevice.iMaxCount.load(std::memory_order_relaxed); }
     static uint32_t     GetMaxDeviceAllocSize   ( )                         { return oDevice.iMaxSize.load(std::memory_order_relaxed); }
 
+    // Gives the system back the pages that freed blocks left unused in every thread's heap (the C
+    // library keeps them otherwise): for after a burst of large blocks went. Milliseconds at most.
+    static void         ReleaseFreePages        ( );
+
     // Graphics-device memory, reported by the graphics code
     static void         AddDeviceAlloc          ( uint8_t iCategory, uint32_t iSize );
     static void         RemoveDeviceAlloc       ( uint8_t iCategory, uint32_t iSize );

@@ -454,6 +454,7 @@ void ZVBINConnectionManager::Update( )
         // Closed, or a peer's connection the frame reader or the socket put in error: freed
         if (p->IsClosed() || (p->HasError() && !p->IsOpenedHere()))
         {
+            if (p->TakeCloseReason(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
             Lock();                                                 // the thread takes or gives back nothing meanwhile
             if (p == pMessageConnection) pMessageConnection = nullptr;
             if (p == pVoiceConnection) pVoiceConnection = nullptr;
@@ -473,13 +474,20 @@ void ZVBINConnectionManager::Update( )
         if (p->TakeAIMessages())
         {
             if (pMessages) pMessages->SendAIMessageBuffer(p->GetAIMessages());
-            p->GetAIMessages().Empty(false);
+            Buffer &oTaken = p->GetAIMessages();
+            oTaken.Empty(oTaken.GetCapacity() > ZVBINRequest::kKeptReceiveCapacity);
         }
         if (p->TakeVoiceFrames()) p->HandleVoiceFrames();
         // Handling may have destroyed connections: the index only moves on when this one is still here
         if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
     }
     ReleaseWakes();
+    if (iGivenBack.load() >= kReleaseAfter && oReleaseTimer.UpdateAndGetDt() >= 1.0f)
+    {
+        iGivenBack = 0;
+        oReleaseTimer.Reset();
+        Memory::ReleaseFreePages();
+    }
     // A manager whose thread ended on its own (a lost server) starts afresh
     if (bStop.load() && !IsRunning() && bEndedOnItsOwn.load() && !bDisconnectRequested && !aConnections.IsEmpty())
     {
@@ -533,7 +541,8 @@ static void LocalUsers( const Array<ZVBINConnectionManager::PlayerEntry, 0> &aPl
 
 // Outside the lock (a connect may wait the socket time-out). A watched connection then says hello
 // and asks for the channel list for every local user; after a reconnect it also joins and tells
-// its scene again.
+// its scene again. These go ahead of what was queued before (pings and messages the lost
+// connection did not send): a server takes nothing but its admission from a new peer.
 bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, const Array<PlayerEntry, 0> &aPlayers )
 {
     const bool bConnected = bReconnect ? p->Reconnect() : p->Connect();
@@ -543,7 +552,7 @@ bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, 
         LocalUsers(aPlayers, aUsers);
         static const uint32_t aCodes[4] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList,
                                             ZVBINRequest::kRequestJoin, ZVBINRequest::kRequestScene };
-        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, bReconnect ? 4 : 2, &aUsers[0], aUsers.GetCount());
+        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, bReconnect ? 4 : 2, &aUsers[0], aUsers.GetCount(), true);
     }
     return bConnected;
 }
@@ -646,19 +655,74 @@ void ZVBINConnectionManager::AcceptPeers( )
         }
         if (nWaiting >= iShare)
         {
+            // The one that makes room no longer counts as open
+            bool bMadeRoom = true;
             if (pOldest) pOldest->SetClosed(true);                  // freed by the next update
             else if (!aAcceptedSockets.IsEmpty())
             {
                 Socket_Posix::Close(aAcceptedSockets[0]);
                 aAcceptedSockets.RemoveAt(0);
             }
-            if (pOldest || nOpen > aConnections.GetCount()) --nOpen;
+            else bMadeRoom = false;
+            if (bMadeRoom) --nOpen;
         }
         Unlock();
         if (nOpen >= iLimit) Socket_Posix::Close(s);
         else aAcceptedSockets.Add(s);
     }
     oAcceptLock.Unlock();
+}
+
+uint32_t ZVBINConnectionManager::GetPendingPeerCount( )
+{
+    oAcceptLock.Lock();
+    const uint32_t n = aAcceptedSockets.GetCount();
+    oAcceptLock.Unlock();
+    return n;
+}
+
+// The peer holding the most unfinished bytes is cut off until the bytes fit with a sixteenth of
+// the budget to spare (a flood is cut off a few peers at a time, not at every read): its receive
+// buffer is freed at once and its count given back (what waits in its inbound sets goes when the
+// update frees it). Only peers are cut off: this side's own connections wait.
+bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
+{
+    const uint64_t iBudget = iReceiveBudget.load();
+    if (iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget)) return true;
+    const int64_t iTarget = int64_t(iBudget - iBudget / 16);
+    Lock();
+    bool bRoom = true;
+    while (bRoom && iReceiveHeld.load() + int64_t(n) > iTarget)
+    {
+        ZVBINRequest *pMost = nullptr;
+        uint64_t iMost = 0;
+        for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
+        {
+            ZVBINRequest *q = aConnections[i];
+            if (q->IsClosed() || q->IsOpenedHere()) continue;
+            const uint64_t iUnfinished = q->GetUnfinishedBytes();
+            if (iUnfinished > iMost) { iMost = iUnfinished; pMost = q; }
+        }
+        if (pMost == nullptr) break;
+        pMost->CloseForBudget(iBudget);
+        bRoom = pMost != p;
+    }
+    bRoom = bRoom && iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget);
+    Unlock();
+    return bRoom;
+}
+
+bool ZVBINConnectionManager::MayCarryVoiceOf( const ZVBINRequest *p, uint32_t iUserID )
+{
+    Lock();
+    ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID);
+    ZVBINRequest *const *pv = aVoiceRoutes.Get(iUserID);
+    const ZVBINRequest *pMessages = pp && *pp && !(*pp)->IsClosed() ? *pp : nullptr;
+    const ZVBINRequest *pVoice = pv && *pv && !(*pv)->IsClosed() ? *pv : nullptr;
+    const bool bMay = pMessages != nullptr && pMessages != p && p->GetPeerAddress() != 0
+                   && pMessages->GetPeerAddress() == p->GetPeerAddress() && (pVoice == nullptr || pVoice == p);
+    Unlock();
+    return bMay;
 }
 
 uint32_t ZVBINConnectionManager::RunSockets( )
@@ -734,13 +798,17 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         aToConnect.RemoveAll(false);                                // given back: the update may free them
         aReconnect.RemoveAll(false);
         aPolled.RemoveAll(false);
-        for (uint32_t i = 0; !bStop.load() && i < aConnections.GetCount() && aWait.GetCount() < kMaxSockets; ++i)
+        // Peers awaiting their admission come first in the pass (they send little by then): a
+        // flood of busy peers never holds a guest's hello back past its time-out
+        for (uint32_t i = 0, n = aConnections.GetCount(); !bStop.load() && i < 2 * n && aWait.GetCount() < kMaxSockets; ++i)
         {
-            ZVBINRequest *p = aConnections[i];
-            if (p->IsClosed() || !p->IsConnected() || p->HasError()) continue;
+            ZVBINRequest *p = aConnections[i % n];
+            if (p->IsClosed() || !p->IsConnected() || p->HasError() || (i < n ? !p->IsAwaitingAdmission() : p->IsInUse())) continue;
             Socket_Posix::WaitEntry w;
             w.iSocket = p->GetSocket();
-            w.bRead = true;
+            // Paused past the budget: looked at again each pass. Held for its admission: not read
+            // until the update admitted it
+            w.bRead = (!p->IsReadPaused() || HasReceiveRoom()) && !(p->IsHeldForAdmission() && !p->MayResumeAfterAdmission());
             w.bWrite = p->HasOutgoing();                            // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);
@@ -765,12 +833,18 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         {
             const Socket_Posix::WaitEntry &w = aWait[i];
             if (w.bInvalid) continue;
+            ZVBINRequest *p = aPolled[i];
             // After a wake a queue goes out now: a socket with room takes it without another wait
-            const bool bQueued = bWoken && aPolled[i]->HasQueuedOutput();
-            if (!w.bReadable && !w.bWritable && !bQueued) continue;
-            if (w.bReadable || w.bWritable) bMoved = true;
-            if (w.bReadable) aPolled[i]->Receive();
-            aPolled[i]->Send();
+            const bool bQueued = bWoken && p->HasQueuedOutput();
+            // A peer held for its admission is read again once admitted and the frames in front
+            // were handled: what it holds goes first (a hang-up is learnt then, or the hello
+            // time-out closes it)
+            const bool bHeld = p->IsHeldForAdmission(), bResumed = bHeld && p->MayResumeAfterAdmission();
+            const bool bReadable = bHeld ? bResumed : w.bReadable;
+            if (!bReadable && !w.bWritable && !bQueued) continue;
+            if (bReadable || w.bWritable) bMoved = true;
+            if (bReadable) p->Receive();
+            p->Send();
         }
         if (bMoved) iSleep = 0;
         else GrowSleep();

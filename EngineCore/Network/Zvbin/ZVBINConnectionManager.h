@@ -96,6 +96,30 @@ public:
     // limit, the oldest of them making room for a new one, so that the rest stays for admitted peers
     static constexpr float kHelloTimeout = 3.0f;
     uint32_t    GetUnadmittedLimit      ( ) const                   { const uint32_t n = iConnectionLimit.load() / 4 * 3; return n ? n : 1; }
+    // Peers accepted by the thread that the next update wraps (tests)
+    uint32_t    GetPendingPeerCount     ( );
+    // The receive budget: what every peer's connection holds of received bytes (its receive
+    // buffer's storage and the frames waiting for the update) stays within it, all peers together.
+    // A read that would pass it cuts off the peer holding the most unfinished bytes (its frames
+    // never completing, or the update not keeping up with them), one log line naming it; with no
+    // peer to cut off, reading pauses until there is room. The default fits the voice of a full
+    // session many times over.
+    static constexpr uint64_t kDefaultReceiveBudget = 64ull << 20;
+    void        SetReceiveBudget        ( uint64_t n )              { iReceiveBudget = n; }
+    uint64_t    GetReceiveBudget        ( ) const                   { return iReceiveBudget.load(); }
+    int64_t     GetReceiveHeld          ( ) const                   { return iReceiveHeld.load(); }
+    void        CountReceiveHeld        ( int64_t n )               { iReceiveHeld += n; if (n < 0) iGivenBack += uint64_t(-n); }
+    // What the connections gave back goes back to the system (Memory::ReleaseFreePages) from the
+    // update once this much came together, at most once a second
+    static constexpr uint64_t kReleaseAfter = 16ull << 20;
+    // The relay thread: room for n more received bytes on the connection, a peer cut off when
+    // needed (the connection itself maybe); false when there is none (it is closed, or reading pauses)
+    bool        MakeReceiveRoom         ( ZVBINRequest *p, uint64_t n );
+    bool        HasReceiveRoom          ( ) const                   { return iReceiveHeld.load() < int64_t(iReceiveBudget.load()); }
+    // The reader's thread: a connection not admitted yet may carry the voice of the user when the
+    // user's open message connection is another one from the same host and no other open
+    // connection carries that user's voice
+    bool        MayCarryVoiceOf         ( const ZVBINRequest *p, uint32_t iUserID );
     ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
     bool        IsStopRequested         ( ) const                   { return bStop.load(); }
     uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
@@ -220,6 +244,10 @@ private:
     ZVBINRequest           *pListener               = nullptr;      // owned, not in the list
     EngineCore::Array<int, 0> aAcceptedSockets;
     std::atomic<uint32_t>   iConnectionLimit        { kMaxConnections };
+    std::atomic<uint64_t>   iReceiveBudget          { kDefaultReceiveBudget };
+    std::atomic<int64_t>    iReceiveHeld            { 0 };
+    std::atomic<uint64_t>   iGivenBack              { 0 };          // since the last release to the system
+    EngineCore::Timer       oReleaseTimer;                          // main thread
     std::atomic<int32_t>    iScanPort               { -1 };
     std::atomic<int32_t>    iScanHost               { 1 };
     std::atomic<uint32_t>   iScanNetworkStatus      { 0 };          // the tables' status, copied by the update

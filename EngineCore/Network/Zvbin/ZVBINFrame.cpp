@@ -254,6 +254,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
     const uint32_t iSize = oReceived.GetDataSize();
     uint8_t *pData = oReceived.GetData();
     uint32_t iPosition = 0, iConsumed = 0;
+    oConnection.ClearHeldForAdmission();
     while (iPosition < iSize)
     {
         const int64_t iTag = FindZVBINFrameTag(pData, iPosition, iSize);
@@ -278,6 +279,14 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
             break;
         }
         const uint64_t iFrameSize = uint64_t(ZVBINFrame::kHeaderSize) + L;
+        // A peer not admitted yet: only what its admission needs, judged by the header; a frame
+        // held for the admission stays, unread, with what follows it
+        const bool bAwaiting = oConnection.IsAwaitingAdmission();
+        if (bAwaiting && !oConnection.AcceptBeforeAdmission(cKind, L, U32At(f + ZVBINFrame::kSenderOffset), iFrame + iFrameSize))
+        {
+            if (oConnection.IsHeldForAdmission()) iConsumed = iFrame;
+            break;
+        }
         if (iFrameSize > iSize - iFrame)
         {
             iConsumed = iFrame;
@@ -321,6 +330,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
             oConnection.SetIdleCount(0);
             oConnection.RestartTimers();
             oConnection.SetWaiting(false);
+            if (bAwaiting) oConnection.NoteRequestBeforeAdmission(iTarget);
             if (pSessionFrames) pSessionFrames->AddData(uint32_t(iFrameSize), f);
             break;
         default:
@@ -334,6 +344,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
         iPosition = iFrame + uint32_t(iFrameSize);
         iConsumed = iPosition;
     }
+    if (oConnection.IsAwaitingAdmission()) oConnection.CountBeforeAdmission(iConsumed, iSize);
     return iConsumed;
 }
 

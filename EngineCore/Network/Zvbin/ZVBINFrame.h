@@ -48,7 +48,9 @@ bool        WriteZVBINStreamFrame       ( const EngineCore::Buffer &oAudio, Engi
 // returns the bytes consumed: the end of the last complete frame, bytes in front of a tag included.
 // A frame over its kind's size cap or carrying a malformed record is rejected
 // (ZVBINRequest::RejectReceivedFrame: a peer's connection is closed, a client's dropped); the parse
-// stops there. A server takes a peer's messages only from the user bound to the connection.
+// stops there. A server takes a peer's messages only from the user bound to the connection, and
+// from a peer not admitted yet only session frames and the voice that admits it, within
+// ZVBINRequest::kMaxUnadmittedBytes in all (anything else closes it).
 uint32_t    ParseZVBINFrames            ( ZVBINRequest &oConnection, EngineCore::Buffer &oReceived, EngineCore::CommandBuffer *pAIMessages,
                                           EngineCore::Buffer *pSessionFrames, EngineCore::Buffer *pVoiceFrames );
 

@@ -31,9 +31,14 @@ namespace {
 enum { kAIMessages, kSessionFrames, kVoiceFrames };
 
 // A drained queue keeps its storage for the next burst, up to a size: a larger one is given back
-void EmptyKeepingSmall( Buffer &b )
+void EmptyKeepingSmall( Buffer &b, uint32_t iKept = ZVBINRequest::kKeptQueueCapacity )
 {
-    b.Empty(b.GetCapacity() > ZVBINRequest::kKeptQueueCapacity);
+    b.Empty(b.GetCapacity() > iKept);
+}
+
+uint64_t InboundBytes( const Buffer &a, const Buffer &b, const Buffer &c )
+{
+    return uint64_t(a.GetDataSize()) + b.GetDataSize() + c.GetDataSize();
 }
 
 constexpr uint32_t kLogNetwork = 116;
@@ -44,14 +49,22 @@ ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport,
     : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
 {
     pConnectionManager = LookUpConnectionManager();
-    if (iNewSocket != -1) iPeerAddress = Socket_Posix::GetPeerAddress(iNewSocket);
+    if (iNewSocket != -1)
+    {
+        iPeerAddress = Socket_Posix::GetPeerAddress(iNewSocket);
+        iPeerPort = Socket_Posix::GetPeerPort(iNewSocket);
+    }
 }
 
 ZVBINRequest::~ZVBINRequest( )
 {
     Disconnect();
     CloseSocket();
-    if (ZVBINConnectionManager *m = GetConnectionManager()) m->RemoveConnection(this);
+    if (ZVBINConnectionManager *m = GetConnectionManager())
+    {
+        m->RemoveConnection(this);
+        m->CountReceiveHeld(-iHeldBytes.exchange(0));             // its buffers go with it
+    }
     DestroyVoiceStream();
 }
 
@@ -381,7 +394,8 @@ void ZVBINRequest::HandleSessionFrames( )
         HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
         iPos = f + ZVBINFrame::kHeaderSize + L;
     }
-    if (iPos >= oSessionFrames.GetDataSize()) oSessionFrames.Empty(false);
+    iSessionHandled += iPos;                                        // a peer held behind them may be read on
+    if (iPos >= oSessionFrames.GetDataSize()) EmptyKeepingSmall(oSessionFrames, kKeptReceiveCapacity);
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
     bGathering = false;
@@ -415,6 +429,14 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
     NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     ServerTables *pTables = pManager ? &pManager->GetServerTables() : nullptr;
     PayloadReader r { pPayload, L };
+    // A peer is this server's client: a server's reply ('Y') never comes from it. Handled as a
+    // client's, its refusal or leave would end this side's own session and its hello reply rename
+    // this side's users
+    if (cKind == 'Y' && !bOpenedHere && m && m->IsServer())
+    {
+        if (ClaimUnboundSenderWarning()) Log::WarningF(kLogNetwork, "Relay reply %u about user %u dropped: a peer sends no server replies", iCode, iSender);
+        return;
+    }
     const bool bAsServer = m && m->IsServer() && (cKind == 'S' || cKind == 'T');
     if (bAsServer)
     {
@@ -607,13 +629,14 @@ bool ZVBINRequest::IsAssignableID( uint32_t iUserID )
 
 void ZVBINRequest::RejectReceivedFrame( bool bOversized, uint8_t cKind, uint32_t iLength )
 {
+    char aText[256];
     if (!bOpenedHere)
     {
-        bError = true;
-        bClosed = true;
+        std::snprintf(aText, sizeof(aText), "Relay peer %s closed: %s frame (kind 0x%02X, %u bytes)", GetPeerName().GetSafeBuffer(),
+                      bOversized ? "an oversized" : "a malformed", unsigned(cKind), iLength);
+        CloseWithReason(String(aText));
         return;
     }
-    char aText[256];
     std::snprintf(aText, sizeof(aText), "Relay server %s:%u sent %s frame (kind 0x%02X, %u bytes): connection dropped",
                   sHost.GetSafeBuffer(), unsigned(iPort), bOversized ? "an oversized" : "a malformed", unsigned(cKind), iLength);
     sRejectReason = String(aText);
@@ -624,14 +647,17 @@ void ZVBINRequest::RejectReceivedFrame( bool bOversized, uint8_t cKind, uint32_t
 // network manager (logged by its update, which drops the server and session statuses), the
 // socket is closed, and a watched connection counts as waiting for a reply, so that time-outs
 // reconnect it as they do a silent server (at most twice, the third closing it)
+// The time-outs that reconnect start before the drop shows (the warning, the closed socket): a
+// clock moved on by whoever saw the drop counts toward them
 void ZVBINRequest::DropAfterRejectedFrame( )
 {
     bFrameRejected = false;
+    RestartTimers();
+    if (iConnectionKind.load() & kKindWatched) bWaiting = true;
     if (pManager) pManager->SetPendingWarning(sRejectReason);
     CloseSocket();
     oReceive.Empty(true);
-    RestartTimers();
-    if (iConnectionKind.load() & kKindWatched) bWaiting = true;
+    CountReceiveStorage();
 }
 
 void ZVBINRequest::PostWarning( const String &s )
@@ -649,6 +675,123 @@ bool ZVBINRequest::TakePostedWarning( String &sOut )
     sPosted = String();
     bPosted = false;
     return !sOut.IsEmpty();
+}
+
+void ZVBINRequest::CloseWithReason( const String &s )
+{
+    {
+        std::lock_guard<std::mutex> oLock(oPostedLock);
+        if (sCloseReason.IsEmpty() && !bClosed.load()) sCloseReason = s;
+    }
+    bError = true;
+    bClosed = true;
+}
+
+bool ZVBINRequest::TakeCloseReason( String &sOut )
+{
+    std::lock_guard<std::mutex> oLock(oPostedLock);
+    if (sCloseReason.IsEmpty()) return false;
+    sOut = sCloseReason;
+    sCloseReason = String();
+    return true;
+}
+
+String ZVBINRequest::GetPeerName( ) const
+{
+    char aText[40];
+    std::snprintf(aText, sizeof(aText), "%s:%u", Socket_Posix::FormatAddress(iPeerAddress).GetSafeBuffer(), unsigned(iPeerPort));
+    return String(aText);
+}
+
+// Admission ---------------------------------------------------------------------------------------
+
+bool ZVBINRequest::IsAwaitingAdmission( ) const
+{
+    if (bOpenedHere || bAdmitted.load()) return false;
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    return m && m->IsServer();
+}
+
+bool ZVBINRequest::AcceptBeforeAdmission( uint8_t cKind, uint32_t iLength, uint32_t iSender, uint64_t iEnd )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    // A connection bound to a user was admitted on its way there
+    if (m == nullptr || m->GetConnectionUserId(this) != kNoUser) return true;
+    char aText[256];
+    const String sPeer = GetPeerName();
+    // After a hello or channel list, what else a client sends waits for the answer to it
+    const bool bHold = bAdmissionAsked && cKind != 'S' && cKind != 'T';
+    if (cKind == 'N' && m->MayCarryVoiceOf(this, iSender))
+    {
+        bAdmitted = true;
+        return true;
+    }
+    if (bHold)
+    {
+        bHeldForAdmission = true;
+        return false;
+    }
+    if (cKind == 'N')
+    {
+        std::snprintf(aText, sizeof(aText), "Relay voice of user %u dropped: not bound to this connection; peer %s closed before its admission",
+                      iSender, sPeer.GetSafeBuffer());
+    }
+    else if (cKind != 'S' && cKind != 'T')
+        std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: a frame of kind 0x%02X (%u bytes)",
+                      sPeer.GetSafeBuffer(), unsigned(cKind), iLength);
+    else if (uint64_t(iUnadmittedBytes) + iEnd > kMaxUnadmittedBytes)
+        std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: more than %u bytes", sPeer.GetSafeBuffer(), kMaxUnadmittedBytes);
+    else return true;
+    CloseWithReason(String(aText));
+    return false;
+}
+
+void ZVBINRequest::NoteRequestBeforeAdmission( uint32_t iCode )
+{
+    if (iCode == kRequestHello || iCode == kRequestHello2 || iCode == kRequestChannelList) bAdmissionAsked = true;
+}
+
+bool ZVBINRequest::CountBeforeAdmission( uint32_t iConsumed, uint32_t iReceived )
+{
+    if (bClosed.load() || !IsAwaitingAdmission()) return !bClosed.load();
+    // Held bytes wait unread past the first held frame: the receive buffer bounds them
+    if (!bHeldForAdmission && uint64_t(iUnadmittedBytes) + iReceived > kMaxUnadmittedBytes)
+    {
+        char aText[160];
+        std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: more than %u bytes", GetPeerName().GetSafeBuffer(), kMaxUnadmittedBytes);
+        CloseWithReason(String(aText));
+        return false;
+    }
+    iUnadmittedBytes += iConsumed;
+    return true;
+}
+
+// Receive budget ----------------------------------------------------------------------------------
+
+void ZVBINRequest::CountHeld( int64_t n )
+{
+    if (n == 0) return;
+    iHeldBytes += n;
+    if (ZVBINConnectionManager *m = GetConnectionManager()) m->CountReceiveHeld(n);
+}
+
+void ZVBINRequest::CountReceiveStorage( )
+{
+    const uint32_t n = oReceive.GetCapacity();
+    CountHeld(int64_t(n) - int64_t(iCountedStorage));
+    iCountedStorage = n;
+}
+
+void ZVBINRequest::CloseForBudget( uint64_t iBudget )
+{
+    char aText[200];
+    std::snprintf(aText, sizeof(aText), "Relay peer %s closed: %llu bytes received and unfinished past the receive budget of %llu bytes",
+                  GetPeerName().GetSafeBuffer(), (unsigned long long)GetUnfinishedBytes(), (unsigned long long)iBudget);
+    CloseWithReason(String(aText));
+    oReceive.Empty(true);
+    iCountedStorage = 0;
+    // The whole count goes now, the inbound bytes too: they are freed with the connection
+    if (ZVBINConnectionManager *m = GetConnectionManager()) m->CountReceiveHeld(-iHeldBytes.exchange(0));
 }
 
 // A local user's leave or refusal ends the session: both statuses are cleared and the manager
@@ -917,6 +1060,22 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
     return bFits;
 }
 
+// The side being sent is the relay thread's own: the frames go in front of it (the queued side
+// follows it as ever), within the cap on everything queued or being sent
+void ZVBINRequest::QueueAhead( const Buffer &oFrames )
+{
+    const uint32_t n = oFrames.GetDataSize();
+    if (n == 0) return;
+    oSendLock.lock();
+    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load() + n;
+    Buffer &oSending = OutgoingFrames(iQueueSide ^ 1);
+    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load() && oSending.InsertDataAt(n, oFrames.GetData(), 0);
+    if (bFits) iSending = oSending.GetDataSize() + aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
+    oSendLock.unlock();
+    if (bFits) { if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread(); }
+    else if (!bClosed.load()) CloseForOverflow();
+}
+
 void ZVBINRequest::QueueGathered( )
 {
     Buffer &oGathered = aFrameStore[iGatherSlot];
@@ -1065,14 +1224,44 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError()))) { bError = true; return -1; }
         if (k <= 0) return 0;
     }
-    if (oData.GetCapacity() == oData.GetDataSize())
+    // Full: the storage grows, doubled, or to the frame it holds when that needs less; a peer
+    // awaiting admission never gets more than it may send
+    const uint32_t iCapacity = oData.GetCapacity(), iSize = oData.GetDataSize();
+    uint32_t iGrown = iCapacity;
+    if (iCapacity == iSize)
     {
-        const uint64_t iGrown = oData.GetCapacity() ? uint64_t(oData.GetCapacity()) * 2 : kReceiveReserve;
-        if (oData.GetCapacity() >= kMaxReceiveBuffer || !oData.Reserve(uint32_t(iGrown < kMaxReceiveBuffer ? iGrown : kMaxReceiveBuffer))) return 0;
+        const uint32_t iLimit = IsAwaitingAdmission() ? kMaxUnadmittedBytes : kMaxReceiveBuffer;
+        uint64_t n = iCapacity ? uint64_t(iCapacity) * 2 : kReceiveStart;
+        if (iSize >= ZVBINFrame::kHeaderSize && IsZVBINFrameTagAt(oData.GetData()))
+        {
+            uint32_t L;
+            std::memcpy(&L, oData.GetData() + ZVBINFrame::kLengthOffset, 4);
+            const uint64_t iFrame = uint64_t(ZVBINFrame::kHeaderSize) + L;
+            if (iFrame > iSize && iFrame < n) n = iFrame;
+        }
+        iGrown = uint32_t(n < iLimit ? n : iLimit);
+        if (iGrown <= iCapacity) return 0;
     }
-    const uint32_t iFree = oData.GetCapacity() - oData.GetDataSize();
-    uint8_t *pEnd = oData.GetDataSize() ? oData.GetData(oData.GetDataSize() - 1) + 1 : oData.GetData();
-    const ssize_t n = Socket_Posix::ReceiveNow(s, pEnd, iFree);
+    // The bytes this read may add: the storage it grows by and what it reads, which the frames
+    // taken from it carry on to the inbound sets. One read takes at most a slice, so that a pass
+    // over many busy peers reaches each soon (a flood never starves a guest's hello).
+    const uint32_t iFree = iGrown - iSize;
+    uint32_t iWanted = iPending > 0 && uint32_t(iPending) < iFree ? uint32_t(iPending) : iFree;
+    if (iWanted > kMaxReadSlice) iWanted = kMaxReadSlice;
+    ZVBINConnectionManager *m = &oData == &oReceive ? GetConnectionManager() : nullptr;
+    if (m && !m->MakeReceiveRoom(this, uint64_t(iGrown - iCapacity) + iWanted))
+    {
+        bReadPaused = !bClosed.load();
+        return bClosed.load() ? -1 : 0;
+    }
+    bReadPaused = false;
+    if (iGrown != iCapacity)
+    {
+        if (!oData.Reserve(iGrown)) return 0;
+        if (m) CountReceiveStorage();
+    }
+    uint8_t *pEnd = iSize ? oData.GetData(iSize - 1) + 1 : oData.GetData();
+    const ssize_t n = Socket_Posix::ReceiveNow(s, pEnd, iWanted);
     if (n < 0)
     {
         const int e = Socket_Posix::GetLastError();
@@ -1080,12 +1269,7 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         return bError.load() ? -1 : 0;
     }
     if (n == 0) { bError = true; return -1; }                       // the peer closed
-    oData.SetDataSize(oData.GetDataSize() + uint32_t(n));
-    if (oData.GetDataSize() == oData.GetCapacity() && oData.GetCapacity() < kMaxReceiveBuffer)
-    {
-        const uint64_t iGrown = uint64_t(oData.GetCapacity()) * 2;
-        oData.Reserve(uint32_t(iGrown < kMaxReceiveBuffer ? iGrown : kMaxReceiveBuffer));
-    }
+    oData.SetDataSize(iSize + uint32_t(n));
     return int32_t(n);
 }
 
@@ -1146,6 +1330,7 @@ bool ZVBINRequest::Connect( )
     }
     CloseSocket();
     oReceive.Empty(true);                                           // a frame cut by the old socket never continues; its storage goes
+    CountReceiveStorage();
     iSocket = s;
     bClosing = false;
     bError = false;
@@ -1211,13 +1396,15 @@ float ZVBINRequest::UpdateReplyTimer( )
     return oReplyTimer.GetElapsed();
 }
 
-void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers )
+void ZVBINRequest::QueueRequestsForUsers( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers, bool bAhead )
 {
     const ThreadView v(GetConnectionManager());
     Buffer oBuilt;
     for (uint32_t u = 0; u < nUsers; ++u)
         for (uint32_t c = 0; c < nCodes; ++c) BuildOneRequest(pCodes[c], pUsers[u], 0, oBuilt, false, &v);
-    if (oBuilt.GetDataSize()) Queue(false, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
+    if (oBuilt.GetDataSize() == 0) return;
+    if (bAhead) QueueAhead(oBuilt);
+    else Queue(false, oBuilt.GetDataSize(), oBuilt.GetData(), false, 0);
 }
 
 bool ZVBINRequest::Send( )
@@ -1256,23 +1443,34 @@ bool ZVBINRequest::Send( )
 
 bool ZVBINRequest::Receive( )
 {
-    if (!IsConnected()) return false;
+    if (!IsConnected() || bClosed.load()) return false;
     const int32_t iReceived = ReceiveIntoBuffer(oReceive);
     if (iReceived < 0) return false;
     InboundSet &s = aInbound[bFillA.load() ? 0 : 1];
     s.oLock.Lock();
-    const uint32_t iBefore = s.oAIMessages.GetDataSize() + s.oSessionFrames.GetDataSize() + s.oVoiceFrames.GetDataSize();
+    const uint64_t iBefore = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames);
+    const uint32_t iSessionBefore = s.oSessionFrames.GetDataSize();
     const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
-    const bool bDelivered = s.oAIMessages.GetDataSize() + s.oSessionFrames.GetDataSize() + s.oVoiceFrames.GetDataSize() != iBefore;
+    const uint64_t iDelivered = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames) - iBefore;
+    iSessionDelivered += s.oSessionFrames.GetDataSize() - iSessionBefore;
+    if (bHeldForAdmission) iHoldMark = iSessionDelivered;
+    // Counted under the set's lock: the update that takes them gives them back under it
+    iInboundBytes += iDelivered;
+    CountHeld(int64_t(iDelivered));
     s.oLock.Unlock();
-    if (bDelivered)
+    if (iDelivered)
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->SignalReceived();
     if (bFrameRejected)
     {
         DropAfterRejectedFrame();
         return false;
     }
-    if (iConsumed >= oReceive.GetDataSize()) oReceive.Empty(false);
+    // Emptied, the buffer keeps no more than its first storage
+    if (iConsumed >= oReceive.GetDataSize())
+    {
+        oReceive.Empty(oReceive.GetCapacity() > kReceiveStart);
+        CountReceiveStorage();
+    }
     else if (iConsumed) oReceive.RemoveLeft(iConsumed);
     if (iConsumed || iReceived > 0)
     {
@@ -1297,10 +1495,12 @@ bool ZVBINRequest::Take( int iKind )
         InboundSet &o = aInbound[bFillA0 ? 0 : 1];
         if (!d.oLock.TryLock()) break;
         Buffer &oSet = iKind == kAIMessages ? static_cast<Buffer &>(d.oAIMessages) : iKind == kSessionFrames ? d.oSessionFrames : d.oVoiceFrames;
-        if (oSet.GetDataSize())
+        if (const uint32_t n = oSet.GetDataSize())
         {
-            oMain.AddData(oSet.GetDataSize(), oSet.GetData());
-            EmptyKeepingSmall(oSet);
+            oMain.AddData(n, oSet.GetData());
+            EmptyKeepingSmall(oSet, kKeptReceiveCapacity);
+            iInboundBytes -= n;
+            CountHeld(-int64_t(n));
         }
         const bool bDrained = d.oAIMessages.GetDataSize() == 0 && d.oSessionFrames.GetDataSize() == 0 && d.oVoiceFrames.GetDataSize() == 0;
         d.oLock.Unlock();

@@ -42,8 +42,15 @@ public:
     static constexpr uint8_t  kKindMessageConnection = 0x3;
     static constexpr uint16_t kNoPort           = 0xFFFF;
     static constexpr uint32_t kNoUser           = 0xFFFFFFFFu;
-    static constexpr uint32_t kReceiveReserve   = 1u << 20;     // the receive buffer at the first bytes (an idle peer holds none)
+    // The receive buffer: storage at the first bytes, doubled (or grown to the frame it holds)
+    // while a frame needs more; emptied, it keeps no more than the first storage
+    static constexpr uint32_t kReceiveStart     = 16u << 10;
     static constexpr uint32_t kMaxReceiveBuffer = 2u << 20;     // it never grows past this
+    static constexpr uint32_t kMaxReadSlice     = 64u << 10;    // bytes taken from a socket at one read
+    // Server: all that a peer may send before a hello or channel list admits it (those frames and
+    // the requests a client sends behind them): the largest session frame with its header
+    static constexpr uint32_t kMaxUnadmittedBytes = (64u << 10) + 17;
+    static constexpr uint32_t kKeptReceiveCapacity = 4u << 10;  // a drained buffer of received frames keeps at most this much storage
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
     static constexpr uint32_t kKeptQueueCapacity = 1u << 20;    // a drained queue keeps at most this much storage
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
@@ -125,8 +132,10 @@ public:
     float       UpdateIdleTimer         ( );                        // seconds (either thread)
     float       UpdateReplyTimer        ( );
     // Each code for each user, built from the manager's snapshot of the game (never the game
-    // itself) into the calling thread's own buffer, and queued
-    void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers );
+    // itself) into the calling thread's own buffer, and queued. Ahead (the relay thread, on a new
+    // socket): before everything queued or being sent, so that a (re)connected client says its
+    // hello before the frames queued until then
+    void        QueueRequestsForUsers   ( const uint32_t *pCodes, uint32_t nCodes, const uint32_t *pUsers, uint32_t nUsers, bool bAhead = false );
     // A request that is not a reply, built from that snapshot
     bool        BuildThreadRequest      ( uint32_t iCode, uint32_t iUserID, EngineCore::Buffer &oOut );
     bool        IsConnecting            ( ) const                   { return bConnecting.load(); }
@@ -168,6 +177,29 @@ public:
     // Server: a hello or channel list of this game admitted the peer (either thread)
     bool        IsAdmitted              ( ) const                   { return bAdmitted.load(); }
     void        SetAdmitted             ( bool b )                  { bAdmitted = b; }
+    // Server: a peer accepted and not admitted yet, whose frames the reader holds to what it may
+    // send before its admission (either thread)
+    bool        IsAwaitingAdmission     ( ) const;
+    // The reader's thread, a peer awaiting admission: session frames pass while all its bytes stay
+    // within kMaxUnadmittedBytes (iEnd: the bytes of this read up to the frame's end); a voice
+    // frame passes and admits it when this connection may carry its sender's voice (the user's
+    // message connection comes from the same host). Any other frame after a hello or channel list
+    // waits for the update's answer to it (a client need not wait for the reply): false, the
+    // connection held. Anything else closes it with the reason: false.
+    bool        AcceptBeforeAdmission   ( uint8_t cKind, uint32_t iLength, uint32_t iSender, uint64_t iEnd );
+    // The reader's thread: a session frame taken from a peer awaiting admission, whose request
+    // code tells whether it asks for the admission (a hello or a channel list)
+    void        NoteRequestBeforeAdmission( uint32_t iCode );
+    // The reader's thread: the parse stopped in front of a frame that waits for the peer's
+    // admission; the bytes from there stay in the receive buffer (within kMaxUnadmittedBytes) and
+    // the socket is not read until the update admitted the peer and handled every session frame
+    // that came in front of them (its hello time-out still runs)
+    bool        IsHeldForAdmission      ( ) const                   { return bHeldForAdmission; }
+    void        ClearHeldForAdmission   ( )                         { bHeldForAdmission = false; }
+    bool        MayResumeAfterAdmission ( ) const                   { return bAdmitted.load() && iSessionHandled.load() >= iHoldMark; }
+    // The reader's thread, at the end of a parse of iReceived bytes: those it consumed count, and
+    // all the peer sent before its admission must stay within the limit (false: closed)
+    bool        CountBeforeAdmission    ( uint32_t iConsumed, uint32_t iReceived );
     // Server: time since the peer was accepted, which its hello must not outlast (the relay
     // thread's once the connection is in the list)
     float       UpdateHelloTimer        ( )                         { oHelloTimer.Update(); return oHelloTimer.GetElapsed(); }
@@ -218,9 +250,26 @@ public:
     // A warning of the relay thread, logged by the main thread's next update
     void        PostWarning             ( const String &s );
     bool        TakePostedWarning       ( String &sOut );           // main thread
+    // The reader's thread cut the peer off: the connection is closed, and the reason is logged by
+    // the update that frees it (one line; the first reason stays)
+    void        CloseWithReason         ( const String &s );
+    bool        TakeCloseReason         ( String &sOut );           // main thread
     // Server: the IPv4 address the accepted peer connects from (0: unknown, or not IPv4)
     uint32_t    GetPeerAddress          ( ) const                   { return iPeerAddress; }
     void        SetPeerAddress          ( uint32_t i )              { iPeerAddress = i; }   // tests: peers without sockets
+    // The accepted peer as the log names it: "address:port"
+    String      GetPeerName             ( ) const;
+
+    // What this connection counts in the relay manager's receive budget: the storage of its
+    // receive buffer and the bytes waiting in its inbound sets
+    int64_t     GetHeldBytes            ( ) const                   { return iHeldBytes.load(); }
+    // The bytes received and not handled yet: an unfinished frame in the receive buffer and the
+    // frames waiting for the update (the relay thread, or under the manager's lock)
+    uint64_t    GetUnfinishedBytes      ( ) const                   { return uint64_t(oReceive.GetDataSize()) + iInboundBytes.load(); }
+    // The relay thread, under the manager's lock: past the budget, this peer is cut off (its
+    // receive buffer freed, its count given back), with the reason
+    void        CloseForBudget          ( uint64_t iBudget );
+    bool        IsReadPaused            ( ) const                   { return bReadPaused; }   // the relay thread found no room for it
     // The send lock: held only to append to or swap the queue (and for the last send of a
     // disconnect), never twice by one thread, so a flag does: one atomic exchange to take it, a
     // release store to leave it. A waiter yields.
@@ -268,6 +317,9 @@ private:
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
+    void        QueueAhead              ( const EngineCore::Buffer &oFrames );  // the relay thread
+    void        CountHeld               ( int64_t n );              // this connection's and the manager's count
+    void        CountReceiveStorage     ( );                        // the relay thread: the receive buffer's storage, counted anew
     // Voice (main thread)
     bool        AcceptVoiceSender       ( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages );
     bool        ResolveVoiceListeners   ( ZVBINConnectionManager &m, const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender,
@@ -327,6 +379,18 @@ private:
     String                  sRejectReason;
     bool                    bInvalidIDLogged        = false;        // client: one warning per connection
     uint32_t                iPeerAddress            = 0;            // network order; accepted peers
+    uint16_t                iPeerPort               = 0;
+    uint32_t                iUnadmittedBytes        = 0;            // the reader's thread: consumed before the admission
+    bool                    bAdmissionAsked         = false;        // the reader's thread: a hello or channel list came before it
+    bool                    bHeldForAdmission       = false;        // the reader's thread
+    uint64_t                iSessionDelivered       = 0;            // the reader's thread: session bytes given to the update
+    uint64_t                iHoldMark               = 0;            // the reader's thread: those in front of the held frame
+    std::atomic<uint64_t>   iSessionHandled         { 0 };          // session bytes the update handled
+    std::atomic<int64_t>    iHeldBytes              { 0 };          // counted in the manager's receive budget
+    std::atomic<uint64_t>   iInboundBytes           { 0 };          // in the inbound sets
+    uint32_t                iCountedStorage         = 0;            // the relay thread: the receive buffer's storage as counted
+    bool                    bReadPaused             = false;        // the relay thread
+    String                  sCloseReason;                           // under the posted lock
     EngineCore::Array<uint32_t, 0> aHelloUsers;                     // server: the ids this peer's hellos named (its pings before the replies)
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk
     bool                    bGathering              = false;        // requests gather while a peer's session frames are handled

@@ -273,7 +273,7 @@ void ZVBINRequest::HandleVoiceFrames( )
     Relay();
     if (m) m->ReleaseWakes();
     aVoiceTargets.RemoveAll(false);
-    if (iPos >= oVoiceFrames.GetDataSize()) oVoiceFrames.Empty(false);
+    if (iPos >= oVoiceFrames.GetDataSize()) oVoiceFrames.Empty(oVoiceFrames.GetCapacity() > kKeptReceiveCapacity);
     else if (iPos) oVoiceFrames.RemoveLeft(iPos);
     // The connection becomes the route of the voices it carried. One that carries messages keeps
     // them: only a voice-only connection is of the voice kind alone.

@@ -69,8 +69,9 @@ protected:
         return a;
     }
     // A version-2 peer connects (from 127.0.0.1, or the loopback address given), says hello and
-    // joins "Default" (each step within 10 s); the id the server gave it, 0 when that failed
-    uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr )
+    // joins "Default" (each step within 10 s, or the time given); the id the server gave it, 0
+    // when that failed
+    uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr, int iMilliseconds = 10000 )
     {
         using namespace RelayCodec;
         const int s = pFrom ? RelayPeer::ConnectLoopback("127.0.0.1", iPort, pFrom) : RelayPeer::ConnectLoopback(iPort);
@@ -83,13 +84,13 @@ protected:
             oPeer.Pump(3);
             for (const RelayFrame &f : oPeer.Received())
                 if (f.iConnection == c && f.iTarget == uint32_t(kHello) && f.aPayload.size() >= 10) iID = GetU32(f.aPayload, 6);
-        }, 10000);
+        }, iMilliseconds);
         if (iID == 0 || !oPeer.SendRequest(c, kJoin, iID, JoinPayload(e.GetGameID()))) return 0;
         const bool bJoined = WaitFor([&] {
             if (e.GetPlayer(iID) == nullptr) return false;
             for (const RelayFrame &f : oPeer.Received()) if (f.iConnection == c && f.iTarget == uint32_t(kJoin)) return true;
             return false;
-        }, [&] { m->Update(); oPeer.Pump(3); }, 10000);
+        }, [&] { m->Update(); oPeer.Pump(3); }, iMilliseconds);
         return bJoined ? iID : 0;
     }
 };

@@ -5,6 +5,7 @@
 
 #include "EngineCore/LowLevel/Core/Crc32.h"
 
+#include "support/net/ConnectionFlood.h"
 #include "support/net/RelayServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,71 @@ TEST_F(ZVBINRelayServerTest, PastTheConnectionLimitAcceptedPeersAreClosedAtOnce)
     EXPECT_NE(Admit(oTaken), 0u);
     EXPECT_EQ(m->GetConnectionCount(), iLimit);
     EXPECT_TRUE(oTaken.GetConnection(0).bOpen);
+}
+
+// Peers not admitted yet take at most the share of the limit (6 of 8 here), the oldest making room.
+// When the waiting peers the update wrapped were all closed and are not freed yet (no update came),
+// the peers accepted meanwhile count as what they are: the seventh makes the first of them go and
+// is taken in itself. Once the update frees the closed ones, those waiting are admitted up to the
+// limit, and a peer past it is closed at once.
+TEST_F(ZVBINRelayServerTest, ClosedWaitingPeersLeaveRoomUpToTheLimit)
+{
+    const uint32_t iLimit = 8;
+    m->SetConnectionLimit(iLimit);
+    StartServer();
+    const uint32_t iShare = m->GetUnadmittedLimit(), iOwn = m->GetConnectionCount();
+    ASSERT_EQ(iShare, 6u);
+    ASSERT_EQ(iOwn, 2u);                                            // the client pair, looping back
+    auto Waiting = [&] {
+        std::vector<ZVBINRequest *> a;
+        for (uint32_t i = 0; i < m->GetConnectionCount(); ++i)
+        {
+            ZVBINRequest *p = m->GetConnectionAt(i);
+            if (!p->IsOpenedHere() && !p->IsAdmitted() && !p->IsClosed()) a.push_back(p);
+        }
+        return a;
+    };
+    // The share filled by peers that say nothing, then all of them closed by the server
+    ConnectionFlood oSilent;
+    ASSERT_TRUE(oSilent.Open(iPort, iShare));
+    ASSERT_TRUE(WaitFor([&] { return Waiting().size() == iShare; }, [&] { m->Update(); }));
+    for (ZVBINRequest *p : Waiting()) p->SetClosed(true);
+    // Peers come while no update runs: the thread keeps them for the update, up to the share
+    RelayPeer oPeers(RelayPeer::kClient, 2);
+    for (uint32_t i = 0; i <= iShare; ++i)
+    {
+        SCOPED_TRACE(i);
+        const int s = RelayPeer::ConnectLoopback(iPort);
+        ASSERT_GE(s, 0);
+        oPeers.Attach(s);
+        const uint32_t iPending = i < iShare ? i + 1 : iShare;
+        ASSERT_TRUE(WaitFor([&] { return m->GetPendingPeerCount() == iPending && (i < iShare || !oPeers.GetConnection(0).bOpen); },
+                            [&] { oPeers.Pump(1); })) << m->GetPendingPeerCount();
+    }
+    WaitFor([] { return false; }, [&] { oPeers.Pump(1); }, 100);
+    EXPECT_FALSE(oPeers.GetConnection(0).bOpen);                   // made room
+    for (uint32_t i = 1; i <= iShare; ++i) EXPECT_TRUE(oPeers.GetConnection(i).bOpen) << i;
+    // The update frees the closed peers and takes the waiting ones in: each says hello and is
+    // admitted, up to the limit
+    m->Update();
+    EXPECT_EQ(m->GetConnectionCount(), iLimit);
+    for (uint32_t i = 1; i <= iShare; ++i) ASSERT_TRUE(oPeers.SendRequest(i, kHello, 40, HelloPayload()));
+    auto Admitted = [&] {
+        size_t n = 0;
+        for (const RelayFrame &f : oPeers.Received()) n += f.iTarget == uint32_t(kHello);
+        return n;
+    };
+    EXPECT_TRUE(WaitFor([&] { return Admitted() == iShare; }, [&] { m->Update(); oPeers.Pump(2); }));
+    EXPECT_EQ(m->GetConnectionCount(), iLimit);
+    EXPECT_TRUE(Waiting().empty());
+    // Past the limit: closed at once
+    RelayPeer oRefused(RelayPeer::kClient, 2);
+    const int s = RelayPeer::ConnectLoopback(iPort);
+    ASSERT_GE(s, 0);
+    oRefused.Attach(s);
+    EXPECT_TRUE(WaitFor([&] { return !oRefused.GetConnection(0).bOpen; }, [&] { m->Update(); oRefused.Pump(2); }));
+    EXPECT_EQ(m->GetConnectionCount(), iLimit);
+    for (uint32_t i = 1; i <= iShare; ++i) EXPECT_TRUE(oPeers.GetConnection(i).bOpen) << i;
 }
 
 using ZVBINRelayClientTest = RelayManagerFixture;

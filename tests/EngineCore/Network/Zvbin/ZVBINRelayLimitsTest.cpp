@@ -1,23 +1,33 @@
 // The relay against peers that push past its limits, one row per peer of this tree's relay test
-// peer (tests/support/net/RelayPeer, or a flood of bare connections) behaving as the row says, the
-// manager as the hosting player's relay server or as a client. Every row ends in bounded time (all
-// waits are bounded), with what the peer sent dropped or refused, a logged reason, and the relay
-// serving the well-behaved peers. The memory row measures the resident memory of this process,
-// which runs the engine's relay server.
+// peer (tests/support/net/RelayPeer, a flood of bare connections, or waves of hostile voice senders,
+// tests/support/net/RelayFlood) behaving as the row says, the manager as the hosting player's relay
+// server or as a client. Every row ends in bounded time (all waits are bounded), with what the peer
+// sent dropped or refused, a logged reason, and the relay serving the well-behaved peers. The
+// memory rows measure the memory of this process, which runs the engine's relay server (resident
+// bytes; heap bytes in use under a sanitizer), and print the figures.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 
+#include "support/ProcessMemory.h"
 #include "support/net/ConnectionFlood.h"
+#include "support/net/RelayFlood.h"
 #include "support/net/RelayServerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -39,6 +49,13 @@ enum class Peer
     kMalformedFrameToClient,    // a server sending its client a frame that breaks the format
     kOversizedFrameToClient,    // a server sending its client a frame past its kind's size cap
     kInvalidUserID,             // a server giving its client the id 0xFFFFFFFF
+    kFramesBeforeAdmission,     // each frame kind before a hello, and more bytes than admission needs
+    kUnadmittedVoiceFlood,      // waves of 700 connections announcing 1 MiB of voice without a hello, then a guest
+    kAdmittedVoiceFlood,        // the same waves, each connection admitted by a hello first, then a guest
+    kSixteenSpeakers,           // a session of 16 guests all speaking at once
+    kServerRepliesFromPeer,     // an admitted guest sending server replies about the host's users
+    kFramesBehindHello,         // clients whose messages and voice follow their hello before the reply
+    kReconnectSaysHelloFirst,   // a client reconnecting with frames still queued for the lost connection
 };
 
 struct Row
@@ -56,17 +73,25 @@ const Row aRows[] = {
     { "MalformedFrameToClient", Peer::kMalformedFrameToClient },
     { "OversizedFrameToClient", Peer::kOversizedFrameToClient },
     { "InvalidUserID", Peer::kInvalidUserID },
+    { "FramesBeforeAdmission", Peer::kFramesBeforeAdmission },
+    { "UnadmittedVoiceFlood", Peer::kUnadmittedVoiceFlood },
+    { "AdmittedVoiceFlood", Peer::kAdmittedVoiceFlood },
+    { "SixteenSpeakers", Peer::kSixteenSpeakers },
+    { "ServerRepliesFromPeer", Peer::kServerRepliesFromPeer },
+    { "FramesBehindHello", Peer::kFramesBehindHello },
+    { "ReconnectSaysHelloFirst", Peer::kReconnectSaysHelloFirst },
 };
 
-// Resident bytes of this process
-size_t ResidentBytes( )
+constexpr uint64_t kMiB = 1u << 20;
+
+constexpr size_t kFloodWave = 700;                                  // connections in a wave of the voice floods
+
+// The local port of a connected socket: the server names its peer by it
+uint16_t LocalPort( int s )
 {
-    FILE *f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return 0;
-    unsigned long iSize = 0, iResident = 0;
-    const int n = std::fscanf(f, "%lu %lu", &iSize, &iResident);
-    std::fclose(f);
-    return n == 2 ? size_t(iResident) * size_t(::sysconf(_SC_PAGESIZE)) : 0;
+    sockaddr_in a = { };
+    socklen_t n = sizeof(a);
+    return ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0 ? ntohs(a.sin_port) : 0;
 }
 
 size_t CountLines( const std::string &sPart )
@@ -284,6 +309,408 @@ protected:
         EXPECT_EQ(CountLines("dropped"), 1u);
     }
 
+    // Admission and the receive budget -------------------------------------------------------------
+
+    // One line that contains each of the parts
+    size_t CountLinesWith( const std::vector<std::string> &aParts )
+    {
+        return size_t(std::count_if(ZvbinLogLines().begin(), ZvbinLogLines().end(), [&]( const std::string &s ) {
+            return std::all_of(aParts.begin(), aParts.end(), [&]( const std::string &p ) { return s.find(p) != std::string::npos; });
+        }));
+    }
+    static std::string PeerName( int s ) { return "127.0.0.1:" + std::to_string(LocalPort(s)); }
+    // A bare peer from 127.0.0.1 (its connection 0) sends the bytes (in pieces of that size, 0: at
+    // once); the name the server logs it by, empty on failure
+    std::string ConnectAndSend( RelayPeer &o, const RelayBytes &a, size_t iPiece = 0 )
+    {
+        const int s = RelayPeer::ConnectLoopback(iPort);
+        if (s < 0) return std::string();
+        o.Attach(s);
+        return o.SendRaw(0, a, iPiece) ? PeerName(s) : std::string();
+    }
+
+    // A guest that joins exchanges messages with the host: its message reaches the host's game, and
+    // one of the host's user 1 reaches it through its route (each step within the time given)
+    void ExpectGuestExchangesMessages( int iMilliseconds = kWait )
+    {
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = Admit(oGuest, nullptr, iMilliseconds);
+        ASSERT_NE(iGuest, 0u);
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        ASSERT_TRUE(oGuest.SendFrame(0, 'M', iGuest, 1, Record(17, 1, "Mdl", "onTalk", { Text("to the host") })));
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() != 0; }, [&] { m->Update(); oGuest.Pump(1); }, iMilliseconds));
+        ZVBINRequest *c = m->GetUserConnection(iGuest);
+        ASSERT_NE(c, nullptr);
+        const RelayBytes a = Record(17, iGuest, "Mdl", "onTalk", { Text("to the guest") });
+        CommandBuffer oRecords;
+        oRecords.AddData(uint32_t(a.size()), a.data());
+        c->QueueMessageFrame(oRecords, 1, iGuest);
+        ASSERT_TRUE(WaitFor([&] { return !oGuest.ReceivedOfKind('M').empty(); }, [&] { m->Update(); oGuest.Pump(2); }, iMilliseconds));
+        EXPECT_EQ(oGuest.ReceivedOfKind('M')[0].iSender, 1u);
+        EXPECT_EQ(oGuest.ReceivedOfKind('M')[0].aPayload, a);
+    }
+
+    // Before a hello or a channel list admits it, a peer may send session frames within the
+    // bytes of the largest one, and the voice of a user admitted from its host (which admits it);
+    // anything else closes it at the frame's header, with one line naming it
+    void FramesBeforeAdmission( )
+    {
+        StartServer();
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = Admit(oGuest);                      // from 127.0.0.1, as every row's peer
+        ASSERT_NE(iGuest, 0u);
+        const uint32_t iOwn = m->GetConnectionCount();
+        RelayBytes aPings;                                          // pings about nobody: each dropped, more than the limit in all
+        while (aPings.size() <= ZVBINRequest::kMaxUnadmittedBytes)
+        {
+            const RelayBytes f = Frame("QXS5", 'T', 77, kPing, { });
+            aPings.insert(aPings.end(), f.begin(), f.end());
+        }
+        RelayBytes aGame;
+        PutU32(aGame, e.GetGameID());
+        RelayBytes aV1 = Frame("QXS5", 'S', 0, kHello, aGame);     // a version-1 client: no version byte
+        const RelayBytes aList = Frame("QXS5", 'S', 0, kChannelList, aGame);
+        aV1.insert(aV1.end(), aList.begin(), aList.end());
+        const RelayBytes aBlock = VoiceBlock(87586, RelayBytes(64, 3));
+        struct Case { const char *pName; RelayBytes aBytes; std::vector<std::string> aLine; uint32_t iAnswer; };
+        const Case aCases[] = {
+            { "user message",       Frame("QXS5", 'M', 40, 1, Record(17, 1, "Mdl", "onTalk", { })), { "closed before its admission: a frame of kind 0x4D" }, 0 },
+            { "broadcast",          Frame("QXS5", 'B', 40, 10, Record(34, 10, "Mdl", "onHit", { })), { "closed before its admission: a frame of kind 0x42" }, 0 },
+            { "message to all",     Frame("QXS5", 'C', 40, 0, Record(17, 0, "Mdl", "onHit", { })), { "closed before its admission: a frame of kind 0x43" }, 0 },
+            { "server reply",       Frame("QXS5", 'Y', 40, kRefused, { }), { "closed before its admission: a frame of kind 0x59 (0 bytes)" }, 0 },
+            { "unknown kind",       Frame("QXS5", 'Z', 40, 0, { 1, 2, 3 }), { "closed before its admission: a frame of kind 0x5A (3 bytes)" }, 0 },
+            { "voice of nobody",    Frame("QXS5", 'N', 40, 0, aBlock), { "Relay voice of user 40 dropped: not bound to this connection; peer", "closed before its admission" }, 0 },
+            { "voice header of 1 MiB", Header("QXS5", 'N', (1u << 20) + 8, 40, 0), { "Relay voice of user 40 dropped", "closed before its admission" }, 0 },
+            { "voice of the host's own user", Frame("QXS5", 'N', 1, 0, aBlock), { "Relay voice of user 1 dropped" }, 0 },
+            { "pings past the limit", aPings, { "closed before its admission: more than 65553 bytes" }, 0 },
+            { "oversized hello",    Header("QXS5", 'T', 65537, 40, kHello), { "closed: an oversized frame (kind 0x54, 65537 bytes)" }, 0 },
+            { "hello",              Frame("QXS5", 'T', 40, kHello, HelloPayload()), { }, kHello },
+            { "version-1 hello and channel list", aV1, { }, kChannelList },
+            { "a scan's probe",     Frame("QXS5", 'T', 0, kPing, { }), { }, kPingReply },
+            { "voice of the guest from its host", Frame("QXS5", 'N', iGuest, 0, aBlock), { }, 0 },
+        };
+        for (const Case &t : aCases)
+        {
+            SCOPED_TRACE(t.pName);
+            ZvbinLogLines().clear();
+            RelayPeer oPeer(RelayPeer::kClient, 2);
+            const std::string sPeer = ConnectAndSend(oPeer, t.aBytes);
+            ASSERT_FALSE(sPeer.empty());
+            auto Step = [&] { m->Update(); oPeer.Pump(1); oGuest.Pump(1); };
+            if (!t.aLine.empty())
+            {
+                // Cut off: one line naming it, with the reason
+                ASSERT_TRUE(WaitFor([&] { return !oPeer.GetConnection(0).bOpen; }, Step, kWait));
+                std::vector<std::string> aParts = t.aLine;
+                aParts.push_back(sPeer);
+                EXPECT_EQ(CountLinesWith(aParts), 1u);
+                EXPECT_EQ(CountLinesWith({ sPeer }), 1u);
+                EXPECT_EQ(oPeer.Received().size(), 0u);
+                continue;
+            }
+            // Taken: answered (or, for the voice, carried as the guest's voice), and still open
+            if (t.iAnswer) { EXPECT_TRUE(WaitFor([&] { return CountOf(oPeer, t.iAnswer) > 0; }, Step, kWait)); }
+            else { EXPECT_TRUE(WaitFor([&] { return m->GetUserStreamConnection(iGuest) != nullptr; }, Step, kWait)); }
+            WaitFor([] { return false; }, Step, 100);
+            EXPECT_TRUE(oPeer.GetConnection(0).bOpen);
+            EXPECT_EQ(CountLinesWith({ sPeer }), 0u);
+        }
+        EXPECT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iOwn; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        EXPECT_TRUE(Answers(oGuest, iGuest));
+    }
+
+    // A client need not wait for the reply to its hello: what follows the hello in the same read
+    // waits, unread, for the update's answer, and is taken once the peer is admitted. A version-1
+    // client keeps its id, so its message to the host's user arrives; a version-2 client's message
+    // still names the id it had (dropped by the sender check, logged once), its voice is carried.
+    // Neither is cut off. Behind a hello of another game, at most the admission's bytes are held
+    // until the hello time-out closes the peer.
+    void FramesBehindHello( )
+    {
+        StartServer();
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        RelayBytes aGame;
+        PutU32(aGame, e.GetGameID());
+        const RelayBytes aBlock = VoiceBlock(87586, RelayBytes(64, 3));
+        auto Join = []( std::initializer_list<RelayBytes> a ) {
+            RelayBytes r;
+            for (const RelayBytes &f : a) r.insert(r.end(), f.begin(), f.end());
+            return r;
+        };
+        struct Case { const char *pName; RelayBytes aBytes; uint32_t iAnswer; bool bDelivered; const char *pDropped; };
+        const Case aCases[] = {
+            { "version 1: hello, channel list, message", Join({ Frame("QXS5", 'S', 40, kHello, aGame), Frame("QXS5", 'S', 40, kChannelList, aGame),
+                                                                Frame("QXS5", 'M', 40, 1, Record(17, 1, "Mdl", "onTalk", { Text("early") })) }),
+              kChannelList, true, nullptr },
+            { "version 2: hello, message, voice", Join({ Frame("QXS5", 'T', 41, kHello, HelloPayload()),
+                                                         Frame("QXS5", 'M', 41, 1, Record(17, 1, "Mdl", "onTalk", { Text("early") })),
+                                                         Frame("QXS5", 'N', 41, 0, aBlock) }),
+              kHello, false, "Relay message of user 41 dropped: not bound to this connection" },
+        };
+        for (const Case &t : aCases)
+        {
+            SCOPED_TRACE(t.pName);
+            ZvbinLogLines().clear();
+            oMessages.GetAIMessageBuffer().Empty(false);
+            RelayPeer oPeer(RelayPeer::kClient, 2);
+            const std::string sPeer = ConnectAndSend(oPeer, t.aBytes);
+            ASSERT_FALSE(sPeer.empty());
+            auto Step = [&] { m->Update(); oPeer.Pump(1); };
+            EXPECT_TRUE(WaitFor([&] { return CountOf(oPeer, t.iAnswer) > 0 && (!t.bDelivered || oMessages.GetAIMessageBufferSize() != 0)
+                                             && (t.pDropped == nullptr || CountLines(t.pDropped) > 0); }, Step, kWait));
+            WaitFor([] { return false; }, Step, 200);
+            EXPECT_TRUE(oPeer.GetConnection(0).bOpen);
+            EXPECT_EQ(CountLines("closed"), 0u);
+            EXPECT_EQ(CountLinesWith({ sPeer }), 0u);
+            EXPECT_EQ(oMessages.GetAIMessageBufferSize() != 0, t.bDelivered);
+            EXPECT_EQ(CountLines("dropped"), t.pDropped ? 1u : 0u);
+            if (t.pDropped) { EXPECT_EQ(CountLines(t.pDropped), 1u); }
+        }
+        // A hello of another game, then a voice frame announcing 1 MiB and most of it: refused,
+        // the peer holds no more than the admission's bytes, and goes at the hello time-out
+        RelayPeer oPeer(RelayPeer::kClient, 2);
+        RelayBytes aOther = { 2 };
+        PutU32(aOther, e.GetGameID() ^ 0x55u);
+        RelayBytes aBytes = Join({ Frame("QXS5", 'T', 42, kHello, aOther), Header("QXS5", 'N', (1u << 20) + 8, 42, 0) });
+        aBytes.resize(aBytes.size() + (256u << 10), 0);
+        ASSERT_FALSE(ConnectAndSend(oPeer, aBytes, 16u << 10).empty());
+        const ZVBINRequest *pHeld = nullptr;
+        int64_t iMostHeld = 0;
+        auto Step = [&] {
+            m->Update();
+            oPeer.Pump(1);
+            m->Lock();
+            for (uint32_t i = 0; i < m->GetConnectionCount(); ++i)
+            {
+                const ZVBINRequest *p = m->GetConnectionAt(i);
+                if (p->IsOpenedHere() || p->IsAdmitted() || p->IsClosed()) continue;
+                pHeld = p;
+                iMostHeld = std::max(iMostHeld, p->GetHeldBytes());
+            }
+            m->Unlock();
+        };
+        ASSERT_TRUE(WaitFor([&] { return CountOf(oPeer, kRefused) > 0; }, Step, kWait));
+        EXPECT_TRUE(WaitFor([&] { return !oPeer.GetConnection(0).bOpen; }, Step, 2 * kWait));
+        EXPECT_NE(pHeld, nullptr);
+        EXPECT_GT(iMostHeld, 0);
+        EXPECT_LE(uint64_t(iMostHeld), uint64_t(ZVBINRequest::kMaxUnadmittedBytes));
+        std::printf("a refused hello followed by %zu bytes of voice: the peer held at most %lld bytes until its hello time-out\n",
+                    aBytes.size(), (long long)iMostHeld);
+    }
+
+    // What the flood left, the memory of this process at its start, its most while the waves ran and
+    // when the server had freed every connection
+    struct FloodFigures
+    {
+        uint64_t    iStart = 0, iPeak = 0, iEnd = 0, iSent = 0;
+        int64_t     iMostHeld = 0;                              // the relay's receive count at its most
+        size_t      iConnections = 0, iCutOff = 0, iAdmitted = 0;
+        size_t      iLines = 0;                                 // log lines with the reason looked for
+        size_t      iPortsNamed = 0, iPortsNamedTwice = 0;      // of every 50th connection, by its local port
+        bool        bSettled = true;
+    };
+    // Waves of the flood, each pumped with the server's updates until every connection was cut off
+    // (without a hello), or was admitted and then sent all it would or was cut off, so that the
+    // server took every one in; then closed. The next comes once the server freed them all (and
+    // logged why it cut them off: the lines of each wave are counted, then cleared, as ports come
+    // again). fWhileHeld runs once the last wave settled, while its connections are still open.
+    FloodFigures Flood( bool bHello, int iWaves, size_t nConnections, const std::string &sReason,
+                        const std::function<void( )> &fWhileHeld = nullptr )
+    {
+        FloodFigures f;
+        const uint32_t iOwn = m->GetConnectionCount();
+        RelayFlood::Plan o;
+        o.iPort = iPort;
+        o.iConnections = nConnections;
+        o.bHello = bHello;
+        o.iGameID = e.GetGameID();
+        auto Sample = [&] {
+            f.iPeak = std::max(f.iPeak, ProcessMemoryBytes());
+            f.iMostHeld = std::max(f.iMostHeld, m->GetReceiveHeld());
+        };
+        f.iStart = f.iPeak = ProcessMemoryBytes();
+        for (int w = 0; w < iWaves && f.bSettled; ++w)
+        {
+            RelayFlood oFlood;
+            f.bSettled = oFlood.Open(o);
+            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            auto Settled = [&] { return bHello ? oFlood.IsSettled() : oFlood.CountCutOff() == nConnections; };
+            while (f.bSettled && !Settled() && std::chrono::steady_clock::now() < tEnd)
+            {
+                oFlood.Pump(1);
+                m->Update();
+                Sample();
+            }
+            f.bSettled = f.bSettled && Settled();
+            f.iConnections += nConnections;
+            f.iCutOff += oFlood.CountCutOff();
+            f.iAdmitted += oFlood.CountAdmitted();
+            if (fWhileHeld && w == iWaves - 1) fWhileHeld();
+            f.iSent += oFlood.GetBytesSent();
+            const std::vector<uint16_t> aPorts = oFlood.GetLocalPorts();
+            oFlood.Close();
+            f.bSettled = f.bSettled && WaitFor([&] {
+                return m->GetConnectionCount() == iOwn && m->GetRetiredCount() == 0 && m->GetPendingPeerCount() == 0;
+            }, [&] { m->Update(); Sample(); }, 60000);
+            f.iLines += CountLinesWith({ sReason });
+            for (size_t i = 0; i < aPorts.size(); i += 50)
+            {
+                const size_t n = CountLinesWith({ "peer 127.0.0.1:" + std::to_string(aPorts[i]) + " closed" });
+                f.iPortsNamed += n == 1;
+                f.iPortsNamedTwice += n > 1;
+            }
+            ZvbinLogLines().clear();
+        }
+        // What the connections held goes back to the system within a second or two of updates
+        WaitFor([&] { return ProcessMemoryBytes() < f.iStart + 16 * kMiB; }, [&] { m->Update(); Sample(); }, 4000);
+        f.iEnd = ProcessMemoryBytes();
+        std::printf("%s flood of %zu connections (%zu cut off, %zu admitted, %.0f MiB sent): %s memory %.1f MiB at the start, "
+                    "%.1f MiB more at the most, %.1f MiB more at the end; the relay's receive count at most %.1f MiB\n",
+                    bHello ? "admitted" : "unadmitted", f.iConnections, f.iCutOff, f.iAdmitted, double(f.iSent) / kMiB, ProcessMemoryKind(),
+                    double(f.iStart) / kMiB, double(f.iPeak - f.iStart) / kMiB, (double(f.iEnd) - double(f.iStart)) / kMiB,
+                    double(f.iMostHeld) / kMiB);
+        return f;
+    }
+
+    // Waves of 700 connections that never say hello, each announcing 1 MiB of voice and sending
+    // all but 4 KiB of it: each is cut off at its header, one line naming it; the host grows by
+    // less than 64 MB, and a guest that joins afterwards exchanges messages with the host
+    void UnadmittedVoiceFlood( )
+    {
+        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
+        StartServer();
+        ZvbinLogLines().clear();
+        const FloodFigures f = Flood(false, 2, kFloodWave, "Relay voice of user 40 dropped: not bound to this connection; peer 127.0.0.1:");
+        ASSERT_TRUE(f.bSettled);
+        EXPECT_LT(f.iPeak - f.iStart, 64u * 1000 * 1000);
+        EXPECT_EQ(f.iLines, f.iConnections);                        // (some maybe after the flood sent all it would)
+        EXPECT_EQ(f.iPortsNamed, f.iConnections / 50);              // each by its own address once
+        ExpectGuestExchangesMessages();
+    }
+
+    // The same waves, each connection admitted by a hello of the game before its voice: the peers
+    // holding the most unfinished bytes are cut off past the receive budget, one line each; the host
+    // grows by less than 150 MB, its memory returns near its start once the connections close, and
+    // a guest that joins while the last wave holds the budget full exchanges messages with the host
+    // (each step within 30 s: the server reads through the wave's pending bytes meanwhile, which
+    // under ThreadSanitizer on a busy machine takes seconds a pass)
+    void AdmittedVoiceFlood( )
+    {
+        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
+        StartServer();
+        ZvbinLogLines().clear();
+        const FloodFigures f = Flood(true, 2, kFloodWave, "unfinished past the receive budget of 67108864 bytes", [&] { ExpectGuestExchangesMessages(30000); });
+        ASSERT_TRUE(f.bSettled);
+        EXPECT_GT(f.iAdmitted, f.iConnections / 2);                 // on a busy machine a few miss the hello time-out
+        EXPECT_LT(f.iPeak - f.iStart, 150u * 1000 * 1000);
+        EXPECT_LT(double(f.iEnd), double(f.iStart) + 16.0 * kMiB);
+        EXPECT_LE(uint64_t(f.iMostHeld), m->GetReceiveBudget());
+        EXPECT_EQ(m->GetReceiveBudget(), ZVBINConnectionManager::kDefaultReceiveBudget);
+        // Cut off past the budget: most of them (some after they sent all they would), each
+        // logged once by the address it came from
+        EXPECT_GT(f.iLines, f.iConnections / 2);
+        EXPECT_GE(f.iLines, f.iCutOff);
+        EXPECT_LE(f.iLines, f.iConnections);
+        EXPECT_GT(f.iPortsNamed, 0u);
+        EXPECT_EQ(f.iPortsNamedTwice, 0u);
+        EXPECT_EQ(m->GetReceiveHeld(), 0);
+    }
+
+    // 16 guests, each the listener of the 15 others, all speaking at once: 10 blocks each of 100 ms
+    // of 44.1 kHz stereo reach every listener, nobody is cut off, and the relay's receive count
+    // stays far under the budget
+    void SixteenSpeakers( )
+    {
+        constexpr size_t kGuests = 16, kBlocks = 10;
+        StartServer();
+        std::vector<std::unique_ptr<RelayPeer>> aGuests;
+        std::vector<uint32_t> aIDs;
+        for (size_t i = 0; i < kGuests; ++i)
+        {
+            aGuests.push_back(std::make_unique<RelayPeer>(RelayPeer::kClient, 2));
+            aIDs.push_back(Admit(*aGuests.back()));
+            ASSERT_NE(aIDs.back(), 0u) << i;
+        }
+        auto Step = [&] { m->Update(); for (auto &p : aGuests) p->Pump(1); };
+        for (size_t i = 0; i < kGuests; ++i)
+        {
+            RelayBytes a;
+            PutU32(a, 0);
+            PutU32(a, uint32_t(kGuests - 1));
+            for (size_t k = 0; k < kGuests; ++k) if (k != i) PutU32(a, aIDs[k]);
+            ASSERT_TRUE(aGuests[i]->SendRequest(0, kVoiceListeners, aIDs[i], a));
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            for (uint32_t iID : aIDs) { const GamePlayer *p = g->GetPlayer(iID); if (p == nullptr || p->GetSoundDiffusionListUserCount() != kGuests - 1) return false; }
+            return true;
+        }, Step, kWait));
+        ZvbinLogLines().clear();
+        for (auto &p : aGuests) p->ClearReceived();
+        const uint64_t iStart = ProcessMemoryBytes();
+        uint64_t iPeak = iStart;
+        int64_t iMostHeld = 0;
+        const RelayBytes aBlock = VoiceBlock(2 * 65536 + 44100, RelayBytes(17640, 0x5A));
+        for (size_t b = 0; b < kBlocks; ++b)
+            for (size_t i = 0; i < kGuests; ++i) ASSERT_TRUE(aGuests[i]->SendFrame(0, 'N', aIDs[i], 0, aBlock));
+        auto Heard = [&] {
+            for (auto &p : aGuests) if (p->ReceivedOfKind('N').size() < (kGuests - 1) * kBlocks) return false;
+            return true;
+        };
+        EXPECT_TRUE(WaitFor(Heard, [&] {
+            Step();
+            iPeak = std::max(iPeak, ProcessMemoryBytes());
+            iMostHeld = std::max(iMostHeld, m->GetReceiveHeld());
+        }, 30000));
+        for (size_t i = 0; i < kGuests; ++i)
+        {
+            const std::vector<RelayFrame> a = aGuests[i]->ReceivedOfKind('N');
+            EXPECT_EQ(a.size(), (kGuests - 1) * kBlocks) << i;
+            for (const RelayFrame &f : a) { EXPECT_NE(f.iSender, aIDs[i]); EXPECT_EQ(f.aPayload, aBlock); }
+        }
+        EXPECT_EQ(CountLines("closed"), 0u);
+        EXPECT_LT(uint64_t(iMostHeld), m->GetReceiveBudget() / 4);
+        std::printf("16 guests speaking at once (%zu blocks of %zu bytes each): the relay's receive count at most %.2f MiB of a %.0f MiB "
+                    "budget; %s memory %.1f MiB more at the most (the guests' records of what they heard with it)\n", kBlocks, aBlock.size(), double(iMostHeld) / kMiB,
+                    double(m->GetReceiveBudget()) / kMiB, ProcessMemoryKind(), (double(iPeak) - double(iStart)) / kMiB);
+    }
+
+    // A peer is the server's client: the replies a server sends ('Y') never come from it. An
+    // admitted guest's refusal, leave, hello reply and channel list as a server would send them,
+    // about the host's own users, are dropped (one line): the host keeps its server, its session
+    // and its users' ids, and still answers the guest
+    void ServerRepliesFromPeer( )
+    {
+        StartServer();
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = Admit(oGuest);
+        ASSERT_NE(iGuest, 0u);
+        ZvbinLogLines().clear();
+        RelayBytes aRenamed = { 2, 'U' };
+        PutU32(aRenamed, 1);
+        PutU32(aRenamed, 9999);
+        RelayBytes aList;
+        PutU32(aList, 0);
+        aList.push_back('U');
+        PutU32(aList, 9998);
+        const uint32_t iHost = g->GetDefaultPlayerID();
+        for (const RelayBytes &a : { Frame("QXS5", 'Y', iHost, kRefused, { }), Frame("QXS5", 'Y', 2, kLeave, { }),
+                                     Frame("QXS5", 'Y', 1, kHello, aRenamed), Frame("QXS5", 'Y', iHost, kChannelList, aList) })
+            ASSERT_TRUE(oGuest.SendRaw(0, a));
+        EXPECT_TRUE(WaitFor([] { return CountLines("a peer sends no server replies") > 0; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        WaitFor([] { return false; }, [&] { m->Update(); oGuest.Pump(1); }, 300);
+        EXPECT_TRUE(m->IsServer());
+        EXPECT_FALSE(m->IsDisconnectRequested());
+        EXPECT_EQ(n.GetServerTables().iSessionStatus, 2u);
+        EXPECT_TRUE(e.IsLocalPlayer(1) && e.IsLocalPlayer(2) && e.IsLocalPlayer(iHost));
+        EXPECT_EQ(e.GetPlayer(9999), nullptr);
+        EXPECT_EQ(e.GetPlayer(9998), nullptr);
+        EXPECT_EQ(CountLines("dropped"), 1u);
+        EXPECT_EQ(CountLines("Relay reply 1024 about user " + std::to_string(iHost) + " dropped: a peer sends no server replies"), 1u);
+        EXPECT_TRUE(Answers(oGuest, iGuest));
+    }
+
     // Client rows -----------------------------------------------------------------------------------
 
     // The scripts choose the relay test server (as the server package does); the network manager's
@@ -328,6 +755,45 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 2; }, [&] { NextFrame(oServer); }, kWait)) << Infos().iCurrentServerStatus;
         EXPECT_TRUE(std::any_of(oServer.Received().begin(), oServer.Received().end(),
                                 []( const RelayFrame &f ) { return f.iConnection == 1 && f.iTarget == uint32_t(kHello); }));
+    }
+
+    // Frames queued while the connection could not send them (its socket dropped, or a server that
+    // stopped reading) do not precede the hello on the new connection: the server takes nothing
+    // but an admission from a new peer. The new connection says hello first; the frames follow.
+    void ReconnectSaysHelloFirst( )
+    {
+        UseFakeClock();
+        n.SetSocketTimeout(1);
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        ChooseServer(oServer);
+        ZVBINRequest *c = m->GetMessageConnection();
+        ASSERT_NE(c, nullptr);
+        // The connection is dropped after a bad frame of the server's; a broadcast and a message
+        // are queued while it has no socket
+        ASSERT_TRUE(oServer.SendRaw(0, Frame("QXS5", 'M', 5, 1, { 1, 2, 3 })));
+        ASSERT_TRUE(WaitFor([&] { return !oServer.GetConnection(0).bOpen; }, [&] { NextFrame(oServer); }, kWait));
+        const RelayBytes aBroadcast = Frame("QXS5", 'B', 1, 10, Record(34, 10, "Mdl", "onHit", { }));
+        const RelayBytes aMessage = Frame("QXS5", 'M', 1, 7, Record(17, 7, "Mdl", "onTalk", { Text("queued") }));
+        c->QueueOutgoingFrame(uint32_t(aBroadcast.size()), aBroadcast.data());
+        c->QueueOutgoingFrame(uint32_t(aMessage.size()), aMessage.data());
+        oServer.ClearReceived();
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return oServer.GetConnectionCount() == 2 && CountOf(oServer, kChannelList) > 0
+                                         && oServer.ReceivedOfKind('M').size() == 1; }, [&] { NextFrame(oServer); }, kWait));
+        std::vector<RelayFrame> aNew;
+        for (const RelayFrame &f : oServer.Received()) if (f.iConnection == 1) aNew.push_back(f);
+        ASSERT_GE(aNew.size(), 4u);
+        EXPECT_EQ(aNew[0].iTarget, uint32_t(kHello));
+        EXPECT_NE(aNew[0].cKind, 'B');
+        // Every session frame of the new connection comes before the queued frames, which keep their order
+        size_t iFirstQueued = aNew.size();
+        for (size_t i = 0; i < aNew.size(); ++i)
+            if (aNew[i].cKind == 'B' || aNew[i].cKind == 'M') { iFirstQueued = i; break; }
+        ASSERT_LT(iFirstQueued + 1, aNew.size());
+        for (size_t i = 0; i < iFirstQueued; ++i) EXPECT_TRUE(aNew[i].cKind == 'S' || aNew[i].cKind == 'T') << i;
+        EXPECT_EQ(aNew[iFirstQueued].cKind, 'B');
+        EXPECT_EQ(aNew[iFirstQueued + 1].cKind, 'M');
+        EXPECT_EQ(aNew[iFirstQueued + 1].iTarget, 7u);
     }
 
     void InvalidUserID( )
@@ -375,6 +841,13 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kMalformedFrameToClient:     BadFrameToClient(Frame("QXS5", 'M', 5, 1, { 1, 2, 3 }), "a malformed frame (kind 0x4D, 3 bytes)"); break;
     case Peer::kOversizedFrameToClient:     BadFrameToClient(Header("QXS5", 'B', 0x20000, 5, 10), "an oversized frame (kind 0x42, 131072 bytes)"); break;
     case Peer::kInvalidUserID:              InvalidUserID(); break;
+    case Peer::kFramesBeforeAdmission:      FramesBeforeAdmission(); break;
+    case Peer::kUnadmittedVoiceFlood:       UnadmittedVoiceFlood(); break;
+    case Peer::kAdmittedVoiceFlood:         AdmittedVoiceFlood(); break;
+    case Peer::kSixteenSpeakers:            SixteenSpeakers(); break;
+    case Peer::kServerRepliesFromPeer:      ServerRepliesFromPeer(); break;
+    case Peer::kFramesBehindHello:          FramesBehindHello(); break;
+    case Peer::kReconnectSaysHelloFirst:    ReconnectSaysHelloFirst(); break;
     }
 }
 
