@@ -717,8 +717,6 @@ bool ZVBINRequest::AcceptBeforeAdmission( uint8_t cKind, uint32_t iLength, uint3
     ZVBINConnectionManager *m = GetConnectionManager();
     // A connection bound to a user was admitted on its way there
     if (m == nullptr || m->GetConnectionUserId(this) != kNoUser) return true;
-    char aText[256];
-    const String sPeer = GetPeerName();
     // After a hello or channel list, what else a client sends waits for the answer to it
     const bool bHold = bAdmissionAsked && cKind != 'S' && cKind != 'T';
     if (cKind == 'N' && m->MayCarryVoiceOf(this, iSender))
@@ -731,19 +729,29 @@ bool ZVBINRequest::AcceptBeforeAdmission( uint8_t cKind, uint32_t iLength, uint3
         bHeldForAdmission = true;
         return false;
     }
-    if (cKind == 'N')
+    const bool bSession = cKind == 'S' || cKind == 'T';
+    if (bSession && uint64_t(iUnadmittedBytes) + iEnd <= kMaxUnadmittedBytes) return true;
+    if (bSession)
     {
-        std::snprintf(aText, sizeof(aText), "Relay voice of user %u dropped: not bound to this connection; peer %s closed before its admission",
-                      iSender, sPeer.GetSafeBuffer());
+        CloseAsTooLargeBeforeAdmission();
+        return false;
     }
-    else if (cKind != 'S' && cKind != 'T')
+    char aText[256];
+    if (cKind == 'N')
+        std::snprintf(aText, sizeof(aText), "Relay voice of user %u dropped: not bound to this connection; peer %s closed before its admission",
+                      iSender, GetPeerName().GetSafeBuffer());
+    else
         std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: a frame of kind 0x%02X (%u bytes)",
-                      sPeer.GetSafeBuffer(), unsigned(cKind), iLength);
-    else if (uint64_t(iUnadmittedBytes) + iEnd > kMaxUnadmittedBytes)
-        std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: more than %u bytes", sPeer.GetSafeBuffer(), kMaxUnadmittedBytes);
-    else return true;
+                      GetPeerName().GetSafeBuffer(), unsigned(cKind), iLength);
     CloseWithReason(String(aText));
     return false;
+}
+
+void ZVBINRequest::CloseAsTooLargeBeforeAdmission( )
+{
+    char aText[160];
+    std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: more than %u bytes", GetPeerName().GetSafeBuffer(), kMaxUnadmittedBytes);
+    CloseWithReason(String(aText));
 }
 
 void ZVBINRequest::NoteRequestBeforeAdmission( uint32_t iCode )
@@ -757,9 +765,7 @@ bool ZVBINRequest::CountBeforeAdmission( uint32_t iConsumed, uint32_t iReceived 
     // Held bytes wait unread past the first held frame: the receive buffer bounds them
     if (!bHeldForAdmission && uint64_t(iUnadmittedBytes) + iReceived > kMaxUnadmittedBytes)
     {
-        char aText[160];
-        std::snprintf(aText, sizeof(aText), "Relay peer %s closed before its admission: more than %u bytes", GetPeerName().GetSafeBuffer(), kMaxUnadmittedBytes);
-        CloseWithReason(String(aText));
+        CloseAsTooLargeBeforeAdmission();
         return false;
     }
     iUnadmittedBytes += iConsumed;

@@ -317,6 +317,7 @@ private:
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
     bool        Take                    ( int iKind );
     void        CloseForOverflow        ( );
+    void        CloseAsTooLargeBeforeAdmission( );                  // the reader's thread: past kMaxUnadmittedBytes
     void        QueueAhead              ( const EngineCore::Buffer &oFrames );  // the relay thread
     void        CountHeld               ( int64_t n );              // this connection's and the manager's count
     void        CountReceiveStorage     ( );                        // the relay thread: the receive buffer's storage, counted anew
