@@ -18,6 +18,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 
 #include <cstring>
 
@@ -97,14 +98,16 @@ void ClientEnvironment::SendVoiceStreams( )
         bool bQueued = false;
         if (m->IsServer())
         {
+            ZVBINSharedFrames *pShared = nullptr;                   // one copy of the block for every listener
             for (uint32_t k = 0; k < p->GetSoundDiffusionListUserCount(); ++k)
             {
                 const uint32_t iListener = p->GetSoundDiffusionListUserIDAt(k);
                 ZVBINRequest *c = m->GetUserStreamConnection(iListener);
                 if (c == nullptr) c = m->GetUserConnection(iListener);
-                if (c) c->QueueOutgoingStreamData(oVoiceStream.GetDataSize(), oVoiceStream.GetData());
+                if (c) c->QueueOutgoingStreamData(oVoiceStream.GetDataSize(), oVoiceStream.GetData(), pShared);
                 bQueued = bQueued || c;
             }
+            ZVBINSharedFrames::Release(pShared);
         }
         else
         {
@@ -201,14 +204,16 @@ bool ClientEnvironment::SendBroadcastToRelay( ZVBINConnectionManager &m, Command
     const bool bConsumed = WriteZVBINMessageFrame(&oNetworkFrames, &m, oMessages, pGame->GetDefaultPlayerID(), iSceneID);
     if (m.IsServer())
     {
+        ZVBINSharedFrames *pShared = nullptr;                       // one copy for every peer
         m.Lock();
         for (uint32_t i = 0; i < m.GetConnectionCount(); ++i)
         {
             ZVBINRequest *c = m.GetConnectionAt(i);
             if (c->IsOpenedHere() || c->IsClosed() || !(c->GetConnectionKind() & ZVBINRequest::kKindMessages)) continue;
-            c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
+            c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData(), pShared);
         }
         m.Unlock();
+        ZVBINSharedFrames::Release(pShared);
     }
     else if (ZVBINRequest *c = MainConnection(&m)) c->QueueOutgoingFrame(oNetworkFrames.GetDataSize(), oNetworkFrames.GetData());
     oNetworkFrames.Empty(false);

@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Corvane { namespace EngineCore {
@@ -126,6 +127,30 @@ ssize_t Socket_Posix::SendNow( int iSocket, const void *p, size_t n )
 {
     ssize_t iResult;
     do iResult = ::send(iSocket, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (iResult < 0 && errno == EINTR);
+    return iResult;
+}
+
+bool Socket_Posix::SetSendBufferSize( int iSocket, uint32_t n )
+{
+    const int iSize = int(n);
+    return ::setsockopt(iSocket, SOL_SOCKET, SO_SNDBUF, &iSize, sizeof(iSize)) == 0;
+}
+
+ssize_t Socket_Posix::SendSlicesNow( int iSocket, const Slice *p, uint32_t n )
+{
+    iovec aVectors[kMaxSlices];
+    if (n > kMaxSlices) n = kMaxSlices;
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        aVectors[i].iov_base = const_cast<void *>(p[i].p);
+        aVectors[i].iov_len = p[i].n;
+    }
+    msghdr oMessage = { };
+    oMessage.msg_iov = aVectors;
+    oMessage.msg_iovlen = n;
+    ssize_t iResult;
+    do iResult = ::sendmsg(iSocket, &oMessage, MSG_NOSIGNAL | MSG_DONTWAIT);
     while (iResult < 0 && errno == EINTR);
     return iResult;
 }

@@ -25,6 +25,12 @@ public:
         bool        bInvalid    = false;                        // not an open descriptor
     };
     static constexpr uint32_t kAddressNone = 0xFFFFFFFFu;      // "255.255.255.255", never a usable target
+    struct Slice                                                // one piece of a gathered send
+    {
+        const void *p           = nullptr;
+        size_t      n           = 0;
+    };
+    static constexpr uint32_t kMaxSlices = 64;                 // pieces one gathered send takes at most
 
     // Sockets
     static int          CreateTCPSocket         ( uint32_t iTimeoutSeconds ); // TCP_NODELAY, send/receive time-outs; -1 on failure
@@ -32,10 +38,12 @@ public:
     static void         Close                   ( int iSocket );    // shutdown both ways, then close; no lingering
     static ssize_t      Send                    ( int iSocket, const void *p, size_t n ); // MSG_NOSIGNAL; -1 on failure
     static ssize_t      SendNow                 ( int iSocket, const void *p, size_t n ); // Send that never waits: -1 and would-block when full
+    static ssize_t      SendSlicesNow           ( int iSocket, const Slice *p, uint32_t n ); // the pieces in order as one SendNow (at most kMaxSlices)
     static ssize_t      Receive                 ( int iSocket, void *p, size_t n );       // 0 when the peer closed; -1 on failure
     static ssize_t      ReceiveNow              ( int iSocket, void *p, size_t n );       // never waits: -1 and would-block when nothing came
     static ssize_t      PeekNow                 ( int iSocket, void *p, size_t n );       // ReceiveNow leaving the bytes queued: 0 closed, -1 would-block or failed
     static int          GetPendingByteCount     ( int iSocket );    // FIONREAD; -1 on failure
+    static bool         SetSendBufferSize       ( int iSocket, uint32_t n );    // SO_SNDBUF: what the system holds unsent, at most (it doubles n)
     static int          WaitReadable            ( int iSocket, uint32_t iMilliseconds ); // 1 readable or closed, 0 time-out, -1 failure
     // Waits up to iMicroseconds for any of n sockets (any descriptor value); the count ready, 0 at
     // the time-out, -1 on failure

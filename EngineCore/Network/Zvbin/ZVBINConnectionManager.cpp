@@ -668,7 +668,11 @@ void ZVBINConnectionManager::AcceptPeers( )
         }
         Unlock();
         if (nOpen >= iLimit) Socket_Posix::Close(s);
-        else aAcceptedSockets.Add(s);
+        else
+        {
+            Socket_Posix::SetSendBufferSize(s, kPeerSendBuffer);
+            aAcceptedSockets.Add(s);
+        }
     }
     oAcceptLock.Unlock();
 }
@@ -710,6 +714,34 @@ bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
     bRoom = bRoom && iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget);
     Unlock();
     return bRoom;
+}
+
+// Connections cut off earlier keep what the relay thread took until the update frees them: that
+// counts as gone, so that a cut-off is never followed by more for the same bytes
+void ZVBINConnectionManager::KeepSendBudget( )
+{
+    const uint64_t iBudget = iSendBudget.load();
+    const int64_t iTarget = int64_t(iBudget - iBudget / 16);
+    Lock();
+    int64_t iGoing = 0;
+    for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
+        if (aConnections[i]->IsClosed()) iGoing += aConnections[i]->GetSendStorage();
+    while (iSendHeld.load() - iGoing > iTarget)
+    {
+        ZVBINRequest *pMost = nullptr;
+        uint32_t iMost = 0;
+        for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
+        {
+            ZVBINRequest *q = aConnections[i];
+            if (q->IsClosed()) continue;
+            const uint32_t iUnsent = q->GetOutgoingSize();
+            if (iUnsent > iMost) { iMost = iUnsent; pMost = q; }
+        }
+        if (pMost == nullptr) break;
+        pMost->CloseForSendBudget(iBudget);
+        iGoing += pMost->GetSendStorage();
+    }
+    Unlock();
 }
 
 bool ZVBINConnectionManager::MayCarryVoiceOf( const ZVBINRequest *p, uint32_t iUserID )

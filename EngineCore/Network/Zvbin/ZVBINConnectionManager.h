@@ -89,6 +89,10 @@ public:
     typedef bool (*ScanProbe)( uint32_t iAddress, uint16_t iPort );
     static void SetScanProbe            ( ScanProbe p );
     static constexpr uint32_t kMaxConnections = 1024;             // further accepts are closed at once
+    // The system's send buffer of an accepted peer's socket: fixed, so that peers that stop
+    // reading cannot make the system hold megabytes each (its TCP memory runs out for every
+    // program); the relay's queue holds the rest, within the send budget
+    static constexpr uint32_t kPeerSendBuffer = 128u << 10;
     void        SetConnectionLimit      ( uint32_t n )              { iConnectionLimit = n; }  // tests: a lower one
     uint32_t    GetConnectionLimit      ( ) const                   { return iConnectionLimit.load(); }
     // A peer must be admitted (a hello or channel list of this game) within this many seconds of
@@ -116,6 +120,21 @@ public:
     // needed (the connection itself maybe); false when there is none (it is closed, or reading pauses)
     bool        MakeReceiveRoom         ( ZVBINRequest *p, uint64_t n );
     bool        HasReceiveRoom          ( ) const                   { return iReceiveHeld.load() < int64_t(iReceiveBudget.load()); }
+    // The send budget: what the connections hold to send (their queues' storage, what the relay
+    // thread is sending, and each copy shared by many queues once) stays within it, all
+    // connections together. A queueing that passes it cuts off the connection holding the most
+    // unsent bytes (a peer that stops reading), one log line naming it, until a sixteenth of the
+    // budget is spare; the peers that read go on. Within it, every connection keeps its own cap
+    // (ZVBINRequest::kMaxOutgoing). The default holds a full session's broadcasts and voice many
+    // times over on a small machine.
+    static constexpr uint64_t kDefaultSendBudget = 32ull << 20;
+    void        SetSendBudget           ( uint64_t n )              { iSendBudget = n; }
+    uint64_t    GetSendBudget           ( ) const                   { return iSendBudget.load(); }
+    int64_t     GetSendHeld             ( ) const                   { return iSendHeld.load(); }
+    std::atomic<int64_t> &GetSendCounter( )                         { return iSendHeld; }
+    bool        IsPastSendBudget        ( ) const                   { return iSendHeld.load() > int64_t(iSendBudget.load()); }
+    // Any thread, holding no connection's send lock: past the budget, peers are cut off
+    void        KeepSendBudget          ( );
     // The reader's thread: a connection not admitted yet may carry the voice of the user when the
     // user's open message connection is another one from the same host and no other open
     // connection carries that user's voice
@@ -247,6 +266,8 @@ private:
     std::atomic<uint64_t>   iReceiveBudget          { kDefaultReceiveBudget };
     std::atomic<int64_t>    iReceiveHeld            { 0 };
     std::atomic<uint64_t>   iGivenBack              { 0 };          // since the last release to the system
+    std::atomic<uint64_t>   iSendBudget             { kDefaultSendBudget };
+    std::atomic<int64_t>    iSendHeld               { 0 };
     EngineCore::Timer       oReleaseTimer;                          // main thread
     std::atomic<int32_t>    iScanPort               { -1 };
     std::atomic<int32_t>    iScanHost               { 1 };

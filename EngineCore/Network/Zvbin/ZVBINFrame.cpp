@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
+#include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 
 #include <cstdio>
 #include <cstring>
@@ -107,19 +108,22 @@ struct Routing
         }
         return false;
     }
-    // The whole frame on every other open connection accepted from a peer that carries messages
+    // The whole frame on every other open connection accepted from a peer that carries messages,
+    // one copy shared by all of them
     void FanOut( const uint8_t *pFrame, uint32_t iSize )
     {
         if (pManager == nullptr || !pManager->IsServer()) return;
+        ZVBINSharedFrames *pShared = nullptr;
         pManager->Lock();
         for (uint32_t i = 0; i < pManager->GetConnectionCount(); ++i)
         {
             ZVBINRequest *p = pManager->GetConnectionAt(i);
             if (p == nullptr || p == &oConnection || p->IsClosed() || p->IsOpenedHere()
                 || !(p->GetConnectionKind() & ZVBINRequest::kKindMessages)) continue;
-            p->QueueOutgoingFrame(iSize, pFrame);
+            p->QueueOutgoingFrame(iSize, pFrame, pShared);
         }
         pManager->Unlock();
+        ZVBINSharedFrames::Release(pShared);
     }
     // The record rewritten as a user message for each local player (of the scene, when filtered).
     // A distant player has the frame from the fan-out; a user message to it would leave again by

@@ -12,6 +12,7 @@
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 #include "Platform/Posix/Socket_Posix.h"
 
 #include <cstdio>
@@ -36,6 +37,13 @@ void EmptyKeepingSmall( Buffer &b, uint32_t iKept = ZVBINRequest::kKeptQueueCapa
     b.Empty(b.GetCapacity() > iKept);
 }
 
+uint64_t SliceBytes( const Socket_Posix::Slice *p, uint32_t n )
+{
+    uint64_t k = 0;
+    for (uint32_t i = 0; i < n; ++i) k += p[i].n;
+    return k;
+}
+
 uint64_t InboundBytes( const Buffer &a, const Buffer &b, const Buffer &c )
 {
     return uint64_t(a.GetDataSize()) + b.GetDataSize() + c.GetDataSize();
@@ -49,6 +57,7 @@ ZVBINRequest::ZVBINRequest( NetworkManager *pNewManager, uint32_t iNewTransport,
     : pManager(pNewManager), iTransport(iNewTransport), iSocket(iNewSocket)
 {
     pConnectionManager = LookUpConnectionManager();
+    ConnectQueues();
     if (iNewSocket != -1)
     {
         iPeerAddress = Socket_Posix::GetPeerAddress(iNewSocket);
@@ -65,7 +74,17 @@ ZVBINRequest::~ZVBINRequest( )
         m->RemoveConnection(this);
         m->CountReceiveHeld(-iHeldBytes.exchange(0));             // its buffers go with it
     }
+    // The queues' storage and their shared copies leave the counts while the counters are there
+    for (ZVBINOutgoingQueue &q : aFrameStore) q.Clear(0);
+    for (ZVBINOutgoingQueue &q : aOutgoingVoice) q.Clear(0);
     DestroyVoiceStream();
+}
+
+void ZVBINRequest::ConnectQueues( )
+{
+    std::atomic<int64_t> *pTotal = pConnectionManager ? &pConnectionManager->GetSendCounter() : nullptr;
+    for (ZVBINOutgoingQueue &q : aFrameStore) q.SetCounters(&iSendStorage, pTotal);
+    for (ZVBINOutgoingQueue &q : aOutgoingVoice) q.SetCounters(&iSendStorage, pTotal);
 }
 
 ZVBINConnectionManager *ZVBINRequest::LookUpConnectionManager( ) const
@@ -77,6 +96,7 @@ void ZVBINRequest::SetManager( NetworkManager *p )
 {
     pManager = p;
     pConnectionManager = LookUpConnectionManager();
+    ConnectQueues();
 }
 
 bool ZVBINRequest::IsRemote( ) const
@@ -995,9 +1015,13 @@ bool ZVBINRequest::SendRequest( bool bReply, uint32_t iSecondUserID, uint32_t iC
 // The walk's gathered requests, with room for one more (grown by doubling)
 Buffer &ZVBINRequest::GatheredRoom( )
 {
-    Buffer &oGathered = aFrameStore[iGatherSlot];
+    ZVBINOutgoingQueue &q = aFrameStore[iGatherSlot];
+    Buffer &oGathered = q.GetBytes();
     if (oGathered.GetCapacity() - oGathered.GetDataSize() < 1024)
+    {
         oGathered.Reserve(oGathered.GetCapacity() * 2 > oGathered.GetDataSize() + 1024 ? oGathered.GetCapacity() * 2 : oGathered.GetDataSize() + 1024);
+        q.Recount();
+    }
     return oGathered;
 }
 
@@ -1010,11 +1034,52 @@ void ZVBINRequest::ParseLoopBack( uint32_t n, const void *p )
 
 // Queueing ---------------------------------------------------------------------------------------
 
+String ZVBINRequest::GetLogName( ) const
+{
+    if (!bOpenedHere) return String("Relay peer ") + GetPeerName();
+    char aText[320];
+    std::snprintf(aText, sizeof(aText), "Relay server %s:%u", sHost.GetSafeBuffer(), unsigned(iPort));
+    return String(aText);
+}
+
+// Closed with the reason; what is queued and not yet taken by the relay thread is freed now (the
+// side it sends goes with the connection)
+void ZVBINRequest::CutOffSending( const String &sReason )
+{
+    CloseWithReason(sReason);
+    oSendLock.lock();
+    OutgoingFrames(iQueueSide).Clear(0);
+    aOutgoingVoice[iQueueSide].Clear(0);
+    oSendLock.unlock();
+}
+
 void ZVBINRequest::CloseForOverflow( )
 {
     // A peer that stops reading would make a server buffer fan-out without end
-    bError = true;
-    bClosed = true;
+    char aText[200];
+    std::snprintf(aText, sizeof(aText), "%s closed: more than %u bytes queued to send", GetLogName().GetSafeBuffer(), kMaxOutgoing);
+    CutOffSending(String(aText));
+}
+
+void ZVBINRequest::CloseForSendBudget( uint64_t iBudget )
+{
+    char aText[240];
+    std::snprintf(aText, sizeof(aText), "%s closed: %u bytes unsent past the send budget of %llu bytes", GetLogName().GetSafeBuffer(),
+                  GetOutgoingSize(), (unsigned long long)iBudget);
+    CutOffSending(String(aText));
+}
+
+uint32_t ZVBINRequest::GetKeptQueueCapacity( ) const
+{
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    return m && m->IsPastSendBudget() ? 0 : kKeptQueueCapacity;
+}
+
+// Under the send lock: everything queued or being sent, n more bytes with it, within the cap
+inline bool ZVBINRequest::IsWithinCap( uint64_t n ) const
+{
+    const uint64_t iQueued = aFrameStore[aFrameSlot[iQueueSide]].GetUnsentSize() + aOutgoingVoice[iQueueSide].GetUnsentSize() + iSending.load() + n;
+    return iQueued <= kMaxOutgoing && !bClosed.load();
 }
 
 namespace {
@@ -1028,42 +1093,66 @@ bool GrowQueue( Buffer &oTarget, uint64_t iNeeded )
 
 } // namespace
 
-// Under the send lock: room for n more bytes in the queue (one of the two sides), within the cap on
-// everything queued or being sent (inline: every queued message asks)
-inline bool ZVBINRequest::ReserveQueue( Buffer &oTarget, uint32_t n )
+// Under the send lock: room for n more own bytes in the queue (one of the two sides), within the
+// cap on everything queued or being sent (inline: every queued message asks)
+inline bool ZVBINRequest::ReserveQueue( ZVBINOutgoingQueue &oTarget, uint32_t n )
 {
-    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize()
-                           + iSending.load() + n + 4;
-    if (iQueued > kMaxOutgoing || bClosed.load()) return false;
+    if (!IsWithinCap(uint64_t(n) + 4)) return false;
     // Storage that cannot be had is an overflow too: the writers fill the room reserved here
-    const uint64_t iNeeded = uint64_t(oTarget.GetDataSize()) + n + 4;
-    return iNeeded <= oTarget.GetCapacity() || GrowQueue(oTarget, iNeeded);
+    Buffer &b = oTarget.GetBytes();
+    const uint64_t iNeeded = uint64_t(b.GetDataSize()) + n + 4;
+    return iNeeded <= b.GetCapacity() || GrowQueue(b, iNeeded);
+}
+
+// After a queueing, outside the send lock: the thread sends at once (not after its idle sleep) and
+// the relay keeps within its send budget; what did not fit the cap closes the connection
+bool ZVBINRequest::AfterQueue( bool bQueuedNow )
+{
+    ZVBINConnectionManager *m = GetConnectionManager();
+    if (!bQueuedNow)
+    {
+        if (!bClosed.load()) CloseForOverflow();
+        return false;
+    }
+    if (m)
+    {
+        m->WakeThread();
+        if (m->IsPastSendBudget()) m->KeepSendBudget();
+    }
+    return true;
 }
 
 // Appends under the send lock; with the rewrite switch the user goes into the frame's target field
-// (appended when only the 13 bytes before that field were given)
-bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser )
+// (appended when only the 13 bytes before that field were given). With a shared copy at hand (made
+// here when missing), a large frame is referred to rather than copied.
+bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser, ZVBINSharedFrames **ppShared )
 {
     if (n == 0 || p == nullptr) return false;
-    oSendLock.lock();
-    Buffer &oTarget = bVoice ? aOutgoingVoice[iQueueSide] : OutgoingFrames(iQueueSide);
-    const bool bFits = ReserveQueue(oTarget, n);
-    if (bFits)
+    const bool bShare = ppShared && !bRewriteTarget && n >= kMinSharedFrames;
+    if (bShare && *ppShared == nullptr)
     {
+        ZVBINConnectionManager *m = GetConnectionManager();
+        *ppShared = ZVBINSharedFrames::Create(n, p, m ? &m->GetSendCounter() : nullptr);
+    }
+    oSendLock.lock();
+    ZVBINOutgoingQueue &q = bVoice ? aOutgoingVoice[iQueueSide] : OutgoingFrames(iQueueSide);
+    bool bFits;
+    if (bShare && *ppShared) bFits = IsWithinCap(n) && q.AppendShared(*ppShared);
+    else if ((bFits = ReserveQueue(q, n)))
+    {
+        Buffer &oTarget = q.GetBytes();
         const uint32_t iStart = oTarget.GetDataSize();
         oTarget.AddData(n, p);
-        bQueued = true;
         if (bRewriteTarget)
         {
             if (n >= ZVBINFrame::kHeaderSize)       std::memcpy(oTarget.GetData() + iStart + ZVBINFrame::kTargetOffset, &iTargetUser, 4);
             else if (n == ZVBINFrame::kTargetOffset) oTarget.AddData(4, &iTargetUser);
         }
+        q.Recount();
     }
+    if (bFits) bQueued = true;
     oSendLock.unlock();
-    if (!bFits && !bClosed.load()) CloseForOverflow();
-    if (bFits)
-        if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread();   // sent at once, not after the idle sleep
-    return bFits;
+    return AfterQueue(bFits);
 }
 
 // The side being sent is the relay thread's own: the frames go in front of it (the queued side
@@ -1073,33 +1162,33 @@ void ZVBINRequest::QueueAhead( const Buffer &oFrames )
     const uint32_t n = oFrames.GetDataSize();
     if (n == 0) return;
     oSendLock.lock();
-    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load() + n;
-    Buffer &oSending = OutgoingFrames(iQueueSide ^ 1);
-    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load() && oSending.InsertDataAt(n, oFrames.GetData(), 0);
-    if (bFits) iSending = oSending.GetDataSize() + aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
+    ZVBINOutgoingQueue &oSending = OutgoingFrames(iQueueSide ^ 1);
+    const bool bFits = IsWithinCap(n) && oSending.InsertAhead(n, oFrames.GetData());
+    if (bFits) iSending = uint32_t(oSending.GetUnsentSize() + aOutgoingVoice[iQueueSide ^ 1].GetUnsentSize());
     oSendLock.unlock();
-    if (bFits) { if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread(); }
-    else if (!bClosed.load()) CloseForOverflow();
+    AfterQueue(bFits);
 }
 
 void ZVBINRequest::QueueGathered( )
 {
-    Buffer &oGathered = aFrameStore[iGatherSlot];
-    const uint32_t n = oGathered.GetDataSize();
+    ZVBINOutgoingQueue &oGathered = aFrameStore[iGatherSlot];
+    const uint32_t n = oGathered.GetBytes().GetDataSize();
     if (n == 0) return;
     oSendLock.lock();
-    const uint64_t iQueued = uint64_t(OutgoingFrames(iQueueSide).GetDataSize()) + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load() + n;
-    const bool bFits = iQueued <= kMaxOutgoing && !bClosed.load();
+    const bool bFits = IsWithinCap(n);
     if (bFits)
     {
-        if (OutgoingFrames(iQueueSide).GetDataSize() == 0) std::swap(aFrameSlot[iQueueSide], iGatherSlot);
-        else OutgoingFrames(iQueueSide).AddData(n, oGathered.GetData());
+        if (OutgoingFrames(iQueueSide).IsEmpty()) std::swap(aFrameSlot[iQueueSide], iGatherSlot);
+        else
+        {
+            OutgoingFrames(iQueueSide).GetBytes().AddData(n, oGathered.GetBytes().GetData());
+            OutgoingFrames(iQueueSide).Recount();
+        }
         if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;
     }
     oSendLock.unlock();
-    EmptyKeepingSmall(aFrameStore[iGatherSlot]);
-    if (bFits) { if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread(); }
-    else if (!bClosed.load()) CloseForOverflow();
+    aFrameStore[iGatherSlot].Clear(GetKeptQueueCapacity());
+    AfterQueue(bFits);
 }
 
 bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )
@@ -1124,31 +1213,33 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
         oRecords.SetReadCursorPosition(iCursor + iRecord);
         const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
         oSendLock.lock();
-        Buffer &oTarget = OutgoingFrames(iQueueSide);
-        const bool bFits = ReserveQueue(oTarget, iFrame);
+        ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
+        const bool bFits = ReserveQueue(q, iFrame);
         if (bFits)
         {
+            Buffer &oTarget = q.GetBytes();
             uint8_t *pOut = oTarget.GetData() + oTarget.GetDataSize();
             PutZVBINFrameHeader(pOut, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 'M', iRecord, iSenderID, iTargetID);
             std::memcpy(pOut + ZVBINFrame::kHeaderSize, pRecord, iRecord);
             oTarget.SetDataSize(oTarget.GetDataSize() + iFrame);
+            q.Recount();
             if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
         }
         oSendLock.unlock();
-        if (bFits) { if (m) m->WakeThread(); }
-        else if (!bClosed.load()) CloseForOverflow();
+        AfterQueue(bFits);
         return true;
     }
     oSendLock.lock();
-    Buffer &oTarget = OutgoingFrames(iQueueSide);
-    const bool bFits = ReserveQueue(oTarget, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft));
+    ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
+    const bool bFits = ReserveQueue(q, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft));
+    Buffer &oTarget = q.GetBytes();
     const uint32_t iBefore = oTarget.GetDataSize();
     const bool bConsumed = WriteZVBINMessageFrame(bFits ? &oTarget : nullptr, m, oRecords, iSenderID, iTargetID);
     const bool bWritten = oTarget.GetDataSize() != iBefore;
+    q.Recount();
     if (bWritten && !bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
     oSendLock.unlock();
-    if (bWritten) { if (m) m->WakeThread(); }
-    else if (!bFits && !bClosed.load()) CloseForOverflow();
+    if (bWritten || !bFits) AfterQueue(bWritten);
     return bConsumed;
 }
 
@@ -1160,13 +1251,21 @@ void ZVBINRequest::QueueOutgoingData( uint32_t n, const void *p )
 
 void ZVBINRequest::QueueOutgoingFrame( uint32_t n, const void *p )
 {
+    ZVBINSharedFrames *pNone = nullptr;
+    QueueOutgoingFrame(n, p, pNone);
+    ZVBINSharedFrames::Release(pNone);
+}
+
+void ZVBINRequest::QueueOutgoingFrame( uint32_t n, const void *p, ZVBINSharedFrames *&pShared )
+{
     if (IsLoopBack())
     {
         if (n > ZVBINFrame::kHeaderSize && p) oAIMessages.AddData(n - ZVBINFrame::kHeaderSize, static_cast<const uint8_t *>(p) + ZVBINFrame::kHeaderSize);
         return;
     }
     // A peer below version 2 reads the target field as the user it is for: the first user
-    // registered on this connection. The id is looked up before the send lock is taken.
+    // registered on this connection, in a copy of its own. The id is looked up before the send
+    // lock is taken.
     if (iServerSideVersion.load() < 2)
     {
         ZVBINConnectionManager *m = GetConnectionManager();
@@ -1174,7 +1273,7 @@ void ZVBINRequest::QueueOutgoingFrame( uint32_t n, const void *p )
         Queue(false, n, p, true, iUser);
         return;
     }
-    Queue(false, n, p, false, 0);
+    Queue(false, n, p, false, 0, &pShared);
 }
 
 void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
@@ -1183,20 +1282,26 @@ void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p )
     Queue(true, n, p, false, 0);
 }
 
+void ZVBINRequest::QueueOutgoingStreamData( uint32_t n, const void *p, ZVBINSharedFrames *&pShared )
+{
+    if (IsLoopBack()) { if (n && p) oVoiceFrames.AddData(n, p); return; }
+    Queue(true, n, p, false, 0, &pShared);
+}
+
 uint32_t ZVBINRequest::GetOutgoingSize( )
 {
     oSendLock.lock();
-    const uint32_t n = OutgoingFrames(iQueueSide).GetDataSize() + aOutgoingVoice[iQueueSide].GetDataSize() + iSending.load();
+    const uint64_t n = OutgoingFrames(iQueueSide).GetUnsentSize() + aOutgoingVoice[iQueueSide].GetUnsentSize() + iSending.load();
     oSendLock.unlock();
-    return n;
+    return uint32_t(n < 0xFFFFFFFFull ? n : 0xFFFFFFFFull);
 }
 
 uint64_t ZVBINRequest::GetOutgoingStorage( )
 {
     oSendLock.lock();
     uint64_t n = 0;
-    for (const Buffer &b : aFrameStore) n += b.GetCapacity();
-    for (const Buffer &b : aOutgoingVoice) n += b.GetCapacity();
+    for (const ZVBINOutgoingQueue &q : aFrameStore) n += q.GetStorage();
+    for (const ZVBINOutgoingQueue &q : aOutgoingVoice) n += q.GetStorage();
     oSendLock.unlock();
     return n;
 }
@@ -1419,32 +1524,54 @@ bool ZVBINRequest::Send( )
     // Once the side being sent is empty, the queued side is taken whole (a flip under the send
     // lock); the sends run without it, so queueing never waits for a socket
     const uint8_t q = iQueueSide;
-    Buffer &oFrames = OutgoingFrames(q ^ 1), &oVoice = aOutgoingVoice[q ^ 1];
-    if (oFrames.GetDataSize() == 0 && oVoice.GetDataSize() == 0 && oSendLock.try_lock())
+    if (OutgoingFrames(q ^ 1).IsEmpty() && aOutgoingVoice[q ^ 1].IsEmpty() && oSendLock.try_lock())
     {
-        const uint32_t n = OutgoingFrames(q).GetDataSize() + aOutgoingVoice[q].GetDataSize();
+        const uint64_t n = OutgoingFrames(q).GetUnsentSize() + aOutgoingVoice[q].GetUnsentSize();
         if (n)
         {
             iQueueSide = q ^ 1;
-            iSending = n;
+            iSending = uint32_t(n);
         }
         bQueued = false;
         oSendLock.unlock();
     }
-    Buffer &oSendFrames = OutgoingFrames(iQueueSide ^ 1), &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
-    const int32_t iFramesSent = SendBuffer(oSendFrames);
-    if (iFramesSent > 0 && uint32_t(iFramesSent) == oSendFrames.GetDataSize()) EmptyKeepingSmall(oSendFrames);
-    else if (iFramesSent > 0) oSendFrames.RemoveLeft(uint32_t(iFramesSent));
-    const int32_t iVoiceSent = SendBuffer(oSendVoice);
-    if (iVoiceSent > 0 && uint32_t(iVoiceSent) == oSendVoice.GetDataSize()) EmptyKeepingSmall(oSendVoice);
-    else if (iVoiceSent > 0) oSendVoice.RemoveLeft(uint32_t(iVoiceSent));
-    if (iFramesSent > 0 || iVoiceSent > 0) iSending = oSendFrames.GetDataSize() + oSendVoice.GetDataSize();
-    if (!bError.load() && iVoiceSent > 0)
+    // The frames, then the voice, in one gathered send: a frame that a full socket cut is never
+    // followed by bytes of the other queue
+    ZVBINOutgoingQueue &oSendFrames = OutgoingFrames(iQueueSide ^ 1), &oSendVoice = aOutgoingVoice[iQueueSide ^ 1];
+    const uint64_t iFrames = oSendFrames.GetUnsentSize();
+    const int64_t iSent = SendQueues(oSendFrames, &oSendVoice);
+    if (iSent > 0)
+    {
+        const uint32_t iKept = GetKeptQueueCapacity();
+        const uint64_t iFramesSent = uint64_t(iSent) < iFrames ? uint64_t(iSent) : iFrames;
+        oSendFrames.Consume(iFramesSent, iKept);
+        oSendVoice.Consume(uint64_t(iSent) - iFramesSent, iKept);
+        iSending = uint32_t(oSendFrames.GetUnsentSize() + oSendVoice.GetUnsentSize());
+    }
+    if (!bError.load() && iSent > 0 && uint64_t(iSent) > iFrames)
     {
         RestartTimers();
         bWaiting = false;
     }
     return !bError.load();
+}
+
+int64_t ZVBINRequest::SendQueues( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueue *pVoice )
+{
+    Socket_Posix::Slice aSlices[Socket_Posix::kMaxSlices];
+    uint32_t n = oFrames.GetSlices(aSlices, Socket_Posix::kMaxSlices);
+    if (pVoice && n < Socket_Posix::kMaxSlices && (n == 0 || oFrames.GetUnsentSize() == SliceBytes(aSlices, n)))
+        n += pVoice->GetSlices(aSlices + n, Socket_Posix::kMaxSlices - n);
+    if (n == 0) return 0;
+    const int s = iSocket.load();
+    if (s == -1) { bError = true; return -1; }
+    const ssize_t k = Socket_Posix::SendSlicesNow(s, aSlices, n);
+    if (k < 0)
+    {
+        if (!Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) bError = true;
+        return -1;
+    }
+    return int64_t(k);
 }
 
 bool ZVBINRequest::Receive( )
@@ -1544,12 +1671,13 @@ void ZVBINRequest::Disconnect( )
     // The last send and the close happen with or without a game: a socket is never left behind.
     // What the thread took goes first; the queue follows only behind whole frames.
     oSendLock.lock();
-    Buffer &oTaken = OutgoingFrames(iQueueSide ^ 1);
-    const bool bWhole = oTaken.GetDataSize() == 0 || SendBuffer(oTaken) == int32_t(oTaken.GetDataSize());
-    if (bWhole) SendBuffer(OutgoingFrames(iQueueSide));
-    oTaken.Empty(false);
-    OutgoingFrames(iQueueSide).Empty(false);
-    iSending = aOutgoingVoice[iQueueSide ^ 1].GetDataSize();
+    ZVBINOutgoingQueue &oTaken = OutgoingFrames(iQueueSide ^ 1);
+    const uint64_t iTaken = oTaken.GetUnsentSize();
+    const bool bWhole = iTaken == 0 || SendQueues(oTaken, nullptr) == int64_t(iTaken);
+    if (bWhole) SendQueues(OutgoingFrames(iQueueSide), nullptr);
+    oTaken.Clear(0);
+    OutgoingFrames(iQueueSide).Clear(0);
+    iSending = uint32_t(aOutgoingVoice[iQueueSide ^ 1].GetUnsentSize());
     oSendLock.unlock();
     CloseSocket();
 }

@@ -7,7 +7,9 @@
 // drains the other with try-locks only and, when its set runs dry, flips the switch and drains
 // the set the thread filled at once (one hand-off). Queued bytes wait in two sides, the thread
 // sending one while the main thread appends to the other; drained sides keep their storage up to
-// a size. Neither side ever waits for the other.
+// a size. Neither side ever waits for the other. Frames that go unchanged to many connections (a
+// broadcast, a voice block for many listeners) are queued as one shared copy; the queues' storage
+// counts in the relay manager's send budget.
 
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
@@ -16,6 +18,7 @@
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
+#include "EngineCore/Network/Zvbin/ZVBINOutgoingQueue.h"
 
 #include <atomic>
 #include <mutex>
@@ -31,6 +34,7 @@ using EngineCore::String;
 class NetworkEnvironment;
 class NetworkManager;
 class ZVBINConnectionManager;
+class ZVBINSharedFrames;
 
 class ZVBINRequest
 {
@@ -52,7 +56,11 @@ public:
     static constexpr uint32_t kMaxUnadmittedBytes = (64u << 10) + 17;
     static constexpr uint32_t kKeptReceiveCapacity = 4u << 10;  // a drained buffer of received frames keeps at most this much storage
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
-    static constexpr uint32_t kKeptQueueCapacity = 1u << 20;    // a drained queue keeps at most this much storage
+    // A drained queue keeps at most this much storage (none while the relay is past its send budget)
+    static constexpr uint32_t kKeptQueueCapacity = 64u << 10;
+    // Frames of this size or more that go to many connections are queued as one shared copy;
+    // a smaller one costs less copied than referred to
+    static constexpr uint32_t kMinSharedFrames  = 256;
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
     static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry
@@ -119,6 +127,11 @@ public:
     void        QueueOutgoingData       ( uint32_t n, const void *p );
     void        QueueOutgoingFrame      ( uint32_t n, const void *p );
     void        QueueOutgoingStreamData ( uint32_t n, const void *p );
+    // The same for one of the many connections a frame goes to: a peer that takes it unchanged
+    // refers to one shared copy, made by the first that needs it; the caller releases it at the end
+    // (ZVBINSharedFrames::Release)
+    void        QueueOutgoingFrame      ( uint32_t n, const void *p, ZVBINSharedFrames *&pShared );
+    void        QueueOutgoingStreamData ( uint32_t n, const void *p, ZVBINSharedFrames *&pShared );
 
     // Relay thread
     // The peer's (or, with bUseProxy and a proxy host, the proxy's) IPv4 address and port: a
@@ -233,6 +246,9 @@ public:
     EngineCore::Buffer &GetReceiveBuffer( )                         { return oReceive; }
     uint32_t    GetOutgoingSize         ( );                        // frames and voice, under the send lock
     uint64_t    GetOutgoingStorage      ( );                        // the bytes the outgoing queues hold reserved, under the send lock
+    // The outgoing queues' own storage as counted in the relay manager's send count (shared copies
+    // count there once, apart)
+    int64_t     GetSendStorage          ( ) const                   { return iSendStorage.load(); }
     bool        HasQueuedOutput         ( ) const                   { return bQueued.load(); }  // queued since the relay thread last took the queue
     // Bytes queued or still being sent, read without the send lock (the relay thread never waits
     // for a queueing main thread): what the thread takes from the queue moves into the sent count
@@ -269,6 +285,9 @@ public:
     // The relay thread, under the manager's lock: past the budget, this peer is cut off (its
     // receive buffer freed, its count given back), with the reason
     void        CloseForBudget          ( uint64_t iBudget );
+    // Under the manager's lock: past the send budget, this connection is cut off with the reason,
+    // what it queued freed (what the relay thread took goes with the connection)
+    void        CloseForSendBudget      ( uint64_t iBudget );
     bool        IsReadPaused            ( ) const                   { return bReadPaused; }   // the relay thread found no room for it
     // The send lock: held only to append to or swap the queue (and for the last send of a
     // disconnect), never twice by one thread, so a flag does: one atomic exchange to take it, a
@@ -310,8 +329,17 @@ private:
     struct ThreadView;
     bool        BuildOneRequest         ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, EngineCore::Buffer &oOut, bool bAsReply,
                                           const ThreadView *pView = nullptr );
-    bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser );
-    bool        ReserveQueue            ( EngineCore::Buffer &oTarget, uint32_t n );     // under the send lock: false past the cap
+    bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser,
+                                          ZVBINSharedFrames **ppShared = nullptr );
+    bool        IsWithinCap             ( uint64_t n ) const;       // under the send lock: n more bytes queued stay within the cap
+    bool        ReserveQueue            ( ZVBINOutgoingQueue &oTarget, uint32_t n );     // under the send lock: false past the cap
+    bool        AfterQueue              ( bool bQueuedNow );        // wakes the thread and keeps the budget, or closes past the cap
+    uint32_t    GetKeptQueueCapacity    ( ) const;                  // 0 while the relay is past its send budget
+    // Frames, then (once they all fit in one send) voice: the bytes sent, 0 nothing, -1 failed
+    int64_t     SendQueues              ( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueue *pVoice );
+    void        ConnectQueues           ( );                        // their storage counted here and in the manager's send count
+    void        CutOffSending           ( const String &sReason );  // closed with the reason, the queued side freed
+    String      GetLogName              ( ) const;                  // "Relay peer address:port" or "Relay server host:port"
     void        QueueGathered           ( );                        // the walk's requests, taken whole when nothing is queued
     EngineCore::Buffer &GatheredRoom    ( );                        // the walk's requests, room for one more
     void        ParseLoopBack           ( uint32_t n, const void *p );  // into the main-thread buffers
@@ -350,14 +378,15 @@ private:
     // flips the sides under it once it has sent the other, then sends without it
     // The frames' two sides and the walk's gathered requests: three stores, so that a walk's
     // replies become the queued side without a copy when that side is empty
-    EngineCore::Buffer      aFrameStore[3];
+    ZVBINOutgoingQueue      aFrameStore[3];
     uint8_t                 aFrameSlot[2]           = { 0, 1 };     // side to store; the queued side's under the send lock
     uint8_t                 iGatherSlot             = 2;            // main thread, swapped under the send lock
-    EngineCore::Buffer     &OutgoingFrames          ( uint32_t iSide ) { return aFrameStore[aFrameSlot[iSide]]; }
-    EngineCore::Buffer      aOutgoingVoice[2];
+    ZVBINOutgoingQueue     &OutgoingFrames          ( uint32_t iSide ) { return aFrameStore[aFrameSlot[iSide]]; }
+    ZVBINOutgoingQueue      aOutgoingVoice[2];
     uint8_t                 iQueueSide              = 0;            // written under the send lock, by the relay thread only
     std::atomic<uint32_t>   iSending                { 0 };          // bytes of the side being sent
     std::atomic<bool>       bQueued                 { false };      // set by queueing, cleared when the thread takes the queue
+    std::atomic<int64_t>    iSendStorage            { 0 };          // the queues' storage, counted in the manager's send count
     SendLock                oSendLock;
     NetworkManager         *pManager                = nullptr;
     ZVBINConnectionManager *pConnectionManager      = nullptr;      // pManager's, once it has one

@@ -14,6 +14,7 @@
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
+#include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 
 #include <algorithm>
 #include <atomic>
@@ -217,8 +218,10 @@ void ZVBINRequest::HandleVoiceFrames( )
     uint32_t iRunStart = 0, iRunEnd = 0;                            // the frames to relay, not yet queued
     if (m) m->HoldWakes();                                          // the relay thread sends once the walk is done
     auto Relay = [&] {
+        ZVBINSharedFrames *pShared = nullptr;                       // one copy of the run for every listener
         for (uint32_t i = 0; i < aVoiceTargets.GetCount() && iRunEnd > iRunStart; ++i)
-            aVoiceTargets[i]->QueueOutgoingStreamData(iRunEnd - iRunStart, oVoiceFrames.GetData() + iRunStart);
+            aVoiceTargets[i]->QueueOutgoingStreamData(iRunEnd - iRunStart, oVoiceFrames.GetData() + iRunStart, pShared);
+        ZVBINSharedFrames::Release(pShared);
         iRunStart = iRunEnd = 0;
     };
     while (iSize - iPos > 4)

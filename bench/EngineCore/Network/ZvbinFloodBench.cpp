@@ -8,6 +8,12 @@
 // Counters, in MB of resident memory of this process (which runs the server): start_mb before the
 // flood, peak_growth_mb the most it grew while the waves ran, end_growth_mb one second after the
 // last wave closed; sent_mb what the flood sent, cut_off the connections the server closed.
+// SilentReaders: 600 connections each admitted by a hello, then never reading (a 4 KiB receive
+// buffer each), while one joined guest sends, as fast as the server takes it (argument): 0, 100
+// broadcasts of 60 KB to a handler nobody has; 1, 100 voice blocks of 60 KB with the 600 as its
+// listeners; 2, a message of 50 KB to each of the 600, twice. Counters as above (growth from the
+// moment the 600 were admitted; end_growth_mb one second after the guest was done), and cut_off,
+// the silent connections the server had closed by then.
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
@@ -22,11 +28,15 @@
 #include "support/ProcessMemory.h"
 #include "support/net/ConnectionFlood.h"
 #include "support/net/RelayFlood.h"
+#include "support/net/RelayPeer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -151,6 +161,115 @@ void Flood( benchmark::State &s, bool bHello )
     s.counters["waves"] = dWaves;
 }
 
+// A guest of the game: hello, the id the server gives, a join of "Default"; 0 when that failed
+uint32_t AdmitGuest( Host &h, RelayPeer &oGuest )
+{
+    using namespace RelayCodec;
+    const int s = RelayPeer::ConnectLoopback(h.iPort);
+    if (s < 0) return 0;
+    oGuest.Attach(s);
+    RelayBytes aHello = { 2 };
+    PutU32(aHello, h.oEnvironment.GetGameID());
+    if (!oGuest.SendRequest(0, kHello, 40, aHello)) return 0;
+    uint32_t iID = 0;
+    for (int i = 0; i < 5000 && iID == 0; ++i)
+    {
+        h.pRelay->Update();
+        oGuest.Pump(1);
+        for (const RelayFrame &f : oGuest.Received()) if (f.iTarget == uint32_t(kHello) && f.aPayload.size() >= 10) iID = GetU32(f.aPayload, 6);
+    }
+    RelayBytes aJoin;
+    PutU32(aJoin, h.oEnvironment.GetGameID());
+    PutU32(aJoin, 8);
+    aJoin.insert(aJoin.end(), { 'D', 'e', 'f', 'a', 'u', 'l', 't', 0 });
+    if (iID == 0 || !oGuest.SendRequest(0, kJoin, iID, aJoin)) return 0;
+    for (int i = 0; i < 5000 && h.oEnvironment.GetPlayer(iID) == nullptr; ++i) { h.pRelay->Update(); oGuest.Pump(1); }
+    return h.oEnvironment.GetPlayer(iID) ? iID : 0;
+}
+
+void SilentReaders( benchmark::State &s )
+{
+    using namespace RelayCodec;
+    Host &h = TheHost();
+    if (!h.bReady) { s.SkipWithError("relay server not set up"); return; }
+    if (!ConnectionFlood::RaiseFileLimit(4096)) { s.SkipWithError("too few files may be open"); return; }
+    const int64_t iKind = s.range(0);
+    double dStart = 0.0, dPeak = 0.0, dEnd = 0.0, dSent = 0.0, dCutOff = 0.0;
+    bool bOk = true;
+    for (auto _ : s)
+    {
+        RelayFlood::Plan o;
+        o.iPort = h.iPort;
+        o.iConnections = 600;
+        o.bHello = true;
+        o.bSilent = true;
+        o.iReceiveBuffer = 4096;
+        o.iGameID = h.oEnvironment.GetGameID();
+        RelayFlood oFlood;
+        bOk = oFlood.Open(o);
+        for (const Clock::time_point t = Clock::now() + std::chrono::seconds(30); bOk && !oFlood.IsSettled() && Clock::now() < t; )
+        {
+            oFlood.Pump(1);
+            h.pRelay->Update();
+        }
+        const std::vector<uint32_t> aSilent = oFlood.GetUserIDs();
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = AdmitGuest(h, oGuest);
+        bOk = bOk && iGuest != 0 && aSilent.size() == o.iConnections;
+        if (!bOk) break;
+        if (iKind == 1)
+        {
+            RelayBytes aListeners;
+            PutU32(aListeners, 0);
+            PutU32(aListeners, uint32_t(aSilent.size()));
+            for (uint32_t i : aSilent) PutU32(aListeners, i);
+            oGuest.SendRequest(0, kVoiceListeners, iGuest, aListeners);
+            for (int i = 0; i < 5000 && h.oEnvironment.GetPlayer(iGuest)->GetSoundDiffusionListUserCount() != aSilent.size(); ++i)
+            {
+                h.pRelay->Update();
+                oGuest.Pump(1);
+            }
+        }
+        for (int i = 0; i < 200; ++i) { h.pRelay->Update(); oGuest.Pump(0); std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+        dStart = dPeak = ResidentMegabytes();
+        auto Step = [&] {
+            h.pRelay->Update();
+            oFlood.Pump(0);
+            oGuest.Pump(0);
+            oGuest.ClearReceived();
+            dPeak = std::max(dPeak, ResidentMegabytes());
+        };
+        std::vector<RelayBytes> aFrames;
+        if (iKind == 0) aFrames.assign(100, Frame("QXS5", 'B', iGuest, 77, Record(34, 77, "Mdl", "onNothing", { Text(std::string(60000, 'x')) })));
+        if (iKind == 1) aFrames.assign(100, Frame("QXS5", 'N', iGuest, 0, VoiceBlock(87586, RelayBytes(60000, 0x5A))));
+        if (iKind == 2)
+            for (int k = 0; k < 2; ++k)
+                for (uint32_t iTarget : aSilent)
+                    aFrames.push_back(Frame("QXS5", 'M', iGuest, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, 'm')) })));
+        for (const RelayBytes &f : aFrames)
+        {
+            bOk = bOk && oGuest.SendRaw(0, f);
+            dSent += double(f.size()) / 1e6;
+            Step();
+        }
+        for (const Clock::time_point t = Clock::now() + std::chrono::seconds(1); Clock::now() < t; )
+        {
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        dEnd = ResidentMegabytes();
+        for (uint32_t i : aSilent) dCutOff += h.pRelay->GetUserConnection(i) == nullptr;
+        oFlood.Close();
+        for (int i = 0; i < 500; ++i) { h.pRelay->Update(); std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    }
+    if (!bOk) s.SkipWithError("the silent peers or the guest could not be admitted");
+    s.counters["start_mb"] = dStart;
+    s.counters["peak_growth_mb"] = dPeak - dStart;
+    s.counters["end_growth_mb"] = dEnd - dStart;
+    s.counters["sent_mb"] = dSent;
+    s.counters["cut_off"] = dCutOff;
+}
+
 void UnadmittedVoiceFlood( benchmark::State &s )  { Flood(s, false); }
 void AdmittedVoiceFlood( benchmark::State &s )    { Flood(s, true); }
 
@@ -158,4 +277,5 @@ void AdmittedVoiceFlood( benchmark::State &s )    { Flood(s, true); }
 
 BENCHMARK(UnadmittedVoiceFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(AdmittedVoiceFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SilentReaders)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

@@ -34,6 +34,7 @@ bool RelayFlood::Open( const Plan &o )
         Peer p;
         p.iSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (p.iSocket < 0) return false;
+        if (o.iReceiveBuffer > 0) ::setsockopt(p.iSocket, SOL_SOCKET, SO_RCVBUF, &o.iReceiveBuffer, sizeof(o.iReceiveBuffer));
         const int r = ::connect(p.iSocket, reinterpret_cast<sockaddr *>(&a), sizeof(a));
         if (r != 0 && errno != EINPROGRESS)
         {
@@ -86,7 +87,7 @@ void RelayFlood::Read( Peer &p )
             {
                 p.iSender = RelayCodec::GetU32(f.aPayload, 6);
                 p.bAdmitted = true;
-                p.eStage = kSending;
+                p.eStage = oPlan.bSilent ? kHolding : kSending;
                 p.aReceived.clear();
                 p.aReceived.shrink_to_fit();
                 return;
@@ -128,7 +129,9 @@ void RelayFlood::Pump( int iMilliseconds )
     {
         const Peer &p = aPeers[i];
         if (p.eStage == kCutOff) continue;
-        pollfd f = { p.iSocket, short(POLLIN | (p.eStage == kConnecting || p.eStage == kSending ? POLLOUT : 0)), 0 };
+        // A silent peer reads nothing once admitted: only an error or a reset of the server shows
+        const short iRead = oPlan.bSilent && p.eStage == kHolding ? 0 : POLLIN;
+        pollfd f = { p.iSocket, short(iRead | (p.eStage == kConnecting || p.eStage == kSending ? POLLOUT : 0)), 0 };
         aPoll.push_back(f);
         aIndex.push_back(i);
     }
@@ -147,6 +150,7 @@ void RelayFlood::Pump( int iMilliseconds )
             Connected(p);
             continue;
         }
+        if (oPlan.bSilent && p.eStage == kHolding) { if (r & (POLLERR | POLLHUP)) CutOff(p); continue; }
         if (r & (POLLIN | POLLERR | POLLHUP)) Read(p);
         if (p.eStage == kSending && (r & POLLOUT)) Write(p);
     }
@@ -183,6 +187,13 @@ std::vector<uint16_t> RelayFlood::GetLocalPorts( ) const
 {
     std::vector<uint16_t> a;
     for (const Peer &p : aPeers) a.push_back(p.iLocalPort);
+    return a;
+}
+
+std::vector<uint32_t> RelayFlood::GetUserIDs( ) const
+{
+    std::vector<uint32_t> a;
+    for (const Peer &p : aPeers) if (p.bAdmitted) a.push_back(p.iSender);
     return a;
 }
 

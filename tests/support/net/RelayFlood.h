@@ -5,7 +5,9 @@
 // (it is admitted then) before its voice. Non-blocking and single-threaded: the caller pumps it
 // between the server's updates. It tells which connections the server cut off, and the local port
 // of each (the server names its peers by address and port). The payload is one shared block of
-// zeros, so that the flood itself holds little memory.
+// zeros, so that the flood itself holds little memory. With the silent switch each connection is
+// admitted and then neither reads nor sends: a peer that stops reading, its receive buffer as
+// small as the plan asks.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,8 @@ public:
         uint32_t    iGameID         = 0;                        // the game the hellos name
         uint32_t    iAnnounced      = 1u << 20;                 // audio bytes the header announces
         uint32_t    iSent           = (1u << 20) - 4096;        // audio bytes sent of them
+        bool        bSilent         = false;                    // with bHello: admitted, then never reads nor sends
+        int         iReceiveBuffer  = 0;                        // SO_RCVBUF set before the connect (0: the system's)
     };
 
                 RelayFlood          ( )                         { }
@@ -42,6 +46,7 @@ public:
     size_t      CountAdmitted       ( ) const;                  // its hello was answered
     uint64_t    GetBytesSent        ( ) const                   { return iBytesSent; }    // by this wave
     std::vector<uint16_t> GetLocalPorts( ) const;
+    std::vector<uint32_t> GetUserIDs( ) const;                  // the ids the server gave the admitted connections
     void        Close               ( );                        // every socket of the wave
 
 private:

@@ -56,6 +56,9 @@ enum class Peer
     kServerRepliesFromPeer,     // an admitted guest sending server replies about the host's users
     kFramesBehindHello,         // clients whose messages and voice follow their hello before the reply
     kReconnectSaysHelloFirst,   // a client reconnecting with frames still queued for the lost connection
+    kSilentReadersBroadcast,    // 600 admitted peers that never read; a guest broadcasts 6 MB, another speaks 6 MB to all of them
+    kSilentReadersMessages,     // the same peers, each sent messages of its own, 60 MB in all, past the send budget
+    kSlowSteadyReader,          // a peer that reads slowly but steadily among fast readers, while a guest broadcasts
 };
 
 struct Row
@@ -80,11 +83,15 @@ const Row aRows[] = {
     { "ServerRepliesFromPeer", Peer::kServerRepliesFromPeer },
     { "FramesBehindHello", Peer::kFramesBehindHello },
     { "ReconnectSaysHelloFirst", Peer::kReconnectSaysHelloFirst },
+    { "SilentReadersBroadcast", Peer::kSilentReadersBroadcast },
+    { "SilentReadersMessages", Peer::kSilentReadersMessages },
+    { "SlowSteadyReader", Peer::kSlowSteadyReader },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
 
 constexpr size_t kFloodWave = 700;                                  // connections in a wave of the voice floods
+constexpr size_t kSilentPeers = 600;                                // admitted peers that never read
 
 // The local port of a connected socket: the server names its peer by it
 uint16_t LocalPort( int s )
@@ -711,6 +718,229 @@ protected:
         EXPECT_TRUE(Answers(oGuest, iGuest));
     }
 
+    // The send budget --------------------------------------------------------------------------------
+
+    // Admitted peers that never read, each with a 4 KiB receive buffer (every wait bounded); the
+    // ids the server gave them
+    std::vector<uint32_t> SilentPeers( RelayFlood &oFlood, size_t nPeers )
+    {
+        RelayFlood::Plan o;
+        o.iPort = iPort;
+        o.iConnections = nPeers;
+        o.bHello = true;
+        o.bSilent = true;
+        o.iReceiveBuffer = 4096;
+        o.iGameID = e.GetGameID();
+        if (!oFlood.Open(o)) return { };
+        WaitFor([&] { return oFlood.IsSettled(); }, [&] { oFlood.Pump(1); m->Update(); }, 60000);
+        return oFlood.GetUserIDs();
+    }
+    // What the host held while peers were sent to: this process's memory and the relay's send count
+    struct SendFigures
+    {
+        uint64_t    iStart = ProcessMemoryBytes(), iPeak = iStart;
+        int64_t     iMostHeld = 0;
+        void        Sample( const ZVBINConnectionManager &o )
+        {
+            iPeak = std::max(iPeak, ProcessMemoryBytes());
+            iMostHeld = std::max(iMostHeld, o.GetSendHeld());
+        }
+    };
+    // The connections the server still has of the silent peers
+    size_t CountOpenOf( const std::vector<uint32_t> &aIDs )
+    {
+        return size_t(std::count_if(aIDs.begin(), aIDs.end(), [&]( uint32_t i ) { return m->GetUserConnection(i) != nullptr; }));
+    }
+    // Lines that name a silent peer as cut off, and the peers named more than once
+    std::pair<size_t, size_t> CountCutOffLines( const std::vector<uint16_t> &aPorts, const std::string &sReason )
+    {
+        size_t nNamed = 0, nTwice = 0;
+        for (uint16_t iLocal : aPorts)
+        {
+            const size_t n = CountLinesWith({ "Relay peer 127.0.0.1:" + std::to_string(iLocal) + " closed: ", sReason });
+            nNamed += n >= 1;
+            nTwice += n > 1;
+        }
+        return { nNamed, nTwice };
+    }
+
+    // 600 admitted peers never read. A guest broadcasts 100 frames of 60 KB (to a handler nobody
+    // has) and another speaks 100 blocks of 60 KB to all of them: each frame is held once, shared by
+    // every queue; a silent peer is cut off at its own cap (one line naming it), the host stays far
+    // within its send budget, and the two guests, which read, hear every frame. A guest that joins
+    // afterwards exchanges messages with the host.
+    void SilentReadersBroadcast( )
+    {
+        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
+        UseFakeClock();
+        StartServer();
+        RelayFlood oFlood;
+        const std::vector<uint32_t> aSilent = SilentPeers(oFlood, kSilentPeers);
+        ASSERT_EQ(aSilent.size(), kSilentPeers);
+        RelayPeer oSender(RelayPeer::kClient, 2), oSpeaker(RelayPeer::kClient, 2);
+        const uint32_t iSender = Admit(oSender), iSpeaker = Admit(oSpeaker);
+        ASSERT_NE(iSender, 0u);
+        ASSERT_NE(iSpeaker, 0u);
+        RelayBytes aListeners;
+        PutU32(aListeners, 0);
+        PutU32(aListeners, uint32_t(aSilent.size() + 1));
+        for (uint32_t i : aSilent) PutU32(aListeners, i);
+        PutU32(aListeners, iSender);
+        ASSERT_TRUE(oSpeaker.SendRequest(0, kVoiceListeners, iSpeaker, aListeners));
+        ASSERT_TRUE(WaitFor([&] { const GamePlayer *p = g->GetPlayer(iSpeaker); return p && p->GetSoundDiffusionListUserCount() == aSilent.size() + 1; },
+                            [&] { m->Update(); oSpeaker.Pump(1); oSender.Pump(1); }, kWait));
+        ZvbinLogLines().clear();
+        constexpr size_t kFrames = 100;
+        const RelayBytes aBroadcast = Frame("QXS5", 'B', iSender, 77, Record(34, 77, "Mdl", "onNothing", { Text(std::string(60000, 'x')) }));
+        const RelayBytes aVoice = Frame("QXS5", 'N', iSpeaker, 0, VoiceBlock(87586, RelayBytes(60000, 0x5A)));
+        size_t nBroadcastsHeard = 0, nVoiceHeard = 0;
+        SendFigures f;
+        auto Step = [&] {
+            m->Update();
+            oFlood.Pump(0);
+            oSender.Pump(1);
+            oSpeaker.Pump(1);
+            nBroadcastsHeard += oSpeaker.ReceivedOfKind('B').size();
+            nVoiceHeard += oSender.ReceivedOfKind('N').size();
+            oSpeaker.ClearReceived();
+            oSender.ClearReceived();
+            f.Sample(*m);
+        };
+        for (size_t i = 0; i < kFrames; ++i)
+        {
+            ASSERT_TRUE(oSender.SendRaw(0, aBroadcast));
+            ASSERT_TRUE(oSpeaker.SendRaw(0, aVoice));
+            Step();
+        }
+        EXPECT_TRUE(WaitFor([&] { return nBroadcastsHeard == kFrames && nVoiceHeard == kFrames && CountOpenOf(aSilent) == 0; }, Step, 60000))
+            << nBroadcastsHeard << " broadcasts and " << nVoiceHeard << " voice blocks heard, " << CountOpenOf(aSilent) << " silent peers left";
+        const auto [nNamed, nTwice] = CountCutOffLines(oFlood.GetLocalPorts(), "bytes queued to send");
+        std::printf("%zu silent peers, %zu broadcasts and %zu voice blocks of 60 KB: %s memory %.1f MiB more at the most, the relay's send "
+                    "count at most %.1f MiB of a %.0f MiB budget; %zu peers cut off at their cap\n", aSilent.size(), kFrames, kFrames,
+                    ProcessMemoryKind(), (double(f.iPeak) - double(f.iStart)) / kMiB, double(f.iMostHeld) / kMiB,
+                    double(m->GetSendBudget()) / kMiB, nNamed);
+        EXPECT_EQ(nBroadcastsHeard, kFrames);
+        EXPECT_EQ(nVoiceHeard, kFrames);
+        EXPECT_EQ(nNamed, aSilent.size());
+        EXPECT_EQ(nTwice, 0u);
+        EXPECT_LE(uint64_t(f.iMostHeld), m->GetSendBudget());
+        EXPECT_LT(f.iPeak - f.iStart, m->GetSendBudget() + 32 * kMiB);
+        EXPECT_EQ(CountLines("past the send budget"), 0u);          // shared, the frames never filled it
+        ExpectGuestExchangesMessages();
+    }
+
+    // The same 600 silent peers, each sent two messages of 50 KB of its own by a guest (60 MB in
+    // all, past the send budget; within each peer's cap): the peers holding the most unsent bytes
+    // are cut off, one line each, and the relay holds no more than its budget; the sender and a
+    // guest that joins afterwards go on
+    void SilentReadersMessages( )
+    {
+        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
+        UseFakeClock();
+        StartServer();
+        RelayFlood oFlood;
+        const std::vector<uint32_t> aSilent = SilentPeers(oFlood, kSilentPeers);
+        ASSERT_EQ(aSilent.size(), kSilentPeers);
+        RelayPeer oSender(RelayPeer::kClient, 2);
+        const uint32_t iSender = Admit(oSender);
+        ASSERT_NE(iSender, 0u);
+        ZvbinLogLines().clear();
+        SendFigures f;
+        auto Step = [&] { m->Update(); oFlood.Pump(0); oSender.Pump(1); oSender.ClearReceived(); f.Sample(*m); };
+        uint64_t iSent = 0;
+        for (int k = 0; k < 2; ++k)
+            for (uint32_t iTarget : aSilent)
+            {
+                const RelayBytes a = Frame("QXS5", 'M', iSender, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, char('a' + k))) }));
+                ASSERT_TRUE(oSender.SendRaw(0, a));
+                iSent += a.size();
+                Step();
+            }
+        // Every message was routed or dropped once the sender's ping comes back
+        EXPECT_TRUE(Answers(oSender, iSender));
+        WaitFor([] { return false; }, Step, 300);
+        const auto [nNamed, nTwice] = CountCutOffLines(oFlood.GetLocalPorts(), "past the send budget of 33554432 bytes");
+        std::printf("%zu silent peers sent %.1f MiB of messages: %s memory %.1f MiB more at the most, the relay's send count at most "
+                    "%.1f MiB of a %.0f MiB budget; %zu peers cut off past the budget, %zu still held\n", aSilent.size(), double(iSent) / kMiB,
+                    ProcessMemoryKind(), (double(f.iPeak) - double(f.iStart)) / kMiB, double(f.iMostHeld) / kMiB, double(m->GetSendBudget()) / kMiB,
+                    nNamed, CountOpenOf(aSilent));
+        EXPECT_EQ(m->GetSendBudget(), ZVBINConnectionManager::kDefaultSendBudget);
+        EXPECT_LE(uint64_t(f.iMostHeld), m->GetSendBudget() + kMiB);  // a frame or two past it before the cut
+        EXPECT_LT(f.iPeak - f.iStart, m->GetSendBudget() + 32 * kMiB);
+        EXPECT_GT(nNamed, (iSent - m->GetSendBudget()) / 200000);   // at least what the budget could not hold
+        EXPECT_EQ(nTwice, 0u);
+        EXPECT_EQ(nNamed + CountOpenOf(aSilent), aSilent.size());   // the others are within the budget
+        EXPECT_EQ(CountLines("bytes queued to send"), 0u);
+        ExpectGuestExchangesMessages();
+    }
+
+    // One guest reads slowly but steadily (at most 32 KiB every 5 ms, a small receive buffer) among 8
+    // that read at once, while another broadcasts 40 frames of 60 KB as fast as it can: frames wait
+    // for the slow one, nobody is cut off, and every reader, the slow one too, hears every frame in order
+    void SlowSteadyReader( )
+    {
+        UseFakeClock();
+        StartServer();
+        constexpr size_t kFast = 8, kFrames = 40;
+        std::vector<std::unique_ptr<RelayPeer>> aFast;
+        for (size_t i = 0; i < kFast; ++i)
+        {
+            aFast.push_back(std::make_unique<RelayPeer>(RelayPeer::kClient, 2));
+            ASSERT_NE(Admit(*aFast.back()), 0u) << i;
+        }
+        RelayPeer oSlow(RelayPeer::kClient, 2), oSender(RelayPeer::kClient, 2);
+        const uint32_t iSlow = Admit(oSlow), iSender = Admit(oSender);
+        ASSERT_NE(iSlow, 0u);
+        ASSERT_NE(iSender, 0u);
+        const int s = oSlow.GetConnection(0).iSocket;
+        const int iSmall = 65536;
+        ASSERT_EQ(::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall)), 0);
+        ZvbinLogLines().clear();
+        std::vector<size_t> aHeard(kFast, 0);
+        RelayBytes aSlowBytes;
+        std::vector<RelayFrame> aSlowFrames;
+        uint32_t iMostQueued = 0;
+        auto tNextRead = std::chrono::steady_clock::now();
+        auto Step = [&] {
+            m->Update();
+            for (size_t i = 0; i < kFast; ++i)
+            {
+                aFast[i]->Pump(1);
+                aHeard[i] += aFast[i]->ReceivedOfKind('B').size();
+                aFast[i]->ClearReceived();
+            }
+            oSender.Pump(1);
+            oSender.ClearReceived();
+            if (std::chrono::steady_clock::now() >= tNextRead)
+            {
+                uint8_t aPiece[32768];
+                const ssize_t n = ::recv(s, aPiece, sizeof(aPiece), MSG_DONTWAIT);
+                if (n > 0) aSlowBytes.insert(aSlowBytes.end(), aPiece, aPiece + n);
+                Split(aSlowBytes, aSlowFrames, 0);
+                tNextRead += std::chrono::milliseconds(5);
+            }
+            if (ZVBINRequest *c = m->GetUserConnection(iSlow)) iMostQueued = std::max(iMostQueued, c->GetOutgoingSize());
+        };
+        const RelayBytes aRecord = Record(34, 77, "Mdl", "onNothing", { Text(std::string(60000, 'y')) });
+        const auto tStart = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < kFrames; ++i)
+        {
+            ASSERT_TRUE(oSender.SendFrame(0, 'B', iSender, 77, aRecord));
+            Step();
+        }
+        auto Broadcasts = [&] { return size_t(std::count_if(aSlowFrames.begin(), aSlowFrames.end(), []( const RelayFrame &o ) { return o.cKind == 'B'; })); };
+        EXPECT_TRUE(WaitFor([&] { return Broadcasts() == kFrames && *std::min_element(aHeard.begin(), aHeard.end()) == kFrames; }, Step, 60000))
+            << Broadcasts() << " heard by the slow reader; the fast ones " << ::testing::PrintToString(aHeard);
+        const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+        std::printf("a slow reader heard %zu broadcasts of 60 KB in %.1f s; at most %.1f MiB waited for it; the relay's send count %.1f MiB at the end\n",
+                    Broadcasts(), fSeconds, double(iMostQueued) / kMiB, double(m->GetSendHeld()) / kMiB);
+        EXPECT_EQ(Broadcasts(), kFrames);
+        for (const RelayFrame &o : aSlowFrames) if (o.cKind == 'B') { EXPECT_EQ(o.iSender, iSender); EXPECT_EQ(o.aPayload, aRecord); }
+        EXPECT_GT(iMostQueued, 0u);
+        EXPECT_NE(m->GetUserConnection(iSlow), nullptr);
+        EXPECT_EQ(CountLines("closed"), 0u);
+    }
+
     // Client rows -----------------------------------------------------------------------------------
 
     // The scripts choose the relay test server (as the server package does); the network manager's
@@ -848,6 +1078,9 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kServerRepliesFromPeer:      ServerRepliesFromPeer(); break;
     case Peer::kFramesBehindHello:          FramesBehindHello(); break;
     case Peer::kReconnectSaysHelloFirst:    ReconnectSaysHelloFirst(); break;
+    case Peer::kSilentReadersBroadcast:     SilentReadersBroadcast(); break;
+    case Peer::kSilentReadersMessages:      SilentReadersMessages(); break;
+    case Peer::kSlowSteadyReader:           SlowSteadyReader(); break;
     }
 }
 
