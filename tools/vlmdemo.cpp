@@ -74,10 +74,13 @@ int main( int argc, char **argv )
     if (bTemporary) fs::remove_all(o.sWorkFolder, e);
     if (!bOk)
     {
+        // A fault in the demo folder starts with its file (and line), as a compiler's does, so that
+        // editors find it; the others are the tool's own
         for (size_t i = 0, j = 0; i <= sError.size(); i = j + 1)
         {
             j = std::min(sError.find('\n', i), sError.size());
-            std::fprintf(stderr, "vlmdemo: %s\n", sError.substr(i, j - i).c_str());
+            const std::string sLine = sError.substr(i, j - i);
+            std::fprintf(stderr, "%s%s\n", sLine.rfind(o.sSources, 0) == 0 ? "" : "vlmdemo: ", sLine.c_str());
         }
         return 1;
     }

@@ -91,7 +91,8 @@ TEST(DemoModelManifestTest, BadManifestsNameTheFileAndLine)
     }
 }
 
-// The folder against its manifest: each file at fault is named, every fault reported
+// The folder against its manifest: each file at fault is named (a missing handler file by its line
+// of the manifest), every fault reported
 TEST(DemoModelManifestTest, TheFolderHoldsWhatTheManifestNames)
 {
     const std::string kManifest = "model A\nstate S initial\nhandler onInit\nhandler onHit nDamage\n";
@@ -104,7 +105,7 @@ TEST(DemoModelManifestTest, TheFolderHoldsWhatTheManifestNames)
     const Case aCases[] = {
         { "complete, state bodies optional", { { "onInit.lua", "" }, { "onHit.lua", "" }, { "S.onLoop.lua", "" } }, { } },
         { "a handler's file missing",        { { "onInit.lua", "" } },
-          { "/onHit.lua: missing (the body of the handler 'onHit', " } },
+          { "/model.txt:4: the handler 'onHit' has no body: onHit.lua is missing from this folder" } },
         { "a Lua file the manifest does not name", { { "onInit.lua", "" }, { "onHit.lua", "" }, { "onTick.lua", "" }, { "S.onExit.lua", "" } },
           { "/S.onExit.lua: a Lua file that ", "/onTick.lua: a Lua file that " } },
         { "an unknown file and folder",      { { "onInit.lua", "" }, { "onHit.lua", "" }, { "notes.md", "" }, { "old/onInit.lua", "" } },

@@ -3,6 +3,7 @@
 #include "tools/lib/DemoPack.h"
 #include "tools/lib/DemoScene.h"
 #include "tools/lib/PakTool.h"
+#include "support/ChildProgram.h"
 #include "support/OggFixtures.h"
 #include "support/TempTree.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,14 +73,19 @@ TEST(DemoPackTest, FailuresLeaveNoPack)
     const Case aCases[] = {
         // the compiler's line is the line of the user's file, not of the generated script
         { "syntax error",       "UserAI/onTick.lua",    "-- a comment\nif then\n",   "/UserAI/onTick.lua:2: " },
-        { "unclosed block",     "UserAI/onTick.lua",    "if nTick then\n  print(1)\n", "/UserAI/onTick.lua:2: 'end' expected" },
-        { "missing source",     "UserAI/onTick.lua",    nullptr,                    "/UserAI/onTick.lua: missing (the body of the handler 'onTick'" },
+        // a block left open at the end is the user's, not the generated function's
+        { "unclosed block",     "UserAI/onTick.lua",    "if nTick then\n  print(1)\n", "/UserAI/onTick.lua:2: 'end' expected (to close 'if' at line 1) near '<eof>'" },
+        { "missing source",     "UserAI/onTick.lua",    nullptr,                    "/UserAI/model.txt:" },
         { "extra handler file", "UserAI/onExtra.lua",   "print(1)\n",               "/UserAI/onExtra.lua: a Lua file that " },
         { "missing manifest",   "UserAI/model.txt",     nullptr,                    "/UserAI/model.txt: missing" },
         { "bad type",           "UserAI/model.txt",     "model DemoUser\nvariable n integer\n", "/UserAI/model.txt:2: unknown type 'integer'" },
         { "bad HUD",            "HUD/DemoHUD.txt",      "# x\nelement a widget\n",  "/HUD/DemoHUD.txt:2: unknown component kind 'widget'" },
         { "HUD length",         "HUD/DemoHUD.txt",      "action drop\n  line <23><8,2>13<2,8>MyUser<2,9>onDropBox\n",
           "/HUD/DemoHUD.txt:2: argument 2 <2,8>: the length 8 does not match its value MyUser (6 characters): write <2,6>MyUser" },
+        { "HUD event model",    "HUD/DemoHUD.txt",      "action drop\n  line <23><8,2>13<2,6>MyUser<2,9>onDropBox\n",
+          "/HUD/DemoHUD.txt:2: argument 2 <2,6>MyUser: no AI model MyUser; the folder's AI model is DemoUser: write <2,8>DemoUser" },
+        { "HUD event handler",  "HUD/DemoHUD.txt",      "action drop\n  line <23><8,2>13<2,8>DemoUser<2,9>onDropBax\n",
+          "/HUD/DemoHUD.txt:2: argument 3 <2,9>onDropBax: the AI model DemoUser has no handler onDropBax; its handlers are onInit, " },
         { "unknown HUD file",   "HUD/DemoHUD.hud",      "x",                        "/HUD/DemoHUD.hud: unknown file" },
         { "unknown file",       "notes.txt",            "x",                        "/notes.txt: unknown file" },
     };
@@ -124,6 +131,68 @@ TEST(DemoPackTest, FailuresLeaveNoPack)
     p.sOutput = t.Path("Demo.zvk");
     EXPECT_FALSE(DemoPack::Build(p, sError));
     EXPECT_FALSE(fs::exists(p.sOutput));
+}
+
+// The vlmdemo program on a copy of the demo folder with faults that builds used to pass or blame
+// on generated text: exit code 1, no pack, and standard error one line FILE:LINE: what, in the
+// user's own file, naming what it found and what the folder offers
+TEST(DemoPackTest, TheToolNamesEachFaultByTheUsersFileAndLine)
+{
+    struct Edit { const char *pFile, *pFind, *pReplace; };          // no pFind: the whole text; no pReplace: the file removed
+    struct Case
+    {
+        const char *pLabel;
+        std::vector<Edit> aEdits;
+        const char *pFile, *pLineOf, *pWhat;                         // the fault: file, a text of its line, what
+    };
+    const Case aCases[] = {
+        { "the model renamed, the button's action not", { { "UserAI/model.txt", "model DemoUser", "model MyUser" } },
+          "HUD/DemoHUD.txt", "line <23>", "argument 2 <2,8>DemoUser: no AI model DemoUser; the folder's AI model is MyUser: write <2,6>MyUser" },
+        { "a model of the right length that the folder lacks", { { "HUD/DemoHUD.txt", "line <23><8,2>13<2,8>DemoUser", "line <23><8,2>13<2,8>OtherBot" } },
+          "HUD/DemoHUD.txt", "line <23>", "argument 2 <2,8>OtherBot: no AI model OtherBot; the folder's AI model is DemoUser: write <2,8>DemoUser" },
+        { "a handler that the model lacks", { { "HUD/DemoHUD.txt", "DemoUser<2,9>onDropBox", "DemoUser<2,9>onDropBax" } },
+          "HUD/DemoHUD.txt", "line <23>", "argument 3 <2,9>onDropBax: the AI model DemoUser has no handler onDropBax; its handlers are onInit, "
+          "onApplicationWillPause, onApplicationHasResumed, onApplicationWillQuit, onKeyboardKeyDown, onKeyboardKeyUp, onMouseMove, "
+          "onJoypadStickMove, onHello, onTick, onDropBox and onBoxLanded" },
+        { "an if left open at the end", { { "UserAI/onTick.lua", nullptr, "-- counts the ticks\nif nTick < 3 then\n    this.postEvent(0, \"onTick\", nTick + 1)\n" } },
+          "UserAI/onTick.lua", "this.postEvent", "'end' expected (to close 'if' at line 2) near '<eof>'" },
+        { "a handler added without its file", { { "UserAI/model.txt", "handler onBoxLanded nBox", "handler onBoxLanded nBox\nhandler onJump" } },
+          "UserAI/model.txt", "handler onJump", "the handler 'onJump' has no body: onJump.lua is missing from this folder" },
+    };
+    int iRun = 0;
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pLabel);
+        VelmoTest::TempTree t;
+        const std::string sSources = t.Path("mygame" + std::to_string(iRun++));
+        fs::copy(VELMO_DEMO_SOURCES, sSources, fs::copy_options::recursive);
+        for (const Edit &d : c.aEdits)
+        {
+            const std::string sFile = sSources + "/" + d.pFile;
+            std::ifstream f(sFile, std::ios::binary);
+            std::string sText((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            f.close();
+            if (d.pReplace == nullptr) { ASSERT_TRUE(fs::remove(sFile)); continue; }
+            const size_t i = d.pFind ? sText.find(d.pFind) : 0;
+            ASSERT_NE(i, std::string::npos) << d.pFind;
+            sText.replace(i, d.pFind ? std::strlen(d.pFind) : sText.size(), d.pReplace);
+            std::ofstream(sFile, std::ios::binary | std::ios::trunc) << sText;
+        }
+        // The line of the fault in the file as edited
+        std::ifstream f(sSources + "/" + c.pFile, std::ios::binary);
+        int iLine = 0, iFault = 0;
+        for (std::string s; iFault == 0 && std::getline(f, s); )
+        {
+            ++iLine;
+            if (s.find(c.pLineOf) != std::string::npos) iFault = iLine;
+        }
+        ASSERT_NE(iFault, 0) << c.pLineOf;
+
+        VelmoTest::ChildProgram p(VELMO_VLMDEMO, t, t.Root(), { "--output", t.Path("MyGame.zvk"), "--sources", sSources, "--compiler", VELMO_VLMLUAC }, { });
+        EXPECT_EQ(p.Wait(300), 1);
+        EXPECT_EQ(t.Read("stderr.txt"), sSources + "/" + c.pFile + ":" + std::to_string(iFault) + ": " + c.pWhat + "\n");
+        EXPECT_FALSE(t.Exists("MyGame.zvk"));
+    }
 }
 
 TEST(DemoPackTest, TheSceneIsAuthoredFromGeneratedAssets)

@@ -164,6 +164,45 @@ TEST(HUDTemplateTextTest, ActionLinesWhoseLengthsDoNotFitTheirValuesAreRefused)
         EXPECT_NE(sHelp.find(p), std::string::npos) << p;
 }
 
+// Given the folder's user models, an event sent to a user (command 23) must name one of them and
+// one of its handlers, each as a text: at run time any other name drops the event without a word.
+// The fault names what the line holds and what the folder offers. Without them nothing is checked.
+TEST(HUDTemplateTextTest, EventsToAModelOrHandlerTheFolderLacksAreRefused)
+{
+    const HUDTemplateText::EventTargets aOne = { { "MyUser", { "onInit", "onDropBox", "onTick" } } };
+    const HUDTemplateText::EventTargets aTwo = { { "MyUser", { "onInit" } }, { "Radar", { } } };
+    const struct { const HUDTemplateText::EventTargets *pTargets; const char *pLine, *pError; } aCases[] = {
+        { &aOne, "<23><8,2>13<2,6>MyUser<2,9>onDropBox",                 "" },
+        { &aOne, "<23 send><8,2>13<2,6>MyUser<2,6>onTick<1,1>5<2,3>abc", "" },     // further arguments are the handler's
+        { &aOne, "<3><8,2>13<2,8>DemoUser<2,9>onDropBox",                "" },     // an object's models are not the folder's
+        { &aOne, "<29><4,5>title<2,8>DemoUser",                          "" },
+        { nullptr, "<23><8,2>13<2,8>DemoUser<2,9>onDropBax",             "" },
+        { &aOne, "<23><8,2>13<2,8>DemoUser<2,9>onDropBox",
+          "line 2: argument 2 <2,8>DemoUser: no AI model DemoUser; the folder's AI model is MyUser: write <2,6>MyUser" },
+        { &aOne, "<23><8,2>13<2,6>myUser<2,9>onDropBox",
+          "line 2: argument 2 <2,6>myUser: no AI model myUser; the folder's AI model is MyUser: write <2,6>MyUser" },
+        { &aOne, "<23><8,2>13<2,6>MyUser<2,9>onDropBax",
+          "line 2: argument 3 <2,9>onDropBax: the AI model MyUser has no handler onDropBax; its handlers are onInit, onDropBox and onTick" },
+        { &aOne, "<23><8,2>13<1,6>MyUser<2,9>onDropBox",     "line 2: argument 2 <1,6>MyUser: the AI model's name is a text: write <2,6>MyUser" },
+        { &aOne, "<23><8,2>13<2,6>MyUser<7,6>onInit",        "line 2: argument 3 <7,6>onInit: the handler's name is a text: write <2,6>onInit" },
+        { &aOne, "<23><8,2>13<2,6>MyUser",
+          "line 2: command 23 sends an event to a user: it takes the user, the AI model and the handler; the folder's AI model is MyUser" },
+        { &aOne, "<23><8,2>13<2,8>MyUser<2,9>onDropBox",     // the length first
+          "line 2: argument 2 <2,8>: the length 8 does not match its value MyUser (6 characters): write <2,6>MyUser" },
+        { &aTwo, "<23><8,2>13<2,5>Other<2,6>onInit",         "line 2: argument 2 <2,5>Other: no AI model Other; the folder's AI models are MyUser and Radar" },
+        { &aTwo, "<23><8,2>13<2,5>Radar<2,6>onInit",         "line 2: argument 3 <2,6>onInit: the AI model Radar has no handler onInit; it has none" },
+    };
+    for (const auto &c : aCases)
+    {
+        SCOPED_TRACE(c.pLine);
+        TempTree oWork;
+        std::string sError;
+        EXPECT_EQ(HUDTemplateText::Build(std::string("action a\n  line ") + c.pLine + "\n", oWork.Root(), "Menu", sError, c.pTargets), !*c.pError);
+        EXPECT_EQ(sError, c.pError);
+        EXPECT_EQ(oWork.Exists("Resources/HUD/Menu.hud"), !*c.pError);
+    }
+}
+
 // The help gives the coordinate space and the defaults, and the defaults it gives are the ones a
 // component gets
 TEST(HUDTemplateTextTest, HelpGivesSpaceDefaultsAndHowToShowAComponent)

@@ -180,8 +180,8 @@ bool DemoModelManifest::Read( const std::string &sFolder, std::vector<std::strin
     {
         aNamed[h.sName + ".lua"] = true;
         if (!fs::is_regular_file(oFolder / (h.sName + ".lua")))
-            aErrors.push_back((oFolder / (h.sName + ".lua")).string() + ": missing (the body of the handler '" + h.sName + "', " +
-                              oManifest.string() + " line " + std::to_string(h.iLine) + ")");
+            aErrors.push_back(oManifest.string() + ":" + std::to_string(h.iLine) + ": the handler '" + h.sName + "' has no body: " +
+                              h.sName + ".lua is missing from this folder");
     }
     for (const State &s : aStates)
         for (const char *p : kStateParts) aNamed[s.sName + "." + p + ".lua"] = false;

@@ -49,8 +49,9 @@ public:
     // Parses the text of the manifest sFile (sFile names it in the messages). False with one message
     // a line in aErrors.
     bool    Parse           ( const std::string &sText, const std::string &sFile, std::vector<std::string> &aErrors );
-    // Reads sFolder/model.txt and parses it, then checks the folder: a handler's file missing, or a
-    // file that is neither the manifest nor a body it names, is an error naming that file.
+    // Reads sFolder/model.txt and parses it, then checks the folder: a handler's file missing is an
+    // error at the handler's line of the manifest, a file that is neither the manifest nor a body it
+    // names an error naming that file.
     bool    Read            ( const std::string &sFolder, std::vector<std::string> &aErrors );
 };
 

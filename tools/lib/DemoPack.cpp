@@ -166,21 +166,21 @@ void AlignBodyLines( const fs::path &oScripts, BodySources &aBodies )
     }
 }
 
-// A compiler message about a generated script, told of the user's file: vlmluac writes
-// "vlmluac: [string "SCRIPT"]:LINE: what" (and "at line N" inside the text for other lines)
-std::string UserMessage( const std::string &sMessage, const std::string &sScript, const BodySources &aBodies )
+// A compiler message about a chunk whose line iFirstLine is the first line of the user's file,
+// told of that file: vlmluac writes "vlmluac: [string "CHUNK"]:LINE: what" (and "at line N"
+// inside the text for other lines). Lines past the file's end are its last line. Empty when the
+// message is not of that form.
+std::string UserMessage( const std::string &sMessage, const std::string &sChunk, const fs::path &oFile, uint32_t iFirstLine )
 {
-    const auto p = aBodies.find(sScript);
-    const std::string sHead = "[string \"" + sScript + "\"]:";
+    const std::string sHead = "[string \"" + sChunk + "\"]:";
     const size_t iHead = sMessage.find(sHead);
-    if (p == aBodies.end() || p->second.iFirstLine == 0 || iHead == std::string::npos) return std::string();
-    // The user's line of a generated one; lines past the body are its last line
-    std::ifstream f(p->second.oFile, std::ios::binary);
+    if (iFirstLine == 0 || iHead == std::string::npos) return std::string();
+    std::ifstream f(oFile, std::ios::binary);
     uint32_t iLines = 0;
     for (std::string s; std::getline(f, s); ) ++iLines;
     auto UserLine = [&]( unsigned long iGenerated )
     {
-        const long i = long(iGenerated) - long(p->second.iFirstLine) + 1;
+        const long i = long(iGenerated) - long(iFirstLine) + 1;
         return std::to_string(std::max(1L, std::min(i, long(std::max(iLines, 1u)))));
     };
     size_t i = iHead + sHead.size(), j = i;
@@ -197,22 +197,27 @@ std::string UserMessage( const std::string &sMessage, const std::string &sScript
         k += 8 + sLine.size();
     }
     while (!sText.empty() && (sText.back() == '\n' || sText.back() == '\r')) sText.pop_back();
-    return p->second.oFile.string() + ":" + UserLine(std::stoul(sMessage.substr(i, j - i))) + sText;
+    return oFile.string() + ":" + UserLine(std::stoul(sMessage.substr(i, j - i))) + sText;
 }
 
-// vlmluac --name <chunk> --output <out> <in> for every source at once (each a process of its own,
-// its messages in <out>.err), then waited for; true when every one exits with 0. A failed
-// compilation is reported with the user's file and line.
-bool Compile( const std::string &sCompiler, const std::vector<std::pair<fs::path, fs::path>> &aJobs, const BodySources &aBodies,
-              std::string &sError )
+struct CompileJob
 {
-    struct Running { pid_t iPid; fs::path oSource, oMessages; };
+    fs::path    oSource, oOutput;
+    std::string sChunk;                                             // the chunk's name, which messages quote
+};
+
+// vlmluac --name <chunk> --output <out> <in> for every job at once (each a process of its own, its
+// messages in <out>.err), then waited for. aMessages[i] is empty when job i compiled, else what the
+// compiler said. False with sError when a compiler could not be started or waited for.
+bool RunCompilers( const std::string &sCompiler, const std::vector<CompileJob> &aJobs, std::vector<std::string> &aMessages, std::string &sError )
+{
+    struct Running { pid_t iPid; fs::path oMessages; };
     std::vector<Running> aRunning;
-    for (const auto &[oSource, oOutput] : aJobs)
+    for (const CompileJob &j : aJobs)
     {
-        const std::string sName = oSource.stem().string(), sOut = oOutput.string(), sIn = oSource.string();
+        const std::string sOut = j.oOutput.string(), sIn = j.oSource.string();
         const std::string sMessages = sOut + ".err";
-        std::vector<char *> aArgs = { const_cast<char *>(sCompiler.c_str()), const_cast<char *>("--name"), const_cast<char *>(sName.c_str()),
+        std::vector<char *> aArgs = { const_cast<char *>(sCompiler.c_str()), const_cast<char *>("--name"), const_cast<char *>(j.sChunk.c_str()),
                                       const_cast<char *>("--output"), const_cast<char *>(sOut.c_str()), const_cast<char *>(sIn.c_str()), nullptr };
         posix_spawn_file_actions_t oActions;
         posix_spawn_file_actions_init(&oActions);
@@ -225,12 +230,13 @@ bool Compile( const std::string &sCompiler, const std::vector<std::pair<fs::path
             sError = "cannot start " + sCompiler;
             break;
         }
-        aRunning.push_back({ iPid, oSource, sMessages });
+        aRunning.push_back({ iPid, sMessages });
     }
     // Every started compiler is waited for, also after a failure
-    std::vector<std::string> aFailures;
-    for (const Running &r : aRunning)
+    aMessages.assign(aJobs.size(), std::string());
+    for (size_t k = 0; k < aRunning.size(); ++k)
     {
+        const Running &r = aRunning[k];
         int iStatus = 0;
         pid_t iDone = 0;
         while ((iDone = ::waitpid(r.iPid, &iStatus, 0)) < 0 && errno == EINTR) { }
@@ -238,20 +244,64 @@ bool Compile( const std::string &sCompiler, const std::vector<std::pair<fs::path
         ReadBinary(r.oMessages, sMessages);
         std::error_code e;
         fs::remove(r.oMessages, e);
-        if (!sError.empty()) continue;
-        if (iDone < 0) { aFailures.push_back("cannot wait for " + sCompiler); continue; }
-        if (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) continue;
-        const std::string sUser = UserMessage(sMessages, r.oSource.stem().string(), aBodies);
+        if (iDone < 0 && sError.empty()) sError = "cannot wait for " + sCompiler;
+        if (iDone < 0 || (WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0)) continue;
         while (!sMessages.empty() && sMessages.back() == '\n') sMessages.pop_back();
-        aFailures.push_back(!sUser.empty() ? sUser : "compiling " + r.oSource.string() + " failed" + (sMessages.empty() ? "" : ": " + sMessages));
+        aMessages[k] = sMessages.empty() ? "no message" : sMessages;
     }
-    for (const std::string &s : aFailures) sError += (sError.empty() ? "" : "\n") + s;
+    return sError.empty();
+}
+
+// Every generated script compiled, and the user's body of each as a chunk of its own (aBodies),
+// all at once. A body is compiled alone so that a block it leaves open at its end is named as the
+// user wrote it: inside the generated function, the function's 'end' would close that block and
+// the compiler would blame the function. A failure is reported with the user's file and line, the
+// body's own message first.
+bool Compile( const std::string &sCompiler, const std::vector<std::pair<fs::path, fs::path>> &aScripts, const BodySources &aBodies,
+              const fs::path &oScratch, std::string &sError )
+{
+    std::vector<CompileJob> aJobs;
+    std::map<std::string, size_t> aBodyJobs;                       // by script name
+    for (const auto &[oSource, oOutput] : aScripts) aJobs.push_back({ oSource, oOutput, oSource.stem().string() });
+    std::error_code e;
+    for (const auto &[sScript, oBody] : aBodies)
+        if (fs::is_regular_file(oBody.oFile, e))
+        {
+            aBodyJobs[sScript] = aJobs.size();
+            aJobs.push_back({ oBody.oFile, oScratch / (sScript + ".lub"), sScript });
+        }
+    std::vector<std::string> aMessages;
+    if (!RunCompilers(sCompiler, aJobs, aMessages, sError)) return false;
+    for (size_t i = 0; i < aScripts.size(); ++i)
+    {
+        const std::string &sScript = aJobs[i].sChunk;
+        const auto pBody = aBodies.find(sScript);
+        const auto pAlone = aBodyJobs.find(sScript);
+        std::string sFault;
+        if (pAlone != aBodyJobs.end() && !aMessages[pAlone->second].empty())
+        {
+            const std::string &sMessage = aMessages[pAlone->second];
+            const fs::path &oFile = aJobs[pAlone->second].oSource;
+            sFault = UserMessage(sMessage, sScript, oFile, 1);
+            if (sFault.empty()) sFault = "compiling " + oFile.string() + " failed: " + sMessage;
+        }
+        else if (!aMessages[i].empty())
+        {
+            if (pBody != aBodies.end()) sFault = UserMessage(aMessages[i], sScript, pBody->second.oFile, pBody->second.iFirstLine);
+            if (sFault.empty()) sFault = "compiling " + aJobs[i].oSource.string() + " failed: " + aMessages[i];
+        }
+        if (!sFault.empty()) sError += (sError.empty() ? "" : "\n") + sFault;
+    }
     return sError.empty();
 }
 
 // The HUD templates: every HUD/NAME.txt of the demo folder, built as the vlmhud tool builds them
-bool AuthorHUD( const DemoPack::Options &o, std::string &sError )
+bool AuthorHUD( const DemoPack::Options &o, const DemoModelManifest &oManifest, std::string &sError )
 {
+    // What the HUD's events may be sent to: the folder's user model and its handlers
+    HUDTemplateText::EventTargets aTargets(1);
+    aTargets[0].first = oManifest.sModel;
+    for (const DemoModelManifest::Handler &h : oManifest.aHandlers) aTargets[0].second.push_back(h.sName);
     const fs::path oFolder = fs::path(o.sSources) / DemoPack::kHUDFolder;
     std::error_code e;
     if (!fs::exists(oFolder, e)) return true;
@@ -263,7 +313,7 @@ bool AuthorHUD( const DemoPack::Options &o, std::string &sError )
         std::string sText, sFault;
         if (p.extension() != ".txt" || !fs::is_regular_file(p, e)) { sError = p.string() + ": unknown file (the HUD folder holds NAME.txt descriptions)"; return false; }
         if (!ReadBinary(p, sText)) { sError = "cannot read " + p.string(); return false; }
-        if (!HUDTemplateText::Build(sText, o.sWorkFolder + "/", p.stem().string(), sFault))
+        if (!HUDTemplateText::Build(sText, o.sWorkFolder + "/", p.stem().string(), sFault, &aTargets))
         {
             sError = HUDTemplateText::InFile(p.string(), sFault);
             return false;
@@ -313,7 +363,7 @@ bool DemoPack::Build( const Options &o, std::string &sError )
     BodySources aBodies;
     bool bOk = Author(o, o.bEmptyUserModel ? nullptr : &oManifest, aBodies, sError);
     k.Shutdown();
-    if (!bOk || (!o.bEmptyUserModel && !AuthorHUD(o, sError))) return false;
+    if (!bOk || (!o.bEmptyUserModel && !AuthorHUD(o, oManifest, sError))) return false;
     AlignBodyLines(oWork / "Resources/Scripts", aBodies);
 
     // Scripts: every authored source compiled; the pack carries the byte code only
@@ -330,7 +380,13 @@ bool DemoPack::Build( const Options &o, std::string &sError )
         aJobs.emplace_back(p, oByteCode);
         aEntries.push_back({ "Resources/Scripts/" + oByteCode.filename().string(), oByteCode });
     }
-    if (!Compile(o.sCompiler, aJobs, aBodies, sError)) return false;
+    // The bodies compiled alone leave their byte code in a scratch folder, which the pack does not take
+    const fs::path oScratch = oWork / "BodyChecks";
+    fs::create_directories(oScratch, e);
+    if (e) { sError = "cannot create " + oScratch.string(); return false; }
+    const bool bCompiled = Compile(o.sCompiler, aJobs, aBodies, oScratch, sError);
+    fs::remove_all(oScratch, e);
+    if (!bCompiled) return false;
     // Everything else that was authored (game, model, scene, models, textures, meshes, materials)
     std::vector<fs::path> aAuthored;
     for (const fs::directory_entry &d : fs::recursive_directory_iterator(oWork, e))

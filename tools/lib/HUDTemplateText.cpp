@@ -1,9 +1,11 @@
 #include "tools/lib/HUDTemplateText.h"
+#include "EngineCore/HighLevel/Hud/HUDAction.h"
 #include "EngineCore/HighLevel/Hud/HUDElement.h"
 #include "EngineCore/HighLevel/Hud/HUDTemplate.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/ResourceFactory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -126,7 +128,7 @@ size_t NextPlainHeader( const std::string &s, size_t i )
 class Builder
 {
 public:
-    Builder( HUDTemplate *p, std::string &sError ) : pTemplate(p), sError(sError) { }
+    Builder( HUDTemplate *p, const HUDTemplateText::EventTargets *pTargets, std::string &sError ) : pTemplate(p), pTargets(pTargets), sError(sError) { }
 
     bool Run( const std::string &sText )
     {
@@ -190,6 +192,7 @@ private:
                 if (o.sRest.empty()) return Fail("an empty command line");
                 std::string sFault;
                 if (!HUDTemplateText::CheckCommandLine(o.sRest, sFault)) return Fail(sFault);
+                if (pTargets && !HUDTemplateText::CheckEventTarget(o.sRest, *pTargets, sFault)) return Fail(sFault);
                 if (pAction->aLines.GetCount() >= HUDTemplate::kMaxFileEntries) return Fail("too many lines in one action");
                 pAction->aLines.Add(String(o.sRest.c_str()));
                 return true;
@@ -404,6 +407,7 @@ private:
     }
 
     HUDTemplate    *pTemplate;
+    const HUDTemplateText::EventTargets *pTargets;                 // null: events are not checked
     std::string    &sError;
     Desc           *pElement = nullptr;
     HUDTemplate::ActionDesc *pAction = nullptr;
@@ -412,17 +416,29 @@ private:
 
 } // namespace
 
+namespace {
+
+// One argument of a command line: its header as written, its type and its value
+struct Argument
+{
+    std::string sHeader;
+    uint64_t    iType   = 0;
+    std::string sValue;
+};
+
 // A command line read the way template instantiation reads it: the code header '<' CODE ... '>',
 // then arguments, each a header '<' TYPE ... ',' LENGTH ... '>' and exactly LENGTH characters of
 // value. Instantiation drops the rest of a line at the first item that does not fit there, without
 // a word; here that is a fault. A length that does not fit its value is reported with the length
 // of the value up to the next plain header (or the end of the line), which is what was meant
 // unless the value itself holds such a header.
-bool HUDTemplateText::CheckCommandLine( const std::string &s, std::string &sFault )
+bool ReadCommandLine( const std::string &s, uint64_t &iCode, std::vector<Argument> &aArguments, std::string &sFault )
 {
     sFault.clear();
+    aArguments.clear();
     const size_t iCodeEnd = !s.empty() && s[0] == '<' ? s.find('>') : std::string::npos;
     if (iCodeEnd == std::string::npos) { sFault = "a command starts with its code, as in <23>"; return false; }
+    Digits(s, 1, iCode);
     size_t i = iCodeEnd + 1;
     if (i < s.size() && s[i] != '<')
     {
@@ -453,7 +469,79 @@ bool HUDTemplateText::CheckCommandLine( const std::string &s, std::string &sFaul
                      Excerpt(sValue);
             return false;
         }
+        aArguments.push_back({ s.substr(i, iValue - i), iType, s.substr(iValue, size_t(iLength)) });
         i = iValue + size_t(iLength);
+    }
+    return true;
+}
+
+// "a, b and c"
+std::string Listed( const std::vector<std::string> &a )
+{
+    std::string s;
+    for (size_t i = 0; i < a.size(); ++i) s += (i == 0 ? "" : i + 1 == a.size() ? " and " : ", ") + a[i];
+    return s;
+}
+
+} // namespace
+
+bool HUDTemplateText::CheckCommandLine( const std::string &s, std::string &sFault )
+{
+    uint64_t iCode = 0;
+    std::vector<Argument> aArguments;
+    return ReadCommandLine(s, iCode, aArguments, sFault);
+}
+
+// An event sent to a user is delivered at run time to the AI model of that name on the user, and
+// there to the handler of that name; a name that matches nothing drops the event without a word.
+// Only a text argument gives a name: any other kind gives the empty one.
+bool HUDTemplateText::CheckEventTarget( const std::string &s, const EventTargets &aTargets, std::string &sFault )
+{
+    uint64_t iCode = 0;
+    std::vector<Argument> a;
+    if (!ReadCommandLine(s, iCode, a, sFault)) return false;
+    if (iCode != HUDAction::kCommandTypeSendEventToUser) return true;
+    std::vector<std::string> aModels;
+    for (const auto &oTarget : aTargets) aModels.push_back(oTarget.first);
+    const std::string sModels = aModels.empty() ? "the folder has no AI model" : aModels.size() == 1 ? "the folder's AI model is " + aModels[0]
+                                                                                                    : "the folder's AI models are " + Listed(aModels);
+    if (a.size() < 3)
+    {
+        sFault = "command 23 sends an event to a user: it takes the user, the AI model and the handler; " + sModels;
+        return false;
+    }
+    // A name of the right kind, or else how to write it
+    auto Text = []( const std::string &sName ) { return "<2," + std::to_string(sName.size()) + ">" + sName; };
+    auto Named = [&]( const Argument &o, const std::vector<std::string> &aNames )
+    {
+        return std::find(aNames.begin(), aNames.end(), o.sValue) != aNames.end();
+    };
+    const Argument &oModel = a[1], &oHandler = a[2];
+    const std::string sModelArgument = "argument 2 " + Excerpt(oModel.sHeader + oModel.sValue) + ": ";
+    if (Named(oModel, aModels) && oModel.iType != 2)
+    {
+        sFault = sModelArgument + "the AI model's name is a text: write " + Text(oModel.sValue);
+        return false;
+    }
+    const auto pModel = std::find_if(aTargets.begin(), aTargets.end(), [&]( const auto &o ) { return o.first == oModel.sValue; });
+    if (pModel == aTargets.end())
+    {
+        sFault = sModelArgument + "no AI model " + Excerpt(oModel.sValue) + "; " + sModels +
+                 (aModels.size() == 1 ? ": write " + Text(aModels[0]) : "");
+        return false;
+    }
+    const std::vector<std::string> &aHandlers = pModel->second;
+    const std::string sHandlerArgument = "argument 3 " + Excerpt(oHandler.sHeader + oHandler.sValue) + ": ";
+    if (Named(oHandler, aHandlers) && oHandler.iType != 2)
+    {
+        sFault = sHandlerArgument + "the handler's name is a text: write " + Text(oHandler.sValue);
+        return false;
+    }
+    if (!Named(oHandler, aHandlers))
+    {
+        sFault = sHandlerArgument + "the AI model " + pModel->first + " has no handler " + Excerpt(oHandler.sValue) + "; " +
+                 (aHandlers.empty() ? "it has none" : "its handlers are " + Listed(aHandlers));
+        return false;
     }
     return true;
 }
@@ -465,7 +553,8 @@ std::string HUDTemplateText::InFile( const std::string &sFile, const std::string
     return sFile + (bLine ? ":" + sFault.substr(5) : ": " + sFault);
 }
 
-bool HUDTemplateText::Build( const std::string &sText, const std::string &sWorkFolder, const std::string &sName, std::string &sError )
+bool HUDTemplateText::Build( const std::string &sText, const std::string &sWorkFolder, const std::string &sName, std::string &sError,
+                             const EventTargets *pTargets )
 {
     sError.clear();
     if (sName.empty() || sName.find("..") != std::string::npos || sName[0] == '/')
@@ -486,7 +575,7 @@ bool HUDTemplateText::Build( const std::string &sText, const std::string &sWorkF
     if (p == nullptr) sError = "could not create the template";
     else
     {
-        Builder b(p, sError);
+        Builder b(p, pTargets, sError);
         bOk = b.Run(sText);
         if (bOk)
         {
