@@ -2,7 +2,8 @@
 // The window system's video services, shared by everything that needs them (the graphics device,
 // the input device, the player's window). Each user takes one reference; the first starts the video
 // subsystem, the last stops it. While it is up the desktop services (clipboard, screen saver) use
-// the window system. Main thread only.
+// the window system. With no display (neither DISPLAY nor WAYLAND_DISPLAY) and no driver chosen
+// (SDL_VIDEODRIVER), it starts the window system's offscreen driver. Main thread only.
 
 #include <cstdint>
 

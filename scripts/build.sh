@@ -16,8 +16,6 @@ if [ ! -f "$pack" ]; then
   echo "No demo pack in this tree: nothing to play."
   exit 0
 fi
-# Without a display the window system's offscreen driver stands in.
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then export SDL_VIDEODRIVER=offscreen; fi
 echo "Playing $pack for 10 s: arrows or WASD walk, the mouse turns, Space or the button drops a box,"
 echo "Escape quits (set VLM_GFX_NULL=1 on a machine without OpenGL)."
 status=0

@@ -4,18 +4,35 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace Corvane { namespace EngineCore {
 
 uint32_t VideoSubsystem::iUserCount = 0;
 
 namespace {
 Desktop_Sdl *pDesktop = nullptr;                            // the desktop back-end while video is up
+
+bool IsSet( const char *pValue ) { return pValue != nullptr && *pValue != 0; }
+
+// With no display to reach (neither an X server nor a Wayland compositor named) and no driver chosen
+// (SDL_VIDEODRIVER, or the hint set in the program), SDL is given its offscreen driver for this start:
+// its own search would try a Wayland compositor first, and the Wayland library writes its failure on
+// standard error. True when the hint was set here (it is taken back once video is up).
+bool ChooseDriverWithoutDisplay( )
+{
+    if (IsSet(SDL_GetHint(SDL_HINT_VIDEODRIVER)) || IsSet(std::getenv("DISPLAY")) || IsSet(std::getenv("WAYLAND_DISPLAY"))) return false;
+    return SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE) == SDL_TRUE;
+}
 }
 
 bool VideoSubsystem::Acquire( )
 {
     if (iUserCount != 0) { ++iUserCount; return true; }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool bChosen = ChooseDriverWithoutDisplay();
+    const bool bUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (bChosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!bUp) return false;
     iUserCount = 1;
     // The window system's desktop takes over from the stand-in (not from a desktop installed by
     // someone else) with the inhibit state asked for so far: SDL itself inhibits the screen saver

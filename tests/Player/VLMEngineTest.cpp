@@ -205,3 +205,26 @@ TEST(VLMEngineTest, WithoutASoundDeviceTheSoundLibrariesSayNothingOnStandardErro
         EXPECT_NE(sLog.find("VelmoNoSuchCard"), std::string::npos) << sLog;
     }
 }
+
+// With no display at all (no X server, no Wayland compositor, no runtime folder: a server, a
+// container, a CI runner) and no driver chosen, the player goes to the window system's offscreen
+// driver without probing for a compositor: the demo plays through OpenGL (Mesa) and standard error
+// stays empty, the window system's and the GL driver's probing included.
+TEST(VLMEngineTest, WithoutADisplayThePlayerDrawsOffscreenAndSaysNothingOnStandardError)
+{
+    TempTree t;
+    t.AddFolder("home");
+    t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+    std::vector<std::string> aEnvironment = Environment(t, false);
+    aEnvironment.erase(std::find(aEnvironment.begin(), aEnvironment.end(), std::string("SDL_VIDEODRIVER=offscreen")));
+    VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-f=0", "-w=640", "-h=480", VELMO_DEMO_PACK }, aEnvironment,
+                              { "DISPLAY", "XAUTHORITY" });
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 120)) << t.Read("stdout.txt") << t.Read("stderr.txt");
+    p.Signal(SIGTERM);
+    ASSERT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");
+
+    EXPECT_EQ(t.Read("stderr.txt"), "");
+    const std::string sLog = t.Read("run/VLMClient.log");
+    EXPECT_NE(sLog.find("Using OpenGL device driver\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("GL Device : llvmpipe"), std::string::npos) << sLog;
+}

@@ -1,10 +1,11 @@
 #pragma once
 // A program started as a child process for tests: in a folder of its own, with the given arguments
-// and environment (PATH, the sanitizer options and the display passed on), stdout and stderr into
-// files of the temporary tree. Killed when the object goes and it still runs.
+// and environment (PATH, the sanitizer options and the display passed on, unless withheld), stdout
+// and stderr into files of the temporary tree. Killed when the object goes and it still runs.
 
 #include "support/TempTree.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,7 +23,7 @@ class ChildProgram
 {
 public:
     ChildProgram( const std::string &sProgram, const TempTree &t, const std::string &sFolder, const std::vector<std::string> &aArguments,
-             const std::vector<std::string> &aEnvironment )
+             const std::vector<std::string> &aEnvironment, const std::vector<std::string> &aWithheld = { } )
         : sOut(t.Path("stdout.txt")), sErr(t.Path("stderr.txt"))
     {
         // Everything the child needs is made before the fork: it only calls async-signal-safe
@@ -32,7 +33,8 @@ public:
         std::vector<std::string> aEnv = aEnvironment;
         if (const char *p = std::getenv("PATH")) aEnv.push_back(std::string("PATH=") + p);
         for (const char *pName : { "ASAN_OPTIONS", "UBSAN_OPTIONS", "DISPLAY", "XAUTHORITY" })
-            if (const char *p = std::getenv(pName)) aEnv.push_back(std::string(pName) + "=" + p);
+            if (const char *p = std::getenv(pName); p != nullptr && std::find(aWithheld.begin(), aWithheld.end(), pName) == aWithheld.end())
+                aEnv.push_back(std::string(pName) + "=" + p);
         std::vector<char *> argv, envp;
         for (std::string &s : aArgs) argv.push_back(s.data());
         argv.push_back(nullptr);

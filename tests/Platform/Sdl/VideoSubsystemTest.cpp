@@ -106,3 +106,34 @@ TEST(VideoSubsystem, DisplayQueriesUnderTheOffscreenDriver)
     // Each query started and stopped video for itself.
     EXPECT_EQ(VideoSubsystem::GetUserCount(), 0u);
 }
+
+// Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the offscreen driver starts, unless the
+// user (SDL_VIDEODRIVER) or the program (SDL's hint) chose one. The choice does not outlive the start
+// (SDL, kept up by another subsystem, keeps its hints after video stops).
+TEST(VideoSubsystem, WithoutADisplayTheOffscreenDriverStartsUnlessOneIsChosen)
+{
+    struct Case { const char *pWhat, *pUserDriver, *pHint, *pDriver; } aCases[] = {
+        { "nothing chosen", nullptr, nullptr, "offscreen" },
+        { "an empty choice", "", nullptr, "offscreen" },
+        { "the user's driver", "dummy", nullptr, "dummy" },
+        { "the program's driver", nullptr, "dummy", "dummy" },
+    };
+    ScopedEnv oDisplay("DISPLAY", nullptr), oWayland("WAYLAND_DISPLAY", nullptr);
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pWhat);
+        ScopedEnv oDriver("SDL_VIDEODRIVER", c.pUserDriver);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+        if (c.pHint) SDL_SetHint(SDL_HINT_VIDEODRIVER, c.pHint);
+        {
+            VideoSubsystem::Scope oVideo;
+            ASSERT_TRUE(oVideo.IsUp());
+            ASSERT_NE(SDL_GetCurrentVideoDriver(), nullptr);
+            EXPECT_STREQ(SDL_GetCurrentVideoDriver(), c.pDriver);
+        }
+        EXPECT_STREQ(SDL_GetHint(SDL_HINT_VIDEODRIVER), c.pHint ? c.pHint : c.pUserDriver);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+}
