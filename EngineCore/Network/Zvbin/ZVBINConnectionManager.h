@@ -92,7 +92,7 @@ public:
     // The system's send buffer of an accepted peer's socket: fixed, so that peers that stop
     // reading cannot make the system hold megabytes each (its TCP memory runs out for every
     // program); the relay's queue holds the rest, within the send budget
-    static constexpr uint32_t kPeerSendBuffer = 128u << 10;
+    static constexpr uint32_t kPeerSendBuffer = 64u << 10;
     void        SetConnectionLimit      ( uint32_t n )              { iConnectionLimit = n; }  // tests: a lower one
     uint32_t    GetConnectionLimit      ( ) const                   { return iConnectionLimit.load(); }
     // A peer must be admitted (a hello or channel list of this game) within this many seconds of
