@@ -1,6 +1,7 @@
 // The HUD tool's check of an action's command line (a user's HUD description): any text is checked
 // without a crash, a refusal always says why, and a line that is accepted stays accepted with one
-// more well-formed argument after it (it was read to its very end).
+// more well-formed argument after it (it was read to its very end). An accepted line's event target
+// is checked against a folder's model too: any answer, a refusal with its reason.
 #include "tools/lib/HUDTemplateText.h"
 
 #include <cstddef>
@@ -17,5 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     const bool bOk = HUDTemplateText::CheckCommandLine(sLine, sFault);
     if (bOk != sFault.empty()) std::abort();
     if (bOk && !HUDTemplateText::CheckCommandLine(sLine + "<2,5>extra", sFault)) std::abort();
+    if (bOk)
+    {
+        static const HUDTemplateText::EventTargets aTargets = { { "DemoUser", { "onInit", "onDropBox" } } };
+        sFault.clear();
+        if (HUDTemplateText::CheckEventTarget(sLine, aTargets, sFault) != sFault.empty()) std::abort();
+    }
     return 0;
 }

@@ -7,20 +7,14 @@
 // local socket pair), the relay's Send against one plain send per buffer. held_MiB: the bytes held
 // to send once every queue holds the frame (the relay's send count; the baseline's buffers). The
 // peers' ends are drained outside the timed part, and every byte they got is counted.
-#include "EngineCore/Engine/ClientEnvironment.h"
-#include "EngineCore/HighLevel/Game/Game.h"
-#include "EngineCore/HighLevel/Game/GameFactory.h"
-#include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Core/Buffer.h"
-#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
-#include "EngineCore/Network/NetworkManager.h"
-#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 #include "Platform/Posix/Socket_Posix.h"
 
 #include "support/net/ConnectionFlood.h"
+#include "support/net/RelayBenchWorld.h"
 #include "support/net/RelayPeer.h"
 
 #include <benchmark/benchmark.h>
@@ -38,24 +32,9 @@ constexpr int kPeers = 500;
 
 // The host's relay as a server (its thread not running: the benchmark sends), with the peers'
 // socket pairs
-struct World
+struct World : RelayBenchWorld
 {
-    World( )
-    {
-        Log::Enable(false);
-        Kernel &k = *Kernel::GetInstance();
-        k.Init(Kernel::kModeClient);
-        Game *g = k.pGameFactory->CreateEmptyGame();
-        oEnvironment.AttachGame(g, String("file:///packs/bench.zvk"));
-        oNetwork.Init(&k, &oEnvironment);
-        oEnvironment.SetNetworkManager(&oNetwork);
-        pRelay = oNetwork.GetZVBINConnectionManager();
-        pRelay->SetFrameTag("QXS5");
-        bReady = ConnectionFlood::RaiseFileLimit(4096);
-    }
-    ClientEnvironment   oEnvironment;
-    NetworkManager      oNetwork;
-    ZVBINConnectionManager *pRelay = nullptr;
+    World( )                                                        { bReady = ConnectionFlood::RaiseFileLimit(4096); }
     bool                bReady = false;
 };
 

@@ -27,6 +27,7 @@
 
 #include "support/ProcessMemory.h"
 #include "support/net/ConnectionFlood.h"
+#include "support/net/RelayBenchWorld.h"
 #include "support/net/RelayFlood.h"
 #include "support/net/RelayPeer.h"
 
@@ -58,20 +59,10 @@ int32_t BenchAddresses( String &sHostName, uint32_t *, uint32_t )
     return 0;
 }
 
-struct Host
+struct Host : RelayBenchWorld
 {
-    Host( )
+    Host( ) : RelayBenchWorld("Relay")
     {
-        Log::Enable(false);
-        Kernel &k = *Kernel::GetInstance();
-        k.Init(Kernel::kModeClient);
-        Game *g = k.pGameFactory->CreateEmptyGame();
-        g->SetName(String("Relay"));
-        oEnvironment.AttachGame(g, String("file:///packs/bench.zvk"));
-        oNetwork.Init(&k, &oEnvironment);
-        oEnvironment.SetNetworkManager(&oNetwork);
-        pRelay = oNetwork.GetZVBINConnectionManager();
-        pRelay->SetFrameTag("QXS5");
         pRelay->RefreshPlayerTable(&oEnvironment);
         SetLocalAddressProvider(BenchAddresses);
         uint32_t iLoopback = 0;
@@ -89,9 +80,6 @@ struct Host
         }
         bReady = pRelay->IsServer() && oNetwork.GetServerTables().iSessionStatus == 2;
     }
-    ClientEnvironment       oEnvironment;
-    NetworkManager          oNetwork;
-    ZVBINConnectionManager *pRelay = nullptr;
     uint16_t                iPort = 0;
     bool                    bReady = false;
 };

@@ -35,6 +35,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/net/RelayBenchWorld.h"
 #include "support/net/RelayPeer.h"
 
 #include <benchmark/benchmark.h>
@@ -78,19 +79,12 @@ RelayBytes MessageRecord( uint32_t iTarget )
 
 // The client, the relay test server and the echoing peer: every 'M' frame the peer gets goes back
 // to the sender as a message to it
-struct World
+struct World : RelayBenchWorld
 {
     World( )
     {
-        Log::Enable(false);
         Kernel &k = *Kernel::GetInstance();
-        k.Init(Kernel::kModeClient);
-        Game *g = k.pGameFactory->CreateEmptyGame();
-        oEnvironment.AttachGame(g, String("file:///packs/bench.zvk"));
-        oNetwork.Init(&k, &oEnvironment);
-        oEnvironment.SetNetworkManager(&oNetwork);
-        pRelay = oNetwork.GetZVBINConnectionManager();
-        pRelay->SetFrameTag("QXS5");
+        Game *g = oEnvironment.GetGame();
         pRelay->RefreshPlayerTable(&oEnvironment);
         oServer.SetGameID(oEnvironment.GetGameID());
         iPort = oServer.Listen();
@@ -134,9 +128,6 @@ struct World
             oEcho.SendFrame(0, 'M', kEchoUser, f.iSender, a);
         }
     }
-    ClientEnvironment   oEnvironment;
-    NetworkManager      oNetwork;
-    ZVBINConnectionManager *pRelay = nullptr;
     MessageManager     *pMessages = nullptr;
     RelayPeer           oServer { RelayPeer::kServer, 2 };
     RelayPeer           oEcho { RelayPeer::kClient, 2 };

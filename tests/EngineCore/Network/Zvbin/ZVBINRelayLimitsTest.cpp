@@ -720,13 +720,17 @@ protected:
 
     // The send budget --------------------------------------------------------------------------------
 
-    // Admitted peers that never read, each with a 4 KiB receive buffer (every wait bounded); the
-    // ids the server gave them
-    std::vector<uint32_t> SilentPeers( RelayFlood &oFlood, size_t nPeers )
+    // The server started (on the tests' clock) and the 600 admitted peers that never read, each
+    // with a 4 KiB receive buffer (every wait bounded); the ids the server gave them, none when
+    // that failed
+    std::vector<uint32_t> StartWithSilentPeers( RelayFlood &oFlood )
     {
+        if (!ConnectionFlood::RaiseFileLimit(4096)) return { };
+        UseFakeClock();
+        StartServer();
         RelayFlood::Plan o;
         o.iPort = iPort;
-        o.iConnections = nPeers;
+        o.iConnections = kSilentPeers;
         o.bHello = true;
         o.bSilent = true;
         o.iReceiveBuffer = 4096;
@@ -771,11 +775,8 @@ protected:
     // afterwards exchanges messages with the host.
     void SilentReadersBroadcast( )
     {
-        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
-        UseFakeClock();
-        StartServer();
         RelayFlood oFlood;
-        const std::vector<uint32_t> aSilent = SilentPeers(oFlood, kSilentPeers);
+        const std::vector<uint32_t> aSilent = StartWithSilentPeers(oFlood);
         ASSERT_EQ(aSilent.size(), kSilentPeers);
         RelayPeer oSender(RelayPeer::kClient, 2), oSpeaker(RelayPeer::kClient, 2);
         const uint32_t iSender = Admit(oSender), iSpeaker = Admit(oSpeaker);
@@ -835,11 +836,8 @@ protected:
     // guest that joins afterwards go on
     void SilentReadersMessages( )
     {
-        ASSERT_TRUE(ConnectionFlood::RaiseFileLimit(4096));
-        UseFakeClock();
-        StartServer();
         RelayFlood oFlood;
-        const std::vector<uint32_t> aSilent = SilentPeers(oFlood, kSilentPeers);
+        const std::vector<uint32_t> aSilent = StartWithSilentPeers(oFlood);
         ASSERT_EQ(aSilent.size(), kSilentPeers);
         RelayPeer oSender(RelayPeer::kClient, 2);
         const uint32_t iSender = Admit(oSender);
