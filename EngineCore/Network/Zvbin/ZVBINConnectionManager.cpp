@@ -433,6 +433,7 @@ void ZVBINConnectionManager::Update( )
 {
     if (oReceived.IsSignalled()) oReceived.Drain();                 // what came before is taken below
     RefreshFacts();
+    FollowConnectionCount();
     if (bClearStatePosted.exchange(false)) ClearConnectionState();
     ApplyScanResult();
     if (!bStop.load()) WrapAcceptedSockets();
@@ -714,6 +715,16 @@ bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
     bRoom = bRoom && iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget);
     Unlock();
     return bRoom;
+}
+
+// The five queues of a connection that sends (a loop-back never queues) keep at most a third of
+// the budget in all
+void ZVBINConnectionManager::FollowConnectionCount( )
+{
+    uint64_t n = 1;
+    for (uint32_t i = 0; i < aConnections.GetCount(); ++i) n += !aConnections[i]->IsLoopBack();
+    const uint64_t iShare = iSendBudget.load() / 16 / n;
+    iKeptQueueCapacity = uint32_t(iShare < ZVBINRequest::kKeptQueueCapacity ? iShare : ZVBINRequest::kKeptQueueCapacity);
 }
 
 // Connections cut off earlier keep what the relay thread took until the update frees them: that

@@ -128,11 +128,15 @@ public:
     // (ZVBINRequest::kMaxOutgoing). The default holds a full session's broadcasts and voice many
     // times over on a small machine.
     static constexpr uint64_t kDefaultSendBudget = 32ull << 20;
-    void        SetSendBudget           ( uint64_t n )              { iSendBudget = n; }
+    void        SetSendBudget           ( uint64_t n )              { iSendBudget = n; FollowConnectionCount(); }
     uint64_t    GetSendBudget           ( ) const                   { return iSendBudget.load(); }
     int64_t     GetSendHeld             ( ) const                   { return iSendHeld.load(); }
     std::atomic<int64_t> &GetSendCounter( )                         { return iSendHeld; }
     bool        IsPastSendBudget        ( ) const                   { return iSendHeld.load() > int64_t(iSendBudget.load()); }
+    // What a drained outgoing queue keeps for the next burst: a sixteenth of the budget shared by
+    // the connections that send (the update follows their count), each of their five queues
+    // keeping that much at most; none while past the budget
+    uint32_t    GetKeptQueueCapacity    ( ) const                   { return IsPastSendBudget() ? 0 : iKeptQueueCapacity.load(); }
     // Any thread, holding no connection's send lock: past the budget, peers are cut off
     void        KeepSendBudget          ( );
     // The reader's thread: a connection not admitted yet may carry the voice of the user when the
@@ -246,6 +250,7 @@ private:
     bool        ProbeServer             ( uint32_t iAddress, uint16_t iPort );
     void        ApplyScanResult         ( );                        // main thread
     void        GrowSleep               ( );
+    void        FollowConnectionCount   ( );                        // main thread: the kept queue storage
     // Waits up to the time for the entries (the wake last); a wake is drained and drops the sleep to 0
     int         WaitForWork             ( EngineCore::Array<EngineCore::Socket_Posix::WaitEntry, 0> &aWait, uint32_t iMicroseconds );
     void        FreeRetired             ( );                        // main thread, under the lock
@@ -268,6 +273,7 @@ private:
     std::atomic<uint64_t>   iGivenBack              { 0 };          // since the last release to the system
     std::atomic<uint64_t>   iSendBudget             { kDefaultSendBudget };
     std::atomic<int64_t>    iSendHeld               { 0 };
+    std::atomic<uint32_t>   iKeptQueueCapacity      { 1u << 20 };   // a drained queue's (the most, until the first update)
     EngineCore::Timer       oReleaseTimer;                          // main thread
     std::atomic<int32_t>    iScanPort               { -1 };
     std::atomic<int32_t>    iScanHost               { 1 };

@@ -12,10 +12,12 @@ constexpr uint32_t kKeptShared = 64;                                // table ent
 
 } // namespace
 
+static_assert(sizeof(ZVBINOutgoingQueue) == 64, "a queue fills one cache line");
+
 void ZVBINOutgoingQueue::SetCounters( std::atomic<int64_t> *pNewOwner, std::atomic<int64_t> *pNewTotal )
 {
-    if (pOwner) *pOwner -= iCounted;
-    if (pTotal) *pTotal -= iCounted;
+    if (pOwner) *pOwner -= int64_t(iCounted);
+    if (pTotal) *pTotal -= int64_t(iCounted);
     pOwner = pNewOwner;
     pTotal = pNewTotal;
     iCounted = 0;
@@ -24,11 +26,11 @@ void ZVBINOutgoingQueue::SetCounters( std::atomic<int64_t> *pNewOwner, std::atom
 
 void ZVBINOutgoingQueue::Recount( )
 {
-    const int64_t n = int64_t(GetStorage());
+    const uint64_t n = GetStorage();
     if (n == iCounted) return;
-    if (pOwner) *pOwner += n - iCounted;
-    if (pTotal) *pTotal += n - iCounted;
-    iCounted = n;
+    if (pOwner) *pOwner += int64_t(n) - int64_t(iCounted);
+    if (pTotal) *pTotal += int64_t(n) - int64_t(iCounted);
+    iCounted = uint32_t(n);
 }
 
 bool ZVBINOutgoingQueue::AppendShared( ZVBINSharedFrames *p )

@@ -11,6 +11,7 @@
 #include "Platform/Posix/Socket_Posix.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 
 namespace Corvane { namespace ClientCore {
@@ -34,6 +35,9 @@ public:
     bool        InsertAhead             ( uint32_t n, const void *p ); // in front of every unsent byte
     bool        IsEmpty                 ( ) const                   { return iSent >= oBytes.GetDataSize() && iFirstShared >= aShared.GetCount(); }
     uint64_t    GetUnsentSize           ( ) const                   { return uint64_t(oBytes.GetDataSize() - iSent) + iSharedUnsent; }
+    // The same for a queue nothing was sent from yet (a connection's queued side: sent to its end, a
+    // side is cleared before it is queued to again)
+    uint64_t    GetQueuedSize           ( ) const                   { assert(iSent == 0); return uint64_t(oBytes.GetDataSize()) + iSharedUnsent; }
     uint32_t    GetSharedCount          ( ) const                   { return aShared.GetCount() - iFirstShared; }   // unsent
     uint64_t    GetStorage              ( ) const                   { return uint64_t(oBytes.GetCapacity()) + uint64_t(aShared.GetCapacity()) * sizeof(Shared); }
     void        Recount                 ( );                        // the counters follow the storage
@@ -55,12 +59,13 @@ private:
     };
     void        Compact                 ( );                        // what was sent removed
 
+    // 64 bytes: a connection's queues are indexed on every queueing
     EngineCore::Buffer      oBytes;
     EngineCore::Array<Shared, 0> aShared;
     uint32_t                iSent           = 0;                    // own bytes sent
     uint32_t                iFirstShared    = 0;                    // shared frames sent whole before it
-    uint64_t                iSharedUnsent   = 0;
-    int64_t                 iCounted        = 0;                    // storage as the counters have it
+    uint32_t                iSharedUnsent   = 0;                    // within a connection's cap
+    uint32_t                iCounted        = 0;                    // storage as the counters have it
     std::atomic<int64_t>   *pOwner          = nullptr;
     std::atomic<int64_t>   *pTotal          = nullptr;
 };

@@ -1072,13 +1072,13 @@ void ZVBINRequest::CloseForSendBudget( uint64_t iBudget )
 uint32_t ZVBINRequest::GetKeptQueueCapacity( ) const
 {
     const ZVBINConnectionManager *m = GetConnectionManager();
-    return m && m->IsPastSendBudget() ? 0 : kKeptQueueCapacity;
+    return m ? m->GetKeptQueueCapacity() : kKeptQueueCapacity;
 }
 
 // Under the send lock: everything queued or being sent, n more bytes with it, within the cap
 inline bool ZVBINRequest::IsWithinCap( uint64_t n ) const
 {
-    const uint64_t iQueued = aFrameStore[aFrameSlot[iQueueSide]].GetUnsentSize() + aOutgoingVoice[iQueueSide].GetUnsentSize() + iSending.load() + n;
+    const uint64_t iQueued = aFrameStore[aFrameSlot[iQueueSide]].GetQueuedSize() + aOutgoingVoice[iQueueSide].GetQueuedSize() + iSending.load() + n;
     return iQueued <= kMaxOutgoing && !bClosed.load();
 }
 
@@ -1095,29 +1095,34 @@ bool GrowQueue( Buffer &oTarget, uint64_t iNeeded )
 
 // Under the send lock: room for n more own bytes in the queue (one of the two sides), within the
 // cap on everything queued or being sent (inline: every queued message asks)
-inline bool ZVBINRequest::ReserveQueue( ZVBINOutgoingQueue &oTarget, uint32_t n )
+inline bool ZVBINRequest::ReserveQueue( ZVBINOutgoingQueue &oTarget, uint32_t n, bool &bGrew )
 {
     if (!IsWithinCap(uint64_t(n) + 4)) return false;
-    // Storage that cannot be had is an overflow too: the writers fill the room reserved here
+    // Storage that cannot be had is an overflow too: the writers fill the room reserved here (so
+    // the storage is counted anew only when it grows)
     Buffer &b = oTarget.GetBytes();
     const uint64_t iNeeded = uint64_t(b.GetDataSize()) + n + 4;
-    return iNeeded <= b.GetCapacity() || GrowQueue(b, iNeeded);
+    if (iNeeded <= b.GetCapacity()) return true;
+    if (!GrowQueue(b, iNeeded)) return false;
+    oTarget.Recount();
+    bGrew = true;
+    return true;
 }
 
-// After a queueing, outside the send lock: the thread sends at once (not after its idle sleep) and
-// the relay keeps within its send budget; what did not fit the cap closes the connection
-bool ZVBINRequest::AfterQueue( bool bQueuedNow )
+// After a queueing, outside the send lock: the thread sends at once (not after its idle sleep) and,
+// when the queueing took storage, the relay keeps within its send budget; what did not fit the
+// cap closes the connection (inline: every queued message comes here)
+inline bool ZVBINRequest::AfterQueue( bool bQueuedNow, bool bTookStorage )
 {
-    ZVBINConnectionManager *m = GetConnectionManager();
     if (!bQueuedNow)
     {
         if (!bClosed.load()) CloseForOverflow();
         return false;
     }
-    if (m)
+    if (ZVBINConnectionManager *m = GetConnectionManager())
     {
         m->WakeThread();
-        if (m->IsPastSendBudget()) m->KeepSendBudget();
+        if (bTookStorage && m->IsPastSendBudget()) m->KeepSendBudget();
     }
     return true;
 }
@@ -1136,9 +1141,9 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
     }
     oSendLock.lock();
     ZVBINOutgoingQueue &q = bVoice ? aOutgoingVoice[iQueueSide] : OutgoingFrames(iQueueSide);
-    bool bFits;
-    if (bShare && *ppShared) bFits = IsWithinCap(n) && q.AppendShared(*ppShared);
-    else if ((bFits = ReserveQueue(q, n)))
+    bool bFits, bGrew = false;
+    if (bShare && *ppShared) bFits = bGrew = IsWithinCap(n) && q.AppendShared(*ppShared);
+    else if ((bFits = ReserveQueue(q, n, bGrew)))
     {
         Buffer &oTarget = q.GetBytes();
         const uint32_t iStart = oTarget.GetDataSize();
@@ -1148,11 +1153,10 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
             if (n >= ZVBINFrame::kHeaderSize)       std::memcpy(oTarget.GetData() + iStart + ZVBINFrame::kTargetOffset, &iTargetUser, 4);
             else if (n == ZVBINFrame::kTargetOffset) oTarget.AddData(4, &iTargetUser);
         }
-        q.Recount();
     }
     if (bFits) bQueued = true;
     oSendLock.unlock();
-    return AfterQueue(bFits);
+    return AfterQueue(bFits, bGrew);
 }
 
 // The side being sent is the relay thread's own: the frames go in front of it (the queued side
@@ -1166,7 +1170,7 @@ void ZVBINRequest::QueueAhead( const Buffer &oFrames )
     const bool bFits = IsWithinCap(n) && oSending.InsertAhead(n, oFrames.GetData());
     if (bFits) iSending = uint32_t(oSending.GetUnsentSize() + aOutgoingVoice[iQueueSide ^ 1].GetUnsentSize());
     oSendLock.unlock();
-    AfterQueue(bFits);
+    AfterQueue(bFits, true);
 }
 
 void ZVBINRequest::QueueGathered( )
@@ -1188,7 +1192,7 @@ void ZVBINRequest::QueueGathered( )
     }
     oSendLock.unlock();
     aFrameStore[iGatherSlot].Clear(GetKeptQueueCapacity());
-    AfterQueue(bFits);
+    AfterQueue(bFits, true);
 }
 
 bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderID, uint32_t iTargetID )
@@ -1214,7 +1218,8 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
         const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
         oSendLock.lock();
         ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
-        const bool bFits = ReserveQueue(q, iFrame);
+        bool bGrew = false;
+        const bool bFits = ReserveQueue(q, iFrame, bGrew);
         if (bFits)
         {
             Buffer &oTarget = q.GetBytes();
@@ -1222,16 +1227,16 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
             PutZVBINFrameHeader(pOut, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 'M', iRecord, iSenderID, iTargetID);
             std::memcpy(pOut + ZVBINFrame::kHeaderSize, pRecord, iRecord);
             oTarget.SetDataSize(oTarget.GetDataSize() + iFrame);
-            q.Recount();
             if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
         }
         oSendLock.unlock();
-        AfterQueue(bFits);
+        AfterQueue(bFits, bGrew);
         return true;
     }
     oSendLock.lock();
     ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
-    const bool bFits = ReserveQueue(q, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft));
+    bool bGrew = false;
+    const bool bFits = ReserveQueue(q, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft), bGrew);
     Buffer &oTarget = q.GetBytes();
     const uint32_t iBefore = oTarget.GetDataSize();
     const bool bConsumed = WriteZVBINMessageFrame(bFits ? &oTarget : nullptr, m, oRecords, iSenderID, iTargetID);
@@ -1239,7 +1244,7 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
     q.Recount();
     if (bWritten && !bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
     oSendLock.unlock();
-    if (bWritten || !bFits) AfterQueue(bWritten);
+    if (bWritten || !bFits) AfterQueue(bWritten, bGrew);
     return bConsumed;
 }
 

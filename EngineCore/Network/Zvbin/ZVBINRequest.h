@@ -56,8 +56,9 @@ public:
     static constexpr uint32_t kMaxUnadmittedBytes = (64u << 10) + 17;
     static constexpr uint32_t kKeptReceiveCapacity = 4u << 10;  // a drained buffer of received frames keeps at most this much storage
     static constexpr uint32_t kMaxOutgoing      = 8u << 20;     // queued bytes; more closes the connection
-    // A drained queue keeps at most this much storage (none while the relay is past its send budget)
-    static constexpr uint32_t kKeptQueueCapacity = 64u << 10;
+    // A drained queue keeps at most this much storage for the next burst; less with many
+    // connections, none while the relay is past its send budget (ZVBINConnectionManager::GetKeptQueueCapacity)
+    static constexpr uint32_t kKeptQueueCapacity = 1u << 20;
     // Frames of this size or more that go to many connections are queued as one shared copy;
     // a smaller one costs less copied than referred to
     static constexpr uint32_t kMinSharedFrames  = 256;
@@ -332,8 +333,9 @@ private:
     bool        Queue                   ( bool bVoice, uint32_t n, const void *p, bool bRewriteTarget, uint32_t iTargetUser,
                                           ZVBINSharedFrames **ppShared = nullptr );
     bool        IsWithinCap             ( uint64_t n ) const;       // under the send lock: n more bytes queued stay within the cap
-    bool        ReserveQueue            ( ZVBINOutgoingQueue &oTarget, uint32_t n );     // under the send lock: false past the cap
-    bool        AfterQueue              ( bool bQueuedNow );        // wakes the thread and keeps the budget, or closes past the cap
+    // Under the send lock: room for n more own bytes (bGrew set when storage was taken); false past the cap
+    bool        ReserveQueue            ( ZVBINOutgoingQueue &oTarget, uint32_t n, bool &bGrew );
+    bool        AfterQueue              ( bool bQueuedNow, bool bTookStorage );   // wakes the thread and keeps the budget, or closes past the cap
     uint32_t    GetKeptQueueCapacity    ( ) const;                  // 0 while the relay is past its send budget
     // Frames, then (once they all fit in one send) voice: the bytes sent, 0 nothing, -1 failed
     int64_t     SendQueues              ( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueue *pVoice );

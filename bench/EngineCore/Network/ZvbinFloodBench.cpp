@@ -12,8 +12,10 @@
 // buffer each), while one joined guest sends, as fast as the server takes it (argument): 0, 100
 // broadcasts of 60 KB to a handler nobody has; 1, 100 voice blocks of 60 KB with the 600 as its
 // listeners; 2, a message of 50 KB to each of the 600, twice. Counters as above (growth from the
-// moment the 600 were admitted; end_growth_mb one second after the guest was done), and cut_off,
-// the silent connections the server had closed by then.
+// moment the 600 were admitted; end_growth_mb one second after the guest was done), cut_off, the
+// silent connections the server had closed by then, and kernel_tcp_peak_mb, the most the system's
+// TCP buffers held meanwhile (all of the machine's TCP sockets, in MB, from /proc/net/sockstat), and
+// send_time_outs, the guest's frames that the server left unread for 2 s (a frame cut then is lost).
 #include "EngineCore/Engine/ClientEnvironment.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GameFactory.h"
@@ -35,6 +37,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +55,22 @@ using Clock = std::chrono::steady_clock;
 double ResidentMegabytes( )
 {
     return double(ResidentBytes()) / 1e6;
+}
+
+// The pages every TCP socket of the system holds, in MB (0 when unknown)
+double KernelTcpMegabytes( )
+{
+    FILE *f = std::fopen("/proc/net/sockstat", "r");
+    if (f == nullptr) return 0.0;
+    char aLine[256];
+    double d = 0.0;
+    while (std::fgets(aLine, sizeof(aLine), f))
+    {
+        const char *p = std::strncmp(aLine, "TCP:", 4) == 0 ? std::strstr(aLine, " mem ") : nullptr;
+        if (p) d = std::strtod(p + 5, nullptr) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+    }
+    std::fclose(f);
+    return d;
 }
 
 // This machine as the relay sees it: a host name and no private address (no look-up)
@@ -182,8 +203,9 @@ void SilentReaders( benchmark::State &s )
     if (!h.bReady) { s.SkipWithError("relay server not set up"); return; }
     if (!ConnectionFlood::RaiseFileLimit(4096)) { s.SkipWithError("too few files may be open"); return; }
     const int64_t iKind = s.range(0);
-    double dStart = 0.0, dPeak = 0.0, dEnd = 0.0, dSent = 0.0, dCutOff = 0.0;
+    double dStart = 0.0, dPeak = 0.0, dEnd = 0.0, dSent = 0.0, dCutOff = 0.0, dKernel = 0.0;
     bool bOk = true;
+    double dTimeOuts = 0.0;
     for (auto _ : s)
     {
         RelayFlood::Plan o;
@@ -226,17 +248,17 @@ void SilentReaders( benchmark::State &s )
             oGuest.Pump(0);
             oGuest.ClearReceived();
             dPeak = std::max(dPeak, ResidentMegabytes());
+            dKernel = std::max(dKernel, KernelTcpMegabytes());
         };
-        std::vector<RelayBytes> aFrames;
-        if (iKind == 0) aFrames.assign(100, Frame("QXS5", 'B', iGuest, 77, Record(34, 77, "Mdl", "onNothing", { Text(std::string(60000, 'x')) })));
-        if (iKind == 1) aFrames.assign(100, Frame("QXS5", 'N', iGuest, 0, VoiceBlock(87586, RelayBytes(60000, 0x5A))));
-        if (iKind == 2)
-            for (int k = 0; k < 2; ++k)
-                for (uint32_t iTarget : aSilent)
-                    aFrames.push_back(Frame("QXS5", 'M', iGuest, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, 'm')) })));
-        for (const RelayBytes &f : aFrames)
+        // One frame at a time: the guest's own bytes stay out of the figures
+        const size_t nFrames = iKind == 2 ? 2 * aSilent.size() : 100;
+        for (size_t i = 0; i < nFrames; ++i)
         {
-            bOk = bOk && oGuest.SendRaw(0, f);
+            const uint32_t iTarget = aSilent[i % aSilent.size()];
+            const RelayBytes f = iKind == 0 ? Frame("QXS5", 'B', iGuest, 77, Record(34, 77, "Mdl", "onNothing", { Text(std::string(60000, 'x')) }))
+                               : iKind == 1 ? Frame("QXS5", 'N', iGuest, 0, VoiceBlock(87586, RelayBytes(60000, 0x5A)))
+                               : Frame("QXS5", 'M', iGuest, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, 'm')) }));
+            dTimeOuts += !oGuest.SendRaw(0, f);                     // the server did not read the guest for 2 s
             dSent += double(f.size()) / 1e6;
             Step();
         }
@@ -256,6 +278,8 @@ void SilentReaders( benchmark::State &s )
     s.counters["end_growth_mb"] = dEnd - dStart;
     s.counters["sent_mb"] = dSent;
     s.counters["cut_off"] = dCutOff;
+    s.counters["kernel_tcp_peak_mb"] = dKernel;
+    s.counters["send_time_outs"] = dTimeOuts;
 }
 
 void UnadmittedVoiceFlood( benchmark::State &s )  { Flood(s, false); }
