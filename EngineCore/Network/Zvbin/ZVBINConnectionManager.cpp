@@ -1046,10 +1046,23 @@ void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, ui
 
 // Player snapshot ---------------------------------------------------------------------------------
 
+// Every frame: the players are compared where they stand with the snapshot (which the main thread
+// alone writes), and a new snapshot is made only when they changed
 void ZVBINConnectionManager::RefreshPlayerTable( const NetworkEnvironment *pEnvironment )
 {
-    Array<PlayerEntry, 0> a;
     const uint32_t n = pEnvironment ? pEnvironment->GetPlayerCount() : 0;
+    uint32_t k = 0;
+    bool bSame = true;
+    for (uint32_t i = 0; i < n && bSame; ++i)
+    {
+        const GamePlayer *p = pEnvironment->GetPlayerAt(i);
+        if (p == nullptr) continue;
+        bSame = k < aPlayers.GetCount() && aPlayers[k].iUserID == p->GetID() && aPlayers[k].iSceneID == p->GetSceneID()
+             && aPlayers[k].bLocal == p->IsLocal();
+        ++k;
+    }
+    if (bSame && k == aPlayers.GetCount()) return;
+    Array<PlayerEntry, 0> a;
     a.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -1065,14 +1078,8 @@ void ZVBINConnectionManager::RefreshPlayerTable( const NetworkEnvironment *pEnvi
     auto ByID = []( const PlayerEntry &x, const PlayerEntry &y ) { return x.iUserID < y.iUserID; };
     if (a.GetCount() > 1 && !std::is_sorted(&a[0], &a[0] + a.GetCount(), ByID)) std::sort(&a[0], &a[0] + a.GetCount(), ByID);
     oPlayerLock.Lock();
-    bool bSame = a.GetCount() == aPlayers.GetCount();
-    for (uint32_t i = 0; bSame && i < a.GetCount(); ++i)
-        bSame = a[i].iUserID == aPlayers[i].iUserID && a[i].iSceneID == aPlayers[i].iSceneID && a[i].bLocal == aPlayers[i].bLocal;
-    if (!bSame)
-    {
-        aPlayers = a;
-        iPlayerGeneration = NextPlayerGeneration();
-    }
+    aPlayers = a;
+    iPlayerGeneration = NextPlayerGeneration();
     oPlayerLock.Unlock();
 }
 

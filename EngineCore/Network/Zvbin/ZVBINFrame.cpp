@@ -35,14 +35,14 @@ void AppendHeader( Buffer &oOut, const char *pTag, char cKind, uint32_t iLength,
     oOut.AddData(ZVBINFrame::kHeaderSize, a);
 }
 
-// A read may bring thousands of small frames: their buffer grows by a quarter at least, not frame
-// by frame, so that its storage stays near the bytes it holds (what the receive budget counts)
+// A read may bring thousands of small frames: their buffer grows by half at least, not frame by
+// frame, so that its storage stays near the bytes it holds (what the receive budget counts)
 void AppendGrowing( Buffer &oOut, uint32_t n, const uint8_t *p )
 {
     const uint64_t iNeeded = uint64_t(oOut.GetDataSize()) + n;
     if (iNeeded > oOut.GetCapacity())
     {
-        const uint64_t iGrown = std::max<uint64_t>({ iNeeded, uint64_t(oOut.GetCapacity()) * 5 / 4, ZVBINRequest::kKeptReceiveCapacity });
+        const uint64_t iGrown = std::max<uint64_t>({ iNeeded, uint64_t(oOut.GetCapacity()) * 3 / 2, ZVBINRequest::kKeptReceiveCapacity });
         if (iGrown <= 0xFFFFFFFFull) oOut.Reserve(uint32_t(iGrown));
     }
     oOut.AddData(n, p);

@@ -56,7 +56,7 @@ public:
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
     static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry
-    static constexpr uint32_t kMaxSessionFramesPerUpdate = 4096;    // the rest wait for the next updates
+    static constexpr uint32_t kMaxSessionFramesPerUpdate = 1024;    // the rest wait for the next updates
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 

@@ -68,7 +68,7 @@ protected:
         e.Update();
     }
     // The scripts choose the test server; the guest's frames connect, say hello and take the
-    // channel list until the server reads as connected
+    // channel list until the server reads as connected and every local user has its id from it
     void Connect( RelayPeer &oServer )
     {
         oServer.SetGameID(e.GetGameID());
@@ -80,8 +80,10 @@ protected:
         Infos().aServers.Get(iServer)->sName = String(sServerName.c_str());
         Infos().iCurrentServer = iServer;
         Infos().iCurrentServerStatus = 1;
-        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 2 && oServer.GetConnectionCount() > 0; },
-                            [&] { GuestFrame(); oServer.AcceptOne(0); oServer.Pump(2); }, kWait));
+        ASSERT_TRUE(WaitFor([&] {
+            const ZVBINRequest *c = m->GetMessageConnection();
+            return Infos().iCurrentServerStatus == 2 && oServer.GetConnectionCount() > 0 && c && c->GetRoutedUserCount() == g->GetLocalPlayerCount();
+        }, [&] { GuestFrame(); oServer.AcceptOne(0); oServer.Pump(2); }, kWait));
     }
     // The players the flood made
     uint32_t CountFloodPlayers( ) const
@@ -104,7 +106,7 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
     // made anew, and the server would accept another)
     auto Connected = [&] { return oServer.GetConnectionCount() == 1 && oServer.GetConnection(0).bOpen && m->GetMessageConnection() != nullptr; };
     ASSERT_TRUE(Connected());
-    const uint32_t iOwnRoutes = m->GetMessageConnection()->GetRoutedUserCount();    // the local users the server named
+    const uint32_t iOwnRoutes = m->GetMessageConnection()->GetRoutedUserCount();    // the local users, by the ids the server gave
     const uint32_t iLocal = g->GetDefaultPlayerID();
     ASSERT_TRUE(e.IsLocalPlayer(iLocal));
     ZvbinLogLines().clear();
@@ -141,7 +143,9 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
         fLongestFrame = std::max(fLongestFrame, fFrame);
         fFrames += fFrame;
         ++iFrames;
-        oServer.Pump(1);                                            // the guest's pings are answered
+        // The server answers the guest's pings between whole announcements
+        ASSERT_TRUE(oFlood.Finish(kWait));
+        oServer.Pump(1);
         iPeak = std::max(iPeak, ProcessMemoryBytes());
         const ZVBINRequest *c = m->GetMessageConnection();
         if (fFull == 0.0 && c && c->GetRoutedUserCount() >= iLimit) fFull = std::chrono::duration<double>(Clock::now() - tStart).count();
