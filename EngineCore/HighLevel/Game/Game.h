@@ -475,6 +475,8 @@ protected:
 
     // Users
     void        RebuildLocalPlayerList( );
+    void        RefreshLocalPlayer      ( GamePlayer *p );          // the local lists changed by one player alone
+    void        SortLocalPlayers        ( );
     void        HandleNewConnectedPlayers( )                        { AnnounceUsers(aNewConnectedUserIDs, "onUserEnterSession"); }
     void        HandleNewDisconnectedPlayers( )                     { AnnounceUsers(aNewDisconnectedUserIDs, "onUserLeaveSession"); }
     void        AnnounceUsers   ( IntegerHashTable<uint32_t, kMemGameTable> &aIDs, const char *pHandler );

@@ -66,7 +66,7 @@ void GamePlayer::SetLocal( bool b )
 {
     if (IsLocal() == b) return;
     SetFlag(kFlagDistant, !b);
-    if (pGame) pGame->RebuildLocalPlayerList();
+    if (pGame) pGame->RefreshLocalPlayer(this);
 }
 
 // Objects and cameras ----------------------------------------------------------------------------------

@@ -42,7 +42,7 @@ GamePlayer *Game::CreatePlayer( uint32_t iUserID, uint32_t iMainObjectID, uint32
     MessageManager::InvalidateResolvedTargets();
     pPlayer->SetID(iUserID);
     pPlayer->SetGame(this);
-    RebuildLocalPlayerList();
+    RefreshLocalPlayer(pPlayer);
 
     if (iUserID == iDefaultPlayerID)
     {
@@ -106,14 +106,33 @@ void Game::DestroyAllPlayers( )
 void Game::RebuildLocalPlayerList( )
 {
     aLocalPlayers.RemoveAll(false);
-    aLocalPlayersSorted.RemoveAll(false);
     for (uint32_t i = 0; i < aPlayers.GetCount(); ++i)
     {
         GamePlayer *p = *aPlayers.GetAt(i);
-        if (p == nullptr || !p->IsLocal()) continue;
-        aLocalPlayers.Add(p);
-        aLocalPlayersSorted.Add(p);
+        if (p && p->IsLocal()) aLocalPlayers.Add(p);
     }
+    SortLocalPlayers();
+}
+
+// A distant user that comes must not cost a walk over every user: the lists change by the one
+// player, kept where the walk would put it (the table's order, by user ID)
+void Game::RefreshLocalPlayer( GamePlayer *p )
+{
+    const bool bListed = aLocalPlayers.Contains(p), bLocal = p->IsLocal() && GetPlayer(p->GetID()) == p;
+    if (bListed == bLocal) return;
+    if (bListed) aLocalPlayers.Remove(p);
+    else
+    {
+        uint32_t i = 0;
+        while (i < aLocalPlayers.GetCount() && aLocalPlayers[i]->GetID() < p->GetID()) ++i;
+        aLocalPlayers.InsertAt(i, p);
+    }
+    SortLocalPlayers();
+}
+
+void Game::SortLocalPlayers( )
+{
+    aLocalPlayersSorted = aLocalPlayers;
     if (aLocalPlayersSorted.GetCount() > 1)
     {
         GamePlayer **pFirst = &aLocalPlayersSorted[0];

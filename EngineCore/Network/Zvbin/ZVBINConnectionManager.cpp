@@ -13,6 +13,7 @@
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -924,6 +925,7 @@ void ZVBINConnectionManager::RemoveConnection( ZVBINRequest *p )
     Array<uint32_t, 0> aUsers;
     for (uint32_t i = aMessageRoutes.GetCount(); i-- > 0; )
         if (*aMessageRoutes.GetAt(i) == p) { aUsers.Add(*aMessageRoutes.GetKeyAt(i)); aMessageRoutes.RemoveAt(i); }
+    p->CountRoutedUsers(-int32_t(aUsers.GetCount()));
     for (uint32_t i = aVoiceRoutes.GetCount(); i-- > 0; )
         if (*aVoiceRoutes.GetAt(i) == p) aVoiceRoutes.RemoveAt(i);
     NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
@@ -975,7 +977,15 @@ void ZVBINConnectionManager::RegisterUserConnection( ZVBINRequest *p, uint32_t i
 {
     if (p == nullptr) return;
     Lock();
-    if (!aMessageRoutes.Set(iUserID, p)) aMessageRoutes.Add(iUserID, p);
+    // Each connection counts the users routed to it
+    ZVBINRequest **pp = aMessageRoutes.Get(iUserID);
+    ZVBINRequest *pOld = pp ? *pp : nullptr;
+    if (pp) *pp = p;
+    if (pOld != p && (pp || aMessageRoutes.Add(iUserID, p)))
+    {
+        if (pOld) pOld->CountRoutedUsers(-1);
+        p->CountRoutedUsers(1);
+    }
     ++iRouteGeneration;
     p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
     Unlock();
@@ -993,6 +1003,7 @@ void ZVBINConnectionManager::RegisterUserStreamConnection( ZVBINRequest *p, uint
 void ZVBINConnectionManager::UnregisterUser( uint32_t iUserID )
 {
     Lock();
+    if (ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID)) { if (*pp) (*pp)->CountRoutedUsers(-1); }
     aMessageRoutes.Remove(iUserID);
     aVoiceRoutes.Remove(iUserID);
     ++iRouteGeneration;
@@ -1003,7 +1014,8 @@ uint32_t ZVBINConnectionManager::GetConnectionUserId( const ZVBINRequest *p )
 {
     uint32_t iUserID = ZVBINRequest::kNoUser;
     Lock();
-    for (uint32_t i = 0; i < aMessageRoutes.GetCount(); ++i)
+    // A connection no user is routed to (a peer before its admission) needs no walk of the routes
+    for (uint32_t i = 0; p && p->GetRoutedUserCount() != 0 && i < aMessageRoutes.GetCount(); ++i)
         if (*aMessageRoutes.GetAt(i) == p) { iUserID = *aMessageRoutes.GetKeyAt(i); break; }
     Unlock();
     return iUserID;
@@ -1077,10 +1089,23 @@ void ZVBINConnectionManager::NotifyChannel( uint32_t iCode, uint32_t iUserID, ui
 
 // Player snapshot ---------------------------------------------------------------------------------
 
+// Every frame: the players are compared where they stand with the snapshot (which the main thread
+// alone writes), and a new snapshot is made only when they changed
 void ZVBINConnectionManager::RefreshPlayerTable( const NetworkEnvironment *pEnvironment )
 {
-    Array<PlayerEntry, 0> a;
     const uint32_t n = pEnvironment ? pEnvironment->GetPlayerCount() : 0;
+    uint32_t k = 0;
+    bool bSame = true;
+    for (uint32_t i = 0; i < n && bSame; ++i)
+    {
+        const GamePlayer *p = pEnvironment->GetPlayerAt(i);
+        if (p == nullptr) continue;
+        bSame = k < aPlayers.GetCount() && aPlayers[k].iUserID == p->GetID() && aPlayers[k].iSceneID == p->GetSceneID()
+             && aPlayers[k].bLocal == p->IsLocal();
+        ++k;
+    }
+    if (bSame && k == aPlayers.GetCount()) return;
+    Array<PlayerEntry, 0> a;
     a.Reserve(n);
     for (uint32_t i = 0; i < n; ++i)
     {
@@ -1092,16 +1117,20 @@ void ZVBINConnectionManager::RefreshPlayerTable( const NetworkEnvironment *pEnvi
         e.bLocal = p->IsLocal();
         a.Add(e);
     }
+    // The game's table is in user id order already: the users are found by bisection
+    auto ByID = []( const PlayerEntry &x, const PlayerEntry &y ) { return x.iUserID < y.iUserID; };
+    if (a.GetCount() > 1 && !std::is_sorted(&a[0], &a[0] + a.GetCount(), ByID)) std::sort(&a[0], &a[0] + a.GetCount(), ByID);
     oPlayerLock.Lock();
-    bool bSame = a.GetCount() == aPlayers.GetCount();
-    for (uint32_t i = 0; bSame && i < a.GetCount(); ++i)
-        bSame = a[i].iUserID == aPlayers[i].iUserID && a[i].iSceneID == aPlayers[i].iSceneID && a[i].bLocal == aPlayers[i].bLocal;
-    if (!bSame)
-    {
-        aPlayers = a;
-        iPlayerGeneration = NextPlayerGeneration();
-    }
+    aPlayers = a;
+    iPlayerGeneration = NextPlayerGeneration();
     oPlayerLock.Unlock();
+}
+
+const ZVBINConnectionManager::PlayerEntry *ZVBINConnectionManager::FindPlayer( const Array<PlayerEntry, 0> &a, uint32_t iUserID )
+{
+    const PlayerEntry *pFirst = a.GetCount() ? &a[0] : nullptr, *pEnd = pFirst + a.GetCount();
+    const PlayerEntry *p = std::lower_bound(pFirst, pEnd, iUserID, []( const PlayerEntry &e, uint32_t i ) { return e.iUserID < i; });
+    return p != pEnd && p->iUserID == iUserID ? p : nullptr;
 }
 
 // Unique across the process: a copy of one table never passes for a copy of another

@@ -199,6 +199,12 @@ public:
     void        RegisterUserStreamConnection( ZVBINRequest *p, uint32_t iUserID );  // kind 7
     void        UnregisterUser          ( uint32_t iUserID );
     uint32_t    GetConnectionUserId     ( const ZVBINRequest *p );  // the first user routed to it, 0xFFFFFFFF for none
+    // The users one connection to a relay server may bring (its message routes, main thread):
+    // further users it announces are dropped, one line naming the server. The default is well above
+    // a real session: a full server's peers (kMaxConnections), each with a few local users.
+    static constexpr uint32_t kDefaultDistantUserLimit = 4 * kMaxConnections;
+    void        SetDistantUserLimit     ( uint32_t n )              { iDistantUserLimit = n; }
+    uint32_t    GetDistantUserLimit     ( ) const                   { return iDistantUserLimit; }
 
     // Channels: only "Default" exists; joining or leaving another name is refused
     static constexpr const char *kDefaultChannel = "Default";
@@ -224,8 +230,9 @@ public:
     static constexpr float kPingPeriod  = 10.0f;                    // seconds between pings of a client
     static constexpr float kFirstPingPeriod = 1.0f;                 // while no round-trip time is known
 
-    // Player snapshot: written by the main thread, copied by the relay thread
+    // Player snapshot: written by the main thread, copied by the relay thread; in user id order
     void        RefreshPlayerTable      ( const NetworkEnvironment *pEnvironment );
+    static const PlayerEntry *FindPlayer( const EngineCore::Array<PlayerEntry, 0> &a, uint32_t iUserID );   // by bisection; null when absent
     void        CopyPlayerTable         ( EngineCore::Array<PlayerEntry, 0> &aOut );
     // The same when the table changed since the copy of generation iSeen (which it then updates)
     bool        CopyPlayerTableIfChanged( EngineCore::Array<PlayerEntry, 0> &aOut, uint32_t &iSeen );
@@ -304,6 +311,7 @@ private:
     uint32_t                iLastRouteGeneration    = 0xFFFFFFFFu;
     ZVBINRequest           *pLastRoute              = nullptr;
     EngineCore::IntegerHashTable<ZVBINRequest *, 0> aVoiceRoutes;
+    uint32_t                iDistantUserLimit       = kDefaultDistantUserLimit;
     EngineCore::Thread::Mutex oLock;
     EngineCore::Array<uint32_t, 0> aUserList;
     EngineCore::StringHashTable<EngineCore::Array<uint32_t, 0>, 0> aChannels;

@@ -7,6 +7,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,19 @@ void AppendHeader( Buffer &oOut, const char *pTag, char cKind, uint32_t iLength,
     uint8_t a[ZVBINFrame::kHeaderSize];
     PutZVBINFrameHeader(a, pTag, cKind, iLength, iSender, iTarget);
     oOut.AddData(ZVBINFrame::kHeaderSize, a);
+}
+
+// A read may bring thousands of small frames: their buffer grows by half at least, not frame by
+// frame, so that its storage stays near the bytes it holds (what the receive budget counts)
+void AppendGrowing( Buffer &oOut, uint32_t n, const uint8_t *p )
+{
+    const uint64_t iNeeded = uint64_t(oOut.GetDataSize()) + n;
+    if (iNeeded > oOut.GetCapacity())
+    {
+        const uint64_t iGrown = std::max<uint64_t>({ iNeeded, uint64_t(oOut.GetCapacity()) * 3 / 2, ZVBINRequest::kKeptReceiveCapacity });
+        if (iGrown <= 0xFFFFFFFFull) oOut.Reserve(uint32_t(iGrown));
+    }
+    oOut.AddData(n, p);
 }
 
 const char *TagOf( const ZVBINConnectionManager *pManager )
@@ -87,8 +101,8 @@ struct Routing
     }
     bool IsLocal( uint32_t iUserID )
     {
-        for (const auto &e : Players()) if (e.iUserID == iUserID) return e.bLocal;
-        return false;
+        const ZVBINConnectionManager::PlayerEntry *p = ZVBINConnectionManager::FindPlayer(Players(), iUserID);
+        return p && p->bLocal;
     }
     // A server relays and delivers a peer's message only from the user bound to the connection
     // it came on (its message route); another sender is dropped, the first one logged
@@ -335,7 +349,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
             oConnection.RestartTimers();
             oConnection.SetWaiting(false);
             if (bAwaiting) oConnection.NoteRequestBeforeAdmission(iTarget);
-            if (pSessionFrames) pSessionFrames->AddData(uint32_t(iFrameSize), f);
+            if (pSessionFrames) AppendGrowing(*pSessionFrames, uint32_t(iFrameSize), f);
             break;
         default:
             break;                                                  // unknown kinds are skipped by their length

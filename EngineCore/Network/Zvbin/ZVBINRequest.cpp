@@ -186,11 +186,7 @@ struct ZVBINRequest::ThreadView
         m->CopyFacts(iGameID, sSessionName);
         m->CopyPlayerTable(aPlayers);
     }
-    const ZVBINConnectionManager::PlayerEntry *Find( uint32_t iUserID ) const
-    {
-        for (uint32_t i = 0; i < aPlayers.GetCount(); ++i) if (aPlayers[i].iUserID == iUserID) return &aPlayers[i];
-        return nullptr;
-    }
+    const ZVBINConnectionManager::PlayerEntry *Find( uint32_t iUserID ) const { return ZVBINConnectionManager::FindPlayer(aPlayers, iUserID); }
 };
 
 // The current session's name: the current server's session under the current session id
@@ -386,8 +382,13 @@ void ZVBINRequest::HandleSessionFrames( )
     bRestartTimers = false;
     bGathering = !IsLoopBack();
     iCheckedSender = kNoUser;
+    // A flood of frames is handled a slice an update: the rest waits here, what comes behind it in
+    // the inbound sets (within the receive budget), so that the frames go on
+    uint32_t nHandled = 0;
+    bSessionBacklog = false;
     while (iPos < iSize)
     {
+        if (nHandled == kMaxSessionFramesPerUpdate) { bSessionBacklog = true; break; }
         const uint8_t *pData = oSessionFrames.GetData();
         const int64_t iTag = iSize - iPos >= 4 && IsZVBINFrameTagAt(pData + iPos) ? int64_t(iPos) : FindZVBINFrameTag(pData, iPos, iSize);
         if (iTag < 0) { iPos = iSize; break; }
@@ -413,6 +414,7 @@ void ZVBINRequest::HandleSessionFrames( )
         }
         HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
         iPos = f + ZVBINFrame::kHeaderSize + L;
+        ++nHandled;
     }
     iSessionHandled += iPos;                                        // a peer held behind them may be read on
     if (iPos >= oSessionFrames.GetDataSize()) EmptyKeepingSmall(oSessionFrames, kKeptReceiveCapacity);
@@ -499,6 +501,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             if (!r.U32(iGame)) return;
             if (e == nullptr) return;                               // no game to assign ids for
             if (iGame != iGameID && !IsRemoteControlGame(e)) { SendRequest(true, 0, kRequestRefused, iSender); return; }
+            if (!MayBringUser(*m, kNoUser)) return;                // every hello brings a user of its own
             const uint32_t iNew = e->NextUserID();
             m->RegisterUserConnection(this, iNew);
             bAdmitted = true;
@@ -527,8 +530,10 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
                 // (the target of the frames it is sent).
                 ZVBINRequest *pHolder = m->GetUserConnection(iSender);
                 const uint32_t iUnnamed = iUnnamedUser;
+                const bool bGiven = iSender < 5 || (pHolder && pHolder != this);
+                if (!MayBringUser(*m, bGiven ? iUnnamed : iSender)) return;
                 iUnnamedUser = kNoUser;
-                if (iSender < 5 || (pHolder && pHolder != this)) iUser = iUnnamed != kNoUser ? iUnnamed : e->NextUserID();
+                if (bGiven) iUser = iUnnamed != kNoUser ? iUnnamed : e->NextUserID();
                 else if (iUnnamed != kNoUser && iUnnamed != iUser) m->UnregisterUser(iUnnamed);
                 m->RegisterUserConnection(this, iUser);
                 bAdmitted = true;
@@ -644,6 +649,29 @@ bool ZVBINRequest::IsAssignableID( uint32_t iUserID )
     if (iUserID != kNoUser) return true;
     if (!bInvalidIDLogged) Log::WarningF(kLogNetwork, "Relay server gave the invalid user id %u: refused", iUserID);
     bInvalidIDLogged = true;
+    return false;
+}
+
+// A user this connection does not carry yet counts against the users one connection may bring:
+// a connection to a relay server, the manager's limit; a peer's connection on a server, the users
+// its hellos may name (its own local users). Past it the user is dropped, the first time with one
+// line naming the other side. kNoUser asks for a new user.
+bool ZVBINRequest::MayBringUser( ZVBINConnectionManager &m, uint32_t iUserID )
+{
+    const uint32_t iLimit = bOpenedHere ? m.GetDistantUserLimit() : kMaxHelloUsers;
+    if (iRoutedUsers.load() < iLimit || (iUserID != kNoUser && m.GetUserConnectionOnMainThread(iUserID) == this)) return true;
+    if (!bUserLimitLogged)
+    {
+        char aUser[32];
+        if (iUserID == kNoUser) std::snprintf(aUser, sizeof(aUser), "a new user");
+        else                    std::snprintf(aUser, sizeof(aUser), "user %u", iUserID);
+        if (bOpenedHere)
+            Log::WarningF(kLogNetwork, "Relay server %s:%u brings more than %u users: %s and later ones dropped",
+                          sHost.GetSafeBuffer(), unsigned(iPort), iLimit, aUser);
+        else
+            Log::WarningF(kLogNetwork, "Relay peer %s brings more than %u users: %s and later ones dropped", GetPeerName().GetSafeBuffer(), iLimit, aUser);
+    }
+    bUserLimitLogged = true;
     return false;
 }
 
@@ -892,6 +920,7 @@ void ZVBINRequest::HandleJoin( uint32_t iUserID, PayloadReader &r, bool bAsServe
     t.iSessionStatus = 2;
     if (!bLocal)
     {
+        if (!MayBringUser(*m, iUserID)) return;
         e->SetDistantPlayerScene(iUserID, 0);
         m->RegisterUserConnection(this, iUserID);
         return;
@@ -963,13 +992,16 @@ void ZVBINRequest::HandleUserRequest( uint32_t iCode, uint32_t iUserID, PayloadR
         m->RemoveUserFromChannel(m->GetUserChannel(iUserID), iUserID);
         if (!bLocal) e->RemovePlayer(iUserID);
         else if (!bAsServer) EndLocalSession(iUserID);
+        // A client's distant user that left is no longer one this connection brings (a peer's user
+        // stays bound to its connection on a server: it may join again)
+        if (!bLocal && !bAsServer && m->GetUserConnectionOnMainThread(iUserID) == this) m->UnregisterUser(iUserID);
         return;
     case kRequestScene:
     case kRequestPresent:
     {
         uint32_t iScene = 0;
         if (iCode == kRequestScene && !r.U32(iScene)) return;
-        if (bLocal) return;
+        if (bLocal || !MayBringUser(*m, iUserID)) return;
         e->SetDistantPlayerScene(iUserID, iScene);
         m->RegisterUserConnection(this, iUserID);
         if (bAsServer) m->NotifyChannel(iCode, iUserID, 0);
@@ -1652,7 +1684,7 @@ bool ZVBINRequest::Take( int iKind )
 }
 
 bool ZVBINRequest::TakeAIMessages( )    { return Take(kAIMessages); }
-bool ZVBINRequest::TakeSessionFrames( ) { return Take(kSessionFrames); }
+bool ZVBINRequest::TakeSessionFrames( ) { return bSessionBacklog || Take(kSessionFrames); }
 bool ZVBINRequest::TakeVoiceFrames( )   { return Take(kVoiceFrames); }
 
 // Disconnecting ----------------------------------------------------------------------------------

@@ -65,6 +65,7 @@ public:
     static constexpr uint32_t kMaxVoiceListeners = 1024;        // in one listener request
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
     static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry
+    static constexpr uint32_t kMaxSessionFramesPerUpdate = 1024;    // the rest wait for the next updates
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
@@ -102,6 +103,7 @@ public:
     // Main thread: the collected session frames in order. A server handles nothing but hellos and
     // channel lists of this game (or any game, running the remote-control game) before one of
     // them admitted the peer, and then only frames about users bound to this connection.
+    // At most kMaxSessionFramesPerUpdate a call: the rest are handled first by the next ones.
     void        HandleSessionFrames     ( );
     // Main thread: the collected voice frames in order. A server forwards each block to its sender's
     // listeners and plays it when one of them is local; a client plays every block. Blocks play
@@ -166,7 +168,7 @@ public:
 
     // Main thread: collecting (true when the main-thread buffer of that kind holds data)
     bool        TakeAIMessages          ( );
-    bool        TakeSessionFrames       ( );
+    bool        TakeSessionFrames       ( );                        // none taken while the last walk left some
     bool        TakeVoiceFrames         ( );
     EngineCore::CommandBuffer &GetAIMessages( )                     { return oAIMessages; }
     EngineCore::Buffer &GetSessionFrames( )                         { return oSessionFrames; }
@@ -264,6 +266,9 @@ public:
     // request about such a user, is dropped; the first of them per connection is logged. True for
     // that first one (either thread).
     bool        ClaimUnboundSenderWarning( )                        { return !bSpoofLogged.exchange(true); }
+    // The users whose message route is this connection: the users it brought (the manager counts them under its lock)
+    uint32_t    GetRoutedUserCount      ( ) const                   { return iRoutedUsers.load(); }
+    void        CountRoutedUsers        ( int32_t n )               { iRoutedUsers += uint32_t(n); }
     // A warning of the relay thread, logged by the main thread's next update
     void        PostWarning             ( const String &s );
     bool        TakePostedWarning       ( String &sOut );           // main thread
@@ -324,6 +329,7 @@ private:
     void        EndLocalSession         ( uint32_t iUserID );       // a local user's leave or refusal
     void        RejectFrame             ( bool bAsServer );         // a server closes the peer, a client skips
     bool        IsAssignableID          ( uint32_t iUserID );       // client: false (and a warning) for an id that names nobody
+    bool        MayBringUser            ( ZVBINConnectionManager &m, uint32_t iUserID );  // false (and a warning) past the users it may bring
     void        DropAfterRejectedFrame  ( );
     void        HandleSessionFrame      ( char cKind, uint32_t iSender, uint32_t iCode, const uint8_t *pPayload, uint32_t L );
     void        HandleServerPing        ( uint32_t iCode, uint32_t iSender );
@@ -410,6 +416,9 @@ private:
     bool                    bFrameRejected          = false;        // the reader's thread: a client connection drops after the read
     String                  sRejectReason;
     bool                    bInvalidIDLogged        = false;        // client: one warning per connection
+    std::atomic<uint32_t>   iRoutedUsers            { 0 };
+    bool                    bUserLimitLogged        = false;        // one warning per connection
+    bool                    bSessionBacklog         = false;        // the last walk left frames for the next update
     uint32_t                iPeerAddress            = 0;            // network order; accepted peers
     uint16_t                iPeerPort               = 0;
     uint32_t                iUnadmittedBytes        = 0;            // the reader's thread: consumed before the admission

@@ -357,6 +357,41 @@ TEST_F(ZVBINSessionTest, ClientLearnsDistantUsersWithoutTellingAnyone)
     EXPECT_EQ(Answers(oServer).size(), 0u);
 }
 
+// A flood of session frames is handled a slice an update, in order: the frames received meanwhile
+// are not taken until the ones in front of them were handled
+TEST_F(ZVBINSessionTest, AFloodOfSessionFramesIsHandledASliceAnUpdate)
+{
+    constexpr uint32_t kSlice = ZVBINRequest::kMaxSessionFramesPerUpdate, kFlood = kSlice + 100, kFirst = 1000;
+    m->SetDistantUserLimit(2 * kSlice);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    ZVBINRequest *c = Pair(oServer, true);
+    RelayBytes a;
+    for (uint32_t i = 0; i < kFlood; ++i)
+    {
+        const RelayBytes f = Frame("QXS5", 'Y', kFirst + i, kPresent, { });
+        a.insert(a.end(), f.begin(), f.end());
+    }
+    c->GetSessionFrames().AddData(uint32_t(a.size()), a.data());
+    auto Known = [&]( uint32_t n ) { return g->GetPlayer(kFirst + n - 1) != nullptr && g->GetPlayer(kFirst + n) == nullptr; };
+    ASSERT_TRUE(c->TakeSessionFrames());
+    c->HandleSessionFrames();
+    EXPECT_TRUE(Known(kSlice));
+    // One more arrives behind the flood
+    ASSERT_TRUE(oServer.SendRequest(0, kPresent, kFirst + kFlood, { }));
+    ASSERT_EQ(Socket_Posix::WaitReadable(c->GetSocket(), 2000), 1);
+    ASSERT_TRUE(c->Receive());
+    ASSERT_NE(c->GetUnfinishedBytes(), 0u);
+    ASSERT_TRUE(c->TakeSessionFrames());
+    c->HandleSessionFrames();
+    EXPECT_TRUE(Known(kFlood));
+    EXPECT_EQ(c->GetSessionFrames().GetDataSize(), 0u);
+    EXPECT_NE(c->GetUnfinishedBytes(), 0u);                             // still waiting where it came
+    ASSERT_TRUE(c->TakeSessionFrames());
+    c->HandleSessionFrames();
+    EXPECT_TRUE(Known(kFlood + 1));
+    EXPECT_FALSE(c->TakeSessionFrames());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Joins, channel lists, refusals and connection removal
 

@@ -1,0 +1,237 @@
+// The users one relay connection may bring. A guest against a hostile relay server on 127.0.0.1
+// (this tree's relay test peer) that, once the guest said hello, announces distant users without
+// end: "user present" replies, each about a new user id, as fast as the guest's socket takes them,
+// while the guest's frames run. The users the connection brings stop at the limit (a lower one, and
+// the default), the rest are dropped with one line naming the server, the frames go on, and what
+// comes after the flood still arrives. The figures printed: the users taken and how fast, the frame
+// times, and the growth of this process's memory (resident bytes; heap bytes in use under a
+// sanitizer). A hosting player's peer likewise brings no more users than its hellos may name.
+#include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
+
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/LowLevel/Core/Crc32.h"
+
+#include "support/ProcessMemory.h"
+#include "support/net/RelayServerFixture.h"
+#include "support/net/UserPresenceFlood.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace Corvane::EngineCore;
+using namespace Corvane::ClientCore;
+using namespace VelmoTest;
+using namespace VelmoTest::RelayCodec;
+
+namespace {
+
+constexpr int kWait = 10000;                                        // milliseconds: the bound of every wait
+constexpr uint32_t kFirstUser = 100000;                             // the flood's ids, far from the session's own
+constexpr uint32_t kMarker = 99999;                                 // the server's ping after the flood: its reply ends the wait
+constexpr int kFloodMilliseconds = 5000;                            // the flood's bound in time (its count is the row's)
+
+size_t CountLines( const std::string &sPart )
+{
+    return size_t(std::count_if(ZvbinLogLines().begin(), ZvbinLogLines().end(),
+                                [&]( const std::string &s ) { return s.find(sPart) != std::string::npos; }));
+}
+
+struct Row
+{
+    const char *pName;
+    uint32_t    iLimit;                                             // the setting; 0 keeps the default
+    size_t      iAnnounced;                                         // announcements at most
+};
+
+const Row aRows[] = {
+    { "LowerLimit", 300, 300000 },
+    { "DefaultLimit", 0, 300000 },
+};
+
+class ZVBINUserLimitTest : public RelayServerFixture, public ::testing::WithParamInterface<Row>
+{
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    std::string sServerName;
+    Kernel::NetworkInfos &Infos( ) { return *k.GetNetworkInfos(); }
+
+    // One frame of the guest: its network manager and its client environment
+    void GuestFrame( )
+    {
+        n.Update();
+        e.Update();
+    }
+    // The scripts choose the test server; the guest's frames connect, say hello and take the
+    // channel list until the server reads as connected and every local user has its id from it
+    void Connect( RelayPeer &oServer )
+    {
+        oServer.SetGameID(e.GetGameID());
+        const int iListening = oServer.Listen();
+        ASSERT_GT(iListening, 0);
+        sServerName = "127.0.0.1:" + std::to_string(iListening);
+        const uint32_t iServer = Crc32::Compute(sServerName.c_str(), 0);
+        Infos().aServers.AddEmpty(iServer);
+        Infos().aServers.Get(iServer)->sName = String(sServerName.c_str());
+        Infos().iCurrentServer = iServer;
+        Infos().iCurrentServerStatus = 1;
+        ASSERT_TRUE(WaitFor([&] {
+            const ZVBINRequest *c = m->GetMessageConnection();
+            return Infos().iCurrentServerStatus == 2 && oServer.GetConnectionCount() > 0 && c && c->GetRoutedUserCount() == g->GetLocalPlayerCount();
+        }, [&] { GuestFrame(); oServer.AcceptOne(0); oServer.Pump(2); }, kWait));
+    }
+    // The players the flood made
+    uint32_t CountFloodPlayers( ) const
+    {
+        uint32_t iCount = 0;
+        for (uint32_t i = 0; i < g->GetPlayerCount(); ++i) iCount += g->GetPlayerAt(i)->GetID() >= kFirstUser;
+        return iCount;
+    }
+};
+
+TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
+{
+    const Row &r = GetParam();
+    if (r.iLimit) m->SetDistantUserLimit(r.iLimit);
+    const uint32_t iLimit = m->GetDistantUserLimit();
+    if (!r.iLimit) { EXPECT_EQ(iLimit, ZVBINConnectionManager::kDefaultDistantUserLimit); }
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    Connect(oServer);
+    // The connection the server accepted stays the guest's one connection (a dropped one would be
+    // made anew, and the server would accept another)
+    auto Connected = [&] { return oServer.GetConnectionCount() == 1 && oServer.GetConnection(0).bOpen && m->GetMessageConnection() != nullptr; };
+    ASSERT_TRUE(Connected());
+    const uint32_t iOwnRoutes = m->GetMessageConnection()->GetRoutedUserCount();    // the local users, by the ids the server gave
+    const uint32_t iLocal = g->GetDefaultPlayerID();
+    ASSERT_TRUE(e.IsLocalPlayer(iLocal));
+    ZvbinLogLines().clear();
+
+    // The flood, the guest's frames running between its sends. Behind its last announcement the
+    // server pings the guest: the reply tells that the guest handled every announcement.
+    UserPresenceFlood oFlood(oServer.GetConnection(0).iSocket, kFirstUser);
+    auto Answered = [&] {
+        return std::any_of(oServer.Received().begin(), oServer.Received().end(),
+                           []( const RelayFrame &f ) { return f.iTarget == uint32_t(kPingReply) && f.iSender == kMarker; });
+    };
+    const uint64_t iStart = ProcessMemoryBytes();
+    uint64_t iPeak = iStart;
+    const Clock::time_point tStart = Clock::now(), tFloodEnd = tStart + std::chrono::milliseconds(kFloodMilliseconds);
+    const Clock::time_point tEnd = tFloodEnd + std::chrono::milliseconds(6 * kWait);
+    double fFull = 0.0, fLongestFrame = 0.0, fFrames = 0.0;
+    size_t iFrames = 0;
+    bool bPinged = false;
+    while (!Answered() && Clock::now() < tEnd)
+    {
+        if (!bPinged)
+        {
+            oFlood.Send(r.iAnnounced);
+            if (oFlood.GetSent() == r.iAnnounced || Clock::now() >= tFloodEnd)
+            {
+                ASSERT_TRUE(oFlood.Finish(kWait));
+                ASSERT_TRUE(oServer.SendRequest(0, kPing, kMarker, { }));
+                bPinged = true;
+            }
+        }
+        const Clock::time_point t = Clock::now();
+        GuestFrame();
+        const double fFrame = std::chrono::duration<double>(Clock::now() - t).count();
+        fLongestFrame = std::max(fLongestFrame, fFrame);
+        fFrames += fFrame;
+        ++iFrames;
+        // The server answers the guest's pings between whole announcements
+        ASSERT_TRUE(oFlood.Finish(kWait));
+        oServer.Pump(1);
+        iPeak = std::max(iPeak, ProcessMemoryBytes());
+        const ZVBINRequest *c = m->GetMessageConnection();
+        if (fFull == 0.0 && c && c->GetRoutedUserCount() >= iLimit) fFull = std::chrono::duration<double>(Clock::now() - tStart).count();
+    }
+    ASSERT_TRUE(Answered());
+    ASSERT_TRUE(Connected());
+    const double fHandled = std::chrono::duration<double>(Clock::now() - tStart).count();
+    const uint64_t iEnd = ProcessMemoryBytes();
+    ASSERT_GT(oFlood.GetSent(), size_t(iLimit) * 4) << "the flood was too short to pass the limit";
+
+    // The table stopped at the limit: the first users taken, the rest dropped
+    EXPECT_EQ(m->GetMessageConnection()->GetRoutedUserCount(), iLimit);
+    const uint32_t iTaken = iLimit - iOwnRoutes;
+    EXPECT_EQ(CountFloodPlayers(), iTaken);
+    EXPECT_NE(e.GetPlayer(kFirstUser + iTaken - 1), nullptr);
+    EXPECT_EQ(e.GetPlayer(kFirstUser + iTaken), nullptr);
+    EXPECT_EQ(m->GetUserConnection(kFirstUser + iTaken), nullptr);
+    // One line, naming the server
+    EXPECT_EQ(CountLines("116:Relay server " + sServerName + " brings more than " + std::to_string(iLimit) + " users: user "
+                         + std::to_string(kFirstUser + iTaken) + " and later ones dropped"), 1u);
+    EXPECT_EQ(CountLines("116:"), 1u);
+
+    // The session goes on: the server still reads as connected, a message to the local user
+    // arrives, and a user the table holds is still updated
+    EXPECT_EQ(Infos().iCurrentServerStatus, 2u);
+    MessageManager &oMessages = *g->GetMessageManager();
+    oMessages.GetAIMessageBuffer().Empty(false);
+    ASSERT_TRUE(oServer.SendFrame(0, 'M', kFirstUser, iLocal, Record(17, iLocal, "Mdl", "onTalk", { Text("after the flood") })));
+    RelayBytes aScene;
+    PutU32(aScene, 30);
+    ASSERT_TRUE(oServer.SendRequest(0, kScene, kFirstUser, aScene));
+    EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() != 0 && e.GetPlayer(kFirstUser)->GetSceneID() == 30; },
+                        [&] { GuestFrame(); oServer.Pump(2); }, kWait));
+
+    // Bounded growth: a few KiB for each user taken, whatever was announced; while the flood lasts
+    // the frames not handled yet come on top, within the relay's receive budget
+    const double fMiB = 1024.0 * 1024.0, fUsers = 8.0 + double(iLimit) * 8.0 / 1024.0;
+    const double fPeak = (double(iPeak) - double(iStart)) / fMiB, fAfter = (double(iEnd) - double(iStart)) / fMiB;
+    std::printf("%zu users announced, all handled after %.2f s (%.0f a second): %u taken (the table full after %.3f s), the rest dropped; "
+                "%zu frames meanwhile, %.2f ms on average, %.2f ms at the longest; %s memory %.1f MiB more at the most, %.1f MiB more at the end\n",
+                oFlood.GetSent(), fHandled, double(oFlood.GetSent()) / fHandled, iTaken, fFull, iFrames,
+                1000.0 * fFrames / double(iFrames), 1000.0 * fLongestFrame, ProcessMemoryKind(), fPeak, fAfter);
+    EXPECT_LT(fAfter, fUsers);
+    EXPECT_LT(fPeak, fUsers + double(m->GetReceiveBudget()) / fMiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, ZVBINUserLimitTest, ::testing::ValuesIn(aRows),
+                         []( const ::testing::TestParamInfo<Row> &o ) { return std::string(o.param.pName); });
+
+// A hosting player: a peer whose hellos go on past the users they may name gets ids for that many,
+// the rest dropped with one line naming it; its users are still answered
+class ZVBINPeerUserLimitTest : public RelayServerFixture { };
+
+TEST_F(ZVBINPeerUserLimitTest, PeerBringsNoMoreUsersThanItsHellosMayName)
+{
+    constexpr uint32_t kHellos = 3 * ZVBINRequest::kMaxHelloUsers;
+    StartServer();
+    RelayPeer oPeer(RelayPeer::kClient, 2);
+    const int s = RelayPeer::ConnectLoopback(iPort);
+    ASSERT_GE(s, 0);
+    oPeer.Attach(s);
+    const std::string sPeer = "Relay peer 127.0.0.1:" + std::to_string(Socket_Posix::GetLocalPort(s));
+    ZvbinLogLines().clear();
+    RelayBytes aHellos;
+    for (uint32_t i = 0; i < kHellos; ++i)
+    {
+        const RelayBytes f = Frame("QXS5", 'T', 40 + i, kHello, HelloPayload());
+        aHellos.insert(aHellos.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(oPeer.SendRaw(0, aHellos));
+    // Every hello was handled once a ping behind them is answered
+    ASSERT_TRUE(oPeer.SendRequest(0, kPing, 40, { }));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(oPeer, kPingReply) > 0; }, [&] { m->Update(); oPeer.Pump(2); }, kWait));
+    std::vector<uint32_t> aGiven;
+    for (const RelayFrame &f : oPeer.Received())
+        if (f.iTarget == uint32_t(kHello)) aGiven.push_back(GetU32(f.aPayload, 6));
+    ASSERT_EQ(aGiven.size(), size_t(ZVBINRequest::kMaxHelloUsers));
+    const ZVBINRequest *c = m->GetUserConnection(aGiven[0]);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetRoutedUserCount(), ZVBINRequest::kMaxHelloUsers);
+    for (uint32_t iGiven : aGiven) EXPECT_EQ(m->GetUserConnection(iGiven), c) << iGiven;
+    EXPECT_EQ(CountLines(sPeer + " brings more than " + std::to_string(ZVBINRequest::kMaxHelloUsers) + " users: a new user and later ones dropped"), 1u);
+    EXPECT_EQ(CountLines("116:"), 1u);
+    // Its users go on: one joins and is answered
+    ASSERT_TRUE(oPeer.SendRequest(0, kJoin, aGiven[0], JoinPayload(e.GetGameID())));
+    EXPECT_TRUE(WaitFor([&] { return e.GetPlayer(aGiven[0]) != nullptr && CountOf(oPeer, kJoin) > 0; }, [&] { m->Update(); oPeer.Pump(2); }, kWait));
+}
+
+} // namespace
