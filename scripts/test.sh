@@ -107,7 +107,7 @@ threaded="$threaded CacheDownloadTest"
 threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest ScenePreloadingTest"
 threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
-threaded="$threaded ZVBINConnectionManagerTest ZVBINRelayLimitsTest"
+threaded="$threaded ZVBINConnectionManagerTest ZVBINRelayLimitsTest ZVBINUserLimitTest"
 threaded="$threaded ZVBINVoiceTest"
 threaded="$threaded WakeEvent_PosixTest LoopbackGuardTest"
 cmake --preset tsan

@@ -150,7 +150,7 @@ struct Routing
             if (!e.bLocal || (bSceneFilter && e.iSceneID != iSceneID)) continue;
             pPayload[2] = MessageManager::kTypeUserHandler;
             PutU32(pPayload + 3, e.iUserID);
-            pOut->AddData(iLength, pPayload);
+            AppendGrowing(*pOut, iLength, pPayload);
         }
     }
 };
@@ -324,7 +324,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
             {
                 if (r.IsLocal(iTarget))
                 {
-                    if (pAIMessages) pAIMessages->AddData(L, pPayload);
+                    if (pAIMessages) AppendGrowing(*pAIMessages, L, pPayload);
                 }
                 else if (r.pManager && r.pManager->IsServer())
                 {
@@ -340,7 +340,7 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
             break;
         case 'N':
             if (L < ZVBINFrame::kVoicePrefixSize || U32At(pPayload) != L - ZVBINFrame::kVoicePrefixSize) { bBad = true; break; }
-            if (pVoiceFrames) pVoiceFrames->AddData(uint32_t(iFrameSize), f);
+            if (pVoiceFrames) AppendGrowing(*pVoiceFrames, uint32_t(iFrameSize), f);
             break;
         case 'S':
         case 'T':

@@ -11,7 +11,7 @@
 // SilentReaders: 600 connections each admitted by a hello, then never reading (a 4 KiB receive
 // buffer each), while one joined guest sends, as fast as the server takes it (argument): 0, 100
 // broadcasts of 60 KB to a handler nobody has; 1, 100 voice blocks of 60 KB with the 600 as its
-// listeners; 2, a message of 50 KB to each of the 600, twice. Counters as above (growth from the
+// listeners; 2, a message of 50 KB to each of the 600, four times. Counters as above (growth from the
 // moment the 600 were admitted; end_growth_mb one second after the guest was done), cut_off, the
 // silent connections the server had closed by then, and kernel_tcp_peak_mb, the most the system's
 // TCP buffers held meanwhile (all of the machine's TCP sockets, in MB, from /proc/net/sockstat), and
@@ -251,7 +251,7 @@ void SilentReaders( benchmark::State &s )
             dKernel = std::max(dKernel, KernelTcpMegabytes());
         };
         // One frame at a time: the guest's own bytes stay out of the figures
-        const size_t nFrames = iKind == 2 ? 2 * aSilent.size() : 100;
+        const size_t nFrames = iKind == 2 ? 4 * aSilent.size() : 100;
         for (size_t i = 0; i < nFrames; ++i)
         {
             const uint32_t iTarget = aSilent[i % aSilent.size()];

@@ -830,10 +830,10 @@ protected:
         ExpectGuestExchangesMessages();
     }
 
-    // The same 600 silent peers, each sent two messages of 50 KB of its own by a guest (60 MB in
-    // all, past the send budget; within each peer's cap): the peers holding the most unsent bytes
-    // are cut off, one line each, and the relay holds no more than its budget; the sender and a
-    // guest that joins afterwards go on
+    // The same 600 silent peers, each sent four messages of 50 KB of its own by a guest (120 MB in
+    // all, past the send budget once the system's send buffer of each is full; within each peer's
+    // cap): the peers holding the most unsent bytes are cut off, one line each, and the relay holds
+    // no more than its budget; the sender and a guest that joins afterwards go on
     void SilentReadersMessages( )
     {
         RelayFlood oFlood;
@@ -843,10 +843,11 @@ protected:
         const uint32_t iSender = Admit(oSender);
         ASSERT_NE(iSender, 0u);
         ZvbinLogLines().clear();
+        constexpr int kMessagesEach = 4;
         SendFigures f;
         auto Step = [&] { m->Update(); oFlood.Pump(0); oSender.Pump(1); oSender.ClearReceived(); f.Sample(*m); };
         uint64_t iSent = 0;
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < kMessagesEach; ++k)
             for (uint32_t iTarget : aSilent)
             {
                 const RelayBytes a = Frame("QXS5", 'M', iSender, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, char('a' + k))) }));
@@ -865,7 +866,9 @@ protected:
         EXPECT_EQ(m->GetSendBudget(), ZVBINConnectionManager::kDefaultSendBudget);
         EXPECT_LE(uint64_t(f.iMostHeld), m->GetSendBudget() + kMiB);  // a frame or two past it before the cut
         EXPECT_LT(f.iPeak - f.iStart, m->GetSendBudget() + 32 * kMiB);
-        EXPECT_GT(nNamed, (iSent - m->GetSendBudget()) / 200000);   // at least what the budget could not hold
+        // At least what the budget could not hold, beside what the system holds for each peer
+        const uint64_t iSystem = aSilent.size() * 2 * uint64_t(ZVBINConnectionManager::kPeerSendBuffer);
+        EXPECT_GT(nNamed, (iSent - m->GetSendBudget() - std::min(iSystem, iSent - m->GetSendBudget())) / (kMessagesEach * 50000));
         EXPECT_EQ(nTwice, 0u);
         EXPECT_EQ(nNamed + CountOpenOf(aSilent), aSilent.size());   // the others are within the budget
         EXPECT_EQ(CountLines("bytes queued to send"), 0u);
