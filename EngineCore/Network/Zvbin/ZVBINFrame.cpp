@@ -198,15 +198,6 @@ bool IsAcceptableRecord( uint8_t cKind, const uint8_t *pPayload, uint32_t iLengt
 
 } // namespace
 
-void PutZVBINFrameHeader( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget )
-{
-    std::memcpy(p, pTag, 4);
-    p[ZVBINFrame::kKindOffset] = uint8_t(cKind);
-    PutU32(p + ZVBINFrame::kLengthOffset, iLength);
-    PutU32(p + ZVBINFrame::kSenderOffset, iSender);
-    PutU32(p + ZVBINFrame::kTargetOffset, iTarget);
-}
-
 int64_t FindZVBINFrameTag( const uint8_t *pData, uint32_t iFrom, uint32_t iSize )
 {
     if (pData == nullptr || iFrom > iSize) return -1;

@@ -6,7 +6,9 @@
 
 #include "EngineCore/LowLevel/Core/String.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace Corvane { namespace EngineCore { class Buffer; class CommandBuffer; } }
 
@@ -31,8 +33,17 @@ namespace ZVBINFrame
 }
 
 // The 17 header bytes at p: the tag's 4 characters, the kind letter, the payload length, the
-// sender and the target, little-endian
-void        PutZVBINFrameHeader         ( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget );
+// sender and the target, little-endian (inline: every queued message writes one)
+inline void PutZVBINFrameHeader( uint8_t *p, const char *pTag, char cKind, uint32_t iLength, uint32_t iSender, uint32_t iTarget )
+{
+    std::memcpy(p, pTag, 4);
+    p[ZVBINFrame::kKindOffset] = uint8_t(cKind);
+    static_assert(ZVBINFrame::kSenderOffset == ZVBINFrame::kLengthOffset + 4 && ZVBINFrame::kTargetOffset == ZVBINFrame::kSenderOffset + 4);
+    uint32_t aFields[3] = { iLength, iSender, iTarget };
+    if constexpr (std::endian::native != std::endian::little)
+        for (uint32_t &v : aFields) v = __builtin_bswap32(v);
+    std::memcpy(p + ZVBINFrame::kLengthOffset, aFields, sizeof aFields);
+}
 
 // Frames the record under the cursor as 'M' (type 17) or 'B' (type 34) into the output. Without
 // an output the record is skipped. A broadcast leaves the cursor on the record and gives false, so
