@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/Http/HTTPRequest.h"
 #include "EngineCore/Network/NetworkManager.h"
@@ -1228,8 +1229,15 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
         const String sURL(oServer.GetURL(c.pPath).c_str());
         XMLObject x;
         String sName;
+        // The chunk pool starts empty: a buffer that an earlier download left there grows when a
+        // chunk takes it again, and would count as held
+        while (CacheFileEntry::GetPooledChunkCount() != 0)
+        {
+            Buffer *p = CacheFileEntry::TakeChunk(0);
+            ASSERT_NE(p, nullptr);
+            Memory::Delete(p);
+        }
         const uint64_t iStartMemory = LiveHeapBytes();
-        const uint32_t iStartPooled = CacheFileEntry::GetPooledChunkCount();
         if (c.eKind == kDocument)
         {
             ASSERT_TRUE(AIScriptAPI_XML::Receive(&x, sURL, String()));
@@ -1311,8 +1319,7 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
             // chunk holds a block at least, up to 5 MiB) is less than half the limit, where the
             // entry held nearly all of it (the test server keeps up to 1 MiB of each answer, a
             // pooled buffer may have grown to a larger block)
-            const uint32_t iPooledNow = CacheFileEntry::GetPooledChunkCount();
-            const uint64_t iPooled = iPooledNow > iStartPooled ? (iPooledNow - iStartPooled) * std::max<uint64_t>(iChunkSize, 5u << 20) : 0;
+            const uint64_t iPooled = CacheFileEntry::GetPooledChunkCount() * std::max<uint64_t>(iChunkSize, 5u << 20);
             EXPECT_LT(iEndMemory, iStartMemory + iPooled + kLimit / 2);
             if (!c.oRoute.bContentLength) { EXPECT_GT(iPeakHeld, kLimit / 2); }
         }
