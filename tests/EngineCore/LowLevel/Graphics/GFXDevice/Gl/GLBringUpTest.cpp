@@ -12,6 +12,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLRecorder.h"
 #include "support/ScopedEnv.h"
+#include "support/StringPools.h"
 
 #include <gtest/gtest.h>
 
@@ -333,32 +334,26 @@ TEST_F(GLBringUp, WindowTargetFailuresReleaseEverything)
         { "make current", false, false, true, "2.1" },
         { "query", false, false, false, "1.0" },
     };
-    auto FailEach = [&]( const char *pRound )
-    {
-        for (const Case &c : aCases)
-        {
-            SCOPED_TRACE(testing::Message() << c.pName << ", " << pRound << " round");
-            aLines.clear();
-            gl.oStrings[GL_VERSION] = c.pVersion;
-            platform.bFailWindow = c.bFailWindow;
-            platform.bFailContext = c.bFailContext;
-            platform.bFailMakeCurrent = c.bFailMakeCurrent;
-            GFXDeviceTestAccess d;
-            GFXDeviceTestAccess::SetProbeAnswers(false, false);
-            EXPECT_FALSE(d.Init(0, 0, 64, 64, false, true, 0, false, nullptr, false, false, false));
-            EXPECT_FALSE(d.IsInitialized());
-            EXPECT_EQ(d.GetDefaultRenderTarget(), nullptr);
-            EXPECT_EQ(GFXDeviceContext::GetCurrent(), nullptr);
-            EXPECT_EQ(platform.iLiveWindows, 0);
-            EXPECT_EQ(platform.iLiveContexts, 0);
-            EXPECT_EQ(Has("Could not create 3D window"), std::string(c.pName) != "query");
-            EXPECT_FALSE(Has("Created window render target : 64x64") && std::string(c.pName) != "query");
-        }
-    };
-    // The first round may build what the process keeps for good (the string manager's pools, when
-    // no earlier test made them); the second must give back every allocation it makes.
-    FailEach("first");
+    VelmoTest::MakeStringPools();                               // they stay once made: not counted as the failures'
     const uint32_t iAllocCount = Memory::GetAllocCount();
-    FailEach("second");
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        aLines.clear();
+        gl.oStrings[GL_VERSION] = c.pVersion;
+        platform.bFailWindow = c.bFailWindow;
+        platform.bFailContext = c.bFailContext;
+        platform.bFailMakeCurrent = c.bFailMakeCurrent;
+        GFXDeviceTestAccess d;
+        GFXDeviceTestAccess::SetProbeAnswers(false, false);
+        EXPECT_FALSE(d.Init(0, 0, 64, 64, false, true, 0, false, nullptr, false, false, false));
+        EXPECT_FALSE(d.IsInitialized());
+        EXPECT_EQ(d.GetDefaultRenderTarget(), nullptr);
+        EXPECT_EQ(GFXDeviceContext::GetCurrent(), nullptr);
+        EXPECT_EQ(platform.iLiveWindows, 0);
+        EXPECT_EQ(platform.iLiveContexts, 0);
+        EXPECT_EQ(Has("Could not create 3D window"), std::string(c.pName) != "query");
+        EXPECT_FALSE(Has("Created window render target : 64x64") && std::string(c.pName) != "query");
+    }
     EXPECT_EQ(Memory::GetAllocCount(), iAllocCount);
 }
