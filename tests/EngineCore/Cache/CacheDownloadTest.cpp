@@ -1189,7 +1189,6 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
     constexpr uint64_t kLimit = 16ull << 20;
     C().SetMaxMemoryEntrySize(kLimit);
     ASSERT_LT(kLimit, C().GetMaxEntrySize());
-    const uint64_t iChunkSize = k.pFileManager->GetMaxStreamSize();
     pNetwork->SetSocketTimeout(5);
 
     enum Kind { kDocument, kStream, kWithoutFiles };
@@ -1214,6 +1213,21 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
         { "stream read past it",            "/m/read.ogv",      kStream,        File(kLimit * 5 / 2),   1.0f,  true,  "" },
     };
 
+    // The bytes of the chunk buffers kept for the next download, measured apart from what the
+    // entry holds: a pooled buffer that an earlier test left small grows when a chunk takes it
+    // again. Each is taken and given back, the pool as it was.
+    auto PooledChunkBytes = []( )
+    {
+        std::vector<Buffer *> a;
+        while (CacheFileEntry::GetPooledChunkCount() != 0) a.push_back(CacheFileEntry::TakeChunk(0));
+        uint64_t n = 0;
+        for (Buffer *p : a)
+        {
+            if (p) n += p->GetCapacity();
+            CacheFileEntry::ReturnChunk(p);
+        }
+        return n;
+    };
     HTTPConnectionManager &h = *pNetwork->GetHTTPConnectionManager();
     FileManager *pFiles = k.pFileManager;
     Log::SetMessageCallback([]( int iCategory, const char *p ) { OnLine(iCategory, p); });
@@ -1228,8 +1242,8 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
         const String sURL(oServer.GetURL(c.pPath).c_str());
         XMLObject x;
         String sName;
+        const uint64_t iStartPooled = PooledChunkBytes();
         const uint64_t iStartMemory = LiveHeapBytes();
-        const uint32_t iStartPooled = CacheFileEntry::GetPooledChunkCount();
         if (c.eKind == kDocument)
         {
             ASSERT_TRUE(AIScriptAPI_XML::Receive(&x, sURL, String()));
@@ -1288,10 +1302,11 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
             h.WaitForResults(10);
         }
         k.pFileManager = pFiles;
+        const uint64_t iEndPooled = PooledChunkBytes();
         const uint64_t iEndMemory = LiveHeapBytes();
-        std::printf("%-30s status %g, peak %.1f MiB over the start, held at most %.1f MiB, %.1f MiB after\n", c.pName, double(f),
-                    double(iPeakMemory - iStartMemory) / 1048576.0, double(iPeakHeld) / 1048576.0,
-                    (double(iEndMemory) - double(iStartMemory)) / 1048576.0);
+        std::printf("%-30s status %g, peak %.1f MiB over the start, held at most %.1f MiB, %.1f MiB after (%.1f MiB of it pooled)\n",
+                    c.pName, double(f), double(iPeakMemory - iStartMemory) / 1048576.0, double(iPeakHeld) / 1048576.0,
+                    (double(iEndMemory) - double(iStartMemory)) / 1048576.0, (double(iEndPooled) - double(iStartPooled)) / 1048576.0);
 
         EXPECT_FLOAT_EQ(f, c.fStatus);
         EXPECT_EQ(h.GetOccupiedChannelCount() + h.GetQueuedCount(), 0u);
@@ -1307,13 +1322,9 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
             EXPECT_FALSE(bEverComplete);
             EXPECT_TRUE(bLogged);
             EXPECT_EQ(e->aChunks.GetCount(), 0u);
-            // Freed: what stays beside the chunk buffers the pool kept for the next download (a
-            // chunk holds a block at least, up to 5 MiB) is less than half the limit, where the
-            // entry held nearly all of it (the test server keeps up to 1 MiB of each answer, a
-            // pooled buffer may have grown to a larger block)
-            const uint32_t iPooledNow = CacheFileEntry::GetPooledChunkCount();
-            const uint64_t iPooled = iPooledNow > iStartPooled ? (iPooledNow - iStartPooled) * std::max<uint64_t>(iChunkSize, 5u << 20) : 0;
-            EXPECT_LT(iEndMemory, iStartMemory + iPooled + kLimit / 2);
+            // Freed: what stays beside the pool's growth is less than half the limit, where the
+            // entry held nearly all of it (the test server keeps up to 1 MiB of each answer)
+            EXPECT_LT(iEndMemory - iEndPooled, iStartMemory - iStartPooled + kLimit / 2);
             if (!c.oRoute.bContentLength) { EXPECT_GT(iPeakHeld, kLimit / 2); }
         }
         else

@@ -4,6 +4,7 @@
 #include "EngineCore/Engine/ClientOptions.h"
 #include "EngineCore/Engine/VLMClient.h"
 #include "EngineCore/HighLevel/AI/API/AIScriptAPI_System.h"
+#include "EngineCore/HighLevel/AI/AIStack.h"
 #include "EngineCore/HighLevel/AI/AIVariable.h"
 #include "EngineCore/HighLevel/Game/Game.h"
 #include "EngineCore/HighLevel/Game/GamePlayer.h"
@@ -24,6 +25,7 @@
 #include "support/GFXRecordingDevice.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/ScopedEnv.h"
+#include "support/StringPools.h"
 #include "support/TempTree.h"
 #include "support/net/LoopbackHttpServer.h"
 
@@ -809,6 +811,10 @@ TEST_F(ClientEngineTest, FromTheFourthFailedRenderFramesReturnFalse)
 TEST_F(ClientEngineTest, HeadlessRunLeavesTheCountersAndTheHomeAsTheyWere)
 {
     const std::string sPack = Pack("demo.zvk");
+    // The pools that stay for the process's life once made (the string manager's, the native
+    // string pool of a game's default size) are made first: what the run leaves is counted alone
+    VelmoTest::MakeStringPools();
+    ASSERT_TRUE(VLMX::AIVariable::ResetStringPool(AIStack::kDefaultStringPoolSize));
     const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
     ASSERT_TRUE(VLMClient_Init(t.AddFolder("work").c_str()));
     VLMClient_SetClientType(1);

@@ -17,6 +17,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "support/ImageFixtures.h"
+#include "support/StringPools.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,7 @@ TEST(Kernel, ServicesExistOnlyBetweenInitAndShutdown)
     };
     for (const void *p : Services()) EXPECT_EQ(p, nullptr);
     k.SetWorkPath(String("before"));
+    VelmoTest::MakeStringPools();                               // they stay once made: not counted as the Kernel's
     const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
 
     for (int iCycle = 0; iCycle < 2; ++iCycle)

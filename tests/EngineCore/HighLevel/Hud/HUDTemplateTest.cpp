@@ -9,6 +9,7 @@
 #include "support/ByteWriter.h"
 #include "support/HUDTemplateWriter.h"
 #include "support/ResourceSandbox.h"
+#include "support/StringPools.h"
 
 #include <gtest/gtest.h>
 
@@ -977,6 +978,7 @@ TEST_F(HUDTemplateTest, RecordsStayInsideTheirSection)
         w.BeginSection().U16(0).Fill(2, 0xEE).EndSection();
         aCases.push_back({ "newer version", w.String(), { "one" }, 1, 0, false });
     }
+    VelmoTest::MakeStringPools();                               // they stay once made: not counted as a load's
     for (const Case &c : aCases)
     {
         ResourceSandbox::aWarnings.clear();

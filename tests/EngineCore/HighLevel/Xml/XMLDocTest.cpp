@@ -1,5 +1,6 @@
 #include "EngineCore/HighLevel/Xml/XMLDoc.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "support/StringPools.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,7 @@ TEST(XMLDoc, ParsedNodesAreCountedPerBlockAndAllGoBack)
     std::string s = "<r>";
     for (int i = 0; i < 2000; ++i) s += "<e/>";
     s += "</r>";
+    VelmoTest::MakeStringPools();                               // they stay once made: not counted as the document's
     const uint32_t iCount = Memory::GetAllocCount();
     const uint32_t iSize = Memory::GetAllocSize();
     {

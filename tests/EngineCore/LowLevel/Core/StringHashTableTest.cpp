@@ -1,4 +1,5 @@
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
+#include "support/StringPools.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ TEST(StringHashTable, StringValuesAndReserve)
 {
     StringHashTable<String, 0> t;
     EXPECT_TRUE(t.Reserve(3));
+    VelmoTest::MakeStringPools();                               // they stay once made: not counted as the table's
     const uint32_t iAllocs = Memory::GetAllocCount();
     t.Add(String("x"), String("1"));
     t.AddEmpty(String("w"));

@@ -3,6 +3,7 @@
 #include "EngineCore/LowLevel/Core/String.h"
 
 #include "EngineCore/LowLevel/Core/Log.h"
+#include "support/StringPools.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,7 @@ TEST(String, AssignmentReusesEqualSizeBuffer)
 
 TEST(String, StringsReturnEveryByteToTheCounters)
 {
+    VelmoTest::MakeStringPools();                               // they stay once made: not counted as the strings'
     const uint32_t iCount = Memory::GetAllocCount(), iSize = Memory::GetAllocSize();
     {
         String aLong[3] = { String(std::string(300, 'x').c_str()), String(std::string(1000, 'y').c_str()), String("short") };

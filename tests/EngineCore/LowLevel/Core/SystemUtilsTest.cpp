@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "support/ScopedEnv.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,7 +40,15 @@ TEST(SystemUtils, IdentifierComesFromTheMachineIdentity)
 {
     String sMachine;
     if (!System_Posix::GetMachineIdentifier(sMachine)) GTEST_SKIP() << "no machine identifier here";
-    EXPECT_EQ(std::string(SystemUtils::GetDeviceUniqueIdentifier()), ExpectedIdentifier(sMachine.GetSafeBuffer()));
+    // Read in a fresh run of this program: an identifier set by an earlier test stays for the
+    // process's life and would be the one read
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "identifier %s\n", SystemUtils::GetDeviceUniqueIdentifier());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "identifier " + ExpectedIdentifier(sMachine.GetSafeBuffer()) + "\n");
 }
 
 TEST(SystemUtils, LanguageCodes)

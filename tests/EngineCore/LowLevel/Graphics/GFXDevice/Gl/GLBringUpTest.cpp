@@ -12,6 +12,7 @@
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLRecorder.h"
 #include "support/ScopedEnv.h"
+#include "support/StringPools.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +334,7 @@ TEST_F(GLBringUp, WindowTargetFailuresReleaseEverything)
         { "make current", false, false, true, "2.1" },
         { "query", false, false, false, "1.0" },
     };
+    VelmoTest::MakeStringPools();                               // they stay once made: not counted as the failures'
     const uint32_t iAllocCount = Memory::GetAllocCount();
     for (const Case &c : aCases)
     {
