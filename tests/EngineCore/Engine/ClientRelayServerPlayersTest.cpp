@@ -139,11 +139,10 @@ TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMes
 TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlayer)
 {
     const char *const kAddress = "127.0.0.4";
-    const std::string sPort = RelayPlayers::FreePort(kAddress);
-    ASSERT_FALSE(sPort.empty());
     TempTree a;
-    auto pA = RelayPlayers::Start(a, *t, "host", sPort, kAddress);
-    ASSERT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A hosts on " + sPort, 10)) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    std::string sPort, sError;
+    auto pA = RelayPlayers::StartHost(a, *t, kAddress, sPort, sError);
+    ASSERT_TRUE(pA) << sError;
 
     RelayPeer oB(RelayPeer::kClient, 1);
     const int s = RelayPeer::ConnectLoopback(kAddress, uint16_t(std::stoi(sPort)));

@@ -23,12 +23,10 @@ class ClientRelayTwoPlayersTest : public RelayPlayers::PackSuite { };
 
 TEST_F(ClientRelayTwoPlayersTest, AHostsBJoinsTheyExchangeMessagesAndBroadcastsAndBHearsA)
 {
-    const std::string sPort = RelayPlayers::FreePort(kAddress);
-    ASSERT_FALSE(sPort.empty());
-
     TempTree a, b;
-    auto pA = RelayPlayers::Start(a, *t, "host", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true, .bSpeak = true });
-    ASSERT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A hosts on " + sPort, 10)) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    std::string sPort, sError;
+    auto pA = RelayPlayers::StartHost(a, *t, kAddress, sPort, sError, { .aHooks = { "onHello" }, .bDumpVoice = true, .bSpeak = true });
+    ASSERT_TRUE(pA) << sError;
     auto pB = RelayPlayers::Start(b, *t, "guest", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true });
 
     EXPECT_EQ(pB->Wait(12), 0) << b.Read("run/VLMClient.log") << b.Read("stderr.txt");
