@@ -99,8 +99,8 @@ TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMes
     TempTree a, b;
     auto pA = RelayPlayers::Start(a, *t, "client", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true, .bSpeak = true });
     auto pB = RelayPlayers::Start(b, *t, "guest", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true });
-    // The relay serves until both players ended, at most 20 s
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The relay serves until both players ended, at most kPlayerSeconds
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(RelayPlayers::kPlayerSeconds);
     while (std::chrono::steady_clock::now() < tEnd && (Running(*pA) || Running(*pB)))
     {
         oRelay.AcceptOne(5);
@@ -151,9 +151,9 @@ TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlaye
     // A version-1 hello ('S', no version byte), then the channel list about user 0
     ASSERT_TRUE(oB.SendFrame(c, 'S', 0, RelayCodec::kHello, U32(kGameID)));
     ASSERT_TRUE(oB.SendRequest(c, RelayCodec::kChannelList, 0, U32(kGameID)));
-    // Waits at most 5 s for the frames wanted, in steps
+    // Waits at most kPlayerSeconds for the frames wanted, in steps
     auto PumpUntil = [&]( const std::function<bool( )> &pDone ) {
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(RelayPlayers::kPlayerSeconds);
         while (!pDone() && std::chrono::steady_clock::now() < tEnd && oB.GetConnection(c).bOpen) oB.Pump(10);
         return pDone();
     };
@@ -191,7 +191,7 @@ TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlaye
 
     // B answers; A's AI logs it
     ASSERT_TRUE(oB.SendFrame(c, 'M', iB, iA, RelayCodec::Record(17, iA, "DemoUser", "onHello", { RelayCodec::Text("B"), RelayCodec::Number(42) })));
-    EXPECT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A got B 42", 5)) << a.Read("run/VLMClient.log");
+    EXPECT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A got B 42", RelayPlayers::kPlayerSeconds)) << a.Read("run/VLMClient.log");
     // A's scene broadcast then, with B's id in the frame's target (the first id of its connection)
     ASSERT_TRUE(PumpUntil([&] { return Find('B', iB) != nullptr; })) << a.Read("run/VLMClient.log");
     const RelayBytes aBroadcast = Find('B', iB)->aPayload;
@@ -201,7 +201,7 @@ TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlaye
     ASSERT_TRUE(oB.SendRequest(c, RelayCodec::kLeave, iB, { }));
     oB.Pump(50);
     oB.Close(c);
-    EXPECT_EQ(pA->Wait(5), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    EXPECT_EQ(pA->Wait(RelayPlayers::kPlayerSeconds), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
     const std::string sA = a.Read("run/VLMClient.log");
     for (const std::string &sLine : { "Two: A sends to user " + std::to_string(iB), std::string("Two: A saw its distant player go") })
         EXPECT_NE(sA.find(sLine), std::string::npos) << sLine << "\n" << sA;

@@ -29,8 +29,8 @@ TEST_F(ClientRelayTwoPlayersTest, AHostsBJoinsTheyExchangeMessagesAndBroadcastsA
     ASSERT_TRUE(pA) << sError;
     auto pB = RelayPlayers::Start(b, *t, "guest", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true });
 
-    EXPECT_EQ(pB->Wait(12), 0) << b.Read("run/VLMClient.log") << b.Read("stderr.txt");
-    EXPECT_EQ(pA->Wait(5), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    EXPECT_EQ(pB->Wait(RelayPlayers::kPlayerSeconds), 0) << b.Read("run/VLMClient.log") << b.Read("stderr.txt");
+    EXPECT_EQ(pA->Wait(RelayPlayers::kPlayerSeconds), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
     const std::string sA = a.Read("run/VLMClient.log"), sB = b.Read("run/VLMClient.log");
     for (const std::string &sLine : { std::string("Two: B found ") + kAddress, std::string("Two: B joins Default"), std::string("Two: B got A 41"),
                                       std::string("Two: B got A-scene 43"), std::string("Two: B heard A stop"), std::string("Two: B leaves") })

@@ -152,6 +152,12 @@ inline const char *const kHandlers[][2] = {
     { "onApplicationWillPause", "" }, { "onApplicationHasResumed", "" }, { "onApplicationWillQuit", "" },
 };
 
+// The longest wait on a player's step (its start, its part, its end). A player's whole run takes
+// 1 to 5 s beside 7 copies of its test, but several times that on a machine whose cores are shared
+// many times over (at a load of 50 on 8 cores a player took over 10 s to start, another over 6 s to
+// exit): the bound only ends a run that hangs.
+constexpr double kPlayerSeconds = 60;
+
 // A's voice: 12 blocks of 1,024 samples (the capture hands one block per frame)
 constexpr uint32_t kCaptureSamples = 12 * 1024;
 
@@ -252,7 +258,7 @@ inline std::unique_ptr<ChildProgram> Start( TempTree &r, const TempTree &oPack, 
 // "host", once its own log says that it serves ("Server created on port P"); sPort is P. Another
 // program can bind the probed port before A does ("Cannot bind listener (error code : 98)."): A is
 // then stopped and started again on another port, after its files are removed. Null when it did not
-// serve within 10 s of a start, with its log and standard error in sError.
+// serve within kPlayerSeconds of a start, with its log and standard error in sError.
 inline std::unique_ptr<ChildProgram> StartHost( TempTree &r, const TempTree &oPack, const char *pAddress, std::string &sPort, std::string &sError,
                                                 const Extras &o = { } )
 {
@@ -263,7 +269,8 @@ inline std::unique_ptr<ChildProgram> StartHost( TempTree &r, const TempTree &oPa
         for (const char *pName : { "home", "run", "voice.sent", "voice.received" }) std::filesystem::remove_all(r.Path(pName));
         const std::string sTry = std::to_string(iPort);
         p = Start(r, oPack, "host", sTry, pAddress, o);
-        const int i = p->WaitForAnyText(r, "run/VLMClient.log", { "Server created on port " + sTry + " (", "Cannot bind listener (error code : 98)." }, 10);
+        const int i = p->WaitForAnyText(r, "run/VLMClient.log", { "Server created on port " + sTry + " (", "Cannot bind listener (error code : 98)." },
+                                          kPlayerSeconds);
         if (i == 0) sPort = sTry;
         return i == 0 ? PortStart::kServing : i == 1 ? PortStart::kTaken : PortStart::kFailed;
     });
