@@ -1,7 +1,8 @@
 // Two players over the relay, each a process of the engine library's host program running the relay
-// players' pack headless: A hosts through the create-host request on 127.0.0.2, B finds it by LAN
+// players' pack headless: A hosts through the create-host request on 127.0.0.1, B finds it by LAN
 // scan (the machine announcing 127.0.0.1, so the scan stays on the loopback), selects it and joins
-// "Default". Each AI sends the other a user message and a scene broadcast, which the host programs'
+// "Default". The scan probes 127.0.0.1 first, where A holds the port: a server that another program
+// runs on the same port at another loopback address cannot be found before A. Each AI sends the other a user message and a scene broadcast, which the host programs'
 // current-user event hooks print; A speaks (its capture scripted from a file) to B, whose voice
 // stream gets A's voice byte for byte; then B leaves, and A sees its distant player go. Neither
 // side drops anything the other sent.
@@ -17,7 +18,7 @@ namespace RelayPlayers = VelmoTest::RelayPlayers;
 
 namespace {
 
-const char *const kAddress = "127.0.0.2";
+const char *const kAddress = "127.0.0.1";
 
 class ClientRelayTwoPlayersTest : public RelayPlayers::PackSuite { };
 
