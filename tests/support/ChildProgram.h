@@ -68,12 +68,18 @@ public:
     // program has ended without writing it (a crashed program is not waited for)
     bool WaitForText( const TempTree &t, const std::string &sFile, const std::string &sText, double fSeconds )
     {
+        return WaitForAnyText(t, sFile, { sText }, fSeconds) == 0;
+    }
+    // The same for the first of several texts that the file holds: its index, or -1
+    int WaitForAnyText( const TempTree &t, const std::string &sFile, const std::vector<std::string> &aTexts, double fSeconds )
+    {
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
         for (;;)
         {
             const bool bEnded = Ended();
-            if (t.Read(sFile).find(sText) != std::string::npos) return true;
-            if (bEnded || std::chrono::steady_clock::now() >= tEnd) return false;
+            const std::string s = t.Read(sFile);
+            for (size_t i = 0; i < aTexts.size(); ++i) if (s.find(aTexts[i]) != std::string::npos) return int(i);
+            if (bEnded || std::chrono::steady_clock::now() >= tEnd) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }

@@ -1,9 +1,10 @@
 // Two players over the in-tree relay peer, each engine player a process of the engine library's
 // host program running the relay players' pack headless:
-// - the peer is the relay server (version 2) on 127.0.0.3 and both engine players its clients: they
-//   find it by LAN scan, join "Default", exchange AI user messages and scene broadcasts (seen through
-//   the hosts' current-user event hooks), A speaks to B (B's voice stream gets A's voice byte for
-//   byte), and A sees B go;
+// - the peer is the relay server (version 2) on 127.0.0.1 and both engine players its clients: they
+//   find it by LAN scan (which probes 127.0.0.1 first, so that no server another program runs on
+//   the same port at another loopback address is found before it), join "Default", exchange AI
+//   user messages and scene broadcasts (seen through the hosts' current-user event hooks), A speaks
+//   to B (B's voice stream gets A's voice byte for byte), and A sees B go;
 // - the engine player A hosts on 127.0.0.4 and the peer plays B as a version-1 client: hello,
 //   channel list, join "Default", A's message in, B's message out, A's scene broadcast in, leave.
 // Every wait is bounded in seconds; the players are bounded in frames.
@@ -88,7 +89,7 @@ class ClientRelayServerPlayersTest : public RelayPlayers::PackSuite { };
 
 TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMessages)
 {
-    const char *const kAddress = "127.0.0.3";
+    const char *const kAddress = "127.0.0.1";
     RelayPeer oRelay(RelayPeer::kServer, 2);
     auto pJoined = std::make_shared<std::set<uint32_t>>();
     TellTheChannel(oRelay, pJoined);
@@ -99,8 +100,8 @@ TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMes
     TempTree a, b;
     auto pA = RelayPlayers::Start(a, *t, "client", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true, .bSpeak = true });
     auto pB = RelayPlayers::Start(b, *t, "guest", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true });
-    // The relay serves until both players ended, at most 20 s
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The relay serves until both players ended, at most kPlayerSeconds
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(RelayPlayers::kPlayerSeconds);
     while (std::chrono::steady_clock::now() < tEnd && (Running(*pA) || Running(*pB)))
     {
         oRelay.AcceptOne(5);
@@ -139,11 +140,10 @@ TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMes
 TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlayer)
 {
     const char *const kAddress = "127.0.0.4";
-    const std::string sPort = RelayPlayers::FreePort(kAddress);
-    ASSERT_FALSE(sPort.empty());
     TempTree a;
-    auto pA = RelayPlayers::Start(a, *t, "host", sPort, kAddress);
-    ASSERT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A hosts on " + sPort, 10)) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    std::string sPort, sError;
+    auto pA = RelayPlayers::StartHost(a, *t, kAddress, sPort, sError);
+    ASSERT_TRUE(pA) << sError;
 
     RelayPeer oB(RelayPeer::kClient, 1);
     const int s = RelayPeer::ConnectLoopback(kAddress, uint16_t(std::stoi(sPort)));
@@ -152,9 +152,9 @@ TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlaye
     // A version-1 hello ('S', no version byte), then the channel list about user 0
     ASSERT_TRUE(oB.SendFrame(c, 'S', 0, RelayCodec::kHello, U32(kGameID)));
     ASSERT_TRUE(oB.SendRequest(c, RelayCodec::kChannelList, 0, U32(kGameID)));
-    // Waits at most 5 s for the frames wanted, in steps
+    // Waits at most kPlayerSeconds for the frames wanted, in steps
     auto PumpUntil = [&]( const std::function<bool( )> &pDone ) {
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(RelayPlayers::kPlayerSeconds);
         while (!pDone() && std::chrono::steady_clock::now() < tEnd && oB.GetConnection(c).bOpen) oB.Pump(10);
         return pDone();
     };
@@ -192,7 +192,7 @@ TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlaye
 
     // B answers; A's AI logs it
     ASSERT_TRUE(oB.SendFrame(c, 'M', iB, iA, RelayCodec::Record(17, iA, "DemoUser", "onHello", { RelayCodec::Text("B"), RelayCodec::Number(42) })));
-    EXPECT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A got B 42", 5)) << a.Read("run/VLMClient.log");
+    EXPECT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A got B 42", RelayPlayers::kPlayerSeconds)) << a.Read("run/VLMClient.log");
     // A's scene broadcast then, with B's id in the frame's target (the first id of its connection)
     ASSERT_TRUE(PumpUntil([&] { return Find('B', iB) != nullptr; })) << a.Read("run/VLMClient.log");
     const RelayBytes aBroadcast = Find('B', iB)->aPayload;
@@ -202,7 +202,7 @@ TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlaye
     ASSERT_TRUE(oB.SendRequest(c, RelayCodec::kLeave, iB, { }));
     oB.Pump(50);
     oB.Close(c);
-    EXPECT_EQ(pA->Wait(5), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    EXPECT_EQ(pA->Wait(RelayPlayers::kPlayerSeconds), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
     const std::string sA = a.Read("run/VLMClient.log");
     for (const std::string &sLine : { "Two: A sends to user " + std::to_string(iB), std::string("Two: A saw its distant player go") })
         EXPECT_NE(sA.find(sLine), std::string::npos) << sLine << "\n" << sA;

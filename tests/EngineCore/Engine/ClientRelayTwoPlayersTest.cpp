@@ -1,7 +1,8 @@
 // Two players over the relay, each a process of the engine library's host program running the relay
-// players' pack headless: A hosts through the create-host request on 127.0.0.2, B finds it by LAN
+// players' pack headless: A hosts through the create-host request on 127.0.0.1, B finds it by LAN
 // scan (the machine announcing 127.0.0.1, so the scan stays on the loopback), selects it and joins
-// "Default". Each AI sends the other a user message and a scene broadcast, which the host programs'
+// "Default". The scan probes 127.0.0.1 first, where A holds the port: a server that another program
+// runs on the same port at another loopback address cannot be found before A. Each AI sends the other a user message and a scene broadcast, which the host programs'
 // current-user event hooks print; A speaks (its capture scripted from a file) to B, whose voice
 // stream gets A's voice byte for byte; then B leaves, and A sees its distant player go. Neither
 // side drops anything the other sent.
@@ -17,22 +18,20 @@ namespace RelayPlayers = VelmoTest::RelayPlayers;
 
 namespace {
 
-const char *const kAddress = "127.0.0.2";
+const char *const kAddress = "127.0.0.1";
 
 class ClientRelayTwoPlayersTest : public RelayPlayers::PackSuite { };
 
 TEST_F(ClientRelayTwoPlayersTest, AHostsBJoinsTheyExchangeMessagesAndBroadcastsAndBHearsA)
 {
-    const std::string sPort = RelayPlayers::FreePort(kAddress);
-    ASSERT_FALSE(sPort.empty());
-
     TempTree a, b;
-    auto pA = RelayPlayers::Start(a, *t, "host", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true, .bSpeak = true });
-    ASSERT_TRUE(pA->WaitForText(a, "run/VLMClient.log", "Two: A hosts on " + sPort, 10)) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    std::string sPort, sError;
+    auto pA = RelayPlayers::StartHost(a, *t, kAddress, sPort, sError, { .aHooks = { "onHello" }, .bDumpVoice = true, .bSpeak = true });
+    ASSERT_TRUE(pA) << sError;
     auto pB = RelayPlayers::Start(b, *t, "guest", sPort, kAddress, { .aHooks = { "onHello" }, .bDumpVoice = true });
 
-    EXPECT_EQ(pB->Wait(12), 0) << b.Read("run/VLMClient.log") << b.Read("stderr.txt");
-    EXPECT_EQ(pA->Wait(5), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
+    EXPECT_EQ(pB->Wait(RelayPlayers::kPlayerSeconds), 0) << b.Read("run/VLMClient.log") << b.Read("stderr.txt");
+    EXPECT_EQ(pA->Wait(RelayPlayers::kPlayerSeconds), 0) << a.Read("run/VLMClient.log") << a.Read("stderr.txt");
     const std::string sA = a.Read("run/VLMClient.log"), sB = b.Read("run/VLMClient.log");
     for (const std::string &sLine : { std::string("Two: B found ") + kAddress, std::string("Two: B joins Default"), std::string("Two: B got A 41"),
                                       std::string("Two: B got A-scene 43"), std::string("Two: B heard A stop"), std::string("Two: B leaves") })

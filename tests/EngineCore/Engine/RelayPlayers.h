@@ -14,11 +14,11 @@
 // at most 2,000 frames with a 2 ms pause after each.
 // Needs VELMO_VLMLUAC, VELMO_ENGINE_LIBRARY (the library's test build, which takes the test
 // switches below from the environment) and VELMO_CLIENT_LIBRARY_HOST.
-#include "Platform/Posix/Socket_Posix.h"
 #include "support/ChildProgram.h"
 #include "support/DemoSources.h"
 #include "support/TempTree.h"
 #include "support/VoiceStreamProbes.h"
+#include "support/net/ServeOnFreePort.h"
 #include "tools/lib/DemoPack.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,12 @@ inline const char *const kHandlers[][2] = {
     { "onApplicationWillPause", "" }, { "onApplicationHasResumed", "" }, { "onApplicationWillQuit", "" },
 };
 
+// The longest wait on a player's step (its start, its part, its end). A player's whole run takes
+// 1 to 5 s beside 7 copies of its test, but several times that on a machine whose cores are shared
+// many times over (at a load of 50 on 8 cores a player took over 10 s to start, another over 6 s to
+// exit): the bound only ends a run that hangs.
+constexpr double kPlayerSeconds = 60;
+
 // A's voice: 12 blocks of 1,024 samples (the capture hands one block per frame)
 constexpr uint32_t kCaptureSamples = 12 * 1024;
 
@@ -191,18 +198,6 @@ inline bool BuildPack( TempTree &t, std::string &sError )
     o.sWorkFolder = t.Path("authoring");
     o.sOutput = t.Path("Two.zvk");
     return Corvane::Tools::DemoPack::Build(o, sError);
-}
-
-// A port that was free a moment ago on the loopback address ("127.0.0.N"); empty on failure
-inline std::string FreePort( const char *pAddress )
-{
-    using Corvane::EngineCore::Socket_Posix;
-    uint32_t iAddress = 0;
-    int s = -1;
-    if (!Socket_Posix::ParseDottedAddress(pAddress, iAddress) || Socket_Posix::Listen(iAddress, 0, 1, 1, s) != 0) return std::string();
-    const std::string sPort = std::to_string(Socket_Posix::GetLocalPort(s));
-    Socket_Posix::Close(s);
-    return sPort;
 }
 
 // Players A and B started with the hook on onHello and the voice dump, A speaking: each current
@@ -257,6 +252,34 @@ inline std::unique_ptr<ChildProgram> Start( TempTree &r, const TempTree &oPack, 
     std::vector<std::string> aArguments = { VELMO_ENGINE_LIBRARY, r.Path("run"), oPack.Path("Two.zvk"), "2000", pRole, sPort, "2" };
     aArguments.insert(aArguments.end(), o.aHooks.begin(), o.aHooks.end());
     return std::make_unique<ChildProgram>(VELMO_CLIENT_LIBRARY_HOST, r, r.Path("run"), aArguments, aEnvironment);
+}
+
+// Player A hosting on the loopback address ("127.0.0.N"), started as Start starts it with the role
+// "host", once its own log says that it serves ("Server created on port P"); sPort is P. Another
+// program can bind the probed port before A does ("Cannot bind listener (error code : 98)."): A is
+// then stopped and started again on another port, after its files are removed. Null when it did not
+// serve within kPlayerSeconds of a start, with its log and standard error in sError.
+inline std::unique_ptr<ChildProgram> StartHost( TempTree &r, const TempTree &oPack, const char *pAddress, std::string &sPort, std::string &sError,
+                                                const Extras &o = { } )
+{
+    std::unique_ptr<ChildProgram> p;
+    sPort.clear();
+    ServeOnFreePort(pAddress, [&]( uint16_t iPort ) {
+        p.reset();
+        for (const char *pName : { "home", "run", "voice.sent", "voice.received" }) std::filesystem::remove_all(r.Path(pName));
+        const std::string sTry = std::to_string(iPort);
+        p = Start(r, oPack, "host", sTry, pAddress, o);
+        const int i = p->WaitForAnyText(r, "run/VLMClient.log", { "Server created on port " + sTry + " (", "Cannot bind listener (error code : 98)." },
+                                          kPlayerSeconds);
+        if (i == 0) sPort = sTry;
+        return i == 0 ? PortStart::kServing : i == 1 ? PortStart::kTaken : PortStart::kFailed;
+    });
+    if (sPort.empty())
+    {
+        sError = p ? r.Read("run/VLMClient.log") + r.Read("stderr.txt") : std::string("no port to probe on ") + pAddress;
+        p.reset();
+    }
+    return p;
 }
 
 // A test suite whose cases share one pack, built once per program: t->Path("Two.zvk")

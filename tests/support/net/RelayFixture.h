@@ -17,9 +17,12 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
 #include "support/net/RelayPeer.h"
+#include "support/net/ServeOnFreePort.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,20 @@ protected:
         p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
         m->AddConnection(p);
         return p;
+    }
+    // The manager made a relay server on 127.0.0.1 (the listen address the server tests set) by
+    // fStart(iPort), on a port free a moment ago, and on another while the port it got is taken;
+    // the port it serves on, 0 when that failed
+    template <typename F> uint16_t StartServerOnFreePort( F fStart )
+    {
+        return ServeOnFreePort("127.0.0.1", [&]( uint16_t iPort ) {
+            const size_t iLines = ZvbinLogLines().size();
+            fStart(iPort);
+            if (m->IsServer()) return PortStart::kServing;
+            const std::vector<std::string> &a = ZvbinLogLines();
+            const bool bTaken = std::find(a.begin() + std::ptrdiff_t(iLines), a.end(), "116:Cannot bind listener (error code : 98).") != a.end();
+            return bTaken ? PortStart::kTaken : PortStart::kFailed;
+        });
     }
 };
 

@@ -34,12 +34,8 @@ protected:
     }
     void StartServer( )
     {
-        using Corvane::EngineCore::Socket_Posix;
-        int s = -1;
-        ASSERT_EQ(Socket_Posix::Listen(Address("127.0.0.1"), 0, 1, 1, s), 0);
-        iPort = Socket_Posix::GetLocalPort(s);
-        Socket_Posix::Close(s);
-        m->StartServer(iPort);
+        iPort = StartServerOnFreePort([&]( uint16_t i ) { m->StartServer(i); });
+        ASSERT_NE(iPort, 0) << ::testing::PrintToString(ZvbinLogLines());
         ASSERT_TRUE(m->IsServer());
         ASSERT_TRUE(m->IsRunning());
         // Ready once its own user has joined its session through the loop-back, so that every row

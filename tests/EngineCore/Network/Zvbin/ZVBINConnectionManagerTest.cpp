@@ -36,7 +36,8 @@ int32_t TestAddresses( String &sHostName, uint32_t *, uint32_t ) { sHostName = S
 
 uint32_t Loopback( ) { uint32_t a = 0; Socket_Posix::ParseDottedAddress("127.0.0.1", a); return a; }
 
-// A port that was free a moment ago (bound to port 0, then closed)
+// A port that was free a moment ago (bound to port 0, then closed): a name for a server that binds
+// nothing (a server that binds takes StartServerOnFreePort)
 uint16_t FreePort( )
 {
     int s = -1;
@@ -739,9 +740,7 @@ TEST_F(ZVBINServerTest, BusyPortLogsTheBindErrorAndLeavesTheServerOff)
 // relay's scan (on the loopback only) and the servers it finds reach the scripts' table
 TEST_F(ZVBINServerTest, KernelHooksHostSearchAndDisconnectThroughTheRelay)
 {
-    const uint16_t iPort = FreePort();
-    ASSERT_NE(iPort, 0);
-    k.NetworkCreateHost(iPort);
+    ASSERT_NE(StartServerOnFreePort([&]( uint16_t i ) { k.NetworkCreateHost(i); }), 0) << ::testing::PrintToString(ZvbinLogLines());
     EXPECT_TRUE(m->IsServer());
     EXPECT_NE(m->GetListener(), nullptr);
     EXPECT_EQ(n.GetServerTables().iServerStatus, 2u);
@@ -774,9 +773,8 @@ TEST_F(ZVBINServerTest, KernelHooksHostSearchAndDisconnectThroughTheRelay)
 
 TEST_F(ZVBINServerTest, ServerPublishesItselfLoopsItsOwnHelloBackAndAnswersAPeer)
 {
-    const uint16_t iPort = FreePort();
-    ASSERT_NE(iPort, 0);
-    m->StartServer(iPort);
+    const uint16_t iPort = StartServerOnFreePort([&]( uint16_t i ) { m->StartServer(i); });
+    ASSERT_NE(iPort, 0) << ::testing::PrintToString(ZvbinLogLines());
     ASSERT_TRUE(m->IsServer());
     EXPECT_TRUE(m->IsRunning());
     const std::string sKey = "relay-test:" + std::to_string(iPort);
