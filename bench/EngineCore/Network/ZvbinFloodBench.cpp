@@ -105,6 +105,16 @@ struct Host : RelayBenchWorld
     bool                    bReady = false;
 };
 
+// The memory counters every flood reports (megabytes of resident memory)
+void SetMemoryCounters( benchmark::State &s, double dStart, double dPeak, double dEnd, double dSent, double dCutOff )
+{
+    s.counters["start_mb"] = dStart;
+    s.counters["peak_growth_mb"] = dPeak - dStart;
+    s.counters["end_growth_mb"] = dEnd - dStart;
+    s.counters["sent_mb"] = dSent;
+    s.counters["cut_off"] = dCutOff;
+}
+
 Host &TheHost( )
 {
     static Host *p = new Host();
@@ -162,11 +172,7 @@ void Flood( benchmark::State &s, bool bHello )
         dEnd = ResidentMegabytes();
     }
     if (!bOk) s.SkipWithError("the flood could not open its connections");
-    s.counters["start_mb"] = dStart;
-    s.counters["peak_growth_mb"] = dPeak - dStart;
-    s.counters["end_growth_mb"] = dEnd - dStart;
-    s.counters["sent_mb"] = dSent;
-    s.counters["cut_off"] = dCutOff;
+    SetMemoryCounters(s, dStart, dPeak, dEnd, dSent, dCutOff);
     s.counters["waves"] = dWaves;
 }
 
@@ -273,11 +279,7 @@ void SilentReaders( benchmark::State &s )
         for (int i = 0; i < 500; ++i) { h.pRelay->Update(); std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
     }
     if (!bOk) s.SkipWithError("the silent peers or the guest could not be admitted");
-    s.counters["start_mb"] = dStart;
-    s.counters["peak_growth_mb"] = dPeak - dStart;
-    s.counters["end_growth_mb"] = dEnd - dStart;
-    s.counters["sent_mb"] = dSent;
-    s.counters["cut_off"] = dCutOff;
+    SetMemoryCounters(s, dStart, dPeak, dEnd, dSent, dCutOff);
     s.counters["kernel_tcp_peak_mb"] = dKernel;
     s.counters["send_time_outs"] = dTimeOuts;
 }
