@@ -369,6 +369,24 @@ bool RelayPeer::SendRaw( size_t c, const RelayBytes &a, size_t iPiece )
     return true;
 }
 
+bool RelayPeer::SendStepping( size_t c, const RelayBytes &a, const std::function<void( )> &fStep, int iMilliseconds )
+{
+    if (c >= aConnections.size() || aConnections[c].iSocket < 0) return false;
+    const int s = aConnections[c].iSocket;
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds);
+    for (size_t i = 0; i < a.size(); )
+    {
+        const ssize_t k = ::send(s, a.data() + i, a.size() - i, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k > 0) { i += size_t(k); continue; }
+        if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
+        if (std::chrono::steady_clock::now() >= tEnd) return false;
+        fStep();
+        pollfd p = { s, POLLOUT, 0 };
+        ::poll(&p, 1, 1);
+    }
+    return true;
+}
+
 bool RelayPeer::SendFrame( size_t c, char cKind, uint32_t iSender, uint32_t iTarget, const RelayBytes &aPayload )
 {
     return SendRaw(c, Frame(sTag, cKind, iSender, iTarget, aPayload));

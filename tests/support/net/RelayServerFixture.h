@@ -72,6 +72,7 @@ protected:
         using namespace RelayCodec;
         const int s = pFrom ? RelayPeer::ConnectLoopback("127.0.0.1", iPort, pFrom) : RelayPeer::ConnectLoopback(iPort);
         if (s < 0) return 0;
+        const uint16_t iLocalPort = Corvane::EngineCore::Socket_Posix::GetLocalPort(s);
         const size_t c = oPeer.Attach(s);
         if (!oPeer.SendRequest(c, kHello, 40, HelloPayload())) return 0;
         uint32_t iID = 0;
@@ -81,12 +82,22 @@ protected:
             for (const RelayFrame &f : oPeer.Received())
                 if (f.iConnection == c && f.iTarget == uint32_t(kHello) && f.aPayload.size() >= 10) iID = GetU32(f.aPayload, 6);
         }, iMilliseconds);
-        if (iID == 0 || !oPeer.SendRequest(c, kJoin, iID, JoinPayload(e.GetGameID()))) return 0;
+        if (iID == 0)
+        {
+            std::printf("Admit: no answer to the hello of 127.0.0.1:%u within %d ms (%s)\n", unsigned(iLocalPort), iMilliseconds,
+                        oPeer.GetConnection(c).bOpen ? "still open" : "closed");
+            const std::string sPort = ":" + std::to_string(iLocalPort);
+            for (const std::string &sLine : ZvbinLogLines())
+                if (sLine.find(sPort) != std::string::npos) std::printf("  the relay said: %s\n", sLine.c_str());
+            return 0;
+        }
+        if (!oPeer.SendRequest(c, kJoin, iID, JoinPayload(e.GetGameID()))) return 0;
         const bool bJoined = WaitFor([&] {
             if (e.GetPlayer(iID) == nullptr) return false;
             for (const RelayFrame &f : oPeer.Received()) if (f.iConnection == c && f.iTarget == uint32_t(kJoin)) return true;
             return false;
         }, [&] { m->Update(); oPeer.Pump(3); }, iMilliseconds);
+        if (!bJoined) std::printf("Admit: user %u not joined within %d ms\n", iID, iMilliseconds);
         return bJoined ? iID : 0;
     }
 };

@@ -809,8 +809,8 @@ protected:
         };
         for (size_t i = 0; i < kFrames; ++i)
         {
-            ASSERT_TRUE(oSender.SendRaw(0, aBroadcast));
-            ASSERT_TRUE(oSpeaker.SendRaw(0, aVoice));
+            ASSERT_TRUE(oSender.SendStepping(0, aBroadcast, Step));
+            ASSERT_TRUE(oSpeaker.SendStepping(0, aVoice, Step));
             Step();
         }
         EXPECT_TRUE(WaitFor([&] { return nBroadcastsHeard == kFrames && nVoiceHeard == kFrames && CountOpenOf(aSilent) == 0; }, Step, 60000))
@@ -851,7 +851,7 @@ protected:
             for (uint32_t iTarget : aSilent)
             {
                 const RelayBytes a = Frame("QXS5", 'M', iSender, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, char('a' + k))) }));
-                ASSERT_TRUE(oSender.SendRaw(0, a));
+                ASSERT_TRUE(oSender.SendStepping(0, a, Step));
                 iSent += a.size();
                 Step();
             }
@@ -926,7 +926,7 @@ protected:
         const auto tStart = std::chrono::steady_clock::now();
         for (size_t i = 0; i < kFrames; ++i)
         {
-            ASSERT_TRUE(oSender.SendFrame(0, 'B', iSender, 77, aRecord));
+            ASSERT_TRUE(oSender.SendStepping(0, Frame("QXS5", 'B', iSender, 77, aRecord), Step));
             Step();
         }
         auto Broadcasts = [&] { return size_t(std::count_if(aSlowFrames.begin(), aSlowFrames.end(), []( const RelayFrame &o ) { return o.cKind == 'B'; })); };
