@@ -805,7 +805,8 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             // A peer that has not said hello in time goes
             if (!p->IsOpenedHere() && !p->IsAdmitted())
             {
-                if (p->UpdateHelloTimer() > kHelloTimeout) p->SetClosed(true);
+                const float fWaited = p->UpdateHelloTimer();
+                if (fWaited > kHelloTimeout && (!p->AwaitsSessionAnswer() || fWaited > kHelloAnswerTimeout)) p->SetClosed(true);
                 continue;
             }
             // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do

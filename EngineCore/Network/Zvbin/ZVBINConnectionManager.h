@@ -99,6 +99,9 @@ public:
     // its accept, else it is closed; peers not yet admitted take at most three quarters of the
     // limit, the oldest of them making room for a new one, so that the rest stays for admitted peers
     static constexpr float kHelloTimeout = 3.0f;
+    // The time-out counts the peer's time: while a hello that came in time waits for a busy host's
+    // update, the peer stays, up to this many seconds of its accept
+    static constexpr float kHelloAnswerTimeout = 30.0f;
     uint32_t    GetUnadmittedLimit      ( ) const                   { const uint32_t n = iConnectionLimit.load() / 4 * 3; return n ? n : 1; }
     // Peers accepted by the thread that the next update wraps (tests)
     uint32_t    GetPendingPeerCount     ( );

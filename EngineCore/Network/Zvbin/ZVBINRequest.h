@@ -213,6 +213,9 @@ public:
     bool        IsHeldForAdmission      ( ) const                   { return bHeldForAdmission; }
     void        ClearHeldForAdmission   ( )                         { bHeldForAdmission = false; }
     bool        MayResumeAfterAdmission ( ) const                   { return bAdmitted.load() && iSessionHandled.load() >= iHoldMark; }
+    // Server, the reader's thread: session frames the peer sent wait for the update (an answer to
+    // its hello is the host's to give)
+    bool        AwaitsSessionAnswer     ( ) const                   { return iSessionHandled.load() < iSessionDelivered; }
     // The reader's thread, at the end of a parse of iReceived bytes: those it consumed count, and
     // all the peer sent before its admission must stay within the limit (false: closed)
     bool        CountBeforeAdmission    ( uint32_t iConsumed, uint32_t iReceived );

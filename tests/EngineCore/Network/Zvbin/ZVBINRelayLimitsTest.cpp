@@ -59,6 +59,7 @@ enum class Peer
     kSilentReadersBroadcast,    // 600 admitted peers that never read; a guest broadcasts 6 MB, another speaks 6 MB to all of them
     kSilentReadersMessages,     // the same peers, each sent messages of its own, 60 MB in all, past the send budget
     kSlowSteadyReader,          // a peer that reads slowly but steadily among fast readers, while a guest broadcasts
+    kHelloWaitingForTheHost,    // a hello that came in time waits past the hello time-out for a busy host's update
 };
 
 struct Row
@@ -86,6 +87,7 @@ const Row aRows[] = {
     { "SilentReadersBroadcast", Peer::kSilentReadersBroadcast },
     { "SilentReadersMessages", Peer::kSilentReadersMessages },
     { "SlowSteadyReader", Peer::kSlowSteadyReader },
+    { "HelloWaitingForTheHost", Peer::kHelloWaitingForTheHost },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -875,6 +877,42 @@ protected:
         ExpectGuestExchangesMessages();
     }
 
+    // A guest's hello read in time that waits for the host's update (a host too busy to update for
+    // longer than the hello time-out) keeps the guest, which the next update admits; one left
+    // waiting past the longer limit for that answer is closed. The clock is the tests'.
+    void HelloWaitingForTheHost( )
+    {
+        UseFakeClock();
+        StartServer();
+        const uint32_t iOwn = m->GetConnectionCount();
+        for (const double fWait : { double(ZVBINConnectionManager::kHelloTimeout) + 0.5, double(ZVBINConnectionManager::kHelloAnswerTimeout) + 0.5 })
+        {
+            SCOPED_TRACE(fWait);
+            const bool bStays = fWait < ZVBINConnectionManager::kHelloAnswerTimeout;
+            ASSERT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iOwn && m->GetReceiveHeld() == 0; }, [&] { m->Update(); }, kWait));
+            RelayPeer oGuest(RelayPeer::kClient, 2);
+            const int s = RelayPeer::ConnectLoopback(iPort);
+            ASSERT_GE(s, 0);
+            oGuest.Attach(s);
+            // Wrapped by an update, then read by the relay thread alone: the hello waits for the next update
+            ASSERT_TRUE(WaitFor([&] { return CountWaitingPeers() == 1; }, [&] { m->Update(); }, kWait));
+            ASSERT_TRUE(oGuest.SendRequest(0, kHello, 40, HelloPayload()));
+            ASSERT_TRUE(WaitFor([&] { return m->GetReceiveHeld() > 0; }, [] { }, kWait));
+            AdvanceClock(fWait);
+            // The relay thread's passes alone: it closes the peer or keeps it
+            const bool bClosed = WaitFor([&] { return CountWaitingPeers() == 0; }, [] { }, bStays ? 500 : kWait);
+            EXPECT_EQ(bClosed, !bStays);
+            if (!bStays)
+            {
+                EXPECT_TRUE(WaitFor([&] { return !oGuest.GetConnection(0).bOpen; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+                EXPECT_EQ(CountOf(oGuest, kHello), 0u);
+                continue;
+            }
+            ASSERT_TRUE(WaitFor([&] { return CountOf(oGuest, kHello) > 0; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+            EXPECT_EQ(CountWaitingPeers(), 0u);
+        }
+    }
+
     // One guest reads slowly but steadily (at most 32 KiB every 5 ms, a small receive buffer) among 8
     // that read at once, while another broadcasts 40 frames of 60 KB as fast as it can: frames wait
     // for the slow one, nobody is cut off, and every reader, the slow one too, hears every frame in order
@@ -1082,6 +1120,7 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kSilentReadersBroadcast:     SilentReadersBroadcast(); break;
     case Peer::kSilentReadersMessages:      SilentReadersMessages(); break;
     case Peer::kSlowSteadyReader:           SlowSteadyReader(); break;
+    case Peer::kHelloWaitingForTheHost:     HelloWaitingForTheHost(); break;
     }
 }
 
