@@ -718,10 +718,12 @@ bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
     return bRoom;
 }
 
-// The five queues of a connection that sends (a loop-back never queues) keep at most a third of
-// the budget in all
-void ZVBINConnectionManager::FollowConnectionCount( )
+// Drained queues keep at most a sixteenth of the budget, shared among the connections that send (a
+// loop-back never queues); worked out again when the connection count or the budget changed
+void ZVBINConnectionManager::FollowConnectionCount( bool bForce )
 {
+    if (!bForce && aConnections.GetCount() == iFollowedCount) return;
+    iFollowedCount = aConnections.GetCount();
     uint64_t n = 1;
     for (uint32_t i = 0; i < aConnections.GetCount(); ++i) n += !aConnections[i]->IsLoopBack();
     const uint64_t iShare = iSendBudget.load() / 16 / n;

@@ -131,7 +131,7 @@ public:
     // (ZVBINRequest::kMaxOutgoing). The default holds a full session's broadcasts and voice many
     // times over on a small machine.
     static constexpr uint64_t kDefaultSendBudget = 32ull << 20;
-    void        SetSendBudget           ( uint64_t n )              { iSendBudget = n; FollowConnectionCount(); }
+    void        SetSendBudget           ( uint64_t n )              { iSendBudget = n; FollowConnectionCount(true); }
     uint64_t    GetSendBudget           ( ) const                   { return iSendBudget.load(); }
     int64_t     GetSendHeld             ( ) const                   { return iSendHeld.load(); }
     std::atomic<int64_t> &GetSendCounter( )                         { return iSendHeld; }
@@ -260,7 +260,7 @@ private:
     bool        ProbeServer             ( uint32_t iAddress, uint16_t iPort );
     void        ApplyScanResult         ( );                        // main thread
     void        GrowSleep               ( );
-    void        FollowConnectionCount   ( );                        // main thread: the kept queue storage
+    void        FollowConnectionCount   ( bool bForce = false );    // main thread: the kept queue storage
     // Waits up to the time for the entries (the wake last); a wake is drained and drops the sleep to 0
     int         WaitForWork             ( EngineCore::Array<EngineCore::Socket_Posix::WaitEntry, 0> &aWait, uint32_t iMicroseconds );
     void        FreeRetired             ( );                        // main thread, under the lock
@@ -284,6 +284,7 @@ private:
     std::atomic<uint64_t>   iSendBudget             { kDefaultSendBudget };
     std::atomic<int64_t>    iSendHeld               { 0 };
     std::atomic<uint32_t>   iKeptQueueCapacity      { 1u << 20 };   // a drained queue's (the most, until the first update)
+    uint32_t                iFollowedCount          = ~0u;          // main thread: the connection count it was set for
     EngineCore::Timer       oReleaseTimer;                          // main thread
     std::atomic<int32_t>    iScanPort               { -1 };
     std::atomic<int32_t>    iScanHost               { 1 };
