@@ -481,7 +481,11 @@ void ZVBINConnectionManager::Update( )
         }
         if (p->TakeVoiceFrames()) p->HandleVoiceFrames();
         // Handling may have destroyed connections: the index only moves on when this one is still here
-        if (i < aConnections.GetCount() && aConnections[i] == p) ++i;
+        if (i < aConnections.GetCount() && aConnections[i] == p)
+        {
+            p->CountMainStorage();
+            ++i;
+        }
     }
     ReleaseWakes();
     if (iGivenBack.load() >= kReleaseAfter && oReleaseTimer.UpdateAndGetDt() >= 1.0f)
@@ -578,7 +582,8 @@ bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<Playe
                 p->SetIdleCount(iCount);
                 if (iCount >= 3)
                 {
-                    p->SetClosed(true);
+                    if (p->IsOpenedHere()) p->SetClosed(true);
+                    else p->CloseForTimeout("silent three times past the time-out", fTimeout);
                     if (!bServer) { bEndedOnItsOwn = true; bStop = true; }
                     return false;
                 }
@@ -610,6 +615,28 @@ bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<Playe
     }
     return bReconnect;
 }
+
+// The hello time-out counts the peer's time, not the host's: a hello that came in time is heard
+// even when it waits for a busy host's update, or still lies unread in the socket because this
+// turn came late (it is read in this very turn), up to the longer limit. A peer with nothing
+// waiting goes.
+void ZVBINConnectionManager::WatchHello( ZVBINRequest *p )
+{
+    const float fWaited = p->UpdateHelloTimer();
+    if (fWaited <= kHelloTimeout) return;
+    if (fWaited > kHelloAnswerTimeout)
+    {
+        p->CloseForTimeout("its hello not answered within the longer time-out", kHelloAnswerTimeout);
+        return;
+    }
+    // A peer held for its admission was read up to its hello: what waits behind it is no hello
+    if (p->AwaitsSessionAnswer() || (!p->IsHeldForAdmission() && p->HasUnreadBytes())) return;
+    p->CloseForTimeout("not admitted within the hello time-out", kHelloTimeout);
+}
+
+static std::atomic<ZVBINConnectionManager::TurnHook> pTurnHook { nullptr };
+
+void ZVBINConnectionManager::SetTurnHook( TurnHook p ) { pTurnHook = p; }
 
 int ZVBINConnectionManager::WaitForWork( Array<Socket_Posix::WaitEntry, 0> &aWait, uint32_t iMicroseconds )
 {
@@ -730,30 +757,50 @@ void ZVBINConnectionManager::FollowConnectionCount( bool bForce )
     iKeptQueueCapacity = uint32_t(iShare < ZVBINRequest::kKeptQueueCapacity ? iShare : ZVBINRequest::kKeptQueueCapacity);
 }
 
-// Connections cut off earlier keep what the relay thread took until the update frees them: that
-// counts as gone, so that a cut-off is never followed by more for the same bytes
+// Past the budget the connections that stopped taking bytes go first: the one whose sends made no
+// progress for the most relay turns (a reader that takes bytes stays up to date however much waits
+// for it), among equals the one holding the most unsent bytes. What cut-off connections still hold
+// (the side the relay thread took, until it gives it back) counts as gone, its shared copies at
+// most once in all, so that a cut-off is never followed by more for the same bytes.
 void ZVBINConnectionManager::KeepSendBudget( )
 {
     const uint64_t iBudget = iSendBudget.load();
     const int64_t iTarget = int64_t(iBudget - iBudget / 16);
     Lock();
-    int64_t iGoing = 0;
+    int64_t iOwn = 0, iGoingOwn = 0, iGoingShared = 0;
     for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
-        if (aConnections[i]->IsClosed()) iGoing += aConnections[i]->GetSendStorage();
-    while (iSendHeld.load() - iGoing > iTarget)
     {
-        ZVBINRequest *pMost = nullptr;
+        const ZVBINRequest *p = aConnections[i];
+        const int64_t n = p->GetSendStorage();
+        iOwn += n;
+        if (p->IsClosed()) { iGoingOwn += n; iGoingShared += p->GetSendingSharedBytes(); }
+    }
+    // The shared copies are what the count holds beyond the queues' own storage
+    auto Going = [&] { return iGoingOwn + std::min(iGoingShared, std::max<int64_t>(0, iSendHeld.load() - iOwn)); };
+    while (iSendHeld.load() - Going() > iTarget)
+    {
+        ZVBINRequest *pStalled = nullptr;
+        uint64_t iOldest = 0;
         uint32_t iMost = 0;
         for (uint32_t i = 0; i < aConnections.GetCount(); ++i)
         {
             ZVBINRequest *q = aConnections[i];
-            if (q->IsClosed()) continue;
+            if (q->IsClosed() || !q->HasOutgoing()) continue;
+            const uint64_t iProgress = q->GetSendProgress();
+            if (pStalled && iProgress > iOldest) continue;
             const uint32_t iUnsent = q->GetOutgoingSize();
-            if (iUnsent > iMost) { iMost = iUnsent; pMost = q; }
+            if (iUnsent == 0 || (pStalled && iProgress == iOldest && iUnsent <= iMost)) continue;
+            pStalled = q;
+            iOldest = iProgress;
+            iMost = iUnsent;
         }
-        if (pMost == nullptr) break;
-        pMost->CloseForSendBudget(iBudget);
-        iGoing += pMost->GetSendStorage();
+        if (pStalled == nullptr) break;
+        const int64_t iBefore = pStalled->GetSendStorage();
+        pStalled->CloseForSendBudget(iBudget);
+        const int64_t iAfter = pStalled->GetSendStorage();
+        iOwn -= iBefore - iAfter;
+        iGoingOwn += iAfter;
+        iGoingShared += pStalled->GetSendingSharedBytes();
     }
     Unlock();
 }
@@ -786,6 +833,8 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     oWakeEntry.bRead = true;
     while (!bStop.load())
     {
+        iSendTurn.fetch_add(1, std::memory_order_relaxed);
+        if (const TurnHook h = pTurnHook.load()) h();
         if (iScanPort.load() != -1)
         {
             ScanStep();
@@ -807,8 +856,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             // A peer that has not said hello in time goes
             if (!p->IsOpenedHere() && !p->IsAdmitted())
             {
-                const float fWaited = p->UpdateHelloTimer();
-                if (fWaited > kHelloTimeout && (!p->AwaitsSessionAnswer() || fWaited > kHelloAnswerTimeout)) p->SetClosed(true);
+                WatchHello(p);
                 continue;
             }
             // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do
@@ -839,6 +887,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         Lock();
         for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
         {
+            if (aToConnect[i]->IsClosed()) aToConnect[i]->DropSendingSide();
             aToConnect[i]->SetConnecting(false);
             aToConnect[i]->SetInUse(false);
         }
@@ -854,8 +903,10 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             Socket_Posix::WaitEntry w;
             w.iSocket = p->GetSocket();
             // Paused past the budget: looked at again each pass. Held for its admission: not read
-            // until the update admitted it
-            w.bRead = (!p->IsReadPaused() || HasReceiveRoom()) && !(p->IsHeldForAdmission() && !p->MayResumeAfterAdmission());
+            // until the update admitted it. Past its backlog of session frames: not read until the
+            // updates drained it (its socket slows the sender)
+            w.bRead = (!p->IsReadPaused() || HasReceiveRoom()) && !(p->IsHeldForAdmission() && !p->MayResumeAfterAdmission())
+                   && !p->IsSessionBacklogFull();
             w.bWrite = p->HasOutgoing();                            // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);
@@ -879,8 +930,8 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
         {
             const Socket_Posix::WaitEntry &w = aWait[i];
-            if (w.bInvalid) continue;
             ZVBINRequest *p = aPolled[i];
+            if (w.bInvalid || p->IsClosed()) continue;             // a closed one sends nothing more
             // After a wake a queue goes out now: a socket with room takes it without another wait
             const bool bQueued = bWoken && p->HasQueuedOutput();
             // A peer held for its admission is read again once admitted and the frames in front
@@ -896,14 +947,28 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         if (bMoved) iSleep = 0;
         else GrowSleep();
         Lock();
-        for (uint32_t i = 0; i < aPolled.GetCount(); ++i) aPolled[i]->SetInUse(false);
+        for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
+        {
+            // What a connection cut off meanwhile still held to send goes now
+            if (aPolled[i]->IsClosed()) aPolled[i]->DropSendingSide();
+            aPolled[i]->SetInUse(false);
+        }
         aPolled.RemoveAll(false);
         Unlock();
     }
     // Nothing stays taken: the update frees what it has to
     Lock();
-    for (uint32_t i = 0; i < aToConnect.GetCount(); ++i) { aToConnect[i]->SetConnecting(false); aToConnect[i]->SetInUse(false); }
-    for (uint32_t i = 0; i < aPolled.GetCount(); ++i) aPolled[i]->SetInUse(false);
+    for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
+    {
+        if (aToConnect[i]->IsClosed()) aToConnect[i]->DropSendingSide();
+        aToConnect[i]->SetConnecting(false);
+        aToConnect[i]->SetInUse(false);
+    }
+    for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
+    {
+        if (aPolled[i]->IsClosed()) aPolled[i]->DropSendingSide();
+        aPolled[i]->SetInUse(false);
+    }
     Unlock();
     // The main thread clears the connection state: this thread never writes the tables
     if (bRestart.load()) bClearStatePosted = true;
@@ -924,11 +989,17 @@ void ZVBINConnectionManager::RemoveConnection( ZVBINRequest *p )
 {
     Lock();
     ++iRouteGeneration;
-    // The routes go first, so that nothing told about these users is sent on this connection
+    // The routes go first, so that nothing told about these users is sent on this connection (the
+    // highest id first)
     Array<uint32_t, 0> aUsers;
-    for (uint32_t i = aMessageRoutes.GetCount(); i-- > 0; )
-        if (*aMessageRoutes.GetAt(i) == p) { aUsers.Add(*aMessageRoutes.GetKeyAt(i)); aMessageRoutes.RemoveAt(i); }
-    p->CountRoutedUsers(-int32_t(aUsers.GetCount()));
+    aUsers.Reserve(p->GetRoutedUserCount());
+    for (uint32_t i = p->GetRoutedUserCount(); i-- > 0; )
+    {
+        const uint32_t iUserID = p->GetRoutedUsers()[i];
+        aUsers.Add(iUserID);
+        aMessageRoutes.Remove(iUserID);
+    }
+    p->RemoveRoutedUsers();
     for (uint32_t i = aVoiceRoutes.GetCount(); i-- > 0; )
         if (*aVoiceRoutes.GetAt(i) == p) aVoiceRoutes.RemoveAt(i);
     NetworkEnvironment *e = pNetworkManager ? pNetworkManager->GetClientEnvironment() : nullptr;
@@ -986,8 +1057,8 @@ void ZVBINConnectionManager::RegisterUserConnection( ZVBINRequest *p, uint32_t i
     if (pp) *pp = p;
     if (pOld != p && (pp || aMessageRoutes.Add(iUserID, p)))
     {
-        if (pOld) pOld->CountRoutedUsers(-1);
-        p->CountRoutedUsers(1);
+        if (pOld) pOld->RemoveRoutedUser(iUserID);
+        p->AddRoutedUser(iUserID);
     }
     ++iRouteGeneration;
     p->SetConnectionKind(ZVBINRequest::kKindMessageConnection);
@@ -1006,7 +1077,7 @@ void ZVBINConnectionManager::RegisterUserStreamConnection( ZVBINRequest *p, uint
 void ZVBINConnectionManager::UnregisterUser( uint32_t iUserID )
 {
     Lock();
-    if (ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID)) { if (*pp) (*pp)->CountRoutedUsers(-1); }
+    if (ZVBINRequest *const *pp = aMessageRoutes.Get(iUserID)) { if (*pp) (*pp)->RemoveRoutedUser(iUserID); }
     aMessageRoutes.Remove(iUserID);
     aVoiceRoutes.Remove(iUserID);
     ++iRouteGeneration;
@@ -1015,13 +1086,27 @@ void ZVBINConnectionManager::UnregisterUser( uint32_t iUserID )
 
 uint32_t ZVBINConnectionManager::GetConnectionUserId( const ZVBINRequest *p )
 {
-    uint32_t iUserID = ZVBINRequest::kNoUser;
+    // Each connection keeps its users in order: the first is the lowest id routed to it
+    if (p == nullptr || p->GetRoutedUserCount() == 0) return ZVBINRequest::kNoUser;
     Lock();
-    // A connection no user is routed to (a peer before its admission) needs no walk of the routes
-    for (uint32_t i = 0; p && p->GetRoutedUserCount() != 0 && i < aMessageRoutes.GetCount(); ++i)
-        if (*aMessageRoutes.GetAt(i) == p) { iUserID = *aMessageRoutes.GetKeyAt(i); break; }
+    const uint32_t iUserID = p->GetFirstRoutedUser();
     Unlock();
     return iUserID;
+}
+
+bool ZVBINConnectionManager::AddSortedID( Array<uint32_t, 0> &a, uint32_t iID )
+{
+    const uint32_t *p = std::lower_bound(a.begin(), a.end(), iID);
+    if (p != a.end() && *p == iID) return false;
+    return a.InsertAt(uint32_t(p - a.begin()), iID);
+}
+
+bool ZVBINConnectionManager::RemoveSortedID( Array<uint32_t, 0> &a, uint32_t iID )
+{
+    const uint32_t *p = std::lower_bound(a.begin(), a.end(), iID);
+    if (p == a.end() || *p != iID) return false;
+    a.RemoveAt(uint32_t(p - a.begin()));
+    return true;
 }
 
 // Channels --------------------------------------------------------------------------------------
@@ -1032,7 +1117,7 @@ bool ZVBINConnectionManager::AddUserToChannel( const String &sChannel, uint32_t 
     Lock();
     Array<uint32_t, 0> *pUsers = aChannels.Get(sChannel);
     if (pUsers == nullptr && aChannels.AddEmpty(sChannel)) pUsers = aChannels.Get(sChannel);
-    if (pUsers) pUsers->AddIfNotPresent(iUserID);
+    if (pUsers) AddSortedID(*pUsers, iUserID);
     if (!aUserChannels.Set(iUserID, sChannel)) aUserChannels.Add(iUserID, sChannel);
     Unlock();
     return pUsers != nullptr;
@@ -1044,7 +1129,7 @@ bool ZVBINConnectionManager::RemoveUserFromChannel( const String &sChannel, uint
     Lock();
     if (Array<uint32_t, 0> *pUsers = aChannels.Get(sChannel))
     {
-        pUsers->Remove(iUserID);
+        RemoveSortedID(*pUsers, iUserID);
         if (pUsers->IsEmpty()) aChannels.Remove(sChannel);
     }
     aUserChannels.Remove(iUserID);

@@ -100,8 +100,13 @@ public:
     // limit, the oldest of them making room for a new one, so that the rest stays for admitted peers
     static constexpr float kHelloTimeout = 3.0f;
     // The time-out counts the peer's time: while a hello that came in time waits for a busy host's
-    // update, the peer stays, up to this many seconds of its accept
+    // update, or lies unread in its socket behind a slow turn of the relay thread, the peer stays,
+    // up to this many seconds of its accept
     static constexpr float kHelloAnswerTimeout = 30.0f;
+    // Tests: runs at the top of every turn of the relay thread, before its time-outs (a slow turn
+    // is one that waits there); null removes it
+    typedef void (*TurnHook)( );
+    static void SetTurnHook             ( TurnHook p );
     uint32_t    GetUnadmittedLimit      ( ) const                   { const uint32_t n = iConnectionLimit.load() / 4 * 3; return n ? n : 1; }
     // Peers accepted by the thread that the next update wraps (tests)
     uint32_t    GetPendingPeerCount     ( );
@@ -125,11 +130,11 @@ public:
     bool        HasReceiveRoom          ( ) const                   { return iReceiveHeld.load() < int64_t(iReceiveBudget.load()); }
     // The send budget: what the connections hold to send (their queues' storage, what the relay
     // thread is sending, and each copy shared by many queues once) stays within it, all
-    // connections together. A queueing that passes it cuts off the connection holding the most
-    // unsent bytes (a peer that stops reading), one log line naming it, until a sixteenth of the
-    // budget is spare; the peers that read go on. Within it, every connection keeps its own cap
-    // (ZVBINRequest::kMaxOutgoing). The default holds a full session's broadcasts and voice many
-    // times over on a small machine.
+    // connections together. A queueing that passes it cuts off the connections that stopped
+    // taking bytes (no send progress for the most relay turns; among equals, the most unsent
+    // bytes), one log line each, until a sixteenth of the budget is spare; the peers that read go
+    // on. Within it, every connection keeps its own cap (ZVBINRequest::kMaxOutgoing). The default
+    // holds a full session's broadcasts and voice many times over on a small machine.
     static constexpr uint64_t kDefaultSendBudget = 32ull << 20;
     void        SetSendBudget           ( uint64_t n )              { iSendBudget = n; FollowConnectionCount(true); }
     uint64_t    GetSendBudget           ( ) const                   { return iSendBudget.load(); }
@@ -142,6 +147,8 @@ public:
     uint32_t    GetKeptQueueCapacity    ( ) const                   { return IsPastSendBudget() ? 0 : iKeptQueueCapacity.load(); }
     // Any thread, holding no connection's send lock: past the budget, peers are cut off
     void        KeepSendBudget          ( );
+    // The relay thread's turns, counted: a connection's last send progress is stamped with it
+    uint64_t    GetSendTurn             ( ) const                   { return iSendTurn.load(std::memory_order_relaxed); }
     // The reader's thread: a connection not admitted yet may carry the voice of the user when the
     // user's open message connection is another one from the same host and no other open
     // connection carries that user's voice
@@ -202,6 +209,11 @@ public:
     void        RegisterUserStreamConnection( ZVBINRequest *p, uint32_t iUserID );  // kind 7
     void        UnregisterUser          ( uint32_t iUserID );
     uint32_t    GetConnectionUserId     ( const ZVBINRequest *p );  // the first user routed to it, 0xFFFFFFFF for none
+    // Id lists kept in order and searched by bisection (a channel's users, a connection's users)
+    static bool AddSortedID             ( EngineCore::Array<uint32_t, 0> &a, uint32_t iID );    // false when present or out of storage
+    static bool RemoveSortedID          ( EngineCore::Array<uint32_t, 0> &a, uint32_t iID );    // false when absent
+    // Under the lock: a new mark for a walk that takes each connection once (ZVBINRequest::MarkWalk)
+    uint32_t    NextWalkMark            ( )                         { return ++iWalkMark ? iWalkMark : ++iWalkMark; }
     // The users one connection to a relay server may bring (its message routes, main thread):
     // further users it announces are dropped, one line naming the server. The default is well above
     // a real session: a full server's peers (kMaxConnections), each with a few local users.
@@ -270,6 +282,7 @@ private:
     bool        ServeConnection         ( ZVBINRequest *p, bool bReconnect, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
     // Under the lock: time-outs and pings of one watched connection; true when it must reconnect
     bool        WatchConnection         ( ZVBINRequest *p, const EngineCore::Array<PlayerEntry, 0> &aPlayers );
+    void        WatchHello              ( ZVBINRequest *p );        // under the lock: a peer not admitted yet
     ZVBINRequest *OpenRoute             ( EngineCore::IntegerHashTable<ZVBINRequest *, 0> &aRoutes, uint32_t iUserID );
 
     NetworkManager         *pNetworkManager         = nullptr;
@@ -283,6 +296,8 @@ private:
     std::atomic<uint64_t>   iGivenBack              { 0 };          // since the last release to the system
     std::atomic<uint64_t>   iSendBudget             { kDefaultSendBudget };
     std::atomic<int64_t>    iSendHeld               { 0 };
+    std::atomic<uint64_t>   iSendTurn               { 1 };          // moved on by the relay thread every turn
+    uint32_t                iWalkMark               = 0;            // under the lock
     std::atomic<uint32_t>   iKeptQueueCapacity      { 1u << 20 };   // a drained queue's (the most, until the first update)
     uint32_t                iFollowedCount          = ~0u;          // main thread: the connection count it was set for
     EngineCore::Timer       oReleaseTimer;                          // main thread

@@ -340,7 +340,11 @@ uint32_t ParseZVBINFrames( ZVBINRequest &oConnection, Buffer &oReceived, Command
             oConnection.RestartTimers();
             oConnection.SetWaiting(false);
             if (bAwaiting) oConnection.NoteRequestBeforeAdmission(iTarget);
-            if (pSessionFrames) AppendGrowing(*pSessionFrames, uint32_t(iFrameSize), f);
+            if (pSessionFrames)
+            {
+                AppendGrowing(*pSessionFrames, uint32_t(iFrameSize), f);
+                oConnection.CountSessionFrame();
+            }
             break;
         default:
             break;                                                  // unknown kinds are skipped by their length

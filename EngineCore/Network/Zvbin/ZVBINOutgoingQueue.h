@@ -39,6 +39,7 @@ public:
     // side is cleared before it is queued to again)
     uint64_t    GetQueuedSize           ( ) const                   { assert(iSent == 0); return uint64_t(oBytes.GetDataSize()) + iSharedUnsent; }
     uint32_t    GetSharedCount          ( ) const                   { return aShared.GetCount() - iFirstShared; }   // unsent
+    uint64_t    GetSharedUnsentSize     ( ) const                   { return iSharedUnsent; }   // bytes of shared frames unsent
     uint64_t    GetStorage              ( ) const                   { return uint64_t(oBytes.GetCapacity()) + uint64_t(aShared.GetCapacity()) * sizeof(Shared); }
     void        Recount                 ( );                        // the counters follow the storage
 

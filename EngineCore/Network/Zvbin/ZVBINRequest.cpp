@@ -15,6 +15,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -386,6 +387,7 @@ void ZVBINRequest::HandleSessionFrames( )
     // the inbound sets (within the receive budget), so that the frames go on
     uint32_t nHandled = 0;
     bSessionBacklog = false;
+    const bool bWasFull = IsSessionBacklogFull();
     while (iPos < iSize)
     {
         if (nHandled == kMaxSessionFramesPerUpdate) { bSessionBacklog = true; break; }
@@ -417,6 +419,10 @@ void ZVBINRequest::HandleSessionFrames( )
         ++nHandled;
     }
     iSessionHandled += iPos;                                        // a peer held behind them may be read on
+    iSessionFramesHandled.fetch_add(nHandled, std::memory_order_relaxed);
+    // The relay thread reads a connection it paused again at its next turn: now, not after its sleep
+    if (bWasFull && !IsSessionBacklogFull())
+        if (ZVBINConnectionManager *m = GetConnectionManager()) m->WakeThread();
     if (iPos >= oSessionFrames.GetDataSize()) EmptyKeepingSmall(oSessionFrames, kKeptReceiveCapacity);
     else oSessionFrames.RemoveLeft(iPos);
     iSessionFramesPosition = 0;
@@ -820,6 +826,51 @@ bool ZVBINRequest::CountBeforeAdmission( uint32_t iConsumed, uint32_t iReceived 
     return true;
 }
 
+bool ZVBINRequest::HasUnreadBytes( ) const
+{
+    const int s = iSocket.load();
+    return s != -1 && Socket_Posix::GetPendingByteCount(s) > 0;
+}
+
+void ZVBINRequest::CloseForTimeout( const char *pWhat, float fSeconds )
+{
+    // A flood of connections that never say a thing writes no flood of lines
+    if (!bReceivedAny)
+    {
+        bClosed = true;
+        return;
+    }
+    char aText[240];
+    std::snprintf(aText, sizeof(aText), "%s closed: %s of %g s", GetLogName().GetSafeBuffer(), pWhat, double(fSeconds));
+    CloseWithReason(String(aText));
+}
+
+uint64_t ZVBINRequest::GetSessionBacklog( ) const
+{
+    // Frames written into the session buffer by hand (tests) count as handled but never as passed on
+    const uint64_t iDelivered = iSessionFramesDelivered.load(std::memory_order_relaxed);
+    const uint64_t iHandled = iSessionFramesHandled.load(std::memory_order_relaxed);
+    return iDelivered > iHandled ? iDelivered - iHandled : 0;
+}
+
+// Routed users ------------------------------------------------------------------------------------
+
+void ZVBINRequest::AddRoutedUser( uint32_t iUserID )
+{
+    if (ZVBINConnectionManager::AddSortedID(aRoutedUsers, iUserID)) iRoutedUsers = aRoutedUsers.GetCount();
+}
+
+void ZVBINRequest::RemoveRoutedUser( uint32_t iUserID )
+{
+    if (ZVBINConnectionManager::RemoveSortedID(aRoutedUsers, iUserID)) iRoutedUsers = aRoutedUsers.GetCount();
+}
+
+void ZVBINRequest::RemoveRoutedUsers( )
+{
+    aRoutedUsers.RemoveAll();
+    iRoutedUsers = 0;
+}
+
 // Receive budget ----------------------------------------------------------------------------------
 
 void ZVBINRequest::CountHeld( int64_t n )
@@ -834,6 +885,48 @@ void ZVBINRequest::CountReceiveStorage( )
     const uint32_t n = oReceive.GetCapacity();
     CountHeld(int64_t(n) - int64_t(iCountedStorage));
     iCountedStorage = n;
+}
+
+// What a parse of n more bytes may add to the storage of the set the relay thread fills, without
+// waiting for its lock. A buffer of c bytes of storage holding at most c grows, frame by frame, by
+// half at least: to the kept size, or to at most half as much again as it needs (c and n), so by at
+// most the kept size, 1.5 n and c/2 together; the three buffers by three times that, with half the
+// set's storage. Either set may be the one filled by then.
+uint64_t ZVBINRequest::InboundGrowthBound( uint64_t n ) const
+{
+    const uint64_t iStorage = std::max(aCountedInbound[0].load(std::memory_order_relaxed), aCountedInbound[1].load(std::memory_order_relaxed));
+    return 3 * (kKeptReceiveCapacity + n + n / 2) + iStorage / 2;
+}
+
+// The storage counts, not the bytes in it: buffers grow by half at least, and emptied ones keep some
+void ZVBINRequest::CountInboundStorage( uint32_t iSet )
+{
+    const InboundSet &s = aInbound[iSet];
+    const uint64_t n = uint64_t(s.oAIMessages.GetCapacity()) + s.oSessionFrames.GetCapacity() + s.oVoiceFrames.GetCapacity();
+    const uint64_t iCounted = aCountedInbound[iSet].load(std::memory_order_relaxed);
+    if (n == iCounted) return;
+    CountHeld(int64_t(n) - int64_t(iCounted));
+    aCountedInbound[iSet].store(n, std::memory_order_relaxed);
+}
+
+void ZVBINRequest::CountMainStorage( )
+{
+    const uint64_t n = uint64_t(oAIMessages.GetCapacity()) + oSessionFrames.GetCapacity() + oVoiceFrames.GetCapacity();
+    if (n == iCountedMain) return;
+    CountHeld(int64_t(n) - int64_t(iCountedMain));
+    iCountedMain = n;
+}
+
+uint64_t ZVBINRequest::GetReceiveStorage( )
+{
+    uint64_t n = uint64_t(oReceive.GetCapacity()) + oAIMessages.GetCapacity() + oSessionFrames.GetCapacity() + oVoiceFrames.GetCapacity();
+    for (InboundSet &s : aInbound)
+    {
+        s.oLock.Lock();
+        n += uint64_t(s.oAIMessages.GetCapacity()) + s.oSessionFrames.GetCapacity() + s.oVoiceFrames.GetCapacity();
+        s.oLock.Unlock();
+    }
+    return n;
 }
 
 void ZVBINRequest::CloseForBudget( uint64_t iBudget )
@@ -1083,6 +1176,36 @@ void ZVBINRequest::CutOffSending( const String &sReason )
     OutgoingFrames(iQueueSide).Clear(0);
     aOutgoingVoice[iQueueSide].Clear(0);
     oSendLock.unlock();
+    // Closed, the connection is never taken by the relay thread again: the side it took goes now
+    // when the thread does not hold the connection, else when it gives it back
+    ZVBINConnectionManager *m = GetConnectionManager();
+    if (m) m->Lock();
+    if (!IsInUse()) DropSendingSide();
+    if (m) m->Unlock();
+}
+
+// The sending side is the relay thread's while it holds the connection, and nobody's once it is
+// closed and given back: no lock guards it
+void ZVBINRequest::DropSendingSide( )
+{
+    OutgoingFrames(iQueueSide ^ 1).Clear(0);
+    aOutgoingVoice[iQueueSide ^ 1].Clear(0);
+    iSending = 0;
+    iSendingShared = 0;
+}
+
+// Bytes queued while nothing waited to be sent: the connection is up to date as of this turn (its
+// stall, if it has one, starts now)
+void ZVBINRequest::NoteQueueStart( )
+{
+    if (bQueued.load(std::memory_order_relaxed) || iSending.load(std::memory_order_relaxed) != 0) return;
+    if (const ZVBINConnectionManager *m = GetConnectionManager()) iSendProgress.store(m->GetSendTurn(), std::memory_order_relaxed);
+}
+
+void ZVBINRequest::NoteSendingShared( )
+{
+    const uint8_t q = iQueueSide ^ 1;
+    iSendingShared.store(int64_t(OutgoingFrames(q).GetSharedUnsentSize() + aOutgoingVoice[q].GetSharedUnsentSize()), std::memory_order_relaxed);
 }
 
 void ZVBINRequest::CloseForOverflow( )
@@ -1172,6 +1295,7 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
         *ppShared = ZVBINSharedFrames::Create(n, p, m ? &m->GetSendCounter() : nullptr);
     }
     oSendLock.lock();
+    NoteQueueStart();
     ZVBINOutgoingQueue &q = bVoice ? aOutgoingVoice[iQueueSide] : OutgoingFrames(iQueueSide);
     bool bFits, bGrew = false;
     if (bShare && *ppShared) bFits = bGrew = IsWithinCap(n) && q.AppendShared(*ppShared);
@@ -1198,6 +1322,7 @@ void ZVBINRequest::QueueAhead( const Buffer &oFrames )
     const uint32_t n = oFrames.GetDataSize();
     if (n == 0) return;
     oSendLock.lock();
+    NoteQueueStart();
     ZVBINOutgoingQueue &oSending = OutgoingFrames(iQueueSide ^ 1);
     const bool bFits = IsWithinCap(n) && oSending.InsertAhead(n, oFrames.GetData());
     if (bFits) iSending = uint32_t(oSending.GetUnsentSize() + aOutgoingVoice[iQueueSide ^ 1].GetUnsentSize());
@@ -1211,6 +1336,7 @@ void ZVBINRequest::QueueGathered( )
     const uint32_t n = oGathered.GetBytes().GetDataSize();
     if (n == 0) return;
     oSendLock.lock();
+    NoteQueueStart();
     const bool bFits = IsWithinCap(n);
     if (bFits)
     {
@@ -1249,6 +1375,7 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
         oRecords.SetReadCursorPosition(iCursor + iRecord);
         const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
         oSendLock.lock();
+        NoteQueueStart();
         ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
         bool bGrew = false;
         const bool bFits = ReserveQueue(q, iFrame, bGrew);
@@ -1266,6 +1393,7 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
         return true;
     }
     oSendLock.lock();
+    NoteQueueStart();
     ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
     bool bGrew = false;
     const bool bFits = ReserveQueue(q, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft), bGrew);
@@ -1390,14 +1518,14 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         iGrown = uint32_t(n < iLimit ? n : iLimit);
         if (iGrown <= iCapacity) return 0;
     }
-    // The bytes this read may add: the storage it grows by and what it reads, which the frames
-    // taken from it carry on to the inbound sets. One read takes at most a slice, so that a pass
-    // over many busy peers reaches each soon (a flood never starves a guest's hello).
+    // The storage this read may add: what the buffer grows by, and what the inbound set the frames
+    // taken from it go to may grow by. One read takes at most a slice, so that a pass over many
+    // busy peers reaches each soon (a flood never starves a guest's hello).
     const uint32_t iFree = iGrown - iSize;
     uint32_t iWanted = iPending > 0 && uint32_t(iPending) < iFree ? uint32_t(iPending) : iFree;
     if (iWanted > kMaxReadSlice) iWanted = kMaxReadSlice;
     ZVBINConnectionManager *m = &oData == &oReceive ? GetConnectionManager() : nullptr;
-    if (m && !m->MakeReceiveRoom(this, uint64_t(iGrown - iCapacity) + iWanted))
+    if (m && !m->MakeReceiveRoom(this, uint64_t(iGrown - iCapacity) + InboundGrowthBound(uint64_t(iSize) + iWanted)))
     {
         bReadPaused = !bClosed.load();
         return bClosed.load() ? -1 : 0;
@@ -1417,6 +1545,7 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         return bError.load() ? -1 : 0;
     }
     if (n == 0) { bError = true; return -1; }                       // the peer closed
+    bReceivedAny = true;
     oData.SetDataSize(iSize + uint32_t(n));
     return int32_t(n);
 }
@@ -1568,6 +1697,7 @@ bool ZVBINRequest::Send( )
         {
             iQueueSide = q ^ 1;
             iSending = uint32_t(n);
+            NoteSendingShared();
         }
         bQueued = false;
         oSendLock.unlock();
@@ -1584,6 +1714,8 @@ bool ZVBINRequest::Send( )
         oSendFrames.Consume(iFramesSent, iKept);
         oSendVoice.Consume(uint64_t(iSent) - iFramesSent, iKept);
         iSending = uint32_t(oSendFrames.GetUnsentSize() + oSendVoice.GetUnsentSize());
+        NoteSendingShared();
+        if (const ZVBINConnectionManager *m = GetConnectionManager()) iSendProgress.store(m->GetSendTurn(), std::memory_order_relaxed);
     }
     if (!bError.load() && iSent > 0 && uint64_t(iSent) > iFrames)
     {
@@ -1616,7 +1748,8 @@ bool ZVBINRequest::Receive( )
     if (!IsConnected() || bClosed.load()) return false;
     const int32_t iReceived = ReceiveIntoBuffer(oReceive);
     if (iReceived < 0) return false;
-    InboundSet &s = aInbound[bFillA.load() ? 0 : 1];
+    const uint32_t iSet = bFillA.load() ? 0 : 1;
+    InboundSet &s = aInbound[iSet];
     s.oLock.Lock();
     const uint64_t iBefore = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames);
     const uint32_t iSessionBefore = s.oSessionFrames.GetDataSize();
@@ -1624,9 +1757,9 @@ bool ZVBINRequest::Receive( )
     const uint64_t iDelivered = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames) - iBefore;
     iSessionDelivered += s.oSessionFrames.GetDataSize() - iSessionBefore;
     if (bHeldForAdmission) iHoldMark = iSessionDelivered;
-    // Counted under the set's lock: the update that takes them gives them back under it
+    // Counted under the set's lock: the update that takes them counts the set anew under it
     iInboundBytes += iDelivered;
-    CountHeld(int64_t(iDelivered));
+    CountInboundStorage(iSet);
     s.oLock.Unlock();
     if (iDelivered)
         if (ZVBINConnectionManager *m = GetConnectionManager()) m->SignalReceived();
@@ -1667,10 +1800,12 @@ bool ZVBINRequest::Take( int iKind )
         Buffer &oSet = iKind == kAIMessages ? static_cast<Buffer &>(d.oAIMessages) : iKind == kSessionFrames ? d.oSessionFrames : d.oVoiceFrames;
         if (const uint32_t n = oSet.GetDataSize())
         {
-            oMain.AddData(n, oSet.GetData());
+            // Into an empty buffer the storage changes hands: no copy, and nothing more held
+            if (oMain.GetDataSize() == 0) oMain.Swap(oSet);
+            else oMain.AddData(n, oSet.GetData());
             EmptyKeepingSmall(oSet, kKeptReceiveCapacity);
             iInboundBytes -= n;
-            CountHeld(-int64_t(n));
+            CountInboundStorage(bFillA0 ? 1 : 0);                   // the main thread's buffer counts with the update
         }
         const bool bDrained = d.oAIMessages.GetDataSize() == 0 && d.oSessionFrames.GetDataSize() == 0 && d.oVoiceFrames.GetDataSize() == 0;
         d.oLock.Unlock();

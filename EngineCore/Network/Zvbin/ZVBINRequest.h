@@ -66,6 +66,10 @@ public:
     static constexpr uint32_t kMaxChannelName   = 255;          // bytes of a channel name, the terminator not counted
     static constexpr uint32_t kMaxHelloUsers    = 16;           // ids a peer's hellos named that its pings may carry
     static constexpr uint32_t kMaxSessionFramesPerUpdate = 1024;    // the rest wait for the next updates
+    // Session frames received and not handled yet past which the relay thread stops reading the
+    // connection until the updates drained them: a peer or server that floods them is slowed by
+    // its own socket, rather than held in memory
+    static constexpr uint32_t kMaxSessionBacklog = 4 * kMaxSessionFramesPerUpdate;
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
@@ -216,6 +220,16 @@ public:
     // Server, the reader's thread: session frames the peer sent wait for the update (an answer to
     // its hello is the host's to give)
     bool        AwaitsSessionAnswer     ( ) const                   { return iSessionHandled.load() < iSessionDelivered; }
+    // The relay thread: bytes wait in the socket that it has not read yet
+    bool        HasUnreadBytes          ( ) const;
+    // The relay thread, under the manager's lock: closed by a time-out of that many seconds; a
+    // peer that ever sent a byte is named in one line (what), one that never did goes unlogged
+    void        CloseForTimeout         ( const char *pWhat, float fSeconds );
+    // Session frames: the reader counts those it passes on, the update those it handled; past the
+    // backlog the reader stops reading this connection (either thread)
+    void        CountSessionFrame       ( )                         { iSessionFramesDelivered.fetch_add(1, std::memory_order_relaxed); }
+    uint64_t    GetSessionBacklog       ( ) const;
+    bool        IsSessionBacklogFull    ( ) const                   { return GetSessionBacklog() >= kMaxSessionBacklog; }
     // The reader's thread, at the end of a parse of iReceived bytes: those it consumed count, and
     // all the peer sent before its admission must stay within the limit (false: closed)
     bool        CountBeforeAdmission    ( uint32_t iConsumed, uint32_t iReceived );
@@ -269,9 +283,16 @@ public:
     // request about such a user, is dropped; the first of them per connection is logged. True for
     // that first one (either thread).
     bool        ClaimUnboundSenderWarning( )                        { return !bSpoofLogged.exchange(true); }
-    // The users whose message route is this connection: the users it brought (the manager counts them under its lock)
+    // The users whose message route is this connection, the users it brought: kept by the manager
+    // under its lock, in id order (their count read anywhere)
     uint32_t    GetRoutedUserCount      ( ) const                   { return iRoutedUsers.load(); }
-    void        CountRoutedUsers        ( int32_t n )               { iRoutedUsers += uint32_t(n); }
+    const EngineCore::Array<uint32_t, 0> &GetRoutedUsers( ) const   { return aRoutedUsers; }
+    uint32_t    GetFirstRoutedUser      ( ) const                   { return aRoutedUsers.IsEmpty() ? kNoUser : aRoutedUsers[0]; }
+    void        AddRoutedUser           ( uint32_t iUserID );
+    void        RemoveRoutedUser        ( uint32_t iUserID );
+    void        RemoveRoutedUsers       ( );
+    // Under the manager's lock: false when the walk of that mark took this connection already
+    bool        MarkWalk                ( uint32_t iMark )          { if (iWalkMark == iMark) return false; iWalkMark = iMark; return true; }
     // A warning of the relay thread, logged by the main thread's next update
     void        PostWarning             ( const String &s );
     bool        TakePostedWarning       ( String &sOut );           // main thread
@@ -285,9 +306,13 @@ public:
     // The accepted peer as the log names it: "address:port"
     String      GetPeerName             ( ) const;
 
-    // What this connection counts in the relay manager's receive budget: the storage of its
-    // receive buffer and the bytes waiting in its inbound sets
+    // What this connection counts in the relay manager's receive budget: the storage its buffers
+    // of received bytes hold (the receive buffer, both inbound sets and the main thread's buffers),
+    // not only the bytes in them
     int64_t     GetHeldBytes            ( ) const                   { return iHeldBytes.load(); }
+    // That storage measured now (tests, with the relay thread at rest)
+    uint64_t    GetReceiveStorage       ( );
+    void        CountMainStorage        ( );                        // main thread: its buffers' storage counted anew
     // The bytes received and not handled yet: an unfinished frame in the receive buffer and the
     // frames waiting for the update (the relay thread, or under the manager's lock)
     uint64_t    GetUnfinishedBytes      ( ) const                   { return uint64_t(oReceive.GetDataSize()) + iInboundBytes.load(); }
@@ -295,8 +320,16 @@ public:
     // receive buffer freed, its count given back), with the reason
     void        CloseForBudget          ( uint64_t iBudget );
     // Under the manager's lock: past the send budget, this connection is cut off with the reason,
-    // what it queued freed (what the relay thread took goes with the connection)
+    // what it queued freed (what the relay thread took goes when the thread gives it back)
     void        CloseForSendBudget      ( uint64_t iBudget );
+    // The relay turn of this connection's last send progress: bytes taken by its socket, or bytes
+    // queued while nothing was waiting (a connection with nothing to send is up to date)
+    uint64_t    GetSendProgress         ( ) const                   { return iSendProgress.load(std::memory_order_relaxed); }
+    // The bytes of shared copies in the side the relay thread took (what a cut-off may free of them)
+    int64_t     GetSendingSharedBytes   ( ) const                   { return iSendingShared.load(std::memory_order_relaxed); }
+    // The side the relay thread took, dropped: by the relay thread once a closed connection is
+    // given back, or under the manager's lock for a closed one the thread does not hold
+    void        DropSendingSide         ( );
     bool        IsReadPaused            ( ) const                   { return bReadPaused; }   // the relay thread found no room for it
     // The send lock: held only to append to or swap the queue (and for the last send of a
     // disconnect), never twice by one thread, so a flag does: one atomic exchange to take it, a
@@ -360,6 +393,10 @@ private:
     void        QueueAhead              ( const EngineCore::Buffer &oFrames );  // the relay thread
     void        CountHeld               ( int64_t n );              // this connection's and the manager's count
     void        CountReceiveStorage     ( );                        // the relay thread: the receive buffer's storage, counted anew
+    void        CountInboundStorage     ( uint32_t iSet );          // under that set's lock: its storage counted anew
+    uint64_t    InboundGrowthBound      ( uint64_t n ) const;       // what a parse of n more bytes may add to an inbound set
+    void        NoteQueueStart          ( );                        // under the send lock, before bytes are queued
+    void        NoteSendingShared       ( );                        // the relay thread: the shared bytes of the side it took
     // Voice (main thread)
     bool        AcceptVoiceSender       ( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages );
     bool        ResolveVoiceListeners   ( ZVBINConnectionManager &m, const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender,
@@ -398,6 +435,8 @@ private:
     std::atomic<uint32_t>   iSending                { 0 };          // bytes of the side being sent
     std::atomic<bool>       bQueued                 { false };      // set by queueing, cleared when the thread takes the queue
     std::atomic<int64_t>    iSendStorage            { 0 };          // the queues' storage, counted in the manager's send count
+    std::atomic<uint64_t>   iSendProgress           { 0 };          // the relay turn of the last send progress
+    std::atomic<int64_t>    iSendingShared          { 0 };          // shared bytes of the side being sent
     SendLock                oSendLock;
     NetworkManager         *pManager                = nullptr;
     ZVBINConnectionManager *pConnectionManager      = nullptr;      // pManager's, once it has one
@@ -419,7 +458,9 @@ private:
     bool                    bFrameRejected          = false;        // the reader's thread: a client connection drops after the read
     String                  sRejectReason;
     bool                    bInvalidIDLogged        = false;        // client: one warning per connection
-    std::atomic<uint32_t>   iRoutedUsers            { 0 };
+    std::atomic<uint32_t>   iRoutedUsers            { 0 };          // aRoutedUsers' count
+    EngineCore::Array<uint32_t, 0> aRoutedUsers;                    // under the manager's lock, in id order
+    uint32_t                iWalkMark               = 0;            // under the manager's lock
     bool                    bUserLimitLogged        = false;        // one warning per connection
     bool                    bSessionBacklog         = false;        // the last walk left frames for the next update
     uint32_t                iPeerAddress            = 0;            // network order; accepted peers
@@ -430,9 +471,14 @@ private:
     uint64_t                iSessionDelivered       = 0;            // the reader's thread: session bytes given to the update
     uint64_t                iHoldMark               = 0;            // the reader's thread: those in front of the held frame
     std::atomic<uint64_t>   iSessionHandled         { 0 };          // session bytes the update handled
+    std::atomic<uint64_t>   iSessionFramesDelivered { 0 };          // session frames passed on to the update
+    std::atomic<uint64_t>   iSessionFramesHandled   { 0 };          // and handled by it
+    bool                    bReceivedAny            = false;        // the relay thread: the peer sent a byte
     std::atomic<int64_t>    iHeldBytes              { 0 };          // counted in the manager's receive budget
     std::atomic<uint64_t>   iInboundBytes           { 0 };          // in the inbound sets
     uint32_t                iCountedStorage         = 0;            // the relay thread: the receive buffer's storage as counted
+    std::atomic<uint64_t>   aCountedInbound[2]      = { 0, 0 };     // each written under its set's lock: the set's storage as counted
+    uint64_t                iCountedMain            = 0;            // main thread: its buffers' storage as counted
     bool                    bReadPaused             = false;        // the relay thread
     String                  sCloseReason;                           // under the posted lock
     EngineCore::Array<uint32_t, 0> aHelloUsers;                     // server: the ids this peer's hellos named (its pings before the replies)

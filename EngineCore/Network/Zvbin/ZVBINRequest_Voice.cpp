@@ -141,6 +141,7 @@ bool ZVBINRequest::ResolveVoiceListeners( ZVBINConnectionManager &m, const Netwo
     bool bLocal = false;
     aOut.RemoveAll(false);
     m.Lock();                                                       // one lock for all the routes
+    const uint32_t iMark = m.NextWalkMark();                        // each connection taken once
     for (uint32_t i = 0; i < oSender.GetSoundDiffusionListUserCount(); ++i)
     {
         const uint32_t iListener = oSender.GetSoundDiffusionListUserIDAt(i);
@@ -149,7 +150,7 @@ bool ZVBINRequest::ResolveVoiceListeners( ZVBINConnectionManager &m, const Netwo
         ZVBINRequest *p = m.GetUserStreamConnection(iListener);
         if (p == nullptr) p = m.GetUserConnection(iListener);
         // A loop-back would land in this process's own buffers, maybe this very one
-        if (p == nullptr || p->IsLoopBack() || aOut.Contains(p)) continue;
+        if (p == nullptr || p->IsLoopBack() || !p->MarkWalk(iMark)) continue;
         aOut.Add(p);
     }
     m.Unlock();

@@ -42,8 +42,10 @@ protected:
     {
         FakeClock() += int64_t(fSeconds * double(Corvane::EngineCore::Timer::iProcessorFrequency));
     }
+    // The bound of a wait for work that must finish: only against a hang (a loaded machine may be slow)
+    static constexpr int kHangBound = 60000;
     // At most iMilliseconds: the condition checked, then fStep (updates, pumps) and a 2 ms pause
-    template <typename C, typename S> static bool WaitFor( C fCondition, S fStep, int iMilliseconds = 3000 )
+    template <typename C, typename S> static bool WaitFor( C fCondition, S fStep, int iMilliseconds = kHangBound )
     {
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds);
         while (std::chrono::steady_clock::now() < tEnd)

@@ -257,7 +257,8 @@ int RelayPeer::ConnectLoopback( const char *pAddress, uint16_t iPort, const char
         if (::inet_pton(AF_INET, pFrom, &f.sin_addr) != 1 || (ntohl(f.sin_addr.s_addr) >> 24) != 127
             || ::bind(s, reinterpret_cast<sockaddr *>(&f), sizeof(f)) != 0) { ::close(s); return -1; }
     }
-    timeval t = { 2, 0 };
+    // Connecting and every blocking send are bounded only against a hang: a loaded machine is slow
+    timeval t = { 60, 0 };
     ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof(t));
     if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) { ::close(s); return -1; }
     return s;

@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(m->IsRunning());
         // Ready once its own user has joined its session through the loop-back, so that every row
         // starts from a connected session
-        ASSERT_TRUE(WaitFor([&] { return n.GetServerTables().iSessionStatus == 2; }, [&] { m->Update(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return n.GetServerTables().iSessionStatus == 2; }, [&] { m->Update(); }));
     }
     static size_t CountOf( const RelayPeer &o, uint32_t iCode )
     {
@@ -65,9 +65,9 @@ protected:
         return a;
     }
     // A version-2 peer connects (from 127.0.0.1, or the loopback address given), says hello and
-    // joins "Default" (each step within 10 s, or the time given); the id the server gave it, 0
-    // when that failed
-    uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr, int iMilliseconds = 10000 )
+    // joins "Default" (each step within the hang bound, or the time given); the id the server gave
+    // it, 0 when that failed
+    uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr, int iMilliseconds = kHangBound )
     {
         using namespace RelayCodec;
         const int s = pFrom ? RelayPeer::ConnectLoopback("127.0.0.1", iPort, pFrom) : RelayPeer::ConnectLoopback(iPort);

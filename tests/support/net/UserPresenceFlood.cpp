@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -71,6 +72,17 @@ bool UserPresenceFlood::Finish( int iMilliseconds )
         if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
         if (n > 0) iFrameSent += size_t(n);
         if (iFrameSent == aFrame.size()) { iFrameSent = 0; ++iSent; }
+    }
+    return true;
+}
+
+bool UserPresenceFlood::Finish( int iMilliseconds, const std::function<void( )> &fStep )
+{
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds);
+    while (!Finish(1))
+    {
+        if (std::chrono::steady_clock::now() >= tEnd) return false;
+        fStep();
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace VelmoTest {
@@ -22,6 +23,9 @@ public:
     // The announcement a full socket cut is sent whole (waiting at most the time for room), so
     // that the next bytes on the socket start a frame; false when it could not be
     bool        Finish              ( int iMilliseconds );
+    // The same while the reader's side moves on: fStep runs while the socket has no room (a guest
+    // that reads only as fast as its frames handle what it read)
+    bool        Finish              ( int iMilliseconds, const std::function<void( )> &fStep );
     size_t      GetSent             ( ) const                   { return iSent; }
     uint32_t    GetFirstUser        ( ) const                   { return iFirstUser; }
 

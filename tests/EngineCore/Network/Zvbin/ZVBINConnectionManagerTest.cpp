@@ -61,10 +61,13 @@ protected:
         iFakeClock = int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
         Timer::SetClock(ReadFakeClock);
     }
-    // Waits (at most 3 s) until the condition holds, updating the manager meanwhile
+    // The bound of a wait for work that must finish: only against a hang (a loaded machine may be slow)
+    static constexpr int kHangBound = 60000;
+    // Waits (at most the hang bound) until the condition holds, updating the manager meanwhile
     template <typename F> bool WaitFor( F f, bool bUpdate = false )
     {
-        for (int i = 0; i < 600; ++i)
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangBound);
+        while (std::chrono::steady_clock::now() < tEnd)
         {
             if (f()) return true;
             if (bUpdate) m->Update();
@@ -253,8 +256,7 @@ TEST_F(ZVBINConnectionManagerTest, RestartKeepsARunningThreadRunningWithAFreshPa
     EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
     (void)pOld;
     // The thread, with nothing to connect, backs off to 10 ms sleeps
-    for (int i = 0; i < 200 && m->GetSleepMilliseconds() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(m->GetSleepMilliseconds(), 10u);
+    EXPECT_TRUE(WaitFor([&] { return m->GetSleepMilliseconds() == 10; }));
 }
 
 TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClosedAndTheManagerRestarts)
@@ -358,7 +360,7 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
         oServer.ClearReceived();
         AdvanceClock(1.5);
         bool bAccepted = false;
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangBound);
         while (!bAccepted && std::chrono::steady_clock::now() < tEnd)
         {
             for (int i = 0; i < 20; ++i) Churn("Default", 12);
@@ -535,7 +537,8 @@ TEST_F(ZVBINConnectionManagerTest, ConnectionClosedWhileTheThreadReceivesIsFreed
         bPlayerGone = g->GetPlayer(7) == nullptr;
         bDone = true;
     });
-    for (int i = 0; i < 300 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A design that waits for the lock would finish only once it is given back, after this bound
+    for (int i = 0; i < kHangBound / 10 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool bFinished = bDone.load();
     oInbound.Unlock();                                              // (a design that waits would finish only now)
     oMain.join();

@@ -10,11 +10,13 @@
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 
 #include "support/ProcessMemory.h"
 #include "support/net/ConnectionFlood.h"
 #include "support/net/RelayFlood.h"
 #include "support/net/RelayServerFixture.h"
+#include "support/net/UserPresenceFlood.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -37,7 +42,7 @@ using namespace VelmoTest::RelayCodec;
 
 namespace {
 
-constexpr int kWait = 10000;                                        // milliseconds: the bound of every wait for frames
+constexpr int kWait = 60000;                                        // milliseconds: the bound of every wait for frames (against a hang)
 
 enum class Peer
 {
@@ -60,6 +65,10 @@ enum class Peer
     kSilentReadersMessages,     // the same peers, each sent messages of its own, 60 MB in all, past the send budget
     kSlowSteadyReader,          // a peer that reads slowly but steadily among fast readers, while a guest broadcasts
     kHelloWaitingForTheHost,    // a hello that came in time waits past the hello time-out for a busy host's update
+    kHelloUnreadBehindASlowTurn,// a hello that came in time lies unread in its socket past the hello time-out, behind a slow turn
+    kSteadyReaderPastTheBudget, // 600 silent peers hold the send budget; a guest that reads steadily is sent more than it reads at once
+    kSessionFloodFromPeer,      // an admitted guest sends session frames as fast as the host reads them, another guest messages
+    kReceiveBudgetCountsStorage,// a server sends its client more than the receive budget while the client's updates wait
 };
 
 struct Row
@@ -88,6 +97,10 @@ const Row aRows[] = {
     { "SilentReadersMessages", Peer::kSilentReadersMessages },
     { "SlowSteadyReader", Peer::kSlowSteadyReader },
     { "HelloWaitingForTheHost", Peer::kHelloWaitingForTheHost },
+    { "HelloUnreadBehindASlowTurn", Peer::kHelloUnreadBehindASlowTurn },
+    { "SteadyReaderPastTheBudget", Peer::kSteadyReaderPastTheBudget },
+    { "SessionFloodFromPeer", Peer::kSessionFloodFromPeer },
+    { "ReceiveBudgetCountsStorage", Peer::kReceiveBudgetCountsStorage },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -102,6 +115,45 @@ uint16_t LocalPort( int s )
     socklen_t n = sizeof(a);
     return ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0 ? ntohs(a.sin_port) : 0;
 }
+
+// Holds the relay thread at the top of its next turn (before its time-outs) until it goes out of
+// scope: a turn slower than any time-out the clock is moved past meanwhile
+class SlowTurn
+{
+public:
+                SlowTurn        ( )                         { ZVBINConnectionManager::SetTurnHook(Hook); }
+               ~SlowTurn        ( )
+    {
+        {
+            std::lock_guard<std::mutex> o(Lock());
+            State() = kReleased;
+        }
+        Changed().notify_all();
+        ZVBINConnectionManager::SetTurnHook(nullptr);
+    }
+    // The thread waits at the top of a turn (false when it did not come within the hang bound)
+    bool        Hold            ( )
+    {
+        std::unique_lock<std::mutex> o(Lock());
+        State() = kAsked;
+        return Changed().wait_for(o, std::chrono::seconds(60), [] { return State() == kHeld; });
+    }
+
+private:
+    enum { kFree, kAsked, kHeld, kReleased };
+    static std::mutex &Lock( )                  { static std::mutex o; return o; }
+    static std::condition_variable &Changed( )  { static std::condition_variable o; return o; }
+    static int &State( )                        { static int i = kFree; return i; }
+    static void Hook( )
+    {
+        std::unique_lock<std::mutex> o(Lock());
+        if (State() != kAsked) return;
+        State() = kHeld;
+        Changed().notify_all();
+        Changed().wait_for(o, std::chrono::seconds(60), [] { return State() == kReleased; });
+        State() = kFree;
+    }
+};
 
 size_t CountLines( const std::string &sPart )
 {
@@ -624,7 +676,9 @@ protected:
         EXPECT_LE(f.iLines, f.iConnections);
         EXPECT_GT(f.iPortsNamed, 0u);
         EXPECT_EQ(f.iPortsNamedTwice, 0u);
-        EXPECT_EQ(m->GetReceiveHeld(), 0);
+        // Every peer's count was given back: what is left is the storage the host's own connections keep
+        EXPECT_EQ(m->GetReceiveHeld(), HeldByConnections());
+        EXPECT_LE(HeldByConnections(), int64_t(m->GetConnectionCount()) * 64 * 1024);
     }
 
     // 16 guests, each the listener of the 15 others, all speaking at once: 10 blocks each of 100 ms
@@ -752,6 +806,24 @@ protected:
             iMostHeld = std::max(iMostHeld, o.GetSendHeld());
         }
     };
+    // What the connections count in the receive budget, each its own
+    int64_t HeldByConnections( )
+    {
+        int64_t n = 0;
+        m->Lock();
+        for (uint32_t i = 0; i < m->GetConnectionCount(); ++i) n += m->GetConnectionAt(i)->GetHeldBytes();
+        m->Unlock();
+        return n;
+    }
+    // Every closed connection was freed (its reason logged)
+    bool NoneClosed( )
+    {
+        m->Lock();
+        bool bNone = m->GetRetiredCount() == 0;
+        for (uint32_t i = 0; i < m->GetConnectionCount() && bNone; ++i) bNone = !m->GetConnectionAt(i)->IsClosed();
+        m->Unlock();
+        return bNone;
+    }
     // The connections the server still has of the silent peers
     size_t CountOpenOf( const std::vector<uint32_t> &aIDs )
     {
@@ -849,14 +921,7 @@ protected:
         SendFigures f;
         auto Step = [&] { m->Update(); oFlood.Pump(0); oSender.Pump(1); oSender.ClearReceived(); f.Sample(*m); };
         uint64_t iSent = 0;
-        for (int k = 0; k < kMessagesEach; ++k)
-            for (uint32_t iTarget : aSilent)
-            {
-                const RelayBytes a = Frame("QXS5", 'M', iSender, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, char('a' + k))) }));
-                ASSERT_TRUE(oSender.SendStepping(0, a, Step));
-                iSent += a.size();
-                Step();
-            }
+        ASSERT_NO_FATAL_FAILURE(SendToEach(oSender, iSender, aSilent, kMessagesEach, Step, iSent));
         // Every message was routed or dropped once the sender's ping comes back
         EXPECT_TRUE(Answers(oSender, iSender));
         WaitFor([] { return false; }, Step, 300);
@@ -877,6 +942,108 @@ protected:
         ExpectGuestExchangesMessages();
     }
 
+    // Four messages of 50 KB from the guest to each of the targets, the step run between them (as
+    // the guest's player keeps updating); the bytes sent are added up
+    void SendToEach( RelayPeer &oSender, uint32_t iSender, const std::vector<uint32_t> &aTargets, int iEach,
+                     const std::function<void( )> &fStep, uint64_t &iSent )
+    {
+        for (int k = 0; k < iEach; ++k)
+            for (uint32_t iTarget : aTargets)
+            {
+                const RelayBytes a = Frame("QXS5", 'M', iSender, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, char('a' + k))) }));
+                ASSERT_TRUE(oSender.SendStepping(0, a, fStep));
+                iSent += a.size();
+                fStep();
+            }
+    }
+
+    // The same 600 silent peers are sent four messages of 50 KB each, which fills the send budget
+    // (the budget is set to what is held then and one MiB more, at most the default, so that what
+    // follows passes it). Then a guest that reads steadily (a 64 KiB receive buffer, 32 KiB every
+    // 5 ms: about 6.4 MB/s) is sent 40 messages of 60 KB faster than it reads them: past the budget
+    // the silent peers are cut off, one line each, never the reader, which gets every message
+    // whole and in order; the relay's send count stays within the budget. Once the silent peers
+    // have gone, what the send count holds is what the remaining connections' queues hold: what
+    // the cut-off ones held left it once.
+    void SteadyReaderPastTheBudget( )
+    {
+        RelayFlood oFlood;
+        const std::vector<uint32_t> aSilent = StartWithSilentPeers(oFlood);
+        ASSERT_EQ(aSilent.size(), kSilentPeers);
+        RelayPeer oSender(RelayPeer::kClient, 2), oReader(RelayPeer::kClient, 2);
+        const uint32_t iSender = Admit(oSender), iReader = Admit(oReader);
+        ASSERT_NE(iSender, 0u);
+        ASSERT_NE(iReader, 0u);
+        const int s = oReader.GetConnection(0).iSocket;
+        const int iSmall = 65536;
+        ASSERT_EQ(::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall)), 0);
+        const std::string sReader = "Relay peer " + PeerName(s) + " closed";
+        SendFigures f;
+        auto Step = [&] { m->Update(); oFlood.Pump(0); oSender.Pump(1); oSender.ClearReceived(); oReader.Pump(0); f.Sample(*m); };
+        uint64_t iSent = 0;
+        ASSERT_NO_FATAL_FAILURE(SendToEach(oSender, iSender, aSilent, 4, Step, iSent));
+        EXPECT_TRUE(Answers(oSender, iSender));
+        const uint64_t iBudget = std::min<uint64_t>(ZVBINConnectionManager::kDefaultSendBudget, uint64_t(std::max<int64_t>(m->GetSendHeld(), 0)) + kMiB);
+        m->SetSendBudget(iBudget);
+        // The peers cut off so far are freed (and logged) before the reader's turn
+        ASSERT_TRUE(WaitFor([&] { return NoneClosed(); }, Step, kWait));
+        const size_t iOpenBefore = CountOpenOf(aSilent);
+        ZvbinLogLines().clear();
+        f = SendFigures();
+        // The reader takes 32 KiB every 5 ms, as a player on a slow line would
+        RelayBytes aReaderBytes;
+        std::vector<RelayFrame> aReaderFrames;
+        auto tNextRead = std::chrono::steady_clock::now();
+        auto Read = [&] {
+            if (std::chrono::steady_clock::now() < tNextRead) return;
+            uint8_t aPiece[32768];
+            const ssize_t n = ::recv(s, aPiece, sizeof(aPiece), MSG_DONTWAIT);
+            if (n > 0) aReaderBytes.insert(aReaderBytes.end(), aPiece, aPiece + n);
+            Split(aReaderBytes, aReaderFrames, 0);
+            tNextRead += std::chrono::milliseconds(5);
+        };
+        auto ReaderStep = [&] { m->Update(); oFlood.Pump(0); oSender.Pump(1); oSender.ClearReceived(); Read(); f.Sample(*m); };
+        constexpr size_t kMessages = 40;
+        std::vector<RelayBytes> aRecords;
+        for (size_t i = 0; i < kMessages; ++i)
+        {
+            aRecords.push_back(Record(17, iReader, "Mdl", "onTalk", { Text(std::string(60000, char('A' + i % 26))) }));
+            ASSERT_TRUE(oSender.SendStepping(0, Frame("QXS5", 'M', iSender, iReader, aRecords.back()), ReaderStep));
+        }
+        auto Messages = [&] { return size_t(std::count_if(aReaderFrames.begin(), aReaderFrames.end(), []( const RelayFrame &o ) { return o.cKind == 'M'; })); };
+        EXPECT_TRUE(WaitFor([&] { return Messages() == kMessages; }, ReaderStep, kWait)) << Messages() << " messages read";
+        const size_t iCutOff = iOpenBefore - CountOpenOf(aSilent);
+        EXPECT_TRUE(WaitFor([&] { return NoneClosed(); }, ReaderStep, kWait));  // each logged as it is freed
+        std::printf("a steady reader among %zu silent peers was sent %zu messages of 60 KB past a send budget of %.1f MiB: %zu silent "
+                    "peers cut off meanwhile, the relay's send count at most %.1f MiB\n", iOpenBefore, kMessages, double(iBudget) / kMiB,
+                    iCutOff, double(f.iMostHeld) / kMiB);
+        EXPECT_NE(m->GetUserConnection(iReader), nullptr);
+        EXPECT_EQ(CountLines(sReader), 0u);
+        EXPECT_GT(iCutOff, 0u);                                     // the budget was passed, and held
+        EXPECT_EQ(CountLines("past the send budget of " + std::to_string(iBudget) + " bytes"), iCutOff);
+        EXPECT_LE(uint64_t(f.iMostHeld), iBudget + kMiB);           // a frame or two past it before the cut
+        std::vector<RelayFrame> aMessages;
+        for (const RelayFrame &o : aReaderFrames) if (o.cKind == 'M') aMessages.push_back(o);
+        ASSERT_EQ(aMessages.size(), kMessages);
+        for (size_t i = 0; i < kMessages; ++i)
+        {
+            EXPECT_EQ(aMessages[i].iSender, iSender) << i;
+            EXPECT_TRUE(aMessages[i].aPayload == aRecords[i]) << i;
+        }
+        // The silent peers hang up: once the host freed them, the send count is what the queues
+        // of the connections left hold (no shared copy stays behind them, none counted twice)
+        oFlood.Close();
+        auto QueuesHold = [&] {
+            int64_t n = 0;
+            m->Lock();
+            for (uint32_t i = 0; i < m->GetConnectionCount(); ++i) n += m->GetConnectionAt(i)->GetSendStorage();
+            m->Unlock();
+            return n;
+        };
+        EXPECT_TRUE(WaitFor([&] { return CountOpenOf(aSilent) == 0 && m->GetRetiredCount() == 0 && m->GetSendHeld() == QueuesHold(); },
+                            ReaderStep, kWait)) << m->GetSendHeld() << " bytes counted, the queues hold " << QueuesHold();
+    }
+
     // A guest's hello read in time that waits for the host's update (a host too busy to update for
     // longer than the hello time-out) keeps the guest, which the next update admits; one left
     // waiting past the longer limit for that answer is closed. The clock is the tests'.
@@ -889,15 +1056,22 @@ protected:
         {
             SCOPED_TRACE(fWait);
             const bool bStays = fWait < ZVBINConnectionManager::kHelloAnswerTimeout;
-            ASSERT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iOwn && m->GetReceiveHeld() == 0; }, [&] { m->Update(); }, kWait));
+            ASSERT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iOwn; }, [&] { m->Update(); }, kWait));
             RelayPeer oGuest(RelayPeer::kClient, 2);
             const int s = RelayPeer::ConnectLoopback(iPort);
             ASSERT_GE(s, 0);
             oGuest.Attach(s);
             // Wrapped by an update, then read by the relay thread alone: the hello waits for the next update
             ASSERT_TRUE(WaitFor([&] { return CountWaitingPeers() == 1; }, [&] { m->Update(); }, kWait));
+            // Read once the relay thread has passed it on: the peer's count then holds more than the
+            // receive buffer's first storage
+            const ZVBINRequest *p = nullptr;
+            m->Lock();
+            for (uint32_t i = 0; i < m->GetConnectionCount(); ++i) if (!m->GetConnectionAt(i)->IsOpenedHere()) p = m->GetConnectionAt(i);
+            m->Unlock();
+            ASSERT_NE(p, nullptr);
             ASSERT_TRUE(oGuest.SendRequest(0, kHello, 40, HelloPayload()));
-            ASSERT_TRUE(WaitFor([&] { return m->GetReceiveHeld() > 0; }, [] { }, kWait));
+            ASSERT_TRUE(WaitFor([&] { return p->GetHeldBytes() > int64_t(ZVBINRequest::kReceiveStart); }, [] { }, kWait));
             AdvanceClock(fWait);
             // The relay thread's passes alone: it closes the peer or keeps it
             const bool bClosed = WaitFor([&] { return CountWaitingPeers() == 0; }, [] { }, bStays ? 500 : kWait);
@@ -911,6 +1085,110 @@ protected:
             ASSERT_TRUE(WaitFor([&] { return CountOf(oGuest, kHello) > 0; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
             EXPECT_EQ(CountWaitingPeers(), 0u);
         }
+    }
+
+    // A turn of the relay thread slower than the hello time-out: the hello of a guest that came in
+    // time still lies unread in its socket when the turn's time-outs run. The guest stays (its hello
+    // is read in that turn) and is admitted; a peer that never said a thing goes, unlogged; one that
+    // sent a few bytes but no hello goes with one line naming it and the time-out. The clock is the tests'.
+    void HelloUnreadBehindASlowTurn( )
+    {
+        UseFakeClock();
+        StartServer();
+        RelayPeer oGuest(RelayPeer::kClient, 2), oSilent(RelayPeer::kClient, 2), oMumbler(RelayPeer::kClient, 2);
+        std::vector<std::string> aNames;
+        for (RelayPeer *p : { &oGuest, &oSilent, &oMumbler })
+        {
+            const int s = RelayPeer::ConnectLoopback(iPort);
+            ASSERT_GE(s, 0);
+            p->Attach(s);
+            aNames.push_back(PeerName(s));
+        }
+        ASSERT_TRUE(WaitFor([&] { return CountWaitingPeers() == 3; }, [&] { m->Update(); }, kWait));
+        ZvbinLogLines().clear();
+        // The host's end of the guest's connection, where its hello is to lie unread
+        int iHostEnd = -1;
+        m->Lock();
+        for (uint32_t i = 0; i < m->GetConnectionCount(); ++i)
+            if (std::string(m->GetConnectionAt(i)->GetPeerName().GetSafeBuffer()) == aNames[0]) iHostEnd = m->GetConnectionAt(i)->GetSocket();
+        m->Unlock();
+        ASSERT_NE(iHostEnd, -1);
+        {
+            SlowTurn oTurn;
+            ASSERT_TRUE(oTurn.Hold());
+            ASSERT_TRUE(oGuest.SendRequest(0, kHello, 40, HelloPayload()));
+            ASSERT_TRUE(oMumbler.SendRaw(0, { 'Q', 'X', 'S' }));
+            ASSERT_TRUE(WaitFor([&] { return Socket_Posix::GetPendingByteCount(iHostEnd) > 0; }, [] { }, kWait));
+            AdvanceClock(ZVBINConnectionManager::kHelloTimeout + 0.5);
+        }
+        // The turn's time-outs ran, then its reads: the next update answers the hello
+        ASSERT_TRUE(WaitFor([&] { return CountOf(oGuest, kHello) > 0; }, [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        EXPECT_TRUE(WaitFor([&] { return !oSilent.GetConnection(0).bOpen && !oMumbler.GetConnection(0).bOpen; },
+                            [&] { m->Update(); oGuest.Pump(1); oSilent.Pump(1); oMumbler.Pump(1); }, kWait));
+        EXPECT_TRUE(oGuest.GetConnection(0).bOpen);
+        EXPECT_EQ(CountLinesWith({ aNames[0] }), 0u);
+        EXPECT_EQ(CountLinesWith({ aNames[1] }), 0u);
+        EXPECT_EQ(CountLines("116:Relay peer " + aNames[2] + " closed: not admitted within the hello time-out of 3 s"), 1u);
+        EXPECT_EQ(CountLinesWith({ aNames[2] }), 1u);
+    }
+
+    // An admitted guest announces users (server replies a peer may not send, each dropped, the
+    // first with a line) as fast as the host reads them, for 10 s, while a second guest sends the
+    // host's user a message every 50 ms: the host reads the flood no faster than its updates handle
+    // it (never more than its backlog and one read behind), holds little for it and cuts nobody
+    // off, and every message of the second guest reaches the host's game while the flood lasts
+    void SessionFloodFromPeer( )
+    {
+        StartServer();
+        RelayPeer oFlooder(RelayPeer::kClient, 2), oGuest(RelayPeer::kClient, 2);
+        const uint32_t iFlooder = Admit(oFlooder), iGuest = Admit(oGuest);
+        ASSERT_NE(iFlooder, 0u);
+        ASSERT_NE(iGuest, 0u);
+        ZVBINRequest *c = m->GetUserConnection(iFlooder);
+        ASSERT_NE(c, nullptr);
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        ZvbinLogLines().clear();
+        UserPresenceFlood oFlood(oFlooder.GetConnection(0).iSocket, 500000);
+        const RelayBytes aRecord = Record(17, 1, "Mdl", "onTalk", { Text("through the flood") });
+        const uint64_t iStart = ProcessMemoryBytes();
+        uint64_t iPeak = iStart, iMostBacklog = 0;
+        int64_t iMostHeld = 0;
+        size_t nMessages = 0;
+        const auto tStart = std::chrono::steady_clock::now(), tEnd = tStart + std::chrono::seconds(10);
+        auto tNextMessage = tStart;
+        while (std::chrono::steady_clock::now() < tEnd)
+        {
+            oFlood.Send(size_t(-1));
+            if (std::chrono::steady_clock::now() >= tNextMessage)
+            {
+                ASSERT_TRUE(oGuest.SendFrame(0, 'M', iGuest, 1, aRecord));
+                ++nMessages;
+                tNextMessage += std::chrono::milliseconds(50);
+            }
+            m->Update();
+            oGuest.Pump(0);
+            oGuest.ClearReceived();
+            iPeak = std::max(iPeak, ProcessMemoryBytes());
+            iMostBacklog = std::max(iMostBacklog, c->GetSessionBacklog());
+            iMostHeld = std::max(iMostHeld, m->GetReceiveHeld());
+        }
+        const size_t nDelivered = oMessages.GetAIMessageBufferSize() / aRecord.size();
+        ASSERT_TRUE(oFlood.Finish(kWait, [&] { m->Update(); }));
+        std::printf("a guest sent %zu session frames in 10 s (%.0f a second), its backlog at most %llu frames; the relay's receive count "
+                    "at most %.2f MiB; %s memory %.1f MiB more at the most; %zu of %zu messages of another guest delivered meanwhile\n",
+                    oFlood.GetSent(), double(oFlood.GetSent()) / 10.0, (unsigned long long)iMostBacklog, double(iMostHeld) / kMiB,
+                    ProcessMemoryKind(), (double(iPeak) - double(iStart)) / kMiB, nDelivered, nMessages);
+        EXPECT_GT(oFlood.GetSent(), size_t(ZVBINRequest::kMaxSessionBacklog) * 4);
+        EXPECT_LE(iMostBacklog, ZVBINRequest::kMaxSessionBacklog + ZVBINRequest::kMaxReadSlice / ZVBINFrame::kHeaderSize);
+        EXPECT_LT(uint64_t(iMostHeld), 8 * kMiB);
+        EXPECT_LT(iPeak - iStart, 64u * 1000 * 1000);
+        EXPECT_GE(nDelivered + 2, nMessages);                       // the last ones may be on their way
+        EXPECT_EQ(CountLines("closed"), 0u);
+        EXPECT_EQ(m->GetUserConnection(iFlooder), c);
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() / aRecord.size() == nMessages; },
+                            [&] { m->Update(); oGuest.Pump(1); }, kWait));
+        EXPECT_TRUE(Answers(oGuest, iGuest));
     }
 
     // One guest reads slowly but steadily (at most 32 KiB every 5 ms, a small receive buffer) among 8
@@ -1065,6 +1343,59 @@ protected:
         EXPECT_EQ(aNew[iFirstQueued + 1].iTarget, 7u);
     }
 
+    // The server sends its client 8 MB of messages while the client's updates wait: the relay
+    // thread reads until the receive budget (2 MiB here) is full and then pauses; what it counts
+    // is the storage its buffers hold, not the bytes in them, and stays within the budget. The
+    // updates then deliver every message. The clock is the tests'.
+    void ReceiveBudgetCountsStorage( )
+    {
+        UseFakeClock();
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        ChooseServer(oServer);
+        m->SetReceiveBudget(2 * kMiB);
+        ZVBINRequest *c = m->GetMessageConnection();
+        ASSERT_NE(c, nullptr);
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        const uint32_t iLocal = g->GetDefaultPlayerID();
+        const RelayBytes aRecord = Record(17, iLocal, "Mdl", "onTalk", { Text(std::string(60000, 'z')) });
+        const RelayBytes aFrame = Frame("QXS5", 'M', 5, iLocal, aRecord);
+        constexpr size_t kMessages = 140;
+        RelayBytes aAll;
+        for (size_t i = 0; i < kMessages; ++i) aAll.insert(aAll.end(), aFrame.begin(), aFrame.end());
+        size_t iOffset = 0;
+        // What the server's socket takes now, never waiting
+        auto SendSome = [&] {
+            for (ssize_t k; iOffset < aAll.size() && (k = ::send(oServer.GetConnection(0).iSocket, aAll.data() + iOffset, aAll.size() - iOffset,
+                                                                   MSG_NOSIGNAL | MSG_DONTWAIT)) > 0; ) iOffset += size_t(k);
+        };
+        // Without updates the thread fills what it may; the system's buffers take the rest
+        auto Held = [&] { return m->GetReceiveHeld(); };
+        int64_t iLast = -1;
+        ASSERT_TRUE(WaitFor([&] {
+            const int64_t n = Held();
+            const bool bSteady = n == iLast && n > int64_t(m->GetReceiveBudget() / 2);
+            iLast = n;
+            return bSteady;
+        }, [&] { SendSome(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, kWait));
+        ASSERT_GT(iOffset, 2 * m->GetReceiveBudget());
+        // The thread rests: its count is the storage, taken under the manager's lock (it holds it
+        // after every pass)
+        m->Lock();
+        const uint64_t iStorage = c->GetReceiveStorage();
+        const uint64_t iData = uint64_t(c->GetReceiveBuffer().GetDataSize());
+        m->Unlock();
+        std::printf("the client's receive count %.2f MiB, its buffers' storage %.2f MiB (the receive buffer's bytes %.2f MiB) of a %.0f MiB budget\n",
+                    double(Held()) / kMiB, double(iStorage) / kMiB, double(iData) / kMiB, double(m->GetReceiveBudget()) / kMiB);
+        EXPECT_EQ(uint64_t(Held()), iStorage);
+        EXPECT_EQ(c->GetHeldBytes(), Held());
+        EXPECT_LE(uint64_t(Held()), m->GetReceiveBudget());
+        // The updates deliver every message; what the system held reaches the client meanwhile
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == kMessages * aRecord.size(); }, [&] { SendSome(); NextFrame(oServer); }, kWait))
+            << oMessages.GetAIMessageBufferSize() / aRecord.size() << " of " << kMessages << " messages delivered";
+        EXPECT_EQ(CountLines("closed"), 0u);
+    }
+
     void InvalidUserID( )
     {
         UseFakeClock();
@@ -1121,6 +1452,10 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kSilentReadersMessages:      SilentReadersMessages(); break;
     case Peer::kSlowSteadyReader:           SlowSteadyReader(); break;
     case Peer::kHelloWaitingForTheHost:     HelloWaitingForTheHost(); break;
+    case Peer::kHelloUnreadBehindASlowTurn: HelloUnreadBehindASlowTurn(); break;
+    case Peer::kSteadyReaderPastTheBudget:  SteadyReaderPastTheBudget(); break;
+    case Peer::kSessionFloodFromPeer:       SessionFloodFromPeer(); break;
+    case Peer::kReceiveBudgetCountsStorage: ReceiveBudgetCountsStorage(); break;
     }
 }
 

@@ -332,7 +332,7 @@ TEST_F(ZVBINRequestTest, SendAndReceiveOnARealThread)
 {
     constexpr uint32_t kFrames = 300;
     std::atomic<bool> bStop { false };
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);     // only against a hang
     std::thread oEcho([&] {
         uint8_t aChunk[4096];
         while (!bStop && std::chrono::steady_clock::now() < tEnd)

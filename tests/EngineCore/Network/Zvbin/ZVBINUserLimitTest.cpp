@@ -10,6 +10,7 @@
 
 #include "EngineCore/HighLevel/AI/MessageManager.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 
 #include "support/ProcessMemory.h"
 #include "support/net/RelayServerFixture.h"
@@ -30,7 +31,7 @@ using namespace VelmoTest::RelayCodec;
 
 namespace {
 
-constexpr int kWait = 10000;                                        // milliseconds: the bound of every wait
+constexpr int kWait = 60000;                                        // milliseconds: the bound of every wait (against a hang)
 constexpr uint32_t kFirstUser = 100000;                             // the flood's ids, far from the session's own
 constexpr uint32_t kMarker = 99999;                                 // the server's ping after the flood: its reply ends the wait
 constexpr int kFloodMilliseconds = 5000;                            // the flood's bound in time (its count is the row's)
@@ -53,7 +54,8 @@ const Row aRows[] = {
     { "DefaultLimit", 0, 300000 },
 };
 
-class ZVBINUserLimitTest : public RelayServerFixture, public ::testing::WithParamInterface<Row>
+// The guest: this process's network manager as the client of a relay test server
+class ZVBINGuestFixture : public RelayServerFixture
 {
 protected:
     using Clock = std::chrono::steady_clock;
@@ -94,6 +96,8 @@ protected:
     }
 };
 
+class ZVBINUserLimitTest : public ZVBINGuestFixture, public ::testing::WithParamInterface<Row> { };
+
 TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
 {
     const Row &r = GetParam();
@@ -132,7 +136,7 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
             oFlood.Send(r.iAnnounced);
             if (oFlood.GetSent() == r.iAnnounced || Clock::now() >= tFloodEnd)
             {
-                ASSERT_TRUE(oFlood.Finish(kWait));
+                ASSERT_TRUE(oFlood.Finish(kWait, [&] { GuestFrame(); }));
                 ASSERT_TRUE(oServer.SendRequest(0, kPing, kMarker, { }));
                 bPinged = true;
             }
@@ -143,8 +147,9 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
         fLongestFrame = std::max(fLongestFrame, fFrame);
         fFrames += fFrame;
         ++iFrames;
-        // The server answers the guest's pings between whole announcements
-        ASSERT_TRUE(oFlood.Finish(kWait));
+        // The server answers the guest's pings between whole announcements (the guest reads the
+        // rest of one only as its frames handle what it read)
+        ASSERT_TRUE(oFlood.Finish(kWait, [&] { GuestFrame(); }));
         oServer.Pump(1);
         iPeak = std::max(iPeak, ProcessMemoryBytes());
         const ZVBINRequest *c = m->GetMessageConnection();
@@ -194,6 +199,77 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(Relay, ZVBINUserLimitTest, ::testing::ValuesIn(aRows),
                          []( const ::testing::TestParamInfo<Row> &o ) { return std::string(o.param.pName); });
+
+// A hostile server announces users as fast as the guest reads them, for 30 s. The guest reads its
+// connection no faster than its updates handle the announcements (never more than its backlog and
+// one read behind), so that it grows by little more than the users it takes; its frames go on, and
+// messages that come on its other connection (the voice one) reach its game all along.
+class ZVBINGuestBacklogTest : public ZVBINGuestFixture { };
+
+TEST_F(ZVBINGuestBacklogTest, GuestReadsNoFasterThanItHandles)
+{
+    constexpr int kSeconds = 30;
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    Connect(oServer);
+    const uint32_t iLocal = g->GetDefaultPlayerID();
+    ZVBINRequest *c = m->GetMessageConnection(), *v = m->GetVoiceConnection();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(v, nullptr);
+    // The voice connection connects once it has voice to send
+    const RelayBytes aVoice = Frame("QXS5", 'N', iLocal, 0, VoiceBlock(87586, RelayBytes(64, 1)));
+    v->QueueOutgoingStreamData(uint32_t(aVoice.size()), aVoice.data());
+    ASSERT_TRUE(WaitFor([&] { return oServer.GetConnectionCount() == 2; }, [&] { GuestFrame(); oServer.AcceptOne(0); oServer.Pump(1); }, kWait));
+    MessageManager &oMessages = *g->GetMessageManager();
+    oMessages.GetAIMessageBuffer().Empty(false);
+    ZvbinLogLines().clear();
+
+    UserPresenceFlood oFlood(oServer.GetConnection(0).iSocket, kFirstUser);
+    const RelayBytes aRecord = Record(17, iLocal, "Mdl", "onTalk", { Text("on the other connection") });
+    const uint64_t iStart = ProcessMemoryBytes();
+    uint64_t iPeak = iStart, iMostBacklog = 0;
+    size_t nMessages = 0, nDuring = 0, iFrames = 0;
+    double fLongestFrame = 0.0;
+    const Clock::time_point tStart = Clock::now(), tEnd = tStart + std::chrono::seconds(kSeconds);
+    Clock::time_point tNextMessage = tStart;
+    auto GuestStep = [&] {
+        const Clock::time_point t = Clock::now();
+        GuestFrame();
+        fLongestFrame = std::max(fLongestFrame, std::chrono::duration<double>(Clock::now() - t).count());
+        ++iFrames;
+    };
+    while (Clock::now() < tEnd)
+    {
+        oFlood.Send(size_t(-1));
+        if (Clock::now() >= tNextMessage)
+        {
+            ASSERT_TRUE(oServer.SendFrame(1, 'M', 5, iLocal, aRecord));
+            ++nMessages;
+            tNextMessage += std::chrono::milliseconds(250);
+        }
+        GuestStep();
+        // The server answers the guest's pings between whole announcements
+        ASSERT_TRUE(oFlood.Finish(kWait, GuestStep));
+        oServer.Pump(0);
+        oServer.ClearReceived();
+        iPeak = std::max(iPeak, ProcessMemoryBytes());
+        iMostBacklog = std::max(iMostBacklog, c->GetSessionBacklog());
+        nDuring = oMessages.GetAIMessageBufferSize() / aRecord.size();
+    }
+    const double fMiB = 1024.0 * 1024.0;
+    std::printf("%zu users announced in %d s (%.0f a second), the guest's backlog at most %llu frames; %zu frames, %.1f ms at the longest; "
+                "%s memory %.1f MiB more at the most; %zu of %zu messages on the other connection delivered meanwhile\n",
+                oFlood.GetSent(), kSeconds, double(oFlood.GetSent()) / kSeconds, (unsigned long long)iMostBacklog, iFrames,
+                1000.0 * fLongestFrame, ProcessMemoryKind(), (double(iPeak) - double(iStart)) / fMiB, nDuring, nMessages);
+    EXPECT_GT(oFlood.GetSent(), size_t(m->GetDistantUserLimit()) * 4);
+    EXPECT_LE(iMostBacklog, ZVBINRequest::kMaxSessionBacklog + ZVBINRequest::kMaxReadSlice / ZVBINFrame::kHeaderSize);
+    EXPECT_LT(double(iPeak) - double(iStart), 64.0 * 1000 * 1000);
+    EXPECT_GT(iFrames, size_t(kSeconds));                          // the frames went on
+    EXPECT_GE(nDuring + 2, nMessages);                              // the last ones may be on their way
+    EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() / aRecord.size() == nMessages; },
+                        [&] { GuestFrame(); oServer.Pump(1); }, kWait));
+    EXPECT_EQ(c->GetRoutedUserCount(), m->GetDistantUserLimit());
+    EXPECT_EQ(Infos().iCurrentServerStatus, 2u);
+}
 
 // A hosting player: a peer whose hellos go on past the users they may name gets ids for that many,
 // the rest dropped with one line naming it; its users are still answered
