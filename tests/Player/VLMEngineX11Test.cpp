@@ -4,6 +4,7 @@
 #include "Platform/VideoSubsystem.h"
 #include "Platform/Window.h"
 #include "support/ChildProgram.h"
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 #include "support/TestNeeds.h"
@@ -51,12 +52,12 @@ TEST(VLMEngineX11Test, FocusLeavingAndComingBackMinimisesAndRestoresTheFullScree
     ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 120)) << t.Read("stderr.txt");
 
     ASSERT_TRUE(FocusWindow("VelmoFocusThief"));
-    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "inactive detect Fullscreen\nreduce from Fullscreen\n", 30)) << t.Read("stderr.txt");
-    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: paused\n", 30)) << t.Read("stdout.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "inactive detect Fullscreen\nreduce from Fullscreen\n", VelmoTest::kHangSeconds)) << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: paused\n", VelmoTest::kHangSeconds)) << t.Read("stdout.txt");
 
     ASSERT_TRUE(FocusWindow("Demo"));
-    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "active would detect windowed\nrestore from Fullscreen\n", 30)) << t.Read("stderr.txt");
-    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: resumed\n", 30)) << t.Read("stdout.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stderr.txt", "active would detect windowed\nrestore from Fullscreen\n", VelmoTest::kHangSeconds)) << t.Read("stderr.txt");
+    ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: resumed\n", VelmoTest::kHangSeconds)) << t.Read("stdout.txt");
 
     p.Signal(SIGTERM);
     EXPECT_EQ(p.Wait(60), 0) << t.Read("stderr.txt");

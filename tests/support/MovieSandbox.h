@@ -13,6 +13,7 @@
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
+#include "support/HangBound.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/ResourceSandbox.h"
 #include "support/TextureBackend.h"
@@ -68,7 +69,7 @@ public:
     }
 
     // The file read into memory by the file manager: opened from there, it is a whole file.
-    bool Preload( const std::string &sPath, double fSeconds = 10.0 )
+    bool Preload( const std::string &sPath, double fSeconds = kHangSeconds )
     {
         const Corvane::EngineCore::String n(sPath.c_str());
         if (!oFiles.PreloadFile(n)) return false;
@@ -83,7 +84,7 @@ public:
     }
 
     // The file manager's thread has delivered the whole of a streamed file.
-    static bool WaitUntilWhole( const Corvane::EngineCore::MOVMovie *p, double fSeconds = 10.0 )
+    static bool WaitUntilWhole( const Corvane::EngineCore::MOVMovie *p, double fSeconds = kHangSeconds )
     {
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
         while (p->IsStreamed())

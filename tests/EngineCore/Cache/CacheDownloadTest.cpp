@@ -11,6 +11,7 @@
 #include "EngineCore/Network/Http/HTTPRequest.h"
 #include "EngineCore/Network/NetworkManager.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 #include "support/net/CacheClient.h"
@@ -149,11 +150,11 @@ protected:
         std::lock_guard<std::mutex> oGuard(oLinesLock);
         return aLines;
     }
-    // Frames (HTTP pump, file manager, progress query) until the name's progress is 1 or -2; 10 s at most
+    // Frames (HTTP pump, file manager, progress query) until the name's progress is 1 or -2
     float RunUntilDone( const String &sName )
     {
         float f = 0.0f;
-        for (int i = 0; i < 20000; ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); std::chrono::steady_clock::now() < tEnd; )
         {
             pNetwork->GetHTTPConnectionManager()->Update();
             k.pFileManager->Update();
@@ -163,7 +164,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         // The last write may still be with the file manager's worker
-        for (int i = 0; i < 4000 && k.pFileManager->IsFileWriting(C().BuildLocalFileName(sName)); ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); k.pFileManager->IsFileWriting(C().BuildLocalFileName(sName)) && std::chrono::steady_clock::now() < tEnd; )
         {
             k.pFileManager->Update();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -220,7 +221,8 @@ TEST_F(CacheDownloadTest, ReceiveCallbackStates)
     e->ClearFlag(CacheFileEntry::kFlagCancelled);
     EXPECT_EQ(CacheManager::ReceiveFileCallback(nullptr, HTTPRequest::kDataRejected, 0, false, String(), e, pC),
               HTTPRequest::kDataRejected);
-    for (int i = 0; i < 4000 && k.pFileManager->IsFileWriting(e->sLocalPath); ++i)     // the header write of the first block
+    // The header write of the first block
+    for (const auto tEnd = VelmoTest::HangDeadline(); k.pFileManager->IsFileWriting(e->sLocalPath) && std::chrono::steady_clock::now() < tEnd; )
     {
         k.pFileManager->Update();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -249,10 +251,10 @@ TEST_F(CacheDownloadTest, ShortLastBlockKeepsTheFileOpen)
     e->iReceived = 0;
     void *pC = &C();
     // Until the disk writes are done and the condition holds, waiting for the file manager's
-    // passes (2 s at most)
+    // passes (bounded only against a hang)
     auto Settle = [&]( auto bDone )
     {
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto tEnd = VelmoTest::HangDeadline();
         for (;;)
         {
             k.pFileManager->Update();
@@ -451,7 +453,7 @@ TEST_F(CacheDownloadTest, PauseAndResumeKeepTheBytesWhole)
         const String sName("files/big.bin");
         C().AddFile(sName, String(oServer.GetURL("/big.bin").c_str()), String(), String(), false, false);
         CacheFileEntry *e = nullptr;
-        for (int i = 0; i < 10000; ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); std::chrono::steady_clock::now() < tEnd; )
         {
             pNetwork->GetHTTPConnectionManager()->Update();
             k.pFileManager->Update();
@@ -618,7 +620,7 @@ TEST_F(CacheDownloadTest, RemovalWithARelativeWorkFolder)
     oServer.SetRoute("/c.bin", oStalled);
     CacheManager::AddFileCallback(String("c.bin"), String(oServer.GetURL("/c.bin").c_str()), String(), false, pC);
     const std::string sPart = OnDisk("c.bin") + ".part";
-    for (int i = 0; i < 20000 && !std::filesystem::exists(sPart); ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); !std::filesystem::exists(sPart) && std::chrono::steady_clock::now() < tEnd; )
     {
         pNetwork->GetHTTPConnectionManager()->Update();
         k.pFileManager->Update();
@@ -626,7 +628,7 @@ TEST_F(CacheDownloadTest, RemovalWithARelativeWorkFolder)
     }
     ASSERT_TRUE(std::filesystem::exists(sPart));
     EXPECT_LT(C().GetFileStatus(String("c.bin"), false), 1.0f);
-    for (int i = 0; i < 4000 && k.pFileManager->IsFileWriting(C().BuildLocalFileName(String("c.bin"))); ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); k.pFileManager->IsFileWriting(C().BuildLocalFileName(String("c.bin"))) && std::chrono::steady_clock::now() < tEnd; )
     {
         k.pFileManager->Update();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -723,7 +725,7 @@ TEST_F(CacheDownloadTest, UploadsAndCopies)
     // Uploads: the temporary one as the form value, the other as a multipart part named after the file
     ASSERT_TRUE(CacheManager::SendFileCallback(sTemp, String(oServer.GetURL("/up").c_str()), pC));
     ASSERT_TRUE(CacheManager::SendFileCallback(sSaved, String(oServer.GetURL("/up").c_str()), pC));
-    for (int i = 0; i < 20000 && (C().GetFileSendStatus(sTemp) != 1.0f || C().GetFileSendStatus(sSaved) != 1.0f); ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); (C().GetFileSendStatus(sTemp) != 1.0f || C().GetFileSendStatus(sSaved) != 1.0f) && std::chrono::steady_clock::now() < tEnd; )
     {
         pNetwork->GetHTTPConnectionManager()->Update();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -731,7 +733,7 @@ TEST_F(CacheDownloadTest, UploadsAndCopies)
     EXPECT_FLOAT_EQ(C().GetFileSendStatus(sTemp), 1.0f);
     EXPECT_FLOAT_EQ(C().GetFileSendStatus(sSaved), 1.0f);
     std::vector<LoopbackHttpServer::Record> a;
-    for (int i = 0; i < 5000 && (a = oServer.GetRecords()).size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const auto tEnd = VelmoTest::HangDeadline(); (a = oServer.GetRecords()).size() < 2 && std::chrono::steady_clock::now() < tEnd; ) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(a.size(), 2u);
     bool bForm = false, bPart = false;
     for (const LoopbackHttpServer::Record &r : a)
@@ -775,7 +777,7 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadWhileItDownloads)
     ASSERT_EQ(C().FindEntry(sName)->iKind, CacheFileEntry::kKindStream);
     std::string sRead;
     int iReadsBeforeEnd = 0;
-    for (int i = 0; i < 20000 && sRead.size() < iSize; ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); sRead.size() < iSize && std::chrono::steady_clock::now() < tEnd; )
     {
         pNetwork->GetHTTPConnectionManager()->Update();
         String sPath(sName);
@@ -885,7 +887,7 @@ TEST_F(CacheDownloadTest, XmlDocumentsTravelThroughTheCache)
     oServer.SetRoute("/up", oEcho);
     auto Pump = [&]( const std::function<bool( )> &fDone )
     {
-        for (int i = 0; i < 10000 && !fDone(); ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); !fDone() && std::chrono::steady_clock::now() < tEnd; )
         {
             pNetwork->GetHTTPConnectionManager()->Update();
             k.pFileManager->Update();
@@ -962,7 +964,7 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
     C().AddFile(sName, String(oServer.GetURL("/clip.ogv").c_str()), String(), String(), true, false);
     CacheFileEntry *e = C().FindEntry(sName);
     ASSERT_NE(e, nullptr);
-    for (int i = 0; i < 10000 && e->iReceived <= 0; ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); e->iReceived <= 0 && std::chrono::steady_clock::now() < tEnd; )
     {
         pNetwork->GetHTTPConnectionManager()->Update();
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -974,7 +976,7 @@ TEST_F(CacheDownloadTest, StreamedEntryIsReadThroughFileWhileItDownloads)
     ASSERT_TRUE(f.IsStreaming());
     std::string sRead;
     int iReadsBeforeEnd = 0;
-    for (int i = 0; i < 20000 && sRead.size() < iSize; ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); sRead.size() < iSize && std::chrono::steady_clock::now() < tEnd; )
     {
         pNetwork->GetHTTPConnectionManager()->Update();
         k.pFileManager->Update();
@@ -1115,9 +1117,9 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
         C().AddFile(sName, String(oServer.GetURL(c.pPath).c_str()), String(), String(), false, false);
         float f = 0.0f;
         bool bEverComplete = false;
-        // Frames wait for the HTTP thread's results, never on a fixed sleep; 60 s is a guard only
-        const auto oGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int i = 0; i < 200000 && std::chrono::steady_clock::now() < oGuard; ++i)
+        // Frames wait for the HTTP thread's results, never on a fixed sleep; the hang bound is a guard only
+        const auto oGuard = VelmoTest::HangDeadline();
+        for (int i = 0; std::chrono::steady_clock::now() < oGuard; ++i)
         {
             pNetwork->GetHTTPConnectionManager()->Update();
             k.pFileManager->Update();
@@ -1143,7 +1145,7 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
             if (f == 1.0f || f == -2.0f) break;
             pNetwork->GetHTTPConnectionManager()->WaitForResults(10);
         }
-        for (int i = 0; i < 4000 && k.pFileManager->IsFileWriting(C().BuildLocalFileName(sName)); ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); k.pFileManager->IsFileWriting(C().BuildLocalFileName(sName)) && std::chrono::steady_clock::now() < tEnd; )
         {
             k.pFileManager->Update();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -1275,8 +1277,8 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
                     bReadInOrder = bReadInOrder && *oStream.GetData(j) == LoopbackHttpServer::GeneratedByte(iRead);
         };
         if (c.bReader) Read();                                      // opened before its first bytes
-        const auto oGuard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        for (int i = 0; i < 200000 && std::chrono::steady_clock::now() < oGuard; ++i)
+        const auto oGuard = VelmoTest::HangDeadline();
+        while (std::chrono::steady_clock::now() < oGuard)
         {
             h.Update();
             if (k.pFileManager) k.pFileManager->Update();
@@ -1296,7 +1298,7 @@ TEST_F(CacheDownloadTest, EntriesHeldInMemoryEndAtTheirOwnLimit)
         }
         // The reader lets go; what the transfer held goes with it
         if (c.bReader) { EXPECT_TRUE(CacheManager::CloseCacheFileCallback(sName, &C())); }
-        for (int i = 0; i < 100 && (h.GetOccupiedChannelCount() != 0 || h.GetQueuedCount() != 0); ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); (h.GetOccupiedChannelCount() != 0 || h.GetQueuedCount() != 0) && std::chrono::steady_clock::now() < tEnd; )
         {
             h.Update();
             h.WaitForResults(10);

@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Core/PakFile.h"
 
 #include "support/GamePackFixture.h"
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 #include "tools/lib/PakWriter.h"
@@ -356,7 +357,7 @@ protected:
     }
     bool Written( const String &sPath )
     {
-        for (int i = 0; i < 5000; ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); std::chrono::steady_clock::now() < tEnd; )
         {
             k.pFileManager->Update();
             if (!k.pFileManager->IsFileWriting(sPath)) return true;
@@ -573,7 +574,7 @@ protected:
     }
     bool Checked( const String &sPath )
     {
-        for (int i = 0; i < 5000 && k.pFileManager->IsFileValidating(sPath); ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); k.pFileManager->IsFileValidating(sPath) && std::chrono::steady_clock::now() < tEnd; )
         {
             k.pFileManager->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -9,6 +9,7 @@
 #include "Platform/WindowSystem.h"
 
 #include "support/GamePackFixture.h"
+#include "support/HangBound.h"
 #include "support/RecordingMenuDisplay.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
@@ -91,10 +92,10 @@ protected:
         ASSERT_EQ(chmod(sPath.c_str(), 0755), 0);
     }
     const PopupMenu &LastMenu( ) { return oDisplay.aShown.back().oMenu; }
-    // Runs client frames until the options tool has been reaped (at most 10 s)
+    // Runs client frames until the options tool has been reaped (bounded only against a hang)
     bool ReapTool( )
     {
-        for (int i = 0; i < 1000 && e->pContextMenu->bOptionsToolRunning; ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); e->pContextMenu->bOptionsToolRunning && std::chrono::steady_clock::now() < tEnd; )
         {
             VLMClient_RunOneFrame();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

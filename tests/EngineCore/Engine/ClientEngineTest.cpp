@@ -23,6 +23,7 @@
 
 #include "support/ByteWriter.h"
 #include "support/GFXRecordingDevice.h"
+#include "support/HangBound.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/ScopedEnv.h"
 #include "support/StringPools.h"
@@ -664,7 +665,7 @@ TEST_F(ClientEngineTest, StartupConfigurationOverHTTPHoldsTheGameUntilItArrives)
     EXPECT_TRUE(VLMClient_RunOneFrame());
     EXPECT_EQ(e.iState, ClientEngine::kStateEnvironmentLoading);
     const auto oStart = std::chrono::steady_clock::now();
-    while (e.iState == ClientEngine::kStateEnvironmentLoading && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(8))
+    while (e.iState == ClientEngine::kStateEnvironmentLoading && std::chrono::steady_clock::now() - oStart < VelmoTest::kHangBound)
     {
         EXPECT_TRUE(VLMClient_RunOneFrame());
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -8,11 +8,14 @@
 #include "EngineCore/LowLevel/Core/Vector3.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/HangBound.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/VoiceStreamProbes.h"
 #include "support/net/RelayFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
@@ -332,7 +335,7 @@ TEST_F(ClientEnvironmentRelayTest, AttachingAGameRestartsTheRelay)
         const int iPort = oServer.Listen();
         ASSERT_GT(iPort, 0);
         m->SetHost(String("127.0.0.1"), iPort);
-        ASSERT_TRUE(oServer.AcceptOne(3000));
+        ASSERT_TRUE(oServer.AcceptOne(VelmoTest::kHangMilliseconds));
         Kernel::NetworkInfos &o = *k.GetNetworkInfos();
         o.iCurrentServer = 9; o.iCurrentServerStatus = 2;
         n.GetServerTables().iConnectedServerID = 9; n.GetServerTables().iServerStatus = 2;
@@ -342,7 +345,7 @@ TEST_F(ClientEnvironmentRelayTest, AttachingAGameRestartsTheRelay)
         EXPECT_FALSE(m->GetMessageConnection()->IsRemote()) << bWithGame;
         EXPECT_EQ(o.iCurrentServer + o.iCurrentServerStatus, 0u) << bWithGame;
         EXPECT_EQ(n.GetServerTables().iConnectedServerID + n.GetServerTables().iServerStatus, 0u) << bWithGame;
-        for (int i = 0; i < 100 && oServer.GetConnection(0).bOpen; ++i) oServer.Pump(10);
+        for (const auto tEnd = VelmoTest::HangDeadline(); oServer.GetConnection(0).bOpen && std::chrono::steady_clock::now() < tEnd; ) oServer.Pump(10);
         EXPECT_FALSE(oServer.GetConnection(0).bOpen) << bWithGame;
         m->SetHost(String(), -1);
     }

@@ -9,6 +9,7 @@
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/NetworkManager.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -99,7 +100,7 @@ protected:
         HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
         const auto oStart = std::chrono::steady_clock::now();
         while ((Requests().size() < iRequests || h.GetQueuedCount() || h.GetOccupiedChannelCount())
-               && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(8))
+               && std::chrono::steady_clock::now() - oStart < VelmoTest::kHangBound)
         {
             n.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "tools/lib/PakWriter.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -124,10 +125,10 @@ TEST(ClientPackDownloadTest, APackNamedByAnAddressDownloadsWithItsPartsAndRuns)
     }
     VLMClient_LoadPack(sPack.c_str(), nullptr, nullptr);
 
-    // Frames until the game runs: 15 s at most
+    // Frames until the game runs, however slow the download on a loaded machine
     int iRunning = 0, iFrames = 0;
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (iRunning < 3 && iFrames < 30000 && std::chrono::steady_clock::now() < tEnd)
+    const auto tEnd = VelmoTest::HangDeadline();
+    while (iRunning < 3 && std::chrono::steady_clock::now() < tEnd)
     {
         if (VLMClient_RunOneFrame()) ++iRunning;
         ++iFrames;

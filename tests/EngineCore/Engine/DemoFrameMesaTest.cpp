@@ -27,6 +27,7 @@
 #include "support/DeterministicFrames.h"
 #include "support/GLDriverLeaks.h"
 #include "support/GoldenImage.h"
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 #include "support/TestNeeds.h"
@@ -134,9 +135,10 @@ DemoRun RunDemo( const std::string &sPack, const std::string &sWork )
     VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
     for (int i = 0; i < 6; ++i) o.sFrames += VLMClient_RunOneFrame() ? "1" : "0";
     // The terrain's node maps stream from the pack through the file manager's thread: frames go on
-    // (time stands still) until every drawn node has its maps, so that both runs show one picture
+    // (time stands still) until every drawn node has its maps, so that both runs show one picture.
+    // However slow the thread on a loaded machine, only a hang ends the wait early.
     Terrain *pTerrain = DemoTerrain();
-    const auto oEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto oEnd = VelmoTest::HangDeadline();
     while (pTerrain && pTerrain->GetLoadingProgress() < 1.0f && std::chrono::steady_clock::now() < oEnd)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

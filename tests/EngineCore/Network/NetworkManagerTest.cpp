@@ -9,6 +9,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/LoopbackListener.h"
@@ -302,7 +303,7 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
         EXPECT_EQ(r.IsStopRequested(), c.pServer == nullptr) << c.iID;
         ASSERT_NE(r.GetMessageConnection(), nullptr);
         EXPECT_EQ(r.GetMessageConnection()->IsRemote(), c.pServer != nullptr) << c.iID;
-        if (c.pServer) { EXPECT_TRUE(c.pServer->AcceptOne(3000)) << c.iID; }
+        if (c.pServer) { EXPECT_TRUE(c.pServer->AcceptOne(VelmoTest::kHangMilliseconds)) << c.iID; }
     }
 
     // Session requests wait for the server connection, which the relay code reports
@@ -385,7 +386,7 @@ TEST(NetworkManagerTest, DisconnectSearchAndResetClearTheState)
     // A disconnect drops the relay connection and ends a running scan
     Fill();
     NetworkManager::OnDisconnect(&n);
-    for (int i = 0; i < 600 && r.IsScanning(); ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); r.IsScanning() && std::chrono::steady_clock::now() < tEnd; )
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         r.Update();
@@ -479,7 +480,7 @@ TEST(NetworkManagerTest, AuthenticationPostsTheEncodedForm)
         HTTPConnectionManager &h = *n.GetHTTPConnectionManager();
         const auto oStart = std::chrono::steady_clock::now();
         while ((oServer.GetRecords().size() < iRequests || h.GetQueuedCount() || h.GetOccupiedChannelCount())
-               && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(8))
+               && std::chrono::steady_clock::now() - oStart < VelmoTest::kHangBound)
         {
             n.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -544,7 +545,7 @@ TEST(NetworkManagerTest, TheDesktopOpenerGetsTheURLAsItsOnlyArgument)
     n.OpenURL(String("http://h.org/a b;$(x)"), String("--target"));
     const auto oStart = std::chrono::steady_clock::now();
     std::string sArgs;
-    while (sArgs.empty() && std::chrono::steady_clock::now() - oStart < std::chrono::seconds(5))
+    while (sArgs.empty() && std::chrono::steady_clock::now() - oStart < VelmoTest::kHangBound)
     {
         std::ifstream i(sOut);
         std::stringstream o;

@@ -1,4 +1,5 @@
 #include "Platform/V4L2/CaptureSource_V4L2.h"
+#include "support/HangBound.h"
 #include "support/TempTree.h"
 #include "support/TestNeeds.h"
 
@@ -59,8 +60,8 @@ TEST(CaptureSource_V4L2, MissingFolderListsNothing)
 
 // A real camera, for the check by hand (CI has none): skipped without one, failed instead when
 // VELMO_REQUIRE_CAMERA is set. The first camera starts at 320 x 240, 15 frames a second, gives a
-// whole frame within 5 seconds, and that frame is written upright as camera-frame.ppm among the
-// test artefacts for a look.
+// whole frame, and that frame is written upright as camera-frame.ppm among the test artefacts for
+// a look.
 TEST(CaptureSource_V4L2, RealCameraGivesAFrame)
 {
     CaptureSource_V4L2 s;
@@ -73,10 +74,10 @@ TEST(CaptureSource_V4L2, RealCameraGivesAFrame)
     ASSERT_GT(w * h, 0u);
     const uint8_t *p = nullptr;
     uint32_t n = 0;
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto tEnd = VelmoTest::HangDeadline();
     while ((p = s.PollFrame(n)) == nullptr && std::chrono::steady_clock::now() < tEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_NE(p, nullptr) << "no frame within 5 s";
+    ASSERT_NE(p, nullptr) << "no frame within " << VelmoTest::kHangSeconds << " s";
     ASSERT_EQ(n, w * h * 3);
 
     // PPM rows run top down, red first; the source's run bottom up, blue first.

@@ -5,6 +5,7 @@
 // any status, redirects, cookies, close-delimited bodies, LF-only headers, and fault modes on the
 // way out. It records every request and what it sent. POSIX and OpenSSL only.
 
+#include "support/HangBound.h"
 #include "support/net/LoopbackListener.h"
 #include "support/net/TestCertificates.h"
 
@@ -21,7 +22,7 @@ class LoopbackHttpServer : public LoopbackListener
 {
 public:
     static constexpr size_t kMaxRequestSize     = 1 << 20;      // a larger request is cut there
-    static constexpr int    kRequestTimeout     = 5000;         // ms for the whole request to arrive
+    static constexpr int    kRequestTimeout     = kHangMilliseconds; // for the whole request to arrive: only a hang reaches it
     static constexpr size_t kRecordedSentBytes  = 1 << 20;      // bytes of each answer kept in its record
 
     enum TLSMode { kPlain, kTLS, kTLS11Only };                  // TLS 1.1 alone: refused by a current client

@@ -1,4 +1,5 @@
 // The test servers themselves, spoken to over bare sockets: what the network tests rely on.
+#include "support/HangBound.h"
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/Socks4Proxy.h"
@@ -26,8 +27,9 @@ struct Reply
     double      fSeconds    = 0;
 };
 
-// Sends the request and reads until the server closes, resets or iWaitMs pass.
-Reply Exchange( uint16_t iPort, const std::string &sRequest, int iWaitMs = 3000 )
+// Sends the request and reads until the server closes, resets or iWaitMs pass (by default only a
+// hang reaches it).
+Reply Exchange( uint16_t iPort, const std::string &sRequest, int iWaitMs = VelmoTest::kHangMilliseconds )
 {
     Reply o;
     const Clock::time_point oStart = Clock::now();
@@ -150,7 +152,7 @@ TEST(LoopbackHttpServer, FaultModes)
     for (size_t i = 0; i < std::size(aCases); ++i)
     {
         const Case &c = aCases[i];
-        const Reply o = Exchange(s.GetPort(), Get(("/" + std::to_string(i)).c_str()), c.bClosed ? 3000 : 300);
+        const Reply o = Exchange(s.GetPort(), Get(("/" + std::to_string(i)).c_str()), c.bClosed ? VelmoTest::kHangMilliseconds : 300);
         EXPECT_EQ(o.sBytes.size(), c.iBytes) << c.pName;
         EXPECT_EQ(o.bReset, c.bReset) << c.pName;
         EXPECT_EQ(o.bClosed, c.bClosed) << c.pName;

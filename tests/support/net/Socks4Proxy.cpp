@@ -1,5 +1,7 @@
 #include "support/net/Socks4Proxy.h"
 
+#include "support/HangBound.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -19,7 +21,7 @@ std::vector<std::string> Socks4Proxy::GetRequests( ) const
 // 8 bytes, the user id and its zero; for an address 0.0.0.x also the host name and its zero.
 bool Socks4Proxy::ReadRequest( int iSocket, std::string &sOut ) const
 {
-    const auto oDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto oDeadline = HangDeadline();
     while (sOut.size() < 4096 && std::chrono::steady_clock::now() < oDeadline)
     {
         if (sOut.size() > 8)

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/LowLevel/Movie/MOVPlayerThread.h"
+#include "support/HangBound.h"
 #include "support/MovieFixtures.h"
 #include "support/RendererMesaFixture.h"
 #include "support/ResourceSandbox.h"
@@ -57,7 +58,7 @@ protected:
         const std::string sPath = pSandbox->AddResourceFile(Resource::kTypeMovie, sName, sBytes);
         const String n(sPath.c_str());
         EXPECT_TRUE(k.pFileManager->PreloadFile(n));
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto tEnd = VelmoTest::HangDeadline();
         while (!k.pFileManager->IsFilePreloaded(n) && std::chrono::steady_clock::now() < tEnd)
         {
             k.pFileManager->Update();

@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Resource.h"
 #include "support/ByteWriter.h"
+#include "support/HangBound.h"
 #include "support/ResourceSandbox.h"
 #include "support/SceneFileWriter.h"
 
@@ -80,7 +81,7 @@ protected:
     std::vector<float> Run( )
     {
         std::vector<float> a;
-        for (int i = 0; i < 5000; ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); std::chrono::steady_clock::now() < tEnd; )
         {
             k.pFileManager->Update();
             const float s = p->StepPreloading();
@@ -183,7 +184,7 @@ TEST_F(ScenePreloadingTest, RefusalsAndFailures)
     Scene *r = f->CreatePersistantScene(String("Nowhere"));
     ASSERT_TRUE(r->StartPreloading(Array<String, 0>(), 1));
     float s = 0.0f;
-    for (int i = 0; i < 5000 && s == 0.0f; ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); s == 0.0f && std::chrono::steady_clock::now() < tEnd; )
     {
         k.pFileManager->Update();
         s = r->StepPreloading();

@@ -20,6 +20,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMeshSubset.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Graphics/GFXVertexBuffer.h"
+#include "support/HangBound.h"
 #include "support/ImageFixtures.h"
 #include "support/TempTree.h"
 #include "support/TerrainChunkFixture.h"
@@ -183,10 +184,10 @@ protected:
         k.pFileManager->AddPakFile(pPak);
     }
     std::string TexturePath( const std::string &s ) { return oTemp.Root() + "/Resources/Textures/" + s + ".dds"; }
-    // The main thread's side of the file manager until the condition holds (bounded)
+    // The main thread's side of the file manager until the condition holds (bounded only against a hang)
     bool Pump( const std::function<bool()> &f )
     {
-        const auto oEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto oEnd = VelmoTest::HangDeadline();
         while (std::chrono::steady_clock::now() < oEnd)
         {
             k.pFileManager->Update();

@@ -15,6 +15,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXMeshInstance.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 
+#include "support/HangBound.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +310,7 @@ TEST_F(TerrainTest, ChunkPlacementBoxesAndNames)
     const String sOld(oTree.AddFile("old.dds", "old").c_str()), sLight(oTree.AddFile("light.dds", "light").c_str());
     const auto Preload = [&]( const String &s ) {
         if (!pFiles->PreloadFile(s)) return false;
-        for (int n = 0; n < 5000 && !pFiles->IsFilePreloaded(s); ++n)
+        for (const auto tEnd = VelmoTest::HangDeadline(); !pFiles->IsFilePreloaded(s) && std::chrono::steady_clock::now() < tEnd; )
         {
             pFiles->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

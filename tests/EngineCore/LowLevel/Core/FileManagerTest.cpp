@@ -4,6 +4,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
+#include "support/HangBound.h"
 #include "support/TempTree.h"
 #include "tools/lib/PakWriter.h"
 #include "Platform/Posix/FileSystem_Posix.h"
@@ -54,11 +55,11 @@ protected:
         Kernel::GetInstance()->pFileManager = nullptr;
         Kernel::GetInstance()->SetWorkPath(String());
     }
-    // Runs the main thread's side until the condition holds (at most 30 s: a sanitizer build on a
-    // loaded machine reads the 24 MB files slowly).
+    // Runs the main thread's side until the condition holds (bounded only against a hang: a
+    // sanitizer build on a loaded machine reads the 24 MB files slowly).
     bool Pump( const std::function<bool()> &f )
     {
-        const auto oEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto oEnd = VelmoTest::HangDeadline();
         while (std::chrono::steady_clock::now() < oEnd)
         {
             oManager.Update();
@@ -301,7 +302,9 @@ bool HoldTheDisk( const char *pStep )
 {
     if (std::strcmp(pStep, "write") != 0) return true;
     bDiskHeld = true;
-    for (int i = 0; i < 5000 && !bDiskRelease; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Held until the test lets go, however long its main thread takes to get there
+    for (const auto tEnd = VelmoTest::HangDeadline(); !bDiskRelease && std::chrono::steady_clock::now() < tEnd; )
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 } // namespace

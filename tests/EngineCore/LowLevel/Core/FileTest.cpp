@@ -3,6 +3,7 @@
 #include "EngineCore/LowLevel/Core/FileManager.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "Platform/Posix/FileSystem_Posix.h"
+#include "support/HangBound.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +47,10 @@ protected:
     TempTree t;
 };
 
+// The condition, however slow the file manager's thread (bounded only against a hang)
 bool WaitFor( const std::function<bool()> &f )
 {
-    for (int i = 0; i < 5000; ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); std::chrono::steady_clock::now() < tEnd; )
     {
         if (f()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,6 +1,8 @@
 #include "EngineCore/LowLevel/Core/Thread.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
 
+#include "support/HangBound.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,7 +20,7 @@ namespace {
 
 void WaitUntilStopped( const Thread &oThread )
 {
-    for (int i = 0; i < 5000 && oThread.IsRunning(); ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); oThread.IsRunning() && std::chrono::steady_clock::now() < tEnd; )
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

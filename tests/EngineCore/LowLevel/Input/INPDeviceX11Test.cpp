@@ -7,12 +7,14 @@
 #include "Platform/VideoSubsystem.h"
 #include "Platform/Window.h"
 #include "Platform/WindowSystem.h"
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TestNeeds.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +73,7 @@ protected:
             VELMO_NEEDS(kWindow, pWhy);
         }
         // A virtual X server now and then refuses a connection made right after another one closed.
-        for (int i = 0; i < 20 && !bVideo; ++i) if (!(bVideo = VideoSubsystem::Acquire())) SDL_Delay(50);
+        for (const auto tEnd = VelmoTest::HangDeadline(); !bVideo && std::chrono::steady_clock::now() < tEnd; ) if (!(bVideo = VideoSubsystem::Acquire())) SDL_Delay(50);
         ASSERT_TRUE(bVideo);
         pThief  = Window::Create("VelmoInputThief", 600, 100, 120, 80, 0, 0);
         pWindow = Window::Create("VelmoInputWindow", 100, 100, 320, 240, 0, 0);
@@ -110,10 +112,10 @@ protected:
         d.Update();
         while (const INPDevice::KeyboardEvent *p = d.PeekNextKeyboardEvent()) aSeen.push_back({ p->iCharacter, p->iKey, p->iDown });
     }
-    // Frames of 10 ms until the condition holds (at most 5 s)
+    // Frames of 10 ms until the condition holds (bounded only against a hang)
     template <typename F> bool Until( F fCondition )
     {
-        for (int i = 0; i < 500; ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); std::chrono::steady_clock::now() < tEnd; )
         {
             Frame();
             if (fCondition()) return true;

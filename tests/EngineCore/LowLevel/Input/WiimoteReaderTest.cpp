@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Input/WiimoteReader.h"
 #include "support/FakeJoypadSource.h"
 #include "support/FakeWiimoteHid.h"
+#include "support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +53,10 @@ protected:
         INPDevice::SetWiimoteHook(nullptr);
     }
 
-    // Frames until the condition holds (the reader runs on its own thread); false after 3 s
+    // Frames until the condition holds (the reader runs on its own thread); false only after a hang
     bool UpdateUntil( const std::function<bool( )> &fnDone )
     {
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto tEnd = VelmoTest::HangDeadline();
         while (std::chrono::steady_clock::now() < tEnd)
         {
             d.Update();

@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Input/Wiimote.h"
 #include "EngineCore/LowLevel/Input/WiimoteReader.h"
 #include "support/FakeWiimoteHid.h"
+#include "support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST(WiimoteThreadTest, StopsAndJoinsWhileTheMainThreadSendsRumble)
     EXPECT_GE(CountRumble(h, 1), 100u);
     EXPECT_GE(CountRumble(h, 0), 100u);
     // A, from the reader thread
-    for (const Clock::time_point tEnd = Clock::now() + std::chrono::seconds(3); o.aButtonPressures[0] != 1.0f && Clock::now() < tEnd; )
+    for (const Clock::time_point tEnd = VelmoTest::HangDeadline(); o.aButtonPressures[0] != 1.0f && Clock::now() < tEnd; )
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         r.CopyInto(o);

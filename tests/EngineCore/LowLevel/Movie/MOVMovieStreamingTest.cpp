@@ -3,6 +3,7 @@
 // has read so that more can come, waits when too little is there, and plays to its end.
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
 #include "EngineCore/LowLevel/Movie/MOVPlayerThread.h"
+#include "support/HangBound.h"
 #include "support/MovieFixtures.h"
 #include "support/MovieSandbox.h"
 
@@ -42,7 +43,7 @@ TEST(MOVMovieStreaming, PlaysAFileLargerThanTheStreamLimitToItsEnd)
     uint32_t iUploads = 0;
     double fLastFrameTime = 0.0;
     const size_t iUpdatesBefore = s.oTextures.aUpdates.size();
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto tEnd = VelmoTest::HangDeadline();
     while (!m->IsPaused() && std::chrono::steady_clock::now() < tEnd)
     {
         oPlayer.RunOneFrame(1.0f / 16.0f);

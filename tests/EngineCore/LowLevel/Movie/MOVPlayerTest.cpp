@@ -1,6 +1,7 @@
 #include "EngineCore/LowLevel/Movie/MOVPlayer.h"
 #include "EngineCore/Kernel/Kernel.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
+#include "support/HangBound.h"
 #include "support/MovieFixtures.h"
 #include "support/MovieSandbox.h"
 
@@ -27,7 +28,7 @@ TEST(MOVPlayer, FindsNoMovieYetAndHasNoNativeOverlay)
 
 namespace {
 
-bool WaitUntil( const std::function<bool( )> &fDone, double fSeconds = 10.0 )
+bool WaitUntil( const std::function<bool( )> &fDone, double fSeconds = VelmoTest::kHangSeconds )
 {
     const auto tEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(fSeconds);
     while (!fDone())

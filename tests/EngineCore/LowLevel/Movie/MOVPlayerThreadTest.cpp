@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXTexture.h"
 #include "EngineCore/LowLevel/Movie/MOVMovie.h"
+#include "support/HangBound.h"
 #include "support/MovieFixtures.h"
 #include "support/MovieSandbox.h"
 
@@ -75,7 +76,8 @@ TEST(MOVPlayerThread, UploadsNeverOverlapAConversion)
     ASSERT_NE(p, nullptr);
     p->Play();
     const uint32_t iBefore = iUploads;
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    // Until the movie has played to its end, however slow the thread on a loaded machine
+    const auto tEnd = VelmoTest::HangDeadline();
     while (!p->IsPaused() && std::chrono::steady_clock::now() < tEnd)
     {
         p->GetTexture();
@@ -156,7 +158,7 @@ TEST(MOVPlayerThread, DecodesWhileTheMainThreadPlaysPausesStopsAndReleases)
     EXPECT_EQ(oPlayer.GetThread().GetMovieCount(), 0u);
 
     // The list is empty: the thread ends by itself.
-    const auto tStop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto tStop = VelmoTest::HangDeadline();
     while (oPlayer.GetThread().IsRunning() && std::chrono::steady_clock::now() < tStop)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(oPlayer.GetThread().IsRunning());

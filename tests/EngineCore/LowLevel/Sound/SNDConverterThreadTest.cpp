@@ -5,6 +5,7 @@
 #include "EngineCore/LowLevel/Sound/SNDConverterThread.h"
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Sound/SNDStream.h"
+#include "support/HangBound.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/VoiceStreamProbes.h"
 
@@ -31,10 +32,10 @@ typedef std::vector<int16_t> Samples;
 
 const uint32_t kDecodeMix = SNDStream::kTaskDecode | SNDStream::kTaskMix;
 
-// Waits up to two seconds for the condition
+// Waits for the condition, bounded only against a hang
 template <typename F> bool WaitFor( F f )
 {
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto tEnd = VelmoTest::HangDeadline();
     while (!f())
     {
         if (std::chrono::steady_clock::now() > tEnd) return false;
@@ -455,8 +456,8 @@ TEST(SNDConverterThread, ProducerConverterAndConsumer)
     });
     size_t iSent = 0, iDecoded = 0, iMixed = 0;
     // On a loaded machine the converter may first run after the producer is done: the consumer then
-    // goes on until both outputs came, for at most ten seconds.
-    const auto tConsumerEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // goes on until both outputs came (bounded only against a hang).
+    const auto tConsumerEnd = VelmoTest::HangDeadline();
     std::thread oConsumer([&] {
         while (!bDone.load() || ((iSent == 0 || iDecoded == 0) && std::chrono::steady_clock::now() < tConsumerEnd))
         {

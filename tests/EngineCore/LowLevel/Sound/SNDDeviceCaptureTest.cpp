@@ -8,6 +8,7 @@
 #include "EngineCore/LowLevel/Core/FFTransform.h"
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
+#include "support/HangBound.h"
 #include "support/OggFixtures.h"
 #include "support/RecordingAudioBackend.h"
 #include "support/VoiceStreamProbes.h"
@@ -55,10 +56,10 @@ Samples Sine( uint32_t n, uint32_t iRate, float fFrequency, float fPeak )
     return a;
 }
 
-// Waits up to two seconds for the condition
+// Waits for the condition, bounded only against a hang
 template <typename F> bool WaitFor( F f )
 {
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto tEnd = VelmoTest::HangDeadline();
     while (!f())
     {
         if (std::chrono::steady_clock::now() > tEnd) return false;

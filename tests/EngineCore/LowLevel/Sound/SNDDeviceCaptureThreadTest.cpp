@@ -3,6 +3,7 @@
 // the encoded voice under the recording-buffer lock, as the network voice code does.
 #include "EngineCore/LowLevel/Sound/SNDDevice.h"
 #include "EngineCore/LowLevel/Core/Vector3.h"
+#include "support/HangBound.h"
 #include "support/RecordingAudioBackend.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,9 @@ TEST(SNDDeviceCaptureThread, EncodedVoiceIsDrainedWhileBlocksArrive)
         EXPECT_GT(d.GetAudioCaptureActivityLevel(), 0.2f);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    // The encoder leaves the last part of the input (less than a block); the rest must come through.
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The encoder leaves the last part of the input (less than a block); the rest must come through,
+    // however slow the converter's thread.
+    const auto tEnd = VelmoTest::HangDeadline();
     while (iDrained.load() < 36000 && std::chrono::steady_clock::now() < tEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d.StopRecording();

@@ -4,6 +4,7 @@
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/ServerTables.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -127,12 +128,12 @@ protected:
     {
         H().CreateHTTPGetRequest(OnData, &o, nullptr, OnPause, &o, nullptr, OnCancel, &o, nullptr, String(sURL.c_str()), String(pCookie));
     }
-    // Frames until bDone, at most fSeconds; each frame's longest Update is kept
-    int RunUntil( const std::function<bool()> &bDone, double fSeconds = 10.0, const std::function<void(int)> &onFrame = nullptr )
+    // Frames until bDone (bounded only against a hang); each frame's longest Update is kept
+    int RunUntil( const std::function<bool()> &bDone, const std::function<void(int)> &onFrame = nullptr )
     {
         const Clock::time_point oStart = Clock::now();
         int iFrame = 0;
-        while (!bDone() && SecondsSince(oStart) < fSeconds)
+        while (!bDone() && SecondsSince(oStart) < VelmoTest::kHangSeconds)
         {
             const Clock::time_point oFrame = Clock::now();
             H().Update();
@@ -144,11 +145,11 @@ protected:
         return iFrame;
     }
     int RunIdle( int iFrames ) { int i = 0; RunUntil([&] { return i++ >= iFrames; }); return i; }
-    // The server records a connection once it has ended: wait (5 s at most) until n are there
+    // The server records a connection once it has ended: wait until n are there
     static void WaitForRecords( const LoopbackHttpServer &s, size_t n )
     {
         const Clock::time_point oStart = Clock::now();
-        while (s.GetRecords().size() < n && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (s.GetRecords().size() < n && SecondsSince(oStart) < VelmoTest::kHangSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     int CountRequests( const LoopbackHttpServer &s, const std::string &sPath ) const
     {
@@ -192,7 +193,7 @@ TEST_F(HTTPConnectionManagerTest, SecondRequestWaitsForTheCloseAndAQuietFrame)
     EXPECT_EQ(H().GetQueuedCount(), 2u);
     int iDoneFrame = -1, iStartFrame = -1;
     uint32_t iMostChannels = 0;
-    RunUntil([&] { return a.bDone && b.bDone; }, 10.0, [&]( int iFrame )
+    RunUntil([&] { return a.bDone && b.bDone; }, [&]( int iFrame )
     {
         iMostChannels = std::max(iMostChannels, H().GetOccupiedChannelCount());
         if (a.bDone && iDoneFrame < 0) iDoneFrame = iFrame;
@@ -220,7 +221,7 @@ TEST_F(HTTPConnectionManagerTest, ChannelLimitFollowsTheStreamsOption)
         std::vector<Sink> aSinks(12);
         for (Sink &s : aSinks) Get(oServer.GetURL("/slow"), s);
         uint32_t iMost = 0;
-        RunUntil([&] { return std::all_of(aSinks.begin(), aSinks.end(), []( const Sink &s ) { return s.bDone; }); }, 20.0,
+        RunUntil([&] { return std::all_of(aSinks.begin(), aSinks.end(), []( const Sink &s ) { return s.bDone; }); },
                  [&]( int ) { iMost = std::max(iMost, H().GetOccupiedChannelCount()); });
         EXPECT_EQ(iMost, c.iChannels) << c.iOption;
         for (const Sink &s : aSinks) EXPECT_EQ(s.sData.size(), 2000u);
@@ -238,20 +239,20 @@ TEST_F(HTTPConnectionManagerTest, PausedQueuedRequestIsSkippedThenResumesWithARa
     Sink a, b;
     a.iPauseAfterBytes = 1000;
     Get(oServer.GetURL("/big"), a);
-    RunUntil([&] { return a.bPaused && H().GetQueuedCount() == 1; }, 10.0);
+    RunUntil([&] { return a.bPaused && H().GetQueuedCount() == 1; });
     ASSERT_TRUE(a.bPaused);
     Get(oServer.GetURL("/other"), b);
     // While a stays paused, b takes the channel
-    RunUntil([&] { return b.bDone; }, 10.0);
+    RunUntil([&] { return b.bDone; });
     EXPECT_TRUE(b.bDone);
     EXPECT_FALSE(a.bDone);
     a.bKeepPaused = false;
-    RunUntil([&] { return a.bDone; }, 10.0);
+    RunUntil([&] { return a.bDone; });
     ASSERT_TRUE(a.bDone);
     EXPECT_TRUE(a.sData == GeneratedBody(iSize)) << a.sData.size();
     // The server records a connection once it ends: the cut one may come last
     const Clock::time_point oStart = Clock::now();
-    while (CountRequests(oServer, "/big") < 2 && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (CountRequests(oServer, "/big") < 2 && SecondsSince(oStart) < VelmoTest::kHangSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     int iRanges = 0;
     for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
         if (r.sRequest.rfind("GET /big ", 0) == 0 && r.sRequest.find("Range: bytes=") != std::string::npos) ++iRanges;
@@ -276,15 +277,15 @@ TEST_F(HTTPConnectionManagerTest, CancelledRequestsNeverConnect)
     H().CreateHTTPGetRequest(OnData, &owner, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String(oServer.GetURL("/slow").c_str()), String());
     H().CreateHTTPGetRequest(OnData, &owner, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, String(oServer.GetURL("/x").c_str()), String());
     Get(oServer.GetURL("/x"), last);
-    RunUntil([&] { return H().GetOccupiedChannelCount() == 1 && owner.iCalls > 0; }, 5.0);
+    RunUntil([&] { return H().GetOccupiedChannelCount() == 1 && owner.iCalls > 0; });
     H().CancelRequestsOf(&owner);
     const int iCalls = owner.iCalls;
-    RunUntil([&] { return last.bDone; }, 10.0);
+    RunUntil([&] { return last.bDone; });
     EXPECT_TRUE(last.bDone);
     EXPECT_EQ(owner.iCalls, iCalls);
     // The server records a connection once it ends; a little later the count must still be 1
     const Clock::time_point oStart = Clock::now();
-    while (CountRequests(oServer, "/x") < 1 && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (CountRequests(oServer, "/x") < 1 && SecondsSince(oStart) < VelmoTest::kHangSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     RunIdle(20);
     EXPECT_EQ(CountRequests(oServer, "/x"), 1);             // only "last": the cancelled ones never connected
     (void)a2;
@@ -298,7 +299,7 @@ TEST_F(HTTPConnectionManagerTest, ManyFilesEndWithinTheStartRule)
         pNetwork->SetMaxRequests(iLimit);
         std::vector<Sink> aSinks(200);
         for (Sink &s : aSinks) Get(oServer.GetURL("/f"), s);
-        const int iFrames = RunUntil([&] { return std::all_of(aSinks.begin(), aSinks.end(), []( const Sink &s ) { return s.bDone; }); }, 60.0);
+        const int iFrames = RunUntil([&] { return std::all_of(aSinks.begin(), aSinks.end(), []( const Sink &s ) { return s.bDone; }); });
         for (const Sink &s : aSinks) ASSERT_EQ(s.sData.size(), 10240u);
         // One start per quiet frame; with one channel each file also needs its closing and freeing frames
         EXPECT_GE(iFrames, iLimit == 1 ? 600 : 200) << iLimit;
@@ -338,7 +339,7 @@ TEST_F(HTTPConnectionManagerTest, Redirects)
     {
         Sink s;
         Get(c.sURL, s);
-        RunUntil([&] { return s.bDone; }, 10.0);
+        RunUntil([&] { return s.bDone; });
         EXPECT_TRUE(s.bDone) << c.sURL;
         EXPECT_EQ(s.sData.size(), c.iSize) << c.sURL;
         EXPECT_EQ(s.iFailures, c.iFailures) << c.sURL;
@@ -367,7 +368,7 @@ TEST_F(HTTPConnectionManagerTest, CrossHostRedirectTakesTheNewHostsCookies)
     t.AddHost(String("localhost"), String("b=2;"));
     Sink s;
     Get(oServer.GetURL("/login"), s);
-    RunUntil([&] { return s.bDone; }, 10.0);
+    RunUntil([&] { return s.bDone; });
     ASSERT_TRUE(s.bDone);
     EXPECT_TRUE(s.sData == GeneratedBody(10));
     WaitForRecords(oServer, 1);
@@ -472,7 +473,7 @@ TEST_F(HTTPConnectionManagerTest, FaultsEndWithAFailure)
         }
         Sink s;
         Get(oServer.GetURL(sPath), s);
-        RunUntil([&] { return s.bDone; }, 8.0);
+        RunUntil([&] { return s.bDone; });
         ASSERT_TRUE(s.bDone) << c.pName;
         EXPECT_EQ(s.iFailures, c.bPasses ? 0 : 1) << c.pName;
         if (c.bPasses) { EXPECT_TRUE(s.sData == GeneratedBody(20000)) << c.pName; }
@@ -507,7 +508,7 @@ TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
         fLongestUpdate = 0.0;
         Sink s;
         Get(c.sURL, s);
-        RunUntil([&] { return s.bDone; }, 8.0);
+        RunUntil([&] { return s.bDone; });
         ASSERT_TRUE(s.bDone) << c.pName;
         EXPECT_EQ(s.iFailures, 1) << c.pName;
         EXPECT_LT(fLongestUpdate, 0.25) << c.pName;
@@ -531,7 +532,7 @@ TEST_F(HTTPConnectionManagerTest, ProxyFaultsEndWithAFailure)
         Sink s;
         const std::string sURL = "http://127.0.0.1:" + std::to_string(iRefused) + "/p";
         Get(sURL, s);
-        RunUntil([&] { return s.bDone; }, 10.0);
+        RunUntil([&] { return s.bDone; });
         ASSERT_TRUE(s.bDone) << eMode;
         EXPECT_EQ(s.iFailures, 1) << eMode;
         const std::vector<std::string> a = Lines();

@@ -4,6 +4,7 @@
 #include "EngineCore/Network/NetworkManager.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
@@ -75,14 +76,14 @@ protected:
     NetworkManager n;
 };
 
-// Everything the peer sends until it closes (bounded to 5 s): records OpenSSL holds whole are
-// read without the socket; a readable socket that gives nothing has closed.
+// Everything the peer sends until it closes (bounded only against a hang): records OpenSSL holds
+// whole are read without the socket; a readable socket that gives nothing has closed.
 std::string ReadAll( HTTPRequest &r, uint32_t iLimit = 1u << 24, uint32_t iReserve = 4096 )
 {
     Buffer o;
     o.Reserve(iReserve);
     const Clock::time_point oStart = Clock::now();
-    while (SecondsSince(oStart) < 5.0)
+    while (SecondsSince(oStart) < VelmoTest::kHangSeconds)
     {
         const bool bHeld = r.HasBufferedData();
         pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
@@ -296,7 +297,7 @@ TEST_F(HTTPRequestTest, SendAndReceiveLimits)
     Buffer oSmall;
     oSmall.Reserve(16);
     const Clock::time_point oStart = Clock::now();
-    while (oSmall.GetDataSize() < 64 && SecondsSince(oStart) < 5.0)
+    while (oSmall.GetDataSize() < 64 && SecondsSince(oStart) < VelmoTest::kHangSeconds)
     {
         pollfd oPoll = { q.GetSocket(), POLLIN, 0 };
         if (poll(&oPoll, 1, 50) > 0)
@@ -358,7 +359,7 @@ TEST_F(HTTPRequestTest, TLSBodyThroughASmallBuffer)
         uint64_t iBody = 0;
         bool bInOrder = true;
         const Clock::time_point oStart = Clock::now();
-        while (SecondsSince(oStart) < 10.0)
+        while (SecondsSince(oStart) < VelmoTest::kHangSeconds)
         {
             const bool bHeld = r.HasBufferedData();
             pollfd oPoll = { r.GetSocket(), POLLIN, 0 };
@@ -426,7 +427,8 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         }
         // The server's side: its connection ends with the handshake failed (recorded once it closed)
         std::vector<LoopbackHttpServer::Record> aRecords;
-        for (int i = 0; i < 1000 && (aRecords = s.GetRecords()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const auto tEnd = VelmoTest::HangDeadline(); (aRecords = s.GetRecords()).empty() && Clock::now() < tEnd; )
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_EQ(aRecords.size(), 1u) << c.pName;
         EXPECT_TRUE(aRecords[0].bHandshakeFailed) << c.pName;
     }
@@ -480,7 +482,7 @@ TEST_F(HTTPRequestTest, WriteToAResetPeerFailsQuietly)
         ASSERT_TRUE(r.Connect());
         ASSERT_TRUE(SendAll(r, Request("/reset")));
         const Clock::time_point oStart = Clock::now();
-        while (s.GetRecords().empty() && SecondsSince(oStart) < 5.0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (s.GetRecords().empty() && SecondsSince(oStart) < VelmoTest::kHangSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const std::string sMore(1000, 'm');
         bool bFailed = false;
         for (int i = 0; i < 50 && !bFailed; ++i) bFailed = r.SendData(sMore.data(), sMore.size()) < 0 && r.HasError();

@@ -4,6 +4,7 @@
 #include "EngineCore/Network/Http/HTTPRequest.h"
 #include "EngineCore/Network/NetworkManager.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/net/LoopbackHttpServer.h"
 
@@ -120,8 +121,8 @@ protected:
         return p;
     }
     // The manager's thread, shrunk: send, then read what the socket offers until the request says
-    // it is failed or complete (bounded to 5 s)
-    static bool Pump( HTTPRequest &r, double fLimit = 5.0 )
+    // it is failed or complete (by default bounded only against a hang)
+    static bool Pump( HTTPRequest &r, double fLimit = VelmoTest::kHangSeconds )
     {
         const Clock::time_point oStart = Clock::now();
         while (SecondsSince(oStart) < fLimit)
@@ -142,7 +143,7 @@ protected:
         return false;
     }
     // Pumps and delivers, as the thread and the main thread would, until the transfer is done with
-    static bool Run( HTTPRequest &r, double fLimit = 5.0 )
+    static bool Run( HTTPRequest &r, double fLimit = VelmoTest::kHangSeconds )
     {
         const Clock::time_point oStart = Clock::now();
         while (SecondsSince(oStart) < fLimit)
@@ -153,6 +154,14 @@ protected:
             if (r.DeliverData()) return true;
             if (r.IsPaused()) return false;
         }
+        return false;
+    }
+    // Pumps an answer that stalls until its head has come, however slow the server's thread:
+    // true only if the answer completed instead
+    static bool PumpToTheHead( HTTPRequest &r )
+    {
+        for (const auto tEnd = VelmoTest::HangDeadline(); !r.HasHeaders() && Clock::now() < tEnd; )
+            if (Pump(r, 0.05)) return true;
         return false;
     }
 
@@ -415,14 +424,14 @@ TEST_F(HTTPRequestTransferTest, UndeliveredBodyIsBounded)
     for (int i = 0; i < 20; ++i)
     {
         pollfd q = { p->GetSocket(), POLLIN, 0 };
-        ASSERT_EQ(poll(&q, 1, 10000), 1) << i;
+        ASSERT_EQ(poll(&q, 1, VelmoTest::kHangMilliseconds), 1) << i;
         EXPECT_FALSE(p->ReceiveStep(true)) << i;
         p->DeliverData();
         EXPECT_EQ(p->GetResponseBody().GetDataSize(), iMax) << i;
     }
     EXPECT_FALSE(p->IsComplete());
     s.iAnswer = 1;
-    ASSERT_TRUE(Run(*p, 120.0));
+    ASSERT_TRUE(Run(*p));
     EXPECT_EQ(s.sData.size(), size_t(6u << 20));
     EXPECT_EQ(s.sData, Generated(0, 6u << 20));
     EXPECT_EQ(p->GetBytesDelivered(), uint64_t(6u << 20));
@@ -509,6 +518,7 @@ TEST_F(HTTPRequestTransferTest, TimeOutLimitDoubledBeforeTheHead)
     oServer.SetRoute("/stall", o);
     HTTPRequest *q = Get("/stall");
     EXPECT_FALSE(Pump(*q, 0.3));
+    EXPECT_FALSE(PumpToTheHead(*q));
     ASSERT_TRUE(q->HasHeaders());
     EXPECT_FALSE(q->IsTimedOut());
     Advance(1.5);
@@ -520,6 +530,7 @@ TEST_F(HTTPRequestTransferTest, TimeOutLimitDoubledBeforeTheHead)
     oServer.SetRoute("/stall", o);
     HTTPRequest *r = Get("/stall");
     EXPECT_FALSE(Pump(*r, 0.3));
+    EXPECT_FALSE(PumpToTheHead(*r));
     ASSERT_TRUE(r->HasHeaders());
     r->EndAtTimeOut();
     EXPECT_FALSE(r->IsStatusOK());
@@ -548,7 +559,7 @@ protected:
     {
         HTTPRequest *p = Get("/file", &s);
         const Clock::time_point oStart = Clock::now();
-        while (SecondsSince(oStart) < 5.0)
+        while (SecondsSince(oStart) < VelmoTest::kHangSeconds)
         {
             pollfd q = { p->GetSocket(), POLLIN, 0 };
             if (p->IsToSend()) p->SendStep();
@@ -586,10 +597,10 @@ TEST_F(HTTPRequestResumeTest, ResumesAgainstA206)
     EXPECT_EQ(s.iContentLength, kSize);                         // the whole file, not the part
     EXPECT_EQ(p->GetBytesDelivered(), uint64_t(kSize));
     // The stalled first answer may still be open: the resumed one is recorded once done
-    // (the server records a connection once it has closed it: waited for, within 2 s)
+    // (the server records a connection once it has closed it: waited for)
     bool bPartial = false;
     const Clock::time_point oStart = Clock::now();
-    while (!bPartial && SecondsSince(oStart) < 2.0)
+    while (!bPartial && SecondsSince(oStart) < VelmoTest::kHangSeconds)
     {
         for (const LoopbackHttpServer::Record &r : oServer.GetRecords())
             if (r.sRequest.find("Range: bytes=1000-\n\r\n") != std::string::npos) bPartial = r.sSent.find("206 Partial Content") != std::string::npos;

@@ -1,5 +1,7 @@
 #include "EngineCore/Network/Http/Socks4Exchange.h"
 
+#include "support/HangBound.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,7 +100,7 @@ TEST(Socks4Exchange, ReplyArrivingInPiecesIsGathered)
         }
     });
     Buffer oReply;
-    EXPECT_EQ(Socks4Exchange::ReadReply(a[0], 8, 2000, oReply), Socks4Exchange::kGranted);
+    EXPECT_EQ(Socks4Exchange::ReadReply(a[0], 8, VelmoTest::kHangMilliseconds, oReply), Socks4Exchange::kGranted);
     t.join();
     EXPECT_EQ(oReply.GetDataSize(), 8u);
     close(a[0]);

@@ -23,6 +23,7 @@
 #include "EngineCore/LowLevel/Graphics/GFXPixelMap.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/NetworkManager.h"
+#include "support/HangBound.h"
 #include "support/ImageFixtures.h"
 #include "support/MovieFixtures.h"
 #include "support/NativeCallHarness.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -388,7 +390,7 @@ protected:
     void Settle( )
     {
         auto *m = pNetwork->GetHTTPConnectionManager();
-        for (int i = 0; i < 3000 && (m->GetQueuedCount() != 0 || m->GetOccupiedChannelCount() != 0); ++i)
+        for (const auto tEnd = VelmoTest::HangDeadline(); (m->GetQueuedCount() != 0 || m->GetOccupiedChannelCount() != 0) && std::chrono::steady_clock::now() < tEnd; )
         {
             m->WaitForResults(10);
             Pump();
@@ -508,7 +510,12 @@ TEST_F(ScriptFileConfinementTest, APrivateFileCannotBeReadAndSent)
     const std::string s = w.Call("local n = [==[" + sAddress + "]==] local s = cache.getFileStatus(n) local t = cache.getFileContentAsString(n) "
                                  "cache.addFile('x.bin', '" + oServer.GetURL("/leak?d=") + "' .. t) return s, t");
     EXPECT_EQ(s, "-1, \"\"");
-    for (int i = 0; i < 200 && oServer.GetRecords().empty(); ++i) Pump();
+    // The download of the address reaches the server (recorded once its connection ended)
+    for (const auto tEnd = VelmoTest::HangDeadline(); oServer.GetRecords().empty() && std::chrono::steady_clock::now() < tEnd; )
+    {
+        pNetwork->GetHTTPConnectionManager()->WaitForResults(10);
+        Pump();
+    }
     for (const VelmoTest::LoopbackHttpServer::Record &o : oServer.GetRecords()) EXPECT_EQ(o.sRequest.find(kSecret), std::string::npos);
     // The two refusals; the download of the empty address may also have ended (the server has no
     // such file) by now, with its own warning

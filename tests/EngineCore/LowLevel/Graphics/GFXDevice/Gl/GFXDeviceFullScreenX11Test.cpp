@@ -11,22 +11,26 @@
 #include "Platform/WindowSystem.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TestNeeds.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 using namespace Corvane::EngineCore;
 
 namespace {
 
-// Pumps the message layer (and so the watches' after-pump work) until the condition holds
-template <typename F> bool PumpUntil( F fCondition, int iMilliseconds )
+// Pumps the message layer (and so the watches' after-pump work) until the condition holds, by
+// default bounded only against a hang
+template <typename F> bool PumpUntil( F fCondition, int iMilliseconds = VelmoTest::kHangMilliseconds )
 {
-    for (int i = 0; i < iMilliseconds / 10; ++i)
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds);
+    while (std::chrono::steady_clock::now() < tEnd)
     {
         Win32::MSG m;
         while (Win32::PeekMessageA(&m, nullptr, 0, 0, Win32::PM_REMOVE)) { }
@@ -47,7 +51,7 @@ TEST(GFXDeviceFullScreenX11Test, FocusLossReturnsTheEmbeddedClientToItsWindow)
     ScopedEnv oDriver("SDL_VIDEODRIVER", "x11");
     // One display connection for the whole test: a virtual X server now and then refuses a
     // connection made right after another one closed.
-    for (int i = 0; i < 20 && !VideoSubsystem::Acquire(); ++i) SDL_Delay(50);
+    for (const auto tEnd = VelmoTest::HangDeadline(); !VideoSubsystem::Acquire() && std::chrono::steady_clock::now() < tEnd; ) SDL_Delay(50);
     ASSERT_TRUE(VideoSubsystem::IsUp());
     GFXDeviceContext::ResetCurrentForTests();
     Kernel::GetInstance()->eClientType = Kernel::kClientTypeEmbedded;
@@ -59,7 +63,7 @@ TEST(GFXDeviceFullScreenX11Test, FocusLossReturnsTheEmbeddedClientToItsWindow)
         SDL_Window *pNative = static_cast<SDL_Window *>(static_cast<Window *>(pWindow)->GetNativeHandle());
         DisplayPlatform *p = DisplayPlatform::GetInstance();
         p->SetWindowPosition(pWindow, 40, 30);
-        ASSERT_TRUE(PumpUntil([&] { return (SDL_GetWindowFlags(pNative) & SDL_WINDOW_INPUT_FOCUS) != 0; }, 2000));
+        ASSERT_TRUE(PumpUntil([&] { return (SDL_GetWindowFlags(pNative) & SDL_WINDOW_INPUT_FOCUS) != 0; }));
 
         int32_t dx = 0, dy = 0;
         uint16_t dw = 0, dh = 0;
@@ -68,7 +72,7 @@ TEST(GFXDeviceFullScreenX11Test, FocusLossReturnsTheEmbeddedClientToItsWindow)
         EXPECT_TRUE(d.GetFullScreenState());
         EXPECT_EQ(d.GetDefaultRenderTarget()->GetWidth(), dw);
         EXPECT_EQ(d.GetDefaultRenderTarget()->GetHeight(), dh);
-        EXPECT_TRUE(PumpUntil([&] { int w = 0, h = 0; SDL_GetWindowSize(pNative, &w, &h); return w == dw && h == dh; }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { int w = 0, h = 0; SDL_GetWindowSize(pNative, &w, &h); return w == dw && h == dh; }));
         EXPECT_FALSE(p->IsWindowBordered(pWindow));
         EXPECT_EQ(GFXDeviceTestAccess::SavedWindow().iX, 40);
         EXPECT_EQ(GFXDeviceTestAccess::SavedWindow().iWidth, 320);
@@ -81,11 +85,11 @@ TEST(GFXDeviceFullScreenX11Test, FocusLossReturnsTheEmbeddedClientToItsWindow)
         ASSERT_NE(pOther, nullptr);
         PumpUntil([] { return false; }, 200);
         ASSERT_EQ(std::system("xdotool search --sync --name '^VelmoFullScreenThief$' windowfocus --sync >/dev/null 2>&1"), 0);
-        EXPECT_TRUE(PumpUntil([&] { return !d.GetFullScreenState(); }, 5000));
+        EXPECT_TRUE(PumpUntil([&] { return !d.GetFullScreenState(); }));
         EXPECT_EQ(GFXDeviceTestAccess::SavedWindow().pWatchUser, nullptr);
         int32_t x = 0, y = 0;
         uint16_t w = 0, h = 0;
-        EXPECT_TRUE(PumpUntil([&] { p->GetWindowSize(pWindow, w, h); return w == 320 && h == 240; }, 2000));
+        EXPECT_TRUE(PumpUntil([&] { p->GetWindowSize(pWindow, w, h); return w == 320 && h == 240; }));
         p->GetWindowPosition(pWindow, x, y);
         EXPECT_EQ(x, 40);
         EXPECT_EQ(y, 30);

@@ -9,6 +9,7 @@
 #include "Platform/Window.h"
 #include "support/GFXDeviceTestAccess.h"
 #include "support/GLDriverLeaks.h"
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/TestNeeds.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,7 +40,7 @@ protected:
         KeepGLDriverLoaded();
         // One display connection for the whole test: a virtual X server now and then refuses a
         // connection made right after another one closed.
-        for (int i = 0; i < 20 && !VideoSubsystem::Acquire(); ++i) SDL_Delay(50);
+        for (const auto tEnd = VelmoTest::HangDeadline(); !VideoSubsystem::Acquire() && std::chrono::steady_clock::now() < tEnd; ) SDL_Delay(50);
         ASSERT_TRUE(VideoSubsystem::IsUp());
         aLines.clear();
         Log::SetMessageCallback(OnLine);
@@ -71,7 +73,7 @@ TEST_F(GFXDeviceGLX11Test, FourTapsInAVisibleFocusedWindow)
 
     // The window system reports the focus through events.
     SDL_Window *pNative = static_cast<SDL_Window *>(pWindow->GetNativeHandle());
-    for (int i = 0; i < 200 && !(SDL_GetWindowFlags(pNative) & SDL_WINDOW_INPUT_FOCUS); ++i)
+    for (const auto tEnd = VelmoTest::HangDeadline(); !(SDL_GetWindowFlags(pNative) & SDL_WINDOW_INPUT_FOCUS) && std::chrono::steady_clock::now() < tEnd; )
     {
         SDL_PumpEvents();
         SDL_Delay(5);
