@@ -7,6 +7,7 @@
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/HangBound.h"
 #include "support/net/RelayFixture.h"
 
 #include <atomic>
@@ -42,10 +43,8 @@ protected:
     {
         FakeClock() += int64_t(fSeconds * double(Corvane::EngineCore::Timer::iProcessorFrequency));
     }
-    // The bound of a wait for work that must finish: only against a hang (a loaded machine may be slow)
-    static constexpr int kHangBound = 60000;
     // At most iMilliseconds: the condition checked, then fStep (updates, pumps) and a 2 ms pause
-    template <typename C, typename S> static bool WaitFor( C fCondition, S fStep, int iMilliseconds = kHangBound )
+    template <typename C, typename S> static bool WaitFor( C fCondition, S fStep, int iMilliseconds = kHangMilliseconds )
     {
         const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds);
         while (std::chrono::steady_clock::now() < tEnd)

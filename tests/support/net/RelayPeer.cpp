@@ -1,5 +1,7 @@
 #include "support/net/RelayPeer.h"
 
+#include "support/HangBound.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -258,7 +260,7 @@ int RelayPeer::ConnectLoopback( const char *pAddress, uint16_t iPort, const char
             || ::bind(s, reinterpret_cast<sockaddr *>(&f), sizeof(f)) != 0) { ::close(s); return -1; }
     }
     // Connecting and every blocking send are bounded only against a hang: a loaded machine is slow
-    timeval t = { 60, 0 };
+    timeval t = { kHangSeconds, 0 };
     ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof(t));
     if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof(a)) != 0) { ::close(s); return -1; }
     return s;

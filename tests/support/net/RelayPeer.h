@@ -79,7 +79,7 @@ public:
 
     // Connections: a socket it owns from now on (one end of a pair, or connected to 127.0.0.1)
     size_t      Attach          ( int iSocket );
-    static int  ConnectLoopback ( uint16_t iPort );         // -1 on failure; it and blocking sends bounded by a 60 s time-out
+    static int  ConnectLoopback ( uint16_t iPort );         // -1 on failure; it and blocking sends bounded by the hang bound
     static int  ConnectLoopback ( const char *pAddress, uint16_t iPort );   // on "127.0.0.N" likewise
     // Likewise from the loopback address pFrom ("127.0.0.M"): a peer on another host as the server sees it
     static int  ConnectLoopback ( const char *pAddress, uint16_t iPort, const char *pFrom );

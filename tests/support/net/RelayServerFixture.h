@@ -67,7 +67,7 @@ protected:
     // A version-2 peer connects (from 127.0.0.1, or the loopback address given), says hello and
     // joins "Default" (each step within the hang bound, or the time given); the id the server gave
     // it, 0 when that failed
-    uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr, int iMilliseconds = kHangBound )
+    uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr, int iMilliseconds = kHangMilliseconds )
     {
         using namespace RelayCodec;
         const int s = pFrom ? RelayPeer::ConnectLoopback("127.0.0.1", iPort, pFrom) : RelayPeer::ConnectLoopback(iPort);

@@ -7,6 +7,7 @@
 #include "EngineCore/Network/Http/LocalMachineAddress.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/net/HangingListener.h"
 #include "support/net/Socks4Proxy.h"
@@ -61,12 +62,10 @@ protected:
         iFakeClock = int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
         Timer::SetClock(ReadFakeClock);
     }
-    // The bound of a wait for work that must finish: only against a hang (a loaded machine may be slow)
-    static constexpr int kHangBound = 60000;
     // Waits (at most the hang bound) until the condition holds, updating the manager meanwhile
     template <typename F> bool WaitFor( F f, bool bUpdate = false )
     {
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangBound);
+        const auto tEnd = HangDeadline();
         while (std::chrono::steady_clock::now() < tEnd)
         {
             if (f()) return true;
@@ -360,7 +359,7 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
         oServer.ClearReceived();
         AdvanceClock(1.5);
         bool bAccepted = false;
-        const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangBound);
+        const auto tEnd = HangDeadline();
         while (!bAccepted && std::chrono::steady_clock::now() < tEnd)
         {
             for (int i = 0; i < 20; ++i) Churn("Default", 12);
@@ -538,7 +537,7 @@ TEST_F(ZVBINConnectionManagerTest, ConnectionClosedWhileTheThreadReceivesIsFreed
         bDone = true;
     });
     // A design that waits for the lock would finish only once it is given back, after this bound
-    for (int i = 0; i < kHangBound / 10 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < kHangMilliseconds / 10 && !bDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const bool bFinished = bDone.load();
     oInbound.Unlock();                                              // (a design that waits would finish only now)
     oMain.join();

@@ -42,7 +42,7 @@ using namespace VelmoTest::RelayCodec;
 
 namespace {
 
-constexpr int kWait = 60000;                                        // milliseconds: the bound of every wait for frames (against a hang)
+constexpr int kWait = kHangMilliseconds;                            // the bound of every wait for frames (against a hang)
 
 enum class Peer
 {
@@ -136,7 +136,7 @@ public:
     {
         std::unique_lock<std::mutex> o(Lock());
         State() = kAsked;
-        return Changed().wait_for(o, std::chrono::seconds(60), [] { return State() == kHeld; });
+        return Changed().wait_for(o, kHangBound, [] { return State() == kHeld; });
     }
 
 private:
@@ -150,7 +150,7 @@ private:
         if (State() != kAsked) return;
         State() = kHeld;
         Changed().notify_all();
-        Changed().wait_for(o, std::chrono::seconds(60), [] { return State() == kReleased; });
+        Changed().wait_for(o, kHangBound, [] { return State() == kReleased; });
         State() = kFree;
     }
 };

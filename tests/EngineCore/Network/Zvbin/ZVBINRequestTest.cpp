@@ -4,6 +4,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINFrame.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/HangBound.h"
 #include "support/net/RelayFixture.h"
 
 #include <gtest/gtest.h>
@@ -332,7 +333,7 @@ TEST_F(ZVBINRequestTest, SendAndReceiveOnARealThread)
 {
     constexpr uint32_t kFrames = 300;
     std::atomic<bool> bStop { false };
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);     // only against a hang
+    const auto tEnd = HangDeadline();
     std::thread oEcho([&] {
         uint8_t aChunk[4096];
         while (!bStop && std::chrono::steady_clock::now() < tEnd)

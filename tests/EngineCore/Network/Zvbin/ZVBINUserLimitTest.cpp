@@ -31,7 +31,7 @@ using namespace VelmoTest::RelayCodec;
 
 namespace {
 
-constexpr int kWait = 60000;                                        // milliseconds: the bound of every wait (against a hang)
+constexpr int kWait = kHangMilliseconds;                            // the bound of every wait (against a hang)
 constexpr uint32_t kFirstUser = 100000;                             // the flood's ids, far from the session's own
 constexpr uint32_t kMarker = 99999;                                 // the server's ping after the flood: its reply ends the wait
 constexpr int kFloodMilliseconds = 5000;                            // the flood's bound in time (its count is the row's)
