@@ -224,8 +224,9 @@ void VoiceToListenersBaseline( benchmark::State &s )
 
 } // namespace
 
-BENCHMARK(BroadcastToVersion1Peers)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BroadcastToVersion1PeersBaseline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VoiceToListeners)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VoiceToListenersBaseline)->Unit(benchmark::kMicrosecond);
+// A fixed count: the drain after each run costs more than the run itself
+BENCHMARK(BroadcastToVersion1Peers)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BroadcastToVersion1PeersBaseline)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(VoiceToListeners)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(VoiceToListenersBaseline)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK_MAIN();
