@@ -1194,11 +1194,18 @@ void ZVBINRequest::DropSendingSide( )
     iSendingShared = 0;
 }
 
-// Bytes queued while nothing waited to be sent: the connection is up to date as of this turn (its
-// stall, if it has one, starts now)
-void ZVBINRequest::NoteQueueStart( )
+// Under the send lock, once bytes were queued: the relay thread takes the queue at its next send.
+// When nothing was queued nor being sent before them, the connection is up to date as of this turn
+// (a stall, if it comes, starts now).
+inline void ZVBINRequest::MarkQueued( )
 {
-    if (bQueued.load(std::memory_order_relaxed) || iSending.load(std::memory_order_relaxed) != 0) return;
+    if (bQueued.load(std::memory_order_relaxed)) return;
+    if (iSending.load(std::memory_order_relaxed) == 0) StampSendProgress();
+    bQueued = true;
+}
+
+void ZVBINRequest::StampSendProgress( )
+{
     if (const ZVBINConnectionManager *m = GetConnectionManager()) iSendProgress.store(m->GetSendTurn(), std::memory_order_relaxed);
 }
 
@@ -1295,7 +1302,6 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
         *ppShared = ZVBINSharedFrames::Create(n, p, m ? &m->GetSendCounter() : nullptr);
     }
     oSendLock.lock();
-    NoteQueueStart();
     ZVBINOutgoingQueue &q = bVoice ? aOutgoingVoice[iQueueSide] : OutgoingFrames(iQueueSide);
     bool bFits, bGrew = false;
     if (bShare && *ppShared) bFits = bGrew = IsWithinCap(n) && q.AppendShared(*ppShared);
@@ -1310,7 +1316,7 @@ bool ZVBINRequest::Queue( bool bVoice, uint32_t n, const void *p, bool bRewriteT
             else if (n == ZVBINFrame::kTargetOffset) oTarget.AddData(4, &iTargetUser);
         }
     }
-    if (bFits) bQueued = true;
+    if (bFits) MarkQueued();
     oSendLock.unlock();
     return AfterQueue(bFits, bGrew);
 }
@@ -1322,7 +1328,7 @@ void ZVBINRequest::QueueAhead( const Buffer &oFrames )
     const uint32_t n = oFrames.GetDataSize();
     if (n == 0) return;
     oSendLock.lock();
-    NoteQueueStart();
+    if (!bQueued.load(std::memory_order_relaxed) && iSending.load(std::memory_order_relaxed) == 0) StampSendProgress();
     ZVBINOutgoingQueue &oSending = OutgoingFrames(iQueueSide ^ 1);
     const bool bFits = IsWithinCap(n) && oSending.InsertAhead(n, oFrames.GetData());
     if (bFits) iSending = uint32_t(oSending.GetUnsentSize() + aOutgoingVoice[iQueueSide ^ 1].GetUnsentSize());
@@ -1336,7 +1342,6 @@ void ZVBINRequest::QueueGathered( )
     const uint32_t n = oGathered.GetBytes().GetDataSize();
     if (n == 0) return;
     oSendLock.lock();
-    NoteQueueStart();
     const bool bFits = IsWithinCap(n);
     if (bFits)
     {
@@ -1346,7 +1351,7 @@ void ZVBINRequest::QueueGathered( )
             OutgoingFrames(iQueueSide).GetBytes().AddData(n, oGathered.GetBytes().GetData());
             OutgoingFrames(iQueueSide).Recount();
         }
-        if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;
+        MarkQueued();
     }
     oSendLock.unlock();
     aFrameStore[iGatherSlot].Clear(GetKeptQueueCapacity());
@@ -1375,7 +1380,6 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
         oRecords.SetReadCursorPosition(iCursor + iRecord);
         const uint32_t iFrame = ZVBINFrame::kHeaderSize + iRecord;
         oSendLock.lock();
-        NoteQueueStart();
         ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
         bool bGrew = false;
         const bool bFits = ReserveQueue(q, iFrame, bGrew);
@@ -1386,14 +1390,13 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
             PutZVBINFrameHeader(pOut, m ? m->GetFrameTag() : ZVBINFrame::kTagDefault, 'M', iRecord, iSenderID, iTargetID);
             std::memcpy(pOut + ZVBINFrame::kHeaderSize, pRecord, iRecord);
             oTarget.SetDataSize(oTarget.GetDataSize() + iFrame);
-            if (!bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
+            MarkQueued();                                           // under the lock: the relay thread clears it under it too
         }
         oSendLock.unlock();
         AfterQueue(bFits, bGrew);
         return true;
     }
     oSendLock.lock();
-    NoteQueueStart();
     ZVBINOutgoingQueue &q = OutgoingFrames(iQueueSide);
     bool bGrew = false;
     const bool bFits = ReserveQueue(q, ZVBINFrame::kHeaderSize + (iRecord < iLeft ? iRecord : iLeft), bGrew);
@@ -1402,7 +1405,7 @@ bool ZVBINRequest::QueueMessageFrame( CommandBuffer &oRecords, uint32_t iSenderI
     const bool bConsumed = WriteZVBINMessageFrame(bFits ? &oTarget : nullptr, m, oRecords, iSenderID, iTargetID);
     const bool bWritten = oTarget.GetDataSize() != iBefore;
     q.Recount();
-    if (bWritten && !bQueued.load(std::memory_order_relaxed)) bQueued = true;     // under the lock: the relay thread clears it under it too
+    if (bWritten) MarkQueued();                                     // under the lock: the relay thread clears it under it too
     oSendLock.unlock();
     if (bWritten || !bFits) AfterQueue(bWritten, bGrew);
     return bConsumed;
@@ -1715,7 +1718,7 @@ bool ZVBINRequest::Send( )
         oSendVoice.Consume(uint64_t(iSent) - iFramesSent, iKept);
         iSending = uint32_t(oSendFrames.GetUnsentSize() + oSendVoice.GetUnsentSize());
         NoteSendingShared();
-        if (const ZVBINConnectionManager *m = GetConnectionManager()) iSendProgress.store(m->GetSendTurn(), std::memory_order_relaxed);
+        StampSendProgress();
     }
     if (!bError.load() && iSent > 0 && uint64_t(iSent) > iFrames)
     {

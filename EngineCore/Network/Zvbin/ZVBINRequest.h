@@ -395,7 +395,8 @@ private:
     void        CountReceiveStorage     ( );                        // the relay thread: the receive buffer's storage, counted anew
     void        CountInboundStorage     ( uint32_t iSet );          // under that set's lock: its storage counted anew
     uint64_t    InboundGrowthBound      ( uint64_t n ) const;       // what a parse of n more bytes may add to an inbound set
-    void        NoteQueueStart          ( );                        // under the send lock, before bytes are queued
+    void        MarkQueued              ( );                        // under the send lock, once bytes were queued
+    void        StampSendProgress       ( );                        // the send progress: this relay turn
     void        NoteSendingShared       ( );                        // the relay thread: the shared bytes of the side it took
     // Voice (main thread)
     bool        AcceptVoiceSender       ( ZVBINConnectionManager &m, uint32_t iSender, bool bCarriesMessages );

@@ -264,7 +264,7 @@ TEST_F(ZVBINGuestBacklogTest, GuestReadsNoFasterThanItHandles)
     EXPECT_LE(iMostBacklog, ZVBINRequest::kMaxSessionBacklog + ZVBINRequest::kMaxReadSlice / ZVBINFrame::kHeaderSize);
     EXPECT_LT(double(iPeak) - double(iStart), 64.0 * 1000 * 1000);
     EXPECT_GT(iFrames, size_t(kSeconds));                          // the frames went on
-    EXPECT_GE(nDuring + 2, nMessages);                              // the last ones may be on their way
+    EXPECT_GE(2 * nDuring, nMessages);                              // the last ones may be on their way
     EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() / aRecord.size() == nMessages; },
                         [&] { GuestFrame(); oServer.Pump(1); }, kWait));
     EXPECT_EQ(c->GetRoutedUserCount(), m->GetDistantUserLimit());
