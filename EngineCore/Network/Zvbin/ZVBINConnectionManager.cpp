@@ -972,6 +972,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     Unlock();
     // The main thread clears the connection state: this thread never writes the tables
     if (bRestart.load()) bClearStatePosted = true;
+    iRelayThreadID = 0;
     return 0;
 }
 

@@ -155,6 +155,8 @@ public:
     bool        MayCarryVoiceOf         ( const ZVBINRequest *p, uint32_t iUserID );
     ZVBINRequest *GetVoiceConnection    ( ) const                   { return pVoiceConnection; }
     bool        IsStopRequested         ( ) const                   { return bStop.load(); }
+    // The caller is the relay thread (which alone sends: the side a connection is sending is its own)
+    bool        IsRelayThread           ( ) const                   { return EngineCore::Thread::GetCallingThreadID() == iRelayThreadID.load(); }
     uint32_t    GetSleepMilliseconds    ( ) const                   { return iSleep.load(); }
 
     // Relay thread

@@ -1177,11 +1177,15 @@ void ZVBINRequest::CutOffSending( const String &sReason )
     aOutgoingVoice[iQueueSide].Clear(0);
     oSendLock.unlock();
     // Closed, the connection is never taken by the relay thread again: the side it took goes now
-    // when the thread does not hold the connection, else when it gives it back
+    // when the thread does not hold the connection or is the caller (it sends nothing meanwhile),
+    // else when it gives it back, which a wake hastens
     ZVBINConnectionManager *m = GetConnectionManager();
-    if (m) m->Lock();
-    if (!IsInUse()) DropSendingSide();
-    if (m) m->Unlock();
+    if (m == nullptr) { DropSendingSide(); return; }
+    m->Lock();
+    const bool bHeld = IsInUse() && !m->IsRelayThread();
+    if (!bHeld) DropSendingSide();
+    m->Unlock();
+    if (bHeld) m->WakeThread();
 }
 
 // The sending side is the relay thread's while it holds the connection, and nobody's once it is
