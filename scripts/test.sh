@@ -108,7 +108,7 @@ threaded="$threaded ClientEnvironmentRelayTest"
 threaded="$threaded TerrainStreamingTest ScenePreloadingTest"
 threaded="$threaded ZVBINConnectionManagerScanTest ZVBINConnectionManagerServerTest"
 threaded="$threaded ZVBINConnectionManagerTest ZVBINRelayLimitsTest ZVBINUserLimitTest"
-threaded="$threaded ZVBINVoiceTest"
+threaded="$threaded ZVBINVoiceTest ZVBINRequestSendTest"
 threaded="$threaded WakeEvent_PosixTest LoopbackGuardTest"
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target $threaded

@@ -1250,11 +1250,14 @@ inline bool ZVBINRequest::IsWithinCap( uint64_t n ) const
 
 namespace {
 
-// A queue grows by doubling: a frame's many replies must not copy it once each
-bool GrowQueue( Buffer &oTarget, uint64_t iNeeded )
+// A queue grows by doubling, so that a frame's many replies do not copy it once each, but by no
+// more than the step at once: the relay's send budget is kept after each growth, and a deep queue
+// doubling would pass it by as much as it holds
+bool GrowQueue( Buffer &oTarget, uint64_t iNeeded, uint64_t iStep )
 {
-    const uint64_t iDoubled = uint64_t(oTarget.GetCapacity()) * 2;
-    return oTarget.Reserve(uint32_t(iDoubled > iNeeded && iDoubled <= ZVBINRequest::kMaxOutgoing ? iDoubled : iNeeded));
+    const uint64_t iCapacity = oTarget.GetCapacity();
+    const uint64_t iGrown = std::min(iCapacity * 2, iCapacity + iStep);
+    return oTarget.Reserve(uint32_t(iGrown > iNeeded && iGrown <= ZVBINRequest::kMaxOutgoing ? iGrown : iNeeded));
 }
 
 } // namespace
@@ -1269,7 +1272,8 @@ inline bool ZVBINRequest::ReserveQueue( ZVBINOutgoingQueue &oTarget, uint32_t n,
     Buffer &b = oTarget.GetBytes();
     const uint64_t iNeeded = uint64_t(b.GetDataSize()) + n + 4;
     if (iNeeded <= b.GetCapacity()) return true;
-    if (!GrowQueue(b, iNeeded)) return false;
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    if (!GrowQueue(b, iNeeded, m ? std::max<uint64_t>(m->GetSendBudget() / 64, 64u << 10) : kMaxOutgoing)) return false;
     oTarget.Recount();
     bGrew = true;
     return true;

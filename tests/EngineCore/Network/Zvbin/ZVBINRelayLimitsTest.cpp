@@ -62,11 +62,10 @@ enum class Peer
     kFramesBehindHello,         // clients whose messages and voice follow their hello before the reply
     kReconnectSaysHelloFirst,   // a client reconnecting with frames still queued for the lost connection
     kSilentReadersBroadcast,    // 600 admitted peers that never read; a guest broadcasts 6 MB, another speaks 6 MB to all of them
-    kSilentReadersMessages,     // the same peers, each sent messages of its own, 60 MB in all, past the send budget
+    kSilentReadersMessages,     // the same peers, each sent messages of its own, 120 MB in all, past the send budget; then a steady reader
     kSlowSteadyReader,          // a peer that reads slowly but steadily among fast readers, while a guest broadcasts
     kHelloWaitingForTheHost,    // a hello that came in time waits past the hello time-out for a busy host's update
     kHelloUnreadBehindASlowTurn,// a hello that came in time lies unread in its socket past the hello time-out, behind a slow turn
-    kSteadyReaderPastTheBudget, // 600 silent peers hold the send budget; a guest that reads steadily is sent more than it reads at once
     kSessionFloodFromPeer,      // an admitted guest sends session frames as fast as the host reads them, another guest messages
     kReceiveBudgetCountsStorage,// a server sends its client more than the receive budget while the client's updates wait
 };
@@ -98,7 +97,6 @@ const Row aRows[] = {
     { "SlowSteadyReader", Peer::kSlowSteadyReader },
     { "HelloWaitingForTheHost", Peer::kHelloWaitingForTheHost },
     { "HelloUnreadBehindASlowTurn", Peer::kHelloUnreadBehindASlowTurn },
-    { "SteadyReaderPastTheBudget", Peer::kSteadyReaderPastTheBudget },
     { "SessionFloodFromPeer", Peer::kSessionFloodFromPeer },
     { "ReceiveBudgetCountsStorage", Peer::kReceiveBudgetCountsStorage },
 };
@@ -596,7 +594,7 @@ protected:
         {
             RelayFlood oFlood;
             f.bSettled = oFlood.Open(o);
-            const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            const auto tEnd = HangDeadline();
             auto Settled = [&] { return bHello ? oFlood.IsSettled() : oFlood.CountCutOff() == nConnections; };
             while (f.bSettled && !Settled() && std::chrono::steady_clock::now() < tEnd)
             {
@@ -614,7 +612,7 @@ protected:
             oFlood.Close();
             f.bSettled = f.bSettled && WaitFor([&] {
                 return m->GetConnectionCount() == iOwn && m->GetRetiredCount() == 0 && m->GetPendingPeerCount() == 0;
-            }, [&] { m->Update(); Sample(); }, 60000);
+            }, [&] { m->Update(); Sample(); }, kWait);
             f.iLines += CountLinesWith({ sReason });
             for (size_t i = 0; i < aPorts.size(); i += 50)
             {
@@ -792,7 +790,7 @@ protected:
         o.iReceiveBuffer = 4096;
         o.iGameID = e.GetGameID();
         if (!oFlood.Open(o)) return { };
-        WaitFor([&] { return oFlood.IsSettled(); }, [&] { oFlood.Pump(1); m->Update(); }, 60000);
+        WaitFor([&] { return oFlood.IsSettled(); }, [&] { oFlood.Pump(1); m->Update(); }, kWait);
         return oFlood.GetUserIDs();
     }
     // What the host held while peers were sent to: this process's memory and the relay's send count
@@ -896,7 +894,7 @@ protected:
             ASSERT_TRUE(oSpeaker.SendStepping(0, aVoice, Step));
             Step();
         }
-        EXPECT_TRUE(WaitFor([&] { return nBroadcastsHeard == kFrames && nVoiceHeard == kFrames && CountOpenOf(aSilent) == 0; }, Step, 60000))
+        EXPECT_TRUE(WaitFor([&] { return nBroadcastsHeard == kFrames && nVoiceHeard == kFrames && CountOpenOf(aSilent) == 0; }, Step, kWait))
             << nBroadcastsHeard << " broadcasts and " << nVoiceHeard << " voice blocks heard, " << CountOpenOf(aSilent) << " silent peers left";
         const auto [nNamed, nTwice] = CountCutOffLines(oFlood.GetLocalPorts(), "bytes queued to send");
         std::printf("%zu silent peers, %zu broadcasts and %zu voice blocks of 60 KB: %s memory %.1f MiB more at the most, the relay's send "
@@ -918,8 +916,8 @@ protected:
 
     // The same 600 silent peers, each sent four messages of 50 KB of its own by a guest (120 MB in
     // all, past the send budget once the system's send buffer of each is full; within each peer's
-    // cap): the peers holding the most unsent bytes are cut off, one line each, and the relay holds
-    // no more than its budget; the sender and a guest that joins afterwards go on
+    // cap): silent peers are cut off, one line each, and the relay holds no more than its budget;
+    // then a steady reader's turn (below); the sender and a guest that joins afterwards go on
     void SilentReadersMessages( )
     {
         RelayFlood oFlood;
@@ -951,6 +949,7 @@ protected:
         EXPECT_EQ(nTwice, 0u);
         EXPECT_EQ(nNamed + CountOpenOf(aSilent), aSilent.size());   // the others are within the budget
         EXPECT_EQ(CountLines("bytes queued to send"), 0u);
+        ASSERT_NO_FATAL_FAILURE(ExpectSteadyReaderKept(oFlood, aSilent, oSender, iSender));
         ExpectGuestExchangesMessages();
     }
 
@@ -969,22 +968,18 @@ protected:
             }
     }
 
-    // The same 600 silent peers are sent four messages of 50 KB each, which fills the send budget
-    // (the budget is then set half a MiB under what is held, so that the reader's turn passes it
-    // however fast the machine lets the reader read). Then a guest that reads steadily (a 64 KiB
-    // receive buffer, 32 KiB every 5 ms: about 6.4 MB/s) is sent 40 messages of 60 KB faster than
-    // it reads them: past the budget the silent peers are cut off, one line each, never the reader,
-    // which gets every message whole and in order; the relay's send count stays within the budget.
-    // Once the silent peers have gone, what the send count holds is what the remaining connections'
-    // queues hold: what the cut-off ones held left it once.
-    void SteadyReaderPastTheBudget( )
+    // Then, while the silent peers that are left hold the send budget (it is set half a MiB under
+    // what they hold, so that the reader's turn passes it however fast the machine lets the reader
+    // read), a guest that reads steadily (a 64 KiB receive buffer, 32 KiB every 5 ms: about 6.4 MB/s)
+    // is sent 40 messages of 60 KB faster than it reads them: past the budget the silent peers are
+    // cut off, one line each, never the reader, which gets every message whole and in order; the
+    // relay's send count stays within the budget. Once the silent peers have gone, what the send
+    // count holds is what the remaining connections' queues hold: what the cut-off ones held left it
+    // once.
+    void ExpectSteadyReaderKept( RelayFlood &oFlood, const std::vector<uint32_t> &aSilent, RelayPeer &oSender, uint32_t iSender )
     {
-        RelayFlood oFlood;
-        const std::vector<uint32_t> aSilent = StartWithSilentPeers(oFlood);
-        ASSERT_EQ(aSilent.size(), kSilentPeers);
-        RelayPeer oSender(RelayPeer::kClient, 2), oReader(RelayPeer::kClient, 2);
-        const uint32_t iSender = Admit(oSender), iReader = Admit(oReader);
-        ASSERT_NE(iSender, 0u);
+        RelayPeer oReader(RelayPeer::kClient, 2);
+        const uint32_t iReader = Admit(oReader);
         ASSERT_NE(iReader, 0u);
         const int s = oReader.GetConnection(0).iSocket;
         const int iSmall = 65536;
@@ -992,9 +987,6 @@ protected:
         const std::string sReader = "Relay peer " + PeerName(s) + " closed";
         SendFigures f;
         auto Step = [&] { m->Update(); oFlood.Pump(0); oSender.Pump(1); oSender.ClearReceived(); oReader.Pump(0); f.Sample(*m); };
-        uint64_t iSent = 0;
-        ASSERT_NO_FATAL_FAILURE(SendToEach(oSender, iSender, aSilent, 4, Step, iSent));
-        EXPECT_TRUE(Answers(oSender, iSender));
         // The peers cut off so far are freed (and logged) before the reader's turn
         ASSERT_TRUE(WaitFor([&] { return NoneClosed(); }, Step, kWait));
         const size_t iOpenBefore = CountOpenOf(aSilent);
@@ -1252,7 +1244,7 @@ protected:
             Step();
         }
         auto Broadcasts = [&] { return size_t(std::count_if(aSlowFrames.begin(), aSlowFrames.end(), []( const RelayFrame &o ) { return o.cKind == 'B'; })); };
-        EXPECT_TRUE(WaitFor([&] { return Broadcasts() == kFrames && *std::min_element(aHeard.begin(), aHeard.end()) == kFrames; }, Step, 60000))
+        EXPECT_TRUE(WaitFor([&] { return Broadcasts() == kFrames && *std::min_element(aHeard.begin(), aHeard.end()) == kFrames; }, Step, kWait))
             << Broadcasts() << " heard by the slow reader; the fast ones " << ::testing::PrintToString(aHeard);
         const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
         std::printf("a slow reader heard %zu broadcasts of 60 KB in %.1f s; at most %.1f MiB waited for it; the relay's send count %.1f MiB at the end\n",
@@ -1459,7 +1451,6 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kSlowSteadyReader:           SlowSteadyReader(); break;
     case Peer::kHelloWaitingForTheHost:     HelloWaitingForTheHost(); break;
     case Peer::kHelloUnreadBehindASlowTurn: HelloUnreadBehindASlowTurn(); break;
-    case Peer::kSteadyReaderPastTheBudget:  SteadyReaderPastTheBudget(); break;
     case Peer::kSessionFloodFromPeer:       SessionFloodFromPeer(); break;
     case Peer::kReceiveBudgetCountsStorage: ReceiveBudgetCountsStorage(); break;
     }
