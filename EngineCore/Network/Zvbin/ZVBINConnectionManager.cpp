@@ -887,7 +887,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         Lock();
         for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
         {
-            if (aToConnect[i]->IsClosed()) aToConnect[i]->DropSendingSide();
+            if (aToConnect[i]->IsCutOff()) aToConnect[i]->DropSendingSide();
             aToConnect[i]->SetConnecting(false);
             aToConnect[i]->SetInUse(false);
         }
@@ -950,7 +950,7 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
         {
             // What a connection cut off meanwhile still held to send goes now
-            if (aPolled[i]->IsClosed()) aPolled[i]->DropSendingSide();
+            if (aPolled[i]->IsCutOff()) aPolled[i]->DropSendingSide();
             aPolled[i]->SetInUse(false);
         }
         aPolled.RemoveAll(false);
@@ -960,13 +960,13 @@ uint32_t ZVBINConnectionManager::RunSockets( )
     Lock();
     for (uint32_t i = 0; i < aToConnect.GetCount(); ++i)
     {
-        if (aToConnect[i]->IsClosed()) aToConnect[i]->DropSendingSide();
+        if (aToConnect[i]->IsCutOff()) aToConnect[i]->DropSendingSide();
         aToConnect[i]->SetConnecting(false);
         aToConnect[i]->SetInUse(false);
     }
     for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
     {
-        if (aPolled[i]->IsClosed()) aPolled[i]->DropSendingSide();
+        if (aPolled[i]->IsCutOff()) aPolled[i]->DropSendingSide();
         aPolled[i]->SetInUse(false);
     }
     Unlock();

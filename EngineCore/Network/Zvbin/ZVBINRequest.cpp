@@ -1172,6 +1172,7 @@ String ZVBINRequest::GetLogName( ) const
 void ZVBINRequest::CutOffSending( const String &sReason )
 {
     CloseWithReason(sReason);
+    bCutOff = true;
     oSendLock.lock();
     OutgoingFrames(iQueueSide).Clear(0);
     aOutgoingVoice[iQueueSide].Clear(0);

@@ -327,8 +327,10 @@ public:
     uint64_t    GetSendProgress         ( ) const                   { return iSendProgress.load(std::memory_order_relaxed); }
     // The bytes of shared copies in the side the relay thread took (what a cut-off may free of them)
     int64_t     GetSendingSharedBytes   ( ) const                   { return iSendingShared.load(std::memory_order_relaxed); }
-    // The side the relay thread took, dropped: by the relay thread once a closed connection is
-    // given back, or under the manager's lock for a closed one the thread does not hold
+    // Cut off past the send budget or its own cap: nothing more of it is sent, and the side the
+    // relay thread took is dropped, by the relay thread once it gives the connection back, or under
+    // the manager's lock when the thread does not hold it
+    bool        IsCutOff                ( ) const                   { return bCutOff.load(std::memory_order_relaxed); }
     void        DropSendingSide         ( );
     bool        IsReadPaused            ( ) const                   { return bReadPaused; }   // the relay thread found no room for it
     // The send lock: held only to append to or swap the queue (and for the last send of a
@@ -448,6 +450,7 @@ private:
     std::atomic<bool>       bError                  { false };
     std::atomic<bool>       bClosed                 { false };
     std::atomic<bool>       bClosing                { false };
+    std::atomic<bool>       bCutOff                 { false };      // closed past the send budget or its cap
     std::atomic<bool>       bConnecting             { false };      // the thread connects it outside the lock
     std::atomic<bool>       bInUse                  { false };
     std::atomic<bool>       bAdmitted               { false };      // server: a hello or channel list of this game came
