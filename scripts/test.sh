@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the main configuration (clang, Debug, AddressSanitizer +
 # UndefinedBehaviorSanitizer) builds everything; then a short seeded run of each fuzz target
-# (libFuzzer), the threaded components under ThreadSanitizer, and last the whole suite.
+# (libFuzzer), the threaded components under ThreadSanitizer, the whole suite, and last each
+# benchmark once, briefly, for its own checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Layers depend one way: a file that includes a header of a layer above its own fails at once.
@@ -23,7 +24,8 @@ skipped() {
 }
 
 # The main configuration (clang, ASan + UBSan) builds everything once: the test programs, the tools,
-# the benchmarks (built, not run) and the fuzz targets, whose engine code it instruments for libFuzzer.
+# the benchmarks (run once, briefly, at the end) and the fuzz targets, whose engine code it
+# instruments for libFuzzer.
 cmake --preset test
 cmake --build --preset test -j "$jobs"
 stage_done build
@@ -129,3 +131,8 @@ fi
 ctest --preset test -j "$jobs"
 skipped test
 stage_done test
+
+# Each benchmark once, briefly, in the same build, for its own checks against its baseline (a failed
+# check leaves a benchmark's exit code at 0: the script reads its report).
+bash scripts/run-benchmarks.sh build/test "$jobs"
+stage_done bench

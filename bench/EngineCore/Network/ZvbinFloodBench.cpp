@@ -100,9 +100,23 @@ struct Host : RelayBenchWorld
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         bReady = pRelay->IsServer() && oNetwork.GetServerTables().iSessionStatus == 2;
+        iOwnConnections = pRelay->GetConnectionCount();
+    }
+    // The connections of a flood that closed stay at the server until its updates find them closed
+    // (seconds under the sanitizers): the next flood waits for them (at most 30 s), so that the
+    // server's connection cap does not close the next flood's own
+    bool WaitForClosedConnections( )
+    {
+        for (const Clock::time_point t = Clock::now() + std::chrono::seconds(30); pRelay->GetConnectionCount() > iOwnConnections && Clock::now() < t; )
+        {
+            pRelay->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return pRelay->GetConnectionCount() <= iOwnConnections;
     }
     uint16_t                iPort = 0;
     bool                    bReady = false;
+    uint32_t                iOwnConnections = 0;            // the server's own, once started
 };
 
 // The memory counters every flood reports (megabytes of resident memory)
@@ -214,6 +228,7 @@ void SilentReaders( benchmark::State &s )
     double dTimeOuts = 0.0;
     for (auto _ : s)
     {
+        if (!h.WaitForClosedConnections()) { s.SkipWithError("the connections of the last flood were not closed"); break; }
         RelayFlood::Plan o;
         o.iPort = h.iPort;
         o.iConnections = 600;

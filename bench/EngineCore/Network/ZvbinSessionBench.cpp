@@ -1,8 +1,9 @@
 // Session requests and flushed messages on the relay, each beside the step it is built on (each
 // checks what it queued against the baseline's bytes):
 // - handling 10,000 pings of a bound peer on a server (bound check, timers, each 512 reply built and
-//   queued), beside building the same 10,000 replies with BuildRequest alone (target: at most 1.5
-//   times the baseline);
+//   queued) in the calls it takes (at most ZVBINRequest::kMaxSessionFramesPerUpdate frames a call),
+//   beside building the same 10,000 replies with BuildRequest alone (target: at most 1.5 times the
+//   baseline);
 // - the relay branch of the message flush for 10,000 user messages to a routed distant user (peek,
 //   frame, queue), beside WriteZVBINMessageFrame alone on the same records (target: at most 1.5
 //   times). The queued bytes are drained outside the timed part.
@@ -113,14 +114,18 @@ void HandlePings( benchmark::State &s )
 {
     World &w = TheWorld();
     const Buffer oPings = MakePings();
+    Buffer &oFrames = w.pPeer->GetSessionFrames();
+    // A call handles a slice of the pings and leaves the rest for the next: as many calls as it takes,
+    // and no more (pings left unhandled fail the check below)
+    constexpr uint32_t kCalls = (kCount + ZVBINRequest::kMaxSessionFramesPerUpdate - 1) / ZVBINRequest::kMaxSessionFramesPerUpdate;
     for (auto _ : s)
     {
         s.PauseTiming();
         w.Drain();
-        w.pPeer->GetSessionFrames().Empty(false);
-        w.pPeer->GetSessionFrames().AddData(oPings.GetDataSize(), oPings.GetData());
+        oFrames.Empty(false);
+        oFrames.AddData(oPings.GetDataSize(), oPings.GetData());
         s.ResumeTiming();
-        w.pPeer->HandleSessionFrames();
+        for (uint32_t i = 0; i < kCalls && oFrames.GetDataSize(); ++i) w.pPeer->HandleSessionFrames();
     }
     // The replies of the last run are the ones the baseline builds
     Buffer oSent, oBuilt;
