@@ -240,7 +240,8 @@ protected:
         ASSERT_NE(iGuest, 0u);
         aGuests.push_back(&oGuest);
         const uint32_t iConnections = m->GetConnectionCount();
-        const size_t iBefore = ResidentBytes();
+        // The heap in use under a sanitizer (its quarantine keeps what the floods freed resident)
+        const size_t iBefore = ProcessMemoryBytes();
         ASSERT_GT(iBefore, 0u);
         for (int i = 0; i < 12; ++i)
         {
@@ -249,8 +250,8 @@ protected:
             TakeIn(oFlood, 1200);
             Outwait(oFlood, iConnections);
         }
-        const size_t iAfter = ResidentBytes();
-        std::printf("resident memory before the floods %zu KiB, after %zu KiB\n", iBefore / 1024, iAfter / 1024);
+        const size_t iAfter = ProcessMemoryBytes();
+        std::printf("%s memory before the floods %zu KiB, after %zu KiB\n", ProcessMemoryKind(), iBefore / 1024, iAfter / 1024);
         EXPECT_LE(double(iAfter), double(iBefore) * 1.2) << iBefore / 1024 << " KiB before, " << iAfter / 1024 << " KiB after";
         EXPECT_TRUE(Answers(oGuest, iGuest));
     }
@@ -1367,16 +1368,19 @@ protected:
             for (ssize_t k; iOffset < aAll.size() && (k = ::send(oServer.GetConnection(0).iSocket, aAll.data() + iOffset, aAll.size() - iOffset,
                                                                    MSG_NOSIGNAL | MSG_DONTWAIT)) > 0; ) iOffset += size_t(k);
         };
-        // Without updates the thread fills what it may; the system's buffers take the rest
+        // Without updates the thread fills what it may; the system's buffers take the rest. Twice
+        // the budget is sent before the count may be steady: the system may take little at a time
+        // (when other programs hold much of its socket memory), and a steady count then only means
+        // the thread has read it all.
         auto Held = [&] { return m->GetReceiveHeld(); };
         int64_t iLast = -1;
         ASSERT_TRUE(WaitFor([&] {
             const int64_t n = Held();
-            const bool bSteady = n == iLast && n > int64_t(m->GetReceiveBudget() / 2);
+            const bool bSteady = n == iLast && n > int64_t(m->GetReceiveBudget() / 2) && iOffset > 2 * m->GetReceiveBudget();
             iLast = n;
             return bSteady;
-        }, [&] { SendSome(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, kWait));
-        ASSERT_GT(iOffset, 2 * m->GetReceiveBudget());
+        }, [&] { SendSome(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, kWait))
+            << iOffset << " bytes sent, " << Held() << " counted";
         // The thread rests: its count is the storage, taken under the manager's lock (it holds it
         // after every pass)
         m->Lock();
