@@ -34,7 +34,7 @@ namespace {
 constexpr int kWait = kHangMilliseconds;                            // the bound of every wait (against a hang)
 constexpr uint32_t kFirstUser = 100000;                             // the flood's ids, far from the session's own
 constexpr uint32_t kMarker = 99999;                                 // the server's ping after the flood: its reply ends the wait
-constexpr int kFloodMilliseconds = 5000;                            // the flood's bound in time (its count is the row's)
+constexpr int kFloodMilliseconds = 5000;                            // the flood's bound in time, once past four times the limit (its count is the row's)
 
 size_t CountLines( const std::string &sPart )
 {
@@ -134,7 +134,9 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
         if (!bPinged)
         {
             oFlood.Send(r.iAnnounced);
-            if (oFlood.GetSent() == r.iAnnounced || Clock::now() >= tFloodEnd)
+            // The guest reads no faster than it handles: on a loaded machine the time bound may
+            // come before the flood has passed the limit, which it must pass first
+            if (oFlood.GetSent() == r.iAnnounced || (Clock::now() >= tFloodEnd && oFlood.GetSent() > size_t(iLimit) * 4))
             {
                 ASSERT_TRUE(oFlood.Finish(kWait, [&] { GuestFrame(); }));
                 ASSERT_TRUE(oServer.SendRequest(0, kPing, kMarker, { }));
