@@ -332,7 +332,7 @@ public:
     // the manager's lock when the thread does not hold it
     bool        IsCutOff                ( ) const                   { return bCutOff.load(std::memory_order_relaxed); }
     void        DropSendingSide         ( );
-    bool        IsReadPaused            ( ) const                   { return bReadPaused; }   // the relay thread found no room for it
+    bool        IsReadPaused            ( ) const                   { return bReadPaused.load(std::memory_order_relaxed); }   // the relay thread found no room for it
     // The send lock: held only to append to or swap the queue (and for the last send of a
     // disconnect), never twice by one thread, so a flag does: one atomic exchange to take it, a
     // release store to leave it. A waiter yields.
@@ -483,7 +483,7 @@ private:
     uint32_t                iCountedStorage         = 0;            // the relay thread: the receive buffer's storage as counted
     std::atomic<uint64_t>   aCountedInbound[2]      = { 0, 0 };     // each written under its set's lock: the set's storage as counted
     uint64_t                iCountedMain            = 0;            // main thread: its buffers' storage as counted
-    bool                    bReadPaused             = false;        // the relay thread
+    std::atomic<bool>       bReadPaused             { false };      // written by the relay thread, read by tests too
     String                  sCloseReason;                           // under the posted lock
     EngineCore::Array<uint32_t, 0> aHelloUsers;                     // server: the ids this peer's hellos named (its pings before the replies)
     bool                    bRestartTimers          = false;        // a handled frame restarts the timers after the walk

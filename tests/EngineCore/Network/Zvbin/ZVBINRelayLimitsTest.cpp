@@ -1368,15 +1368,14 @@ protected:
             for (ssize_t k; iOffset < aAll.size() && (k = ::send(oServer.GetConnection(0).iSocket, aAll.data() + iOffset, aAll.size() - iOffset,
                                                                    MSG_NOSIGNAL | MSG_DONTWAIT)) > 0; ) iOffset += size_t(k);
         };
-        // Without updates the thread fills what it may; the system's buffers take the rest. Twice
-        // the budget is sent before the count may be steady: the system may take little at a time
-        // (when other programs hold much of its socket memory), and a steady count then only means
-        // the thread has read it all.
+        // Without updates the thread fills what it may and pauses the connection's reads; the
+        // system's buffers take what they can of the rest (little when other programs hold much
+        // of its socket memory)
         auto Held = [&] { return m->GetReceiveHeld(); };
         int64_t iLast = -1;
         ASSERT_TRUE(WaitFor([&] {
             const int64_t n = Held();
-            const bool bSteady = n == iLast && n > int64_t(m->GetReceiveBudget() / 2) && iOffset > 2 * m->GetReceiveBudget();
+            const bool bSteady = n == iLast && n > int64_t(m->GetReceiveBudget() / 2) && c->IsReadPaused();
             iLast = n;
             return bSteady;
         }, [&] { SendSome(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, kWait))
