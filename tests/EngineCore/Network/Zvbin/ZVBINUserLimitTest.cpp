@@ -128,7 +128,17 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
     const Clock::time_point tEnd = tFloodEnd + std::chrono::milliseconds(6 * kWait);
     double fFull = 0.0, fLongestFrame = 0.0, fFrames = 0.0;
     size_t iFrames = 0;
+    // What the guest's side looked like, for a failure
     bool bPinged = false;
+    auto State = [&] {
+        const ZVBINRequest *c = m->GetMessageConnection();
+        std::string s = std::to_string(oFlood.GetSent()) + " announced, pinged " + std::to_string(bPinged) + ", connected " + std::to_string(Connected())
+                      + ", server connections " + std::to_string(oServer.GetConnectionCount());
+        if (c) s += ", backlog " + std::to_string(c->GetSessionBacklog()) + ", read paused " + std::to_string(c->IsReadPaused())
+                  + ", routed " + std::to_string(c->GetRoutedUserCount());
+        for (const std::string &l : ZvbinLogLines()) s += "\n" + l;
+        return s;
+    };
     while (!Answered() && Clock::now() < tEnd)
     {
         if (!bPinged)
@@ -139,7 +149,7 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
             if (oFlood.GetSent() == r.iAnnounced || (Clock::now() >= tFloodEnd && oFlood.GetSent() > size_t(iLimit) * 4))
             {
                 ASSERT_TRUE(oFlood.Finish(kWait, [&] { GuestFrame(); }));
-                ASSERT_TRUE(oServer.SendRequest(0, kPing, kMarker, { }));
+                ASSERT_TRUE(oServer.SendRequest(0, kPing, kMarker, { })) << State();
                 bPinged = true;
             }
         }
@@ -157,7 +167,7 @@ TEST_P(ZVBINUserLimitTest, ServerBringsNoMoreUsersThanTheLimit)
         const ZVBINRequest *c = m->GetMessageConnection();
         if (fFull == 0.0 && c && c->GetRoutedUserCount() >= iLimit) fFull = std::chrono::duration<double>(Clock::now() - tStart).count();
     }
-    ASSERT_TRUE(Answered());
+    ASSERT_TRUE(Answered()) << State();
     ASSERT_TRUE(Connected());
     const double fHandled = std::chrono::duration<double>(Clock::now() - tStart).count();
     const uint64_t iEnd = ProcessMemoryBytes();
