@@ -160,10 +160,9 @@ TEST_F(ZVBINRelayServerTest, ClosedWaitingPeersLeaveRoomUpToTheLimit)
     WaitFor([] { return false; }, [&] { oPeers.Pump(1); }, 100);
     EXPECT_FALSE(oPeers.GetConnection(0).bOpen);                   // made room
     for (uint32_t i = 1; i <= iShare; ++i) EXPECT_TRUE(oPeers.GetConnection(i).bOpen) << i;
-    // The update frees the closed peers and takes the waiting ones in: each says hello and is
-    // admitted, up to the limit
-    m->Update();
-    EXPECT_EQ(m->GetConnectionCount(), iLimit);
+    // The updates free the closed peers and take the waiting ones in (an update that finds the
+    // thread accepting leaves them for the next one): each says hello and is admitted, up to the limit
+    EXPECT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iLimit; }, [&] { m->Update(); })) << m->GetConnectionCount();
     for (uint32_t i = 1; i <= iShare; ++i) ASSERT_TRUE(oPeers.SendRequest(i, kHello, 40, HelloPayload()));
     auto Admitted = [&] {
         size_t n = 0;
