@@ -1380,17 +1380,22 @@ protected:
             return bSteady;
         }, [&] { SendSome(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, kWait))
             << iOffset << " bytes sent, " << Held() << " counted";
-        // The thread rests: its count is the storage, taken under the manager's lock (it holds it
-        // after every pass)
-        m->Lock();
-        const uint64_t iStorage = c->GetReceiveStorage();
-        const uint64_t iData = uint64_t(c->GetReceiveBuffer().GetDataSize());
-        m->Unlock();
+        // Its count is the storage, compared while the thread is held at the top of a turn (it
+        // tries a paused read again whenever the count leaves room, outside any lock)
+        uint64_t iStorage = 0, iData = 0;
+        int64_t iHeld = 0;
+        {
+            SlowTurn oTurn;
+            ASSERT_TRUE(oTurn.Hold());
+            iStorage = c->GetReceiveStorage();
+            iData = uint64_t(c->GetReceiveBuffer().GetDataSize());
+            iHeld = Held();
+            EXPECT_EQ(c->GetHeldBytes(), iHeld);
+        }
         std::printf("the client's receive count %.2f MiB, its buffers' storage %.2f MiB (the receive buffer's bytes %.2f MiB) of a %.0f MiB budget\n",
-                    double(Held()) / kMiB, double(iStorage) / kMiB, double(iData) / kMiB, double(m->GetReceiveBudget()) / kMiB);
-        EXPECT_EQ(uint64_t(Held()), iStorage);
-        EXPECT_EQ(c->GetHeldBytes(), Held());
-        EXPECT_LE(uint64_t(Held()), m->GetReceiveBudget());
+                    double(iHeld) / kMiB, double(iStorage) / kMiB, double(iData) / kMiB, double(m->GetReceiveBudget()) / kMiB);
+        EXPECT_EQ(uint64_t(iHeld), iStorage);
+        EXPECT_LE(uint64_t(iHeld), m->GetReceiveBudget());
         // The updates deliver every message; what the system held reaches the client meanwhile
         EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == kMessages * aRecord.size(); }, [&] { SendSome(); NextFrame(oServer); }, kWait))
             << oMessages.GetAIMessageBufferSize() / aRecord.size() << " of " << kMessages << " messages delivered";
