@@ -310,6 +310,8 @@ TEST_F(HTTPConnectionManagerTest, ManyFilesEndWithinTheStartRule)
 
 TEST_F(HTTPConnectionManagerTest, Redirects)
 {
+    // No case waits for a time-out: a loaded machine may take seconds for the TLS handshakes
+    pNetwork->SetSocketTimeout(uint32_t(VelmoTest::kHangSeconds));
     LoopbackHttpServer oTLS(LoopbackHttpServer::kTLS);
     ASSERT_TRUE(oTLS.Start());
     const std::string sTLSRoot = "https://localhost:" + std::to_string(oTLS.GetPort());
