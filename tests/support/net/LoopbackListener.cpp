@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -79,7 +81,15 @@ void LoopbackListener::AcceptLoop( )
         setsockopt(iSocket, SOL_SOCKET, SO_RCVTIMEO, &oTime, sizeof(oTime));
         ++iConnections;
         std::lock_guard<std::mutex> oLock(oThreadsLock);
-        aThreads.emplace_back([this, iSocket] { Serve(iSocket); });
+        aThreads.emplace_back([this, iSocket] {
+            // A TLS server writes through write(), which raises SIGPIPE when the client has gone
+            // (a redirect left, a time-out): on this thread it fails with EPIPE instead
+            sigset_t oPipe;
+            sigemptyset(&oPipe);
+            sigaddset(&oPipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &oPipe, nullptr);
+            Serve(iSocket);
+        });
     }
 }
 
