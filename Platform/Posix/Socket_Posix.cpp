@@ -186,6 +186,13 @@ int Socket_Posix::GetPendingByteCount( int iSocket )
     return iCount < 0 ? 0 : iCount;
 }
 
+bool Socket_Posix::HasPeerHungUp( int iSocket )
+{
+    pollfd o = { iSocket, POLLRDHUP, 0 };
+    if (::poll(&o, 1, 0) < 0) return true;
+    return (o.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 int Socket_Posix::WaitReadable( int iSocket, uint32_t iMilliseconds )
 {
     pollfd oPoll = { };

@@ -43,6 +43,9 @@ public:
     static ssize_t      ReceiveNow              ( int iSocket, void *p, size_t n );       // never waits: -1 and would-block when nothing came
     static ssize_t      PeekNow                 ( int iSocket, void *p, size_t n );       // ReceiveNow leaving the bytes queued: 0 closed, -1 would-block or failed
     static int          GetPendingByteCount     ( int iSocket );    // FIONREAD; -1 on failure
+    // The peer closed its side or the connection broke (what it sent before may still wait
+    // unread); true too when the socket cannot be asked
+    static bool         HasPeerHungUp           ( int iSocket );
     static bool         SetSendBufferSize       ( int iSocket, uint32_t n );    // SO_SNDBUF: what the system holds unsent, at most (it doubles n)
     static int          WaitReadable            ( int iSocket, uint32_t iMilliseconds ); // 1 readable or closed, 0 time-out, -1 failure
     // Waits up to iMicroseconds for any of n sockets (any descriptor value); the count ready, 0 at

@@ -565,7 +565,9 @@ bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, 
 
 // Under the lock. A connection idle past the socket time-out is pinged; still silent (or without a
 // socket) past the time-out once more, it counts a time-out: a client reconnects at the first two,
-// the third closes it (and stops a client's thread). A connected client also pings every 10 s.
+// the third closes it (and stops a client's thread), one line naming the peer or server. A
+// connection this side stopped reading while the peer's bytes wait is not silent: no time-out
+// counts (a reconnect would throw away what waits). A connected client also pings every 10 s.
 bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aPlayers )
 {
     const float fTimeout = float(GetSocketTimeout());
@@ -578,16 +580,19 @@ bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<Playe
         {
             if (p->UpdateReplyTimer() > fTimeout)
             {
-                const uint32_t iCount = p->GetIdleCount() + 1;
-                p->SetIdleCount(iCount);
-                if (iCount >= 3)
+                if (!p->IsHeardUnread())
                 {
-                    if (p->IsOpenedHere()) p->SetClosed(true);
-                    else p->CloseForTimeout("silent three times past the time-out", fTimeout);
-                    if (!bServer) { bEndedOnItsOwn = true; bStop = true; }
-                    return false;
+                    const uint32_t iCount = p->GetIdleCount() + 1;
+                    p->SetIdleCount(iCount);
+                    if (iCount >= 3)
+                    {
+                        p->CloseForTimeout(p->IsConnected() ? "silent three times past the time-out" : "not reached three times within the time-out",
+                                           fTimeout);
+                        if (!bServer) { bEndedOnItsOwn = true; bStop = true; }
+                        return false;
+                    }
+                    bReconnect = bClient;
                 }
-                bReconnect = bClient;
                 p->RestartTimers();
                 p->SetWaiting(false);
             }

@@ -832,10 +832,17 @@ bool ZVBINRequest::HasUnreadBytes( ) const
     return s != -1 && Socket_Posix::GetPendingByteCount(s) > 0;
 }
 
+bool ZVBINRequest::IsHeardUnread( ) const
+{
+    if (!IsSessionBacklogFull() && !IsReadPaused()) return false;
+    const int s = iSocket.load();
+    return s != -1 && Socket_Posix::GetPendingByteCount(s) > 0 && !Socket_Posix::HasPeerHungUp(s);
+}
+
 void ZVBINRequest::CloseForTimeout( const char *pWhat, float fSeconds )
 {
     // A flood of connections that never say a thing writes no flood of lines
-    if (!bReceivedAny)
+    if (!bReceivedAny && !bOpenedHere)
     {
         bClosed = true;
         return;

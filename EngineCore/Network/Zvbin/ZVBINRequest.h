@@ -222,8 +222,12 @@ public:
     bool        AwaitsSessionAnswer     ( ) const                   { return iSessionHandled.load() < iSessionDelivered; }
     // The relay thread: bytes wait in the socket that it has not read yet
     bool        HasUnreadBytes          ( ) const;
-    // The relay thread, under the manager's lock: closed by a time-out of that many seconds; a
-    // peer that ever sent a byte is named in one line (what), one that never did goes unlogged
+    // The relay thread: it stopped reading this connection (its session backlog full, or its reads
+    // paused for the receive budget) while the peer's bytes wait in the socket and the peer has not
+    // hung up. Such a peer is not silent, only unread: its time-outs do not count.
+    bool        IsHeardUnread           ( ) const;
+    // The relay thread, under the manager's lock: closed by a time-out of that many seconds, named
+    // in one line (what); an accepted peer that never sent a byte goes unlogged
     void        CloseForTimeout         ( const char *pWhat, float fSeconds );
     // Session frames: the reader counts those it passes on, the update those it handled; past the
     // backlog the reader stops reading this connection (either thread)

@@ -292,14 +292,19 @@ TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClose
         EXPECT_EQ(aCodes, (std::vector<uint32_t>{ kHello, kChannelList, kScene })) << iRound;
         EXPECT_EQ(oServer.Received().back().iConnection, iRound) << iRound;
     }
-    // The third time-out closes the connection and stops the thread; the next update restarts the
-    // manager: a fresh pair, pointed at no server
+    // The third time-out closes the connection and stops the thread; the next update says why and
+    // restarts the manager: a fresh pair, pointed at no server
     SetConnected();
+    const std::string sServer = "Relay server 127.0.0.1:" + std::to_string(c->GetPort());
+    ZvbinLogLines().clear();
     AdvanceClock(1.5);
     ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); }));
     AdvanceClock(1.5);
     ASSERT_TRUE(WaitFor([&] { return !m->IsRunning(); }));
     m->Update();
+    const std::vector<std::string> &aLines = ZvbinLogLines();
+    EXPECT_EQ(std::count(aLines.begin(), aLines.end(), "116:" + sServer + " closed: silent three times past the time-out of 1 s"), 1)
+        << ::testing::PrintToString(aLines);
     ExpectStateCleared();
     ASSERT_NE(m->GetMessageConnection(), nullptr);
     EXPECT_NE(m->GetMessageConnection(), c);

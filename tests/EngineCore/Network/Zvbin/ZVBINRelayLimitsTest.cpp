@@ -68,6 +68,7 @@ enum class Peer
     kHelloUnreadBehindASlowTurn,// a hello that came in time lies unread in its socket past the hello time-out, behind a slow turn
     kSessionFloodFromPeer,      // an admitted guest sends session frames as fast as the host reads them, another guest messages
     kReceiveBudgetCountsStorage,// a server sends its client more than the receive budget while the client's updates wait
+    kStalledHostKeepsAFloodingGuest, // the host makes no update for 60 s while a guest floods it with session frames, another hangs up
 };
 
 struct Row
@@ -99,6 +100,7 @@ const Row aRows[] = {
     { "HelloUnreadBehindASlowTurn", Peer::kHelloUnreadBehindASlowTurn },
     { "SessionFloodFromPeer", Peer::kSessionFloodFromPeer },
     { "ReceiveBudgetCountsStorage", Peer::kReceiveBudgetCountsStorage },
+    { "StalledHostKeepsAFloodingGuest", Peer::kStalledHostKeepsAFloodingGuest },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -1143,7 +1145,7 @@ protected:
         const uint32_t iFlooder = Admit(oFlooder), iGuest = Admit(oGuest);
         ASSERT_NE(iFlooder, 0u);
         ASSERT_NE(iGuest, 0u);
-        ZVBINRequest *c = m->GetUserConnection(iFlooder);
+        const ZVBINRequest *const c = m->GetUserConnection(iFlooder);
         ASSERT_NE(c, nullptr);
         MessageManager &oMessages = *g->GetMessageManager();
         oMessages.GetAIMessageBuffer().Empty(false);
@@ -1165,11 +1167,12 @@ protected:
                 ++nMessages;
                 tNextMessage += std::chrono::milliseconds(50);
             }
+            // An update frees a connection it found closed: the flooder's is looked up anew after each
             m->Update();
-            oGuest.Pump(0);
-            oGuest.ClearReceived();
+            const ZVBINRequest *f = m->GetUserConnection(iFlooder);
+            ASSERT_EQ(f, c) << "the flooder was cut off after " << oFlood.GetSent() << " frames: " << ::testing::PrintToString(ZvbinLogLines());
             iPeak = std::max(iPeak, ProcessMemoryBytes());
-            iMostBacklog = std::max(iMostBacklog, c->GetSessionBacklog());
+            iMostBacklog = std::max(iMostBacklog, f->GetSessionBacklog());
             iMostHeld = std::max(iMostHeld, m->GetReceiveHeld());
         }
         const size_t nDelivered = oMessages.GetAIMessageBufferSize() / aRecord.size();
@@ -1188,6 +1191,55 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() / aRecord.size() == nMessages; },
                             [&] { m->Update(); oGuest.Pump(1); }, kWait));
         EXPECT_TRUE(Answers(oGuest, iGuest));
+    }
+
+    // The hosting player's game makes no update for 60 s (a long load) while an admitted guest
+    // sends it session frames: the relay stops reading that guest once its backlog is full, and the
+    // guest's bytes wait in the socket. That guest is not silent: it stays through every time-out
+    // the stall passes, and is heard once the updates resume. Another guest that sent frames the
+    // same way and then hung up is gone: it is closed at the third time-out, as a silent one is,
+    // although what it sent still waits unread.
+    void StalledHostKeepsAFloodingGuest( )
+    {
+        UseFakeClock();
+        StartServer();
+        RelayPeer oFlooder(RelayPeer::kClient, 2), oGone(RelayPeer::kClient, 2);
+        const uint32_t iFlooder = Admit(oFlooder), iGone = Admit(oGone);
+        ASSERT_NE(iFlooder, 0u);
+        ASSERT_NE(iGone, 0u);
+        const ZVBINRequest *const c = m->GetUserConnection(iFlooder), *const d = m->GetUserConnection(iGone);
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(d, nullptr);
+        const std::string sGone = "Relay peer 127.0.0.1:" + std::to_string(LocalPort(oGone.GetConnection(0).iSocket));
+        ZvbinLogLines().clear();
+        // No update from here on: both are read up to their backlog, the rest waits in the sockets
+        UserPresenceFlood oFlood(oFlooder.GetConnection(0).iSocket, 500000), oGoneFlood(oGone.GetConnection(0).iSocket, 600000);
+        ASSERT_TRUE(WaitFor([&] { return c->IsSessionBacklogFull() && c->HasUnreadBytes() && d->IsSessionBacklogFull() && d->HasUnreadBytes(); },
+                            [&] { oFlood.Send(size_t(-1)); oGoneFlood.Send(size_t(-1)); }, kWait))
+            << c->GetSessionBacklog() << " and " << d->GetSessionBacklog() << " frames waiting";
+        oGone.Close(0);
+        // 60 s pass for the relay thread, a second at a time, each followed by two of its turns
+        for (int i = 0; i < 60; ++i)
+        {
+            AdvanceClock(1.0);
+            const uint64_t iTurn = m->GetSendTurn();
+            ASSERT_TRUE(WaitFor([&] { return m->GetSendTurn() >= iTurn + 2; }, [] { }, kWait)) << i;
+        }
+        EXPECT_FALSE(c->IsClosed()) << ::testing::PrintToString(ZvbinLogLines());
+        EXPECT_EQ(c->GetIdleCount(), 0u);
+        EXPECT_TRUE(d->IsClosed());
+        // The updates resume: the gone guest's line, the flood read on and handled to its end, and the
+        // flooder answered
+        m->Update();
+        EXPECT_EQ(CountLines("116:" + sGone + " closed: silent three times past the time-out of 5 s"), 1u);
+        EXPECT_EQ(CountLines("closed"), 1u) << ::testing::PrintToString(ZvbinLogLines());
+        ASSERT_EQ(m->GetUserConnection(iFlooder), c);
+        ASSERT_TRUE(oFlood.Finish(kWait, [&] { m->Update(); }));
+        EXPECT_TRUE(WaitFor([&] { return c->GetSessionBacklog() == 0 && !c->HasUnreadBytes(); }, [&] { m->Update(); }, kWait))
+            << c->GetSessionBacklog() << " frames waiting";
+        EXPECT_TRUE(Answers(oFlooder, iFlooder));
+        EXPECT_EQ(m->GetUserConnection(iFlooder), c);
+        EXPECT_EQ(m->GetUserConnection(iGone), nullptr);
     }
 
     // One guest reads slowly but steadily (at most 32 KiB every 5 ms, a small receive buffer) among 8
@@ -1461,6 +1513,7 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kHelloUnreadBehindASlowTurn: HelloUnreadBehindASlowTurn(); break;
     case Peer::kSessionFloodFromPeer:       SessionFloodFromPeer(); break;
     case Peer::kReceiveBudgetCountsStorage: ReceiveBudgetCountsStorage(); break;
+    case Peer::kStalledHostKeepsAFloodingGuest: StalledHostKeepsAFloodingGuest(); break;
     }
 }
 

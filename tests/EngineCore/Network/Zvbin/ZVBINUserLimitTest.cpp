@@ -283,6 +283,65 @@ TEST_F(ZVBINGuestBacklogTest, GuestReadsNoFasterThanItHandles)
     EXPECT_EQ(Infos().iCurrentServerStatus, 2u);
 }
 
+// The guest's game makes no update for 60 s (a long load) while its server announces users: the
+// relay stops reading the server once the backlog is full, and the rest of the flood waits in the
+// socket. The server is not silent, only unread: the guest keeps its one connection through every
+// time-out of the stall (no reconnect, which would throw away what waits), and once its updates
+// resume it reads on, handles every announcement, and answers the server's ping behind them.
+TEST_F(ZVBINGuestBacklogTest, StalledGuestKeepsItsServerAndLosesNoFrame)
+{
+    constexpr size_t kAnnounced = 3 * ZVBINRequest::kMaxSessionBacklog;
+    UseFakeClock();
+    m->SetDistantUserLimit(2 * kAnnounced);
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    Connect(oServer);
+    ZVBINRequest *const c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    const int iSocket = c->GetSocket();
+    ZvbinLogLines().clear();
+    UserPresenceFlood oFlood(oServer.GetConnection(0).iSocket, kFirstUser);
+    auto State = [&] {
+        std::string s = std::to_string(oFlood.GetSent()) + " announced, server connections " + std::to_string(oServer.GetConnectionCount());
+        if (const ZVBINRequest *p = m->GetMessageConnection())
+            s += ", backlog " + std::to_string(p->GetSessionBacklog()) + ", idle count " + std::to_string(p->GetIdleCount());
+        for (const std::string &l : ZvbinLogLines()) s += "\n" + l;
+        return s;
+    };
+    // No update from here on: the guest reads up to its backlog, the rest waits in its socket
+    ASSERT_TRUE(WaitFor([&] { return c->IsSessionBacklogFull() && c->HasUnreadBytes(); }, [&] { oFlood.Send(kAnnounced); }, kWait)) << State();
+    // 60 s pass for the relay thread, a second at a time, each followed by two of its turns (or its end)
+    for (int i = 0; i < 60 && m->IsRunning(); ++i)
+    {
+        AdvanceClock(1.0);
+        const uint64_t iTurn = m->GetSendTurn();
+        ASSERT_TRUE(WaitFor([&] { return m->GetSendTurn() >= iTurn + 2 || !m->IsRunning(); }, [] { }, kWait)) << i << ": " << State();
+    }
+    if (c->IsClosed())
+    {
+        GuestFrame();                                               // frees it and says why
+        FAIL() << "the guest dropped its server during the stall: " << State();
+    }
+    EXPECT_EQ(c->GetIdleCount(), 0u);
+    EXPECT_EQ(c->GetSocket(), iSocket);
+    // The updates resume: the rest of the flood, then the server's ping behind it
+    auto Answered = [&] {
+        return std::any_of(oServer.Received().begin(), oServer.Received().end(),
+                           []( const RelayFrame &f ) { return f.iTarget == uint32_t(kPingReply) && f.iSender == kMarker; });
+    };
+    ASSERT_TRUE(WaitFor([&] { return oFlood.GetSent() == kAnnounced; },
+                        [&] { oFlood.Send(kAnnounced); GuestFrame(); ASSERT_TRUE(oFlood.Finish(kWait, [&] { GuestFrame(); })); }, kWait)) << State();
+    ASSERT_TRUE(oServer.SendStepping(0, Frame(oServer.GetTag(), oServer.RequestLetter(), kMarker, kPing, { }), [&] { GuestFrame(); }, kWait));
+    ASSERT_TRUE(WaitFor(Answered, [&] { GuestFrame(); oServer.Pump(1); }, kWait)) << State();
+    EXPECT_EQ(m->GetMessageConnection(), c);
+    EXPECT_EQ(c->GetSocket(), iSocket);
+    EXPECT_EQ(CountFloodPlayers(), kAnnounced);
+    EXPECT_NE(e.GetPlayer(kFirstUser + kAnnounced - 1), nullptr);
+    EXPECT_EQ(oServer.GetConnectionCount(), 1u);
+    EXPECT_FALSE(oServer.AcceptOne(0));                             // no new connection came
+    EXPECT_EQ(Infos().iCurrentServerStatus, 2u);
+    EXPECT_EQ(CountLines("closed"), 0u) << State();
+}
+
 // A hosting player: a peer whose hellos go on past the users they may name gets ids for that many,
 // the rest dropped with one line naming it; its users are still answered
 class ZVBINPeerUserLimitTest : public RelayServerFixture { };
