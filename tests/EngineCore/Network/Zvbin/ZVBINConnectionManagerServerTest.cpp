@@ -1,16 +1,23 @@
 // The relay manager with peers on 127.0.0.1: as a server, its watch over accepted peers (pings,
-// time-outs, the close at the third) and its connection limit; as a client, the whole way from the
-// scripts' server choice to a joined session.
+// time-outs, the close at the third), its connection limit, the cut-off of peers past its send
+// budget and a peer's users kept in id order; as a client, the whole way from the scripts' server
+// choice to a joined session.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/LowLevel/Core/Crc32.h"
+#include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 
 #include "support/net/ConnectionFlood.h"
 #include "support/net/RelayServerFixture.h"
+#include "support/net/RelayTurnGate.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +187,273 @@ TEST_F(ZVBINRelayServerTest, ClosedWaitingPeersLeaveRoomUpToTheLimit)
     EXPECT_TRUE(WaitFor([&] { return !oRefused.GetConnection(0).bOpen; }, [&] { m->Update(); oRefused.Pump(2); }));
     EXPECT_EQ(m->GetConnectionCount(), iLimit);
     for (uint32_t i = 1; i <= iShare; ++i) EXPECT_TRUE(oPeers.GetConnection(i).bOpen) << i;
+}
+
+size_t CountLines( const std::string &sPart )
+{
+    return size_t(std::count_if(ZvbinLogLines().begin(), ZvbinLogLines().end(),
+                                [&]( const std::string &s ) { return s.find(sPart) != std::string::npos; }));
+}
+
+// Frames of that request code about the user that the peer received
+size_t CountAbout( const RelayPeer &o, uint32_t iCode, uint32_t iUserID )
+{
+    return size_t(std::count_if(o.Received().begin(), o.Received().end(),
+                                [&]( const RelayFrame &f ) { return f.iTarget == iCode && f.iSender == iUserID; }));
+}
+
+// Voice frames the peer received that carry exactly that block
+size_t CountBlock( const RelayPeer &o, const RelayBytes &aBlock )
+{
+    const std::vector<RelayFrame> a = o.ReceivedOfKind('N');
+    return size_t(std::count_if(a.begin(), a.end(), [&]( const RelayFrame &f ) { return f.aPayload == aBlock; }));
+}
+
+// The send budget's cut-off: by the main thread while the relay thread rests at the top of a turn
+// (holding no connection), or by the relay thread itself while it holds the connections (as for
+// a poll, the way its fan-out of a broadcast cuts them)
+struct BudgetCut
+{
+    const char *pName;
+    bool        bByRelayThread;
+};
+
+const BudgetCut aBudgetCuts[] = {
+    { "ByTheMainThreadWhileTheRelayThreadRests", false },
+    { "ByTheRelayThreadHoldingThem", true },
+};
+
+void PrintTo( const BudgetCut &o, std::ostream *p ) { *p << o.pName; }
+
+class ZVBINSendBudgetCutTest : public RelayServerFixture, public ::testing::WithParamInterface<BudgetCut>
+{
+protected:
+    // What the connections' queues hold to send, each its own (shared copies apart)
+    int64_t QueuesHold( )
+    {
+        int64_t n = 0;
+        m->Lock();
+        for (uint32_t i = 0; i < m->GetConnectionCount(); ++i) n += m->GetConnectionAt(i)->GetSendStorage();
+        m->Unlock();
+        return n;
+    }
+};
+
+// Two admitted peers never read (small receive buffers); a guest broadcasts to them until, for
+// each, the side the relay thread took is stuck in the full socket with bytes of a shared copy
+// unsent and more is queued behind it. Past the send budget both are cut off: what they queued and
+// the side the thread took go at the cut, not when an update frees them, since the thread does
+// not hold them or is the one cutting. Right after the cut, before any update, the send count is
+// what the connections' queues hold: every shared copy left it, once. The update then frees both,
+// one line each; the guest stays.
+TEST_P(ZVBINSendBudgetCutTest, CutOffPeersLeaveTheSendCountAtTheCut)
+{
+    UseFakeClock();
+    StartServer();
+    RelayPeer oSilent(RelayPeer::kClient, 2), oSender(RelayPeer::kClient, 2);
+    const uint32_t iFirst = Admit(oSilent), iSecond = Admit(oSilent), iSender = Admit(oSender);
+    ASSERT_NE(iFirst, 0u);
+    ASSERT_NE(iSecond, 0u);
+    ASSERT_NE(iSender, 0u);
+    const int iSmall = 4096;
+    for (size_t c = 0; c < 2; ++c)
+        ASSERT_EQ(::setsockopt(oSilent.GetConnection(c).iSocket, SOL_SOCKET, SO_RCVBUF, &iSmall, sizeof(iSmall)), 0);
+    ZVBINRequest *pSender = m->GetUserConnection(iSender);
+    const std::vector<ZVBINRequest *> aSilent = { m->GetUserConnection(iFirst), m->GetUserConnection(iSecond) };
+    ASSERT_NE(pSender, nullptr);
+    ASSERT_NE(aSilent[0], nullptr);
+    ASSERT_NE(aSilent[1], nullptr);
+    const uint32_t iConnections = m->GetConnectionCount();
+    const RelayBytes aBroadcast = Frame("QXS5", 'B', iSender, 77, Record(34, 77, "Mdl", "onNothing", { Text(std::string(30000, 'x')) }));
+    auto Step = [&] { m->Update(); oSender.Pump(1); oSender.ClearReceived(); };
+    auto BackedUp = [&] {
+        for (ZVBINRequest *p : aSilent)
+            if (p->GetSendingSharedBytes() == 0 || p->GetOutgoingSize() <= uint64_t(p->GetSendingSharedBytes())) return false;
+        return !pSender->HasOutgoing();
+    };
+    // A hundred broadcasts of 30 KB at the most: far within each peer's cap
+    for (int i = 0; i < 100 && !BackedUp(); ++i)
+    {
+        ASSERT_TRUE(oSender.SendStepping(0, aBroadcast, Step));
+        Step();
+    }
+    ASSERT_TRUE(WaitFor(BackedUp, Step)) << aSilent[0]->GetSendingSharedBytes() << " and " << aSilent[1]->GetSendingSharedBytes()
+                                         << " shared bytes in sending";
+    // The relay thread held at the top of a turn, where it holds no connection, while they still are
+    RelayTurnGate oGate;
+    const auto tEnd = HangDeadline();
+    for (;;)
+    {
+        ASSERT_TRUE(oGate.Hold(*m));
+        if (BackedUp()) break;
+        oGate.Release();
+        ASSERT_LT(std::chrono::steady_clock::now(), tEnd);
+        Step();
+    }
+    ZvbinLogLines().clear();
+    m->SetSendBudget(1);
+    // At the cut: one more broadcast for both, one shared copy, queued as a fan-out queues it; the
+    // first queueing passes the budget and cuts off both
+    struct Figures
+    {
+        int64_t     iHeld = 0, iQueues = 0;
+        int64_t     aSendingShared[2] = { -1, -1 };
+        uint32_t    aOutgoing[2] = { ~0u, ~0u };
+    } f;
+    const bool bByRelayThread = GetParam().bByRelayThread;
+    auto Cut = [&] {
+        auto Take = [&]( bool b ) {
+            m->Lock();
+            for (ZVBINRequest *p : aSilent) p->SetInUse(b);
+            m->Unlock();
+        };
+        // Taken as the relay thread takes the connections it polls
+        if (bByRelayThread) Take(true);
+        ZVBINSharedFrames *pShared = nullptr;
+        m->Lock();
+        for (ZVBINRequest *p : aSilent)
+            if (!p->IsClosed()) p->QueueOutgoingFrame(uint32_t(aBroadcast.size()), aBroadcast.data(), pShared);
+        m->Unlock();
+        ZVBINSharedFrames::Release(pShared);
+        f.iHeld = m->GetSendHeld();
+        f.iQueues = QueuesHold();
+        for (size_t i = 0; i < 2; ++i)
+        {
+            f.aSendingShared[i] = aSilent[i]->GetSendingSharedBytes();
+            f.aOutgoing[i] = aSilent[i]->GetOutgoingSize();
+        }
+        if (bByRelayThread) Take(false);
+    };
+    if (bByRelayThread) ASSERT_TRUE(oGate.Run(Cut));
+    else Cut();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(aSilent[i]->IsCutOff());
+        EXPECT_EQ(f.aSendingShared[i], 0);
+        EXPECT_EQ(f.aOutgoing[i], 0u);
+    }
+    EXPECT_EQ(f.iHeld, f.iQueues) << "the send count against what the queues hold, right after the cut";
+    EXPECT_EQ(m->GetConnectionCount(), iConnections);              // none freed yet
+    EXPECT_FALSE(pSender->IsClosed());
+    m->SetSendBudget(ZVBINConnectionManager::kDefaultSendBudget);
+    oGate.Release();
+    EXPECT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iConnections - 2 && m->GetRetiredCount() == 0; }, Step));
+    EXPECT_EQ(CountLines("past the send budget of 1 bytes"), 2u);
+    EXPECT_EQ(m->GetUserConnection(iSender), pSender);
+}
+
+INSTANTIATE_TEST_SUITE_P(Relay, ZVBINSendBudgetCutTest, ::testing::ValuesIn(aBudgetCuts),
+                         []( const ::testing::TestParamInfo<BudgetCut> &o ) { return std::string(o.param.pName); });
+
+// A peer of protocol version 1 brings users whose ids it keeps (a hello, then a channel list from
+// the id, then a join of "Default"): 90, 30 and 70, in that order. 30 and then 90 leave the
+// channel, and the peer hangs up. All along, the connection's first user is its lowest id (the
+// target a version-1 peer reads a broadcast's frame as meant for), its users and the channel's
+// members stay in id order, a guest hears each join and leave once, and a voice block for all of
+// its users reaches the peer once. Once the update freed the connection, its routes and players
+// are gone, and a voice block reaches the listener left.
+TEST_F(ZVBINRelayServerTest, UsersArrivingAndLeavingOutOfOrderKeepRoutesChannelAndVoice)
+{
+    UseFakeClock();
+    StartServer();
+    RelayPeer oSpeaker(RelayPeer::kClient, 2), oListener(RelayPeer::kClient, 2), oOld(RelayPeer::kClient, 1);
+    const uint32_t iSpeaker = Admit(oSpeaker), iListener = Admit(oListener);
+    ASSERT_NE(iSpeaker, 0u);
+    ASSERT_NE(iListener, 0u);
+    auto ChannelUsers = [&] {
+        m->GetChannelUsers(String(ZVBINConnectionManager::kDefaultChannel));
+        const Array<uint32_t, 0> &a = m->GetUserList();
+        return std::vector<uint32_t>(a.begin(), a.end());
+    };
+    auto RoutedUsers = [&]( const ZVBINRequest *p ) {
+        m->Lock();
+        const Array<uint32_t, 0> &a = p->GetRoutedUsers();
+        std::vector<uint32_t> v(a.begin(), a.end());
+        m->Unlock();
+        return v;
+    };
+    // The channel with the given users besides those in it now (the host's and both guests'), in id order
+    const std::vector<uint32_t> aBefore = ChannelUsers();
+    ASSERT_TRUE(std::is_sorted(aBefore.begin(), aBefore.end()));
+    auto ChannelWith = [&]( std::vector<uint32_t> a ) {
+        a.insert(a.end(), aBefore.begin(), aBefore.end());
+        std::sort(a.begin(), a.end());
+        return a;
+    };
+    const uint32_t iConnections = m->GetConnectionCount();
+    const int s = RelayPeer::ConnectLoopback(iPort);
+    ASSERT_GE(s, 0);
+    oOld.Attach(s);
+    RelayBytes aGame;
+    PutU32(aGame, e.GetGameID());
+    auto Step = [&] { m->Update(); oSpeaker.Pump(1); oListener.Pump(1); oOld.Pump(1); };
+    for (const uint32_t iUser : { 90u, 30u, 70u })
+    {
+        SCOPED_TRACE(iUser);
+        ASSERT_TRUE(oOld.SendFrame(0, 'S', iUser, kHello, aGame));
+        ASSERT_TRUE(oOld.SendRequest(0, kChannelList, iUser, aGame));
+        ASSERT_TRUE(oOld.SendRequest(0, kJoin, iUser, JoinPayload(e.GetGameID())));
+        ASSERT_TRUE(WaitFor([&] { return e.GetPlayer(iUser) != nullptr && CountAbout(oListener, kJoin, iUser) > 0; }, Step));
+    }
+    ZVBINRequest *pOld = m->GetUserConnection(90);
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(m->GetUserConnection(30), pOld);
+    EXPECT_EQ(m->GetUserConnection(70), pOld);
+    EXPECT_EQ(m->GetConnectionUserId(pOld), 30u);
+    EXPECT_EQ(RoutedUsers(pOld), (std::vector<uint32_t>{ 30, 70, 90 }));   // the ids its hellos were given went
+    EXPECT_EQ(ChannelUsers(), ChannelWith({ 30, 70, 90 }));
+    for (const uint32_t iUser : { 90u, 30u, 70u }) EXPECT_EQ(CountAbout(oListener, kJoin, iUser), 1u) << iUser;
+    // A broadcast reaches the old peer framed for its first user
+    ASSERT_TRUE(oSpeaker.SendFrame(0, 'B', iSpeaker, 0, Record(34, 0, "Mdl", "onNothing", { Number(1) })));
+    ASSERT_TRUE(WaitFor([&] { return !oOld.ReceivedOfKind('B').empty(); }, Step));
+    EXPECT_EQ(oOld.ReceivedOfKind('B')[0].iTarget, 30u);
+    // The speaker's listeners, out of order: its voice goes to the old peer once for all three
+    RelayBytes aListeners;
+    PutU32(aListeners, 0);
+    PutU32(aListeners, 4);
+    for (const uint32_t i : { 70u, iListener, 90u, 30u }) PutU32(aListeners, i);
+    ASSERT_TRUE(oSpeaker.SendRequest(0, kVoiceListeners, iSpeaker, aListeners));
+    ASSERT_TRUE(WaitFor([&] { const GamePlayer *p = g->GetPlayer(iSpeaker); return p && p->GetSoundDiffusionListUserCount() == 4; }, Step));
+    const RelayBytes aFirst = VoiceBlock(87586, RelayBytes(64, 0x11)), aSecond = VoiceBlock(87586, RelayBytes(64, 0x22)),
+                     aThird = VoiceBlock(87586, RelayBytes(64, 0x33));
+    ASSERT_TRUE(oSpeaker.SendFrame(0, 'N', iSpeaker, 0, aFirst));
+    ASSERT_TRUE(WaitFor([&] { return CountBlock(oOld, aFirst) > 0 && CountBlock(oListener, aFirst) > 0; }, Step));
+    // 30 leaves, then 90: the channel keeps 70 (their routes stay: a peer's user may join again)
+    for (const uint32_t iUser : { 30u, 90u })
+    {
+        SCOPED_TRACE(iUser);
+        ASSERT_TRUE(oOld.SendRequest(0, kLeave, iUser, { }));
+        ASSERT_TRUE(WaitFor([&] { return e.GetPlayer(iUser) == nullptr && CountAbout(oListener, kLeave, iUser) > 0; }, Step));
+    }
+    EXPECT_EQ(ChannelUsers(), ChannelWith({ 70 }));
+    EXPECT_NE(e.GetPlayer(70), nullptr);
+    EXPECT_EQ(m->GetConnectionUserId(pOld), 30u);
+    EXPECT_EQ(RoutedUsers(pOld), (std::vector<uint32_t>{ 30, 70, 90 }));
+    // The next block arrives behind the first on each connection's voice queue: the first came once
+    ASSERT_TRUE(oSpeaker.SendFrame(0, 'N', iSpeaker, 0, aSecond));
+    ASSERT_TRUE(WaitFor([&] { return CountBlock(oOld, aSecond) > 0 && CountBlock(oListener, aSecond) > 0; }, Step));
+    EXPECT_EQ(CountBlock(oOld, aFirst), 1u);
+    EXPECT_EQ(CountBlock(oListener, aFirst), 1u);
+    // The old peer hangs up: the update frees its connection, its routes and its last player go, the
+    // listener hears 70 leave (and nothing more of 30 and 90)
+    oOld.Close(0);
+    ASSERT_TRUE(WaitFor([&] { return m->GetConnectionCount() == iConnections && CountAbout(oListener, kLeave, 70) > 0; }, Step));
+    // A message relayed to the listener afterwards comes behind every leave the update queued
+    ASSERT_TRUE(oSpeaker.SendFrame(0, 'M', iSpeaker, iListener, Record(17, iListener, "Mdl", "onTalk", { Number(2) })));
+    ASSERT_TRUE(WaitFor([&] { return !oListener.ReceivedOfKind('M').empty(); }, Step));
+    for (const uint32_t iUser : { 30u, 70u, 90u })
+    {
+        EXPECT_EQ(m->GetUserConnection(iUser), nullptr) << iUser;
+        EXPECT_EQ(e.GetPlayer(iUser), nullptr) << iUser;
+        EXPECT_EQ(CountAbout(oListener, kLeave, iUser), 1u) << iUser;
+    }
+    EXPECT_EQ(ChannelUsers(), aBefore);
+    ASSERT_TRUE(oSpeaker.SendFrame(0, 'N', iSpeaker, 0, aThird));
+    ASSERT_TRUE(WaitFor([&] { return CountBlock(oListener, aThird) > 0; }, Step));
+    EXPECT_EQ(CountBlock(oListener, aSecond), 1u);
+    EXPECT_NE(m->GetUserConnection(iListener), nullptr);
+    EXPECT_NE(m->GetUserConnection(iSpeaker), nullptr);
 }
 
 using ZVBINRelayClientTest = RelayManagerFixture;
