@@ -42,6 +42,15 @@ protected:
         // starts from a connected session
         ASSERT_TRUE(WaitFor([&] { return n.GetServerTables().iSessionStatus == 2; }, [&] { m->Update(); }));
     }
+    // What the connections' queues hold to send, each its own (shared copies apart)
+    int64_t QueuesHold( )
+    {
+        int64_t n = 0;
+        m->Lock();
+        for (uint32_t i = 0; i < m->GetConnectionCount(); ++i) n += m->GetConnectionAt(i)->GetSendStorage();
+        m->Unlock();
+        return n;
+    }
     static size_t CountOf( const RelayPeer &o, uint32_t iCode )
     {
         size_t n = 0;

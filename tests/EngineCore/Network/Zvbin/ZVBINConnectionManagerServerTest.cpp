@@ -225,19 +225,7 @@ const BudgetCut aBudgetCuts[] = {
 
 void PrintTo( const BudgetCut &o, std::ostream *p ) { *p << o.pName; }
 
-class ZVBINSendBudgetCutTest : public RelayServerFixture, public ::testing::WithParamInterface<BudgetCut>
-{
-protected:
-    // What the connections' queues hold to send, each its own (shared copies apart)
-    int64_t QueuesHold( )
-    {
-        int64_t n = 0;
-        m->Lock();
-        for (uint32_t i = 0; i < m->GetConnectionCount(); ++i) n += m->GetConnectionAt(i)->GetSendStorage();
-        m->Unlock();
-        return n;
-    }
-};
+class ZVBINSendBudgetCutTest : public RelayServerFixture, public ::testing::WithParamInterface<BudgetCut> { };
 
 // Two admitted peers never read (small receive buffers); a guest broadcasts to them until, for
 // each, the side the relay thread took is stuck in the full socket with bytes of a shared copy

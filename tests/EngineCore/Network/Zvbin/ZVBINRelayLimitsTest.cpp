@@ -16,6 +16,7 @@
 #include "support/net/ConnectionFlood.h"
 #include "support/net/RelayFlood.h"
 #include "support/net/RelayServerFixture.h"
+#include "support/net/RelayTurnGate.h"
 #include "support/net/UserPresenceFlood.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <cstdio>
 #include <functional>
@@ -115,45 +114,6 @@ uint16_t LocalPort( int s )
     socklen_t n = sizeof(a);
     return ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &n) == 0 ? ntohs(a.sin_port) : 0;
 }
-
-// Holds the relay thread at the top of its next turn (before its time-outs) until it goes out of
-// scope: a turn slower than any time-out the clock is moved past meanwhile
-class SlowTurn
-{
-public:
-                SlowTurn        ( )                         { ZVBINConnectionManager::SetTurnHook(Hook); }
-               ~SlowTurn        ( )
-    {
-        {
-            std::lock_guard<std::mutex> o(Lock());
-            State() = kReleased;
-        }
-        Changed().notify_all();
-        ZVBINConnectionManager::SetTurnHook(nullptr);
-    }
-    // The thread waits at the top of a turn (false when it did not come within the hang bound)
-    bool        Hold            ( )
-    {
-        std::unique_lock<std::mutex> o(Lock());
-        State() = kAsked;
-        return Changed().wait_for(o, kHangBound, [] { return State() == kHeld; });
-    }
-
-private:
-    enum { kFree, kAsked, kHeld, kReleased };
-    static std::mutex &Lock( )                  { static std::mutex o; return o; }
-    static std::condition_variable &Changed( )  { static std::condition_variable o; return o; }
-    static int &State( )                        { static int i = kFree; return i; }
-    static void Hook( )
-    {
-        std::unique_lock<std::mutex> o(Lock());
-        if (State() != kAsked) return;
-        State() = kHeld;
-        Changed().notify_all();
-        Changed().wait_for(o, kHangBound, [] { return State() == kReleased; });
-        State() = kFree;
-    }
-};
 
 size_t CountLines( const std::string &sPart )
 {
@@ -816,15 +776,6 @@ protected:
         m->Unlock();
         return n;
     }
-    // What the connections' queues hold to send, each its own (shared copies apart)
-    int64_t QueuesHold( )
-    {
-        int64_t n = 0;
-        m->Lock();
-        for (uint32_t i = 0; i < m->GetConnectionCount(); ++i) n += m->GetConnectionAt(i)->GetSendStorage();
-        m->Unlock();
-        return n;
-    }
     // Every closed connection was freed (its reason logged)
     bool NoneClosed( )
     {
@@ -1115,8 +1066,8 @@ protected:
         m->Unlock();
         ASSERT_NE(iHostEnd, -1);
         {
-            SlowTurn oTurn;
-            ASSERT_TRUE(oTurn.Hold());
+            RelayTurnGate oTurn;                                    // a turn slower than the time-outs passed meanwhile
+            ASSERT_TRUE(oTurn.Hold(*m));
             ASSERT_TRUE(oGuest.SendRequest(0, kHello, 40, HelloPayload()));
             ASSERT_TRUE(oMumbler.SendRaw(0, { 'Q', 'X', 'S' }));
             ASSERT_TRUE(WaitFor([&] { return Socket_Posix::GetPendingByteCount(iHostEnd) > 0; }, [] { }, kWait));
@@ -1437,8 +1388,8 @@ protected:
         uint64_t iStorage = 0, iData = 0;
         int64_t iHeld = 0;
         {
-            SlowTurn oTurn;
-            ASSERT_TRUE(oTurn.Hold());
+            RelayTurnGate oTurn;
+            ASSERT_TRUE(oTurn.Hold(*m));
             iStorage = c->GetReceiveStorage();
             iData = uint64_t(c->GetReceiveBuffer().GetDataSize());
             iHeld = Held();
