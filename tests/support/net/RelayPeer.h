@@ -91,7 +91,9 @@ public:
     // Traffic: reads what arrives for at most the time given (stops early once iUntilFrames frames
     // were recorded in all), answers session frames, forwards message and voice frames (server)
     void        Pump            ( int iMilliseconds, size_t iUntilFrames = size_t(-1) );
-    bool        SendRaw         ( size_t iConnection, const RelayBytes &a, size_t iPiece = 0 ); // 0: at once, else in pieces
+    // iPiece 0: at once, else in pieces. iStallMilliseconds below 0: each send blocks (up to the
+    // hang bound); else false once the socket took no byte for that long (the frame is then cut)
+    bool        SendRaw         ( size_t iConnection, const RelayBytes &a, size_t iPiece = 0, int iStallMilliseconds = -1 );
     // Sends all of a without blocking, running fStep while the socket is full, as a player keeps
     // updating while its socket drains (the server's update may be what lets it read on); false
     // when the connection fails or the time runs out

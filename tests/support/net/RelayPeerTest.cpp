@@ -1,10 +1,14 @@
 // The relay test peer against itself: its session answers in both protocol versions, its
-// forwarding as a server, and a connection over 127.0.0.1.
+// forwarding as a server, a connection over 127.0.0.1, and its sends bounded by a stall time.
 #include "support/net/RelayPeer.h"
+
+#include "support/HangBound.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/socket.h>
+#include <sys/time.h>
 
 using namespace VelmoTest;
 using namespace VelmoTest::RelayCodec;
@@ -147,4 +151,24 @@ TEST(RelayPeerTest, ServesOverLoopbackTcp)
     oClient.Pump(500, 1);
     ASSERT_EQ(oClient.Received().size(), 1u);
     EXPECT_EQ(oClient.Received()[0].iTarget, kPingReply);
+}
+
+// A send given a stall time fails once the other side has taken nothing for that long, after
+// sending what fitted (the frame is cut)
+TEST(RelayPeerTest, SendGivesUpWhenNothingIsTakenForTheStallTime)
+{
+    Pair o(2);
+    // A send that ignored the stall time would block until the hang bound
+    timeval t = { kHangSeconds, 0 };
+    ASSERT_EQ(::setsockopt(o.oClient.GetConnection(0).iSocket, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof(t)), 0);
+    constexpr int kStall = 300;
+    const RelayBytes a(8u << 20, 0x5A);                         // far more than the pair's buffers hold
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_FALSE(o.oClient.SendRaw(0, a, 0, kStall));
+    const auto tTaken = std::chrono::steady_clock::now() - tStart;
+    EXPECT_GE(tTaken, std::chrono::milliseconds(kStall));
+    EXPECT_LT(tTaken, kHangBound);
+    uint8_t iFirst = 0;
+    EXPECT_EQ(::recv(o.oServer.GetConnection(0).iSocket, &iFirst, 1, MSG_DONTWAIT), 1);
+    EXPECT_EQ(iFirst, 0x5A);
 }

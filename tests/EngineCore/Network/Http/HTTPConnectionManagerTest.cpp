@@ -1,5 +1,6 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/Timer.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/NetworkManager.h"
 #include "EngineCore/Network/ServerTables.h"
@@ -8,12 +9,14 @@
 #include "support/ScopedEnv.h"
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/RefusedPort.h"
 #include "support/net/Socks4Proxy.h"
 #include "support/net/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,7 +29,7 @@ using namespace Corvane::EngineCore;
 using namespace Corvane::ClientCore;
 using VelmoTest::HangingListener;
 using VelmoTest::LoopbackHttpServer;
-using VelmoTest::LoopbackListener;
+using VelmoTest::RefusedPort;
 using VelmoTest::Socks4Proxy;
 using VelmoTest::TestCertificates;
 
@@ -43,6 +46,27 @@ void OnLine( int iCategory, const char *p )
 typedef std::chrono::steady_clock Clock;
 double SecondsSince( Clock::time_point o ) { return std::chrono::duration<double>(Clock::now() - o).count(); }
 std::string Str( const String &s ) { return std::string(s.GetSafeBuffer(), s.GetLength()); }
+
+// The fake clock of the time-out cases, in the timer's ticks
+std::atomic<int64_t> iFakeTicks { 1000 };
+int64_t ReadFakeClock( ) { return iFakeTicks.load(); }
+void Advance( double fSeconds ) { iFakeTicks += int64_t(fSeconds * double(Timer::iProcessorFrequency)); }
+
+// The wake-up hook, asked on the manager's thread after each connection attempt that failed:
+// it notes when the attempt ended and lets the request try again
+std::mutex oAttemptsLock;
+std::vector<Clock::time_point> aAttemptEnds;
+bool OnAttemptFailed( void * )
+{
+    std::lock_guard<std::mutex> oGuard(oAttemptsLock);
+    aAttemptEnds.push_back(Clock::now());
+    return true;
+}
+std::vector<Clock::time_point> AttemptEnds( )
+{
+    std::lock_guard<std::mutex> oGuard(oAttemptsLock);
+    return aAttemptEnds;
+}
 
 // What a requester saw, and what it answers
 struct Sink
@@ -106,6 +130,7 @@ protected:
     {
         pNetwork.reset();
         Log::SetWarningCallback(nullptr);
+        Timer::SetClock(nullptr);
         oServer.Stop();
     }
     void InitManager( const char *pProxy )
@@ -115,7 +140,7 @@ protected:
         pNetwork = std::make_unique<NetworkManager>();
         pNetwork->Init(nullptr, nullptr);
         pNetwork->SetClientType(1);
-        pNetwork->SetSocketTimeout(1);
+        pNetwork->SetSocketTimeout(kSocketTimeout);
         pNetwork->SetTrustFile(String(TestCertificates::Get().GetAuthorityFile().c_str()));
     }
     HTTPConnectionManager &H( ) { return *pNetwork->GetHTTPConnectionManager(); }
@@ -123,6 +148,11 @@ protected:
     {
         std::lock_guard<std::mutex> oGuard(oLinesLock);
         return aLines;
+    }
+    std::string LastLine( )
+    {
+        std::lock_guard<std::mutex> oGuard(oLinesLock);
+        return aLines.empty() ? std::string() : aLines.back();
     }
     void Get( const std::string &sURL, Sink &o, const char *pCookie = "" )
     {
@@ -151,12 +181,55 @@ protected:
         const Clock::time_point oStart = Clock::now();
         while (s.GetRecords().size() < n && SecondsSince(oStart) < VelmoTest::kHangSeconds) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // A request that cannot connect fails at its own time-out, twice the socket time-out while no
+    // head came, read on the fake clock: still waiting just before it (through a further attempt),
+    // failed once past it. An attempt that waits on its socket (bWaits: a connect that hangs, a
+    // proxy that never ends its reply) gives up at the socket time-out, which only the wall clock
+    // measures: not before it, and before twice it, where a wait lengthened to twice its value
+    // could not have ended however fast the machine.
+    void ExpectFailureAtTheTimeOut( const std::string &sURL, bool bWaits )
+    {
+        Timer::SetClock(ReadFakeClock);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        {
+            std::lock_guard<std::mutex> oGuard(oAttemptsLock);
+            aAttemptEnds.clear();
+        }
+        pNetwork->SetWakeUpConnectionCallback(OnAttemptFailed, nullptr);
+        constexpr double kOwnLimit = 2.0 * kSocketTimeout;
+        constexpr double kTick = 0.05;                          // a system timer may end this much early
+        Sink s;
+        const Clock::time_point oPlaced = Clock::now();
+        Get(sURL, s);
+        RunUntil([&] { return s.bDone || !AttemptEnds().empty(); });
+        ASSERT_FALSE(s.bDone) << LastLine();
+        const double fFirst = std::chrono::duration<double>(AttemptEnds().front() - oPlaced).count();
+        if (bWaits)
+        {
+            EXPECT_GE(fFirst, kSocketTimeout - kTick);
+            EXPECT_LT(fFirst, 2.0 * kSocketTimeout - kTick);
+        }
+        Advance(kOwnLimit - 0.1);
+        RunUntil([&] { return s.bDone || AttemptEnds().size() >= 2; });
+        EXPECT_FALSE(s.bDone) << LastLine();
+        Advance(0.2);
+        RunUntil([&] { return s.bDone; });
+        ASSERT_TRUE(s.bDone);
+        EXPECT_EQ(s.iFailures, 1);
+        const std::vector<std::string> a = Lines();
+        EXPECT_NE(std::find(a.begin(), a.end(), "102:" + sURL + " timeout"), a.end()) << LastLine();
+    }
     int CountRequests( const LoopbackHttpServer &s, const std::string &sPath ) const
     {
         int n = 0;
         for (const LoopbackHttpServer::Record &r : s.GetRecords()) if (r.sRequest.rfind("GET " + sPath + " ", 0) == 0 || r.sRequest.rfind("POST " + sPath + " ", 0) == 0) ++n;
         return n;
     }
+
+    static constexpr uint32_t kSocketTimeout = 1;               // seconds
 
     std::unique_ptr<NetworkManager> pNetwork;
     LoopbackHttpServer oServer;
@@ -493,30 +566,36 @@ TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
     LoopbackHttpServer oTLS(LoopbackHttpServer::kTLS);
     ASSERT_TRUE(oTLS.Start());
     oTLS.SetRoute("/t", File(10));
-    const uint16_t iRefused = LoopbackListener::FindRefusedPort();
-    struct Case { const char *pName; std::string sURL; const char *pLine; bool bNoTrust; };
+    const RefusedPort oRefused;
+    ASSERT_NE(oRefused.GetPort(), 0);
+    // A refused connect fails at once and is tried again until the time-out; a hanging one waits
+    // on its socket each time; an unverified certificate fails the request at once
+    struct Case { const char *pName; std::string sURL; bool bTimeOut; bool bWaits; bool bNoTrust; };
     const Case aCases[] = {
-        { "refused",        "http://127.0.0.1:" + std::to_string(iRefused) + "/r",          " timeout", false },
-        { "hanging",        "http://127.0.0.1:" + std::to_string(oHanging.GetPort()) + "/h", " timeout", false },
-        { "no test CA",     "https://localhost:" + std::to_string(oTLS.GetPort()) + "/t",   nullptr,    true  },
+        { "refused",        "http://127.0.0.1:" + std::to_string(oRefused.GetPort()) + "/r",    true,  false, false },
+        { "hanging",        "http://127.0.0.1:" + std::to_string(oHanging.GetPort()) + "/h",    true,  true,  false },
+        { "no test CA",     "https://localhost:" + std::to_string(oTLS.GetPort()) + "/t",       false, false, true  },
     };
     for (const Case &c : aCases)
     {
+        SCOPED_TRACE(c.pName);
         if (c.bNoTrust) pNetwork->SetTrustFile(String());
-        {
-            std::lock_guard<std::mutex> oGuard(oLinesLock);
-            aLines.clear();
-        }
         fLongestUpdate = 0.0;
-        Sink s;
-        Get(c.sURL, s);
-        RunUntil([&] { return s.bDone; });
-        ASSERT_TRUE(s.bDone) << c.pName;
-        EXPECT_EQ(s.iFailures, 1) << c.pName;
-        EXPECT_LT(fLongestUpdate, 0.25) << c.pName;
-        const std::vector<std::string> a = Lines();
-        if (c.pLine) { EXPECT_NE(std::find(a.begin(), a.end(), "102:" + c.sURL + c.pLine), a.end()) << c.pName; }
-        else { EXPECT_FALSE(a.empty()) << c.pName; }
+        if (c.bTimeOut) { ASSERT_NO_FATAL_FAILURE(ExpectFailureAtTheTimeOut(c.sURL, c.bWaits)); }
+        else
+        {
+            {
+                std::lock_guard<std::mutex> oGuard(oLinesLock);
+                aLines.clear();
+            }
+            Sink s;
+            Get(c.sURL, s);
+            RunUntil([&] { return s.bDone; });
+            ASSERT_TRUE(s.bDone);
+            EXPECT_EQ(s.iFailures, 1);
+            EXPECT_FALSE(Lines().empty());
+        }
+        EXPECT_LT(fLongestUpdate, 0.25);
         RunIdle(3);
     }
     EXPECT_EQ(H().GetLockWaitCount(), 0u);
@@ -525,20 +604,23 @@ TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
 
 TEST_F(HTTPConnectionManagerTest, ProxyFaultsEndWithAFailure)
 {
-    const uint16_t iRefused = LoopbackListener::FindRefusedPort();
-    for (Socks4Proxy::Mode eMode : { Socks4Proxy::kShortReplyThenHold, Socks4Proxy::kDeny })
+    // The destination refuses: every attempt goes on to the proxy, which holds after a reply too
+    // short (the reply wait runs out) or denies
+    const RefusedPort oRefused;
+    ASSERT_NE(oRefused.GetPort(), 0);
+    struct Case { const char *pName; Socks4Proxy::Mode eMode; bool bWaits; };
+    const Case aCases[] = {
+        { "short reply, then nothing",  Socks4Proxy::kShortReplyThenHold,   true  },
+        { "denied",                     Socks4Proxy::kDeny,                 false },
+    };
+    for (const Case &c : aCases)
     {
-        Socks4Proxy p(eMode);
+        SCOPED_TRACE(c.pName);
+        Socks4Proxy p(c.eMode);
         ASSERT_TRUE(p.Start());
         InitManager(("127.0.0.1:" + std::to_string(p.GetPort())).c_str());
-        Sink s;
-        const std::string sURL = "http://127.0.0.1:" + std::to_string(iRefused) + "/p";
-        Get(sURL, s);
-        RunUntil([&] { return s.bDone; });
-        ASSERT_TRUE(s.bDone) << eMode;
-        EXPECT_EQ(s.iFailures, 1) << eMode;
-        const std::vector<std::string> a = Lines();
-        EXPECT_NE(std::find(a.begin(), a.end(), "102:" + sURL + " timeout"), a.end()) << eMode;
+        ASSERT_NO_FATAL_FAILURE(ExpectFailureAtTheTimeOut("http://127.0.0.1:" + std::to_string(oRefused.GetPort()) + "/p", c.bWaits));
+        EXPECT_GE(p.GetRequests().size(), 2u);
         pNetwork.reset();
         p.Stop();
     }
