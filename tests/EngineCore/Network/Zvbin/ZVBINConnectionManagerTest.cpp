@@ -10,6 +10,7 @@
 #include "support/HangBound.h"
 #include "support/ScopedEnv.h"
 #include "support/net/HangingListener.h"
+#include "support/net/RefusedPort.h"
 #include "support/net/Socks4Proxy.h"
 #include "support/net/RelayFixture.h"
 
@@ -310,6 +311,34 @@ TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClose
     EXPECT_NE(m->GetMessageConnection(), c);
     EXPECT_FALSE(m->GetMessageConnection()->IsRemote());
     EXPECT_EQ(m->GetConnectionCount(), 2u);
+}
+
+// A server that refuses every connect: each time-out counts while the connection has no socket;
+// the third closes it, stops the thread, and the next update says which server was not reached
+TEST_F(ZVBINConnectionManagerTest, UnreachableServerIsDroppedAtTheThirdTimeOutWithALine)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    RefusedPort oRefused;
+    ASSERT_NE(oRefused.GetPort(), 0);
+    m->SetHost(String("127.0.0.1"), oRefused.GetPort());
+    ASSERT_TRUE(m->IsRunning());
+    ZVBINRequest *c = m->GetMessageConnection();
+    ZvbinLogLines().clear();
+    for (uint32_t iRound = 1; iRound <= 2; ++iRound)
+    {
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->GetIdleCount() == iRound; })) << iRound;
+        EXPECT_FALSE(c->IsConnected());
+    }
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return !m->IsRunning(); }));
+    m->Update();
+    const std::vector<std::string> &aLines = ZvbinLogLines();
+    EXPECT_EQ(std::count(aLines.begin(), aLines.end(),
+                         "116:Relay server 127.0.0.1:" + std::to_string(oRefused.GetPort()) + " closed: not reached three times within the time-out of 1 s"), 1)
+        << ::testing::PrintToString(aLines);
+    EXPECT_NE(m->GetMessageConnection(), c);
 }
 
 // The thread connects and reconnects, building hello, channel list, join and scene, while the
