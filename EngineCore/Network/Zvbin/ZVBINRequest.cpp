@@ -834,9 +834,7 @@ bool ZVBINRequest::HasUnreadBytes( ) const
 
 bool ZVBINRequest::IsHeardUnread( ) const
 {
-    if (!IsSessionBacklogFull() && !IsReadPaused()) return false;
-    const int s = iSocket.load();
-    return s != -1 && Socket_Posix::GetPendingByteCount(s) > 0 && !Socket_Posix::HasPeerHungUp(s);
+    return (IsSessionBacklogFull() || IsReadPaused()) && HasUnreadBytes() && !Socket_Posix::HasPeerHungUp(iSocket.load());
 }
 
 void ZVBINRequest::CloseForTimeout( const char *pWhat, float fSeconds )

@@ -282,7 +282,7 @@ void SilentReaders( benchmark::State &s )
             const RelayBytes f = iKind == 0 ? Frame("QXS5", 'B', iGuest, 77, Record(34, 77, "Mdl", "onNothing", { Text(std::string(60000, 'x')) }))
                                : iKind == 1 ? Frame("QXS5", 'N', iGuest, 0, VoiceBlock(87586, RelayBytes(60000, 0x5A)))
                                : Frame("QXS5", 'M', iGuest, iTarget, Record(17, iTarget, "Mdl", "onTalk", { Text(std::string(50000, 'm')) }));
-            dTimeOuts += !oGuest.SendRaw(0, f, 0, kGuestStallMilliseconds);
+            dTimeOuts += !oGuest.SendStepping(0, f, [] { }, kGuestStallMilliseconds);
             dSent += double(f.size()) / 1e6;
             Step();
         }

@@ -1,5 +1,7 @@
 #include "support/net/LoopbackListener.h"
 
+#include "support/net/RefusedPort.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -111,15 +113,7 @@ int LoopbackListener::ConnectTo( uint16_t iPort, int iTimeoutMilliseconds )
 
 uint16_t LoopbackListener::FindRefusedPort( )
 {
-    const int iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in o = Loopback(0);
-    socklen_t n = sizeof(o);
-    uint16_t iFound = 0;
-    if (iSocket >= 0 && bind(iSocket, reinterpret_cast<sockaddr *>(&o), sizeof(o)) == 0
-        && getsockname(iSocket, reinterpret_cast<sockaddr *>(&o), &n) == 0)
-        iFound = ntohs(o.sin_port);
-    if (iSocket >= 0) close(iSocket);
-    return iFound;
+    return RefusedPort().GetPort();                                 // free again once it returns
 }
 
 void LoopbackListener::Reset( int iSocket )

@@ -358,36 +358,16 @@ void RelayPeer::Forward( size_t iFrom, const RelayFrame &f )
     }
 }
 
-bool RelayPeer::SendRaw( size_t c, const RelayBytes &a, size_t iPiece, int iStallMilliseconds )
+bool RelayPeer::SendRaw( size_t c, const RelayBytes &a, size_t iPiece )
 {
     if (c >= aConnections.size() || aConnections[c].iSocket < 0) return false;
-    const int s = aConnections[c].iSocket;
     const size_t iStep = iPiece ? iPiece : a.size();
-    const auto StallEnd = [&] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(iStallMilliseconds); };
-    auto tStall = StallEnd();
     for (size_t i = 0; i < a.size(); )
     {
         const size_t n = std::min(iStep, a.size() - i);
-        if (iStallMilliseconds < 0)
-        {
-            const ssize_t k = ::send(s, a.data() + i, n, MSG_NOSIGNAL);
-            if (k <= 0) return false;
-            i += size_t(k);
-            continue;
-        }
-        // Without blocking: the wait for room is counted from the last byte the socket took
-        const ssize_t k = ::send(s, a.data() + i, n, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (k > 0)
-        {
-            i += size_t(k);
-            tStall = StallEnd();
-            continue;
-        }
-        if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-        const auto tNow = std::chrono::steady_clock::now();
-        if (tNow >= tStall) return false;
-        pollfd p = { s, POLLOUT, 0 };
-        ::poll(&p, 1, int(std::chrono::duration_cast<std::chrono::milliseconds>(tStall - tNow).count()) + 1);
+        const ssize_t k = ::send(aConnections[c].iSocket, a.data() + i, n, MSG_NOSIGNAL);
+        if (k <= 0) return false;
+        i += size_t(k);
     }
     return true;
 }
@@ -396,11 +376,12 @@ bool RelayPeer::SendStepping( size_t c, const RelayBytes &a, const std::function
 {
     if (c >= aConnections.size() || aConnections[c].iSocket < 0) return false;
     const int s = aConnections[c].iSocket;
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds);
+    const auto StallEnd = [&] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds); };
+    auto tEnd = StallEnd();
     for (size_t i = 0; i < a.size(); )
     {
         const ssize_t k = ::send(s, a.data() + i, a.size() - i, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (k > 0) { i += size_t(k); continue; }
+        if (k > 0) { i += size_t(k); tEnd = StallEnd(); continue; }
         if (k == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
         if (std::chrono::steady_clock::now() >= tEnd) return false;
         fStep();

@@ -91,12 +91,10 @@ public:
     // Traffic: reads what arrives for at most the time given (stops early once iUntilFrames frames
     // were recorded in all), answers session frames, forwards message and voice frames (server)
     void        Pump            ( int iMilliseconds, size_t iUntilFrames = size_t(-1) );
-    // iPiece 0: at once, else in pieces. iStallMilliseconds below 0: each send blocks (up to the
-    // hang bound); else false once the socket took no byte for that long (the frame is then cut)
-    bool        SendRaw         ( size_t iConnection, const RelayBytes &a, size_t iPiece = 0, int iStallMilliseconds = -1 );
+    bool        SendRaw         ( size_t iConnection, const RelayBytes &a, size_t iPiece = 0 ); // 0: at once, else in pieces
     // Sends all of a without blocking, running fStep while the socket is full, as a player keeps
     // updating while its socket drains (the server's update may be what lets it read on); false
-    // when the connection fails or the time runs out
+    // when the connection fails or the socket takes no byte for the time given (the frame is then cut)
     bool        SendStepping    ( size_t iConnection, const RelayBytes &a, const std::function<void( )> &fStep, int iMilliseconds = 60000 );
     bool        SendFrame       ( size_t iConnection, char cKind, uint32_t iSender, uint32_t iTarget, const RelayBytes &aPayload );
     bool        SendRequest     ( size_t iConnection, uint32_t iCode, uint32_t iSender, const RelayBytes &aPayload ); // letter by role and version

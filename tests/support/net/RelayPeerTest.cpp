@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 using namespace VelmoTest;
 using namespace VelmoTest::RelayCodec;
@@ -158,13 +157,10 @@ TEST(RelayPeerTest, ServesOverLoopbackTcp)
 TEST(RelayPeerTest, SendGivesUpWhenNothingIsTakenForTheStallTime)
 {
     Pair o(2);
-    // A send that ignored the stall time would block until the hang bound
-    timeval t = { kHangSeconds, 0 };
-    ASSERT_EQ(::setsockopt(o.oClient.GetConnection(0).iSocket, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof(t)), 0);
     constexpr int kStall = 300;
     const RelayBytes a(8u << 20, 0x5A);                         // far more than the pair's buffers hold
     const auto tStart = std::chrono::steady_clock::now();
-    EXPECT_FALSE(o.oClient.SendRaw(0, a, 0, kStall));
+    EXPECT_FALSE(o.oClient.SendStepping(0, a, [] { }, kStall));
     const auto tTaken = std::chrono::steady_clock::now() - tStart;
     EXPECT_GE(tTaken, std::chrono::milliseconds(kStall));
     EXPECT_LT(tTaken, kHangBound);
