@@ -119,6 +119,26 @@ String BuildPlayerUsageText( )
     return s;
 }
 
+String BuildCommandLine( int argc, char **argv )
+{
+    String sLine;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char *p = argv[i] ? argv[i] : "";
+        if (i > 1) sLine += " ";
+        // Quoted: an empty word, a word with a blank, and a word that is no option and holds "="
+        // (a pack address with a query, a path), unless it is "=" signs alone.
+        const bool bOption = p[0] == '-';
+        const bool bOnlyEquals = p[0] == '=' && p[std::strspn(p, "=")] == 0;
+        const bool bQuote = p[0] == 0 || std::strchr(p, ' ') != nullptr
+                         || (!bOption && !bOnlyEquals && std::strchr(p, '=') != nullptr);
+        if (bQuote) sLine += "\"";
+        sLine += p;
+        if (bQuote) sLine += "\"";
+    }
+    return sLine;
+}
+
 // Words are separated by blanks, and by "=" while "=" separates: after a separator that is followed
 // by "=" (as in "--config =value"), "=" stops separating until the next separator, so such a value
 // keeps its own "=" signs. A double quote opens a word that runs to the next quote; an unclosed quote

@@ -11,6 +11,11 @@ namespace Corvane { namespace Player {
 
 constexpr uint32_t kMaxArguments = 30;
 
+// The program's arguments (argv[1] on) as one line that SplitCommandLine gives back word for word:
+// the shell has already split the words, so an argument that is no option stays whole whatever "="
+// or blanks it holds (it is quoted), an option written -x=VALUE still splits at its "=", and a word
+// made of "=" alone stays the separator of "--config = VALUE".
+String      BuildCommandLine        ( int argc, char **argv );
 // Adds the words of the line to aTable (kMaxArguments slots) from index iCount on, and counts them.
 void        SplitCommandLine        ( const char *pLine, uint32_t &iCount, String *aTable );
 // Applies the words; "-?" or "--help" prints the usage text and ends the process with code 0. The

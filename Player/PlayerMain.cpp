@@ -69,21 +69,6 @@ int Refuse( const String &sWhy )
 
 } // namespace
 
-String BuildCommandLine( int argc, char **argv )
-{
-    String sLine;
-    for (int i = 1; i < argc; ++i)
-    {
-        const char *p = argv[i] ? argv[i] : "";
-        if (i > 1) sLine += " ";
-        const bool bQuote = p[0] == 0 || std::strchr(p, ' ') != nullptr;
-        if (bQuote) sLine += "\"";
-        sLine += p;
-        if (bQuote) sLine += "\"";
-    }
-    return sLine;
-}
-
 int RunPlayer( int argc, char **argv )
 {
     PlayerSettings o;

@@ -11,7 +11,5 @@
 namespace Corvane { namespace Player {
 
 int         RunPlayer               ( int argc, char **argv );
-// The program's arguments as one command line: words holding a blank (or empty) are quoted
-EngineCore::String BuildCommandLine ( int argc, char **argv );
 
 }} // namespace Corvane::Player

@@ -75,6 +75,40 @@ TEST(PlayerCommandLine, AtMostThirtyWords)
     EXPECT_EQ(Split("a b", 2), (std::vector<std::string>{ "a", "b" }));
 }
 
+// The shell has split the words already: each argument that is no option comes back whole, an
+// option written -x=VALUE still splits at its "=".
+TEST(PlayerCommandLine, ProgramArgumentsComeBackWhole)
+{
+    using V = std::vector<std::string>;
+    struct Case { V aArgv; V aWords; } aCases[] = {
+        { V{ "-f=0", "http://127.0.0.1:8080/Served.zvk?v=2&x=y" },
+          V{ "-f", "0", "http://127.0.0.1:8080/Served.zvk?v=2&x=y" } },
+        { V{ "-w=800", "-f", "0", "/games/My Game.zvk" },        V{ "-w", "800", "-f", "0", "/games/My Game.zvk" } },
+        { V{ "-w=800", "/games/a=b/Game=2.zvk" },                V{ "-w", "800", "/games/a=b/Game=2.zvk" } },
+        { V{ "--config", "=", "a=b", "D.zvk" },                  V{ "--config", "a=b", "D.zvk" } },
+        { V{ "-c", "http://h/start.xml?s=1", "D.zvk" },          V{ "-c", "http://h/start.xml?s=1", "D.zvk" } },
+        { V{ "-c=cfg.xml", "x" },                                V{ "-c", "cfg.xml", "x" } },
+        { V{ "", "x" },                                          V{ "", "x" } },
+    };
+    for (const Case &c : aCases)
+    {
+        std::vector<char *> aArgv{ const_cast<char *>("VLMEngine") };
+        for (const std::string &s : c.aArgv) aArgv.push_back(const_cast<char *>(s.c_str()));
+        const String sLine = Player::BuildCommandLine(int(aArgv.size()), aArgv.data());
+        EXPECT_EQ(Split(sLine.GetSafeBuffer()), c.aWords) << Text(sLine);
+    }
+
+    // What the shell hands over for -w=800 -f 0 'http://.../Served.zvk?v=2' plays that address.
+    char aProgram[] = "VLMEngine", aWidth[] = "-w=800", aFull[] = "-f", aZero[] = "0",
+         aPack[] = "http://127.0.0.1:8080/Served.zvk?v=2";
+    char *aArgv[] = { aProgram, aWidth, aFull, aZero, aPack };
+    const Player::PlayerSettings o = Parse(Player::BuildCommandLine(5, aArgv).GetSafeBuffer());
+    EXPECT_EQ(o.iWindowWidth, 800);
+    EXPECT_FALSE(o.bFullscreen);
+    EXPECT_EQ(Text(o.sPackName), "http://127.0.0.1:8080/Served.zvk?v=2");
+    EXPECT_TRUE(o.sUnknownOption.IsEmpty());
+}
+
 TEST(PlayerCommandLine, Options)
 {
     ScopedEnv oData("XDG_DATA_HOME", "/data");
