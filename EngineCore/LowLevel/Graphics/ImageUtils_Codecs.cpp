@@ -491,7 +491,10 @@ bool ImageUtils::DecompressDDS( const uint8_t *p, uint32_t iSize, uint32_t, uint
     case 3: return DecompressDXT3(w, h, o.pPayload, iLevel0, pDst, kPixelFormatR8G8B8A8);
     case 5: return DecompressDXT5(w, h, o.pPayload, iLevel0, pDst, kPixelFormatR8G8B8A8);
     case 6: return Convert(w, h, o.pPayload, kPixelFormatB8G8R8, pDst, kPixelFormatR8G8B8);
-    default: return Convert(w, h, o.pPayload, kPixelFormatB8G8R8A8, pDst, kPixelFormatR8G8B8A8);
+    default:
+        // B, G, R, A to R, G, B, A here: Convert takes no source of that layout
+        CopySwapped4(pDst, o.pPayload, size_t(w) * h);
+        return true;
     }
 }
 

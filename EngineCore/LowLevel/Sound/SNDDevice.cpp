@@ -333,10 +333,18 @@ void SNDDevice::UnregisterStream( SNDStream *pStream )
 // ---------------------------------------------------------------------------------------------
 // Samples and music streams
 
-bool SNDDevice::SampleLoad( uint32_t &iHandle, const char *, const char *pData, uint32_t iSize, bool bRawPCM,
+// Samples play mono or stereo: decoded sound of more channels would be taken as stereo, longer
+// than it is and scrambled, so it is refused here for every back-end, with the sound's name.
+bool SNDDevice::SampleLoad( uint32_t &iHandle, const char *pName, const char *pData, uint32_t iSize, bool bRawPCM,
                             uint32_t iFrequency, uint32_t iChannels )
 {
-    return Guards() && pCurrentBackend->SampleLoad(iHandle, pData, iSize, bRawPCM, iFrequency, iChannels);
+    if (!Guards()) return false;
+    if (bRawPCM && iChannels > 2)
+    {
+        Log::WarningF(0, "Too many audio channels (1 or 2 supported) : '%s'", pName != nullptr ? pName : "");
+        return false;
+    }
+    return pCurrentBackend->SampleLoad(iHandle, pData, iSize, bRawPCM, iFrequency, iChannels);
 }
 
 void SNDDevice::SampleFree( uint32_t iHandle )

@@ -550,6 +550,7 @@ TEST_F(GFXPixelMapTest, BrushesFromTextureFiles)
     Add("bad.dds", { 'n', 'o' });
     Add("bad.tga", MakeTGA(1, 1, 32, { 1, 2, 3, 4 }, false, false));
     Add("pk/t.tga", MakeTGA(1, 2, 32, { 1, 2, 3, 4, 5, 6, 7, 8 }, false, false));
+    Add("a.dds", MakeDDS(DDSOfRGB(2, 1, 32, true, 0xFF000000u), { 1, 2, 3, 4, 5, 6, 7, 8 }));     // B, G, R, A
 
     ResourceSandbox::aWarnings.clear();
     EXPECT_FALSE(p->CreateBrushFromTexture(String("z"), String("z")));
@@ -569,6 +570,9 @@ TEST_F(GFXPixelMapTest, BrushesFromTextureFiles)
     EXPECT_EQ(c->aPixels[1].GetA8B8G8R8(), 0x060504FFu);
     ASSERT_TRUE(p->CreateBrushFromTexture(String("t"), String("pk/t")));       // 4 bytes copied
     EXPECT_EQ(p->GetBrush(String("t"))->aPixels[1].GetA8B8G8R8(), 0x07060508u);
+    ASSERT_TRUE(p->CreateBrushFromTexture(String("a"), String("a")));          // 32-bit DDS: red and blue exchanged
+    EXPECT_EQ(p->GetBrush(String("a"))->aPixels[0].GetA8B8G8R8(), 0x03020104u);
+    EXPECT_EQ(p->GetBrush(String("a"))->aPixels[1].GetA8B8G8R8(), 0x07060508u);
 
     Kernel::GetInstance()->eMode = Kernel::kModeAuthoring;
     EXPECT_FALSE(p->CreateBrushFromTexture(String("c2"), String("c")));

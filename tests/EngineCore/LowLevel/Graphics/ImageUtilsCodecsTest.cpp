@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -335,6 +336,44 @@ TEST(ImageUtilsDDS, HeadersAndLevelZero)
     EXPECT_EQ(aRGB[0], 0xF8); EXPECT_EQ(aRGB[1], 0); EXPECT_EQ(aRGB[2], 0);
     uint8_t aZ[4];
     EXPECT_FALSE(ImageUtils::DecompressDDZ(a.data(), uint32_t(a.size()), 4, 2, aZ));
+}
+
+// Uncompressed 32-bit files laid out as image tools write them: pixel-format flags 0x41 (RGB and
+// alpha), 32 bits, masks FF0000, FF00, FF and FF000000, the pitch of a row, the header flags and caps
+// of one level or of a mip chain. Level 0 comes out R, G, B, A in the file's row order, exactly.
+TEST(ImageUtilsDDS, ThirtyTwoBitsAsToolsWriteThem)
+{
+    struct Case { uint32_t w, h, iMips, iFlags, iCaps; };
+    const Case aCases[] = {
+        { 1, 1, 1, 0x100F, 0x1000 }, { 3, 5, 1, 0x100F, 0x1000 }, { 257, 131, 1, 0x100F, 0x1000 },
+        { 8, 4, 4, 0x2100F, 0x401008 }, { 5, 3, 0, 0x100F, 0x1000 },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " mips " + std::to_string(c.iMips));
+        DDSFields f = DDSOfRGB(c.w, c.h, 32, true, 0xFF000000u);
+        f.iMipCount = c.iMips;
+        ImageBytes aPayload;
+        for (uint32_t w = c.w, h = c.h, k = 0; k < std::max(c.iMips, 1u); ++k, w = std::max(w / 2, 1u), h = std::max(h / 2, 1u))
+        {
+            const ImageBytes aLevel = MakePattern(w, h, 4, 7 + k);
+            aPayload.insert(aPayload.end(), aLevel.begin(), aLevel.end());
+        }
+        ImageBytes a = MakeDDS(f, aPayload);
+        for (int i = 0; i < 4; ++i) { a[8 + i] = uint8_t(c.iFlags >> (8 * i)); a[108 + i] = uint8_t(c.iCaps >> (8 * i)); }
+
+        uint32_t w = 0, h = 0, m = 0, e = 0, iMips = 0;
+        ASSERT_TRUE(ImageUtils::ReadHeaderInfosDDS(a.data(), uint32_t(a.size()), w, h, m, e, iMips));
+        EXPECT_EQ(w, c.w); EXPECT_EQ(h, c.h); EXPECT_EQ(m, 4u); EXPECT_EQ(e, 7u);
+        const size_t iLevel0 = size_t(c.w) * c.h * 4;
+        ImageBytes aOut(iLevel0 + 1, 0xEE);
+        ASSERT_TRUE(ImageUtils::DecompressDDS(a.data(), uint32_t(a.size()), w, h, aOut.data()));
+        EXPECT_EQ(aOut.back(), 0xEE);                               // nothing past level 0
+        aOut.pop_back();
+        EXPECT_EQ(aOut, Expected(ImageBytes(aPayload.begin(), aPayload.begin() + long(iLevel0)), c.w, c.h, 4, false));
+        // Data that stops inside level 0 fails
+        EXPECT_FALSE(ImageUtils::DecompressDDS(a.data(), uint32_t(128 + iLevel0 - 1), w, h, aOut.data()));
+    }
 }
 
 TEST(ImageUtilsPVR, HeadersAndDecoding)

@@ -166,6 +166,32 @@ TEST_F(SNDSoundTest, LoadsByWhoDecodes)
     }
 }
 
+// Decoded sound of more than two channels would be taken for stereo, longer than it is: it is
+// refused with one warning naming it, and the sound gets no sample. Mono and stereo load whole.
+TEST_F(SNDSoundTest, MoreThanTwoChannelsAreRefused)
+{
+    Start(false);
+    for (uint32_t iChannels : { 1u, 2u, 3u, 6u })
+    {
+        SCOPED_TRACE(iChannels);
+        const std::string sFile = VelmoTest::MakeOggVorbis({ iChannels, 22050, 11025, 440.0f, 0.5f, 0.1f, 1 });
+        ASSERT_EQ(VelmoTest::DecodeWithVorbisfile(sFile).iChannels, int(iChannels));
+        const bool bRefused = iChannels > 2;
+        oBackend.iNextSample = 1;
+        ResourceSandbox::aWarnings.clear();
+        SNDSound *p = Get("Pack/Surround", sFile);
+        ASSERT_NE(p, nullptr);
+        WaitLoaded(p);
+        EXPECT_EQ(ResourceSandbox::aWarnings, bRefused ? Lines{ "Too many audio channels (1 or 2 supported) : 'Pack/Surround'" } : Lines{ });
+        const std::string sLoad = "SampleLoad " + std::to_string(11025 * 2 * iChannels) + " raw 22050 " + std::to_string(iChannels) + " -> true 1";
+        EXPECT_EQ(Samples(), bRefused ? Lines{ } : Lines{ sLoad });
+        EXPECT_EQ(p->GetDeviceObject(), bRefused ? 0u : 1u);
+        oBox.Factory().ReleaseLoadPendingResources();
+        p->Release();
+        oBackend.TakeJournal();
+    }
+}
+
 TEST_F(SNDSoundTest, SilentBackEndTakesEverything)
 {
     oDevice.UseBackend(AudioBackend_NULL::GetInstance());
