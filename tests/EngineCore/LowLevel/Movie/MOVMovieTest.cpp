@@ -658,17 +658,6 @@ TEST_F(MOVMovieTest, WholeFilePlaysEveryFrameAndAllItsSound)
 
         const float fFrame = 1.0f / float(c.iFps);
         auto Frame = []( int iLuma ) { return (iLuma - 30 + 2) / 4; };
-        auto TakeSound = [&]( ) {
-            size_t k = 0;
-            m->LockDecodedAudioBuffer();
-            if (m->IsDecodedAudioBufferReady())
-            {
-                k = m->GetDecodedAudioBuffer().GetCount();
-                m->ClearDecodedAudioBuffer();
-            }
-            m->UnlockDecodedAudioBuffer();
-            return k;
-        };
         std::vector<int> aTaken, aShown;                            // frames paced in, frames uploaded
         size_t iSamples = 0;
         m->GetTexture();
@@ -682,9 +671,9 @@ TEST_F(MOVMovieTest, WholeFilePlaysEveryFrameAndAllItsSound)
             if (s.oTextures.aUpdates.size() > iUpdates) aShown.push_back(Frame(Luma(m)));
             const int iTaken = int(std::lround(m->GetFrameTime() / double(fFrame))) - 1;
             if (aTaken.empty() || aTaken.back() != iTaken) aTaken.push_back(iTaken);
-            if (c.bTaken) iSamples += TakeSound();
+            if (c.bTaken) iSamples += s.TakeSound(m);
         }
-        if (c.bTaken) iSamples += TakeSound();
+        if (c.bTaken) iSamples += s.TakeSound(m);
         EXPECT_TRUE(m->IsPaused());
         EXPECT_EQ(m->GetPlaybackProgress(), 1.0f);
 

@@ -22,20 +22,6 @@ using namespace Corvane::EngineCore;
 
 namespace {
 
-// Takes what the movie decoded, as a sound back-end refilling its buffers would.
-size_t DrainSound( MOVMovie *p )
-{
-    size_t n = 0;
-    p->LockDecodedAudioBuffer();
-    if (p->IsDecodedAudioBufferReady())
-    {
-        n = p->GetDecodedAudioBuffer().GetCount();
-        p->ClearDecodedAudioBuffer();
-    }
-    p->UnlockDecodedAudioBuffer();
-    return n;
-}
-
 // The device reads every uploaded byte, as a driver copying the pixels would (the sandbox's texture
 // back-end puts the device's operations back).
 std::atomic<uint64_t> iUploadedSum;
@@ -113,7 +99,7 @@ TEST(MOVPlayerThread, PlaysAWholeFileToItsLastFrame)
     while (!p->IsPaused() && std::chrono::steady_clock::now() < tEnd)
     {
         p->GetTexture();
-        iSound += DrainSound(p);
+        iSound += VelmoTest::MovieSandbox::TakeSound(p);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     EXPECT_TRUE(p->IsPaused());
@@ -159,7 +145,7 @@ TEST(MOVPlayerThread, DecodesWhileTheMainThreadPlaysPausesStopsAndReleases)
         for (MOVMovie *p : aMovies)
         {
             p->GetTexture();
-            iSound += DrainSound(p);
+            iSound += VelmoTest::MovieSandbox::TakeSound(p);
             p->GetPlaybackProgress();
             p->GetBufferringProgress();
             p->GetPlaybackCursorInSeconds();
