@@ -606,7 +606,7 @@ TEST_F(MOVMovieTest, ShortStreamedFileIsRetried)
     EXPECT_EQ(FrameOf(m), 0);
 }
 
-// Played one frame per pass, with the sound taken after each pass as the sound device would, a whole
+// Played one frame duration per pass, with the sound taken after each pass as the sound device would, a whole
 // file shows its frames to the last one (also those of a last page that holds several), decodes all
 // of its sound, and pauses only then: whichever stream comes first, and whether the sound ends
 // before the frames, with them, or after them. Sound that nothing takes holds back no end. Frames
@@ -665,7 +665,7 @@ TEST_F(MOVMovieTest, WholeFilePlaysEveryFrameAndAllItsSound)
         for (uint32_t i = 0; i < iBound && !m->IsPaused(); ++i)
         {
             ASSERT_EQ(m->GetPlaybackProgress() == 1.0f, false) << "the end came before pass " << i;
-            oPlayer.RunOneFrame(i ? fFrame : 0.0f);
+            oPlayer.RunOneFrame(fFrame);
             const size_t iUpdates = s.oTextures.aUpdates.size();
             m->GetTexture();
             if (s.oTextures.aUpdates.size() > iUpdates) aShown.push_back(Frame(Luma(m)));
@@ -677,14 +677,11 @@ TEST_F(MOVMovieTest, WholeFilePlaysEveryFrameAndAllItsSound)
         EXPECT_TRUE(m->IsPaused());
         EXPECT_EQ(m->GetPlaybackProgress(), 1.0f);
 
-        // Every frame paced in, in order; the pictures in order up to the last one (the second frame
-        // is decoded while the first still waits for its upload, and is not shown)
+        // Every frame paced in and shown, in order, to the last one
         std::vector<int> aAll(c.iFrames);
         std::iota(aAll.begin(), aAll.end(), 0);
         EXPECT_EQ(aTaken, aAll);
-        std::vector<int> aPictures(aAll);
-        aPictures.erase(aPictures.begin() + 1);
-        EXPECT_EQ(aShown, aPictures);
+        EXPECT_EQ(aShown, aAll);
         EXPECT_EQ(m->GetPlaybackCursorInSeconds(), float(double(c.iFrames) * double(fFrame)));
         if (c.bTaken) { EXPECT_EQ(iSamples, size_t(std::max<int64_t>(n.iSoundFrames, 0)) * c.iChannels); }
     }
