@@ -4,6 +4,7 @@
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -131,13 +132,14 @@ std::string MakeMovie( const MovieFixture &o )
     std::string s;
     bool bOk = true;
 
-    // Beginning-of-stream pages first: Theora, then Vorbis; then the other headers.
+    // Beginning-of-stream pages first, then the other headers, in the order of the streams.
+    std::string sVideoFirst, sAudioFirst, sVideoRest, sAudioRest;
     ogg_packet p;
     if (th_encode_flushheader(e.pEncoder, &e.oComment, &p) <= 0) bOk = false;
     else
     {
         ogg_stream_packetin(&oVideo, &p);
-        Flush(s, oVideo);
+        Flush(sVideoFirst, oVideo);
     }
     ogg_packet h1, h2, h3;
     if (bOk && bSound)
@@ -148,51 +150,63 @@ std::string MakeMovie( const MovieFixture &o )
         if (bOk && vorbis_analysis_headerout(&vd, &vc, &h1, &h2, &h3) == 0)
         {
             ogg_stream_packetin(&oAudio, &h1);
-            Flush(s, oAudio);
+            Flush(sAudioFirst, oAudio);
         }
         else bOk = false;
     }
     if (bOk)
     {
         while (th_encode_flushheader(e.pEncoder, &e.oComment, &p) > 0) ogg_stream_packetin(&oVideo, &p);
-        Flush(s, oVideo);
+        Flush(sVideoRest, oVideo);
         if (bSound)
         {
             ogg_stream_packetin(&oAudio, &h2);
             ogg_stream_packetin(&oAudio, &h3);
-            Flush(s, oAudio);
+            Flush(sAudioRest, oAudio);
         }
     }
+    s = o.bVorbisFirst ? sAudioFirst + sVideoFirst + sAudioRest + sVideoRest : sVideoFirst + sAudioFirst + sVideoRest + sAudioRest;
 
-    // Frames, each with the sound up to its end time before it.
+    // Frames, each with the sound up to its end time before it; the pages cut every few frames.
+    const uint64_t iSoundTotal = o.fSoundSeconds > 0.0 ? uint64_t(o.fSoundSeconds * o.iRate)
+                                                       : uint64_t(double(o.iFrames) * o.iFpsDenominator / o.iFpsNumerator * o.iRate);
     uint64_t iSamplesDone = 0;
+    bool bSoundEnded = false;
     const double fTwoPi = 6.283185307179586;
+    auto AddSound = [&]( uint64_t iUntil ) {
+        const int iCount = int(std::min(iUntil, iSoundTotal) - std::min(iSamplesDone, iUntil));
+        if (iCount > 0)
+        {
+            float **pp = vorbis_analysis_buffer(&vd, iCount);
+            for (int i = 0; i < iCount; ++i)
+            {
+                const float v = float(o.fAmplitude * std::sin(fTwoPi * o.fToneHz * double(iSamplesDone + i) / o.iRate));
+                for (uint32_t c = 0; c < o.iChannels; ++c) pp[c][i] = v;
+            }
+            vorbis_analysis_wrote(&vd, iCount);
+            iSamplesDone += uint64_t(iCount);
+        }
+        if (iSamplesDone == iSoundTotal && !bSoundEnded)
+        {
+            vorbis_analysis_wrote(&vd, 0);
+            bSoundEnded = true;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1)
+        {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet a;
+            while (vorbis_bitrate_flushpacket(&vd, &a) > 0) ogg_stream_packetin(&oAudio, &a);
+        }
+    };
+    const uint32_t iPerPage = std::max(o.iFramesPerPage, 1u);
     for (uint32_t n = 0; bOk && n < o.iFrames; ++n)
     {
+        const bool bCut = (n + 1) % iPerPage == 0 || n + 1 == o.iFrames;
         if (bSound)
         {
-            const uint64_t iUntil = uint64_t(double(n + 1) * o.iFpsDenominator / o.iFpsNumerator * o.iRate);
-            const int iCount = int(iUntil - iSamplesDone);
-            if (iCount > 0)
-            {
-                float **pp = vorbis_analysis_buffer(&vd, iCount);
-                for (int i = 0; i < iCount; ++i)
-                {
-                    const float v = float(o.fAmplitude * std::sin(fTwoPi * o.fToneHz * double(iSamplesDone + i) / o.iRate));
-                    for (uint32_t c = 0; c < o.iChannels; ++c) pp[c][i] = v;
-                }
-                vorbis_analysis_wrote(&vd, iCount);
-                iSamplesDone = iUntil;
-            }
-            if (n + 1 == o.iFrames) vorbis_analysis_wrote(&vd, 0);
-            while (vorbis_analysis_blockout(&vd, &vb) == 1)
-            {
-                vorbis_analysis(&vb, nullptr);
-                vorbis_bitrate_addblock(&vb);
-                ogg_packet a;
-                while (vorbis_bitrate_flushpacket(&vd, &a) > 0) ogg_stream_packetin(&oAudio, &a);
-            }
-            Flush(s, oAudio);
+            AddSound(uint64_t(double(n + 1) * o.iFpsDenominator / o.iFpsNumerator * o.iRate));
+            if (bCut) Flush(s, oAudio);
         }
         Planes oPlanes;
         FillFrame(o, n, fw, fh, oPlanes);
@@ -202,7 +216,13 @@ std::string MakeMovie( const MovieFixture &o )
         b[2] = { int(fw / 2), int(fh / 2), int(fw / 2), oPlanes.aV.data() };
         if (th_encode_ycbcr_in(e.pEncoder, b) != 0) { bOk = false; break; }
         while (th_encode_packetout(e.pEncoder, n + 1 == o.iFrames, &p) > 0) ogg_stream_packetin(&oVideo, &p);
-        Flush(s, oVideo);
+        if (bCut) Flush(s, oVideo);
+    }
+    // Sound longer than the frames: its last pages after the last frame's
+    if (bOk && bSound && !bSoundEnded)
+    {
+        AddSound(iSoundTotal);
+        Flush(s, oAudio);
     }
 
     if (bVorbisReady)
@@ -215,6 +235,30 @@ std::string MakeMovie( const MovieFixture &o )
     ogg_stream_clear(&oVideo);
     ogg_stream_clear(&oAudio);
     return bOk ? s : std::string();
+}
+
+MovieLengths LengthsOf( const std::string &sFile, const MovieFixture &o )
+{
+    MovieLengths n;
+    ogg_sync_state y;
+    ogg_sync_init(&y);
+    if (char *p = ogg_sync_buffer(&y, long(sFile.size())))
+    {
+        std::memcpy(p, sFile.data(), sFile.size());
+        ogg_sync_wrote(&y, long(sFile.size()));
+    }
+    ogg_page g;
+    const int64_t iMask = (int64_t(1) << o.iKeyframeShift) - 1;
+    for (int r; (r = ogg_sync_pageout(&y, &g)) != 0; )
+    {
+        const int64_t iGranule = r > 0 ? int64_t(ogg_page_granulepos(&g)) : -1;
+        if (iGranule < 0) continue;
+        // The frame count of a Theora granule: keyframes are numbered from 1
+        if (uint32_t(ogg_page_serialno(&g)) == o.iTheoraSerial) n.iFrames = (iGranule >> o.iKeyframeShift) + (iGranule & iMask);
+        else if (uint32_t(ogg_page_serialno(&g)) == o.iVorbisSerial) n.iSoundFrames = iGranule;
+    }
+    ogg_sync_clear(&y);
+    return n;
 }
 
 std::string TheoraIdentificationHeader( const TheoraIdentification &o )

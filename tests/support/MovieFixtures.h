@@ -6,7 +6,10 @@
 //   VelmoTest::MovieFixture o;                      // 32 x 32, 4 frames of mid grey at 25 frames/s
 //   o.aColors = { { 60, 128, 128 }, { 200, 90, 160 } };    // frames take these colours in turn
 //   o.iChannels = 2;                                // with a stereo sine tone
+//   o.bVorbisFirst = true;                          // its beginning-of-stream page before the pictures'
+//   o.iFramesPerPage = 8;                           // pages of 8 frames: the last page holds several
 //   std::string sBytes = VelmoTest::MakeMovie(o);
+//   VelmoTest::MovieLengths n = VelmoTest::LengthsOf(sBytes, o);    // what the file says it holds
 
 #include <cstdint>
 #include <string>
@@ -30,8 +33,12 @@ struct MovieFixture
     bool        bPattern        = false;                // frames with detail (gradients and noise) instead
     int         iQuality        = 63;                   // 0 to 63
     int         iKeyframeShift  = 6;                    // a keyframe at least every 2^shift frames
+    uint32_t    iFramesPerPage  = 1;                    // frames gathered in one page (the sound's pages follow the same cut)
     uint32_t    iChannels       = 0;                    // 0: no sound
     uint32_t    iRate           = 22050;
+    double      fSoundSeconds   = 0.0;                  // length of the sound; 0: as long as the frames. Sound past the
+                                                        // last frame comes in pages after the last frame's
+    bool        bVorbisFirst    = false;                // the sound's beginning-of-stream page and headers first
     float       fToneHz         = 440.0f;
     float       fAmplitude      = 0.5f;
     uint32_t    iTheoraSerial   = 0x1000;
@@ -40,6 +47,15 @@ struct MovieFixture
 
 // The file, beginning-of-stream pages first, one page per frame; empty when an encoder refuses.
 std::string MakeMovie( const MovieFixture &o );
+
+// Frames and sound samples (per channel) that a file made for that fixture holds, read from the
+// granule positions of each stream's last page; -1 for a stream it lacks.
+struct MovieLengths
+{
+    int64_t     iFrames         = -1;
+    int64_t     iSoundFrames    = -1;
+};
+MovieLengths LengthsOf( const std::string &sFile, const MovieFixture &o );
 
 // The encoder's three Theora header packets (identification, comment, setup) of that fixture.
 std::vector<std::string> TheoraHeaderPackets( const MovieFixture &o );

@@ -19,6 +19,7 @@
 #include "support/TextureBackend.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -81,6 +82,20 @@ public:
             if (std::chrono::steady_clock::now() > tEnd) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+
+    // Takes what the movie decoded, as a sound back-end refilling its buffers would: how many samples.
+    static size_t TakeSound( Corvane::EngineCore::MOVMovie *p )
+    {
+        size_t n = 0;
+        p->LockDecodedAudioBuffer();
+        if (p->IsDecodedAudioBufferReady())
+        {
+            n = p->GetDecodedAudioBuffer().GetCount();
+            p->ClearDecodedAudioBuffer();
+        }
+        p->UnlockDecodedAudioBuffer();
+        return n;
     }
 
     // The file manager's thread has delivered the whole of a streamed file.

@@ -149,6 +149,8 @@ private:
     void            ReallyStop          ( );
     FeedStep        OGGStreamFeed       ( );                        // one feed; the end of the stream pauses or waits
     uint32_t        OGGStreamQueuePages ( );                        // every complete page to both streams; how many
+    bool            OGGStreamHoldsMore  ( );                        // pages, frames or sound still to play
+    bool            IsSoundLate         ( ) const;                  // the clock is past the sound decoded, by more than a frame
     bool            OGGStreamBufferFrame( );
     bool            OGGStreamDecodeFrame( );
     bool            OGGStreamBufferAndDecodeAudio( );

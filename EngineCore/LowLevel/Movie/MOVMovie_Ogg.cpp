@@ -80,6 +80,14 @@ struct MOVMovie::OggState
         vorbis_comment_init(&oVorbisComment);
     }
 
+    // A whole packet waits in the stream; a hole, which the next read would skip, is passed over.
+    static bool HoldsPacket( ogg_stream_state &oStream )
+    {
+        int r;
+        while ((r = ogg_stream_packetpeek(&oStream, nullptr)) < 0) { }
+        return r > 0;
+    }
+
     // Each logical stream keeps only its own pages.
     void QueuePage( )
     {
@@ -137,15 +145,15 @@ MOVMovie::FeedStep MOVMovie::PlanFeed( uint32_t iByteCount, uint32_t iReadPositi
 {
     iCopy = 0;
     if (bConsumed && iByteCount == 0) return kFeedEnded;
-    // A whole file never gives its last byte. A streamed buffer is emptied only once every byte was
-    // read: the byte held back is still to come in the middle of the stream.
-    if (bStreamed ? iReadPosition >= iByteCount : uint64_t(iReadPosition) + 1 >= iByteCount) return kFeedMarkEmpty;
+    // The buffer is emptied once every byte was read: a whole file gives all of its bytes, or its
+    // last page would never be whole. A streamed buffer keeps its last byte back until more comes.
+    if (iReadPosition >= iByteCount) return kFeedMarkEmpty;
     if (bStreamed)
     {
         if (uint64_t(iReadPosition) * 4 > iMaxStreamSize) return kFeedRemoveConsumed;
         if (iByteCount - iReadPosition < kFeedChunkSize) return kFeedWait;
     }
-    iCopy = std::min(kFeedChunkSize, iByteCount - iReadPosition - 1);
+    iCopy = std::min(kFeedChunkSize, iByteCount - iReadPosition - (bStreamed ? 1 : 0));
     return kFeedCopy;
 }
 
@@ -195,14 +203,25 @@ MOVMovie::FeedStep MOVMovie::OGGStreamFeed( )
         {
             SetFlags(kStateWaiting);
         }
-        else
+        else if (!OGGStreamHoldsMore())
         {
+            // A whole file ends once the frames and the sound already read have been played out.
             SetFlags(kStatePaused);
             ClearFlags(kStateStartOnFirstUse);
             iBytesConsumed.store(iFileSize.load(std::memory_order_relaxed), std::memory_order_release);
         }
     }
     return e;
+}
+
+bool MOVMovie::OGGStreamHoldsMore( )
+{
+    if (OGGStreamQueuePages() > 0) return true;
+    OggState &o = *pOgg;
+    if (o.iTheoraHeaders > 0 && OggState::HoldsPacket(o.oTheoraStream)) return true;
+    // Sound that the device has stopped taking falls behind the clock: the end does not wait for it.
+    if (!o.bVorbisDecoding || IsSoundLate()) return false;
+    return OggState::HoldsPacket(o.oVorbisStream) || vorbis_synthesis_pcmout(&o.oVorbisDsp, nullptr) > 0;
 }
 
 uint32_t MOVMovie::OGGStreamQueuePages( )
@@ -587,6 +606,11 @@ int16_t MOVMovie::SampleToShort( float f )
     return int16_t(std::floor(double(f) * 32767.0 + 0.5));
 }
 
+bool MOVMovie::IsSoundLate( ) const
+{
+    return double(GetClock()) > double(fSkippedTime) + fSoundTime + double(fFrameDuration);
+}
+
 bool MOVMovie::OGGStreamBufferAndDecodeAudio( )
 {
     if (pOgg == nullptr || !pOgg->bVorbisDecoding || (GetStateFlags() & kStateStreamClosed)) return false;
@@ -619,7 +643,7 @@ bool MOVMovie::OGGStreamBufferAndDecodeAudio( )
         const int n = vorbis_synthesis_pcmout(&o.oVorbisDsp, &ppPCM);
         if (n >= 1)
         {
-            const bool bDrop = IsWaiting() || double(GetClock()) > double(fSkippedTime) + fSoundTime + double(fFrameDuration);
+            const bool bDrop = IsWaiting() || IsSoundLate();
             if (!bDrop && iChannels > 0)
             {
                 oSoundLock.Lock();

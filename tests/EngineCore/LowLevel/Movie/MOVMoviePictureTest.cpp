@@ -176,17 +176,19 @@ TEST(MOVMoviePicture, SamplesToSignedShorts)
     for (const Case &c : aCases) EXPECT_EQ(MOVMovie::SampleToShort(c.f), c.i) << c.f;
 }
 
-// The Ogg reader is fed from the file buffer: never the last byte of a whole file, 16384 bytes at
-// most; a streamed buffer waits for 16384 unread bytes and drops what was read once the read
-// position passes a quarter of the stream size.
+// The Ogg reader is fed from the file buffer, 16384 bytes at most: every byte of a whole file, the
+// buffer emptied once all were read; a streamed buffer waits for 16384 unread bytes, keeps its last
+// byte back until more comes and drops what was read once the read position passes a quarter of
+// the stream size.
 TEST(MOVMoviePicture, FeedingRules)
 {
     using F = MOVMovie::FeedStep;
     struct Case { uint32_t iCount, iRead; bool bConsumed, bStreamed; uint32_t iMax; F e; uint32_t iCopy; } aCases[] = {
-        { 100,   0,     false, false, 0,     MOVMovie::kFeedCopy,           99 },
+        { 100,   0,     false, false, 0,     MOVMovie::kFeedCopy,           100 },
         { 20000, 0,     true,  false, 0,     MOVMovie::kFeedCopy,           16384 },
-        { 20000, 16384, true,  false, 0,     MOVMovie::kFeedCopy,           3615 },
-        { 20000, 19999, true,  false, 0,     MOVMovie::kFeedMarkEmpty,      0 },     // only the last byte left
+        { 20000, 16384, true,  false, 0,     MOVMovie::kFeedCopy,           3616 },
+        { 20000, 19999, true,  false, 0,     MOVMovie::kFeedCopy,           1 },     // the last byte too
+        { 20000, 20000, true,  false, 0,     MOVMovie::kFeedMarkEmpty,      0 },     // every byte given
         { 0,     0,     false, false, 0,     MOVMovie::kFeedMarkEmpty,      0 },
         { 0,     0,     true,  false, 0,     MOVMovie::kFeedEnded,          0 },
         { 40000, 16385, true,  true,  65536, MOVMovie::kFeedRemoveConsumed, 0 },     // past a quarter of 64 KiB

@@ -63,7 +63,7 @@ TEST(MOVMovieStreaming, PlaysAFileLargerThanTheStreamLimitToItsEnd)
     EXPECT_FALSE(m->IsStreamed());
     EXPECT_EQ(m->GetPlaybackProgress(), 1.0f);
     EXPECT_TRUE(bSawPartialBuffer);
-    EXPECT_GE(fLastFrameTime, double(o.iFrames - 2) / 16.0);        // every frame but the last page's came
+    EXPECT_EQ(fLastFrameTime, double(o.iFrames) / 16.0);            // every frame came, the last page's too
     EXPECT_GE(iUploads, o.iFrames / 2);
     oPlayer.UnregisterMovie(m);
     m->Release();

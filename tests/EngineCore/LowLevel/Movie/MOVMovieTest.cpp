@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -603,4 +604,85 @@ TEST_F(MOVMovieTest, ShortStreamedFileIsRetried)
     EXPECT_EQ(s.oAudio.aMovies.count(m), 1u);
     Pass(m, 0.0f);
     EXPECT_EQ(FrameOf(m), 0);
+}
+
+// Played one frame duration per pass, with the sound taken after each pass as the sound device would, a whole
+// file shows its frames to the last one (also those of a last page that holds several), decodes all
+// of its sound, and pauses only then: whichever stream comes first, and whether the sound ends
+// before the frames, with them, or after them. Sound that nothing takes holds back no end. Frames
+// of distinct luma tell which one a picture is.
+TEST_F(MOVMovieTest, WholeFilePlaysEveryFrameAndAllItsSound)
+{
+    struct Case
+    {
+        const char *pName;
+        uint32_t    iFrames, iFps, iPerPage, iChannels, iRate;
+        double      fSoundSeconds;                                  // 0: as long as the frames
+        bool        bVorbisFirst;
+        bool        bTaken          = true;                         // the sound is taken after each pass
+    } aCases[] = {
+        { "Pictures",       20, 16, 1,  0, 0,     0.0,  false },
+        { "PackedPictures", 20, 16, 8,  0, 0,     0.0,  false },    // the last page holds 4 frames
+        { "Sound",          20, 16, 1,  2, 22050, 0.0,  false },
+        { "SoundFirst",     20, 16, 1,  2, 22050, 0.0,  true },
+        { "PackedSound",    24, 16, 8,  1, 22050, 0.0,  false },
+        { "PackedFirst",    24, 16, 8,  1, 22050, 0.0,  true },
+        { "ShortSound",     32, 16, 4,  2, 22050, 0.5,  false },    // the sound is used up long before the frames
+        { "ShortFirst",     32, 16, 4,  2, 22050, 0.5,  true },
+        { "LongSound",      16, 16, 4,  1, 11025, 1.75, false },    // sound pages after the last frame's
+        { "LongFirst",      16, 16, 4,  1, 11025, 1.75, true },
+        { "Second",         48, 32, 32, 2, 44100, 0.0,  false },    // pages of a second, as encoders cut them
+        { "SecondFirst",    48, 32, 32, 2, 44100, 0.0,  true },
+        { "Untaken",        16, 16, 4,  1, 11025, 1.75, false, false },  // no device takes it: the end waits for the frames only
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        MovieFixture o;
+        o.iFrames = c.iFrames;
+        o.iFpsNumerator = c.iFps;
+        o.iFramesPerPage = c.iPerPage;
+        o.iChannels = c.iChannels;
+        o.iRate = c.iRate ? c.iRate : o.iRate;
+        o.fSoundSeconds = c.fSoundSeconds;
+        o.bVorbisFirst = c.bVorbisFirst;
+        o.aColors.clear();
+        for (uint32_t i = 0; i < c.iFrames; ++i) o.aColors.push_back({ uint8_t(30 + 4 * i), 128, 128 });
+        const std::string sBytes = VelmoTest::MakeMovie(o);
+        const VelmoTest::MovieLengths n = VelmoTest::LengthsOf(sBytes, o);
+        ASSERT_EQ(n.iFrames, int64_t(c.iFrames));
+        ASSERT_EQ(n.iSoundFrames > 0, c.iChannels > 0);
+        MOVMovie *m = Keep(s.Load(c.pName, sBytes));
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->HasVorbisAudioData(), c.iChannels > 0);
+
+        const float fFrame = 1.0f / float(c.iFps);
+        auto Frame = []( int iLuma ) { return (iLuma - 30 + 2) / 4; };
+        std::vector<int> aTaken, aShown;                            // frames paced in, frames uploaded
+        size_t iSamples = 0;
+        m->GetTexture();
+        const uint32_t iBound = 4 * c.iFrames + 4 * uint32_t(c.fSoundSeconds * c.iFps);
+        for (uint32_t i = 0; i < iBound && !m->IsPaused(); ++i)
+        {
+            ASSERT_EQ(m->GetPlaybackProgress() == 1.0f, false) << "the end came before pass " << i;
+            oPlayer.RunOneFrame(fFrame);
+            const size_t iUpdates = s.oTextures.aUpdates.size();
+            m->GetTexture();
+            if (s.oTextures.aUpdates.size() > iUpdates) aShown.push_back(Frame(Luma(m)));
+            const int iTaken = int(std::lround(m->GetFrameTime() / double(fFrame))) - 1;
+            if (aTaken.empty() || aTaken.back() != iTaken) aTaken.push_back(iTaken);
+            if (c.bTaken) iSamples += s.TakeSound(m);
+        }
+        if (c.bTaken) iSamples += s.TakeSound(m);
+        EXPECT_TRUE(m->IsPaused());
+        EXPECT_EQ(m->GetPlaybackProgress(), 1.0f);
+
+        // Every frame paced in and shown, in order, to the last one
+        std::vector<int> aAll(c.iFrames);
+        std::iota(aAll.begin(), aAll.end(), 0);
+        EXPECT_EQ(aTaken, aAll);
+        EXPECT_EQ(aShown, aAll);
+        EXPECT_EQ(m->GetPlaybackCursorInSeconds(), float(double(c.iFrames) * double(fFrame)));
+        if (c.bTaken) { EXPECT_EQ(iSamples, size_t(std::max<int64_t>(n.iSoundFrames, 0)) * c.iChannels); }
+    }
 }

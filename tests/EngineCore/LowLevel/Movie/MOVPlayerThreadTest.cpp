@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,20 +21,6 @@
 using namespace Corvane::EngineCore;
 
 namespace {
-
-// Takes what the movie decoded, as a sound back-end refilling its buffers would.
-size_t DrainSound( MOVMovie *p )
-{
-    size_t n = 0;
-    p->LockDecodedAudioBuffer();
-    if (p->IsDecodedAudioBufferReady())
-    {
-        n = p->GetDecodedAudioBuffer().GetCount();
-        p->ClearDecodedAudioBuffer();
-    }
-    p->UnlockDecodedAudioBuffer();
-    return n;
-}
 
 // The device reads every uploaded byte, as a driver copying the pixels would (the sandbox's texture
 // back-end puts the device's operations back).
@@ -88,6 +75,41 @@ TEST(MOVPlayerThread, UploadsNeverOverlapAConversion)
     Kernel::GetInstance()->pMoviePlayer = nullptr;
 }
 
+// The thread's passes decode the sound before the frames: a sound used up long before the last
+// frame, its pages first in the file, must not end the movie while frames wait to be decoded.
+TEST(MOVPlayerThread, PlaysAWholeFileToItsLastFrame)
+{
+    VelmoTest::MovieSandbox s;
+    MOVPlayer oPlayer;
+    Kernel::GetInstance()->pMoviePlayer = &oPlayer;
+    VelmoTest::MovieFixture o;
+    o.iFrames = 40;
+    o.iFpsNumerator = 50;
+    o.iFramesPerPage = 10;
+    o.iChannels = 2;
+    o.fSoundSeconds = 0.25;
+    o.bVorbisFirst = true;
+    const std::string sBytes = VelmoTest::MakeMovie(o);
+    ASSERT_EQ(VelmoTest::LengthsOf(sBytes, o).iFrames, 40);
+    MOVMovie *p = s.Load("ToTheEnd", sBytes);
+    ASSERT_NE(p, nullptr);
+    p->Play();
+    size_t iSound = 0;
+    const auto tEnd = VelmoTest::HangDeadline();
+    while (!p->IsPaused() && std::chrono::steady_clock::now() < tEnd)
+    {
+        p->GetTexture();
+        iSound += VelmoTest::MovieSandbox::TakeSound(p);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_TRUE(p->IsPaused());
+    EXPECT_EQ(std::lround(p->GetFrameTime() * 50.0), 40);           // the last frame taken is the file's last
+    EXPECT_EQ(p->GetPlaybackProgress(), 1.0f);
+    EXPECT_GT(iSound, 0u);
+    p->Release();
+    Kernel::GetInstance()->pMoviePlayer = nullptr;
+}
+
 TEST(MOVPlayerThread, DecodesWhileTheMainThreadPlaysPausesStopsAndReleases)
 {
     VelmoTest::MovieSandbox s;
@@ -123,7 +145,7 @@ TEST(MOVPlayerThread, DecodesWhileTheMainThreadPlaysPausesStopsAndReleases)
         for (MOVMovie *p : aMovies)
         {
             p->GetTexture();
-            iSound += DrainSound(p);
+            iSound += VelmoTest::MovieSandbox::TakeSound(p);
             p->GetPlaybackProgress();
             p->GetBufferringProgress();
             p->GetPlaybackCursorInSeconds();
