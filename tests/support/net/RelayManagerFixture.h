@@ -55,6 +55,14 @@ protected:
         }
         return fCondition();
     }
+    // A second of the tests' clock passes for the relay thread, followed by two of its turns (so that
+    // one turn watched its connections past it), or by its end; false when neither came
+    bool PassRelaySecond( )
+    {
+        AdvanceClock(1.0);
+        const uint64_t iTurn = m->GetSendTurn();
+        return WaitFor([&] { return m->GetSendTurn() >= iTurn + 2 || !m->IsRunning(); }, [] { });
+    }
     static uint32_t Address( const char *pDotted )
     {
         uint32_t a = 0;

@@ -68,6 +68,8 @@ enum class Peer
     kSessionFloodFromPeer,      // an admitted guest sends session frames as fast as the host reads them, another guest messages
     kReceiveBudgetCountsStorage,// a server sends its client more than the receive budget while the client's updates wait
     kStalledHostKeepsAFloodingGuest, // the host makes no update for 60 s while a guest floods it with session frames, another hangs up
+    kStalledHostClosesAGuestThatHungUp, // the same stall, a guest's frames waiting unread behind its backlog as it shuts its sending side
+    kStalledGuestPausedForTheBudget,    // the guest makes no update for 60 s while its server sends it past the receive budget
 };
 
 struct Row
@@ -100,6 +102,8 @@ const Row aRows[] = {
     { "SessionFloodFromPeer", Peer::kSessionFloodFromPeer },
     { "ReceiveBudgetCountsStorage", Peer::kReceiveBudgetCountsStorage },
     { "StalledHostKeepsAFloodingGuest", Peer::kStalledHostKeepsAFloodingGuest },
+    { "StalledHostClosesAGuestThatHungUp", Peer::kStalledHostClosesAGuestThatHungUp },
+    { "StalledGuestPausedForTheBudgetKeepsItsServer", Peer::kStalledGuestPausedForTheBudget },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -120,6 +124,36 @@ size_t CountLines( const std::string &sPart )
     return size_t(std::count_if(ZvbinLogLines().begin(), ZvbinLogLines().end(),
                                 [&]( const std::string &s ) { return s.find(sPart) != std::string::npos; }));
 }
+
+// A relay server's messages to one user, 140 of 60 KB (8 MB), sent as its socket takes them, never waiting
+class MessageFlood
+{
+public:
+    static constexpr size_t kMessages = 140;
+
+                MessageFlood    ( int iNewSocket, uint32_t iUser )
+        : iSocket(iNewSocket), aRecord(Record(17, iUser, "Mdl", "onTalk", { Text(std::string(60000, 'z')) }))
+    {
+        const RelayBytes aFrame = Frame("QXS5", 'M', 5, iUser, aRecord);
+        for (size_t i = 0; i < kMessages; ++i) aAll.insert(aAll.end(), aFrame.begin(), aFrame.end());
+    }
+    void        SendSome        ( )
+    {
+        for (ssize_t k; iOffset < aAll.size() && (k = ::send(iSocket, aAll.data() + iOffset, aAll.size() - iOffset, MSG_NOSIGNAL | MSG_DONTWAIT)) > 0; )
+            iOffset += size_t(k);
+    }
+    size_t      GetSent         ( ) const                   { return iOffset; }
+    bool        IsSent          ( ) const                   { return iOffset == aAll.size(); }
+    // The bytes the messages' records make in a game's message buffer
+    size_t      GetRecordBytes  ( ) const                   { return kMessages * aRecord.size(); }
+    size_t      GetRecordSize   ( ) const                   { return aRecord.size(); }
+
+private:
+    int         iSocket;
+    RelayBytes  aRecord;
+    RelayBytes  aAll;
+    size_t      iOffset         = 0;
+};
 
 class ZVBINRelayLimitsTest : public RelayServerFixture, public ::testing::WithParamInterface<Row>
 {
@@ -1170,12 +1204,7 @@ protected:
             << c->GetSessionBacklog() << " and " << d->GetSessionBacklog() << " frames waiting";
         oGone.Close(0);
         // 60 s pass for the relay thread, a second at a time, each followed by two of its turns
-        for (int i = 0; i < 60; ++i)
-        {
-            AdvanceClock(1.0);
-            const uint64_t iTurn = m->GetSendTurn();
-            ASSERT_TRUE(WaitFor([&] { return m->GetSendTurn() >= iTurn + 2; }, [] { }, kWait)) << i;
-        }
+        for (int i = 0; i < 60; ++i) ASSERT_TRUE(PassRelaySecond()) << i;
         EXPECT_FALSE(c->IsClosed()) << ::testing::PrintToString(ZvbinLogLines());
         EXPECT_EQ(c->GetIdleCount(), 0u);
         EXPECT_TRUE(d->IsClosed());
@@ -1191,6 +1220,51 @@ protected:
         EXPECT_TRUE(Answers(oFlooder, iFlooder));
         EXPECT_EQ(m->GetUserConnection(iFlooder), c);
         EXPECT_EQ(m->GetUserConnection(iGone), nullptr);
+    }
+
+    // The same stall, and a guest that sent session frames up to its backlog and a few more, then
+    // shut the sending side of its connection: its end reaches the host (its socket has room), with
+    // those few frames still waiting unread in front of it. What waits does not keep a peer that
+    // hung up: pinged past the time-out (second 6), it counts a time-out at each unanswered ping
+    // (seconds 12 and 24) and is closed at the third (second 36), with its line.
+    void StalledHostClosesAGuestThatHungUp( )
+    {
+        UseFakeClock();
+        StartServer();
+        RelayPeer oGuest(RelayPeer::kClient, 2);
+        const uint32_t iGuest = Admit(oGuest);
+        ASSERT_NE(iGuest, 0u);
+        const ZVBINRequest *const c = m->GetUserConnection(iGuest);
+        ASSERT_NE(c, nullptr);
+        const int s = oGuest.GetConnection(0).iSocket;
+        const std::string sGuest = "Relay peer 127.0.0.1:" + std::to_string(LocalPort(s));
+        ZvbinLogLines().clear();
+        // No update from here on: the host reads the backlog's worth, the frames behind it wait
+        UserPresenceFlood oFlood(s, 500000);
+        ASSERT_TRUE(WaitFor([&] { return c->IsSessionBacklogFull(); }, [&] { oFlood.Send(ZVBINRequest::kMaxSessionBacklog); }, kWait))
+            << c->GetSessionBacklog() << " frames waiting";
+        ASSERT_TRUE(WaitFor([&] { return c->HasUnreadBytes(); }, [&] { oFlood.Send(ZVBINRequest::kMaxSessionBacklog + 64); }, kWait));
+        ASSERT_TRUE(oFlood.Finish(kWait));
+        ASSERT_EQ(::shutdown(s, SHUT_WR), 0);
+        ASSERT_TRUE(WaitFor([&] { return Socket_Posix::HasPeerHungUp(c->GetSocket()); }, [] { }, kWait));
+        // A second at a time; the host never reads it meanwhile, so its end is never read either
+        int iClosedAt = 0;
+        uint32_t iCountBefore = 0;
+        for (int i = 1; i <= 60 && iClosedAt == 0; ++i)
+        {
+            ASSERT_TRUE(c->HasUnreadBytes()) << i;
+            iCountBefore = c->GetIdleCount();
+            ASSERT_TRUE(PassRelaySecond()) << i;
+            if (c->IsClosed()) iClosedAt = i;
+        }
+        EXPECT_EQ(iClosedAt, 36) << ::testing::PrintToString(ZvbinLogLines());
+        EXPECT_EQ(iCountBefore, 2u);
+        // The updates resume: its line, and it is gone
+        m->Update();
+        EXPECT_EQ(CountLines("116:" + sGuest + " closed: silent three times past the time-out of 5 s"), 1u)
+            << ::testing::PrintToString(ZvbinLogLines());
+        EXPECT_EQ(CountLines("closed"), 1u);
+        EXPECT_EQ(m->GetUserConnection(iGuest), nullptr);
     }
 
     // One guest reads slowly but steadily (at most 32 KiB every 5 ms, a small receive buffer) among 8
@@ -1345,6 +1419,29 @@ protected:
         EXPECT_EQ(aNew[iFirstQueued + 1].iTarget, 7u);
     }
 
+    // Without updates the relay thread fills what it may of the receive budget and pauses the
+    // connection's reads; the system's buffers take what they can of the rest of the flood (little
+    // when other programs hold much of its socket memory). True once the count holds still, past
+    // half the budget, with the reads paused.
+    bool PauseAtTheBudget( const ZVBINRequest *c, MessageFlood &oFlood )
+    {
+        int64_t iLast = -1;
+        return WaitFor([&] {
+            const int64_t n = m->GetReceiveHeld();
+            const bool bSteady = n == iLast && n > int64_t(m->GetReceiveBudget() / 2) && c->IsReadPaused();
+            iLast = n;
+            return bSteady;
+        }, [&] { oFlood.SendSome(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, kWait);
+    }
+    // A frame of the guest while the server's flood goes on; the server answers the guest's pings
+    // only once the flood is sent, so that its replies never cut into a message
+    void FloodFrame( RelayPeer &oServer, MessageFlood &oFlood )
+    {
+        oFlood.SendSome();
+        if (oFlood.IsSent()) NextFrame(oServer);
+        else n.Update();
+    }
+
     // The server sends its client 8 MB of messages while the client's updates wait: the relay
     // thread reads until the receive budget (2 MiB here) is full and then pauses; what it counts
     // is the storage its buffers hold, not the bytes in them, and stays within the budget. The
@@ -1359,30 +1456,9 @@ protected:
         ASSERT_NE(c, nullptr);
         MessageManager &oMessages = *g->GetMessageManager();
         oMessages.GetAIMessageBuffer().Empty(false);
-        const uint32_t iLocal = g->GetDefaultPlayerID();
-        const RelayBytes aRecord = Record(17, iLocal, "Mdl", "onTalk", { Text(std::string(60000, 'z')) });
-        const RelayBytes aFrame = Frame("QXS5", 'M', 5, iLocal, aRecord);
-        constexpr size_t kMessages = 140;
-        RelayBytes aAll;
-        for (size_t i = 0; i < kMessages; ++i) aAll.insert(aAll.end(), aFrame.begin(), aFrame.end());
-        size_t iOffset = 0;
-        // What the server's socket takes now, never waiting
-        auto SendSome = [&] {
-            for (ssize_t k; iOffset < aAll.size() && (k = ::send(oServer.GetConnection(0).iSocket, aAll.data() + iOffset, aAll.size() - iOffset,
-                                                                   MSG_NOSIGNAL | MSG_DONTWAIT)) > 0; ) iOffset += size_t(k);
-        };
-        // Without updates the thread fills what it may and pauses the connection's reads; the
-        // system's buffers take what they can of the rest (little when other programs hold much
-        // of its socket memory)
+        MessageFlood oFlood(oServer.GetConnection(0).iSocket, g->GetDefaultPlayerID());
         auto Held = [&] { return m->GetReceiveHeld(); };
-        int64_t iLast = -1;
-        ASSERT_TRUE(WaitFor([&] {
-            const int64_t n = Held();
-            const bool bSteady = n == iLast && n > int64_t(m->GetReceiveBudget() / 2) && c->IsReadPaused();
-            iLast = n;
-            return bSteady;
-        }, [&] { SendSome(); std::this_thread::sleep_for(std::chrono::milliseconds(50)); }, kWait))
-            << iOffset << " bytes sent, " << Held() << " counted";
+        ASSERT_TRUE(PauseAtTheBudget(c, oFlood)) << oFlood.GetSent() << " bytes sent, " << Held() << " counted";
         // Its count is the storage, compared while the thread is held at the top of a turn (it
         // tries a paused read again whenever the count leaves room, outside any lock)
         uint64_t iStorage = 0, iData = 0;
@@ -1400,9 +1476,51 @@ protected:
         EXPECT_EQ(uint64_t(iHeld), iStorage);
         EXPECT_LE(uint64_t(iHeld), m->GetReceiveBudget());
         // The updates deliver every message; what the system held reaches the client meanwhile
-        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == kMessages * aRecord.size(); }, [&] { SendSome(); NextFrame(oServer); }, kWait))
-            << oMessages.GetAIMessageBufferSize() / aRecord.size() << " of " << kMessages << " messages delivered";
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == oFlood.GetRecordBytes(); }, [&] { FloodFrame(oServer, oFlood); }, kWait))
+            << oMessages.GetAIMessageBufferSize() / oFlood.GetRecordSize() << " of " << MessageFlood::kMessages << " messages delivered";
         EXPECT_EQ(CountLines("closed"), 0u);
+    }
+
+    // The guest's game makes no update for 60 s (a long load) while its server sends it the same
+    // 8 MB: the relay thread pauses the connection's reads at the receive budget, and the rest
+    // waits in the socket. The server is not silent, only unread: the guest keeps its one
+    // connection through every time-out of the stall (no reconnect, which would throw away what
+    // waits), and once the updates give the budget room it reads on and every message arrives.
+    void StalledGuestPausedForTheBudgetKeepsItsServer( )
+    {
+        UseFakeClock();
+        RelayPeer oServer(RelayPeer::kServer, 2);
+        ChooseServer(oServer);
+        m->SetReceiveBudget(2 * kMiB);
+        ZVBINRequest *const c = m->GetMessageConnection();
+        ASSERT_NE(c, nullptr);
+        const int iSocket = c->GetSocket();
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        ZvbinLogLines().clear();
+        MessageFlood oFlood(oServer.GetConnection(0).iSocket, g->GetDefaultPlayerID());
+        ASSERT_TRUE(PauseAtTheBudget(c, oFlood)) << oFlood.GetSent() << " bytes sent, " << m->GetReceiveHeld() << " counted";
+        ASSERT_TRUE(c->HasUnreadBytes());
+        const int64_t iHeld = m->GetReceiveHeld();
+        // 60 s pass for the relay thread, a second at a time (or until it ends)
+        for (int i = 0; i < 60 && m->IsRunning(); ++i) ASSERT_TRUE(PassRelaySecond()) << i;
+        ASSERT_FALSE(c->IsClosed()) << "the guest dropped its server during the stall, its idle count " << c->GetIdleCount();
+        EXPECT_EQ(c->GetIdleCount(), 0u);
+        EXPECT_EQ(c->GetSocket(), iSocket);
+        // Still paused with the bytes waiting: nothing but the watch kept it
+        EXPECT_TRUE(c->IsReadPaused());
+        EXPECT_TRUE(c->HasUnreadBytes());
+        EXPECT_EQ(m->GetReceiveHeld(), iHeld);
+        // The updates resume: the budget has room, the reads go on and deliver every message, on
+        // the one connection
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == oFlood.GetRecordBytes(); }, [&] { FloodFrame(oServer, oFlood); }, kWait))
+            << oMessages.GetAIMessageBufferSize() / oFlood.GetRecordSize() << " of " << MessageFlood::kMessages << " messages delivered";
+        EXPECT_EQ(m->GetMessageConnection(), c);
+        EXPECT_EQ(c->GetSocket(), iSocket);
+        EXPECT_EQ(c->GetIdleCount(), 0u);
+        EXPECT_EQ(oServer.GetConnectionCount(), 1u);
+        EXPECT_FALSE(oServer.AcceptOne(0));                         // no new connection came
+        EXPECT_EQ(CountLines("closed"), 0u) << ::testing::PrintToString(ZvbinLogLines());
     }
 
     void InvalidUserID( )
@@ -1465,6 +1583,8 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kSessionFloodFromPeer:       SessionFloodFromPeer(); break;
     case Peer::kReceiveBudgetCountsStorage: ReceiveBudgetCountsStorage(); break;
     case Peer::kStalledHostKeepsAFloodingGuest: StalledHostKeepsAFloodingGuest(); break;
+    case Peer::kStalledHostClosesAGuestThatHungUp: StalledHostClosesAGuestThatHungUp(); break;
+    case Peer::kStalledGuestPausedForTheBudget: StalledGuestPausedForTheBudgetKeepsItsServer(); break;
     }
 }
 

@@ -310,12 +310,7 @@ TEST_F(ZVBINGuestBacklogTest, StalledGuestKeepsItsServerAndLosesNoFrame)
     // No update from here on: the guest reads up to its backlog, the rest waits in its socket
     ASSERT_TRUE(WaitFor([&] { return c->IsSessionBacklogFull() && c->HasUnreadBytes(); }, [&] { oFlood.Send(kAnnounced); }, kWait)) << State();
     // 60 s pass for the relay thread, a second at a time, each followed by two of its turns (or its end)
-    for (int i = 0; i < 60 && m->IsRunning(); ++i)
-    {
-        AdvanceClock(1.0);
-        const uint64_t iTurn = m->GetSendTurn();
-        ASSERT_TRUE(WaitFor([&] { return m->GetSendTurn() >= iTurn + 2 || !m->IsRunning(); }, [] { }, kWait)) << i << ": " << State();
-    }
+    for (int i = 0; i < 60 && m->IsRunning(); ++i) ASSERT_TRUE(PassRelaySecond()) << i << ": " << State();
     if (c->IsClosed())
     {
         GuestFrame();                                               // frees it and says why
