@@ -404,7 +404,7 @@ TEST_F(HTTPRequestTest, ConnectFailuresSayWhy)
         HTTPRequest r(&n);
         r.SetHost(String(c.sHost.c_str()), c.iPort, false);
         EXPECT_FALSE(r.Connect()) << c.pName;
-        EXPECT_EQ(r.GetFailure().eCause, c.eCause) << c.pName;
+        EXPECT_EQ(int(r.GetFailure().eCause), int(c.eCause)) << c.pName;
         const std::string sWords = r.GetFailure().Describe().GetSafeBuffer();
         EXPECT_EQ(sWords.substr(0, c.sWords.size()), c.sWords) << c.pName;
         EXPECT_TRUE(r.GetFailure().IsBeforeConnection()) << c.pName;
@@ -469,7 +469,7 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         ASSERT_EQ(a.size(), c.iVerifyError ? 3u : 2u) << c.pName;
         if (c.iVerifyError) { EXPECT_EQ(a[1], kCertificate + std::to_string(c.iVerifyError) + ").") << c.pName; }
         EXPECT_EQ(a.back().substr(0, sReason.size()), sReason) << c.pName;
-        EXPECT_EQ(r.GetFailure().eCause, c.eCause) << c.pName;
+        EXPECT_EQ(int(r.GetFailure().eCause), int(c.eCause)) << c.pName;
         EXPECT_EQ(r.GetFailure().iCode, c.iVerifyError) << c.pName;
         // The server's side: its connection ends with the handshake failed (recorded once it closed)
         std::vector<LoopbackHttpServer::Record> aRecords;
