@@ -1051,7 +1051,9 @@ bool HTTPRequest::StartTLS( )
             const int iSystemError = Socket_Posix::GetLastError();
             // OpenSSL's words for it, or the system's for a connection that broke
             const char *pWords = ERR_reason_error_string(ERR_peek_last_error());
-            const String sSystem = iCode == SSL_ERROR_SYSCALL && iSystemError ? Socket_Posix::GetErrorText(iSystemError) : String();
+            const String sSystem = iCode != SSL_ERROR_SYSCALL || iSystemError == 0 ? String()
+                                 : Socket_Posix::IsTimedOut(iSystemError) ? String().Format("no answer within %u s", GetTimeoutSeconds())
+                                 : Socket_Posix::GetErrorText(iSystemError);
             if (pWords) oFailure.sDetail = HTTPTransferFailure::Printable(pWords, uint32_t(std::strlen(pWords)));
             else if (!sSystem.IsEmpty()) oFailure.sDetail = HTTPTransferFailure::Printable(sSystem.GetBuffer(), sSystem.GetLength());
             else if (iCode == SSL_ERROR_SYSCALL || iCode == SSL_ERROR_ZERO_RETURN) oFailure.sDetail = "the server closed the connection";
