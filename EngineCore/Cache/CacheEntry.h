@@ -119,7 +119,8 @@ public:
     // A reader has the streamed entry open (through File's open hook, until its close): it takes
     // the bytes as they come, so a download that gets ahead of it waits for it
     std::atomic<bool>       bStreamReader       { false };
-    // Whether the server of the transfer has answered (its head came: main thread)
+    // Whether the server of the transfer has answered (its head came: main thread); the HTTP
+    // manager tells whether it has connected
     bool                    bAnswered           = false;
     // Why the last transfer failed; progress queries from the file manager's thread may note it too
     void        SetFailure          ( const HTTPTransferFailure &o );

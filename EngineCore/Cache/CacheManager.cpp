@@ -366,6 +366,14 @@ void CacheManager::ReceiveFailureCallback( const HTTPTransferFailure &o, void *p
     if (pEntry) static_cast<CacheFileEntry *>(pEntry)->SetFailure(o);
 }
 
+bool CacheManager::HasReachedServer( const String &sName ) const
+{
+    const CacheFileEntry *e = FindEntry(sName);
+    if (e == nullptr) return false;
+    const HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
+    return e->bAnswered || (h && h->HasConnected(e));
+}
+
 HTTPTransferFailure CacheManager::GetFailure( const String &sName ) const
 {
     const CacheFileEntry *e = FindEntry(sName);

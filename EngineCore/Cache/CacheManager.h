@@ -48,6 +48,7 @@ public:
                                           const String &sPostData, bool bStream, bool bNoName );
     float       GetFileStatus           ( const String &sName, bool bLoadPack );   // -1 unknown, 1 complete
     HTTPTransferFailure GetFailure      ( const String &sName ) const;              // why its last transfer failed (none: not known)
+    bool        HasReachedServer        ( const String &sName ) const;              // its transfer connected, or its server answered
     static float GetFileStatusCallback  ( const String &sName, void *pCacheManager );
     uint16_t    GetFileDataOffset       ( const String &sName ) const;             // 0 without an entry
     float       GetFileSendStatus       ( const String &sName );                    // -1 unknown

@@ -204,10 +204,10 @@ bool ClientEngine::GetPackDownload( uint32_t &iReceived, uint32_t &iExpected )
     iReceived = iExpected = 0;
     const String &sPack = AwaitedPack();
     if (sPack.IsEmpty() || pCacheManager == nullptr || bStopRequested) return false;
-    // Nothing downloads before the server answers: a connection that cannot be made shows no
-    // progress, only its failure
+    // Nothing downloads before the connection is made: one that cannot be made shows no progress,
+    // only its failure
     const CacheFileEntry *e = pCacheManager->FindEntry(sPack);
-    if (e == nullptr || e->HasFlag(CacheFileEntry::kFlagComplete) || !e->bAnswered) return false;
+    if (e == nullptr || e->HasFlag(CacheFileEntry::kFlagComplete) || !pCacheManager->HasReachedServer(sPack)) return false;
     const int32_t iHave = e->iReceived, iWant = e->iExpected;
     if (iHave < 0) return false;
     iReceived = uint32_t(iHave);

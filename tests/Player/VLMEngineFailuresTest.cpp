@@ -257,7 +257,8 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
 // A download that fails says why on the player's one line, whatever the cause: the server's status,
 // a refused connection, a host not found, a certificate not trusted, expired or for another name, a
 // transfer cut short, a server that does not answer. A download that never connected shows no
-// progress. The log keeps its lines of fixed text and adds the address and the reason.
+// progress (one that connected may, before its line). The log keeps its lines of fixed text and
+// adds the address and the reason.
 TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
 {
     using VelmoTest::TestCertificates;
@@ -290,9 +291,9 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
     const std::string sNoHost = std::string(70, 'a') + ".localhost";
     const std::string sAuthority = "SSL_CERT_FILE=" + TestCertificates::Get().GetAuthorityFile();
 
-    struct Case { const char *pWhat; std::string sURL; bool bTrust; std::string sReason; std::string sLog; };
+    struct Case { const char *pWhat; std::string sURL; bool bTrust; std::string sReason; std::string sLog; bool bConnects = false; };
     const std::vector<Case> aCases = {
-        { "status", oPlain.GetURL("/Gone.zvk"), false, "the server answered with status 404 (Not Found)", oPlain.GetURL("/Gone.zvk") + " failed\n" },
+        { "status", oPlain.GetURL("/Gone.zvk"), false, "the server answered with status 404 (Not Found)", oPlain.GetURL("/Gone.zvk") + " failed\n", true },
         { "refused", "http://" + Where(oRefused.GetPort()) + "/Game.zvk", false, "the connection to " + Where(oRefused.GetPort()) + " was refused",
           "http://" + Where(oRefused.GetPort()) + "/Game.zvk timeout\n" },
         { "host not found", "http://" + sNoHost + "/Game.zvk", false, "the host \"" + sNoHost + "\" was not found (", "" },
@@ -303,9 +304,9 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
         { "other name", Secure(oOtherName), true, "the certificate of " + Where(oOtherName.GetPort()) + " is for another name than \"127.0.0.1\"",
           "SSL connection : Certificate can't be verified (error code : 64).\n" },
         { "cut", oPlain.GetURL("/Cut.zvk"), false, "the transfer was cut after 1000 of " + std::to_string(sPack.size()) + " bytes",
-          oPlain.GetURL("/Cut.zvk") + " failed\n" },
+          oPlain.GetURL("/Cut.zvk") + " failed\n", true },
         { "no answer", oPlain.GetURL("/Silent.zvk"), false, Where(oPlain.GetPort()) + " did not answer within 10 s",
-          oPlain.GetURL("/Silent.zvk") + " timeout\n" },
+          oPlain.GetURL("/Silent.zvk") + " timeout\n", true },
     };
     // Side by side: three of them last the request's time-out
     std::vector<Outcome> aOutcomes(aCases.size());
@@ -330,10 +331,15 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
         const Outcome &r = aOutcomes[i];
         SCOPED_TRACE(c.pWhat);
         EXPECT_EQ(r.iExit, 1) << r.sErr;
-        // The one line on standard error: no progress before a download that never began
+        // The failure's line ends standard error; before it, no progress for a download that never connected
         const std::string sLine = "VLMEngine: the download of the pack \"" + c.sURL + "\" failed: " + c.sReason;
-        EXPECT_EQ(r.sErr.substr(0, sLine.size()), sLine) << r.sErr;
-        EXPECT_EQ(std::count(r.sErr.begin(), r.sErr.end(), '\n'), 1) << r.sErr;
+        const size_t iLast = r.sErr.rfind('\n', r.sErr.size() >= 2 ? r.sErr.size() - 2 : 0);
+        const std::string sLast = iLast == std::string::npos ? r.sErr : r.sErr.substr(iLast + 1);
+        EXPECT_EQ(sLast.substr(0, sLine.size()), sLine) << r.sErr;
+        const std::string sBefore = iLast == std::string::npos ? std::string() : r.sErr.substr(0, iLast + 1);
+        if (!c.bConnects) { EXPECT_EQ(sBefore, ""); }
+        for (size_t i = 0; i < sBefore.size(); i = sBefore.find('\n', i) + 1)
+            EXPECT_EQ(sBefore.compare(i, 23 + c.sURL.size(), "VLMEngine: downloading " + c.sURL), 0) << r.sErr;
         // The log: its own line of fixed text, and the address with the reason
         if (!c.sLog.empty()) { EXPECT_NE(r.sLog.find(c.sLog), std::string::npos) << r.sLog; }
         EXPECT_NE(r.sLog.find(c.sURL + ": " + c.sReason), std::string::npos) << r.sLog;

@@ -80,6 +80,13 @@ uint32_t HTTPConnectionManager::GetOccupiedChannelCount( ) const
     return n;
 }
 
+// The channels change on the main thread only; the flag is the thread's atomic
+bool HTTPConnectionManager::HasConnected( const void *pRequester ) const
+{
+    for (const HTTPRequest *p : aChannels) if (p && !p->IsFinished() && p->GetDataArg1() == pRequester && p->HasConnected()) return true;
+    return false;
+}
+
 void HTTPConnectionManager::LockWaiting( )
 {
     if (oLock.TryLock()) return;

@@ -95,6 +95,7 @@ public:
     // State (main thread)
     uint32_t    GetQueuedCount          ( ) const                   { return aQueue.GetCount(); }
     uint32_t    GetOccupiedChannelCount ( ) const;
+    bool        HasConnected            ( const void *pRequester ) const;   // a running request of its has reached its server
     const HTTPRequest *GetChannelRequest( uint32_t i ) const        { return i < aChannels.GetCount() ? aChannels[i] : nullptr; }
     const HTTPRequest *GetQueuedRequest ( uint32_t i ) const        { return i < aQueue.GetCount() ? aQueue[i] : nullptr; }
     uint32_t    GetLockWaitCount        ( ) const                   { return iLockWaits.load(); }   // main-thread locks that had to wait

@@ -421,7 +421,7 @@ void HTTPRequest::CopyFrom( const HTTPRequest &o )
     pCancelCallback = o.pCancelCallback; pCancelArg1 = o.pCancelArg1; pCancelArg2 = o.pCancelArg2;
     pFailureCallback = o.pFailureCallback;
     oFailure = o.oFailure;
-    bConnectedOnce = o.bConnectedOnce;
+    bConnectedOnce.store(o.bConnectedOnce.load());
     bFailureDelivered = o.bFailureDelivered;
     bFailureReported = o.bFailureReported;
     sResponseHeaders = o.sResponseHeaders;
@@ -925,10 +925,10 @@ bool HTTPRequest::Connect( )
     if (bResolved && OpenSocket(oDirect, &iConnectError))
     {
         bFailed = false;
-        bConnectedOnce = true;
         if (oFailure.IsBeforeConnection()) oFailure = HTTPTransferFailure();
-        if (!bSecure) return true;
-        return StartTLS();
+        if (bSecure && !StartTLS()) return false;
+        bConnectedOnce.store(true);
+        return true;
     }
     // Why this attempt failed; a later one that connects forgets it
     if (!bResolved)
@@ -961,7 +961,7 @@ bool HTTPRequest::Connect( )
             if (ProxyConnect())
             {
                 bFailed = false;
-                bConnectedOnce = true;
+                bConnectedOnce.store(true);
                 if (oFailure.IsBeforeConnection()) oFailure = HTTPTransferFailure();
                 return true;
             }

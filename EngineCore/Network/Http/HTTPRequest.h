@@ -166,6 +166,7 @@ public:
     bool        HasError            ( ) const                   { return bError; }
     bool        HasFailed           ( ) const                   { return bFailed; }
     bool        IsTLSEstablished    ( ) const                   { return pTLSSession != nullptr; }
+    bool        HasConnected        ( ) const                   { return bConnectedOnce.load(); }   // in this attempt or an earlier one (TLS included)
 
 private:
     static HTTPRequest *Create      ( NetworkManager *pOwner, uint32_t iKind, const String &sURL, const String &sCookie );
@@ -204,7 +205,7 @@ private:
     void       *pCancelArg2         = nullptr;
     FailureCallback pFailureCallback = nullptr;
     HTTPTransferFailure oFailure;
-    bool        bConnectedOnce      = false;                    // a connection was made in this attempt or an earlier one
+    std::atomic<bool> bConnectedOnce { false };                 // a connection was made in this attempt or an earlier one
     bool        bFailureDelivered   = false;
     bool        bFailureReported    = false;
     String      sResponseHeaders;
