@@ -242,8 +242,9 @@ float AIScriptAPI_System::GetInstallationStatus( const String &sPackURI )
 bool AIScriptAPI_System::Launch( const String &sPackURI, const String &sConfURI )
 {
     String sPack, sConf;
-    if (!ScriptAPIPaths::CheckHostedURI(sPackURI, sPack)) return false;
-    if (sConfURI.GetLength() && !ScriptAPIPaths::CheckHostedURI(sConfURI, sConf)) return false;
+    // A web pack is launched under the form it was installed under
+    if (!ScriptAPIPaths::CheckHostedURI(GetPackAddress(sPackURI), sPack)) return false;
+    if (sConfURI.GetLength() && !ScriptAPIPaths::CheckHostedURI(GetPackAddress(sConfURI), sConf)) return false;
     return Kernel::GetInstance()->Launch(sPack, sConf);
 }
 

@@ -242,12 +242,13 @@ const ScriptCase aCases[] = {
       "system.install('http://h/p.stk') local a = system.isInstalled('HTTPS://h/p.stk') local b = system.getInstallationStatus('game.stk') "
       "system.install('http://h/My Game.stk') system.install('http://h/a\\r\\nX: 1\\1\\200') local g = system.getInstallationStatus('http://h/My Game.stk') "
       "local c = system.launch('http://h/p.stk', 'http://h/c.xml') local d = system.launch('p.stk') local e = system.launch('none.stk') "
-      "local f = system.launch('file://sub/../p.stk', 'sub/deep.txt') "
+      "local f = system.launch('file://sub/../p.stk', 'sub/deep.txt') local k = system.launch('http://h/My Game.stk', 'http://h/s c.xml') "
       "local h = __hooks() local i, j = string.find(h, WORK, 1, true) while i do h = string.sub(h, 1, i - 1) .. 'WORK' .. string.sub(h, j + 1) i, j = string.find(h, WORK, 1, true) end "
-      "return a, b, c, d, e, f, h",
-      "false, 0.5, true, true, false, true, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
+      "return a, b, c, d, e, f, k, h",
+      "false, 0.5, true, true, false, true, true, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
       "add [] http://h/My%20Game.stk | add [] http://h/a%0D%0AX:%201%01%C8 | status http://h/My%20Game.stk | "
-      "launch http://h/p.stk [http://h/c.xml] | launch file://WORK/p.stk [] | launch file://WORK/p.stk [file://WORK/sub/deep.txt]\"", "" },
+      "launch http://h/p.stk [http://h/c.xml] | launch file://WORK/p.stk [] | launch file://WORK/p.stk [file://WORK/sub/deep.txt] | "
+      "launch http://h/My%20Game.stk [http://h/s%20c.xml]\"", "" },
     // Each refused install says why in one warning (a local name outside the folders in the
     // confinement's words); a refused address reads -1, never a pending 0
     { "RefusedPackURIsReachNoHook", "", 0,
