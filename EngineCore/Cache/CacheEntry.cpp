@@ -222,6 +222,7 @@ bool CacheFileEntry::FlushTransferFile( FileManager &oFiles )
     if (w.Has(FileManager::FileEntry::kFlagFailed))
     {
         // The disk refused: the part file is gone; the download fails as a whole
+        NoteFailure(HTTPTransferFailure::kNotWritten);
         DropTransferFile();
         FreeChunks();
         SetFlag(kFlagHeaderNeeded | kFlagComplete | kFlagLastBlock);
@@ -487,6 +488,26 @@ bool CacheFileEntry::CheckCreatedFileTag( const String &sPath )
     return n == 4 && std::memcmp(h, "ZEC2", 4) == 0;
 }
 
+void CacheFileEntry::SetFailure( const HTTPTransferFailure &o )
+{
+    std::lock_guard<std::mutex> oGuard(oFailureLock);
+    oFailure = o;
+}
+
+void CacheFileEntry::NoteFailure( HTTPTransferFailure::Cause e, uint64_t iLimit )
+{
+    std::lock_guard<std::mutex> oGuard(oFailureLock);
+    if (oFailure.IsSet()) return;
+    oFailure.eCause = e;
+    oFailure.iExpected = iLimit;
+}
+
+HTTPTransferFailure CacheFileEntry::GetFailure( ) const
+{
+    std::lock_guard<std::mutex> oGuard(oFailureLock);
+    return oFailure;
+}
+
 float CacheFileEntry::GetReceiveProgress( bool bLoadPack )
 {
     if (HasFlag(kFlagCancelled)) return -1.0f;
@@ -496,6 +517,7 @@ float CacheFileEntry::GetReceiveProgress( bool bLoadPack )
             && !PakFile::IsValid(String(ReadablePath(sLocalPath).c_str()), false, iDataOffset, false))
         {
             // A pack cut short or damaged on the way never reads as installed: it leaves the cache
+            NoteFailure(HTTPTransferFailure::kDamaged);
             Log::MessageF(102, "Packfile : %s failed to load from cache", sName.GetBuffer() ? sName.GetBuffer() : "");
             if (FileManager *pFiles = GetFileManager()) pFiles->RemovePreloadedFile(sLocalPath);
             FileUtils::DeleteFile(sLocalPath);
@@ -521,6 +543,7 @@ void CacheFileEntry::SetTransferState( int64_t iNewExpected, int64_t iNewReceive
 {
     if (iNewExpected > kMaxTransferSize || iNewReceived > kMaxTransferSize || iNewExpected < 0 || iNewReceived < -2)
     {
+        if (iNewExpected > kMaxTransferSize || iNewReceived > kMaxTransferSize) NoteFailure(HTTPTransferFailure::kTooLarge, uint64_t(kMaxTransferSize));
         iExpected = iNewExpected > kMaxTransferSize || iNewExpected < 0 ? 0 : int32_t(iNewExpected);
         iReceived = -2;
     }
@@ -708,6 +731,7 @@ bool CacheFileEntry::LoadPackFromCache( )
         }
         if (pFiles && pFiles->IsFileRejected(sLocalPath))
         {
+            NoteFailure(HTTPTransferFailure::kDamaged);
             iReceived = -2;
             Log::MessageF(102, "Packfile : %s failed to load from cache", sName.GetBuffer() ? sName.GetBuffer() : "");
             Memory::Delete(pPak);
@@ -716,6 +740,7 @@ bool CacheFileEntry::LoadPackFromCache( )
         String sPath(sLocalPath), sGameName, sNoFolder;
         if (!pPak->LoadPakFile(sPath, false, &sGameName, String("gam"), iDataOffset, nullptr, false))
         {
+            NoteFailure(HTTPTransferFailure::kDamaged);
             iReceived = -2;
             Log::MessageF(102, "Packfile : %s failed to load from cache", sName.GetBuffer() ? sName.GetBuffer() : "");
             Memory::Delete(pPak);

@@ -9,6 +9,7 @@
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/StringHashTable.h"
 #include "EngineCore/LowLevel/Core/Thread.h"
+#include "EngineCore/Network/Http/HTTPTransferFailure.h"
 
 #include <atomic>
 #include <cstdint>
@@ -118,6 +119,13 @@ public:
     // A reader has the streamed entry open (through File's open hook, until its close): it takes
     // the bytes as they come, so a download that gets ahead of it waits for it
     std::atomic<bool>       bStreamReader       { false };
+    // Whether the server of the transfer has answered (its head came: main thread); the HTTP
+    // manager tells whether it has connected
+    bool                    bAnswered           = false;
+    // Why the last transfer failed; progress queries from the file manager's thread may note it too
+    void        SetFailure          ( const HTTPTransferFailure &o );
+    void        NoteFailure         ( HTTPTransferFailure::Cause e, uint64_t iLimit = 0 );   // unless a cause is known
+    HTTPTransferFailure GetFailure  ( ) const;
 
 private:
     bool        FlushTransferFile   ( EngineCore::FileManager &oFiles );    // the transfer lock held
@@ -128,6 +136,8 @@ private:
     std::atomic<bool>       bTransferFile       { false };      // this download writes through its part file
     bool                    bHeadQueued         = false;        // the header went out with the first write
     bool                    bFinishQueued       = false;        // the last write (sync and rename) is queued
+    mutable std::mutex      oFailureLock;
+    HTTPTransferFailure     oFailure;
 };
 
 // Names to entries; destroying it destroys every entry

@@ -285,15 +285,24 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
         e->SetFlag(CacheFileEntry::kFlagHeaderNeeded);
         if (bStream) e->iKind = CacheFileEntry::kKindStream;
         e->bVerifyPack.store(bPack && IsInsideCacheFolder(e->sLocalPath));
+        e->SetFailure(HTTPTransferFailure());
+        e->bAnswered = false;
         if (StartsWith(sURL, "ftp://"))
         {
             // No FTP client: a failed transfer rather than FTP text sent to an HTTP port
             Log::Warning(kNetworkCategory, "unsupported scheme");
+            e->NoteFailure(HTTPTransferFailure::kUnsupportedScheme);
             e->SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
             e->iReceived = e->iExpected = -2;
             return;
         }
-        StartTransfer(e, sURL, sCookie, sPostData, sCacheName.IsEmpty() || bPack);
+        // A request that cannot be made (its warning names the address) fails the entry at once:
+        // its progress never waits for it
+        if (!StartTransfer(e, sURL, sCookie, sPostData, sCacheName.IsEmpty() || bPack))
+        {
+            e->NoteFailure(HTTPTransferFailure::kBadAddress);
+            FailTransfer(*e);
+        }
         return;
     }
 
@@ -335,19 +344,40 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
     if (!e->HasFlag(CacheFileEntry::kFlagPackLoaded)) e->LoadPackFromCache();
 }
 
-void CacheManager::StartTransfer( CacheFileEntry *e, const String &sURL, const String &sCookie,
+bool CacheManager::StartTransfer( CacheFileEntry *e, const String &sURL, const String &sCookie,
                                   const String &sPostData, bool bPackCallback )
 {
     HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
-    if (h == nullptr) return;                                   // no network: stays pending
+    if (h == nullptr) return true;                              // no network: stays pending
     const HTTPRequest::DataCallback pReceive = bPackCallback ? ReceivePackCallback : ReceiveFileCallback;
     if (!sPostData.IsEmpty())
     {
         h->EmptyFormBuffer();
         h->AddPostText(sPostData);
-        h->CreateHTTPPostRequest(pReceive, e, this, IsPausedCallback, e, this, IsCancelledCallback, e, this, sURL, sCookie);
+        return h->CreateHTTPPostRequest(pReceive, e, this, IsPausedCallback, e, this, IsCancelledCallback, e, this, sURL, sCookie,
+                                        ReceiveFailureCallback);
     }
-    else h->CreateHTTPGetRequest(pReceive, e, this, IsPausedCallback, e, this, IsCancelledCallback, e, this, sURL, sCookie);
+    return h->CreateHTTPGetRequest(pReceive, e, this, IsPausedCallback, e, this, IsCancelledCallback, e, this, sURL, sCookie,
+                                   ReceiveFailureCallback);
+}
+
+void CacheManager::ReceiveFailureCallback( const HTTPTransferFailure &o, void *pEntry, void * )
+{
+    if (pEntry) static_cast<CacheFileEntry *>(pEntry)->SetFailure(o);
+}
+
+bool CacheManager::HasReachedServer( const String &sName ) const
+{
+    const CacheFileEntry *e = FindEntry(sName);
+    if (e == nullptr) return false;
+    const HTTPConnectionManager *h = pNetwork ? pNetwork->GetHTTPConnectionManager() : nullptr;
+    return e->bAnswered || (h && h->HasConnected(e));
+}
+
+HTTPTransferFailure CacheManager::GetFailure( const String &sName ) const
+{
+    const CacheFileEntry *e = FindEntry(sName);
+    return e ? e->GetFailure() : HTTPTransferFailure();
 }
 
 float CacheManager::GetFileStatus( const String &sName, bool bLoadPack )
@@ -963,6 +993,7 @@ int32_t CacheManager::CheckMemoryLimit( CacheFileEntry &e, int32_t iSize, uint32
     }
     Log::WarningF(kTransferCategory, "%s exceeds the in-memory cache entry size limit of %llu bytes", e.sName.GetSafeBuffer(),
                   (unsigned long long)iMaxMemoryEntrySize);
+    e.NoteFailure(HTTPTransferFailure::kTooLarge, iMaxMemoryEntrySize);
     return FailTransfer(e);
 }
 
@@ -997,6 +1028,7 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
                                bool bLastBlock, const String &sHeaders )
 {
     if (iSize == HTTPRequest::kDataRejected) return FailTransfer(e);
+    if (!sHeaders.IsEmpty()) e.bAnswered = true;
     if (e.HasFlag(CacheFileEntry::kFlagCancelled))
     {
         e.oLock.Lock();
@@ -1044,6 +1076,7 @@ int32_t CacheManager::Receive( CacheFileEntry &e, bool bPack, const uint8_t *pDa
     {
         Log::WarningF(kTransferCategory, "%s exceeds the cache entry size limit of %llu bytes", e.sName.GetSafeBuffer(),
                       (unsigned long long)iMaxEntrySize);
+        e.NoteFailure(HTTPTransferFailure::kTooLarge, iMaxEntrySize);
         return FailTransfer(e);
     }
     if (IsHeldInMemory(e, bPack))

@@ -7,6 +7,7 @@
 // below; they gather blocks in chunks and write them through behind a "ZVC2" header. Main thread only.
 
 #include "EngineCore/LowLevel/Core/String.h"
+#include "EngineCore/Network/Http/HTTPTransferFailure.h"
 
 #include <cstdint>
 #include <mutex>
@@ -46,6 +47,8 @@ public:
     void        AddFile                 ( const String &sCacheName, const String &sURL, const String &sCookie,
                                           const String &sPostData, bool bStream, bool bNoName );
     float       GetFileStatus           ( const String &sName, bool bLoadPack );   // -1 unknown, 1 complete
+    HTTPTransferFailure GetFailure      ( const String &sName ) const;              // why its last transfer failed (none: not known)
+    bool        HasReachedServer        ( const String &sName ) const;              // its transfer connected, or its server answered
     static float GetFileStatusCallback  ( const String &sName, void *pCacheManager );
     uint16_t    GetFileDataOffset       ( const String &sName ) const;             // 0 without an entry
     float       GetFileSendStatus       ( const String &sName );                    // -1 unknown
@@ -61,6 +64,7 @@ public:
                                           const String &sHeaders, void *pEntry, void *pCacheManager );
     static int32_t ReceivePackCallback  ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bLastBlock,
                                           const String &sHeaders, void *pEntry, void *pCacheManager );
+    static void ReceiveFailureCallback  ( const HTTPTransferFailure &o, void *pEntry, void *pCacheManager );
     // The Kernel's cache hooks (user data: the manager). What arrives here comes from scripts and
     // plug-ins: local names and sources pass FileConfinement. A "file://" cache name lies in the
     // cache folder; a local source is copied into the cache from the file that was checked.
@@ -116,7 +120,7 @@ public:
 private:
     bool        IsInsideCacheFolder     ( const String &sPath ) const;
     void        CreateCacheFolder       ( );
-    void        StartTransfer           ( CacheFileEntry *e, const String &sURL, const String &sCookie,
+    bool        StartTransfer           ( CacheFileEntry *e, const String &sURL, const String &sCookie,
                                           const String &sPostData, bool bPackCallback );
     int32_t     Receive                 ( CacheFileEntry &e, bool bPack, const uint8_t *pData, int32_t iSize,
                                           uint32_t iContentLength, bool bLastBlock, const String &sHeaders );

@@ -62,7 +62,7 @@ public:
     bool        LoadPack                ( const String &sReference, bool bChecked = false );
     bool        StopGame                ( bool bReset );            // always true
     bool        RunOneFrame             ( );
-    bool        GetPackDownload         ( uint32_t &iReceived, uint32_t &iExpected );   // true while the awaited pack downloads
+    bool        GetPackDownload         ( uint32_t &iReceived, uint32_t &iExpected );   // true while the awaited pack downloads (connected)
     bool        UpdateCursor            ( );                        // true when it set a cursor or its visibility
     void        HandleRightButton       ( );                        // a host's right click: leave full screen or open the menu
     void        PublishOptionVariables  ( );                        // "VLMOption." variables of the default player

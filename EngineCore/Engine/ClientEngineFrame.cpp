@@ -56,9 +56,12 @@ bool ReadNumber( GamePlayer &p, const char *pName, int32_t &iOut )
 // The cache's status of a transfer that ended without the file
 constexpr float kDownloadFailed = -2.0f;
 
-String DownloadFailure( const String &sPack )
+// The player's one line for it, with the reason the transfer or the cache recorded
+String DownloadFailure( const String &sPack, const CacheManager *pCache )
 {
-    return String("the download of the pack \"") + sPack + "\" failed";
+    const String sLine = String("the download of the pack \"") + sPack + "\" failed";
+    const HTTPTransferFailure o = pCache ? pCache->GetFailure(sPack) : HTTPTransferFailure();
+    return o.IsSet() ? sLine + ": " + o.Describe() : sLine;
 }
 
 String LoadFailure( const String &sPack )
@@ -94,7 +97,7 @@ bool ClientEngine::RunOneFrame( )
     if (iState == kStateDownloading && pCacheManager)
     {
         const float fStatus = pCacheManager->GetFileStatus(sPendingPack, false);
-        if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sPendingPack));
+        if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sPendingPack, pCacheManager));
         if (fStatus != 1.0f) return false;
         if (!LoadPack(sPendingPack)) return FailLoad(LoadFailure(sPendingPack));
         if ((iClientType == kClientTypeOptions || iClientType == kClientTypeAbout) && pGame->GetDefaultPlayer())
@@ -114,7 +117,7 @@ bool ClientEngine::RunOneFrame( )
         // the pack is loaded when complete.
         const bool bChecked = bLaunchedByGame && FileConfinement::IsFileAddress(sLaunchedPack);
         const float fStatus = bChecked ? 1.0f : pCacheManager ? pCacheManager->GetFileStatus(sLaunchedPack, true) : -1.0f;
-        if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sLaunchedPack));
+        if (fStatus == kDownloadFailed) return FailLoad(DownloadFailure(sLaunchedPack, pCacheManager));
         if (fStatus != 1.0f) return false;
         if (pGame)
         {
@@ -201,8 +204,10 @@ bool ClientEngine::GetPackDownload( uint32_t &iReceived, uint32_t &iExpected )
     iReceived = iExpected = 0;
     const String &sPack = AwaitedPack();
     if (sPack.IsEmpty() || pCacheManager == nullptr || bStopRequested) return false;
+    // Nothing downloads before the connection is made: one that cannot be made shows no progress,
+    // only its failure
     const CacheFileEntry *e = pCacheManager->FindEntry(sPack);
-    if (e == nullptr || e->HasFlag(CacheFileEntry::kFlagComplete)) return false;
+    if (e == nullptr || e->HasFlag(CacheFileEntry::kFlagComplete) || !pCacheManager->HasReachedServer(sPack)) return false;
     const int32_t iHave = e->iReceived, iWant = e->iExpected;
     if (iHave < 0) return false;
     iReceived = uint32_t(iHave);

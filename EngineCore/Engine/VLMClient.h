@@ -40,8 +40,8 @@ VLMCLIENT_API bool          VLMClient_Stopped                   ( void );
 // Why the client stopped on its own (a pack that did not download or load, a game that did not
 // load): one line for the host to show; empty while there is none, and without a client
 VLMCLIENT_API const char   *VLMClient_GetFailure                ( void );
-// While the client waits for its pack from the download cache: true, with the bytes received and
-// expected so far (expected 0 while the server has not said); false otherwise
+// While the client's pack downloads (once its connection is made): true, with
+// the bytes received and expected so far (expected 0 while the server has not said); false otherwise
 VLMCLIENT_API bool          VLMClient_GetPackDownload           ( uint32_t *pReceived, uint32_t *pExpected );
 VLMCLIENT_API bool          VLMClient_IsFullScreen              ( void );
 VLMCLIENT_API bool          VLMClient_GetWakeLock               ( void );

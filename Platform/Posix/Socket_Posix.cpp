@@ -247,6 +247,22 @@ bool Socket_Posix::IsWouldBlock( int iError )
     return iError == EAGAIN || iError == EWOULDBLOCK || iError == EINPROGRESS;
 }
 
+bool Socket_Posix::IsRefused( int iError )
+{
+    return iError == ECONNREFUSED;
+}
+
+bool Socket_Posix::IsTimedOut( int iError )
+{
+    return iError == ETIMEDOUT || IsWouldBlock(iError);
+}
+
+String Socket_Posix::GetErrorText( int iError )
+{
+    char aText[256] = { };
+    return String(::strerror_r(iError, aText, sizeof(aText)));
+}
+
 bool Socket_Posix::ParseDottedAddress( const char *pText, uint32_t &iAddress )
 {
     if (pText == nullptr) return false;
@@ -257,14 +273,20 @@ bool Socket_Posix::ParseDottedAddress( const char *pText, uint32_t &iAddress )
 }
 
 // getaddrinfo, not gethostbyname: two threads resolve at once (HTTP and relay).
-bool Socket_Posix::LookUpAddress( const char *pHost, uint32_t &iAddress )
+bool Socket_Posix::LookUpAddress( const char *pHost, uint32_t &iAddress, String *pError )
 {
     if (pHost == nullptr || pHost[0] == 0) return false;
     addrinfo oHints = { };
     oHints.ai_family = AF_INET;
     oHints.ai_socktype = SOCK_STREAM;
     addrinfo *pList = nullptr;
-    if (::getaddrinfo(pHost, nullptr, &oHints, &pList) != 0 || pList == nullptr) return false;
+    const int iResult = ::getaddrinfo(pHost, nullptr, &oHints, &pList);
+    if (iResult != 0 || pList == nullptr)
+    {
+        if (pError) *pError = iResult == EAI_SYSTEM ? GetErrorText(errno) : String(iResult ? ::gai_strerror(iResult) : "no address");
+        if (pList) ::freeaddrinfo(pList);
+        return false;
+    }
     bool bFound = false;
     for (const addrinfo *p = pList; p && !bFound; p = p->ai_next)
     {
@@ -275,6 +297,7 @@ bool Socket_Posix::LookUpAddress( const char *pHost, uint32_t &iAddress )
         bFound = true;
     }
     ::freeaddrinfo(pList);
+    if (!bFound && pError) *pError = "no IPv4 address";
     return bFound;
 }
 

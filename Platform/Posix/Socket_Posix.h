@@ -65,10 +65,13 @@ public:
     // Errors of the calling thread's last call
     static int          GetLastError            ( );                // errno
     static bool         IsWouldBlock            ( int iError );     // EAGAIN, EWOULDBLOCK, EINPROGRESS
+    static bool         IsRefused               ( int iError );     // ECONNREFUSED: nothing listens there
+    static bool         IsTimedOut              ( int iError );     // a connect or transfer that ran out of time
+    static String       GetErrorText            ( int iError );     // the system's words for it
 
     // Addresses
     static bool         ParseDottedAddress      ( const char *pText, uint32_t &iAddress ); // exactly four decimal parts
-    static bool         LookUpAddress           ( const char *pHost, uint32_t &iAddress ); // first IPv4 address
+    static bool         LookUpAddress           ( const char *pHost, uint32_t &iAddress, String *pError = nullptr ); // first IPv4 address; pError: the resolver's words when none
     static String       FormatAddress           ( uint32_t iAddress ); // dotted text
     static bool         GetHostName             ( String &sOut );
     static uint32_t     GetInterfaceAddresses   ( uint32_t *pOut, uint32_t iCapacity ); // IPv4 of every interface, in order; the count

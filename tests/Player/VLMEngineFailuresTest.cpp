@@ -11,15 +11,19 @@
 #include "support/PackEntries.h"
 #include "support/TempTree.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/RefusedPort.h"
+#include "support/net/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -242,9 +246,103 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
     {
         VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sGone }, Environment(t));
         EXPECT_EQ(p.Wait(90), 1) << t.Read("stderr.txt");
-        const std::string sErr = t.Read("stderr.txt"), sLast = "VLMEngine: the download of the pack \"" + sGone + "\" failed\n";
+        const std::string sWhy = "the download of the pack \"" + sGone + "\" failed: the server answered with status 404 (Not Found)\n";
+        const std::string sErr = t.Read("stderr.txt"), sLast = "VLMEngine: " + sWhy;
         EXPECT_EQ(sErr.substr(sErr.size() - std::min(sErr.size(), sLast.size())), sLast) << sErr;
-        EXPECT_NE(t.Read("run/VLMClient.log").find("XXX Client stopped: the download of the pack \"" + sGone + "\" failed\n"), std::string::npos);
+        EXPECT_NE(t.Read("run/VLMClient.log").find("XXX Client stopped: " + sWhy), std::string::npos);
     }
     oServer.Stop();
+}
+
+// A download that fails says why on the player's one line, whatever the cause: the server's status,
+// a refused connection, a host not found, a certificate not trusted, expired or for another name, a
+// transfer cut short, a server that does not answer. A download that never connected shows no
+// progress (one that connected may, before its line). The log keeps its lines of fixed text and
+// adds the address and the reason.
+TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
+{
+    using VelmoTest::TestCertificates;
+    const std::string sPack = ReadAll(VELMO_DEMO_PACK);
+    ASSERT_GT(sPack.size(), 2000u);
+    LoopbackHttpServer::Route oGone;
+    oGone.iStatus = 404;
+    oGone.sReason = "Not Found";
+    LoopbackHttpServer::Route oGame;
+    oGame.sBody = sPack;
+    LoopbackHttpServer::Route oCut = oGame;
+    oCut.oFaults.iTruncateBodyAt = 1000;
+    LoopbackHttpServer::Route oSilent = oGame;
+    oSilent.oFaults.iStallAfter = 0;
+    LoopbackHttpServer oPlain, oUntrusted(LoopbackHttpServer::kTLS, TestCertificates::kLocalhost),
+                       oExpired(LoopbackHttpServer::kTLS, TestCertificates::kExpired), oOtherName(LoopbackHttpServer::kTLS, TestCertificates::kOtherName);
+    oPlain.SetRoute("/Gone.zvk", oGone);
+    oPlain.SetRoute("/Cut.zvk", oCut);
+    oPlain.SetRoute("/Silent.zvk", oSilent);
+    for (LoopbackHttpServer *p : { &oPlain, &oUntrusted, &oExpired, &oOtherName })
+    {
+        p->SetRoute("/Game.zvk", oGame);
+        ASSERT_TRUE(p->Start());
+    }
+    const VelmoTest::RefusedPort oRefused;
+    ASSERT_NE(oRefused.GetPort(), 0);
+    auto Secure = []( const LoopbackHttpServer &o ) { return "https://127.0.0.1:" + std::to_string(o.GetPort()) + "/Game.zvk"; };
+    auto Where = []( uint16_t iPort ) { return "127.0.0.1:" + std::to_string(iPort); };
+    // A label of more than 63 letters: the resolver refuses it without asking a name server
+    const std::string sNoHost = std::string(70, 'a') + ".localhost";
+    const std::string sAuthority = "SSL_CERT_FILE=" + TestCertificates::Get().GetAuthorityFile();
+
+    struct Case { const char *pWhat; std::string sURL; bool bTrust; std::string sReason; std::string sLog; bool bConnects = false; };
+    const std::vector<Case> aCases = {
+        { "status", oPlain.GetURL("/Gone.zvk"), false, "the server answered with status 404 (Not Found)", oPlain.GetURL("/Gone.zvk") + " failed\n", true },
+        { "refused", "http://" + Where(oRefused.GetPort()) + "/Game.zvk", false, "the connection to " + Where(oRefused.GetPort()) + " was refused",
+          "http://" + Where(oRefused.GetPort()) + "/Game.zvk timeout\n" },
+        { "host not found", "http://" + sNoHost + "/Game.zvk", false, "the host \"" + sNoHost + "\" was not found (", "" },
+        { "untrusted", Secure(oUntrusted), false, "the certificate of " + Where(oUntrusted.GetPort()) + " is not trusted (",
+          "SSL connection : Certificate can't be verified (error code : " },
+        { "expired", Secure(oExpired), true, "the certificate of " + Where(oExpired.GetPort()) + " has expired",
+          "SSL connection : Certificate can't be verified (error code : 10).\n" },
+        { "other name", Secure(oOtherName), true, "the certificate of " + Where(oOtherName.GetPort()) + " is for another name than \"127.0.0.1\"",
+          "SSL connection : Certificate can't be verified (error code : 64).\n" },
+        { "cut", oPlain.GetURL("/Cut.zvk"), false, "the transfer was cut after 1000 of " + std::to_string(sPack.size()) + " bytes",
+          oPlain.GetURL("/Cut.zvk") + " failed\n", true },
+        { "no answer", oPlain.GetURL("/Silent.zvk"), false, Where(oPlain.GetPort()) + " did not answer within 10 s",
+          oPlain.GetURL("/Silent.zvk") + " timeout\n", true },
+    };
+    // Side by side: three of them last the request's time-out
+    std::vector<Outcome> aOutcomes(aCases.size());
+    std::vector<std::thread> aRuns;
+    for (size_t i = 0; i < aCases.size(); ++i)
+        aRuns.emplace_back([&, i]
+        {
+            TempTree t;
+            t.AddFolder("home");
+            t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+            std::vector<std::string> aEnvironment = Environment(t);
+            if (aCases[i].bTrust) aEnvironment.push_back(sAuthority);
+            VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", aCases[i].sURL }, aEnvironment);
+            aOutcomes[i].iExit = p.Wait(90);
+            aOutcomes[i].sErr = t.Read("stderr.txt");
+            aOutcomes[i].sLog = t.Read("run/VLMClient.log");
+        });
+    for (std::thread &o : aRuns) o.join();
+    for (size_t i = 0; i < aCases.size(); ++i)
+    {
+        const Case &c = aCases[i];
+        const Outcome &r = aOutcomes[i];
+        SCOPED_TRACE(c.pWhat);
+        EXPECT_EQ(r.iExit, 1) << r.sErr;
+        // The failure's line ends standard error; before it, no progress for a download that never connected
+        const std::string sLine = "VLMEngine: the download of the pack \"" + c.sURL + "\" failed: " + c.sReason;
+        const size_t iLast = r.sErr.rfind('\n', r.sErr.size() >= 2 ? r.sErr.size() - 2 : 0);
+        const std::string sLast = iLast == std::string::npos ? r.sErr : r.sErr.substr(iLast + 1);
+        EXPECT_EQ(sLast.substr(0, sLine.size()), sLine) << r.sErr;
+        const std::string sBefore = iLast == std::string::npos ? std::string() : r.sErr.substr(0, iLast + 1);
+        if (!c.bConnects) { EXPECT_EQ(sBefore, ""); }
+        for (size_t i = 0; i < sBefore.size(); i = sBefore.find('\n', i) + 1)
+            EXPECT_EQ(sBefore.compare(i, 23 + c.sURL.size(), "VLMEngine: downloading " + c.sURL), 0) << r.sErr;
+        // The log: its own line of fixed text, and the address with the reason
+        if (!c.sLog.empty()) { EXPECT_NE(r.sLog.find(c.sLog), std::string::npos) << r.sLog; }
+        EXPECT_NE(r.sLog.find(c.sURL + ": " + c.sReason), std::string::npos) << r.sLog;
+    }
+    for (LoopbackHttpServer *p : { &oPlain, &oUntrusted, &oExpired, &oOtherName }) p->Stop();
 }

@@ -2,6 +2,7 @@
 
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/URLEscape.h"
 #include "EngineCore/Messaging/MessageParser_HTTP.h"
 #include "EngineCore/Network/Http/HTTPCookies.h"
 #include "EngineCore/Network/NetworkManager.h"
@@ -30,6 +31,17 @@ bool IsRedirectStatus( const String &sHeaders )
 {
     const int32_t iCode = GetHTTPStatusCode(sHeaders);
     return iCode == 301 || iCode == 302 || iCode == 307;
+}
+
+void SetRedirectFailure( HTTPRequest &r, HTTPTransferFailure::Cause e )
+{
+    HTTPTransferFailure o;
+    o.eCause = e;
+    o.sHost = r.GetConnectHost();
+    o.iPort = r.GetConnectPort();
+    o.bAnswered = true;
+    o.iCode = int32_t(HTTPConnectionManager::kMaxRedirects);
+    r.SetFailure(o);
 }
 
 } // namespace
@@ -68,6 +80,13 @@ uint32_t HTTPConnectionManager::GetOccupiedChannelCount( ) const
     return n;
 }
 
+// The channels change on the main thread only; the flag is the thread's atomic
+bool HTTPConnectionManager::HasConnected( const void *pRequester ) const
+{
+    for (const HTTPRequest *p : aChannels) if (p && !p->IsFinished() && p->GetDataArg1() == pRequester && p->HasConnected()) return true;
+    return false;
+}
+
 void HTTPConnectionManager::LockWaiting( )
 {
     if (oLock.TryLock()) return;
@@ -103,77 +122,100 @@ bool HTTPConnectionManager::PrepareRequest( const String &sURL, const String &sC
     return bValid;
 }
 
-void HTTPConnectionManager::QueueRequest( HTTPRequest *p, const String &sHost, int32_t iPort, bool bSecure, uint32_t iHostKey,
+bool HTTPConnectionManager::QueueRequest( HTTPRequest *p, const String &sHost, int32_t iPort, bool bSecure, uint32_t iHostKey,
                                           HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                           HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
-                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2 )
+                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
+                                          HTTPRequest::FailureCallback pFailure )
 {
     p->SetDataCallback(pData, pData1, pData2);
     p->SetPauseCallback(pPause, pPause1, pPause2);
     p->SetCancelCallback(pCancel, pCancel1, pCancel2);
+    p->SetFailureCallback(pFailure);
     p->SetHostKey(iHostKey);
     p->SetTransport(iTransport);
     p->SetHost(sHost, iPort, bSecure);
-    if (aQueue.Add(p) == aQueue.kInvalidIndex) Memory::Delete(p);
+    if (aQueue.Add(p) != aQueue.kInvalidIndex) return true;
+    Memory::Delete(p);
+    return false;
 }
 
-void HTTPConnectionManager::CreateHTTPGetRequest( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+// The line after the creation warning: the address (escaped, so that the log takes it as one line)
+// and why
+void HTTPConnectionManager::LogCreationFailure( const char *pKind, const String &sURL, bool bValidTarget )
+{
+    Log::WarningF(kNetworkCategory, "Failed to create HTTP %s Request.", pKind);
+    Log::WarningF(kNetworkCategory, "%s: %s", URLEscape::Escaped(sURL).GetSafeBuffer(),
+                  bValidTarget ? "the request cannot be made (a cookie or referer with a line break, or no memory)"
+                               : "the address names no host and port that can be reached");
+}
+
+void HTTPConnectionManager::ReportFailure( HTTPRequest &r )
+{
+    if (!r.TakeFailureToReport()) return;
+    Log::WarningF(kTransferCategory, "%s: %s", URLEscape::Escaped(r.GetURL()).GetSafeBuffer(), r.GetFailure().Describe().GetSafeBuffer());
+}
+
+bool HTTPConnectionManager::CreateHTTPGetRequest( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                                   HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
                                                   HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
-                                                  const String &sURL, const String &sCookie )
+                                                  const String &sURL, const String &sCookie, HTTPRequest::FailureCallback pFailure )
 {
     String sHost, sUseCookie;
     int32_t iPort = 0;
     bool bSecure = false;
     uint32_t iHostKey = 0;
     HTTPRequest *p = nullptr;
-    if (PrepareRequest(sURL, sCookie, sHost, iPort, bSecure, sUseCookie, iHostKey)) p = HTTPRequest::CreateGet(pOwner, sURL, sUseCookie);
+    const bool bValid = PrepareRequest(sURL, sCookie, sHost, iPort, bSecure, sUseCookie, iHostKey);
+    if (bValid) p = HTTPRequest::CreateGet(pOwner, sURL, sUseCookie);
     if (p == nullptr)
     {
-        Log::Warning(kNetworkCategory, "Failed to create HTTP Get Request.");
-        return;
+        LogCreationFailure("Get", sURL, bValid);
+        return false;
     }
-    QueueRequest(p, sHost, iPort, bSecure, iHostKey, pData, pData1, pData2, pPause, pPause1, pPause2, pCancel, pCancel1, pCancel2);
+    return QueueRequest(p, sHost, iPort, bSecure, iHostKey, pData, pData1, pData2, pPause, pPause1, pPause2, pCancel, pCancel1, pCancel2, pFailure);
 }
 
-void HTTPConnectionManager::CreateHTTPPostRequest( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+bool HTTPConnectionManager::CreateHTTPPostRequest( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                                    HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
                                                    HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
-                                                   const String &sURL, const String &sCookie )
+                                                   const String &sURL, const String &sCookie, HTTPRequest::FailureCallback pFailure )
 {
     String sHost, sUseCookie;
     int32_t iPort = 0;
     bool bSecure = false;
     uint32_t iHostKey = 0;
     HTTPRequest *p = nullptr;
-    if (PrepareRequest(sURL, sCookie, sHost, iPort, bSecure, sUseCookie, iHostKey)) p = HTTPRequest::CreatePost(sURL, sUseCookie, oFormBuffer, pOwner);
+    const bool bValid = PrepareRequest(sURL, sCookie, sHost, iPort, bSecure, sUseCookie, iHostKey);
+    if (bValid) p = HTTPRequest::CreatePost(sURL, sUseCookie, oFormBuffer, pOwner);
     oFormBuffer.Empty(false);
     if (p == nullptr)
     {
-        Log::Warning(kNetworkCategory, "Failed to create HTTP Post Request.");
-        return;
+        LogCreationFailure("Post", sURL, bValid);
+        return false;
     }
-    QueueRequest(p, sHost, iPort, bSecure, iHostKey, pData, pData1, pData2, pPause, pPause1, pPause2, pCancel, pCancel1, pCancel2);
+    return QueueRequest(p, sHost, iPort, bSecure, iHostKey, pData, pData1, pData2, pPause, pPause1, pPause2, pCancel, pCancel1, pCancel2, pFailure);
 }
 
-void HTTPConnectionManager::CreateHTTPFilePostRequest( const Buffer &oFile, const String &sFileName,
+bool HTTPConnectionManager::CreateHTTPFilePostRequest( const Buffer &oFile, const String &sFileName,
                                                        HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                                        HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
                                                        HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
-                                                       const String &sURL, const String &sCookie )
+                                                       const String &sURL, const String &sCookie, HTTPRequest::FailureCallback pFailure )
 {
     String sHost, sUseCookie;
     int32_t iPort = 0;
     bool bSecure = false;
     uint32_t iHostKey = 0;
     HTTPRequest *p = nullptr;
-    if (PrepareRequest(sURL, sCookie, sHost, iPort, bSecure, sUseCookie, iHostKey)) p = HTTPRequest::CreateFilePost(sFileName, sURL, sUseCookie, oFile, pOwner);
+    const bool bValid = PrepareRequest(sURL, sCookie, sHost, iPort, bSecure, sUseCookie, iHostKey);
+    if (bValid) p = HTTPRequest::CreateFilePost(sFileName, sURL, sUseCookie, oFile, pOwner);
     if (p == nullptr)
     {
-        Log::Warning(kNetworkCategory, "Failed to create HTTP File Post Request.");
-        return;
+        LogCreationFailure("File Post", sURL, bValid);
+        return false;
     }
-    QueueRequest(p, sHost, iPort, bSecure, iHostKey, pData, pData1, pData2, pPause, pPause1, pPause2, pCancel, pCancel1, pCancel2);
+    return QueueRequest(p, sHost, iPort, bSecure, iHostKey, pData, pData1, pData2, pPause, pPause1, pPause2, pCancel, pCancel1, pCancel2, pFailure);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -284,6 +326,9 @@ bool HTTPConnectionManager::Redirect( uint32_t iChannel, HTTPRequest &r )
     if (bResolved) ParseURL(sURL, sHost, iPort, bSecure, &bValid);
     if (!bResolved || !bValid || (r.IsSecure() && !bSecure) || r.GetRedirectCount() >= kMaxRedirects)
     {
+        const HTTPTransferFailure::Cause e = !bResolved || !bValid ? HTTPTransferFailure::kBadRedirect
+                                           : r.IsSecure() && !bSecure ? HTTPTransferFailure::kInsecureRedirect : HTTPTransferFailure::kTooManyRedirects;
+        SetRedirectFailure(r, e);
         FailChannel(iChannel, r, false);
         return true;
     }
@@ -303,6 +348,7 @@ bool HTTPConnectionManager::Redirect( uint32_t iChannel, HTTPRequest &r )
     if (pNew == nullptr)
     {
         // The old channel is closed already: its requester still learns the failure
+        SetRedirectFailure(r, HTTPTransferFailure::kBadRedirect);
         Log::WarningF(kTransferCategory, "%s failed", r.GetURL().GetSafeBuffer());
         r.SetFailed();
         r.DeliverData();
@@ -336,110 +382,13 @@ void HTTPConnectionManager::Update( )
         bActivity = true;
     }
 
-    // 2. Running requests
+    // 2. Running requests; each failure delivered says why once
     for (uint32_t i = 0; i < aChannels.GetCount(); ++i)
     {
         HTTPRequest *p = aChannels[i];
         if (p == nullptr || p->IsFinished()) continue;
-        HTTPRequest &r = *p;
-        if (r.AskCancel())
-        {
-            if (r.IsStatusOK() || !r.IsComplete())
-            {
-                r.SetFailed();
-                CloseChannel(i);
-                bActivity = true;
-            }
-            continue;
-        }
-        if (r.GetBytesTransferred() > 0) r.SetDataSeen(true);
-        if (!r.IsRedirectChecked() && r.HasHeaders())
-        {
-            r.SetRedirectChecked(true);
-            if (IsRedirectStatus(r.GetResponseHeaders()) && Redirect(i, r))
-            {
-                bActivity = true;
-                continue;
-            }
-        }
-        if (r.HasFailed())
-        {
-            r.SetFailed();
-            r.DeliverData();
-            EndPendingStatus();
-            CloseChannel(i);
-            bActivity = true;
-            continue;
-        }
-        if (r.IsComplete() && r.IsStatusOK())
-        {
-            if (r.DeliverData())
-            {
-                CloseChannel(i);
-                bActivity = true;
-            }
-            else if (r.IsTimedOut())
-            {
-                r.DeliverData();
-                if (!r.IsLengthUnknown() && r.GetBytesDelivered() == 0) Log::WarningF(kTransferCategory, "%s timeout", r.GetURL().GetSafeBuffer());
-                CloseChannel(i);
-                bActivity = true;
-            }
-            continue;
-        }
-        if (r.IsComplete())
-        {
-            FailChannel(i, r, false);
-            bActivity = true;
-            continue;
-        }
-        const bool bDone = r.DeliverData();
-        if (bDone)
-        {
-            // A requester that is done with a transfer before its head came (it refused it) ends it too
-            if (!r.HasHeaders() || r.GetDataCallback() || r.IsLengthUnknown())
-            {
-                CloseChannel(i);
-                bActivity = true;
-                continue;
-            }
-        }
-        else if (!bDone && r.IsPaused())
-        {
-            HTTPRequest *pCopy = Memory::New<HTTPRequest>(pOwner);
-            if (pCopy)
-            {
-                pCopy->CopyFrom(r);
-                pCopy->SetChannel(-1);
-                if (aQueue.Add(pCopy) == aQueue.kInvalidIndex) Memory::Delete(pCopy);
-            }
-            CloseChannel(i);
-            bActivity = true;
-            continue;
-        }
-        if (bDone) continue;
-        // Time-out: a stopped owner ends every transfer at once
-        const bool bStopped = pOwner && pOwner->IsStopped();
-        if (!bStopped && !r.IsTimedOut()) continue;
-        const bool bNothing = r.GetBytesTransferred() == 0 && !r.IsDataSeen();
-        bool bFail = bNothing;
-        if (!bFail)
-        {
-            r.EndAtTimeOut();
-            bFail = !r.DeliverData();
-        }
-        if (bFail)
-        {
-            r.SetFailed();
-            r.DeliverData();
-        }
-        // Bytes missing from a known length fail it too (the end above delivered the failure)
-        bFail = bFail || !r.IsStatusOK();
-        EndPendingStatus();
-        // A transfer that fails at its time-out always says so, also after part of it was delivered
-        if (bFail || (!r.IsLengthUnknown() && r.GetBytesDelivered() == 0)) Log::WarningF(kTransferCategory, "%s timeout", r.GetURL().GetSafeBuffer());
-        CloseChannel(i);
-        bActivity = true;
+        if (UpdateChannel(i, *p)) bActivity = true;
+        ReportFailure(*p);
     }
 
     // 3. At most one start, and only in a quiet frame (a start wakes the thread itself)
@@ -450,6 +399,97 @@ void HTTPConnectionManager::Update( )
     // Closed and freed channels need nothing of the thread: it drops them at its next look, and a
     // wake for them would cost a pass per transfer. A body taken that held the reading back does.
     if (bHeld) Wake();
+}
+
+// One running request's frame (the lock held): cancel, redirect, failure, delivery, pause or
+// time-out; true when something happened
+bool HTTPConnectionManager::UpdateChannel( uint32_t i, HTTPRequest &r )
+{
+    if (r.AskCancel())
+    {
+        if (!r.IsStatusOK() && r.IsComplete()) return false;
+        r.SetFailed();
+        CloseChannel(i);
+        return true;
+    }
+    if (r.GetBytesTransferred() > 0) r.SetDataSeen(true);
+    if (!r.IsRedirectChecked() && r.HasHeaders())
+    {
+        r.SetRedirectChecked(true);
+        if (IsRedirectStatus(r.GetResponseHeaders()) && Redirect(i, r)) return true;
+    }
+    if (r.HasFailed())
+    {
+        r.SetFailed();
+        r.DeliverData();
+        EndPendingStatus();
+        CloseChannel(i);
+        return true;
+    }
+    if (r.IsComplete() && r.IsStatusOK())
+    {
+        if (r.DeliverData())
+        {
+            CloseChannel(i);
+            return true;
+        }
+        if (!r.IsTimedOut()) return false;
+        r.DeliverData();
+        if (!r.IsLengthUnknown() && r.GetBytesDelivered() == 0) Log::WarningF(kTransferCategory, "%s timeout", r.GetURL().GetSafeBuffer());
+        CloseChannel(i);
+        return true;
+    }
+    if (r.IsComplete())
+    {
+        FailChannel(i, r, false);
+        return true;
+    }
+    const bool bDone = r.DeliverData();
+    if (bDone)
+    {
+        // A requester that is done with a transfer before its head came (it refused it) ends it too
+        if (!r.HasHeaders() || r.GetDataCallback() || r.IsLengthUnknown())
+        {
+            CloseChannel(i);
+            return true;
+        }
+        return false;
+    }
+    if (r.IsPaused())
+    {
+        HTTPRequest *pCopy = Memory::New<HTTPRequest>(pOwner);
+        if (pCopy)
+        {
+            pCopy->CopyFrom(r);
+            pCopy->SetChannel(-1);
+            if (aQueue.Add(pCopy) == aQueue.kInvalidIndex) Memory::Delete(pCopy);
+        }
+        CloseChannel(i);
+        return true;
+    }
+    // Time-out: a stopped owner ends every transfer at once
+    const bool bStopped = pOwner && pOwner->IsStopped();
+    if (!bStopped && !r.IsTimedOut()) return false;
+    r.NoteTimeOut();
+    const bool bNothing = r.GetBytesTransferred() == 0 && !r.IsDataSeen();
+    bool bFail = bNothing;
+    if (!bFail)
+    {
+        r.EndAtTimeOut();
+        bFail = !r.DeliverData();
+    }
+    if (bFail)
+    {
+        r.SetFailed();
+        r.DeliverData();
+    }
+    // Bytes missing from a known length fail it too (the end above delivered the failure)
+    bFail = bFail || !r.IsStatusOK();
+    EndPendingStatus();
+    // A transfer that fails at its time-out always says so, also after part of it was delivered
+    if (bFail || (!r.IsLengthUnknown() && r.GetBytesDelivered() == 0)) Log::WarningF(kTransferCategory, "%s timeout", r.GetURL().GetSafeBuffer());
+    CloseChannel(i);
+    return true;
 }
 
 void HTTPConnectionManager::StartQueuedRequest( )

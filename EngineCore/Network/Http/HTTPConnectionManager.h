@@ -43,20 +43,23 @@ public:
     HTTPConnectionManager &operator=    ( const HTTPConnectionManager & ) = delete;
 
     // Requests (main thread). Queued, they report through their callbacks; any callback may be null.
-    void        CreateHTTPGetRequest    ( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+    // False when the request cannot be made (logged with the address and why): nothing is queued.
+    // A failed transfer logs one line with its address and the reason in words; pFailure (with the
+    // data callback's arguments) learns the reason as data just before the data callback.
+    bool        CreateHTTPGetRequest    ( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                           HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
                                           HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
-                                          const String &sURL, const String &sCookie );
+                                          const String &sURL, const String &sCookie, HTTPRequest::FailureCallback pFailure = nullptr );
     // The body is the form buffer, emptied whether or not the request could be made
-    void        CreateHTTPPostRequest   ( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
+    bool        CreateHTTPPostRequest   ( HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                           HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
                                           HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
-                                          const String &sURL, const String &sCookie );
-    void        CreateHTTPFilePostRequest( const Buffer &oFile, const String &sFileName,
+                                          const String &sURL, const String &sCookie, HTTPRequest::FailureCallback pFailure = nullptr );
+    bool        CreateHTTPFilePostRequest( const Buffer &oFile, const String &sFileName,
                                           HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                           HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
                                           HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
-                                          const String &sURL, const String &sCookie );
+                                          const String &sURL, const String &sCookie, HTTPRequest::FailureCallback pFailure = nullptr );
 
     // Form buffer: key and value are form-encoded ("&" and "=" in a value stay data); an empty key adds nothing
     void        AddPostValue            ( const String &sKey, uint32_t iReserve, const String &sValue );
@@ -92,6 +95,7 @@ public:
     // State (main thread)
     uint32_t    GetQueuedCount          ( ) const                   { return aQueue.GetCount(); }
     uint32_t    GetOccupiedChannelCount ( ) const;
+    bool        HasConnected            ( const void *pRequester ) const;   // a running request of its has reached its server
     const HTTPRequest *GetChannelRequest( uint32_t i ) const        { return i < aChannels.GetCount() ? aChannels[i] : nullptr; }
     const HTTPRequest *GetQueuedRequest ( uint32_t i ) const        { return i < aQueue.GetCount() ? aQueue[i] : nullptr; }
     uint32_t    GetLockWaitCount        ( ) const                   { return iLockWaits.load(); }   // main-thread locks that had to wait
@@ -106,10 +110,14 @@ public:
 
 private:
     void        PumpSockets             ( );
-    void        QueueRequest            ( HTTPRequest *p, const String &sHost, int32_t iPort, bool bSecure, uint32_t iHostKey,
+    bool        QueueRequest            ( HTTPRequest *p, const String &sHost, int32_t iPort, bool bSecure, uint32_t iHostKey,
                                           HTTPRequest::DataCallback pData, void *pData1, void *pData2,
                                           HTTPRequest::ArgCallback pPause, void *pPause1, void *pPause2,
-                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2 );
+                                          HTTPRequest::ArgCallback pCancel, void *pCancel1, void *pCancel2,
+                                          HTTPRequest::FailureCallback pFailure );
+    static void LogCreationFailure      ( const char *pKind, const String &sURL, bool bValidTarget );
+    static void ReportFailure           ( HTTPRequest &r );         // the failure line, once it was delivered
+    bool        UpdateChannel           ( uint32_t iChannel, HTTPRequest &r ); // true when something happened
     bool        PrepareRequest          ( const String &sURL, const String &sCookie, String &sHost, int32_t &iPort, bool &bSecure,
                                           String &sUseCookie, uint32_t &iHostKey );
     String      GetHostCookie           ( const String &sHost, uint32_t &iHostKey );

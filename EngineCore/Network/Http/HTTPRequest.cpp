@@ -2,6 +2,7 @@
 
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
+#include "EngineCore/LowLevel/Core/URLEscape.h"
 #include "EngineCore/Messaging/MessageParser_HTTP.h"
 #include "EngineCore/Network/Http/Socks4Exchange.h"
 #include "EngineCore/Network/NetworkManager.h"
@@ -194,30 +195,28 @@ struct TextSink
 };
 
 // The path of the request line: from the first "/" at or after index 8 (the whole URL when there is
-// none), with control bytes, blanks, DEL and bytes from 0x80 percent-encoded so that nothing ends
-// the line or the request; every other byte, "%" too, as given.
+// none), escaped so that nothing ends the line or the request (URLEscape)
 void AddRequestPath( TextSink &o, const String &sURL )
 {
-    static const char kHex[] = "0123456789ABCDEF";
-    const uint8_t *p = reinterpret_cast<const uint8_t *>(sURL.GetSafeBuffer());
+    const char *p = sURL.GetSafeBuffer();
     const uint32_t n = sURL.GetLength();
     uint32_t i = 0;
     if (n > 8)
     {
         const void *pSlash = std::memchr(p + 8, '/', n - 8);
-        if (pSlash) i = uint32_t(static_cast<const uint8_t *>(pSlash) - p);
+        if (pSlash) i = uint32_t(static_cast<const char *>(pSlash) - p);
     }
-    uint32_t iRun = i;
-    for (; i < n; ++i)
-    {
-        const uint8_t c = p[i];
-        if (c > 0x20 && c < 0x7F) continue;
-        o.Add(p + iRun, i - iRun);
-        const char aEscape[3] = { '%', kHex[c >> 4], kHex[c & 15] };
-        o.Add(aEscape, 3);
-        iRun = i + 1;
-    }
-    o.Add(p + iRun, n - iRun);
+    String sPath;
+    URLEscape::Append(sPath, p + i, n - i);
+    o.Add(sPath);
+}
+
+// The referer is an address too: no control byte of it reaches a header
+void AddReferer( String &s, const String &sReferer )
+{
+    s += "Referer: ";
+    URLEscape::Append(s, sReferer.GetSafeBuffer(), sReferer.GetLength());
+    s += "\r\n";
 }
 
 void AddDecimal( String &s, uint64_t i )
@@ -254,7 +253,7 @@ HTTPRequest *HTTPRequest::CreateGet( NetworkManager *pOwner, const String &sURL,
     String &s = p->sExtraHeaders;
     s = "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n";
     if (!sCookie.IsEmpty()) { s += "Cookie: "; s += sCookie; s += "\r\n"; }
-    if (!pOwner->GetReferer().IsEmpty()) { s += "Referer: "; s += pOwner->GetReferer(); s += "\r\n"; }
+    if (!pOwner->GetReferer().IsEmpty()) AddReferer(s, pOwner->GetReferer());
     if (!p->BuildRequestText())
     {
         Memory::Delete(p);
@@ -285,7 +284,7 @@ HTTPRequest *HTTPRequest::CreatePost( const String &sURL, const String &sCookie,
     s = "Content-Type: ";
     s += bSoap ? "text/xml; charset=utf-8" : "application/x-www-form-urlencoded";
     s += "\r\nConnection: close\r\n";
-    if (!bBlockReferer && !pOwner->GetReferer().IsEmpty()) { s += "Referer: "; s += pOwner->GetReferer(); s += "\r\n"; }
+    if (!bBlockReferer && !pOwner->GetReferer().IsEmpty()) AddReferer(s, pOwner->GetReferer());
     s.AddData(iBlock, reinterpret_cast<const char *>(pForm));
     s += "Content-Length: ";
     AddDecimal(s, iForm - iBodyStart);
@@ -323,7 +322,7 @@ HTTPRequest *HTTPRequest::CreateFilePost( const String &sFileName, const String 
     o.Add(oFile);
     o.Add("\r\n--"); o.Add(kBoundary); o.Add("--\r\n");
     String &s = p->sExtraHeaders;
-    if (!pOwner->GetReferer().IsEmpty()) { s += "Referer: "; s += pOwner->GetReferer(); s += "\r\n"; }
+    if (!pOwner->GetReferer().IsEmpty()) AddReferer(s, pOwner->GetReferer());
     s += "Content-Type: multipart/form-data; boundary=";
     s += kBoundary;
     s += "\r\nConnection: close\r\nContent-Length: ";
@@ -366,6 +365,7 @@ HTTPRequest *HTTPRequest::CreateRedirect( const HTTPRequest &o, const String &sU
     p->pDataCallback = o.pDataCallback; p->pDataArg1 = o.pDataArg1; p->pDataArg2 = o.pDataArg2;
     p->pPauseCallback = o.pPauseCallback; p->pPauseArg1 = o.pPauseArg1; p->pPauseArg2 = o.pPauseArg2;
     p->pCancelCallback = o.pCancelCallback; p->pCancelArg1 = o.pCancelArg1; p->pCancelArg2 = o.pCancelArg2;
+    p->pFailureCallback = o.pFailureCallback;
     p->iHostKey = o.iHostKey;
     p->iTransport = o.iTransport;
     p->iRedirects = o.iRedirects + 1;
@@ -419,6 +419,11 @@ void HTTPRequest::CopyFrom( const HTTPRequest &o )
     pDataCallback = o.pDataCallback; pDataArg1 = o.pDataArg1; pDataArg2 = o.pDataArg2;
     pPauseCallback = o.pPauseCallback; pPauseArg1 = o.pPauseArg1; pPauseArg2 = o.pPauseArg2;
     pCancelCallback = o.pCancelCallback; pCancelArg1 = o.pCancelArg1; pCancelArg2 = o.pCancelArg2;
+    pFailureCallback = o.pFailureCallback;
+    oFailure = o.oFailure;
+    bConnectedOnce.store(o.bConnectedOnce.load());
+    bFailureDelivered = o.bFailureDelivered;
+    bFailureReported = o.bFailureReported;
     sResponseHeaders = o.sResponseHeaders;
     oResponseBody = o.oResponseBody;
     iContentLength = o.iContentLength;
@@ -518,9 +523,10 @@ bool HTTPRequest::ReceiveStep( bool bSocketReadable )
             iHeaderSearched = 0;
             iBytesTransferred = 0;                              // from here on: body bytes of this attempt
             bHasHeaders.store(true);
-            if (sResponseHeaders.GetLength() > kHTTPMaxHeaderSize || !TakeResponseHead() || !TakeBody(0)) FailResponse();
+            if (sResponseHeaders.GetLength() > kHTTPMaxHeaderSize) FailResponse(HTTPTransferFailure::kBadAnswer, "its head is too large");
+            else if (!TakeResponseHead() || !TakeBody(0)) FailResponse();
         }
-        else if (oIOBuffer.GetDataSize() >= kHTTPMaxHeaderSize) FailResponse();
+        else if (oIOBuffer.GetDataSize() >= kHTTPMaxHeaderSize) FailResponse(HTTPTransferFailure::kBadAnswer, "its head is too large");
         else iHeaderSearched = oIOBuffer.GetDataSize() > 3 ? oIOBuffer.GetDataSize() - 3 : 0;
         UpdateComplete();
         return !bStatusOK.load() || bComplete.load();
@@ -528,7 +534,7 @@ bool HTTPRequest::ReceiveStep( bool bSocketReadable )
     if (bError)
     {
         // Reset or failed read: whatever came is not the whole response
-        FailResponse();
+        FailResponse(bHasHeaders.load() ? HTTPTransferFailure::kCut : HTTPTransferFailure::kNoAnswer);
         return true;
     }
     if (iRead < 0 || !bSocketReadable) return false;
@@ -539,7 +545,7 @@ bool HTTPRequest::ReceiveStep( bool bSocketReadable )
     if (iPeek < 0 || !bHasHeaders.load())
     {
         bError = iPeek < 0;
-        FailResponse();
+        FailResponse(bHasHeaders.load() ? HTTPTransferFailure::kCut : HTTPTransferFailure::kNoAnswer);
         return true;
     }
     bool bOK = false;
@@ -547,7 +553,7 @@ bool HTTPRequest::ReceiveStep( bool bSocketReadable )
     bStatusOK.store(bOK && !bResponseFailed);
     // The close ends a body without a length; with one, it must have come whole
     if (bLengthUnknown) bComplete.store(true);
-    else if (iBytesTransferred != iContentLength) FailResponse();
+    else if (iBytesTransferred != iContentLength) FailResponse(HTTPTransferFailure::kCut);
     else bComplete.store(true);
     return true;
 }
@@ -562,10 +568,12 @@ bool HTTPRequest::TakeResponseHead( )
     String sValue;
     bLengthUnknown = !FindHTTPHeaderValue(sResponseHeaders, "Content-Length", sValue);
     iContentLength = 0;
-    if (!bLengthUnknown && !GetHTTPHeaderField(kHTTPContentLength, sResponseHeaders, &iContentLength)) return false;
+    // A head that cannot be used says why
+    auto Refuse = [this]( const char *pWhy ) { FailResponse(HTTPTransferFailure::kBadAnswer, pWhy); return false; };
+    if (!bLengthUnknown && !GetHTTPHeaderField(kHTTPContentLength, sResponseHeaders, &iContentLength)) return Refuse("no valid Content-Length");
     bool bChunked = false;
     GetHTTPHeaderField(kHTTPChunked, sResponseHeaders, &bChunked);
-    if (bChunked) return false;
+    if (bChunked) return Refuse("a chunked body");
     iWholeLength = iContentLength;
     iSkipBody = 0;
     if (!bOK || sRangeHeader.IsEmpty()) return true;
@@ -573,16 +581,17 @@ bool HTTPRequest::TakeResponseHead( )
     if (iCode == 200)
     {
         // The server sent the whole file: what was delivered before is skipped
-        if (!bLengthUnknown && iContentLength < iBytesDelivered) return false;
+        if (!bLengthUnknown && iContentLength < iBytesDelivered) return Refuse("the file is now shorter than what came before");
         iSkipBody = iBytesDelivered;
         return true;
     }
-    if (iCode != 206 || !FindHTTPHeaderValue(sResponseHeaders, "Content-Range", sValue)) return false;
+    if (iCode != 206 || !FindHTTPHeaderValue(sResponseHeaders, "Content-Range", sValue)) return Refuse("no range where the transfer stopped");
     char aStart[32];
     const int n = std::snprintf(aStart, sizeof(aStart), "bytes %" PRIu64 "-", iBytesDelivered);
-    if (sValue.GetLength() < uint32_t(n) || std::memcmp(sValue.GetBuffer(), aStart, size_t(n)) != 0) return false;
+    if (sValue.GetLength() < uint32_t(n) || std::memcmp(sValue.GetBuffer(), aStart, size_t(n)) != 0)
+        return Refuse("a range that does not start where the transfer stopped");
     iWholeLength = iBytesDelivered + iContentLength;
-    return iWholeLength <= 0xFFFFFFFFull;
+    return iWholeLength <= 0xFFFFFFFFull || Refuse("a length past 4 GiB");
 }
 
 // The body bytes from iFrom on are new: counted, cut at the announced length, and the part
@@ -620,6 +629,84 @@ void HTTPRequest::FailResponse( )
     bResponseFailed = true;
     bStatusOK.store(false);
     bComplete.store(true);
+}
+
+void HTTPRequest::FailResponse( HTTPTransferFailure::Cause e, const char *pDetail )
+{
+    // A status already refused is the reason, whatever happens to the body after it
+    const bool bStatusRefused = bHasHeaders.load() && !bStatusOK.load() && !bResponseFailed;
+    if (!oFailure.IsSet() && !bStatusRefused)
+    {
+        oFailure = Failure(e);
+        if (pDetail) oFailure.sDetail = pDetail;
+    }
+    FailResponse();
+}
+
+// The target, and how far the body came: counted in the whole file for a resumed transfer
+HTTPTransferFailure HTTPRequest::Failure( HTTPTransferFailure::Cause e ) const
+{
+    HTTPTransferFailure o;
+    o.eCause = e;
+    o.sHost = sConnectHost;
+    o.iPort = iConnectPort;
+    o.bAnswered = bHasHeaders.load();
+    if (o.bAnswered)
+    {
+        o.iReceived = iWholeLength - iContentLength + iBytesTransferred;
+        o.iExpected = bLengthUnknown ? 0 : iWholeLength;
+    }
+    else o.iReceived = iBytesDelivered;
+    return o;
+}
+
+// A failure delivered without a cause of its own: what the response shows
+void HTTPRequest::CompleteFailure( )
+{
+    if (oFailure.IsSet()) return;
+    if (!bHasHeaders.load())
+    {
+        oFailure = Failure(HTTPTransferFailure::kNoAnswer);
+        return;
+    }
+    const int32_t iCode = GetHTTPStatusCode(sResponseHeaders);
+    bool bOK = false;
+    GetHTTPHeaderField(kHTTPStatusOK, sResponseHeaders, &bOK);
+    if (bOK && !bResponseFailed && iCode > 0)
+    {
+        oFailure = Failure(HTTPTransferFailure::kCut);
+        return;
+    }
+    if (iCode < 0)
+    {
+        oFailure = Failure(HTTPTransferFailure::kBadAnswer);
+        oFailure.sDetail = "no valid status line";
+        return;
+    }
+    oFailure = Failure(HTTPTransferFailure::kStatus);
+    oFailure.iCode = iCode;
+    // The reason phrase: the rest of the status line
+    const char *p = sResponseHeaders.GetSafeBuffer();
+    const uint32_t n = sResponseHeaders.GetLength();
+    uint32_t iEnd = 12;
+    while (iEnd < n && p[iEnd] != '\r' && p[iEnd] != '\n') ++iEnd;
+    if (iEnd > 13) oFailure.sDetail = HTTPTransferFailure::Printable(p + 13, iEnd - 13);
+}
+
+void HTTPRequest::NoteTimeOut( )
+{
+    if (bComplete.load()) return;
+    // A connection never made: its own failure says more than the time it took
+    if (oFailure.IsBeforeConnection() && !bConnectedOnce) return;
+    oFailure = Failure(HTTPTransferFailure::kTimedOut);
+    oFailure.iSeconds = GetTimeoutSeconds() * (oFailure.bAnswered ? 1 : 2);
+}
+
+bool HTTPRequest::TakeFailureToReport( )
+{
+    if (!bFailureDelivered || bFailureReported) return false;
+    bFailureReported = true;
+    return true;
 }
 
 void HTTPRequest::SetFailed( )
@@ -669,6 +756,12 @@ bool HTTPRequest::DeliverData( )
     const uint32_t iWhole = uint32_t(iWholeLength < 0xFFFFFFFFull ? iWholeLength : 0xFFFFFFFFull);
     if (!bStatusOK.load() || bFailed)
     {
+        if (!bFailureDelivered)
+        {
+            CompleteFailure();
+            bFailureDelivered = true;
+            if (pFailureCallback) pFailureCallback(oFailure, pDataArg1, pDataArg2);
+        }
         if (pDataCallback) iLastResult = pDataCallback(nullptr, kDataRejected, iWhole, bComplete.load(), sResponseHeaders, pDataArg1, pDataArg2);
         oResponseBody.Empty(false);
         return true;
@@ -740,6 +833,7 @@ void HTTPRequest::SetPaused( bool b )
 {
     if (b == bPaused) return;
     bPaused = b;
+    oFailure = HTTPTransferFailure();
     Disconnect();
     oTimer.Reset();
     oAttemptTimer.Reset();
@@ -776,7 +870,7 @@ bool HTTPRequest::HasValidTarget( ) const
     return !sConnectHost.IsEmpty() && iConnectPort > 0 && iConnectPort <= 0xFFFF;
 }
 
-bool HTTPRequest::ResolveAddress( bool bThroughProxy, Address &oOut ) const
+bool HTTPRequest::ResolveAddress( bool bThroughProxy, Address &oOut, String *pError ) const
 {
     if (!HasValidTarget()) return false;
     String sHost = sConnectHost;
@@ -790,7 +884,7 @@ bool HTTPRequest::ResolveAddress( bool bThroughProxy, Address &oOut ) const
     uint32_t iAddress = Socket_Posix::kAddressNone;
     if (!Socket_Posix::ParseDottedAddress(sHost.GetBuffer(), iAddress) || iAddress == Socket_Posix::kAddressNone)
     {
-        if (!Socket_Posix::LookUpAddress(sHost.GetBuffer(), iAddress)) return false;
+        if (!Socket_Posix::LookUpAddress(sHost.GetBuffer(), iAddress, pError)) return false;
     }
     oOut.iAddress = iAddress;
     oOut.iPort = uint16_t(iPort);
@@ -800,12 +894,17 @@ bool HTTPRequest::ResolveAddress( bool bThroughProxy, Address &oOut ) const
 // ---------------------------------------------------------------------------------------------
 // Connection
 
-bool HTTPRequest::OpenSocket( const Address &o )
+bool HTTPRequest::OpenSocket( const Address &o, int *pError )
 {
     const uint32_t iTimeout = pOwner ? pOwner->GetSocketTimeout() : 5;
     iSocket = Socket_Posix::CreateTCPSocket(iTimeout);
-    if (iSocket < 0) return false;
+    if (iSocket < 0)
+    {
+        if (pError) *pError = Socket_Posix::GetLastError();
+        return false;
+    }
     if (Socket_Posix::Connect(iSocket, o.iAddress, o.iPort)) return true;
+    if (pError) *pError = Socket_Posix::GetLastError();
     Socket_Posix::Close(iSocket);
     iSocket = -1;
     return false;
@@ -815,15 +914,35 @@ bool HTTPRequest::Connect( )
 {
     if (!HasValidTarget())
     {
+        if (!oFailure.IsSet()) oFailure = Failure(HTTPTransferFailure::kBadAddress);
         bFailed = true;
         return false;
     }
     Address oDirect;
-    if (ResolveAddress(false, oDirect) && OpenSocket(oDirect))
+    String sLookUpError;
+    int iConnectError = 0;
+    const bool bResolved = ResolveAddress(false, oDirect, &sLookUpError);
+    if (bResolved && OpenSocket(oDirect, &iConnectError))
     {
         bFailed = false;
-        if (!bSecure) return true;
-        return StartTLS();
+        if (oFailure.IsBeforeConnection()) oFailure = HTTPTransferFailure();
+        if (bSecure && !StartTLS()) return false;
+        bConnectedOnce.store(true);
+        return true;
+    }
+    // Why this attempt failed; a later one that connects forgets it
+    if (!bResolved)
+    {
+        oFailure = Failure(HTTPTransferFailure::kHostNotFound);
+        oFailure.sDetail = HTTPTransferFailure::Printable(sLookUpError.GetSafeBuffer(), sLookUpError.GetLength());
+    }
+    else
+    {
+        oFailure = Failure(Socket_Posix::IsRefused(iConnectError) ? HTTPTransferFailure::kConnectionRefused : HTTPTransferFailure::kConnectFailed);
+        // A connect that ran out of its socket time-out shows as would-block: said in words of our own
+        const String sWords = Socket_Posix::IsTimedOut(iConnectError) ? String().Format("no answer within %u s", GetTimeoutSeconds())
+                                                                      : Socket_Posix::GetErrorText(iConnectError);
+        if (!Socket_Posix::IsRefused(iConnectError)) oFailure.sDetail = HTTPTransferFailure::Printable(sWords.GetSafeBuffer(), sWords.GetLength());
     }
     Disconnect();
 
@@ -842,6 +961,8 @@ bool HTTPRequest::Connect( )
             if (ProxyConnect())
             {
                 bFailed = false;
+                bConnectedOnce.store(true);
+                if (oFailure.IsBeforeConnection()) oFailure = HTTPTransferFailure();
                 return true;
             }
         }
@@ -875,6 +996,7 @@ bool HTTPRequest::ProxyConnect( )
                                                          ReopenProxySocket, this, oReply);
     iSocket = iExchangeSocket;
     if (e == Socks4Exchange::kGranted) return true;
+    if (e == Socks4Exchange::kDenied) oFailure = Failure(HTTPTransferFailure::kProxyDenied);
     if (e == Socks4Exchange::kDenied && pOwner) pOwner->SetPendingWarning(String("Proxy NetworkRequest Denied"));
     return false;
 }
@@ -922,22 +1044,38 @@ bool HTTPRequest::StartTLS( )
         }
         const int iResult = SSL_connect(pTLSSession);
         if (iResult == 1 && SSL_get_verify_result(pTLSSession) == X509_V_OK) return true;
+        oFailure = Failure(HTTPTransferFailure::kSecureConnectionFailed);
         if (iResult != 1)
         {
             const int iCode = SSL_get_error(pTLSSession, iResult);
             const int iSystemError = Socket_Posix::GetLastError();
+            // OpenSSL's words for it, or the system's for a connection that broke
+            const char *pWords = ERR_reason_error_string(ERR_peek_last_error());
+            const String sSystem = iCode != SSL_ERROR_SYSCALL || iSystemError == 0 ? String()
+                                 : Socket_Posix::IsTimedOut(iSystemError) ? String().Format("no answer within %u s", GetTimeoutSeconds())
+                                 : Socket_Posix::GetErrorText(iSystemError);
+            if (pWords) oFailure.sDetail = HTTPTransferFailure::Printable(pWords, uint32_t(std::strlen(pWords)));
+            else if (!sSystem.IsEmpty()) oFailure.sDetail = HTTPTransferFailure::Printable(sSystem.GetBuffer(), sSystem.GetLength());
+            else if (iCode == SSL_ERROR_SYSCALL || iCode == SSL_ERROR_ZERO_RETURN) oFailure.sDetail = "the server closed the connection";
             if (iCode == SSL_ERROR_SSL) Log::Warning(kNetworkCategory, "Failed to create SSL socket : Handshake failure");
             else if (iCode != SSL_ERROR_NONE && iCode != SSL_ERROR_ZERO_RETURN)
                 Log::WarningF(kNetworkCategory, "Failed to create SSL socket (SSL error code : %d, error code : %d).", iCode, iSystemError);
         }
         const long iVerify = SSL_get_verify_result(pTLSSession);
         if (iVerify != X509_V_OK)
+        {
             Log::WarningF(kNetworkCategory, "SSL connection : Certificate can't be verified (error code : %d).", int(iVerify));
+            oFailure.SetCertificate(iVerify, X509_verify_cert_error_string(iVerify));
+        }
+        // The lines above are the library's codes: this one names the server and the reason
+        Log::WarningF(kNetworkCategory, "SSL connection : %s", oFailure.Describe().GetSafeBuffer());
     }
     else
     {
         if (pBIO) BIO_free(pBIO);
         Log::Warning(kNetworkCategory, "Failed to create SSL socket : Handshake failure");
+        oFailure = Failure(HTTPTransferFailure::kSecureConnectionFailed);
+        oFailure.sDetail = "no TLS session could be made";
     }
     // An unverified or failed session is never used: the request fails at once.
     ERR_clear_error();

@@ -12,6 +12,7 @@
 #include "EngineCore/LowLevel/Core/Buffer.h"
 #include "EngineCore/LowLevel/Core/String.h"
 #include "EngineCore/LowLevel/Core/Timer.h"
+#include "EngineCore/Network/Http/HTTPTransferFailure.h"
 
 #include <atomic>
 #include <cstddef>
@@ -54,6 +55,8 @@ public:
     typedef int32_t (*DataCallback)     ( const uint8_t *pData, int32_t iSize, uint32_t iContentLength, bool bComplete,
                                           const String &sHeaders, void *pArg1, void *pArg2 );
     typedef bool    (*ArgCallback)      ( void *pArg1, void *pArg2 );   // pause: true keeps paused; cancel: true cancels
+    // Why the transfer failed, told just before the data callback gets the failure (its arguments)
+    typedef void    (*FailureCallback)  ( const HTTPTransferFailure &o, void *pArg1, void *pArg2 );
 
     struct Address                                              // IPv4 in network order, port in host order
     {
@@ -83,6 +86,7 @@ public:
     void        SetDataCallback     ( DataCallback p, void *pArg1, void *pArg2 ) { pDataCallback = p; pDataArg1 = pArg1; pDataArg2 = pArg2; }
     void        SetPauseCallback    ( ArgCallback p, void *pArg1, void *pArg2 )  { pPauseCallback = p; pPauseArg1 = pArg1; pPauseArg2 = pArg2; }
     void        SetCancelCallback   ( ArgCallback p, void *pArg1, void *pArg2 )  { pCancelCallback = p; pCancelArg1 = pArg1; pCancelArg2 = pArg2; }
+    void        SetFailureCallback  ( FailureCallback p )                        { pFailureCallback = p; }
 
     // Transfer steps: the manager's thread (lock held)
     bool        SendStep            ( );                        // true when bytes went out
@@ -95,6 +99,10 @@ public:
     void        EndAtTimeOut        ( );                        // a failure unless already complete
     void        SetFailed           ( );                        // status not OK and complete: the callback gets -2
     void        CollectCookies      ( );                        // the response's Set-Cookie values join the cookies
+    void        NoteTimeOut         ( );                        // the time-out is why it fails, unless no connection was ever made
+    void        SetFailure          ( const HTTPTransferFailure &o ) { oFailure = o; }
+    const HTTPTransferFailure &GetFailure( ) const              { return oFailure; }
+    bool        TakeFailureToReport ( );                        // true once after the failure was delivered
 
     // Target
     void        SetHost             ( const String &sHost, int32_t iPort, bool bSecure ); // clears failed
@@ -104,7 +112,7 @@ public:
     void        Disconnect          ( );                        // nothing without a socket
     ssize_t     SendData            ( const void *p, size_t n );// count sent, 0 with nothing to send, -1 failed or would block
     ssize_t     ReceiveData         ( Buffer &oBuffer, uint32_t iMaxCapacity ); // count, 0 nothing yet, -1 failed; doubles a full buffer up to the limit
-    bool        ResolveAddress      ( bool bThroughProxy, Address &oOut ) const;
+    bool        ResolveAddress      ( bool bThroughProxy, Address &oOut, String *pError = nullptr ) const;
     bool        ProxyConnect        ( );                        // SOCKS 4 CONNECT on the socket connected to the proxy
     bool        HasBufferedData     ( ) const;                  // TLS records OpenSSL holds whole: readable while the socket is quiet
 
@@ -158,19 +166,23 @@ public:
     bool        HasError            ( ) const                   { return bError; }
     bool        HasFailed           ( ) const                   { return bFailed; }
     bool        IsTLSEstablished    ( ) const                   { return pTLSSession != nullptr; }
+    bool        HasConnected        ( ) const                   { return bConnectedOnce.load(); }   // in this attempt or an earlier one (TLS included)
 
 private:
     static HTTPRequest *Create      ( NetworkManager *pOwner, uint32_t iKind, const String &sURL, const String &sCookie );
     bool        TakeResponseHead    ( );                        // status, lengths, resume checks; false fails the response
     bool        TakeBody            ( uint32_t iFrom );         // body bytes from iFrom are new: counted, cut, skipped
     void        FailResponse        ( );
+    void        FailResponse        ( HTTPTransferFailure::Cause e, const char *pDetail = nullptr );   // with why, unless known already
+    void        CompleteFailure     ( );                        // the cause of a failure delivered without one
+    HTTPTransferFailure Failure     ( HTTPTransferFailure::Cause e ) const;   // of this target
     void        ResetResponse       ( );
     void        UpdateComplete      ( );
     void        ConsumeBody         ( );                        // counts the body as delivered
     uint32_t    GetTimeoutSeconds   ( ) const;
 
     bool        HasValidTarget      ( ) const;
-    bool        OpenSocket          ( const Address &o );       // a new socket connected there; false closes it
+    bool        OpenSocket          ( const Address &o, int *pError = nullptr ); // a new socket connected there; false closes it (pError: why)
     bool        StartTLS            ( );                        // handshake and verification; false fails the request
     void        CloseTLS            ( );
     static bool ReopenProxySocket   ( void *pThis, int &iSocket );
@@ -191,6 +203,11 @@ private:
     ArgCallback pCancelCallback     = nullptr;
     void       *pCancelArg1         = nullptr;
     void       *pCancelArg2         = nullptr;
+    FailureCallback pFailureCallback = nullptr;
+    HTTPTransferFailure oFailure;
+    std::atomic<bool> bConnectedOnce { false };                 // a connection was made in this attempt or an earlier one
+    bool        bFailureDelivered   = false;
+    bool        bFailureReported    = false;
     String      sResponseHeaders;
     Buffer      oResponseBody;
     uint32_t    iContentLength      = 0;

@@ -736,7 +736,8 @@ TEST_F(ClientEngineTest, FailedLoadsStopTheClient)
 }
 
 // A launched pack at a network address is asked of the cache at once, and its download is reported
-// while the client waits for it; an embedded host hands its packs over itself, so nothing is asked
+// while the client waits for it, once connected (the server holds its answer back meanwhile); an
+// embedded host hands its packs over itself, so nothing is asked
 TEST_F(ClientEngineTest, ALaunchedNetworkPackIsRequestedUnlessTheHostIsEmbedded)
 {
     VelmoTest::LoopbackHttpServer oServer;
@@ -752,6 +753,12 @@ TEST_F(ClientEngineTest, ALaunchedNetworkPackIsRequestedUnlessTheHostIsEmbedded)
     EXPECT_NE(e.pCacheManager->FindEntry(String(sURL.c_str())), nullptr);
     EXPECT_FALSE(VLMClient_RunOneFrame());
     uint32_t iReceived = 7, iExpected = 7;
+    for (const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+         !VLMClient_GetPackDownload(&iReceived, &iExpected) && std::chrono::steady_clock::now() < tEnd; )
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(VLMClient_RunOneFrame());
+    }
     EXPECT_TRUE(VLMClient_GetPackDownload(&iReceived, &iExpected));
     EXPECT_EQ(iReceived, 0u);
     EXPECT_EQ(iExpected, 0u);

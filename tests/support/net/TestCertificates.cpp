@@ -31,16 +31,17 @@ void AddExtension( X509 *pCertificate, X509 *pIssuer, int iNID, const char *pVal
     X509_EXTENSION_free(pExtension);
 }
 
-// A certificate valid from an hour ago for two days; signed by the issuer, or by itself without one.
+// A certificate valid from an hour ago for two days (bExpired: from three days ago to one day ago);
+// signed by the issuer, or by itself without one.
 X509 *MakeCertificate( EVP_PKEY *pKey, const char *pCommonName, const char *pAltNames, bool bAuthority,
-                       X509 *pIssuer, EVP_PKEY *pIssuerKey, long iSerial )
+                       X509 *pIssuer, EVP_PKEY *pIssuerKey, long iSerial, bool bExpired = false )
 {
     X509 *p = X509_new();
     Require(p != nullptr, "X509_new");
     X509_set_version(p, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(p), iSerial);
-    X509_gmtime_adj(X509_getm_notBefore(p), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(p), 2 * 86400);
+    X509_gmtime_adj(X509_getm_notBefore(p), bExpired ? -3 * 86400 : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(p), bExpired ? -86400 : 2 * 86400);
     X509_set_pubkey(p, pKey);
     X509_NAME *pName = X509_get_subject_name(p);
     X509_NAME_add_entry_by_txt(pName, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Velmo tests"), -1, -1, 0);
@@ -79,6 +80,7 @@ TestCertificates::TestCertificates( )
     aCertificates[kLocalhost] = MakeCertificate(aKeys[kLocalhost], "localhost", "DNS:localhost,IP:127.0.0.1", false, pAuthority, pAuthorityKey, 2);
     aCertificates[kOtherName] = MakeCertificate(aKeys[kOtherName], "other.test", "DNS:other.test", false, pAuthority, pAuthorityKey, 3);
     aCertificates[kSelfSigned] = MakeCertificate(aKeys[kSelfSigned], "localhost", "DNS:localhost,IP:127.0.0.1", false, nullptr, nullptr, 4);
+    aCertificates[kExpired] = MakeCertificate(aKeys[kExpired], "localhost", "DNS:localhost,IP:127.0.0.1", false, pAuthority, pAuthorityKey, 5, true);
 
     const char *pFolder = std::getenv("TMPDIR");
     std::string sTemplate = std::string(pFolder && pFolder[0] ? pFolder : "/tmp") + "/velmo-test-ca-XXXXXX";

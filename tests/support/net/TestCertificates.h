@@ -1,8 +1,8 @@
 #pragma once
 // Certificates of the loopback TLS servers, made once per process with OpenSSL's own calls and
 // never written to the tree: a test authority, two server certificates it signs (one for
-// "localhost" and 127.0.0.1, one for another name only) and a self-signed one for "localhost"
-// and 127.0.0.1. The authority's certificate is written to a temporary PEM file that the client
+// "localhost" and 127.0.0.1, one for another name only, one for both that expired a day ago) and a
+// self-signed one for "localhost" and 127.0.0.1. The authority's certificate is written to a temporary PEM file that the client
 // side is given as its trust file.
 
 #include <string>
@@ -15,7 +15,7 @@ namespace VelmoTest {
 class TestCertificates
 {
 public:
-    enum Kind { kLocalhost, kOtherName, kSelfSigned };
+    enum Kind { kLocalhost, kOtherName, kSelfSigned, kExpired };
 
     static const TestCertificates &Get      ( );                // made on first use; aborts the test program when OpenSSL fails
 
@@ -30,8 +30,8 @@ private:
 
     EVP_PKEY   *pAuthorityKey   = nullptr;
     X509       *pAuthority      = nullptr;
-    EVP_PKEY   *aKeys[3]        = { };
-    X509       *aCertificates[3] = { };
+    EVP_PKEY   *aKeys[4]        = { };
+    X509       *aCertificates[4] = { };
     std::string sAuthorityFile;
 };
 

@@ -7,6 +7,7 @@
 #include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
+#include "EngineCore/LowLevel/Core/URLEscape.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Location/LocationManager.h"
 #include "EngineCore/Vlmx/AIFunction.h"
@@ -195,21 +196,44 @@ bool AIScriptAPI_System::OpenURL( const String &sURL, const String &sTarget )
     return true;
 }
 
+// A web pack address as it is installed and asked about: the bytes that a request line cannot hold
+// escaped as every request escapes its path, so that "http://h/My Game.zvk" is the entry and the
+// request of "http://h/My%20Game.zvk"; an address escaped already stays as it is
+String AIScriptAPI_System::GetPackAddress( const String &sPackURI )
+{
+    return ScriptAPIPaths::IsWebURI(sPackURI) ? URLEscape::Escaped(sPackURI) : sPackURI;
+}
+
+// A refused pack says why once, at its install: the local check names a name outside the allowed
+// folders itself
 bool AIScriptAPI_System::Install( const String &sPackURI )
 {
-    if (!ScriptAPIPaths::CheckURI(sPackURI, ScriptAPIPaths::kRead)) return false;
-    Kernel::GetInstance()->Install(sPackURI);
+    const String sURI = GetPackAddress(sPackURI);
+    if (!ScriptAPIPaths::CheckURI(sURI, ScriptAPIPaths::kRead))
+    {
+        if (!ScriptAPIPaths::IsScreenedOut(sURI)) return false;
+        const char *pWhy = sURI.IsEmpty() ? "it is empty"
+                         : ScriptAPIPaths::IsWebURI(sURI) ? (sURI.GetLength() > ScriptAPIPaths::kMaxURLLength ? "it is longer than 2048 bytes" : "it names no host")
+                         : URLEscape::HasUnsafe(sURI) ? "a local name may hold no blank or control byte"
+                         : "only http, https and local packs can be installed";
+        Log::WarningF(0, "Pack '%s' cannot be installed: %s", URLEscape::Escaped(sPackURI).GetSafeBuffer(), pWhy);
+        return false;
+    }
+    Kernel::GetInstance()->Install(sURI);
     return true;
 }
 
 bool AIScriptAPI_System::IsInstalled( const String &sPackURI )
 {
-    return ScriptAPIPaths::CheckURI(sPackURI, ScriptAPIPaths::kRead) && Kernel::GetInstance()->IsInstalled(sPackURI);
+    const String sURI = GetPackAddress(sPackURI);
+    return ScriptAPIPaths::CheckURI(sURI, ScriptAPIPaths::kRead) && Kernel::GetInstance()->IsInstalled(sURI);
 }
 
+// A refused address is no pack that may come: -1, as the cache answers for one it cannot find
 float AIScriptAPI_System::GetInstallationStatus( const String &sPackURI )
 {
-    return ScriptAPIPaths::CheckURI(sPackURI, ScriptAPIPaths::kRead) ? Kernel::GetInstance()->GetInstallationStatus(sPackURI) : 0.0f;
+    const String sURI = GetPackAddress(sPackURI);
+    return ScriptAPIPaths::CheckURI(sURI, ScriptAPIPaths::kRead) ? Kernel::GetInstance()->GetInstallationStatus(sURI) : -1.0f;
 }
 
 // The host opens what it launches later: a local pack or configuration reaches it as the path its
@@ -218,8 +242,9 @@ float AIScriptAPI_System::GetInstallationStatus( const String &sPackURI )
 bool AIScriptAPI_System::Launch( const String &sPackURI, const String &sConfURI )
 {
     String sPack, sConf;
-    if (!ScriptAPIPaths::CheckHostedURI(sPackURI, sPack)) return false;
-    if (sConfURI.GetLength() && !ScriptAPIPaths::CheckHostedURI(sConfURI, sConf)) return false;
+    // A web pack is launched under the form it was installed under
+    if (!ScriptAPIPaths::CheckHostedURI(GetPackAddress(sPackURI), sPack)) return false;
+    if (sConfURI.GetLength() && !ScriptAPIPaths::CheckHostedURI(GetPackAddress(sConfURI), sConf)) return false;
     return Kernel::GetInstance()->Launch(sPack, sConf);
 }
 

@@ -54,9 +54,10 @@ class AIScriptAPI_System : public ScriptAPIPackage
     // written (at most 32), or -1 when there is no such function
     static int          CallClientFunction      ( const String &sName, uint32_t iArguments, const VLMX::AIVariable *aArguments, VLMX::AIVariable *aResults );
     static bool         OpenURL                 ( const String &sURL, const String &sTarget );  // false: refused
+    static String       GetPackAddress          ( const String &sPackURI );                     // the form a pack is installed under
     static bool         Install                 ( const String &sPackURI );                     // false: refused
     static bool         IsInstalled             ( const String &sPackURI );
-    static float        GetInstallationStatus   ( const String &sPackURI );
+    static float        GetInstallationStatus   ( const String &sPackURI );                     // -1: refused
     static bool         Launch                  ( const String &sPackURI, const String &sConfURI ); // an empty configuration passes
 
     // Machine services

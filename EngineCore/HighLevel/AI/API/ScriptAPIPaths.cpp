@@ -76,6 +76,11 @@ bool ScriptAPIPaths::CheckURI( const String &sURI, Direction e )
     return FileConfinement::Resolve(sURI, AccessOf(e), sOut);
 }
 
+bool ScriptAPIPaths::IsScreenedOut( const String &sURI )
+{
+    return Screen(sURI) == kRefusedURI;
+}
+
 bool ScriptAPIPaths::CheckHostedURI( const String &sURI, String &sOut )
 {
     const Kind k = Screen(sURI);

@@ -23,6 +23,7 @@ public:
     // A local path (all sPath's bytes, NULs included). sOut: the confined path, links resolved
     static bool         CheckLocalPath      ( const String &sPath, Direction e, String &sOut );
     static bool         CheckURI            ( const String &sURI, Direction e );
+    static bool         IsScreenedOut       ( const String &sURI );         // refused before any local check: nothing logged
     // A URI to read that a host opens later: sOut is a web URI as it is, and for a local name
     // "file://" and the path its check resolved (taken as it is, no escapes), once that opened as a
     // file. The host opens that path with FileConfinement::OpenResolved.

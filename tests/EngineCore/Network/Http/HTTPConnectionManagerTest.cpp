@@ -187,7 +187,8 @@ protected:
     // proxy that never ends its reply) gives up at the socket time-out, which only the wall clock
     // measures: not before it, and before twice it, where a wait lengthened to twice its value
     // could not have ended however fast the machine.
-    void ExpectFailureAtTheTimeOut( const std::string &sURL, bool bWaits )
+    // sReason: how the failure line after it begins, the reason in words
+    void ExpectFailureAtTheTimeOut( const std::string &sURL, bool bWaits, const std::string &sReason = "" )
     {
         Timer::SetClock(ReadFakeClock);
         {
@@ -221,6 +222,12 @@ protected:
         EXPECT_EQ(s.iFailures, 1);
         const std::vector<std::string> a = Lines();
         EXPECT_NE(std::find(a.begin(), a.end(), "102:" + sURL + " timeout"), a.end()) << LastLine();
+        if (!sReason.empty()) { EXPECT_TRUE(HasLineStarting("102:" + sURL + ": " + sReason)) << LastLine(); }
+    }
+    bool HasLineStarting( const std::string &sHead )
+    {
+        const std::vector<std::string> a = Lines();
+        return std::any_of(a.begin(), a.end(), [&]( const std::string &s ) { return s.rfind(sHead, 0) == 0; });
     }
     int CountRequests( const LoopbackHttpServer &s, const std::string &sPath ) const
     {
@@ -523,20 +530,27 @@ TEST_F(HTTPConnectionManagerTest, FormValuesAreEncodedAndPostEmptiesTheBuffer)
     const std::vector<std::string> a = Lines();
     for (const char *p : { "116:Failed to create HTTP Post Request.", "116:Failed to create HTTP Get Request.", "116:Failed to create HTTP File Post Request." })
         EXPECT_NE(std::find(a.begin(), a.end(), p), a.end()) << p;
+    // Each followed by the address, as one line, and why
+    for (const char *p : { "116:http://bad%20host/: the address names no host and port that can be reached",
+                           "116:http://h:99999/: the address names no host and port that can be reached",
+                           "116:http://a%0D%0Ab/: the address names no host and port that can be reached" })
+        EXPECT_NE(std::find(a.begin(), a.end(), p), a.end()) << p;
     EXPECT_EQ(H().GetQueuedCount(), 0u);
 }
 
 TEST_F(HTTPConnectionManagerTest, FaultsEndWithAFailure)
 {
     typedef LoopbackHttpServer::Route Route;
-    struct Case { const char *pName; Route oRoute; bool bPasses; const char *pLine; };
+    // The line of the Part's own text, then one with the reason in words (its start)
+    struct Case { const char *pName; Route oRoute; bool bPasses; const char *pLine; std::string sReason; };
     auto Fault = []( std::function<void(Route &)> f ) { Route o = File(20000); f(o); return o; };
+    const std::string sServer = "127.0.0.1:" + std::to_string(oServer.GetPort());
     const Case aCases[] = {
-        { "truncated",      Fault([]( Route &o ) { o.oFaults.iTruncateBodyAt = 5000; }),    false, " failed" },
-        { "reset",          Fault([]( Route &o ) { o.oFaults.iResetAfter = 3000; }),        false, " failed" },
-        { "stall",          Fault([]( Route &o ) { o.oFaults.iStallAfter = 3000; }),        false, " timeout" },
-        { "first byte 1.5s",Fault([]( Route &o ) { o.oFaults.iDelayFirstByteMs = 1500; }),  true,  nullptr },
-        { "first byte 2.5s",Fault([]( Route &o ) { o.oFaults.iDelayFirstByteMs = 2500; }),  false, " timeout" },
+        { "truncated",      Fault([]( Route &o ) { o.oFaults.iTruncateBodyAt = 5000; }),    false, " failed", "the transfer was cut after 5000 of 20000 bytes" },
+        { "reset",          Fault([]( Route &o ) { o.oFaults.iResetAfter = 3000; }),        false, " failed", "the transfer was cut after " },
+        { "stall",          Fault([]( Route &o ) { o.oFaults.iStallAfter = 3000; }),        false, " timeout", "the transfer timed out after " },
+        { "first byte 1.5s",Fault([]( Route &o ) { o.oFaults.iDelayFirstByteMs = 1500; }),  true,  nullptr, "" },
+        { "first byte 2.5s",Fault([]( Route &o ) { o.oFaults.iDelayFirstByteMs = 2500; }),  false, " timeout", sServer + " did not answer within 2 s" },
     };
     for (const Case &c : aCases)
     {
@@ -554,6 +568,7 @@ TEST_F(HTTPConnectionManagerTest, FaultsEndWithAFailure)
         if (c.bPasses) { EXPECT_TRUE(s.sData == GeneratedBody(20000)) << c.pName; }
         const std::vector<std::string> a = Lines();
         if (c.pLine) { EXPECT_NE(std::find(a.begin(), a.end(), "102:" + oServer.GetURL(sPath) + c.pLine), a.end()) << c.pName << ": " << (a.empty() ? "" : a.back()); }
+        if (!c.sReason.empty()) { EXPECT_TRUE(HasLineStarting("102:" + oServer.GetURL(sPath) + ": " + c.sReason)) << c.pName << ": " << (a.empty() ? "" : a.back()); }
         RunIdle(3);
     }
     EXPECT_EQ(H().GetLockWaitCount(), 0u);
@@ -570,18 +585,21 @@ TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
     ASSERT_NE(oRefused.GetPort(), 0);
     // A refused connect fails at once and is tried again until the time-out; a hanging one waits
     // on its socket each time; an unverified certificate fails the request at once
-    struct Case { const char *pName; std::string sURL; bool bTimeOut; bool bWaits; bool bNoTrust; };
+    struct Case { const char *pName; std::string sURL; bool bTimeOut; bool bWaits; bool bNoTrust; std::string sReason; };
+    const std::string sRefused = "127.0.0.1:" + std::to_string(oRefused.GetPort());
+    const std::string sHanging = "127.0.0.1:" + std::to_string(oHanging.GetPort());
+    const std::string sTLS = "localhost:" + std::to_string(oTLS.GetPort());
     const Case aCases[] = {
-        { "refused",        "http://127.0.0.1:" + std::to_string(oRefused.GetPort()) + "/r",    true,  false, false },
-        { "hanging",        "http://127.0.0.1:" + std::to_string(oHanging.GetPort()) + "/h",    true,  true,  false },
-        { "no test CA",     "https://localhost:" + std::to_string(oTLS.GetPort()) + "/t",       false, false, true  },
+        { "refused",        "http://" + sRefused + "/r",    true,  false, false, "the connection to " + sRefused + " was refused" },
+        { "hanging",        "http://" + sHanging + "/h",    true,  true,  false, "cannot connect to " + sHanging + " (no answer within 1 s)" },
+        { "no test CA",     "https://" + sTLS + "/t",       false, false, true,  "the certificate of " + sTLS + " is not trusted (" },
     };
     for (const Case &c : aCases)
     {
         SCOPED_TRACE(c.pName);
         if (c.bNoTrust) pNetwork->SetTrustFile(String());
         fLongestUpdate = 0.0;
-        if (c.bTimeOut) { ASSERT_NO_FATAL_FAILURE(ExpectFailureAtTheTimeOut(c.sURL, c.bWaits)); }
+        if (c.bTimeOut) { ASSERT_NO_FATAL_FAILURE(ExpectFailureAtTheTimeOut(c.sURL, c.bWaits, c.sReason)); }
         else
         {
             {
@@ -593,7 +611,7 @@ TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
             RunUntil([&] { return s.bDone; });
             ASSERT_TRUE(s.bDone);
             EXPECT_EQ(s.iFailures, 1);
-            EXPECT_FALSE(Lines().empty());
+            EXPECT_TRUE(HasLineStarting("102:" + c.sURL + ": " + c.sReason)) << LastLine();
         }
         EXPECT_LT(fLongestUpdate, 0.25);
         RunIdle(3);
@@ -619,7 +637,9 @@ TEST_F(HTTPConnectionManagerTest, ProxyFaultsEndWithAFailure)
         Socks4Proxy p(c.eMode);
         ASSERT_TRUE(p.Start());
         InitManager(("127.0.0.1:" + std::to_string(p.GetPort())).c_str());
-        ASSERT_NO_FATAL_FAILURE(ExpectFailureAtTheTimeOut("http://127.0.0.1:" + std::to_string(oRefused.GetPort()) + "/p", c.bWaits));
+        const std::string sWhere = "127.0.0.1:" + std::to_string(oRefused.GetPort());
+        // A reply too short counts as a refusal, as its warning says
+        ASSERT_NO_FATAL_FAILURE(ExpectFailureAtTheTimeOut("http://" + sWhere + "/p", c.bWaits, "the proxy refused the connection to " + sWhere));
         EXPECT_GE(p.GetRequests().size(), 2u);
         pNetwork.reset();
         p.Stop();

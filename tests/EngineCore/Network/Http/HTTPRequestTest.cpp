@@ -8,6 +8,7 @@
 #include "support/ScopedEnv.h"
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
+#include "support/net/RefusedPort.h"
 #include "support/net/Socks4Proxy.h"
 
 #include <gtest/gtest.h>
@@ -382,20 +383,66 @@ TEST_F(HTTPRequestTest, TLSBodyThroughASmallBuffer)
     }
 }
 
+// A connection that cannot be made keeps why, as data and in words: a port that refuses, a host
+// that is not found (under "localhost", and with a label of more than 63 letters: the resolver
+// refuses it without asking a name server), a target without a port. A connection made afterwards forgets it.
+TEST_F(HTTPRequestTest, ConnectFailuresSayWhy)
+{
+    const VelmoTest::RefusedPort oRefused;
+    ASSERT_NE(oRefused.GetPort(), 0);
+    const std::string sLongName = std::string(70, 'a') + ".localhost";
+    using F = HTTPTransferFailure;
+    struct Case { const char *pName; std::string sHost; int32_t iPort; F::Cause eCause; std::string sWords; };
+    const Case aCases[] = {
+        { "refused",        "127.0.0.1", oRefused.GetPort(), F::kConnectionRefused,
+          "the connection to 127.0.0.1:" + std::to_string(oRefused.GetPort()) + " was refused" },
+        { "host not found", sLongName, 80, F::kHostNotFound, "the host \"" + sLongName + "\" was not found (" },
+        { "no port",        "127.0.0.1", 0, F::kBadAddress, "the address names no host and port that can be reached" },
+    };
+    for (const Case &c : aCases)
+    {
+        HTTPRequest r(&n);
+        r.SetHost(String(c.sHost.c_str()), c.iPort, false);
+        EXPECT_FALSE(r.Connect()) << c.pName;
+        EXPECT_EQ(int(r.GetFailure().eCause), int(c.eCause)) << c.pName;
+        const std::string sWords = r.GetFailure().Describe().GetSafeBuffer();
+        EXPECT_EQ(sWords.substr(0, c.sWords.size()), c.sWords) << c.pName;
+        EXPECT_TRUE(r.GetFailure().IsBeforeConnection()) << c.pName;
+    }
+    LoopbackHttpServer s;
+    ASSERT_TRUE(s.Start());
+    HTTPRequest r(&n);
+    r.SetHost(String("127.0.0.1"), oRefused.GetPort(), false);
+    EXPECT_FALSE(r.Connect());
+    r.SetHost(String("127.0.0.1"), s.GetPort(), false);
+    EXPECT_TRUE(r.Connect());
+    EXPECT_FALSE(r.GetFailure().IsSet());
+}
+
 TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
 {
     const std::string kHandshake = "116:Failed to create SSL socket : Handshake failure";
     const std::string kCertificate = "116:SSL connection : Certificate can't be verified (error code : ";
+    // The library's code lines, then one that names the server and the reason in words
+    using F = HTTPTransferFailure;
     struct Case
     {
         const char *pName; LoopbackHttpServer::TLSMode eMode; TestCertificates::Kind eCertificate; bool bTrust;
         const char *pHost; int iVerifyError;                    // 0: no certificate message
+        F::Cause eCause; const char *pWords;                    // the reason line, after "host:port"
     } aCases[] = {
-        { "untrusted authority", LoopbackHttpServer::kTLS, TestCertificates::kLocalhost, false, "localhost", X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN },
-        { "wrong host name",     LoopbackHttpServer::kTLS, TestCertificates::kOtherName, true,  "localhost", X509_V_ERR_HOSTNAME_MISMATCH },
-        { "wrong address",       LoopbackHttpServer::kTLS, TestCertificates::kOtherName, true,  "127.0.0.1", X509_V_ERR_IP_ADDRESS_MISMATCH },
-        { "self-signed",         LoopbackHttpServer::kTLS, TestCertificates::kSelfSigned, true, "localhost", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT },
-        { "TLS 1.1 server",      LoopbackHttpServer::kTLS11Only, TestCertificates::kLocalhost, true, "localhost", 0 },
+        { "untrusted authority", LoopbackHttpServer::kTLS, TestCertificates::kLocalhost, false, "localhost", X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN,
+          F::kCertificateUntrusted, " is not trusted (self-signed certificate in certificate chain)" },
+        { "wrong host name",     LoopbackHttpServer::kTLS, TestCertificates::kOtherName, true,  "localhost", X509_V_ERR_HOSTNAME_MISMATCH,
+          F::kCertificateWrongName, " is for another name than \"localhost\"" },
+        { "wrong address",       LoopbackHttpServer::kTLS, TestCertificates::kOtherName, true,  "127.0.0.1", X509_V_ERR_IP_ADDRESS_MISMATCH,
+          F::kCertificateWrongName, " is for another name than \"127.0.0.1\"" },
+        { "self-signed",         LoopbackHttpServer::kTLS, TestCertificates::kSelfSigned, true, "localhost", X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT,
+          F::kCertificateUntrusted, " is not trusted (self-signed certificate)" },
+        { "expired",             LoopbackHttpServer::kTLS, TestCertificates::kExpired, true,    "localhost", X509_V_ERR_CERT_HAS_EXPIRED,
+          F::kCertificateExpired, " has expired" },
+        { "TLS 1.1 server",      LoopbackHttpServer::kTLS11Only, TestCertificates::kLocalhost, true, "localhost", 0,
+          F::kSecureConnectionFailed, " could not be set up (" },
     };
     // Failing at once is told by what happened, not by a clock: a handshake that waited for the
     // socket time-out (long here) would end with a time-out's error code instead of the handshake
@@ -416,15 +463,14 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
         std::vector<std::string> a = Lines();
         ASSERT_FALSE(a.empty()) << c.pName;
         EXPECT_EQ(a[0], kHandshake) << c.pName;
-        if (c.iVerifyError)
-        {
-            ASSERT_EQ(a.size(), 2u) << c.pName;
-            EXPECT_EQ(a[1], kCertificate + std::to_string(c.iVerifyError) + ").") << c.pName;
-        }
-        else
-        {
-            EXPECT_EQ(a.size(), 1u) << c.pName;
-        }
+        const std::string sWhere = std::string(c.pHost) + ":" + std::to_string(s.GetPort());
+        const std::string sReason = "116:SSL connection : " + std::string(c.iVerifyError ? "the certificate of " : "the secure connection to ")
+                                  + sWhere + c.pWords;
+        ASSERT_EQ(a.size(), c.iVerifyError ? 3u : 2u) << c.pName;
+        if (c.iVerifyError) { EXPECT_EQ(a[1], kCertificate + std::to_string(c.iVerifyError) + ").") << c.pName; }
+        EXPECT_EQ(a.back().substr(0, sReason.size()), sReason) << c.pName;
+        EXPECT_EQ(int(r.GetFailure().eCause), int(c.eCause)) << c.pName;
+        EXPECT_EQ(r.GetFailure().iCode, c.iVerifyError) << c.pName;
         // The server's side: its connection ends with the handshake failed (recorded once it closed)
         std::vector<LoopbackHttpServer::Record> aRecords;
         for (const auto tEnd = VelmoTest::HangDeadline(); (aRecords = s.GetRecords()).empty() && Clock::now() < tEnd; )

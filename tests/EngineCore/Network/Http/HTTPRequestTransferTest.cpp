@@ -300,6 +300,46 @@ TEST_F(HTTPRequestTransferTest, HostLineCarriesAPortOtherThanTheSchemes)
     }
 }
 
+// Whoever calls it, no control byte of an address reaches the request: the path and the referer
+// are escaped, so the head is the builder's own lines and nothing else
+TEST_F(HTTPRequestTransferTest, NoControlByteOfAnAddressReachesTheRequest)
+{
+    struct Case { const char *pURL; const char *pPage; const char *pRequestLine; const char *pReferer; };
+    const Case aCases[] = {
+        { "http://h/x\r\nX-Evil: 1", "", "GET /x%0D%0AX-Evil:%201 HTTP/1.0", "Referer: localhost" },
+        { "http://h/a\nb\rc\x01\x1f\x7f", "", "GET /a%0Ab%0Dc%01%1F%7F HTTP/1.0", "Referer: localhost" },
+        { "http://h/p", "http://h/a\x01\t\x7f x/page", "GET /p HTTP/1.0", "Referer: http://h/a%01%09%7F%20x/" },
+    };
+    const std::vector<std::string> aNames = { "Host", "User-Agent", "Content-Type", "Connection", "Referer" };
+    for (const Case &c : aCases)
+    {
+        NetworkManager m;
+        m.Init(nullptr, nullptr);
+        if (c.pPage[0]) m.SetSourcePage(String(c.pPage));
+        HTTPRequest *p = HTTPRequest::CreateGet(&m, String(c.pURL), String());
+        ASSERT_NE(p, nullptr) << c.pURL;
+        const std::string sText = Str(p->GetIOBuffer());
+        Memory::Delete(p);
+        ASSERT_EQ(sText.substr(sText.size() - 4), "\r\n\r\n") << c.pURL;
+        std::vector<std::string> aLines;
+        for (size_t i = 0; i + 4 <= sText.size(); )
+        {
+            const size_t j = sText.find("\r\n", i);
+            aLines.push_back(sText.substr(i, j - i));
+            i = j + 2;
+            if (i + 2 == sText.size()) break;
+        }
+        ASSERT_EQ(aLines.size(), 6u) << sText;
+        EXPECT_EQ(aLines[0], c.pRequestLine);
+        EXPECT_EQ(aLines[5], c.pReferer);
+        for (size_t i = 1; i < aLines.size(); ++i)
+        {
+            EXPECT_EQ(aLines[i].rfind(aNames[i - 1] + ": ", 0), 0u) << aLines[i];
+            for (char ch : aLines[i]) EXPECT_TRUE(uint8_t(ch) >= 0x20 && uint8_t(ch) < 0x7F) << aLines[i];
+        }
+    }
+}
+
 TEST_F(HTTPRequestTransferTest, NothingInjectedRefusesCreation)
 {
     struct Case { const char *pURL; const char *pCookie; };

@@ -240,19 +240,29 @@ const ScriptCase aCases[] = {
     // A local pack reaches the launch hook as the path its check resolved, the work folder written WORK here
     { "PacksReachTheHostAfterTheURICheck", "", 0,
       "system.install('http://h/p.stk') local a = system.isInstalled('HTTPS://h/p.stk') local b = system.getInstallationStatus('game.stk') "
+      "system.install('http://h/My Game.stk') system.install('http://h/a\\r\\nX: 1\\1\\200') local g = system.getInstallationStatus('http://h/My Game.stk') "
       "local c = system.launch('http://h/p.stk', 'http://h/c.xml') local d = system.launch('p.stk') local e = system.launch('none.stk') "
-      "local f = system.launch('file://sub/../p.stk', 'sub/deep.txt') "
+      "local f = system.launch('file://sub/../p.stk', 'sub/deep.txt') local k = system.launch('http://h/My Game.stk', 'http://h/s c.xml') "
       "local h = __hooks() local i, j = string.find(h, WORK, 1, true) while i do h = string.sub(h, 1, i - 1) .. 'WORK' .. string.sub(h, j + 1) i, j = string.find(h, WORK, 1, true) end "
-      "return a, b, c, d, e, f, h",
-      "false, 0.5, true, true, false, true, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
-      "launch http://h/p.stk [http://h/c.xml] | launch file://WORK/p.stk [] | launch file://WORK/p.stk [file://WORK/sub/deep.txt]\"", "" },
+      "return a, b, c, d, e, f, k, h",
+      "false, 0.5, true, true, false, true, true, \"add [] http://h/p.stk | status HTTPS://h/p.stk | status game.stk | "
+      "add [] http://h/My%20Game.stk | add [] http://h/a%0D%0AX:%201%01%C8 | status http://h/My%20Game.stk | "
+      "launch http://h/p.stk [http://h/c.xml] | launch file://WORK/p.stk [] | launch file://WORK/p.stk [file://WORK/sub/deep.txt] | "
+      "launch http://h/My%20Game.stk [http://h/s%20c.xml]\"", "" },
+    // Each refused install says why in one warning (a local name outside the folders in the
+    // confinement's words); a refused address reads -1, never a pending 0
     { "RefusedPackURIsReachNoHook", "", 0,
-      "system.install('ftp://h/p') system.install('../p.stk') system.install('/etc/passwd') system.install('http://h/a b') "
+      "system.install('ftp://h/p') system.install('../p.stk') system.install('/etc/passwd') system.install('http://') "
+      "system.install('my game.stk') "
       "local a = system.isInstalled('file:///etc/x') local b = system.getInstallationStatus('file://%2e%2e/p') "
       "local c = system.launch('javascript:x', '') local d = system.launch('http://h/p', '../c.xml') local e = system.launch() "
-      "return a, b, c, d, e, __hooks()",
-      "false, 0, false, false, false, \"\"",
+      "local f = system.getInstallationStatus('ftp://h/p') "
+      "return a, b, c, d, e, f, __hooks()",
+      "false, -1, false, false, false, -1, \"\"",
+      "warning 0 Pack 'ftp://h/p' cannot be installed: only http, https and local packs can be installed\n"
       "warning 0 Local file '../p.stk' is outside the allowed folders\nwarning 0 Local file '/etc/passwd' is outside the allowed folders\n"
+      "warning 0 Pack 'http://' cannot be installed: it names no host\n"
+      "warning 0 Pack 'my%20game.stk' cannot be installed: a local name may hold no blank or control byte\n"
       "warning 0 Local file 'file:///etc/x' is outside the allowed folders\nwarning 0 Local file 'file://%2e%2e/p' is outside the allowed folders\n"
       "warning 0 Local file '../c.xml' is outside the allowed folders" },
     // Folders and listings

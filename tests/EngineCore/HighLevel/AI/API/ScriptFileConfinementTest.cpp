@@ -420,7 +420,8 @@ const std::vector<Row> &Rows( )
         { "system.getDirectoryFreeSpace", kFolderPath,  "",    { Name() },                          "nil",      "sub",              "<number>" },
         { "system.install",             kRelative,      "zvk", { Name() },                          "",         "good.zvk",         "" },
         { "system.isInstalled",         kAddress,       "zvk", { Name() },                          "false",    "file://{C}/installed.bin", "true" },
-        { "system.getInstallationStatus", kAddress,     "zvk", { Name() },                          "0",        "file://{C}/installed.bin", "1", kAll, true, "-1" },
+        // A refused address is no pack that may come: -1, never a pending 0
+        { "system.getInstallationStatus", kAddress,     "zvk", { Name() },                          "-1",       "file://{C}/installed.bin", "1", kAll, true, "-1" },
         { "system.launch",              kRelative,      "zvk", { Name(), Text("") },                "false",    "good.zvk",         "true" },
         // Package xml: documents sent to and received from local addresses
         { "xml.send",                   kAddress,       "xml", { Live(12), Name() },                "false",    "file://copies/doc.xml", "true" },
@@ -518,13 +519,13 @@ TEST_F(ScriptFileConfinementTest, APrivateFileCannotBeReadAndSent)
     }
     for (const VelmoTest::LoopbackHttpServer::Record &o : oServer.GetRecords()) EXPECT_EQ(o.sRequest.find(kSecret), std::string::npos);
     // The two refusals; the download of the empty address may also have ended (the server has no
-    // such file) by now, with its own warning
+    // such file) by now, with its own warnings (the Part's line and the one with the reason)
     std::vector<std::string> aRefusals;
     for (const std::string &sLine : TakeWarnings())
     {
         EXPECT_EQ(sLine.find(kSecret), std::string::npos) << sLine;
         if (sLine.find("is outside the allowed folders") != std::string::npos) aRefusals.push_back(sLine);
-        else { EXPECT_NE(sLine.find("/leak?d= failed"), std::string::npos) << sLine; }
+        else { EXPECT_TRUE(sLine.find("/leak?d= failed") != std::string::npos || sLine.find("/leak?d=: the server answered with status 404") != std::string::npos) << sLine; }
     }
     ASSERT_EQ(aRefusals.size(), 2u) << ::testing::PrintToString(aRefusals);
     for (const std::string &sLine : aRefusals) EXPECT_NE(sLine.find(sAddress + "' is outside the allowed folders"), std::string::npos) << sLine;
