@@ -1502,6 +1502,18 @@ protected:
         ASSERT_TRUE(PauseAtTheBudget(c, oFlood)) << oFlood.GetSent() << " bytes sent, " << m->GetReceiveHeld() << " counted";
         ASSERT_TRUE(c->HasUnreadBytes());
         const int64_t iHeld = m->GetReceiveHeld();
+        // Less is held than the budget, though not little enough for the paused read: the relay
+        // thread waits for that room in its pass interval, it does not turn on and on over the
+        // readable socket. A second of wall time holds about a hundred idle turns (10 ms each).
+        ASSERT_LT(iHeld, int64_t(m->GetReceiveBudget()));
+        const uint64_t iTurn = m->GetSendTurn();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const uint64_t iTurns = m->GetSendTurn() - iTurn;
+        std::printf("%llu relay turns in 1 s of wall time, its reads paused with %.2f of %.0f MiB held\n",
+                    (unsigned long long)iTurns, double(iHeld) / kMiB, double(m->GetReceiveBudget()) / kMiB);
+        EXPECT_LT(iTurns, 400u);
+        ASSERT_TRUE(c->IsReadPaused());
+        ASSERT_EQ(m->GetReceiveHeld(), iHeld);
         // 60 s pass for the relay thread, a second at a time (or until it ends)
         for (int i = 0; i < 60 && m->IsRunning(); ++i) ASSERT_TRUE(PassRelaySecond()) << i;
         ASSERT_FALSE(c->IsClosed()) << "the guest dropped its server during the stall, its idle count " << c->GetIdleCount();
