@@ -726,7 +726,7 @@ uint32_t ZVBINConnectionManager::GetPendingPeerCount( )
 bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
 {
     const uint64_t iBudget = iReceiveBudget.load();
-    if (iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget)) return true;
+    if (HasReceiveRoomFor(n)) return true;
     const int64_t iTarget = int64_t(iBudget - iBudget / 16);
     Lock();
     bool bRoom = true;
@@ -748,6 +748,19 @@ bool ZVBINConnectionManager::MakeReceiveRoom( ZVBINRequest *p, uint64_t n )
     bRoom = bRoom && iReceiveHeld.load() + int64_t(n) <= int64_t(iBudget);
     Unlock();
     return bRoom;
+}
+
+// The relay thread leaves a paused read out of its wait until the budget has room for it: the
+// update that frees that room (frames taken, a connection gone) ends the wait at once. The thread
+// publishes what it waits for before it checks the count one last time, and a freeing thread
+// changes the count before it reads that, so one of the two always sees the other.
+void ZVBINConnectionManager::CountReceiveHeld( int64_t n )
+{
+    const int64_t iHeld = iReceiveHeld += n;
+    if (n >= 0) return;
+    iGivenBack += uint64_t(-n);
+    const uint64_t iAwaited = iRoomAwaited.load();
+    if (iAwaited != 0 && iHeld + int64_t(iAwaited) <= int64_t(iReceiveBudget.load()) && iRoomAwaited.exchange(0) != 0) WakeThread();
 }
 
 // Drained queues keep at most a sixteenth of the budget, shared among the connections that send (a
@@ -853,11 +866,13 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         CopyPlayerTableIfChanged(aPlayers, iPlayersSeen);
         aWait.RemoveAll(false);
         // Time-outs, pings, and the connections to (re)connect: chosen under the lock
+        bool bPeerToCutOff = false;                                 // a read past the budget may cut off a peer
         Lock();
         for (uint32_t i = 0; i < aConnections.GetCount() && !bStop.load(); ++i)
         {
             ZVBINRequest *p = aConnections[i];
             if (p->IsClosed()) continue;
+            if (!p->IsOpenedHere() && p->GetUnfinishedBytes() > 0) bPeerToCutOff = true;
             // A peer that has not said hello in time goes
             if (!p->IsOpenedHere() && !p->IsAdmitted())
             {
@@ -901,17 +916,25 @@ uint32_t ZVBINConnectionManager::RunSockets( )
         aPolled.RemoveAll(false);
         // Peers awaiting their admission come first in the pass (they send little by then): a
         // flood of busy peers never holds a guest's hello back past its time-out
+        uint64_t iRoomWanted = 0;                                   // the least room a read left out waits for
         for (uint32_t i = 0, n = aConnections.GetCount(); !bStop.load() && i < 2 * n && aWait.GetCount() < kMaxSockets; ++i)
         {
             ZVBINRequest *p = aConnections[i % n];
             if (p->IsClosed() || !p->IsConnected() || p->HasError() || (i < n ? !p->IsAwaitingAdmission() : p->IsInUse())) continue;
             Socket_Posix::WaitEntry w;
             w.iSocket = p->GetSocket();
-            // Paused past the budget: looked at again each pass. Held for its admission: not read
-            // until the update admitted it. Past its backlog of session frames: not read until the
-            // updates drained it (its socket slows the sender)
-            w.bRead = (!p->IsReadPaused() || HasReceiveRoom()) && !(p->IsHeldForAdmission() && !p->MayResumeAfterAdmission())
-                   && !p->IsSessionBacklogFull();
+            // Held for its admission: not read until the update admitted it. Past its backlog of
+            // session frames: not read until the updates drained it (its socket slows the sender)
+            w.bRead = !(p->IsHeldForAdmission() && !p->MayResumeAfterAdmission()) && !p->IsSessionBacklogFull();
+            // Paused past the budget: read again once the budget has room for what the read needs,
+            // or while a peer holds unfinished bytes that the read would cut off; its readable
+            // socket never ends the wait before
+            if (w.bRead && p->IsReadPaused())
+            {
+                const uint64_t iNeed = std::max<uint64_t>(p->GetReadRoomNeed(), 1);
+                w.bRead = HasReceiveRoomFor(iNeed) || (bPeerToCutOff && HasReceiveRoom());
+                if (!w.bRead && (iRoomWanted == 0 || iNeed < iRoomWanted)) iRoomWanted = iNeed;
+            }
             w.bWrite = p->HasOutgoing();                            // a writable socket with nothing to send is no activity
             aWait.Add(w);
             aPolled.Add(p);
@@ -930,7 +953,11 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             aWait.Add(w);
         }
         aWait.Add(oWakeEntry);
-        const bool bWoken = WaitForWork(aWait, iSleep.load() * 1000u) > 0 && aWait.GetLast().bReadable;
+        // A read left out for the budget: the room freed for it meanwhile ends the wait
+        iRoomAwaited = iRoomWanted;
+        const uint32_t iWait = iRoomWanted != 0 && HasReceiveRoomFor(iRoomWanted) ? 0 : iSleep.load() * 1000u;
+        const bool bWoken = WaitForWork(aWait, iWait) > 0 && aWait.GetLast().bReadable;
+        iRoomAwaited = 0;
         bool bMoved = bWoken || (pListener && aWait[iListenerEntry].bReadable);
         for (uint32_t i = 0; i < aPolled.GetCount(); ++i)
         {
@@ -945,8 +972,13 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             const bool bHeld = p->IsHeldForAdmission(), bResumed = bHeld && p->MayResumeAfterAdmission();
             const bool bReadable = bHeld ? bResumed : w.bReadable;
             if (!bReadable && !w.bWritable && !bQueued) continue;
-            if (bReadable || w.bWritable) bMoved = true;
-            if (bReadable) p->Receive();
+            if (w.bWritable) bMoved = true;
+            if (bReadable)
+            {
+                p->Receive();
+                // A read still paused for the budget moved nothing
+                if (!p->IsReadPaused()) bMoved = true;
+            }
             p->Send();
         }
         if (bMoved) iSleep = 0;

@@ -8,7 +8,8 @@
 // The relay thread connects the client pair, sends and receives. It holds the lock only to choose
 // its work: the connections it connects or polls are marked in use and served without the lock
 // (each connection's buffers have their own locks), and the update frees a closed connection the
-// thread still uses only once it is given back. A queued frame wakes the thread. It never writes
+// thread still uses only once it is given back. A queued frame wakes the thread, as does storage
+// freed that gives a read paused at the receive budget its room. It never writes
 // the network tables: what it has to report is posted and applied by the next update.
 
 #include "EngineCore/LowLevel/Core/Array.h"
@@ -120,7 +121,8 @@ public:
     void        SetReceiveBudget        ( uint64_t n )              { iReceiveBudget = n; }
     uint64_t    GetReceiveBudget        ( ) const                   { return iReceiveBudget.load(); }
     int64_t     GetReceiveHeld          ( ) const                   { return iReceiveHeld.load(); }
-    void        CountReceiveHeld        ( int64_t n )               { iReceiveHeld += n; if (n < 0) iGivenBack += uint64_t(-n); }
+    // Any thread: storage freed that gives a read paused at the budget its room wakes the relay thread
+    void        CountReceiveHeld        ( int64_t n );
     // What the connections gave back goes back to the system (Memory::ReleaseFreePages) from the
     // update once this much came together, at most once a second
     static constexpr uint64_t kReleaseAfter = 16ull << 20;
@@ -128,6 +130,7 @@ public:
     // needed (the connection itself maybe); false when there is none (it is closed, or reading pauses)
     bool        MakeReceiveRoom         ( ZVBINRequest *p, uint64_t n );
     bool        HasReceiveRoom          ( ) const                   { return iReceiveHeld.load() < int64_t(iReceiveBudget.load()); }
+    bool        HasReceiveRoomFor       ( uint64_t n ) const        { return iReceiveHeld.load() + int64_t(n) <= int64_t(iReceiveBudget.load()); }
     // The send budget: what the connections hold to send (their queues' storage, what the relay
     // thread is sending, and each copy shared by many queues once) stays within it, all
     // connections together. A queueing that passes it cuts off the connections that stopped
@@ -296,6 +299,7 @@ private:
     std::atomic<uint64_t>   iReceiveBudget          { kDefaultReceiveBudget };
     std::atomic<int64_t>    iReceiveHeld            { 0 };
     std::atomic<uint64_t>   iGivenBack              { 0 };          // since the last release to the system
+    std::atomic<uint64_t>   iRoomAwaited            { 0 };          // while the relay thread waits: the least room a paused read needs (0: none)
     std::atomic<uint64_t>   iSendBudget             { kDefaultSendBudget };
     std::atomic<int64_t>    iSendHeld               { 0 };
     std::atomic<uint64_t>   iSendTurn               { 1 };          // moved on by the relay thread every turn

@@ -1504,6 +1504,51 @@ int32_t ZVBINRequest::SendBuffer( Buffer &oData )
     return int32_t(n);
 }
 
+bool ZVBINRequest::PlanRead( const Buffer &oData, int iPending, uint32_t &iGrown, uint32_t &iWanted ) const
+{
+    // Full: the storage grows, doubled, or to the frame it holds when that needs less; a peer
+    // awaiting admission never gets more than it may send
+    const uint32_t iCapacity = oData.GetCapacity(), iSize = oData.GetDataSize();
+    iGrown = iCapacity;
+    if (iCapacity == iSize)
+    {
+        const uint32_t iLimit = IsAwaitingAdmission() ? kMaxUnadmittedBytes : kMaxReceiveBuffer;
+        uint64_t n = iCapacity ? uint64_t(iCapacity) * 2 : kReceiveStart;
+        if (iSize >= ZVBINFrame::kHeaderSize && IsZVBINFrameTagAt(oData.GetData()))
+        {
+            uint32_t L;
+            std::memcpy(&L, oData.GetData() + ZVBINFrame::kLengthOffset, 4);
+            const uint64_t iFrame = uint64_t(ZVBINFrame::kHeaderSize) + L;
+            if (iFrame > iSize && iFrame < n) n = iFrame;
+        }
+        iGrown = uint32_t(n < iLimit ? n : iLimit);
+        if (iGrown <= iCapacity) return false;
+    }
+    // One read takes at most a slice, so that a pass over many busy peers reaches each soon (a
+    // flood never starves a guest's hello)
+    const uint32_t iFree = iGrown - iSize;
+    iWanted = iPending > 0 && uint32_t(iPending) < iFree ? uint32_t(iPending) : iFree;
+    if (iWanted > kMaxReadSlice) iWanted = kMaxReadSlice;
+    return true;
+}
+
+// The storage a read may add: what the buffer grows by, and what the inbound set the frames taken
+// from it go to may grow by
+uint64_t ZVBINRequest::ReadRoomNeed( const Buffer &oData, uint32_t iGrown, uint32_t iWanted ) const
+{
+    return uint64_t(iGrown - oData.GetCapacity()) + InboundGrowthBound(uint64_t(oData.GetDataSize()) + iWanted);
+}
+
+// Worked out as the read itself does, with what waits in the socket now: the room a paused read
+// waits for only shrinks as the update takes its frames, and grows as more bytes come
+uint64_t ZVBINRequest::GetReadRoomNeed( ) const
+{
+    const int s = iSocket.load();
+    uint32_t iGrown, iWanted;
+    if (s == -1 || !PlanRead(oReceive, Socket_Posix::GetPendingByteCount(s), iGrown, iWanted)) return 0;
+    return ReadRoomNeed(oReceive, iGrown, iWanted);
+}
+
 int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
 {
     const int s = iSocket.load();
@@ -1517,32 +1562,11 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError()))) { bError = true; return -1; }
         if (k <= 0) return 0;
     }
-    // Full: the storage grows, doubled, or to the frame it holds when that needs less; a peer
-    // awaiting admission never gets more than it may send
+    uint32_t iGrown, iWanted;
+    if (!PlanRead(oData, iPending, iGrown, iWanted)) return 0;
     const uint32_t iCapacity = oData.GetCapacity(), iSize = oData.GetDataSize();
-    uint32_t iGrown = iCapacity;
-    if (iCapacity == iSize)
-    {
-        const uint32_t iLimit = IsAwaitingAdmission() ? kMaxUnadmittedBytes : kMaxReceiveBuffer;
-        uint64_t n = iCapacity ? uint64_t(iCapacity) * 2 : kReceiveStart;
-        if (iSize >= ZVBINFrame::kHeaderSize && IsZVBINFrameTagAt(oData.GetData()))
-        {
-            uint32_t L;
-            std::memcpy(&L, oData.GetData() + ZVBINFrame::kLengthOffset, 4);
-            const uint64_t iFrame = uint64_t(ZVBINFrame::kHeaderSize) + L;
-            if (iFrame > iSize && iFrame < n) n = iFrame;
-        }
-        iGrown = uint32_t(n < iLimit ? n : iLimit);
-        if (iGrown <= iCapacity) return 0;
-    }
-    // The storage this read may add: what the buffer grows by, and what the inbound set the frames
-    // taken from it go to may grow by. One read takes at most a slice, so that a pass over many
-    // busy peers reaches each soon (a flood never starves a guest's hello).
-    const uint32_t iFree = iGrown - iSize;
-    uint32_t iWanted = iPending > 0 && uint32_t(iPending) < iFree ? uint32_t(iPending) : iFree;
-    if (iWanted > kMaxReadSlice) iWanted = kMaxReadSlice;
     ZVBINConnectionManager *m = &oData == &oReceive ? GetConnectionManager() : nullptr;
-    if (m && !m->MakeReceiveRoom(this, uint64_t(iGrown - iCapacity) + InboundGrowthBound(uint64_t(iSize) + iWanted)))
+    if (m && !m->MakeReceiveRoom(this, ReadRoomNeed(oData, iGrown, iWanted)))
     {
         bReadPaused = !bClosed.load();
         return bClosed.load() ? -1 : 0;

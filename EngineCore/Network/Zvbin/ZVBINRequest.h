@@ -337,6 +337,9 @@ public:
     bool        IsCutOff                ( ) const                   { return bCutOff.load(std::memory_order_relaxed); }
     void        DropSendingSide         ( );
     bool        IsReadPaused            ( ) const                   { return bReadPaused.load(std::memory_order_relaxed); }   // the relay thread found no room for it
+    // The relay thread: the room in the receive budget the next read of the socket needs now (what
+    // a paused read waits for); 0 when it could take nothing
+    uint64_t    GetReadRoomNeed         ( ) const;
     // The send lock: held only to append to or swap the queue (and for the last send of a
     // disconnect), never twice by one thread, so a flag does: one atomic exchange to take it, a
     // release store to leave it. A waiter yields.
@@ -401,6 +404,10 @@ private:
     void        CountReceiveStorage     ( );                        // the relay thread: the receive buffer's storage, counted anew
     void        CountInboundStorage     ( uint32_t iSet );          // under that set's lock: its storage counted anew
     uint64_t    InboundGrowthBound      ( uint64_t n ) const;       // what a parse of n more bytes may add to an inbound set
+    // A read into the buffer with that many bytes pending: the storage it grows to and the bytes it
+    // asks for (false: full, it takes nothing), and the room in the budget that needs
+    bool        PlanRead                ( const EngineCore::Buffer &oData, int iPending, uint32_t &iGrown, uint32_t &iWanted ) const;
+    uint64_t    ReadRoomNeed            ( const EngineCore::Buffer &oData, uint32_t iGrown, uint32_t iWanted ) const;
     void        MarkQueued              ( );                        // under the send lock, once bytes were queued
     void        StampSendProgress       ( );                        // the send progress: this relay turn
     void        NoteSendingShared       ( );                        // the relay thread: the shared bytes of the side it took

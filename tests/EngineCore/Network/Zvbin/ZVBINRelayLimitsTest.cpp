@@ -70,6 +70,7 @@ enum class Peer
     kStalledHostKeepsAFloodingGuest, // the host makes no update for 60 s while a guest floods it with session frames, another hangs up
     kStalledHostClosesAGuestThatHungUp, // the same stall, a guest's frames waiting unread behind its backlog as it shuts its sending side
     kStalledGuestPausedForTheBudget,    // the guest makes no update for 60 s while its server sends it past the receive budget
+    kPausedReadCutsOffAnUnfinishedPeer, // a guest's read paused at the receive budget, then another guest holds a frame it never finishes
 };
 
 struct Row
@@ -104,6 +105,7 @@ const Row aRows[] = {
     { "StalledHostKeepsAFloodingGuest", Peer::kStalledHostKeepsAFloodingGuest },
     { "StalledHostClosesAGuestThatHungUp", Peer::kStalledHostClosesAGuestThatHungUp },
     { "StalledGuestPausedForTheBudgetKeepsItsServer", Peer::kStalledGuestPausedForTheBudget },
+    { "PausedReadCutsOffAnUnfinishedPeer", Peer::kPausedReadCutsOffAnUnfinishedPeer },
 };
 
 constexpr uint64_t kMiB = 1u << 20;
@@ -1502,6 +1504,18 @@ protected:
         ASSERT_TRUE(PauseAtTheBudget(c, oFlood)) << oFlood.GetSent() << " bytes sent, " << m->GetReceiveHeld() << " counted";
         ASSERT_TRUE(c->HasUnreadBytes());
         const int64_t iHeld = m->GetReceiveHeld();
+        // Less is held than the budget, though not little enough for the paused read: the relay
+        // thread waits for that room in its pass interval, it does not turn on and on over the
+        // readable socket. A second of wall time holds about a hundred idle turns (10 ms each).
+        ASSERT_LT(iHeld, int64_t(m->GetReceiveBudget()));
+        const uint64_t iTurn = m->GetSendTurn();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const uint64_t iTurns = m->GetSendTurn() - iTurn;
+        std::printf("%llu relay turns in 1 s of wall time, its reads paused with %.2f of %.0f MiB held\n",
+                    (unsigned long long)iTurns, double(iHeld) / kMiB, double(m->GetReceiveBudget()) / kMiB);
+        EXPECT_LT(iTurns, 400u);
+        ASSERT_TRUE(c->IsReadPaused());
+        ASSERT_EQ(m->GetReceiveHeld(), iHeld);
         // 60 s pass for the relay thread, a second at a time (or until it ends)
         for (int i = 0; i < 60 && m->IsRunning(); ++i) ASSERT_TRUE(PassRelaySecond()) << i;
         ASSERT_FALSE(c->IsClosed()) << "the guest dropped its server during the stall, its idle count " << c->GetIdleCount();
@@ -1521,6 +1535,86 @@ protected:
         EXPECT_EQ(oServer.GetConnectionCount(), 1u);
         EXPECT_FALSE(oServer.AcceptOne(0));                         // no new connection came
         EXPECT_EQ(CountLines("closed"), 0u) << ::testing::PrintToString(ZvbinLogLines());
+    }
+
+    // Storage the budget counts beside the connections' (the update's buffers, say), set while the
+    // relay thread is held at the top of a turn so that the budget leaves exactly the room given
+    int64_t iOtherHeld = 0;
+    void LeaveReceiveRoom( int64_t iRoom )
+    {
+        const int64_t n = int64_t(m->GetReceiveBudget()) - m->GetReceiveHeld() - iRoom;
+        m->CountReceiveHeld(n);
+        iOtherHeld += n;
+    }
+
+    // A guest's read paused at the receive budget while no peer held unfinished bytes is not left
+    // behind a peer that came to hold some afterwards (a frame it never finishes): once room is
+    // freed that would take the paused read but for those bytes, the read cuts that peer off, one
+    // line naming it, and goes on; its message reaches the host. The room is set from what the
+    // paused read needs, the relay thread held meanwhile.
+    void PausedReadCutsOffAnUnfinishedPeer( )
+    {
+        UseFakeClock();
+        StartServer();
+        m->SetReceiveBudget(4 * kMiB);
+        RelayPeer oReader(RelayPeer::kClient, 2), oHolder(RelayPeer::kClient, 2);
+        const uint32_t iReader = Admit(oReader), iHolder = Admit(oHolder);
+        ASSERT_NE(iReader, 0u);
+        ASSERT_NE(iHolder, 0u);
+        ZVBINRequest *const c = m->GetUserConnection(iReader), *const d = m->GetUserConnection(iHolder);
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(d, nullptr);
+        const std::string sHolder = PeerName(oHolder.GetConnection(0).iSocket);
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        ZvbinLogLines().clear();
+        RelayTurnGate oGate;
+        // Too little room for any read: the reader's message waits in its socket, and nobody holds unfinished bytes
+        ASSERT_TRUE(oGate.Hold(*m));
+        LeaveReceiveRoom(8 << 10);
+        oGate.Release();
+        const RelayBytes aRecord = Record(17, 1, "Mdl", "onTalk", { Text(std::string(8000, 'r')) });
+        const RelayBytes aMessage = Frame("QXS5", 'M', iReader, 1, aRecord);
+        ASSERT_TRUE(oReader.SendRaw(0, aMessage));
+        const int iReaderSocket = c->GetSocket();
+        auto Unread = [&] { return Socket_Posix::GetPendingByteCount(iReaderSocket); };
+        ASSERT_TRUE(WaitFor([&] { return c->IsReadPaused() && Unread() == int(aMessage.size()); }, [] { }, kWait)) << Unread() << " bytes unread";
+        // Room for less than the paused read needs, though for a smaller read: the holder's frame
+        // header and a little of its payload, the rest never sent
+        uint64_t iNeed = 0;
+        ASSERT_TRUE(oGate.Hold(*m));
+        ASSERT_TRUE(oGate.Run([&] { iNeed = c->GetReadRoomNeed(); }));
+        LeaveReceiveRoom(int64_t(iNeed) - 1);
+        oGate.Release();
+        RelayBytes aPart = Header("QXS5", 'M', 60000, iHolder, 1);
+        aPart.resize(aPart.size() + 100, 'h');
+        ASSERT_TRUE(oHolder.SendRaw(0, aPart));
+        // Read by the relay thread (looked at while it is held), unless the paused read cut it off already
+        uint64_t iUnfinished = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            if (d->IsClosed()) return true;
+            const bool bRan = oGate.Hold(*m) && oGate.Run([&] { iUnfinished = d->GetUnfinishedBytes(); });
+            oGate.Release();
+            return bRan && iUnfinished == aPart.size();
+        }, [] { }, kWait)) << iUnfinished << " of the holder's bytes read";
+        // Room is freed that would take the paused read but for what the holder holds
+        ASSERT_TRUE(oGate.Hold(*m));
+        ASSERT_TRUE(oGate.Run([&] { iNeed = c->GetReadRoomNeed(); }));
+        LeaveReceiveRoom(int64_t(iNeed) + (4 << 10) - d->GetHeldBytes());
+        oGate.Release();
+        ASSERT_TRUE(WaitFor([&] { return d->IsClosed() && Unread() < int(aMessage.size()); }, [] { }, kWait))
+            << "the holder " << (d->IsClosed() ? "cut off" : "kept") << ", " << Unread() << " of the reader's " << aMessage.size() << " bytes unread";
+        EXPECT_FALSE(c->IsClosed());
+        // The budget's room is its own again: the holder's line, and the reader's message reaches the host
+        m->CountReceiveHeld(-iOtherHeld);
+        iOtherHeld = 0;
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == aRecord.size(); }, [&] { m->Update(); }, kWait))
+            << oMessages.GetAIMessageBufferSize() << " bytes of messages";
+        EXPECT_EQ(CountLines("116:Relay peer " + sHolder + " closed: 117 bytes received and unfinished past the receive budget of 4194304 bytes"), 1u)
+            << ::testing::PrintToString(ZvbinLogLines());
+        EXPECT_EQ(CountLines("closed"), 1u);
+        EXPECT_EQ(m->GetUserConnection(iReader), c);
+        EXPECT_EQ(m->GetUserConnection(iHolder), nullptr);
     }
 
     void InvalidUserID( )
@@ -1585,6 +1679,7 @@ TEST_P(ZVBINRelayLimitsTest, PeerIsHeldWithinTheLimits)
     case Peer::kStalledHostKeepsAFloodingGuest: StalledHostKeepsAFloodingGuest(); break;
     case Peer::kStalledHostClosesAGuestThatHungUp: StalledHostClosesAGuestThatHungUp(); break;
     case Peer::kStalledGuestPausedForTheBudget: StalledGuestPausedForTheBudgetKeepsItsServer(); break;
+    case Peer::kPausedReadCutsOffAnUnfinishedPeer: PausedReadCutsOffAnUnfinishedPeer(); break;
     }
 }
 
