@@ -16,7 +16,13 @@
 #  define VELMO_PROCESS_MEMORY_FROM_SANITIZER 1
 #endif
 #if VELMO_PROCESS_MEMORY_FROM_SANITIZER
-#  include <sanitizer/allocator_interface.h>
+#  if __has_include(<sanitizer/allocator_interface.h>)
+#    include <sanitizer/allocator_interface.h>
+#  else
+// g++ 12 ships the sanitizer runtimes, which export the allocator's count, but not this header
+#    include <cstddef>
+extern "C" size_t __sanitizer_get_current_allocated_bytes( );
+#  endif
 #endif
 
 namespace VelmoTest {

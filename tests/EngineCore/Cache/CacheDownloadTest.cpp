@@ -12,6 +12,7 @@
 #include "EngineCore/Network/NetworkManager.h"
 
 #include "support/HangBound.h"
+#include "support/ProcessMemory.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
 #include "support/net/CacheClient.h"
@@ -38,20 +39,14 @@
 #include <vector>
 
 #if defined(__has_feature)
-#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#    define VELMO_TEST_SANITIZER_HEAP 1
-#  endif
-#endif
-#if (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)) && !defined(VELMO_TEST_SANITIZER_HEAP)
-#  define VELMO_TEST_SANITIZER_HEAP 1
-#endif
-#if defined(__has_feature)
 #  if __has_feature(address_sanitizer)
 #    define VELMO_TEST_ASAN 1
 #  endif
 #endif
-#if VELMO_TEST_SANITIZER_HEAP
-#  include <sanitizer/allocator_interface.h>
+#if defined(__SANITIZE_ADDRESS__) && !defined(VELMO_TEST_ASAN)
+#  define VELMO_TEST_ASAN 1
+#endif
+#if VELMO_TEST_ASAN
 #  include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -1005,21 +1000,14 @@ namespace {
 // new block address it sees)
 uint64_t ResidentBytes( )
 {
-#if VELMO_TEST_SANITIZER_HEAP
-    return uint64_t(__sanitizer_get_current_allocated_bytes());
-#else
-    std::ifstream f("/proc/self/statm");
-    uint64_t iSize = 0, iResident = 0;
-    f >> iSize >> iResident;
-    return iResident * uint64_t(sysconf(_SC_PAGESIZE));
-#endif
+    return VelmoTest::ProcessMemoryBytes();
 }
 
 // The heap's live bytes, freed blocks left out: the sanitizer's count, or the C library's (whose
 // freed pages may stay resident)
 uint64_t LiveHeapBytes( )
 {
-#if VELMO_TEST_SANITIZER_HEAP
+#if VELMO_PROCESS_MEMORY_FROM_SANITIZER
     return uint64_t(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 o = mallinfo2();

@@ -6,6 +6,7 @@
 #include "EngineCore/LowLevel/Core/ConstString.h"
 #include "EngineCore/LowLevel/Core/FileConfinement.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
+#include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/SystemUtils.h"
 #include "EngineCore/LowLevel/Core/URLEscape.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
