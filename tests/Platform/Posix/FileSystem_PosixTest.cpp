@@ -161,7 +161,7 @@ TEST(FileSystem_Posix, AnOpenDescriptorGivesTheInfoOfItsPath)
         ASSERT_TRUE(FileSystem_Posix::GetInfo(sPath.c_str(), oPath, true)) << c.pName;
         FileSystem_Posix::Close(f);
         EXPECT_EQ(oOpen.bDirectory, c.bDirectory) << c.pName;
-        if (!c.bDirectory) EXPECT_EQ(oOpen.iSize, c.iSize) << c.pName;
+        if (!c.bDirectory) { EXPECT_EQ(oOpen.iSize, c.iSize) << c.pName; }
         EXPECT_EQ(oOpen.iSize, oPath.iSize) << c.pName;
         EXPECT_EQ(oOpen.iWriteTime, oPath.iWriteTime) << c.pName;
     }
