@@ -477,6 +477,8 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         const bool bBound = bAdmitted && ((bPing && (iSender == iCheckedSender || aHelloUsers.Contains(iSender)))
                                           || m->GetUserConnection(iSender) == this);
         iCheckedSender = bPing && bBound ? iSender : kNoUser;
+        // The answer to this side's own ping names the user it pinged about: one of its own
+        const bool bOwnPingReply = bAdmitted && iCode == kRequestPingReply && e && e->IsLocalPlayer(iSender);
         // A LAN scan's probe: a ping about user 0 (never an assigned id) on a connection not yet
         // admitted. Its reply tells the scan that a server listens here and changes nothing.
         if (!bAdmitted && iCode == kRequestPing && iSender == 0)
@@ -484,7 +486,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             SendRequest(true, 0, kRequestPingReply, iSender);
             return;
         }
-        if (!bAdmission && !bBound)
+        if (!bAdmission && !bBound && !bOwnPingReply)
         {
             if (ClaimUnboundSenderWarning()) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
             return;

@@ -1,9 +1,11 @@
 // The relay manager with peers on 127.0.0.1: as a server, its watch over accepted peers (pings,
 // time-outs, the close at the third), its connection limit, the cut-off of peers past its send
-// budget and a peer's users kept in id order; as a client, the whole way from the scripts' server
-// choice to a joined session.
+// budget, a peer's users kept in id order and a guest that comes back on a new connection; as a
+// client, the whole way from the scripts' server choice to a joined session.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 
@@ -444,6 +446,90 @@ TEST_F(ZVBINRelayServerTest, UsersArrivingAndLeavingOutOfOrderKeepRoutesChannelA
     EXPECT_NE(m->GetUserConnection(iSpeaker), nullptr);
 }
 
+// A guest whose link went silent comes back as the relay's client does: a new connection whose
+// hello names its old id while the old connection still stands, silent. The host admits it under a
+// new id, takes its join and scene under that id and relays its messages both ways; the other
+// guest hears it join. The old connection is closed at its third time-out, and the old id leaves
+// the host's game and the channel. The guests' answers to the host's pings name the host's own
+// users: they are taken as such, and no request is logged as dropped.
+TEST_F(ZVBINRelayServerTest, GuestBackOnANewConnectionTakesItsNewIdWhileTheOldOneTimesOut)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    StartServer();
+    RelayPeer oWitness(RelayPeer::kClient, 2), oOld(RelayPeer::kClient, 2), oNew(RelayPeer::kClient, 2);
+    const uint32_t iWitness = Admit(oWitness), iOld = Admit(oOld);
+    ASSERT_NE(iWitness, 0u);
+    ASSERT_NE(iOld, 0u);
+    ZVBINRequest *const pOld = m->GetUserConnection(iOld), *const pWitness = m->GetUserConnection(iWitness);
+    ASSERT_NE(pOld, nullptr);
+    ZvbinLogLines().clear();
+    // The host's frames (its relay thread pings about the users of the last one); the old
+    // connection says nothing more
+    auto Step = [&] { n.Update(); oWitness.Pump(1); oNew.Pump(1); };
+    // Hello and channel list under the old id; join and scene under the id the answer names
+    const int s = RelayPeer::ConnectLoopback(iPort);
+    ASSERT_GE(s, 0);
+    oNew.Attach(s);
+    RelayBytes aGame;
+    PutU32(aGame, e.GetGameID());
+    ASSERT_TRUE(oNew.SendRequest(0, kHello, iOld, HelloPayload()));
+    ASSERT_TRUE(oNew.SendRequest(0, kChannelList, iOld, aGame));
+    uint32_t iNew = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const RelayFrame &f : oNew.Received()) if (f.iTarget == uint32_t(kHello) && GetU32(f.aPayload, 2) == iOld) iNew = GetU32(f.aPayload, 6);
+        return iNew != 0;
+    }, Step));
+    EXPECT_NE(iNew, iOld);
+    RelayBytes aScene;
+    PutU32(aScene, 10);
+    ASSERT_TRUE(oNew.SendRequest(0, kJoin, iNew, JoinPayload(e.GetGameID())));
+    ASSERT_TRUE(oNew.SendRequest(0, kScene, iNew, aScene));
+    ASSERT_TRUE(WaitFor([&] {
+        const GamePlayer *p = e.GetPlayer(iNew);
+        return p && !p->IsLocal() && p->GetSceneID() == 10 && CountAbout(oWitness, kJoin, iNew) == 1 && CountAbout(oWitness, kScene, iNew) >= 1;
+    }, Step));
+    ZVBINRequest *const pNew = m->GetUserConnection(iNew);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_NE(pNew, pOld);
+    EXPECT_NE(e.GetPlayer(iOld), nullptr);                          // its connection still stands
+    // Messages both ways under the new id: to the host's user 1, and from it
+    MessageManager &oMessages = *g->GetMessageManager();
+    oMessages.GetAIMessageBuffer().Empty(false);
+    const RelayBytes aToHost = Record(17, 1, "Mdl", "onTalk", { Text("back") });
+    ASSERT_TRUE(oNew.SendFrame(0, 'M', iNew, 1, aToHost));
+    EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == aToHost.size(); }, Step));
+    const RelayBytes aToGuest = Record(17, iNew, "Mdl", "onTalk", { Text("welcome back") });
+    CommandBuffer oRecords;
+    oRecords.AddData(uint32_t(aToGuest.size()), aToGuest.data());
+    pNew->QueueMessageFrame(oRecords, 1, iNew);
+    ASSERT_TRUE(WaitFor([&] { return !oNew.ReceivedOfKind('M').empty(); }, Step));
+    EXPECT_EQ(oNew.ReceivedOfKind('M')[0].aPayload, aToGuest);
+    // The old connection stays silent: pinged and unanswered, it counts a time-out at each second
+    // advance of the clock, the others answering the host's pings meanwhile, and goes at the third
+    const size_t iWitnessPings = CountOf(oWitness, kPing), iNewPings = CountOf(oNew, kPing);
+    for (int i = 0; i < 12 && m->GetUserConnection(iOld) != nullptr; ++i)
+    {
+        AdvanceClock(1.5);
+        WaitFor([] { return false; }, Step, 300);
+    }
+    ASSERT_EQ(m->GetUserConnection(iOld), nullptr);
+    m->Update();
+    EXPECT_EQ(e.GetPlayer(iOld), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return CountAbout(oWitness, kLeave, iOld) == 1 && CountAbout(oNew, kLeave, iOld) == 1; }, Step));
+    EXPECT_EQ(CountLines("closed: silent three times past the time-out of 1 s"), 1u) << ::testing::PrintToString(ZvbinLogLines());
+    // The guest stays under its new id, and every ping to it and to the witness was answered
+    EXPECT_EQ(m->GetUserConnection(iNew), pNew);
+    EXPECT_NE(e.GetPlayer(iNew), nullptr);
+    EXPECT_TRUE(m->GetUserChannel(iOld).IsEmpty());
+    EXPECT_EQ(std::string(m->GetUserChannel(iNew).GetSafeBuffer()), "Default");
+    EXPECT_GT(CountOf(oWitness, kPing), iWitnessPings);
+    EXPECT_GT(CountOf(oNew, kPing), iNewPings);
+    EXPECT_EQ(pWitness->GetIdleCount(), 0u);
+    EXPECT_EQ(pNew->GetIdleCount(), 0u);
+    EXPECT_EQ(CountLines("dropped"), 0u) << ::testing::PrintToString(ZvbinLogLines());
+}
+
 using ZVBINRelayClientTest = RelayManagerFixture;
 
 // The scripts choose a server (as the server package does), then its "Default" session; the
@@ -496,5 +582,6 @@ TEST_F(ZVBINRelayClientTest, ServerChoiceEndsInAJoinedSession)
     EXPECT_EQ(aJoined, (std::vector<uint32_t>{ 100, 101, 102 }));
     EXPECT_TRUE(m->IsRunning());
 }
+
 
 } // namespace
