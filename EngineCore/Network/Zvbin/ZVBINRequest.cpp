@@ -129,6 +129,8 @@ void ZVBINRequest::SetHost( const String &sNewHost, uint16_t iNewPort )
         Disconnect();
         sHost = sNewHost;
         iPort = iNewPort;
+        bOpenedBefore = false;                                      // another server: another session
+        SetRejoinUsers(nullptr, 0);
     }
     bClosing = false;
     iIdleCount = 0;
@@ -589,11 +591,14 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         if (!IsAssignableID(iNew)) return;
         TakeAssignedID(e, iOld, iNew);
         if (m) m->RegisterUserConnection(this, iNew);
+        // A reopened connection's user joins again, under the id just named, and tells its scene
+        const bool bRejoin = TakeRejoinUser(iOld);
         if (iCode == kRequestHello2)
         {
             SendRequest(false, 0, kRequestJoin, iNew);
             SendRequest(false, 0, kRequestScene, iNew);
         }
+        else if (bRejoin) RejoinUser(iNew);
         else if (pTables && pTables->iSessionStatus == 1) SendRequest(false, 0, kRequestJoin, iNew);
         return;
     }
@@ -601,13 +606,20 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         HandleJoin(iSender, r, false);
         return;
     case kRequestChannelList:
+    {
         if (iClientSideVersion.load() == 0)
         {
             iClientSideVersion = cKind == 'Y' ? 2 : 1;
             iServerSideVersion = 2;
         }
+        const Game *g = e ? e->GetGame() : nullptr;
+        const uint32_t iDefault = g ? g->GetDefaultPlayerID() : kNoUser;
         HandleChannelList(r);
+        // A version-1 server answers no hello: its list names the id, and a reopened connection's
+        // users join again now
+        if (iClientSideVersion.load() < 2) RejoinAll(iDefault, g ? g->GetDefaultPlayerID() : kNoUser);
         return;
+    }
     case kRequestRefused:
         if (e && e->IsLocalPlayer(iSender)) EndLocalSession(iSender);
         return;
@@ -640,6 +652,49 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
     default:
         return;
     }
+}
+
+// Rejoining -------------------------------------------------------------------------------------
+
+void ZVBINRequest::SetRejoinUsers( const uint32_t *pUsers, uint32_t n )
+{
+    std::lock_guard<std::mutex> oLock(oRejoinLock);
+    aRejoinUsers.RemoveAll(false);
+    for (uint32_t i = 0; i < n; ++i) aRejoinUsers.Add(pUsers[i]);
+    bRejoinPending = !aRejoinUsers.IsEmpty();
+}
+
+bool ZVBINRequest::TakeRejoinUser( uint32_t iUserID )
+{
+    if (!bRejoinPending.load()) return false;
+    std::lock_guard<std::mutex> oLock(oRejoinLock);
+    if (!aRejoinUsers.Contains(iUserID)) return false;
+    aRejoinUsers.Remove(iUserID);
+    bRejoinPending = !aRejoinUsers.IsEmpty();
+    return true;
+}
+
+// The join and the scene of a local user, as after its first hello: the server has named its id
+void ZVBINRequest::RejoinUser( uint32_t iUserID )
+{
+    const NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    if (e == nullptr || !e->IsLocalPlayer(iUserID)) return;
+    SendRequest(false, 0, kRequestJoin, iUserID);
+    SendRequest(false, 0, kRequestScene, iUserID);
+}
+
+// Every user still to join again; the default user under the id the server named for it
+void ZVBINRequest::RejoinAll( uint32_t iOldDefault, uint32_t iNewDefault )
+{
+    if (!bRejoinPending.load()) return;
+    Array<uint32_t, 0> aUsers;
+    {
+        std::lock_guard<std::mutex> oLock(oRejoinLock);
+        aUsers = aRejoinUsers;
+        aRejoinUsers.RemoveAll(false);
+        bRejoinPending = false;
+    }
+    for (uint32_t i = 0; i < aUsers.GetCount(); ++i) RejoinUser(aUsers[i] == iOldDefault ? iNewDefault : aUsers[i]);
 }
 
 // A failing frame closes a peer's connection on a server; a client skips it
@@ -1654,6 +1709,7 @@ bool ZVBINRequest::Connect( )
     iSocket = s;
     bClosing = false;
     bError = false;
+    bOpenedBefore = true;
     return true;
 }
 

@@ -148,6 +148,15 @@ public:
     // closing for no host or port 0). Never called with the manager's lock held.
     bool        Connect                 ( );
     bool        Reconnect               ( );                        // false leaves no socket
+    // The relay thread: a socket was connected since the host was last pointed at (a connect now
+    // reopens the session)
+    bool        HasOpenedBefore         ( ) const                   { return bOpenedBefore; }
+    // A reopened connection's users join again and tell their scenes once the server named their
+    // ids: the reply to each one's hello, or a version-1 server's channel list. The relay thread
+    // sets the users whose hellos the new socket carries before they leave; the main thread takes
+    // each as its id is named.
+    void        SetRejoinUsers          ( const uint32_t *pUsers, uint32_t n );
+    bool        IsRejoinPending         ( ) const                   { return bRejoinPending.load(); }
     bool        RequestProxyConnection  ( int &iProxySocket );      // SOCKS exchange; false closes the socket
     float       UpdateIdleTimer         ( );                        // seconds (either thread)
     float       UpdateReplyTimer        ( );
@@ -418,6 +427,9 @@ private:
     void        PlayVoiceBlock          ( const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
                                           uint32_t D, int iFrequency, int iChannelCount );
     void        DestroyVoiceStream      ( );
+    bool        TakeRejoinUser          ( uint32_t iUserID );       // main thread: false when it was not pending
+    void        RejoinUser              ( uint32_t iUserID );       // main thread: join and scene, when the user is local
+    void        RejoinAll               ( uint32_t iOldDefault, uint32_t iNewDefault );   // every pending user, the default renamed
 
     std::atomic<bool>       bWaiting                { false };
     bool                    bOpenedHere             = true;
@@ -467,6 +479,10 @@ private:
     std::atomic<bool>       bAdmitted               { false };      // server: a hello or channel list of this game came
     EngineCore::Timer       oHelloTimer;                            // reset at construction
     std::atomic<bool>       bSpoofLogged            { false };      // one warning per connection
+    bool                    bOpenedBefore           = false;        // the relay thread (and SetHost, the thread stopped)
+    std::mutex              oRejoinLock;
+    EngineCore::Array<uint32_t, 0> aRejoinUsers;                    // under the rejoin lock
+    std::atomic<bool>       bRejoinPending          { false };
     std::mutex              oPostedLock;
     String                  sPosted;                                // a warning posted for the main thread, under its lock
     std::atomic<bool>       bPosted                 { false };

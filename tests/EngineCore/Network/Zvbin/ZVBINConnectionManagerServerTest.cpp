@@ -1,7 +1,8 @@
 // The relay manager with peers on 127.0.0.1: as a server, its watch over accepted peers (pings,
 // time-outs, the close at the third), its connection limit, the cut-off of peers past its send
 // budget, a peer's users kept in id order and a guest that comes back on a new connection; as a
-// client, the whole way from the scripts' server choice to a joined session.
+// client, the whole way from the scripts' server choice to a joined session, and that session
+// through a link that goes silent.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/HighLevel/AI/MessageManager.h"
@@ -19,8 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -583,5 +586,174 @@ TEST_F(ZVBINRelayClientTest, ServerChoiceEndsInAJoinedSession)
     EXPECT_TRUE(m->IsRunning());
 }
 
+
+// A guest in a joined session with a host that speaks as the relay's server does: every hello gets
+// a new id (from 100 on), a request about a user not given to the connection it comes on is
+// dropped (counted here: a peer never speaks for another), and a join answers with the user's own
+// join and scene and those of the host's user, in scene 10. The host takes a message from a user
+// that joined on the connection it comes on. The clock is the tests'.
+class ZVBINRelayGuestTest : public RelayManagerFixture
+{
+protected:
+    static constexpr uint32_t kHostUser = 50;
+    RelayPeer oHost { RelayPeer::kServer, 2 };
+    uint32_t iNextID = 100;
+    std::vector<std::pair<uint32_t, uint32_t>> aDropped;             // (code, user) of the requests the host dropped
+    std::map<size_t, std::vector<uint32_t>> aJoined;                // by connection, the users whose join the host took
+    std::string sHostName;
+
+    void SetUp( ) override
+    {
+        RelayManagerFixture::SetUp();
+        oHost.SetGameID(e.GetGameID());
+        oHost.SetAnswer(kHello, [this]( RelayPeer &p, size_t c, const RelayFrame &f ) {
+            const uint32_t iNew = iNextID++;
+            RelayBytes a = { 2, 'U' };
+            PutU32(a, f.iSender);
+            PutU32(a, iNew);
+            p.GetConnection(c).aUsers.push_back(iNew);
+            p.SendRequest(c, kHello, f.iSender, a);
+        });
+        oHost.SetAnswer(kJoin, [this]( RelayPeer &p, size_t c, const RelayFrame &f ) {
+            if (!IsGiven(c, f.iSender)) { aDropped.push_back({ kJoin, f.iSender }); return; }
+            aJoined[c].push_back(f.iSender);
+            for (const uint32_t iUser : { f.iSender, kHostUser })
+            {
+                p.SendRequest(c, kJoin, iUser, JoinPayload());
+                RelayBytes aScene;
+                PutU32(aScene, iUser == kHostUser ? 10 : 0);
+                p.SendRequest(c, kScene, iUser, aScene);
+            }
+        });
+        oHost.SetAnswer(kScene, [this]( RelayPeer &, size_t c, const RelayFrame &f ) {
+            if (!IsGiven(c, f.iSender)) aDropped.push_back({ kScene, f.iSender });
+        });
+    }
+    // The host's join of a user: this game's id and the channel "Default"
+    RelayBytes JoinPayload( )
+    {
+        RelayBytes a;
+        PutU32(a, e.GetGameID());
+        PutU32(a, 8);
+        const char *p = "Default";
+        a.insert(a.end(), p, p + 8);
+        return a;
+    }
+    bool IsGiven( size_t c, uint32_t iUser )
+    {
+        const std::vector<uint32_t> &u = oHost.GetConnection(c).aUsers;
+        return std::find(u.begin(), u.end(), iUser) != u.end();
+    }
+    std::vector<uint32_t> Given( size_t c ) { return oHost.GetConnection(c).aUsers; }
+    std::vector<uint32_t> Joined( size_t c )
+    {
+        std::vector<uint32_t> a = aJoined[c];
+        std::sort(a.begin(), a.end());
+        return a;
+    }
+    Kernel::NetworkInfos &Infos( ) { return *k.GetNetworkInfos(); }
+    // A frame of the guest's game and of the host; without the host, the link is silent
+    void Frame( ) { n.Update(); oHost.AcceptOne(0); oHost.Pump(2); }
+    // The scripts choose the host, then its session "Default": joined once the host's user is there
+    void JoinSession( )
+    {
+        const int iPort = oHost.Listen();
+        ASSERT_GT(iPort, 0);
+        sHostName = "127.0.0.1:" + std::to_string(iPort);
+        const uint32_t iServer = Crc32::Compute(sHostName.c_str(), 0), iSession = Crc32::Compute("Default", 0);
+        Infos().aServers.AddEmpty(iServer);
+        Infos().aServers.Get(iServer)->sName = String(sHostName.c_str());
+        Infos().iCurrentServer = iServer;
+        Infos().iCurrentServerStatus = 1;
+        ASSERT_TRUE(WaitFor([&] {
+            const Kernel::ServerInfos *p = Infos().aServers.Get(iServer);
+            return Infos().iCurrentServerStatus == 2 && p && p->aSessions.Get(iSession) && e.IsLocalPlayer(100) && e.IsLocalPlayer(101)
+                && e.IsLocalPlayer(102);
+        }, [&] { Frame(); }));
+        Infos().iCurrentSession = iSession;
+        Infos().iCurrentSessionStatus = 1;
+        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentSessionStatus == 2 && Joined(0).size() == 3 && e.GetPlayer(kHostUser) != nullptr; },
+                            [&] { Frame(); }));
+        ASSERT_EQ(Joined(0), (std::vector<uint32_t>{ 100, 101, 102 }));
+    }
+    // The users of the guest joined the host on the connection under the ids given on it, their
+    // own now, and nothing was dropped
+    void ExpectRejoined( size_t c )
+    {
+        std::vector<uint32_t> aGiven = Given(c);
+        std::sort(aGiven.begin(), aGiven.end());
+        ASSERT_EQ(aGiven.size(), 3u);
+        EXPECT_EQ(Joined(c), aGiven);
+        for (const uint32_t iUser : aGiven) EXPECT_TRUE(e.IsLocalPlayer(iUser)) << iUser;
+        EXPECT_EQ(g->GetDefaultPlayerID(), Given(c)[0]);
+        EXPECT_TRUE(aDropped.empty()) << aDropped.size() << " dropped, the first about user " << aDropped[0].second;
+        EXPECT_EQ(Infos().iCurrentSessionStatus, 2u);
+        EXPECT_EQ(Infos().iCurrentServerStatus, 2u);
+        const GamePlayer *pHost = e.GetPlayer(kHostUser);
+        ASSERT_NE(pHost, nullptr);
+        EXPECT_FALSE(pHost->IsLocal());
+        EXPECT_EQ(pHost->GetSceneID(), 10u);
+    }
+    // The guest's game sends the host's user a message through its route, which the host takes on
+    // the connection; the host's user sends the guest's default user one, which its game gets
+    void ExpectMessagesBothWays( size_t c )
+    {
+        const uint32_t iGuest = g->GetDefaultPlayerID();
+        const RelayBytes aToHost = Record(17, kHostUser, "Mdl", "onTalk", { Text("to the host") });
+        CommandBuffer oRecords;
+        oRecords.AddData(uint32_t(aToHost.size()), aToHost.data());
+        oRecords.SetReadCursorPosition(0);
+        EXPECT_TRUE(ClientEnvironment::DispatchFlushedMessage(oRecords, &e));
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<uint32_t> a = Joined(c);
+            for (const RelayFrame &f : oHost.Received())
+                if (f.iConnection == c && f.cKind == 'M' && f.iTarget == kHostUser && f.aPayload == aToHost
+                    && std::find(a.begin(), a.end(), f.iSender) != a.end()) return true;
+            return false;
+        }, [&] { Frame(); })) << "the host took no message of a user that joined on connection " << c;
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        const RelayBytes aToGuest = Record(17, iGuest, "Mdl", "onTalk", { Text("to the guest") });
+        ASSERT_TRUE(oHost.SendFrame(c, 'M', kHostUser, iGuest, aToGuest));
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == aToGuest.size(); }, [&] { Frame(); }))
+            << oMessages.GetAIMessageBufferSize() << " bytes of messages";
+    }
+};
+
+// The link goes silent past two time-outs (the host's side stays open, nothing moves either way),
+// then comes back. The guest pings, reconnects at each time-out and says hello and asks for the
+// channel list on the new socket; once the host hears it again, the answers give each user a new
+// id, under which it joins and tells its scene: the host drops nothing, and messages flow both ways
+// again with no further time-out (the clock stands still from the link's return on)
+TEST_F(ZVBINRelayGuestTest, SilentLinkPastTwoTimeOutsJoinsAgainUnderTheNewIds)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    ExpectMessagesBothWays(0);
+    ZvbinLogLines().clear();
+    // Silent: the guest's frames go on, the host hears nothing and says nothing
+    for (uint32_t iTimeOut = 1; iTimeOut <= 2; ++iTimeOut)
+    {
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); }, [&] { n.Update(); })) << iTimeOut;
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->GetIdleCount() == iTimeOut && !c->IsWaiting() && c->IsConnected(); }, [&] { n.Update(); }))
+            << iTimeOut;
+    }
+    EXPECT_EQ(oHost.GetConnectionCount(), 1u);
+    // The link is back: the host takes the two new connections (the first ended by the guest) and
+    // reads what waited; the second's users join again
+    ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == 3 && Joined(2).size() == 3 && Given(2).size() == 3; }, [&] { Frame(); }))
+        << oHost.GetConnectionCount() << " connections, " << aDropped.size() << " requests dropped";
+    ExpectRejoined(2);
+    EXPECT_EQ(m->GetMessageConnection(), c);
+    ExpectMessagesBothWays(2);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(CountLines("6:Changed user ID from " + std::to_string(100 + i) + " to " + std::to_string(Given(2)[i])), 1u) << i;
+    EXPECT_EQ(CountLines("116:"), 0u) << ::testing::PrintToString(ZvbinLogLines());
+}
 
 } // namespace
