@@ -771,6 +771,41 @@ void ZVBINRequest::DropAfterRejectedFrame( )
     CountReceiveStorage();
 }
 
+// Relay thread: a read or send of a client's connection failed for good. The failure is named at
+// once (the watched connection's), the socket goes, and the watched connection reconnects at the
+// next turn, its users joining again once the server named their ids. A socket lost within the
+// socket time-out of its connect waits that time-out first, counted as one: a server that drops
+// every connection is not asked again and again, and is given up on at the third.
+void ZVBINRequest::LoseConnection( )
+{
+    if (!bOpenedHere || !IsConnected() || IsClosed() || IsLoopBack() || !IsRemote()) return;
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    const bool bWatched = (iConnectionKind.load() & kKindWatched) != 0;
+    const float fTimeout = float(m ? m->GetSocketTimeout() : 5);
+    oConnectTimer.Update();
+    const bool bAtOnce = oConnectTimer.GetElapsed() >= fTimeout;
+    if (bWatched)
+    {
+        const int e = iLostError.load();
+        char aCause[160];
+        if (Socket_Posix::IsReset(e))                       std::snprintf(aCause, sizeof(aCause), "the connection was reset by the peer");
+        else if (e == 0 || Socket_Posix::IsBrokenPipe(e))   std::snprintf(aCause, sizeof(aCause), "the connection was closed by the peer");
+        else std::snprintf(aCause, sizeof(aCause), "%s (error %d)", Socket_Posix::GetErrorText(e).GetSafeBuffer(), e);
+        char aText[320];
+        std::snprintf(aText, sizeof(aText), "%s lost: %s; reconnecting%s", GetLogName().GetSafeBuffer(), aCause,
+                      bAtOnce ? "" : " after the time-out");
+        PostWarning(String(aText));
+    }
+    // The watch reconnects a connection without a socket that waits for nothing at once, and one
+    // that waits once both timers passed the time-out
+    RestartTimers();
+    bWaiting = bWatched && !bAtOnce;
+    CloseSocket();
+    oReceive.Empty(true);
+    CountReceiveStorage();
+    bError = false;
+}
+
 void ZVBINRequest::PostWarning( const String &s )
 {
     std::lock_guard<std::mutex> oLock(oPostedLock);
@@ -1555,7 +1590,8 @@ int32_t ZVBINRequest::SendBuffer( Buffer &oData )
     const ssize_t n = Socket_Posix::SendNow(s, oData.GetData(), oData.GetDataSize());
     if (n < 0)
     {
-        if (!Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) bError = true;
+        const int e = Socket_Posix::GetLastError();
+        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
         return -1;
     }
     return int32_t(n);
@@ -1616,7 +1652,8 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         // Nothing waits: a peer that closed its side reads as 0 bytes, which is lasting
         uint8_t c;
         const ssize_t k = iPending < 0 ? -1 : Socket_Posix::PeekNow(s, &c, 1);
-        if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError()))) { bError = true; return -1; }
+        const int e = k < 0 ? Socket_Posix::GetLastError() : 0;
+        if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(e))) { iLostError = e; bError = true; return -1; }
         if (k <= 0) return 0;
     }
     uint32_t iGrown, iWanted;
@@ -1639,10 +1676,10 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
     if (n < 0)
     {
         const int e = Socket_Posix::GetLastError();
-        if (!Socket_Posix::IsWouldBlock(e)) bError = true;
+        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
         return bError.load() ? -1 : 0;
     }
-    if (n == 0) { bError = true; return -1; }                       // the peer closed
+    if (n == 0) { iLostError = 0; bError = true; return -1; }       // the peer closed
     bReceivedAny = true;
     oData.SetDataSize(iSize + uint32_t(n));
     return int32_t(n);
@@ -1710,6 +1747,7 @@ bool ZVBINRequest::Connect( )
     bClosing = false;
     bError = false;
     bOpenedBefore = true;
+    oConnectTimer.Reset();
     return true;
 }
 
@@ -1821,7 +1859,9 @@ bool ZVBINRequest::Send( )
         RestartTimers();
         bWaiting = false;
     }
-    return !bError.load();
+    const bool bSent = !bError.load();
+    if (!bSent) LoseConnection();
+    return bSent;
 }
 
 int64_t ZVBINRequest::SendQueues( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueue *pVoice )
@@ -1836,7 +1876,8 @@ int64_t ZVBINRequest::SendQueues( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueu
     const ssize_t k = Socket_Posix::SendSlicesNow(s, aSlices, n);
     if (k < 0)
     {
-        if (!Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) bError = true;
+        const int e = Socket_Posix::GetLastError();
+        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
         return -1;
     }
     return int64_t(k);
@@ -1846,7 +1887,11 @@ bool ZVBINRequest::Receive( )
 {
     if (!IsConnected() || bClosed.load()) return false;
     const int32_t iReceived = ReceiveIntoBuffer(oReceive);
-    if (iReceived < 0) return false;
+    if (iReceived < 0)
+    {
+        if (bError.load()) LoseConnection();
+        return false;
+    }
     const uint32_t iSet = bFillA.load() ? 0 : 1;
     InboundSet &s = aInbound[iSet];
     s.oLock.Lock();

@@ -178,6 +178,12 @@ public:
     int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
     int32_t     ReceiveIntoBuffer       ( EngineCore::Buffer &oData );  // bytes received, 0 none, -1 failed for good
     void        CloseSocket             ( );
+    // The relay thread, after a read or send of a client's connection failed for good (reset or
+    // closed by the server): its socket goes, with one line naming the cause. The watched one
+    // reconnects at the next turn when its socket had lasted the socket time-out, else once the
+    // time-out passed (counted as one), so that a server that drops every connection at once is
+    // given up on at the third; the voice connection reconnects with its next block.
+    void        LoseConnection          ( );
 
     // Main thread: collecting (true when the main-thread buffer of that kind holds data)
     bool        TakeAIMessages          ( );
@@ -480,6 +486,8 @@ private:
     EngineCore::Timer       oHelloTimer;                            // reset at construction
     std::atomic<bool>       bSpoofLogged            { false };      // one warning per connection
     bool                    bOpenedBefore           = false;        // the relay thread (and SetHost, the thread stopped)
+    EngineCore::Timer       oConnectTimer;                          // the relay thread: since the socket was connected
+    std::atomic<int>        iLostError              { 0 };          // errno of the last lasting socket failure, 0 for a close by the peer
     std::mutex              oRejoinLock;
     EngineCore::Array<uint32_t, 0> aRejoinUsers;                    // under the rejoin lock
     std::atomic<bool>       bRejoinPending          { false };

@@ -2,7 +2,7 @@
 // time-outs, the close at the third), its connection limit, the cut-off of peers past its send
 // budget, a peer's users kept in id order and a guest that comes back on a new connection; as a
 // client, the whole way from the scripts' server choice to a joined session, and that session
-// through a link that goes silent.
+// through a link that goes silent or is reset.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/HighLevel/AI/MessageManager.h"
@@ -639,6 +639,10 @@ protected:
         a.insert(a.end(), p, p + 8);
         return a;
     }
+    size_t CountPings( ) const
+    {
+        return size_t(std::count_if(oHost.Received().begin(), oHost.Received().end(), []( const RelayFrame &f ) { return f.iTarget == kPing; }));
+    }
     bool IsGiven( size_t c, uint32_t iUser )
     {
         const std::vector<uint32_t> &u = oHost.GetConnection(c).aUsers;
@@ -755,5 +759,50 @@ TEST_F(ZVBINRelayGuestTest, SilentLinkPastTwoTimeOutsJoinsAgainUnderTheNewIds)
         EXPECT_EQ(CountLines("6:Changed user ID from " + std::to_string(100 + i) + " to " + std::to_string(Given(2)[i])), 1u) << i;
     EXPECT_EQ(CountLines("116:"), 0u) << ::testing::PrintToString(ZvbinLogLines());
 }
+
+// The host's side of the connection is reset (SO_LINGER 0) after it served past the time-out: the
+// guest's read that fails names it in one line and the guest reconnects at once, with no time-out;
+// its users join again under the ids the new hello's answers give, and messages flow. A socket
+// reset again within the time-out of its connect waits that time-out before the next connect, so
+// that a server that drops every connection is not asked again and again.
+TEST_F(ZVBINRelayGuestTest, ResetConnectionIsNamedAndReconnectedAtOnce)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    // Past the time-out, its pings answered
+    const size_t iPings = CountPings();
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return CountPings() >= iPings + 3 && !c->IsWaiting(); }, [&] { Frame(); }));
+    WaitFor([] { return false; }, [&] { Frame(); }, 200);
+    ZvbinLogLines().clear();
+    oHost.Reset(0);
+    const std::string sLost = "116:Relay server " + sHostName + " lost: the connection was reset by the peer; reconnecting";
+    ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == 2 && Joined(1).size() == 3; }, [&] { Frame(); }))
+        << oHost.GetConnectionCount() << " connections; " << ::testing::PrintToString(ZvbinLogLines());
+    ExpectRejoined(1);
+    EXPECT_EQ(m->GetMessageConnection(), c);
+    EXPECT_EQ(c->GetIdleCount(), 0u);
+    ExpectMessagesBothWays(1);
+    EXPECT_EQ(CountLines("116:"), 1u) << ::testing::PrintToString(ZvbinLogLines());
+    EXPECT_EQ(CountLines(sLost), 1u) << ::testing::PrintToString(ZvbinLogLines());
+    // Reset again at once: named, and no connect before the time-out has passed
+    ZvbinLogLines().clear();
+    oHost.Reset(1);
+    ASSERT_TRUE(WaitFor([&] { return CountLines(sLost + " after the time-out") == 1 && !c->IsConnected(); }, [&] { Frame(); }))
+        << ::testing::PrintToString(ZvbinLogLines());
+    WaitFor([] { return false; }, [&] { Frame(); }, 300);
+    EXPECT_EQ(oHost.GetConnectionCount(), 2u);
+    EXPECT_FALSE(c->IsConnected());
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == 3 && Joined(2).size() == 3; }, [&] { Frame(); }))
+        << oHost.GetConnectionCount() << " connections";
+    ExpectRejoined(2);
+    ExpectMessagesBothWays(2);
+    EXPECT_EQ(CountLines("116:"), 1u) << ::testing::PrintToString(ZvbinLogLines());
+}
+
 
 } // namespace
