@@ -885,6 +885,8 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             }
             // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do
             if (p->IsOpenedHere() && (!p->IsRemote() || bServer)) continue;
+            // The voice connection after its users' ids changed (nothing holds it here)
+            if (p == pVoiceConnection && p->TakeStartOver()) p->StartOver();
             bool bReconnect = false;
             if (p->GetConnectionKind() & ZVBINRequest::kKindWatched) bReconnect = WatchConnection(p, aPlayers);
             if (p->IsClosed()) continue;

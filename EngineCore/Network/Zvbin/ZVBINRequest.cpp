@@ -598,7 +598,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             SendRequest(false, 0, kRequestJoin, iNew);
             SendRequest(false, 0, kRequestScene, iNew);
         }
-        else if (bRejoin) RejoinUser(iNew);
+        else if (bRejoin) RejoinUser(iOld, iNew);
         else if (pTables && pTables->iSessionStatus == 1) SendRequest(false, 0, kRequestJoin, iNew);
         return;
     }
@@ -674,13 +674,17 @@ bool ZVBINRequest::TakeRejoinUser( uint32_t iUserID )
     return true;
 }
 
-// The join and the scene of a local user, as after its first hello: the server has named its id
-void ZVBINRequest::RejoinUser( uint32_t iUserID )
+// The join and the scene of a local user, as after its first hello: the server has named its id.
+// When it is another, the voice connection starts over: its server bound it to the old one.
+void ZVBINRequest::RejoinUser( uint32_t iOldID, uint32_t iUserID )
 {
     const NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     if (e == nullptr || !e->IsLocalPlayer(iUserID)) return;
     SendRequest(false, 0, kRequestJoin, iUserID);
     SendRequest(false, 0, kRequestScene, iUserID);
+    ZVBINConnectionManager *m = GetConnectionManager();
+    ZVBINRequest *pVoice = m ? m->GetVoiceConnection() : nullptr;
+    if (iOldID != iUserID && pVoice && pVoice != this) pVoice->AskStartOver();
 }
 
 // Every user still to join again; the default user under the id the server named for it
@@ -694,7 +698,7 @@ void ZVBINRequest::RejoinAll( uint32_t iOldDefault, uint32_t iNewDefault )
         aRejoinUsers.RemoveAll(false);
         bRejoinPending = false;
     }
-    for (uint32_t i = 0; i < aUsers.GetCount(); ++i) RejoinUser(aUsers[i] == iOldDefault ? iNewDefault : aUsers[i]);
+    for (uint32_t i = 0; i < aUsers.GetCount(); ++i) RejoinUser(aUsers[i], aUsers[i] == iOldDefault ? iNewDefault : aUsers[i]);
 }
 
 // A failing frame closes a peer's connection on a server; a client skips it
@@ -800,6 +804,20 @@ void ZVBINRequest::LoseConnection( )
     // that waits once both timers passed the time-out
     RestartTimers();
     bWaiting = bWatched && !bAtOnce;
+    CloseSocket();
+    oReceive.Empty(true);
+    CountReceiveStorage();
+    bError = false;
+}
+
+void ZVBINRequest::StartOver( )
+{
+    oSendLock.lock();
+    OutgoingFrames(iQueueSide).Clear(0);
+    aOutgoingVoice[iQueueSide].Clear(0);
+    bQueued = false;
+    oSendLock.unlock();
+    DropSendingSide();                                              // the relay thread's own
     CloseSocket();
     oReceive.Empty(true);
     CountReceiveStorage();

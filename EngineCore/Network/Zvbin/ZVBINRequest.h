@@ -184,6 +184,13 @@ public:
     // time-out passed (counted as one), so that a server that drops every connection at once is
     // given up on at the third; the voice connection reconnects with its next block.
     void        LoseConnection          ( );
+    // The voice connection once its users' ids changed: what it carried and holds to send names
+    // the old ids, which its server bound to its socket. Asked by the main thread, done by the
+    // relay thread at its next turn (the connection not in use): the socket and everything queued
+    // go, and the next block opens a new socket.
+    void        AskStartOver            ( )                         { bStartOver = true; }
+    bool        TakeStartOver           ( )                         { return bStartOver.load() && bStartOver.exchange(false); }
+    void        StartOver               ( );
 
     // Main thread: collecting (true when the main-thread buffer of that kind holds data)
     bool        TakeAIMessages          ( );
@@ -434,7 +441,7 @@ private:
                                           uint32_t D, int iFrequency, int iChannelCount );
     void        DestroyVoiceStream      ( );
     bool        TakeRejoinUser          ( uint32_t iUserID );       // main thread: false when it was not pending
-    void        RejoinUser              ( uint32_t iUserID );       // main thread: join and scene, when the user is local
+    void        RejoinUser              ( uint32_t iOldID, uint32_t iUserID );    // main thread: join and scene, when the user is local
     void        RejoinAll               ( uint32_t iOldDefault, uint32_t iNewDefault );   // every pending user, the default renamed
 
     std::atomic<bool>       bWaiting                { false };
@@ -491,6 +498,7 @@ private:
     std::mutex              oRejoinLock;
     EngineCore::Array<uint32_t, 0> aRejoinUsers;                    // under the rejoin lock
     std::atomic<bool>       bRejoinPending          { false };
+    std::atomic<bool>       bStartOver              { false };
     std::mutex              oPostedLock;
     String                  sPosted;                                // a warning posted for the main thread, under its lock
     std::atomic<bool>       bPosted                 { false };

@@ -805,4 +805,51 @@ TEST_F(ZVBINRelayGuestTest, ResetConnectionIsNamedAndReconnectedAtOnce)
 }
 
 
+// The voice connection follows its users' new ids: a server binds a voice-only connection to the
+// user whose voice it carried first, so once the answers to a reconnect's hellos gave new ids it
+// closes its socket, drops what it still held under the old ids, and the next block opens a new
+// one. (The connection is reset here, past the time-out; a silent link ends the same way.)
+TEST_F(ZVBINRelayGuestTest, VoiceConnectionStartsOverUnderTheNewIds)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const v = m->GetVoiceConnection();
+    ASSERT_NE(v, nullptr);
+    auto Voice = [&]( uint8_t iFill ) {
+        const RelayBytes a = RelayCodec::Frame("QXS5", 'N', g->GetDefaultPlayerID(), 0, VoiceBlock(87586, RelayBytes(64, iFill)));
+        v->QueueOutgoingStreamData(uint32_t(a.size()), a.data());
+    };
+    // The connection the host heard the block on, -1 for none
+    auto HeardOn = [&]( uint32_t iSender, uint8_t iFill ) {
+        for (const RelayFrame &f : oHost.Received())
+            if (f.cKind == 'N' && f.iSender == iSender && f.aPayload == VoiceBlock(87586, RelayBytes(64, iFill))) return int(f.iConnection);
+        return -1;
+    };
+    // The first block opens the voice connection, the host's second
+    Voice(1);
+    ASSERT_TRUE(WaitFor([&] { return HeardOn(100, 1) == 1; }, [&] { Frame(); })) << HeardOn(100, 1);
+    const size_t iPings = CountPings();
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return CountPings() >= iPings + 3 && !m->GetMessageConnection()->IsWaiting(); }, [&] { Frame(); }));
+    WaitFor([] { return false; }, [&] { Frame(); }, 200);
+    // A block queued under the old id while the message connection is lost; the new ids come
+    oHost.Reset(0);
+    Voice(2);
+    ASSERT_TRUE(WaitFor([&] { return Joined(2).size() == 3; }, [&] { Frame(); })) << oHost.GetConnectionCount() << " connections";
+    ExpectRejoined(2);
+    const uint32_t iNew = g->GetDefaultPlayerID();
+    ASSERT_NE(iNew, 100u);
+    // The next block goes on a new socket under the new id; the old one ends
+    Voice(3);
+    ASSERT_TRUE(WaitFor([&] { return HeardOn(iNew, 3) != -1; }, [&] { Frame(); }));
+    ASSERT_EQ(HeardOn(iNew, 3), 3) << "a block under the new id on the old voice socket, which its server bound to user 100";
+    EXPECT_EQ(oHost.GetConnectionCount(), 4u);
+    EXPECT_TRUE(WaitFor([&] { return !oHost.GetConnection(1).bOpen; }, [&] { Frame(); }));
+    WaitFor([] { return false; }, [&] { Frame(); }, 200);
+    // Nothing under the old id reached the new socket
+    for (const RelayFrame &f : oHost.Received())
+        if (f.cKind == 'N') EXPECT_TRUE((f.iConnection == 1 && f.iSender == 100) || (f.iConnection == 3 && f.iSender == iNew)) << f.iConnection << " " << f.iSender;
+}
+
 } // namespace
