@@ -509,12 +509,14 @@ TEST_F(ZVBINRelayServerTest, GuestBackOnANewConnectionTakesItsNewIdWhileTheOldOn
     ASSERT_TRUE(WaitFor([&] { return !oNew.ReceivedOfKind('M').empty(); }, Step));
     EXPECT_EQ(oNew.ReceivedOfKind('M')[0].aPayload, aToGuest);
     // The old connection stays silent: pinged and unanswered, it counts a time-out at each second
-    // advance of the clock, the others answering the host's pings meanwhile, and goes at the third
+    // advance of the clock and goes at the third; after each advance the relay thread watched past
+    // it and the others answered the host's pings
     const size_t iWitnessPings = CountOf(oWitness, kPing), iNewPings = CountOf(oNew, kPing);
     for (int i = 0; i < 12 && m->GetUserConnection(iOld) != nullptr; ++i)
     {
         AdvanceClock(1.5);
-        WaitFor([] { return false; }, Step, 300);
+        const uint64_t iTurn = m->GetSendTurn();                    // the next turn watches past the advance
+        ASSERT_TRUE(WaitFor([&] { return m->GetSendTurn() >= iTurn + 2 && !pWitness->IsWaiting() && !pNew->IsWaiting(); }, Step)) << i;
     }
     ASSERT_EQ(m->GetUserConnection(iOld), nullptr);
     m->Update();
