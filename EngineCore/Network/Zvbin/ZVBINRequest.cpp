@@ -675,13 +675,18 @@ bool ZVBINRequest::TakeRejoinUser( uint32_t iUserID )
 }
 
 // The join and the scene of a local user, as after its first hello: the server has named its id.
-// When it is another, the voice connection starts over: its server bound it to the old one.
+// Without a current session there is none to join again (nor a scene to tell, which would make
+// the user a player of the host's game). When the id is another, the voice connection starts
+// over: its server bound it to the old one.
 void ZVBINRequest::RejoinUser( uint32_t iOldID, uint32_t iUserID )
 {
     const NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
     if (e == nullptr || !e->IsLocalPlayer(iUserID)) return;
-    SendRequest(false, 0, kRequestJoin, iUserID);
-    SendRequest(false, 0, kRequestScene, iUserID);
+    if (!GetCurrentSessionName().IsEmpty())
+    {
+        SendRequest(false, 0, kRequestJoin, iUserID);
+        SendRequest(false, 0, kRequestScene, iUserID);
+    }
     ZVBINConnectionManager *m = GetConnectionManager();
     ZVBINRequest *pVoice = m ? m->GetVoiceConnection() : nullptr;
     if (iOldID != iUserID && pVoice && pVoice != this) pVoice->AskStartOver();

@@ -721,7 +721,7 @@ TEST_F(ZVBINSessionTableTest, ClientHelloJoinsAPendingSession)
 // A reopened connection's users join again and tell their scenes once the server named their ids:
 // each at the answer to its hello from a version-2 server (a hello answer about a user that was
 // not reopened joins nothing in a connected session), all at a version-1 server's channel list,
-// the default user under the id behind 'U'
+// the default user under the id behind 'U'. Without a current session nothing goes.
 TEST_F(ZVBINSessionTableTest, ReopenedConnectionsUsersJoinAgainUnderTheNamedIds)
 {
     n.GetServerTables().iSessionStatus = 2;
@@ -763,6 +763,15 @@ TEST_F(ZVBINSessionTableTest, ReopenedConnectionsUsersJoinAgainUnderTheNamedIds)
     for (const RelayFrame &f : a) EXPECT_EQ(f.cKind, 'S');
     EXPECT_EQ(g->GetDefaultPlayerID(), 8u);
     EXPECT_FALSE(d->IsRejoinPending());
+    // No current session: the user takes its id, and neither a join nor a scene goes
+    k.GetNetworkInfos()->iCurrentSession = 0;
+    const uint32_t aAlone[] = { 8 };
+    c->SetRejoinUsers(aAlone, 1);
+    ASSERT_TRUE(oServer.SendRequest(0, kHello, 8, HelloAnswer(8, 43)));
+    Turn(c);
+    EXPECT_TRUE(Answers(oServer, size_t(-1)).empty());
+    EXPECT_TRUE(e.IsLocalPlayer(43));
+    EXPECT_FALSE(c->IsRejoinPending());
 }
 
 // A server connection that goes takes its users with it: the channel hears that they left and
