@@ -851,7 +851,10 @@ TEST_F(ZVBINRelayGuestTest, VoiceConnectionStartsOverUnderTheNewIds)
     WaitFor([] { return false; }, [&] { Frame(); }, 200);
     // Nothing under the old id reached the new socket
     for (const RelayFrame &f : oHost.Received())
-        if (f.cKind == 'N') EXPECT_TRUE((f.iConnection == 1 && f.iSender == 100) || (f.iConnection == 3 && f.iSender == iNew)) << f.iConnection << " " << f.iSender;
+    {
+        if (f.cKind != 'N') continue;
+        EXPECT_TRUE((f.iConnection == 1 && f.iSender == 100) || (f.iConnection == 3 && f.iSender == iNew)) << f.iConnection << " " << f.iSender;
+    }
 }
 
 } // namespace
