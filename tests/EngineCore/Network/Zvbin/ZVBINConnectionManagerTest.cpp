@@ -415,20 +415,26 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
             bAccepted = oServer.AcceptOne(0);
         }
         ASSERT_TRUE(bAccepted) << iRound;
-        bool bJoin = false, bScene = false;
+        // Player 1's join and scene; the others' joins show that every answer is in before the
+        // clock moves on (a frame restarts the time-outs)
+        bool bJoin = false, bScene = false, bOthers = false;
         WaitFor([&] {
             Churn("Default", 12);
             oServer.Pump(1);
+            size_t nOthers = 0;
             for (const RelayFrame &f : oServer.Received())
             {
-                if (f.iConnection != iRound || f.iSender != 1) continue;
+                if (f.iConnection != iRound) continue;
+                if (f.iSender != 1) { nOthers += f.iTarget == uint32_t(kJoin); continue; }
                 if (f.iTarget == uint32_t(kJoin)) bJoin = f.aPayload.size() == 16 && std::string(f.aPayload.begin() + 8, f.aPayload.end() - 1) == "Default";
                 if (f.iTarget == uint32_t(kScene)) bScene = GetU32(f.aPayload, 0) == 12;
             }
-            return bJoin && bScene;
+            bOthers = nOthers == 2;
+            return bJoin && bScene && bOthers;
         });
         EXPECT_TRUE(bJoin) << iRound;
         EXPECT_TRUE(bScene) << iRound;
+        EXPECT_TRUE(bOthers) << iRound;
     }
 }
 
