@@ -257,6 +257,16 @@ bool Socket_Posix::IsTimedOut( int iError )
     return iError == ETIMEDOUT || IsWouldBlock(iError);
 }
 
+bool Socket_Posix::IsReset( int iError )
+{
+    return iError == ECONNRESET;
+}
+
+bool Socket_Posix::IsBrokenPipe( int iError )
+{
+    return iError == EPIPE;
+}
+
 String Socket_Posix::GetErrorText( int iError )
 {
     char aText[256] = { };

@@ -67,6 +67,8 @@ public:
     static bool         IsWouldBlock            ( int iError );     // EAGAIN, EWOULDBLOCK, EINPROGRESS
     static bool         IsRefused               ( int iError );     // ECONNREFUSED: nothing listens there
     static bool         IsTimedOut              ( int iError );     // a connect or transfer that ran out of time
+    static bool         IsReset                 ( int iError );     // ECONNRESET: the peer reset the connection
+    static bool         IsBrokenPipe            ( int iError );     // EPIPE: a send on a connection the peer closed
     static String       GetErrorText            ( int iError );     // the system's words for it
 
     // Addresses

@@ -546,19 +546,23 @@ static void LocalUsers( const Array<ZVBINConnectionManager::PlayerEntry, 0> &aPl
 }
 
 // Outside the lock (a connect may wait the socket time-out). A watched connection then says hello
-// and asks for the channel list for every local user; after a reconnect it also joins and tells
-// its scene again. These go ahead of what was queued before (pings and messages the lost
-// connection did not send): a server takes nothing but its admission from a new peer.
+// and asks for the channel list for every local user. These go ahead of what was queued before
+// (pings and messages the lost connection did not send): a server takes nothing but its admission
+// from a new peer. A connection that had a socket before reopens the session: each user joins
+// again and tells its scene, under the id the server names in its answer (a new peer's user is
+// not the old one's to the server, which drops what the old id says on it).
 bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, const Array<PlayerEntry, 0> &aPlayers )
 {
+    const bool bReopen = bReconnect || p->HasOpenedBefore();
     const bool bConnected = bReconnect ? p->Reconnect() : p->Connect();
     if (bConnected && (p->GetConnectionKind() & ZVBINRequest::kKindWatched))
     {
         Array<uint32_t, 0> aUsers;
         LocalUsers(aPlayers, aUsers);
-        static const uint32_t aCodes[4] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList,
-                                            ZVBINRequest::kRequestJoin, ZVBINRequest::kRequestScene };
-        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, bReconnect ? 4 : 2, &aUsers[0], aUsers.GetCount(), true);
+        static const uint32_t aCodes[2] = { ZVBINRequest::kRequestHello, ZVBINRequest::kRequestChannelList };
+        // Before the hellos leave: no answer comes first
+        if (bReopen) p->SetRejoinUsers(aUsers.GetCount() ? &aUsers[0] : nullptr, aUsers.GetCount());
+        if (!aUsers.IsEmpty()) p->QueueRequestsForUsers(aCodes, 2, &aUsers[0], aUsers.GetCount(), true);
     }
     return bConnected;
 }
@@ -881,6 +885,8 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             }
             // A client connection pointed at no server, or a server's own pair (it loops back): nothing to do
             if (p->IsOpenedHere() && (!p->IsRemote() || bServer)) continue;
+            // The voice connection after its users' ids changed (nothing holds it here)
+            if (p == pVoiceConnection && p->TakeStartOver()) p->StartOver();
             bool bReconnect = false;
             if (p->GetConnectionKind() & ZVBINRequest::kKindWatched) bReconnect = WatchConnection(p, aPlayers);
             if (p->IsClosed()) continue;

@@ -129,6 +129,8 @@ void ZVBINRequest::SetHost( const String &sNewHost, uint16_t iNewPort )
         Disconnect();
         sHost = sNewHost;
         iPort = iNewPort;
+        bOpenedBefore = false;                                      // another server: another session
+        SetRejoinUsers(nullptr, 0);
     }
     bClosing = false;
     iIdleCount = 0;
@@ -477,6 +479,8 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         const bool bBound = bAdmitted && ((bPing && (iSender == iCheckedSender || aHelloUsers.Contains(iSender)))
                                           || m->GetUserConnection(iSender) == this);
         iCheckedSender = bPing && bBound ? iSender : kNoUser;
+        // The answer to this side's own ping names the user it pinged about: one of its own
+        const bool bOwnPingReply = bAdmitted && iCode == kRequestPingReply && e && e->IsLocalPlayer(iSender);
         // A LAN scan's probe: a ping about user 0 (never an assigned id) on a connection not yet
         // admitted. Its reply tells the scan that a server listens here and changes nothing.
         if (!bAdmitted && iCode == kRequestPing && iSender == 0)
@@ -484,7 +488,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
             SendRequest(true, 0, kRequestPingReply, iSender);
             return;
         }
-        if (!bAdmission && !bBound)
+        if (!bAdmission && !bBound && !bOwnPingReply)
         {
             if (ClaimUnboundSenderWarning()) Log::WarningF(kLogNetwork, "Relay request %u about user %u dropped: not bound to this connection", iCode, iSender);
             return;
@@ -587,11 +591,14 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         if (!IsAssignableID(iNew)) return;
         TakeAssignedID(e, iOld, iNew);
         if (m) m->RegisterUserConnection(this, iNew);
+        // A reopened connection's user joins again, under the id just named, and tells its scene
+        const bool bRejoin = TakeRejoinUser(iOld);
         if (iCode == kRequestHello2)
         {
             SendRequest(false, 0, kRequestJoin, iNew);
             SendRequest(false, 0, kRequestScene, iNew);
         }
+        else if (bRejoin) RejoinUser(iOld, iNew);
         else if (pTables && pTables->iSessionStatus == 1) SendRequest(false, 0, kRequestJoin, iNew);
         return;
     }
@@ -599,13 +606,20 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         HandleJoin(iSender, r, false);
         return;
     case kRequestChannelList:
+    {
         if (iClientSideVersion.load() == 0)
         {
             iClientSideVersion = cKind == 'Y' ? 2 : 1;
             iServerSideVersion = 2;
         }
+        const Game *g = e ? e->GetGame() : nullptr;
+        const uint32_t iDefault = g ? g->GetDefaultPlayerID() : kNoUser;
         HandleChannelList(r);
+        // A version-1 server answers no hello: its list names the id, and a reopened connection's
+        // users join again now
+        if (iClientSideVersion.load() < 2) RejoinAll(iDefault, g ? g->GetDefaultPlayerID() : kNoUser);
         return;
+    }
     case kRequestRefused:
         if (e && e->IsLocalPlayer(iSender)) EndLocalSession(iSender);
         return;
@@ -638,6 +652,58 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
     default:
         return;
     }
+}
+
+// Rejoining -------------------------------------------------------------------------------------
+
+void ZVBINRequest::SetRejoinUsers( const uint32_t *pUsers, uint32_t n )
+{
+    std::lock_guard<std::mutex> oLock(oRejoinLock);
+    aRejoinUsers.RemoveAll(false);
+    for (uint32_t i = 0; i < n; ++i) aRejoinUsers.Add(pUsers[i]);
+    bRejoinPending = !aRejoinUsers.IsEmpty();
+}
+
+bool ZVBINRequest::TakeRejoinUser( uint32_t iUserID )
+{
+    if (!bRejoinPending.load()) return false;
+    std::lock_guard<std::mutex> oLock(oRejoinLock);
+    if (!aRejoinUsers.Contains(iUserID)) return false;
+    aRejoinUsers.Remove(iUserID);
+    bRejoinPending = !aRejoinUsers.IsEmpty();
+    return true;
+}
+
+// The join and the scene of a local user, as after its first hello: the server has named its id.
+// Without a current session there is none to join again (nor a scene to tell, which would make
+// the user a player of the host's game). When the id is another, the voice connection starts
+// over: its server bound it to the old one.
+void ZVBINRequest::RejoinUser( uint32_t iOldID, uint32_t iUserID )
+{
+    const NetworkEnvironment *e = pManager ? pManager->GetClientEnvironment() : nullptr;
+    if (e == nullptr || !e->IsLocalPlayer(iUserID)) return;
+    if (!GetCurrentSessionName().IsEmpty())
+    {
+        SendRequest(false, 0, kRequestJoin, iUserID);
+        SendRequest(false, 0, kRequestScene, iUserID);
+    }
+    ZVBINConnectionManager *m = GetConnectionManager();
+    ZVBINRequest *pVoice = m ? m->GetVoiceConnection() : nullptr;
+    if (iOldID != iUserID && pVoice && pVoice != this) pVoice->AskStartOver();
+}
+
+// Every user still to join again; the default user under the id the server named for it
+void ZVBINRequest::RejoinAll( uint32_t iOldDefault, uint32_t iNewDefault )
+{
+    if (!bRejoinPending.load()) return;
+    Array<uint32_t, 0> aUsers;
+    {
+        std::lock_guard<std::mutex> oLock(oRejoinLock);
+        aUsers = aRejoinUsers;
+        aRejoinUsers.RemoveAll(false);
+        bRejoinPending = false;
+    }
+    for (uint32_t i = 0; i < aUsers.GetCount(); ++i) RejoinUser(aUsers[i], aUsers[i] == iOldDefault ? iNewDefault : aUsers[i]);
 }
 
 // A failing frame closes a peer's connection on a server; a client skips it
@@ -712,6 +778,55 @@ void ZVBINRequest::DropAfterRejectedFrame( )
     CloseSocket();
     oReceive.Empty(true);
     CountReceiveStorage();
+}
+
+// Relay thread: a read or send of a client's connection failed for good. The failure is named at
+// once (the watched connection's), the socket goes, and the watched connection reconnects at the
+// next turn, its users joining again once the server named their ids. A socket lost within the
+// socket time-out of its connect waits that time-out first, counted as one: a server that drops
+// every connection is not asked again and again, and is given up on at the third.
+void ZVBINRequest::LoseConnection( )
+{
+    if (!bOpenedHere || !IsConnected() || IsClosed() || IsLoopBack() || !IsRemote()) return;
+    const ZVBINConnectionManager *m = GetConnectionManager();
+    const bool bWatched = (iConnectionKind.load() & kKindWatched) != 0;
+    const float fTimeout = float(m ? m->GetSocketTimeout() : 5);
+    oConnectTimer.Update();
+    const bool bAtOnce = oConnectTimer.GetElapsed() >= fTimeout;
+    if (bWatched)
+    {
+        const int e = iLostError.load();
+        char aCause[160];
+        if (Socket_Posix::IsReset(e))                       std::snprintf(aCause, sizeof(aCause), "the connection was reset by the peer");
+        else if (e == 0 || Socket_Posix::IsBrokenPipe(e))   std::snprintf(aCause, sizeof(aCause), "the connection was closed by the peer");
+        else std::snprintf(aCause, sizeof(aCause), "%s (error %d)", Socket_Posix::GetErrorText(e).GetSafeBuffer(), e);
+        char aText[320];
+        std::snprintf(aText, sizeof(aText), "%s lost: %s; reconnecting%s", GetLogName().GetSafeBuffer(), aCause,
+                      bAtOnce ? "" : " after the time-out");
+        PostWarning(String(aText));
+    }
+    // The watch reconnects a connection without a socket that waits for nothing at once, and one
+    // that waits once both timers passed the time-out
+    RestartTimers();
+    bWaiting = bWatched && !bAtOnce;
+    CloseSocket();
+    oReceive.Empty(true);
+    CountReceiveStorage();
+    bError = false;
+}
+
+void ZVBINRequest::StartOver( )
+{
+    oSendLock.lock();
+    OutgoingFrames(iQueueSide).Clear(0);
+    aOutgoingVoice[iQueueSide].Clear(0);
+    bQueued = false;
+    oSendLock.unlock();
+    DropSendingSide();                                              // the relay thread's own
+    CloseSocket();
+    oReceive.Empty(true);
+    CountReceiveStorage();
+    bError = false;
 }
 
 void ZVBINRequest::PostWarning( const String &s )
@@ -1498,7 +1613,8 @@ int32_t ZVBINRequest::SendBuffer( Buffer &oData )
     const ssize_t n = Socket_Posix::SendNow(s, oData.GetData(), oData.GetDataSize());
     if (n < 0)
     {
-        if (!Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) bError = true;
+        const int e = Socket_Posix::GetLastError();
+        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
         return -1;
     }
     return int32_t(n);
@@ -1559,7 +1675,8 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         // Nothing waits: a peer that closed its side reads as 0 bytes, which is lasting
         uint8_t c;
         const ssize_t k = iPending < 0 ? -1 : Socket_Posix::PeekNow(s, &c, 1);
-        if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError()))) { bError = true; return -1; }
+        const int e = k < 0 ? Socket_Posix::GetLastError() : 0;
+        if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(e))) { iLostError = e; bError = true; return -1; }
         if (k <= 0) return 0;
     }
     uint32_t iGrown, iWanted;
@@ -1582,10 +1699,10 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
     if (n < 0)
     {
         const int e = Socket_Posix::GetLastError();
-        if (!Socket_Posix::IsWouldBlock(e)) bError = true;
+        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
         return bError.load() ? -1 : 0;
     }
-    if (n == 0) { bError = true; return -1; }                       // the peer closed
+    if (n == 0) { iLostError = 0; bError = true; return -1; }       // the peer closed
     bReceivedAny = true;
     oData.SetDataSize(iSize + uint32_t(n));
     return int32_t(n);
@@ -1652,6 +1769,8 @@ bool ZVBINRequest::Connect( )
     iSocket = s;
     bClosing = false;
     bError = false;
+    bOpenedBefore = true;
+    oConnectTimer.Reset();
     return true;
 }
 
@@ -1763,7 +1882,9 @@ bool ZVBINRequest::Send( )
         RestartTimers();
         bWaiting = false;
     }
-    return !bError.load();
+    const bool bSent = !bError.load();
+    if (!bSent) LoseConnection();
+    return bSent;
 }
 
 int64_t ZVBINRequest::SendQueues( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueue *pVoice )
@@ -1778,7 +1899,8 @@ int64_t ZVBINRequest::SendQueues( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueu
     const ssize_t k = Socket_Posix::SendSlicesNow(s, aSlices, n);
     if (k < 0)
     {
-        if (!Socket_Posix::IsWouldBlock(Socket_Posix::GetLastError())) bError = true;
+        const int e = Socket_Posix::GetLastError();
+        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
         return -1;
     }
     return int64_t(k);
@@ -1788,7 +1910,11 @@ bool ZVBINRequest::Receive( )
 {
     if (!IsConnected() || bClosed.load()) return false;
     const int32_t iReceived = ReceiveIntoBuffer(oReceive);
-    if (iReceived < 0) return false;
+    if (iReceived < 0)
+    {
+        if (bError.load()) LoseConnection();
+        return false;
+    }
     const uint32_t iSet = bFillA.load() ? 0 : 1;
     InboundSet &s = aInbound[iSet];
     s.oLock.Lock();

@@ -148,6 +148,15 @@ public:
     // closing for no host or port 0). Never called with the manager's lock held.
     bool        Connect                 ( );
     bool        Reconnect               ( );                        // false leaves no socket
+    // The relay thread: a socket was connected since the host was last pointed at (a connect now
+    // reopens the session)
+    bool        HasOpenedBefore         ( ) const                   { return bOpenedBefore; }
+    // A reopened connection's users join again and tell their scenes once the server named their
+    // ids: the reply to each one's hello, or a version-1 server's channel list. The relay thread
+    // sets the users whose hellos the new socket carries before they leave; the main thread takes
+    // each as its id is named.
+    void        SetRejoinUsers          ( const uint32_t *pUsers, uint32_t n );
+    bool        IsRejoinPending         ( ) const                   { return bRejoinPending.load(); }
     bool        RequestProxyConnection  ( int &iProxySocket );      // SOCKS exchange; false closes the socket
     float       UpdateIdleTimer         ( );                        // seconds (either thread)
     float       UpdateReplyTimer        ( );
@@ -169,6 +178,19 @@ public:
     int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
     int32_t     ReceiveIntoBuffer       ( EngineCore::Buffer &oData );  // bytes received, 0 none, -1 failed for good
     void        CloseSocket             ( );
+    // The relay thread, after a read or send of a client's connection failed for good (reset or
+    // closed by the server): its socket goes, with one line naming the cause. The watched one
+    // reconnects at the next turn when its socket had lasted the socket time-out, else once the
+    // time-out passed (counted as one), so that a server that drops every connection at once is
+    // given up on at the third; the voice connection reconnects with its next block.
+    void        LoseConnection          ( );
+    // The voice connection once its users' ids changed: what it carried and holds to send names
+    // the old ids, which its server bound to its socket. Asked by the main thread, done by the
+    // relay thread at its next turn (the connection not in use): the socket and everything queued
+    // go, and the next block opens a new socket.
+    void        AskStartOver            ( )                         { bStartOver = true; }
+    bool        TakeStartOver           ( )                         { return bStartOver.load() && bStartOver.exchange(false); }
+    void        StartOver               ( );
 
     // Main thread: collecting (true when the main-thread buffer of that kind holds data)
     bool        TakeAIMessages          ( );
@@ -418,6 +440,9 @@ private:
     void        PlayVoiceBlock          ( const NetworkEnvironment &e, const EngineCore::GamePlayer &oSender, const uint8_t *pAudio,
                                           uint32_t D, int iFrequency, int iChannelCount );
     void        DestroyVoiceStream      ( );
+    bool        TakeRejoinUser          ( uint32_t iUserID );       // main thread: false when it was not pending
+    void        RejoinUser              ( uint32_t iOldID, uint32_t iUserID );    // main thread: join and scene, when the user is local
+    void        RejoinAll               ( uint32_t iOldDefault, uint32_t iNewDefault );   // every pending user, the default renamed
 
     std::atomic<bool>       bWaiting                { false };
     bool                    bOpenedHere             = true;
@@ -467,6 +492,13 @@ private:
     std::atomic<bool>       bAdmitted               { false };      // server: a hello or channel list of this game came
     EngineCore::Timer       oHelloTimer;                            // reset at construction
     std::atomic<bool>       bSpoofLogged            { false };      // one warning per connection
+    bool                    bOpenedBefore           = false;        // the relay thread (and SetHost, the thread stopped)
+    EngineCore::Timer       oConnectTimer;                          // the relay thread: since the socket was connected
+    std::atomic<int>        iLostError              { 0 };          // errno of the last lasting socket failure, 0 for a close by the peer
+    std::mutex              oRejoinLock;
+    EngineCore::Array<uint32_t, 0> aRejoinUsers;                    // under the rejoin lock
+    std::atomic<bool>       bRejoinPending          { false };
+    std::atomic<bool>       bStartOver              { false };
     std::mutex              oPostedLock;
     String                  sPosted;                                // a warning posted for the main thread, under its lock
     std::atomic<bool>       bPosted                 { false };

@@ -418,6 +418,14 @@ void RelayPeer::Close( size_t c )
     aConnections[c].bOpen = false;
 }
 
+void RelayPeer::Reset( size_t c )
+{
+    if (c >= aConnections.size() || aConnections[c].iSocket < 0) return;
+    const linger o = { 1, 0 };
+    ::setsockopt(aConnections[c].iSocket, SOL_SOCKET, SO_LINGER, &o, sizeof(o));
+    Close(c);
+}
+
 uint32_t RelayPeer::AssignUser( size_t c )
 {
     const uint32_t i = iNextUser++;

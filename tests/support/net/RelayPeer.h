@@ -99,6 +99,8 @@ public:
     bool        SendFrame       ( size_t iConnection, char cKind, uint32_t iSender, uint32_t iTarget, const RelayBytes &aPayload );
     bool        SendRequest     ( size_t iConnection, uint32_t iCode, uint32_t iSender, const RelayBytes &aPayload ); // letter by role and version
     void        Close           ( size_t iConnection );
+    // Closes it with a reset (SO_LINGER 0): the other end's next read fails, reset by the peer
+    void        Reset           ( size_t iConnection );
 
     // Table and state
     void        SetAnswer       ( uint32_t iCode, Answer p ){ aAnswers[iCode] = std::move(p); }

@@ -1,9 +1,12 @@
 // The relay manager with peers on 127.0.0.1: as a server, its watch over accepted peers (pings,
 // time-outs, the close at the third), its connection limit, the cut-off of peers past its send
-// budget and a peer's users kept in id order; as a client, the whole way from the scripts' server
-// choice to a joined session.
+// budget, a peer's users kept in id order and a guest that comes back on a new connection; as a
+// client, the whole way from the scripts' server choice to a joined session, and that session
+// through a link that goes silent or is reset.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
+#include "EngineCore/HighLevel/AI/MessageManager.h"
+#include "EngineCore/LowLevel/Core/CommandBuffer.h"
 #include "EngineCore/LowLevel/Core/Crc32.h"
 #include "EngineCore/Network/Zvbin/ZVBINSharedFrames.h"
 
@@ -17,8 +20,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Corvane::EngineCore;
@@ -444,6 +449,92 @@ TEST_F(ZVBINRelayServerTest, UsersArrivingAndLeavingOutOfOrderKeepRoutesChannelA
     EXPECT_NE(m->GetUserConnection(iSpeaker), nullptr);
 }
 
+// A guest whose link went silent comes back as the relay's client does: a new connection whose
+// hello names its old id while the old connection still stands, silent. The host admits it under a
+// new id, takes its join and scene under that id and relays its messages both ways; the other
+// guest hears it join. The old connection is closed at its third time-out, and the old id leaves
+// the host's game and the channel. The guests' answers to the host's pings name the host's own
+// users: they are taken as such, and no request is logged as dropped.
+TEST_F(ZVBINRelayServerTest, GuestBackOnANewConnectionTakesItsNewIdWhileTheOldOneTimesOut)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    StartServer();
+    RelayPeer oWitness(RelayPeer::kClient, 2), oOld(RelayPeer::kClient, 2), oNew(RelayPeer::kClient, 2);
+    const uint32_t iWitness = Admit(oWitness), iOld = Admit(oOld);
+    ASSERT_NE(iWitness, 0u);
+    ASSERT_NE(iOld, 0u);
+    ZVBINRequest *const pOld = m->GetUserConnection(iOld), *const pWitness = m->GetUserConnection(iWitness);
+    ASSERT_NE(pOld, nullptr);
+    ZvbinLogLines().clear();
+    // The host's frames (its relay thread pings about the users of the last one); the old
+    // connection says nothing more
+    auto Step = [&] { n.Update(); oWitness.Pump(1); oNew.Pump(1); };
+    // Hello and channel list under the old id; join and scene under the id the answer names
+    const int s = RelayPeer::ConnectLoopback(iPort);
+    ASSERT_GE(s, 0);
+    oNew.Attach(s);
+    RelayBytes aGame;
+    PutU32(aGame, e.GetGameID());
+    ASSERT_TRUE(oNew.SendRequest(0, kHello, iOld, HelloPayload()));
+    ASSERT_TRUE(oNew.SendRequest(0, kChannelList, iOld, aGame));
+    uint32_t iNew = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const RelayFrame &f : oNew.Received()) if (f.iTarget == uint32_t(kHello) && GetU32(f.aPayload, 2) == iOld) iNew = GetU32(f.aPayload, 6);
+        return iNew != 0;
+    }, Step));
+    EXPECT_NE(iNew, iOld);
+    RelayBytes aScene;
+    PutU32(aScene, 10);
+    ASSERT_TRUE(oNew.SendRequest(0, kJoin, iNew, JoinPayload(e.GetGameID())));
+    ASSERT_TRUE(oNew.SendRequest(0, kScene, iNew, aScene));
+    ASSERT_TRUE(WaitFor([&] {
+        const GamePlayer *p = e.GetPlayer(iNew);
+        return p && !p->IsLocal() && p->GetSceneID() == 10 && CountAbout(oWitness, kJoin, iNew) == 1 && CountAbout(oWitness, kScene, iNew) >= 1;
+    }, Step));
+    ZVBINRequest *const pNew = m->GetUserConnection(iNew);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_NE(pNew, pOld);
+    EXPECT_NE(e.GetPlayer(iOld), nullptr);                          // its connection still stands
+    // Messages both ways under the new id: to the host's user 1, and from it
+    MessageManager &oMessages = *g->GetMessageManager();
+    oMessages.GetAIMessageBuffer().Empty(false);
+    const RelayBytes aToHost = Record(17, 1, "Mdl", "onTalk", { Text("back") });
+    ASSERT_TRUE(oNew.SendFrame(0, 'M', iNew, 1, aToHost));
+    EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == aToHost.size(); }, Step));
+    const RelayBytes aToGuest = Record(17, iNew, "Mdl", "onTalk", { Text("welcome back") });
+    CommandBuffer oRecords;
+    oRecords.AddData(uint32_t(aToGuest.size()), aToGuest.data());
+    pNew->QueueMessageFrame(oRecords, 1, iNew);
+    ASSERT_TRUE(WaitFor([&] { return !oNew.ReceivedOfKind('M').empty(); }, Step));
+    EXPECT_EQ(oNew.ReceivedOfKind('M')[0].aPayload, aToGuest);
+    // The old connection stays silent: pinged and unanswered, it counts a time-out at each second
+    // advance of the clock and goes at the third; after each advance the relay thread watched past
+    // it and the others answered the host's pings
+    const size_t iWitnessPings = CountOf(oWitness, kPing), iNewPings = CountOf(oNew, kPing);
+    for (int i = 0; i < 12 && m->GetUserConnection(iOld) != nullptr; ++i)
+    {
+        AdvanceClock(1.5);
+        const uint64_t iTurn = m->GetSendTurn();                    // the next turn watches past the advance
+        ASSERT_TRUE(WaitFor([&] { return m->GetSendTurn() >= iTurn + 2 && !pWitness->IsWaiting() && !pNew->IsWaiting(); }, Step)) << i;
+    }
+    ASSERT_EQ(m->GetUserConnection(iOld), nullptr);
+    m->Update();
+    EXPECT_EQ(e.GetPlayer(iOld), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return CountAbout(oWitness, kLeave, iOld) == 1 && CountAbout(oNew, kLeave, iOld) == 1; }, Step));
+    EXPECT_EQ(CountLines("closed: silent three times past the time-out of 1 s"), 1u) << ::testing::PrintToString(ZvbinLogLines());
+    // The guest stays under its new id, and every ping to it and to the witness was answered
+    EXPECT_EQ(m->GetUserConnection(iNew), pNew);
+    EXPECT_NE(e.GetPlayer(iNew), nullptr);
+    EXPECT_TRUE(m->GetUserChannel(iOld).IsEmpty());
+    EXPECT_EQ(std::string(m->GetUserChannel(iNew).GetSafeBuffer()), "Default");
+    EXPECT_GT(CountOf(oWitness, kPing), iWitnessPings);
+    EXPECT_GT(CountOf(oNew, kPing), iNewPings);
+    EXPECT_EQ(pWitness->GetIdleCount(), 0u);
+    EXPECT_EQ(pNew->GetIdleCount(), 0u);
+    EXPECT_EQ(CountLines("dropped"), 0u) << ::testing::PrintToString(ZvbinLogLines());
+}
+
 using ZVBINRelayClientTest = RelayManagerFixture;
 
 // The scripts choose a server (as the server package does), then its "Default" session; the
@@ -495,6 +586,275 @@ TEST_F(ZVBINRelayClientTest, ServerChoiceEndsInAJoinedSession)
     std::sort(aJoined.begin(), aJoined.end());
     EXPECT_EQ(aJoined, (std::vector<uint32_t>{ 100, 101, 102 }));
     EXPECT_TRUE(m->IsRunning());
+}
+
+
+// A guest in a joined session with a host that speaks as the relay's server does: every hello gets
+// a new id (from 100 on), a request about a user not given to the connection it comes on is
+// dropped (counted here: a peer never speaks for another), and a join answers with the user's own
+// join and scene and those of the host's user, in scene 10. The host takes a message from a user
+// that joined on the connection it comes on. The clock is the tests'.
+class ZVBINRelayGuestTest : public RelayManagerFixture
+{
+protected:
+    static constexpr uint32_t kHostUser = 50;
+    RelayPeer oHost { RelayPeer::kServer, 2 };
+    uint32_t iNextID = 100;
+    std::vector<std::pair<uint32_t, uint32_t>> aDropped;             // (code, user) of the requests the host dropped
+    std::map<size_t, std::vector<uint32_t>> aJoined;                // by connection, the users whose join the host took
+    std::string sHostName;
+
+    void SetUp( ) override
+    {
+        RelayManagerFixture::SetUp();
+        oHost.SetGameID(e.GetGameID());
+        oHost.SetAnswer(kHello, [this]( RelayPeer &p, size_t c, const RelayFrame &f ) {
+            const uint32_t iNew = iNextID++;
+            RelayBytes a = { 2, 'U' };
+            PutU32(a, f.iSender);
+            PutU32(a, iNew);
+            p.GetConnection(c).aUsers.push_back(iNew);
+            p.SendRequest(c, kHello, f.iSender, a);
+        });
+        oHost.SetAnswer(kJoin, [this]( RelayPeer &p, size_t c, const RelayFrame &f ) {
+            if (!IsGiven(c, f.iSender)) { aDropped.push_back({ kJoin, f.iSender }); return; }
+            aJoined[c].push_back(f.iSender);
+            for (const uint32_t iUser : { f.iSender, kHostUser })
+            {
+                p.SendRequest(c, kJoin, iUser, JoinPayload());
+                RelayBytes aScene;
+                PutU32(aScene, iUser == kHostUser ? 10 : 0);
+                p.SendRequest(c, kScene, iUser, aScene);
+            }
+        });
+        oHost.SetAnswer(kScene, [this]( RelayPeer &, size_t c, const RelayFrame &f ) {
+            if (!IsGiven(c, f.iSender)) aDropped.push_back({ kScene, f.iSender });
+        });
+    }
+    // The host's join of a user: this game's id and the channel "Default"
+    RelayBytes JoinPayload( )
+    {
+        RelayBytes a;
+        PutU32(a, e.GetGameID());
+        PutU32(a, 8);
+        const char *p = "Default";
+        a.insert(a.end(), p, p + 8);
+        return a;
+    }
+    size_t CountPings( ) const
+    {
+        return size_t(std::count_if(oHost.Received().begin(), oHost.Received().end(), []( const RelayFrame &f ) { return f.iTarget == kPing; }));
+    }
+    bool IsGiven( size_t c, uint32_t iUser )
+    {
+        const std::vector<uint32_t> &u = oHost.GetConnection(c).aUsers;
+        return std::find(u.begin(), u.end(), iUser) != u.end();
+    }
+    std::vector<uint32_t> Given( size_t c ) { return oHost.GetConnection(c).aUsers; }
+    std::vector<uint32_t> Joined( size_t c )
+    {
+        std::vector<uint32_t> a = aJoined[c];
+        std::sort(a.begin(), a.end());
+        return a;
+    }
+    Kernel::NetworkInfos &Infos( ) { return *k.GetNetworkInfos(); }
+    // A frame of the guest's game and of the host; without the host, the link is silent
+    void Frame( ) { n.Update(); oHost.AcceptOne(0); oHost.Pump(2); }
+    // The scripts choose the host, then its session "Default": joined once the host's user is there
+    void JoinSession( )
+    {
+        const int iPort = oHost.Listen();
+        ASSERT_GT(iPort, 0);
+        sHostName = "127.0.0.1:" + std::to_string(iPort);
+        const uint32_t iServer = Crc32::Compute(sHostName.c_str(), 0), iSession = Crc32::Compute("Default", 0);
+        Infos().aServers.AddEmpty(iServer);
+        Infos().aServers.Get(iServer)->sName = String(sHostName.c_str());
+        Infos().iCurrentServer = iServer;
+        Infos().iCurrentServerStatus = 1;
+        ASSERT_TRUE(WaitFor([&] {
+            const Kernel::ServerInfos *p = Infos().aServers.Get(iServer);
+            return Infos().iCurrentServerStatus == 2 && p && p->aSessions.Get(iSession) && e.IsLocalPlayer(100) && e.IsLocalPlayer(101)
+                && e.IsLocalPlayer(102);
+        }, [&] { Frame(); }));
+        Infos().iCurrentSession = iSession;
+        Infos().iCurrentSessionStatus = 1;
+        ASSERT_TRUE(WaitFor([&] { return Infos().iCurrentSessionStatus == 2 && Joined(0).size() == 3 && e.GetPlayer(kHostUser) != nullptr; },
+                            [&] { Frame(); }));
+        ASSERT_EQ(Joined(0), (std::vector<uint32_t>{ 100, 101, 102 }));
+    }
+    // The users of the guest joined the host on the connection under the ids given on it, their
+    // own now, and nothing was dropped
+    void ExpectRejoined( size_t c )
+    {
+        std::vector<uint32_t> aGiven = Given(c);
+        std::sort(aGiven.begin(), aGiven.end());
+        ASSERT_EQ(aGiven.size(), 3u);
+        EXPECT_EQ(Joined(c), aGiven);
+        for (const uint32_t iUser : aGiven) EXPECT_TRUE(e.IsLocalPlayer(iUser)) << iUser;
+        EXPECT_EQ(g->GetDefaultPlayerID(), Given(c)[0]);
+        EXPECT_TRUE(aDropped.empty()) << aDropped.size() << " dropped, the first about user " << aDropped[0].second;
+        EXPECT_EQ(Infos().iCurrentSessionStatus, 2u);
+        EXPECT_EQ(Infos().iCurrentServerStatus, 2u);
+        const GamePlayer *pHost = e.GetPlayer(kHostUser);
+        ASSERT_NE(pHost, nullptr);
+        EXPECT_FALSE(pHost->IsLocal());
+        EXPECT_EQ(pHost->GetSceneID(), 10u);
+    }
+    // The guest's game sends the host's user a message through its route, which the host takes on
+    // the connection; the host's user sends the guest's default user one, which its game gets
+    void ExpectMessagesBothWays( size_t c )
+    {
+        const uint32_t iGuest = g->GetDefaultPlayerID();
+        const RelayBytes aToHost = Record(17, kHostUser, "Mdl", "onTalk", { Text("to the host") });
+        CommandBuffer oRecords;
+        oRecords.AddData(uint32_t(aToHost.size()), aToHost.data());
+        oRecords.SetReadCursorPosition(0);
+        EXPECT_TRUE(ClientEnvironment::DispatchFlushedMessage(oRecords, &e));
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<uint32_t> a = Joined(c);
+            for (const RelayFrame &f : oHost.Received())
+                if (f.iConnection == c && f.cKind == 'M' && f.iTarget == kHostUser && f.aPayload == aToHost
+                    && std::find(a.begin(), a.end(), f.iSender) != a.end()) return true;
+            return false;
+        }, [&] { Frame(); })) << "the host took no message of a user that joined on connection " << c;
+        MessageManager &oMessages = *g->GetMessageManager();
+        oMessages.GetAIMessageBuffer().Empty(false);
+        const RelayBytes aToGuest = Record(17, iGuest, "Mdl", "onTalk", { Text("to the guest") });
+        ASSERT_TRUE(oHost.SendFrame(c, 'M', kHostUser, iGuest, aToGuest));
+        EXPECT_TRUE(WaitFor([&] { return oMessages.GetAIMessageBufferSize() == aToGuest.size(); }, [&] { Frame(); }))
+            << oMessages.GetAIMessageBufferSize() << " bytes of messages";
+    }
+};
+
+// The link goes silent past two time-outs (the host's side stays open, nothing moves either way),
+// then comes back. The guest pings, reconnects at each time-out and says hello and asks for the
+// channel list on the new socket; once the host hears it again, the answers give each user a new
+// id, under which it joins and tells its scene: the host drops nothing, and messages flow both ways
+// again with no further time-out (the clock stands still from the link's return on)
+TEST_F(ZVBINRelayGuestTest, SilentLinkPastTwoTimeOutsJoinsAgainUnderTheNewIds)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    ExpectMessagesBothWays(0);
+    ZvbinLogLines().clear();
+    // Silent: the guest's frames go on, the host hears nothing and says nothing
+    for (uint32_t iTimeOut = 1; iTimeOut <= 2; ++iTimeOut)
+    {
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); }, [&] { n.Update(); })) << iTimeOut;
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return c->GetIdleCount() == iTimeOut && !c->IsWaiting() && c->IsConnected(); }, [&] { n.Update(); }))
+            << iTimeOut;
+    }
+    EXPECT_EQ(oHost.GetConnectionCount(), 1u);
+    // The link is back: the host takes the two new connections (the first ended by the guest) and
+    // reads what waited; the second's users join again
+    ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == 3 && Joined(2).size() == 3 && Given(2).size() == 3; }, [&] { Frame(); }))
+        << oHost.GetConnectionCount() << " connections, " << aDropped.size() << " requests dropped";
+    ExpectRejoined(2);
+    EXPECT_EQ(m->GetMessageConnection(), c);
+    ExpectMessagesBothWays(2);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(CountLines("6:Changed user ID from " + std::to_string(100 + i) + " to " + std::to_string(Given(2)[i])), 1u) << i;
+    EXPECT_EQ(CountLines("116:"), 0u) << ::testing::PrintToString(ZvbinLogLines());
+}
+
+// The host's side of the connection is reset (SO_LINGER 0) after it served past the time-out: the
+// guest's read that fails names it in one line and the guest reconnects at once, with no time-out;
+// its users join again under the ids the new hello's answers give, and messages flow. A socket
+// reset again within the time-out of its connect waits that time-out before the next connect, so
+// that a server that drops every connection is not asked again and again.
+TEST_F(ZVBINRelayGuestTest, ResetConnectionIsNamedAndReconnectedAtOnce)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    // Past the time-out, its pings answered
+    const size_t iPings = CountPings();
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return CountPings() >= iPings + 3 && !c->IsWaiting(); }, [&] { Frame(); }));
+    WaitFor([] { return false; }, [&] { Frame(); }, 200);
+    ZvbinLogLines().clear();
+    oHost.Reset(0);
+    const std::string sLost = "116:Relay server " + sHostName + " lost: the connection was reset by the peer; reconnecting";
+    ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == 2 && Joined(1).size() == 3; }, [&] { Frame(); }))
+        << oHost.GetConnectionCount() << " connections; " << ::testing::PrintToString(ZvbinLogLines());
+    ExpectRejoined(1);
+    EXPECT_EQ(m->GetMessageConnection(), c);
+    EXPECT_EQ(c->GetIdleCount(), 0u);
+    ExpectMessagesBothWays(1);
+    EXPECT_EQ(CountLines("116:"), 1u) << ::testing::PrintToString(ZvbinLogLines());
+    EXPECT_EQ(CountLines(sLost), 1u) << ::testing::PrintToString(ZvbinLogLines());
+    // Reset again at once: named, and no connect before the time-out has passed
+    ZvbinLogLines().clear();
+    oHost.Reset(1);
+    ASSERT_TRUE(WaitFor([&] { return CountLines(sLost + " after the time-out") == 1 && !c->IsConnected(); }, [&] { Frame(); }))
+        << ::testing::PrintToString(ZvbinLogLines());
+    WaitFor([] { return false; }, [&] { Frame(); }, 300);
+    EXPECT_EQ(oHost.GetConnectionCount(), 2u);
+    EXPECT_FALSE(c->IsConnected());
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == 3 && Joined(2).size() == 3; }, [&] { Frame(); }))
+        << oHost.GetConnectionCount() << " connections";
+    ExpectRejoined(2);
+    ExpectMessagesBothWays(2);
+    EXPECT_EQ(CountLines("116:"), 1u) << ::testing::PrintToString(ZvbinLogLines());
+}
+
+
+// The voice connection follows its users' new ids: a server binds a voice-only connection to the
+// user whose voice it carried first, so once the answers to a reconnect's hellos gave new ids it
+// closes its socket, drops what it still held under the old ids, and the next block opens a new
+// one. (The connection is reset here, past the time-out; a silent link ends the same way.)
+TEST_F(ZVBINRelayGuestTest, VoiceConnectionStartsOverUnderTheNewIds)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const v = m->GetVoiceConnection();
+    ASSERT_NE(v, nullptr);
+    auto Voice = [&]( uint8_t iFill ) {
+        const RelayBytes a = RelayCodec::Frame("QXS5", 'N', g->GetDefaultPlayerID(), 0, VoiceBlock(87586, RelayBytes(64, iFill)));
+        v->QueueOutgoingStreamData(uint32_t(a.size()), a.data());
+    };
+    // The connection the host heard the block on, -1 for none
+    auto HeardOn = [&]( uint32_t iSender, uint8_t iFill ) {
+        for (const RelayFrame &f : oHost.Received())
+            if (f.cKind == 'N' && f.iSender == iSender && f.aPayload == VoiceBlock(87586, RelayBytes(64, iFill))) return int(f.iConnection);
+        return -1;
+    };
+    // The first block opens the voice connection, the host's second
+    Voice(1);
+    ASSERT_TRUE(WaitFor([&] { return HeardOn(100, 1) == 1; }, [&] { Frame(); })) << HeardOn(100, 1);
+    const size_t iPings = CountPings();
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return CountPings() >= iPings + 3 && !m->GetMessageConnection()->IsWaiting(); }, [&] { Frame(); }));
+    WaitFor([] { return false; }, [&] { Frame(); }, 200);
+    // A block queued under the old id while the message connection is lost; the new ids come
+    oHost.Reset(0);
+    Voice(2);
+    ASSERT_TRUE(WaitFor([&] { return Joined(2).size() == 3; }, [&] { Frame(); })) << oHost.GetConnectionCount() << " connections";
+    ExpectRejoined(2);
+    const uint32_t iNew = g->GetDefaultPlayerID();
+    ASSERT_NE(iNew, 100u);
+    // The next block goes on a new socket under the new id; the old one ends
+    Voice(3);
+    ASSERT_TRUE(WaitFor([&] { return HeardOn(iNew, 3) != -1; }, [&] { Frame(); }));
+    ASSERT_EQ(HeardOn(iNew, 3), 3) << "a block under the new id on the old voice socket, which its server bound to user 100";
+    EXPECT_EQ(oHost.GetConnectionCount(), 4u);
+    EXPECT_TRUE(WaitFor([&] { return !oHost.GetConnection(1).bOpen; }, [&] { Frame(); }));
+    WaitFor([] { return false; }, [&] { Frame(); }, 200);
+    // Nothing under the old id reached the new socket
+    for (const RelayFrame &f : oHost.Received())
+    {
+        if (f.cKind != 'N') continue;
+        EXPECT_TRUE((f.iConnection == 1 && f.iSender == 100) || (f.iConnection == 3 && f.iSender == iNew)) << f.iConnection << " " << f.iSender;
+    }
 }
 
 } // namespace

@@ -278,8 +278,8 @@ TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClose
         oServer.Pump(2000, 3);
         ASSERT_GE(oServer.ReceivedOfKind('T').size() + oServer.ReceivedOfKind('S').size(), 3u) << iRound;
         EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kPing)) << iRound;
-        // No reply within the time-out: a time-out counted, a new socket with hello, channel list,
-        // join and scene (the join only with a current session: none here)
+        // No reply within the time-out: a time-out counted, a new socket with hello and channel
+        // list (the join and scene follow the answer to the hello, which never comes here)
         oServer.ClearReceived();
         AdvanceClock(1.5);
         ASSERT_TRUE(WaitFor([&] { return c->GetIdleCount() == iRound && !c->IsWaiting(); })) << iRound;
@@ -288,9 +288,10 @@ TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClose
         std::vector<uint32_t> aCodes;
         for (const RelayFrame &f : oServer.Received()) if (f.iSender == 1) aCodes.push_back(f.iTarget);
         // (a first ping may follow: no round-trip time is known)
-        ASSERT_GE(aCodes.size(), 3u) << iRound;
-        aCodes.resize(3);
-        EXPECT_EQ(aCodes, (std::vector<uint32_t>{ kHello, kChannelList, kScene })) << iRound;
+        ASSERT_GE(aCodes.size(), 2u) << iRound;
+        EXPECT_EQ(std::vector<uint32_t>(aCodes.begin(), aCodes.begin() + 2), (std::vector<uint32_t>{ kHello, kChannelList })) << iRound;
+        EXPECT_EQ(std::count(aCodes.begin(), aCodes.end(), uint32_t(kJoin)) + std::count(aCodes.begin(), aCodes.end(), uint32_t(kScene)), 0)
+            << iRound;
         EXPECT_EQ(oServer.Received().back().iConnection, iRound) << iRound;
     }
     // The third time-out closes the connection and stops the thread; the next update says why and
@@ -341,16 +342,23 @@ TEST_F(ZVBINConnectionManagerTest, UnreachableServerIsDroppedAtTheThirdTimeOutWi
     EXPECT_NE(m->GetMessageConnection(), c);
 }
 
-// The thread connects and reconnects, building hello, channel list, join and scene, while the
-// main thread keeps changing the server table, the session's name and the players' scenes: it
-// reads none of them (the ThreadSanitizer run watches), only what the last update gave it
+// The thread connects and reconnects, building hello and channel list, while the main thread keeps
+// changing the server table, the session's name and the players' scenes: it reads none of them
+// (the ThreadSanitizer run watches), only what the last update gave it. The join and scene of a
+// reconnect follow the server's answer to the hello, from the update.
 TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheServerTable)
 {
     UseFakeClock();
     n.SetSocketTimeout(1);
     RelayPeer oServer(RelayPeer::kServer, 2);
     oServer.SetAnswer(kPing, []( RelayPeer &, size_t, const RelayFrame & ) { });   // never answers: reconnects
-    oServer.SetAnswer(kHello, []( RelayPeer &, size_t, const RelayFrame & ) { });
+    // Each user keeps its id; the answer is what a reconnected user's join and scene wait for
+    oServer.SetAnswer(kHello, []( RelayPeer &p, size_t c, const RelayFrame &f ) {
+        RelayBytes a = { 2, 'U' };
+        PutU32(a, f.iSender);
+        PutU32(a, f.iSender);
+        p.SendRequest(c, kHello, f.iSender, a);
+    });
     oServer.SetAnswer(kChannelList, []( RelayPeer &, size_t, const RelayFrame & ) { });
     oServer.SetAnswer(kJoin, []( RelayPeer &, size_t, const RelayFrame & ) { });
     Kernel::NetworkInfos &o = *k.GetNetworkInfos();
@@ -377,6 +385,13 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
         m->Update();
         m->RefreshPlayerTable(&e);
     };
+    // The answers to the first hellos are in before the clock moves (a frame restarts the time-outs)
+    ASSERT_TRUE(WaitFor([&] {
+        Churn("Default", 12);
+        oServer.Pump(1);
+        ZVBINRequest *c = m->GetMessageConnection();
+        return m->GetUserConnection(0) == c && m->GetUserConnection(1) == c && m->GetUserConnection(2) == c;
+    }));
     // Two reconnects: idle past the time-out (a ping), unanswered past it again (a new socket)
     for (uint32_t iRound = 1; iRound <= 2; ++iRound)
     {
@@ -400,20 +415,26 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
             bAccepted = oServer.AcceptOne(0);
         }
         ASSERT_TRUE(bAccepted) << iRound;
-        bool bJoin = false, bScene = false;
+        // Player 1's join and scene; the others' joins show that every answer is in before the
+        // clock moves on (a frame restarts the time-outs)
+        bool bJoin = false, bScene = false, bOthers = false;
         WaitFor([&] {
             Churn("Default", 12);
             oServer.Pump(1);
+            size_t nOthers = 0;
             for (const RelayFrame &f : oServer.Received())
             {
-                if (f.iConnection != iRound || f.iSender != 1) continue;
+                if (f.iConnection != iRound) continue;
+                if (f.iSender != 1) { nOthers += f.iTarget == uint32_t(kJoin); continue; }
                 if (f.iTarget == uint32_t(kJoin)) bJoin = f.aPayload.size() == 16 && std::string(f.aPayload.begin() + 8, f.aPayload.end() - 1) == "Default";
                 if (f.iTarget == uint32_t(kScene)) bScene = GetU32(f.aPayload, 0) == 12;
             }
-            return bJoin && bScene;
+            bOthers = nOthers == 2;
+            return bJoin && bScene && bOthers;
         });
         EXPECT_TRUE(bJoin) << iRound;
         EXPECT_TRUE(bScene) << iRound;
+        EXPECT_TRUE(bOthers) << iRound;
     }
 }
 

@@ -718,6 +718,62 @@ TEST_F(ZVBINSessionTableTest, ClientHelloJoinsAPendingSession)
     EXPECT_EQ(a[0].iSender, 5u);
 }
 
+// A reopened connection's users join again and tell their scenes once the server named their ids:
+// each at the answer to its hello from a version-2 server (a hello answer about a user that was
+// not reopened joins nothing in a connected session), all at a version-1 server's channel list,
+// the default user under the id behind 'U'. Without a current session nothing goes.
+TEST_F(ZVBINSessionTableTest, ReopenedConnectionsUsersJoinAgainUnderTheNamedIds)
+{
+    n.GetServerTables().iSessionStatus = 2;
+    auto HelloAnswer = []( uint32_t iOld, uint32_t iNew ) { RelayBytes a = { 2, 'U' }; PutU32(a, iOld); PutU32(a, iNew); return a; };
+    RelayPeer oServer(RelayPeer::kServer, 2);
+    oServer.SetAnswer(kJoin, nullptr);
+    ZVBINRequest *c = Pair(oServer, true);
+    c->SetClientSideVersion(2);
+    const uint32_t aReopened[] = { 1, 2 };
+    c->SetRejoinUsers(aReopened, 2);
+    struct Step { uint32_t iOld, iNew; CodeList aSent; uint32_t iScene; bool bPending; };
+    const Step aSteps[] = {
+        { 1, 40, { { kJoin, 40 }, { kScene, 40 } }, 10, true },
+        { 0, 41, { }, 0, true },
+        { 2, 42, { { kJoin, 42 }, { kScene, 42 } }, 20, false },
+    };
+    for (const Step &o : aSteps)
+    {
+        SCOPED_TRACE(o.iOld);
+        ASSERT_TRUE(oServer.SendRequest(0, kHello, o.iOld, HelloAnswer(o.iOld, o.iNew)));
+        Turn(c);
+        const std::vector<RelayFrame> a = Answers(oServer, o.aSent.empty() ? size_t(-1) : o.aSent.size());   // none: the whole wait
+        EXPECT_EQ(Codes(a), o.aSent);
+        if (a.size() == 2) { EXPECT_EQ(GetU32(a[1].aPayload, 0), o.iScene); }
+        EXPECT_TRUE(e.IsLocalPlayer(o.iNew));
+        EXPECT_EQ(c->IsRejoinPending(), o.bPending);
+    }
+    // Version 1: the channel list, whose 'U' renames the default user 41 to 8
+    RelayPeer oOld(RelayPeer::kServer, 1);
+    oOld.SetAnswer(kJoin, nullptr);
+    ZVBINRequest *d = Pair(oOld, true);
+    d->SetClientSideVersion(1);
+    const uint32_t aUsers[] = { 41, 42 };
+    d->SetRejoinUsers(aUsers, 2);
+    ASSERT_TRUE(oOld.SendRequest(0, kChannelList, 41, RelayCodec::FromHex("01000000 08000000 44656661756c7400 01000000 55 08000000")));
+    Turn(d);
+    const std::vector<RelayFrame> a = Answers(oOld, 4);
+    EXPECT_EQ(Codes(a), (CodeList { { kJoin, 8 }, { kScene, 8 }, { kJoin, 42 }, { kScene, 42 } }));
+    for (const RelayFrame &f : a) EXPECT_EQ(f.cKind, 'S');
+    EXPECT_EQ(g->GetDefaultPlayerID(), 8u);
+    EXPECT_FALSE(d->IsRejoinPending());
+    // No current session: the user takes its id, and neither a join nor a scene goes
+    k.GetNetworkInfos()->iCurrentSession = 0;
+    const uint32_t aAlone[] = { 8 };
+    c->SetRejoinUsers(aAlone, 1);
+    ASSERT_TRUE(oServer.SendRequest(0, kHello, 8, HelloAnswer(8, 43)));
+    Turn(c);
+    EXPECT_TRUE(Answers(oServer, size_t(-1)).empty());
+    EXPECT_TRUE(e.IsLocalPlayer(43));
+    EXPECT_FALSE(c->IsRejoinPending());
+}
+
 // A server connection that goes takes its users with it: the channel hears that they left and
 // their players go
 TEST_F(ZVBINSessionTableTest, RemovingAConnectionRemovesItsUsers)
