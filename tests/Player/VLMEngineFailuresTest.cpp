@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -228,11 +229,14 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
     oServer.SetRoute("/Gone.zvk", oGone);
     ASSERT_TRUE(oServer.Start());
 
-    TempTree t;
-    t.AddFolder("home");
-    t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
-    const std::string sURL = oServer.GetURL("/Game.zvk");
+    // The scheme in capitals is the same scheme (schemes are not case-sensitive); each run in a tree
+    // of its own, whose output files hold nothing of the run before
+    for (const std::string &sURL : { oServer.GetURL("/Game.zvk"), "HTTP" + oServer.GetURL("/Game.zvk").substr(4) })
     {
+        SCOPED_TRACE(sURL);
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
         VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sURL }, Environment(t));
         ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 90)) << t.Read("stderr.txt") << t.Read("run/VLMClient.log");
         p.Signal(SIGTERM);
@@ -244,6 +248,9 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
     }
     const std::string sGone = oServer.GetURL("/Gone.zvk");
     {
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
         VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sGone }, Environment(t));
         EXPECT_EQ(p.Wait(90), 1) << t.Read("stderr.txt");
         const std::string sWhy = "the download of the pack \"" + sGone + "\" failed: the server answered with status 404 (Not Found)\n";
@@ -252,6 +259,32 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
         EXPECT_NE(t.Read("run/VLMClient.log").find("XXX Client stopped: " + sWhy), std::string::npos);
     }
     oServer.Stop();
+}
+
+// A pack address of a scheme that nothing downloads (ftp, a typing error, gopher, in any case) ends
+// the player at once, before any window, with exit code 1 and one line that names the address and
+// its scheme
+TEST_F(VLMEngineFailuresTest, AnAddressOfAnotherSchemeEndsAtOnceAndSaysWhy)
+{
+    struct Case { std::string sURL, sScheme; } aCases[] = {
+        { "ftp://host/Game.zvk",            "ftp" },
+        { "htp://host/Game.zvk",            "htp" },
+        { "gopher://host:70/1/Game.zvk",    "gopher" },
+        { "FTP://host/Game.zvk",            "FTP" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.sURL);
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+        const auto oStart = std::chrono::steady_clock::now();
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", c.sURL }, Environment(t));
+        EXPECT_EQ(p.Wait(90), 1) << t.Read("stderr.txt");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - oStart).count(), 10.0);
+        EXPECT_EQ(t.Read("stderr.txt"), "VLMEngine: cannot open the pack \"" + c.sURL + "\": its scheme \"" + c.sScheme
+                                        + "\" is not supported (only http and https addresses can be downloaded)\n");
+    }
 }
 
 // A download that fails says why on the player's one line, whatever the cause: the server's status,

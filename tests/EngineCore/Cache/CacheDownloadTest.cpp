@@ -271,13 +271,46 @@ TEST_F(CacheDownloadTest, ShortLastBlockKeepsTheFileOpen)
     EXPECT_EQ(sFile.substr(e->iDataOffset), sSource);
 }
 
-TEST_F(CacheDownloadTest, FtpIsRefusedAndNothingIsSent)
+// An address of a scheme the cache has no client for fails at once, sends nothing and keeps why,
+// naming the scheme as written; a scheme in capitals is the scheme it names
+TEST_F(CacheDownloadTest, OtherSchemesAreRefusedAndNothingIsSent)
 {
-    C().AddFile(String("f.bin"), String("ftp://127.0.0.1:21/f.bin"), String(), String(), false, false);
-    EXPECT_FLOAT_EQ(C().GetFileStatus(String("f.bin"), false), -2.0f);
-    EXPECT_EQ(pNetwork->GetHTTPConnectionManager()->GetQueuedCount(), 0u);
-    const std::vector<std::string> a = Lines();
-    EXPECT_NE(std::find(a.begin(), a.end(), "116:unsupported scheme"), a.end());
+    struct Case { const char *pName; std::string sURL, sScheme; } aCases[] = {
+        { "ftp.bin",        "ftp://127.0.0.1:21/f.bin",     "ftp" },
+        { "typo.bin",       "htp://127.0.0.1/f.bin",        "htp" },
+        { "gopher.zvk",     "gopher://127.0.0.1:70/1/g.zvk","gopher" },
+        { "capitals.bin",   "FTP://127.0.0.1/f.bin",        "FTP" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        C().AddFile(String(c.pName), String(c.sURL.c_str()), String(), String(), false, false);
+        EXPECT_FLOAT_EQ(C().GetFileStatus(String(c.pName), false), -2.0f);
+        EXPECT_EQ(pNetwork->GetHTTPConnectionManager()->GetQueuedCount(), 0u);
+        const HTTPTransferFailure o = C().GetFailure(String(c.pName));
+        EXPECT_EQ(int(o.eCause), int(HTTPTransferFailure::kUnsupportedScheme));
+        EXPECT_EQ(std::string(o.Describe().GetSafeBuffer()),
+                  "its scheme \"" + c.sScheme + "\" is not supported (only http and https addresses can be downloaded)");
+        const std::vector<std::string> a = Lines();
+        EXPECT_NE(std::find(a.begin(), a.end(), "116:unsupported scheme"), a.end());
+    }
+    EXPECT_TRUE(oServer.GetRecords().empty());
+
+    // Through the hooks' path as well, and an http address in capitals downloads
+    oServer.SetRoute("/up.bin", File(300));
+    const std::string sUpper = "HTTP://127.0.0.1:" + std::to_string(oServer.GetPort()) + "/up.bin";
+    CacheManager::AddFileCallback(String("hook.bin"), String("gopher://127.0.0.1/h"), String(), false, pCache.get());
+    EXPECT_FLOAT_EQ(C().GetFileStatus(String("hook.bin"), false), -2.0f);
+    EXPECT_EQ(int(C().GetFailure(String("hook.bin")).eCause), int(HTTPTransferFailure::kUnsupportedScheme));
+    C().AddFile(String("up.bin"), String(sUpper.c_str()), String(), String(), false, false);
+    EXPECT_FLOAT_EQ(RunUntilDone(String("up.bin")), 1.0f);
+    const std::string sData = ReadAll(Slashed(C().BuildLocalFileName(String("up.bin"))));
+    ASSERT_GE(sData.size(), size_t(C().GetFileDataOffset(String("up.bin"))));
+    EXPECT_TRUE(sData.substr(C().GetFileDataOffset(String("up.bin"))) == Generated(300));
 }
 
 // A file and a pack name downloaded into "ZVC2" files whose data equals the source; a second start
