@@ -12,6 +12,7 @@
 #include "support/TempTree.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/RefusedPort.h"
+#include "support/net/SilentListener.h"
 #include "support/net/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -289,9 +290,9 @@ TEST_F(VLMEngineFailuresTest, AnAddressOfAnotherSchemeEndsAtOnceAndSaysWhy)
 
 // A download that fails says why on the player's one line, whatever the cause: the server's status,
 // a refused connection, a host not found, a certificate not trusted, expired or for another name, a
-// transfer cut short, a server that does not answer. A download that never connected shows no
-// progress (one that connected may, before its line). The log keeps its lines of fixed text and
-// adds the address and the reason.
+// transfer cut short, a server that does not answer (over TLS too). A download that never connected
+// (a TLS handshake that never ended included) shows no progress; one that connected may, before its
+// line. The log keeps its lines of fixed text and adds the address and the reason.
 TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
 {
     using VelmoTest::TestCertificates;
@@ -306,6 +307,8 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
     oCut.oFaults.iTruncateBodyAt = 1000;
     LoopbackHttpServer::Route oSilent = oGame;
     oSilent.oFaults.iStallAfter = 0;
+    const VelmoTest::SilentListener oNoHandshake;
+    ASSERT_NE(oNoHandshake.GetPort(), 0);
     LoopbackHttpServer oPlain, oUntrusted(LoopbackHttpServer::kTLS, TestCertificates::kLocalhost),
                        oExpired(LoopbackHttpServer::kTLS, TestCertificates::kExpired), oOtherName(LoopbackHttpServer::kTLS, TestCertificates::kOtherName);
     oPlain.SetRoute("/Gone.zvk", oGone);
@@ -340,6 +343,9 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
           oPlain.GetURL("/Cut.zvk") + " failed\n", true },
         { "no answer", oPlain.GetURL("/Silent.zvk"), false, Where(oPlain.GetPort()) + " did not answer within 10 s",
           oPlain.GetURL("/Silent.zvk") + " timeout\n", true },
+        // The handshake waits the socket time-out; the request never counted as connected
+        { "no TLS answer", "https://" + Where(oNoHandshake.GetPort()) + "/Game.zvk", false,
+          Where(oNoHandshake.GetPort()) + " did not answer within 5 s", "Failed to create SSL socket (SSL error code : " },
     };
     // Side by side: three of them last the request's time-out
     std::vector<Outcome> aOutcomes(aCases.size());

@@ -10,6 +10,7 @@
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/RefusedPort.h"
+#include "support/net/SilentListener.h"
 #include "support/net/Socks4Proxy.h"
 #include "support/net/TestCertificates.h"
 
@@ -617,6 +618,56 @@ TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
         RunIdle(3);
     }
     EXPECT_EQ(H().GetLockWaitCount(), 0u);
+    oTLS.Stop();
+}
+
+// A request counts as connected (what a download's progress waits for) once its connection is
+// made, its TLS handshake included: a plain request to a server that never answers is connected
+// at once; a secure one never is while its handshake waits, and fails at the socket time-out with
+// the reason (the frame never held meanwhile); a secure one whose answer is held back is connected
+// once its handshake is done
+TEST_F(HTTPConnectionManagerTest, ARequestCountsAsConnectedOnceItsHandshakeIsDone)
+{
+    VelmoTest::SilentListener oSilent;
+    ASSERT_NE(oSilent.GetPort(), 0);
+    LoopbackHttpServer oTLS(LoopbackHttpServer::kTLS);
+    LoopbackHttpServer::Route oHeld = File(10);
+    oHeld.oFaults.iDelayFirstByteMs = 2000;
+    oTLS.SetRoute("/held", oHeld);
+    ASSERT_TRUE(oTLS.Start());
+    const std::string sSilent = "127.0.0.1:" + std::to_string(oSilent.GetPort());
+    struct Case { const char *pName; std::string sURL; bool bConnects; } aCases[] = {
+        { "plain, never answered",      "http://" + sSilent + "/p",                                     true  },
+        { "TLS, handshake unanswered",  "https://" + sSilent + "/t",                                    false },
+        { "TLS, answer held back",      "https://localhost:" + std::to_string(oTLS.GetPort()) + "/held", true  },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        // The handshake that must end does so at its own time-out; the others are never cut by one
+        pNetwork->SetSocketTimeout(c.bConnects ? uint32_t(VelmoTest::kHangSeconds) : kSocketTimeout);
+        fLongestUpdate = 0.0;
+        Sink s;
+        bool bConnected = false;
+        Get(c.sURL, s);
+        RunUntil([&] { return s.bDone || bConnected; }, [&]( int ) { bConnected = bConnected || H().HasConnected(&s); });
+        EXPECT_EQ(bConnected, c.bConnects);
+        if (!c.bConnects)
+        {
+            ASSERT_TRUE(s.bDone);
+            EXPECT_EQ(s.iFailures, 1);
+            EXPECT_TRUE(HasLineStarting("102:" + c.sURL + ": " + sSilent + " did not answer within 1 s")) << LastLine();
+            EXPECT_LT(fLongestUpdate, 0.25);
+        }
+        // A request still running is dropped
+        s.bCancel = true;
+        RunUntil([&] { return H().GetOccupiedChannelCount() == 0; });
+        EXPECT_EQ(H().GetOccupiedChannelCount(), 0u);
+    }
     oTLS.Stop();
 }
 
