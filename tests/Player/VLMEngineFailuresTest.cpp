@@ -290,9 +290,10 @@ TEST_F(VLMEngineFailuresTest, AnAddressOfAnotherSchemeEndsAtOnceAndSaysWhy)
 
 // A download that fails says why on the player's one line, whatever the cause: the server's status,
 // a refused connection, a host not found, a certificate not trusted, expired or for another name, a
-// transfer cut short, a server that does not answer (over TLS too). A download that never connected
-// (a TLS handshake that never ended included) shows no progress; one that connected may, before its
-// line. The log keeps its lines of fixed text and adds the address and the reason.
+// transfer cut short, a server that does not answer (over TLS too), a file past the cache's limit,
+// a file that is no pack, an address no request can be made for. A download that never connected (a TLS handshake that never ended
+// included) shows no progress; one that connected may, before its line. The log keeps its lines of
+// fixed text and adds the address and the reason.
 TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
 {
     using VelmoTest::TestCertificates;
@@ -307,6 +308,10 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
     oCut.oFaults.iTruncateBodyAt = 1000;
     LoopbackHttpServer::Route oSilent = oGame;
     oSilent.oFaults.iStallAfter = 0;
+    LoopbackHttpServer::Route oHuge;                            // past the cache's limit of an entry: its head is enough
+    oHuge.iGeneratedSize = (uint64_t(1) << 30) + 1;
+    LoopbackHttpServer::Route oText;
+    oText.sBody = "This is a page of text, not a game pack, though its name ends in .zvk.\n";
     const VelmoTest::SilentListener oNoHandshake;
     ASSERT_NE(oNoHandshake.GetPort(), 0);
     LoopbackHttpServer oPlain, oUntrusted(LoopbackHttpServer::kTLS, TestCertificates::kLocalhost),
@@ -314,6 +319,8 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
     oPlain.SetRoute("/Gone.zvk", oGone);
     oPlain.SetRoute("/Cut.zvk", oCut);
     oPlain.SetRoute("/Silent.zvk", oSilent);
+    oPlain.SetRoute("/Huge.zvk", oHuge);
+    oPlain.SetRoute("/Text.zvk", oText);
     for (LoopbackHttpServer *p : { &oPlain, &oUntrusted, &oExpired, &oOtherName })
     {
         p->SetRoute("/Game.zvk", oGame);
@@ -327,7 +334,11 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
     const std::string sNoHost = std::string(70, 'a') + ".localhost";
     const std::string sAuthority = "SSL_CERT_FILE=" + TestCertificates::Get().GetAuthorityFile();
 
-    struct Case { const char *pWhat; std::string sURL; bool bTrust; std::string sReason; std::string sLog; bool bConnects = false; };
+    struct Case
+    {
+        const char *pWhat; std::string sURL; bool bTrust; std::string sReason; std::string sLog; bool bConnects = false;
+        bool bTransferLine = true;                              // the HTTP layer's line "address: reason" (else the cache's own)
+    };
     const std::vector<Case> aCases = {
         { "status", oPlain.GetURL("/Gone.zvk"), false, "the server answered with status 404 (Not Found)", oPlain.GetURL("/Gone.zvk") + " failed\n", true },
         { "refused", "http://" + Where(oRefused.GetPort()) + "/Game.zvk", false, "the connection to " + Where(oRefused.GetPort()) + " was refused",
@@ -346,6 +357,12 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
         // The handshake waits the socket time-out; the request never counted as connected
         { "no TLS answer", "https://" + Where(oNoHandshake.GetPort()) + "/Game.zvk", false,
           Where(oNoHandshake.GetPort()) + " did not answer within 5 s", "Failed to create SSL socket (SSL error code : " },
+        { "too large", oPlain.GetURL("/Huge.zvk"), false, "the file is larger than the cache's limit of 1073741824 bytes",
+          oPlain.GetURL("/Huge.zvk") + " exceeds the cache entry size limit of 1073741824 bytes\n", true, false },
+        { "no pack", oPlain.GetURL("/Text.zvk"), false, "what arrived is not a valid pack (damaged or cut short)",
+          "Packfile : " + oPlain.GetURL("/Text.zvk") + " failed to load from cache\n", true, false },
+        // No request can be made for it: the player ends at once rather than wait for it
+        { "bad port", "http://127.0.0.1:99999/Game.zvk", false, "the address names no host and port that can be reached", "" },
     };
     // Side by side: three of them last the request's time-out
     std::vector<Outcome> aOutcomes(aCases.size());
@@ -381,7 +398,8 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
             EXPECT_EQ(sBefore.compare(i, 23 + c.sURL.size(), "VLMEngine: downloading " + c.sURL), 0) << r.sErr;
         // The log: its own line of fixed text, and the address with the reason
         if (!c.sLog.empty()) { EXPECT_NE(r.sLog.find(c.sLog), std::string::npos) << r.sLog; }
-        EXPECT_NE(r.sLog.find(c.sURL + ": " + c.sReason), std::string::npos) << r.sLog;
+        if (c.bTransferLine) { EXPECT_NE(r.sLog.find(c.sURL + ": " + c.sReason), std::string::npos) << r.sLog; }
+        EXPECT_NE(r.sLog.find("XXX Client stopped: " + sLine.substr(11)), std::string::npos) << r.sLog;
     }
     for (LoopbackHttpServer *p : { &oPlain, &oUntrusted, &oExpired, &oOtherName }) p->Stop();
 }

@@ -1068,18 +1068,20 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
         const char *pName; const char *pPath; LoopbackHttpServer::Route oRoute;
         float fStatus; const char *pLine; std::string sContent;     // sContent: the file's data when it completes
         bool bMeasureMemory;
+        HTTPTransferFailure::Cause eCause = HTTPTransferFailure::kNone;  // what the entry keeps for the client
     };
+    using F = HTTPTransferFailure;
     std::vector<Case> aCases;
     {
         LoopbackHttpServer::Route o;
         o.iGeneratedSize = 1ull << 40;                          // never ends
         o.bContentLength = false;
-        aCases.push_back({ "files/endless.bin", "/endless.bin", o, -2.0f, "exceeds the cache entry size limit", "", true });
+        aCases.push_back({ "files/endless.bin", "/endless.bin", o, -2.0f, "exceeds the cache entry size limit", "", true, F::kTooLarge });
     }
     {
         LoopbackHttpServer::Route o = File(kLimit + 1);         // closed cleanly, one byte past the limit
         o.bContentLength = false;
-        aCases.push_back({ "files/over.bin", "/over.bin", o, -2.0f, "exceeds the cache entry size limit", "", false });
+        aCases.push_back({ "files/over.bin", "/over.bin", o, -2.0f, "exceeds the cache entry size limit", "", false, F::kTooLarge });
     }
     {
         LoopbackHttpServer::Route o = File(3 << 20);            // closed cleanly within the limit: whole
@@ -1088,28 +1090,28 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
     }
     {
         // A known length past the limit fails at its head
-        aCases.push_back({ "files/announced.bin", "/announced.bin", File(kLimit + 1), -2.0f, "exceeds the cache entry size limit", "", false });
+        aCases.push_back({ "files/announced.bin", "/announced.bin", File(kLimit + 1), -2.0f, "exceeds the cache entry size limit", "", false, F::kTooLarge });
     }
     {
         LoopbackHttpServer::Route o = File(100);
         for (int i = 0; i < 40; ++i) o.aHeaders.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(20, 'f'));
         o.oFaults.iDripMilliseconds = 200;                      // a byte every 0.2 s: activity, never a head
-        aCases.push_back({ "files/drip.bin", "/drip.bin", o, -2.0f, "timeout", "", false });
+        aCases.push_back({ "files/drip.bin", "/drip.bin", o, -2.0f, "timeout", "", false, F::kTimedOut });
     }
     {
         LoopbackHttpServer::Route o = File(100000);
         o.oFaults.iStallAfter = 5000;                           // the head and some body, then nothing
-        aCases.push_back({ "files/stall.bin", "/stall.bin", o, -2.0f, "timeout", "", false });
+        aCases.push_back({ "files/stall.bin", "/stall.bin", o, -2.0f, "timeout", "", false, F::kTimedOut });
     }
     {
         LoopbackHttpServer::Route o;
         o.sBody = sPack.substr(0, sPack.size() / 2);            // cut short, its length as sent
-        aCases.push_back({ "cut.zvk", "/cut.zvk", o, -2.0f, "failed to load from cache", "", false });
+        aCases.push_back({ "cut.zvk", "/cut.zvk", o, -2.0f, "failed to load from cache", "", false, F::kDamaged });
     }
     {
         LoopbackHttpServer::Route o;
         o.sBody = sCorrupt;
-        aCases.push_back({ "bad.zvk", "/bad.zvk", o, -2.0f, "failed to load from cache", "", false });
+        aCases.push_back({ "bad.zvk", "/bad.zvk", o, -2.0f, "failed to load from cache", "", false, F::kDamaged });
     }
     {
         LoopbackHttpServer::Route o;
@@ -1173,6 +1175,7 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
         }
         EXPECT_FLOAT_EQ(f, c.fStatus);
         if (c.fStatus != 1.0f) { EXPECT_FALSE(bEverComplete); }
+        EXPECT_EQ(int(C().GetFailure(sName).eCause), int(c.eCause)) << C().GetFailure(sName).Describe().GetSafeBuffer();
         const std::vector<std::string> a = Lines();
         if (c.pLine)
         {
