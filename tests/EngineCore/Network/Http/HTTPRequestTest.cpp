@@ -525,7 +525,9 @@ TEST_F(HTTPRequestTest, PlainToTheTLSPortAndTLSToThePlainPort)
         EXPECT_LT(SecondsSince(oStart), 2.0);
     }
     {
-        // The plain server waits for a request end that a handshake never sends: the time-out ends it
+        // The plain server waits for a request end that a handshake never sends: the time-out ends
+        // it. The handshake's random bytes hold a blank line now and then (LF LF), which the server
+        // answers in plain text: the handshake then fails at once on that answer.
         HTTPRequest r(&n);
         r.SetHost(String("127.0.0.1"), oPlain.GetPort(), true);
         const Clock::time_point oStart = Clock::now();
@@ -535,8 +537,18 @@ TEST_F(HTTPRequestTest, PlainToTheTLSPortAndTLSToThePlainPort)
         EXPECT_EQ(r.GetSocket(), -1);
         std::vector<std::string> a = Lines();
         ASSERT_FALSE(a.empty());
-        EXPECT_EQ(a[0].substr(0, 47), "116:Failed to create SSL socket (SSL error code");
-        EXPECT_EQ(std::string(r.GetFailure().Describe().GetSafeBuffer()), "127.0.0.1:" + std::to_string(oPlain.GetPort()) + " did not answer within 1 s");
+        const std::string sWords = r.GetFailure().Describe().GetSafeBuffer();
+        const std::string sWhere = "127.0.0.1:" + std::to_string(oPlain.GetPort());
+        if (r.GetFailure().eCause == HTTPTransferFailure::kTimedOut)
+        {
+            EXPECT_EQ(a[0].substr(0, 47), "116:Failed to create SSL socket (SSL error code");
+            EXPECT_EQ(sWords, sWhere + " did not answer within 1 s");
+        }
+        else
+        {
+            EXPECT_EQ(a[0], "116:Failed to create SSL socket : Handshake failure");
+            EXPECT_EQ(sWords.rfind("the secure connection to " + sWhere + " could not be set up (", 0), 0u) << sWords;
+        }
     }
 }
 
