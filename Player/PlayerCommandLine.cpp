@@ -119,24 +119,37 @@ String BuildPlayerUsageText( )
     return s;
 }
 
-String BuildCommandLine( int argc, char **argv )
+void SplitProgramArguments( int argc, const char *const *argv, uint32_t &iCount, String *aTable )
 {
-    String sLine;
-    for (int i = 1; i < argc; ++i)
+    if (argv == nullptr || aTable == nullptr) return;
+    auto Store = [&]( const char *p, size_t n )
+    {
+        if (iCount >= kMaxArguments) return;
+        String &s = aTable[iCount++];
+        s.Empty();
+        s.AddData(uint32_t(n), p);
+    };
+    for (int i = 1; i < argc && iCount < kMaxArguments; ++i)
     {
         const char *p = argv[i] ? argv[i] : "";
-        if (i > 1) sLine += " ";
-        // Quoted: an empty word, a word with a blank, and a word that is no option and holds "="
-        // (a pack address with a query, a path), unless it is "=" signs alone.
-        const bool bOption = p[0] == '-';
-        const bool bOnlyEquals = p[0] == '=' && p[std::strspn(p, "=")] == 0;
-        const bool bQuote = p[0] == 0 || std::strchr(p, ' ') != nullptr
-                         || (!bOption && !bOnlyEquals && std::strchr(p, '=') != nullptr);
-        if (bQuote) sLine += "\"";
-        sLine += p;
-        if (bQuote) sLine += "\"";
+        // "=" signs in front separate this word from the one before; alone they are no word
+        if (*p == '=')
+        {
+            p += std::strspn(p, "=");
+            if (*p != 0) Store(p, std::strlen(p));
+            continue;
+        }
+        // An option's name ends at its first "="; the run of "=" there separates, as on a line
+        const char *pEquals = *p == '-' ? std::strchr(p, '=') : nullptr;
+        if (pEquals == nullptr)
+        {
+            Store(p, std::strlen(p));
+            continue;
+        }
+        Store(p, size_t(pEquals - p));
+        const char *pValue = pEquals + std::strspn(pEquals, "=");
+        Store(pValue, std::strlen(pValue));
     }
-    return sLine;
 }
 
 // Words are separated by blanks, and by "=" while "=" separates: after a separator that is followed

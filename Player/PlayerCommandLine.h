@@ -11,12 +11,13 @@ namespace Corvane { namespace Player {
 
 constexpr uint32_t kMaxArguments = 30;
 
-// The program's arguments (argv[1] on) as one line that SplitCommandLine gives back word for word:
-// the shell has already split the words, so an argument that is no option stays whole whatever "="
-// or blanks it holds (it is quoted), an option written -x=VALUE still splits at its "=", and a word
-// made of "=" alone stays the separator of "--config = VALUE".
-String      BuildCommandLine        ( int argc, char **argv );
-// Adds the words of the line to aTable (kMaxArguments slots) from index iCount on, and counts them.
+// Adds the program's arguments (argv[1] on), which the shell has split already, to aTable
+// (kMaxArguments slots) from index iCount on, each as the word it is, and counts them. Only "="
+// separates as the line's splitter has it: an option written -x=VALUE gives "-x" and VALUE whole
+// (blanks, quotes and "=" included), and leading "=" signs ("--config = VALUE", "--config =VALUE")
+// are no part of a word.
+void        SplitProgramArguments   ( int argc, const char *const *argv, uint32_t &iCount, String *aTable );
+// The same for a command line given whole: adds its words to aTable from index iCount on.
 void        SplitCommandLine        ( const char *pLine, uint32_t &iCount, String *aTable );
 // Applies the words; "-?" or "--help" prints the usage text and ends the process with code 0. The
 // first name that begins with "-" and is no option goes to sUnknownOption.

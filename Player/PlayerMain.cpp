@@ -75,8 +75,7 @@ int RunPlayer( int argc, char **argv )
     LookUpPlayerConfig(o);
     String aArguments[kMaxArguments];
     uint32_t iCount = 0;
-    const String sLine = BuildCommandLine(argc, argv);
-    SplitCommandLine(sLine.GetSafeBuffer(), iCount, aArguments);
+    SplitProgramArguments(argc, argv, iCount, aArguments);
     ParsePlayerCommandLine(iCount, aArguments, o);
     // What cannot work ends here, before any window, with one line that says why.
     if (!o.sUnknownOption.IsEmpty()) return Refuse(String("unknown option \"") + o.sUnknownOption + "\" (VLMEngine -? lists the options)");

@@ -3,6 +3,8 @@
 #include "EngineCore/LowLevel/Core/Array.h"
 #include "EngineCore/LowLevel/Core/FileUtils.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/URLScheme.h"
+#include "EngineCore/Network/Http/HTTPTransferFailure.h"
 #include "Platform/Posix/System_Posix.h"
 
 #include <cctype>
@@ -176,13 +178,22 @@ bool ChoosePlayerPack( PlayerSettings &o, const String &sProgramFolder, const St
 
 // The data pack address is "file://" and a path (a pack that opened, or a file address given as
 // such), a network address, or the name as given when it opened nowhere (the client reads that as
-// a file too). The last is looked at again to tell why: missing, a folder or unreadable.
+// a file too). The last is looked at again to tell why: missing, a folder or unreadable. Schemes
+// are taken in any case; one that nothing downloads (ftp, a typing error) is refused here.
 String CheckPlayerPack( const PlayerSettings &o )
 {
     const String &sAddress = o.sDataPackAddress;
     const uint32_t iSchemeLength = sizeof(kFileScheme) - 1;
-    const bool bFileAddress = sAddress.BeginsBy(ConstString(kFileScheme));
-    if (!bFileAddress && sAddress.Contains(ConstString("://"))) return String();
+    const bool bFileAddress = URLScheme::Is(sAddress, "file");
+    if (URLScheme::IsNetwork(sAddress))
+    {
+        if (URLScheme::IsWeb(sAddress)) return String();
+        ClientCore::HTTPTransferFailure oWhy;
+        oWhy.eCause = ClientCore::HTTPTransferFailure::kUnsupportedScheme;
+        const String sScheme = URLScheme::Of(sAddress);
+        oWhy.sDetail = ClientCore::HTTPTransferFailure::Printable(sScheme.GetSafeBuffer(), sScheme.GetLength());
+        return String("cannot open the pack ") + Quoted(sAddress) + ": " + oWhy.Describe();
+    }
     const String sPath = bFileAddress ? sAddress.Mid(iSchemeLength, sAddress.GetLength() - iSchemeLength) : o.sPackName;
     const String sHead = String("cannot open the pack ") + Quoted(sPath) + ": ";
     if (!bFileAddress)

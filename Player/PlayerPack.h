@@ -15,8 +15,8 @@ String      FindFirstPackFile       ( const String &sFolder );
 // and where. Relative names are tried in sCurrentFolder ("" or a folder ending with "/").
 bool        ChoosePlayerPack        ( PlayerSettings &oSettings, const String &sProgramFolder, const String &sCurrentFolder = String(),
                                       String *pMissing = nullptr );
-// Why the chosen game pack cannot be played (one line for the user: the file and the reason);
-// empty when it can, and for a network address, which the client waits for.
+// Why the chosen game pack cannot be played (one line for the user: the file or address and the
+// reason); empty when it can, and for an http or https address, which the client waits for.
 String      CheckPlayerPack         ( const PlayerSettings &oSettings );
 String      BuildPlayerWindowTitle  ( const String &sDataPackAddress );
 String      GetProgramFolder        ( );                            // the running program's folder, ending with "/"

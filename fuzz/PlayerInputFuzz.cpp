@@ -1,5 +1,6 @@
 // What the player reads from outside before the engine starts: the configuration file through the
-// client's and the shell's readers, the command line, and the proxy setting.
+// client's and the shell's readers, the command line (as a line and as the program's arguments),
+// and the proxy setting.
 #include "EngineCore/Engine/ClientConfigFile.h"
 #include "EngineCore/LowLevel/Core/SystemInfo.h"
 #include "EngineCore/LowLevel/Core/Log.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace Corvane;
 using Corvane::EngineCore::String;
@@ -42,6 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput( const uint8_t *pData, size_t iSize )
     uint32_t iCount = 0;
     Player::SplitCommandLine(sLine.c_str(), iCount, aTable);
     if (iCount > Player::kMaxArguments) __builtin_trap();
+    // The bytes as the program's arguments, split at zero bytes
+    std::vector<std::string> aWords(1, std::string());
+    for (size_t i = 0; i < iSize && aWords.size() < 64; ++i)
+    {
+        if (pData[i] == 0) aWords.emplace_back();
+        else aWords.back() += char(pData[i]);
+    }
+    std::vector<const char *> aArgv(1, "VLMEngine");
+    for (const std::string &s : aWords) aArgv.push_back(s.c_str());
+    String aWordTable[Player::kMaxArguments];
+    uint32_t iWords = 0;
+    Player::SplitProgramArguments(int(aArgv.size()), aArgv.data(), iWords, aWordTable);
+    if (iWords > Player::kMaxArguments) __builtin_trap();
     String sHost;
     int32_t iPort = 0;
     ClientCore::ParseProxyServerText(sLine.c_str(), sHost, iPort);

@@ -11,6 +11,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/URLScheme.h"
 #include "EngineCore/Network/Http/HTTPConnectionManager.h"
 #include "EngineCore/Network/NetworkManager.h"
 
@@ -40,11 +41,12 @@ bool StartsWith( const String &s, const char *pHead )
     return s.GetLength() >= n && std::memcmp(s.GetBuffer(), pHead, n) == 0;
 }
 
-// "file:///" and "file://" sources name a local path. On this platform an absolute path keeps its
-// leading "/" ("file:///tmp/a" is "/tmp/a"), where a drive letter followed the third slash.
+// "file:///" and "file://" sources (the scheme in any case) name a local path. On this platform an
+// absolute path keeps its leading "/" ("file:///tmp/a" is "/tmp/a"), where a drive letter followed
+// the third slash.
 String LocalPathOf( const String &sURL )
 {
-    if (StartsWith(sURL, "file://")) return sURL.Mid(7, sURL.GetLength() - 7);
+    if (URLScheme::Is(sURL, "file")) return sURL.Mid(7, sURL.GetLength() - 7);
     return sURL;
 }
 
@@ -156,7 +158,7 @@ void CacheManager::SetCacheFolder( const String &sRoot )
 
 String CacheManager::BuildLocalFileName( const String &sName ) const
 {
-    if (StartsWith(sName, "file://")) return LocalPathOf(sName);
+    if (URLScheme::Is(sName, "file")) return LocalPathOf(sName);
     return sCacheFolder + BuildCrcFileName(sName.GetSafeBuffer());
 }
 
@@ -272,7 +274,8 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
     const bool bComplete = e->HasFlag(CacheFileEntry::kFlagComplete);
     if (!(e->iKind == CacheFileEntry::kKindTemporary || !bComplete || (!bPack && !sCacheName.IsEmpty()))) return;
 
-    if (StartsWith(sURL, "http://") || StartsWith(sURL, "https://") || StartsWith(sURL, "ftp://"))
+    // Every scheme but file names a network source, in any case; only http and https are fetched
+    if (URLScheme::IsNetwork(sURL))
     {
         Kernel *k = pKernel ? pKernel : Kernel::GetInstance();
         if (k->pFileManager) k->pFileManager->RemovePreloadedFile(e->sLocalPath);
@@ -287,11 +290,16 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
         e->bVerifyPack.store(bPack && IsInsideCacheFolder(e->sLocalPath));
         e->SetFailure(HTTPTransferFailure());
         e->bAnswered = false;
-        if (StartsWith(sURL, "ftp://"))
+        if (!URLScheme::IsWeb(sURL))
         {
-            // No FTP client: a failed transfer rather than FTP text sent to an HTTP port
+            // No client for it (FTP, a typing error): a failed transfer that names the scheme, rather
+            // than its text sent to an HTTP port or an address waited for as a local file
             Log::Warning(kNetworkCategory, "unsupported scheme");
-            e->NoteFailure(HTTPTransferFailure::kUnsupportedScheme);
+            HTTPTransferFailure o;
+            o.eCause = HTTPTransferFailure::kUnsupportedScheme;
+            const String sScheme = URLScheme::Of(sURL);
+            o.sDetail = HTTPTransferFailure::Printable(sScheme.GetSafeBuffer(), sScheme.GetLength());
+            e->SetFailure(o);
             e->SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
             e->iReceived = e->iExpected = -2;
             return;
@@ -611,8 +619,7 @@ void CacheManager::AddFileCallback( const String &sName, const String &sURL, con
     String sAbsolute = sURL;
     HTTPConnectionManager *h = m.pNetwork ? m.pNetwork->GetHTTPConnectionManager() : nullptr;
     if (m.pNetwork) sAbsolute = m.pNetwork->MakeAbsoluteURL(sURL, h ? h->GetSourcePage() : String());
-    const bool bNetwork = StartsWith(sAbsolute, "http://") || StartsWith(sAbsolute, "https://") || StartsWith(sAbsolute, "ftp://");
-    if (bNetwork) m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
+    if (URLScheme::IsNetwork(sAbsolute)) m.AddFile(sKey, sAbsolute, String(), sPostData, bStream, sName.IsEmpty());
     else m.AddLocalCopy(sKey, sAbsolute, sName.IsEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include "EngineCore/LowLevel/Core/Log.h"
 #include "EngineCore/LowLevel/Core/Memory.h"
 #include "EngineCore/LowLevel/Core/PakFile.h"
+#include "EngineCore/LowLevel/Core/URLScheme.h"
 #include "EngineCore/LowLevel/Graphics/GFXDevice/GFXDevice.h"
 #include "EngineCore/LowLevel/Graphics/GFXRenderTarget.h"
 #include "EngineCore/LowLevel/Input/INPDevice.h"
@@ -474,18 +475,15 @@ void ClientEngine::TakeLaunch( const String &sPack, const String &sEnvironment, 
     RequestLaunchedPack();
 }
 
-bool ClientEngine::IsNetworkAddress( const String &sAddress )
-{
-    return sAddress.BeginsBy(ConstString("http://")) || sAddress.BeginsBy(ConstString("https://"));
-}
-
 // A launched pack at a network address is fetched into the cache as a start-up pack is, unless the
 // game or the host asked for it already; an embedded host hands its packs over its own way. It is
-// the game's main pack, as a script's request without a cache name makes it.
+// the game's main pack, as a script's request without a cache name makes it. An address of another
+// scheme (ftp, a typing error) goes to the cache as well, which fails it with its reason: the
+// client then stops with it, where it would wait for ever for a local file of that name.
 void ClientEngine::RequestLaunchedPack( )
 {
     if (iClientType == kClientTypeEmbedded || pCacheManager == nullptr || pNetworkManager == nullptr) return;
-    if (!IsNetworkAddress(sLaunchedPack) || pCacheManager->FindEntry(sLaunchedPack) != nullptr) return;
+    if (!URLScheme::IsNetwork(sLaunchedPack) || pCacheManager->FindEntry(sLaunchedPack) != nullptr) return;
     const String sURL = pNetworkManager->MakeAbsoluteURL(sLaunchedPack, String());
     pCacheManager->AddFile(sLaunchedPack, sURL, String(), String(), false, true);
 }

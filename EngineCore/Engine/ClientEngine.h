@@ -93,7 +93,6 @@ public:
     static void OnStopOverlayMovie      ( EngineCore::Game *pGame, void *pEngine );
     static void OnGameOptionChanged     ( EngineCore::Game *pGame, uint32_t iOption, uint32_t iValue, void *pEngine );
     static bool OnPackLaunch            ( const String &sPack, const String &sEnvironment, void *pEngine );
-    static bool IsNetworkAddress        ( const String &sAddress ); // "http://" or "https://"
 
     // Fields
     int32_t                 iState                  = kStateIdle;

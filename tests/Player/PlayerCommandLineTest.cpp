@@ -36,6 +36,30 @@ Player::PlayerSettings Parse( const char *pLine )
     return o;
 }
 
+std::vector<std::string> SplitArguments( const std::vector<std::string> &aWords, uint32_t iFirst = 0 )
+{
+    std::vector<const char *> aArgv{ "VLMEngine" };
+    for (const std::string &s : aWords) aArgv.push_back(s.c_str());
+    String aTable[Player::kMaxArguments];
+    uint32_t n = iFirst;
+    Player::SplitProgramArguments(int(aArgv.size()), aArgv.data(), n, aTable);
+    std::vector<std::string> a;
+    for (uint32_t i = iFirst; i < n; ++i) a.push_back(Text(aTable[i]));
+    return a;
+}
+
+Player::PlayerSettings ParseArguments( const std::vector<std::string> &aWords )
+{
+    std::vector<const char *> aArgv{ "VLMEngine" };
+    for (const std::string &s : aWords) aArgv.push_back(s.c_str());
+    String aTable[Player::kMaxArguments];
+    uint32_t n = 0;
+    Player::SplitProgramArguments(int(aArgv.size()), aArgv.data(), n, aTable);
+    Player::PlayerSettings o;
+    Player::ParsePlayerCommandLine(n, aTable, o);
+    return o;
+}
+
 } // namespace
 
 TEST(PlayerCommandLine, Split)
@@ -75,9 +99,10 @@ TEST(PlayerCommandLine, AtMostThirtyWords)
     EXPECT_EQ(Split("a b", 2), (std::vector<std::string>{ "a", "b" }));
 }
 
-// The shell has split the words already: each argument that is no option comes back whole, an
-// option written -x=VALUE still splits at its "=".
-TEST(PlayerCommandLine, ProgramArgumentsComeBackWhole)
+// The shell has split the words already: each argument reaches the parser as the word it is,
+// whatever blanks, quotes or "=" it holds; an option written -x=VALUE splits at its first "=" only,
+// and "=" signs in front of a word separate it from the one before, as on a line.
+TEST(PlayerCommandLine, ProgramArgumentsReachTheParserAsWords)
 {
     using V = std::vector<std::string>;
     struct Case { V aArgv; V aWords; } aCases[] = {
@@ -86,27 +111,59 @@ TEST(PlayerCommandLine, ProgramArgumentsComeBackWhole)
         { V{ "-w=800", "-f", "0", "/games/My Game.zvk" },        V{ "-w", "800", "-f", "0", "/games/My Game.zvk" } },
         { V{ "-w=800", "/games/a=b/Game=2.zvk" },                V{ "-w", "800", "/games/a=b/Game=2.zvk" } },
         { V{ "--config", "=", "a=b", "D.zvk" },                  V{ "--config", "a=b", "D.zvk" } },
+        { V{ "--config", "=a=b", "D.zvk" },                      V{ "--config", "a=b", "D.zvk" } },
         { V{ "-c", "http://h/start.xml?s=1", "D.zvk" },          V{ "-c", "http://h/start.xml?s=1", "D.zvk" } },
         { V{ "-c=cfg.xml", "x" },                                V{ "-c", "cfg.xml", "x" } },
+        { V{ "-w==800", "x" },                                   V{ "-w", "800", "x" } },
         { V{ "", "x" },                                          V{ "", "x" } },
+        // A value with blanks, quotes or "=" of its own stays whole
+        { V{ "-f=0", "-wd=/home/me/my games", "Game.zvk" },      V{ "-f", "0", "-wd", "/home/me/my games", "Game.zvk" } },
+        { V{ "-c=/my cfg/start \"1\".xml", "x" },               V{ "-c", "/my cfg/start \"1\".xml", "x" } },
+        { V{ "-c=http://h/s?a=b&c=d", "x" },                     V{ "-c", "http://h/s?a=b&c=d", "x" } },
+        { V{ "-c=", "x" },                                       V{ "-c", "", "x" } },
+        { V{ "--workingdirectory=/a b/", "x" },                  V{ "--workingdirectory", "/a b/", "x" } },
+        // Quotes are characters of the word, wherever they stand
+        { V{ "-f=0", "games/My \"Best\" Game/Game.zvk" },        V{ "-f", "0", "games/My \"Best\" Game/Game.zvk" } },
+        { V{ "\"Game.zvk", "-w=1" },                             V{ "\"Game.zvk", "-w", "1" } },
+        { V{ "-wd", "\"/a b", "x" },                             V{ "-wd", "\"/a b", "x" } },
+        { V{ "a\"", "\"" },                                      V{ "a\"", "\"" } },
     };
     for (const Case &c : aCases)
     {
-        std::vector<char *> aArgv{ const_cast<char *>("VLMEngine") };
-        for (const std::string &s : c.aArgv) aArgv.push_back(const_cast<char *>(s.c_str()));
-        const String sLine = Player::BuildCommandLine(int(aArgv.size()), aArgv.data());
-        EXPECT_EQ(Split(sLine.GetSafeBuffer()), c.aWords) << Text(sLine);
+        std::string sArgv;
+        for (const std::string &s : c.aArgv) sArgv += "[" + s + "]";
+        EXPECT_EQ(SplitArguments(c.aArgv), c.aWords) << sArgv;
     }
+    // At most thirty words, after those already in the table
+    V aMany;
+    for (int i = 0; i < 20; ++i) aMany.push_back("-w=" + std::to_string(i));
+    EXPECT_EQ(SplitArguments(aMany).size(), 30u);
+    EXPECT_EQ(SplitArguments(aMany).back(), "14");
+    EXPECT_EQ(SplitArguments(V{ "a", "-b=c" }, 28), (V{ "a", "-b" }));
+    String aTable[Player::kMaxArguments];
+    uint32_t n = 0;
+    Player::SplitProgramArguments(3, nullptr, n, aTable);
+    EXPECT_EQ(n, 0u);
 
-    // What the shell hands over for -w=800 -f 0 'http://.../Served.zvk?v=2' plays that address.
-    char aProgram[] = "VLMEngine", aWidth[] = "-w=800", aFull[] = "-f", aZero[] = "0",
-         aPack[] = "http://127.0.0.1:8080/Served.zvk?v=2";
-    char *aArgv[] = { aProgram, aWidth, aFull, aZero, aPack };
-    const Player::PlayerSettings o = Parse(Player::BuildCommandLine(5, aArgv).GetSafeBuffer());
+    // What the shell hands over plays: the two commands of a user who quotes for the shell
+    Player::PlayerSettings o = ParseArguments(V{ "-f=0", "-wd=/home/me/my games", "Game.zvk" });
+    EXPECT_TRUE(o.sUnknownOption.IsEmpty()) << Text(o.sUnknownOption);
+    EXPECT_FALSE(o.bFullscreen);
+    EXPECT_EQ(Text(o.sWorkFolder), "/home/me/my games");
+    EXPECT_EQ(Text(o.sPackName), "Game.zvk");
+    o = ParseArguments(V{ "-f=0", "games/My \"Best\" Game/Game.zvk" });
+    EXPECT_TRUE(o.sUnknownOption.IsEmpty());
+    EXPECT_EQ(Text(o.sPackName), "games/My \"Best\" Game/Game.zvk");
+    o = ParseArguments(V{ "-w=800", "-f", "0", "http://127.0.0.1:8080/Served.zvk?v=2" });
     EXPECT_EQ(o.iWindowWidth, 800);
     EXPECT_FALSE(o.bFullscreen);
     EXPECT_EQ(Text(o.sPackName), "http://127.0.0.1:8080/Served.zvk?v=2");
-    EXPECT_TRUE(o.sUnknownOption.IsEmpty());
+    // An option that is none is named without its value
+    EXPECT_EQ(Text(ParseArguments(V{ "--workingdirectory=/a b/", "x.zvk" }).sUnknownOption), "--workingdirectory");
+    o = ParseArguments(V{ "-c=/my cfg/start.xml", "x.zvk" });
+    EXPECT_TRUE(o.bHasConfigReference);
+    EXPECT_EQ(Text(o.sConfigReference), "/my cfg/start.xml");
+    EXPECT_EQ(Text(o.sPackName), "x.zvk");
 }
 
 TEST(PlayerCommandLine, Options)

@@ -151,10 +151,15 @@ TEST_F(PlayerPack, MissingOptionsPackSaysWhereItLooked)
     EXPECT_EQ(Text(sMissing).rfind("no options pack VLMOptions.zvk in the current folder, in ", 0), 0u) << Text(sMissing);
 }
 
-// The chosen game pack is checked before anything starts: a sound pack and a network address
-// pass; a missing file, a folder, and a file that is no pack are named with the reason.
+// The chosen game pack is checked before anything starts: a sound pack and an http or https address
+// pass; a missing file, a folder, a file that is no pack and an address of another scheme are named
+// with the reason.
 TEST_F(PlayerPack, CheckNamesThePackAndWhyItCannotBeOpened)
 {
+    auto Unsupported = []( const std::string &sScheme )
+    {
+        return "its scheme \"" + sScheme + "\" is not supported (only http and https addresses can be downloaded)";
+    };
     oTree.AddFolder("packs");
     Corvane::Tools::PakWriter w;
     w.Add("Games/G.gam", "game");
@@ -175,6 +180,15 @@ TEST_F(PlayerPack, CheckNamesThePackAndWhyItCannotBeOpened)
         { "file://" + Path("packs/Folder.zvk"), "cannot open the pack \"" + Path("packs/Folder.zvk") + "\": it is a folder, not a pack file" },
         { "Gone.zvk",                           "cannot open the pack \"Gone.zvk\": no such file (nor \"" + Path("prog/Gone.zvk") + "\")" },
         { "file:///nowhere/x.zvk",              "cannot open the pack \"/nowhere/x.zvk\": No such file or directory" },
+        // Schemes in any case; one that nothing downloads is named
+        { "HTTP://host/Game.zvk",               "" },
+        { "Https://host/Game.zvk",              "" },
+        { "FILE://" + Path("packs/Text.zvk"),   "cannot open the pack \"" + Path("packs/Text.zvk") + "\": not a game pack (no valid pack header and entry table)" },
+        { "ftp://host/Game.zvk",                "cannot open the pack \"ftp://host/Game.zvk\": " + Unsupported("ftp") },
+        { "htp://host/Game.zvk",                "cannot open the pack \"htp://host/Game.zvk\": " + Unsupported("htp") },
+        { "gopher://host:70/1/Game.zvk",        "cannot open the pack \"gopher://host:70/1/Game.zvk\": " + Unsupported("gopher") },
+        { "FTP://host/Game.zvk",                "cannot open the pack \"FTP://host/Game.zvk\": " + Unsupported("FTP") },
+        { "my games://x.zvk",                   "cannot open the pack \"my games://x.zvk\": no such file (nor \"" + Path("prog/my games://x.zvk") + "\")" },
     };
     for (const Case &c : aCases)
     {

@@ -12,11 +12,13 @@
 #include "support/TempTree.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/RefusedPort.h"
+#include "support/net/SilentListener.h"
 #include "support/net/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -228,11 +230,14 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
     oServer.SetRoute("/Gone.zvk", oGone);
     ASSERT_TRUE(oServer.Start());
 
-    TempTree t;
-    t.AddFolder("home");
-    t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
-    const std::string sURL = oServer.GetURL("/Game.zvk");
+    // The scheme in capitals is the same scheme (schemes are not case-sensitive); each run in a tree
+    // of its own, whose output files hold nothing of the run before
+    for (const std::string &sURL : { oServer.GetURL("/Game.zvk"), "HTTP" + oServer.GetURL("/Game.zvk").substr(4) })
     {
+        SCOPED_TRACE(sURL);
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
         VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sURL }, Environment(t));
         ASSERT_TRUE(p.WaitForText(t, "stdout.txt", "Demo: state Playing\n", 90)) << t.Read("stderr.txt") << t.Read("run/VLMClient.log");
         p.Signal(SIGTERM);
@@ -244,6 +249,9 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
     }
     const std::string sGone = oServer.GetURL("/Gone.zvk");
     {
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
         VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", sGone }, Environment(t));
         EXPECT_EQ(p.Wait(90), 1) << t.Read("stderr.txt");
         const std::string sWhy = "the download of the pack \"" + sGone + "\" failed: the server answered with status 404 (Not Found)\n";
@@ -254,11 +262,38 @@ TEST_F(VLMEngineFailuresTest, APackAtANetworkAddressIsDownloadedAndPlayed)
     oServer.Stop();
 }
 
+// A pack address of a scheme that nothing downloads (ftp, a typing error, gopher, in any case) ends
+// the player at once, before any window, with exit code 1 and one line that names the address and
+// its scheme
+TEST_F(VLMEngineFailuresTest, AnAddressOfAnotherSchemeEndsAtOnceAndSaysWhy)
+{
+    struct Case { std::string sURL, sScheme; } aCases[] = {
+        { "ftp://host/Game.zvk",            "ftp" },
+        { "htp://host/Game.zvk",            "htp" },
+        { "gopher://host:70/1/Game.zvk",    "gopher" },
+        { "FTP://host/Game.zvk",            "FTP" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.sURL);
+        TempTree t;
+        t.AddFolder("home");
+        t.AddFile("run/VLMClient.cfg", "ShowLog=1\n");
+        const auto oStart = std::chrono::steady_clock::now();
+        VelmoTest::ChildProgram p(VELMO_PLAYER_PROGRAM, t, t.Path("run"), { "-w=320", "-h=240", "-f=0", c.sURL }, Environment(t));
+        EXPECT_EQ(p.Wait(90), 1) << t.Read("stderr.txt");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - oStart).count(), 10.0);
+        EXPECT_EQ(t.Read("stderr.txt"), "VLMEngine: cannot open the pack \"" + c.sURL + "\": its scheme \"" + c.sScheme
+                                        + "\" is not supported (only http and https addresses can be downloaded)\n");
+    }
+}
+
 // A download that fails says why on the player's one line, whatever the cause: the server's status,
 // a refused connection, a host not found, a certificate not trusted, expired or for another name, a
-// transfer cut short, a server that does not answer. A download that never connected shows no
-// progress (one that connected may, before its line). The log keeps its lines of fixed text and
-// adds the address and the reason.
+// transfer cut short, a server that does not answer (over TLS too), a file past the cache's limit,
+// a file that is no pack, an address no request can be made for. A download that never connected (a TLS handshake that never ended
+// included) shows no progress; one that connected may, before its line. The log keeps its lines of
+// fixed text and adds the address and the reason.
 TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
 {
     using VelmoTest::TestCertificates;
@@ -273,11 +308,19 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
     oCut.oFaults.iTruncateBodyAt = 1000;
     LoopbackHttpServer::Route oSilent = oGame;
     oSilent.oFaults.iStallAfter = 0;
+    LoopbackHttpServer::Route oHuge;                            // past the cache's limit of an entry: its head is enough
+    oHuge.iGeneratedSize = (uint64_t(1) << 30) + 1;
+    LoopbackHttpServer::Route oText;
+    oText.sBody = "This is a page of text, not a game pack, though its name ends in .zvk.\n";
+    const VelmoTest::SilentListener oNoHandshake;
+    ASSERT_NE(oNoHandshake.GetPort(), 0);
     LoopbackHttpServer oPlain, oUntrusted(LoopbackHttpServer::kTLS, TestCertificates::kLocalhost),
                        oExpired(LoopbackHttpServer::kTLS, TestCertificates::kExpired), oOtherName(LoopbackHttpServer::kTLS, TestCertificates::kOtherName);
     oPlain.SetRoute("/Gone.zvk", oGone);
     oPlain.SetRoute("/Cut.zvk", oCut);
     oPlain.SetRoute("/Silent.zvk", oSilent);
+    oPlain.SetRoute("/Huge.zvk", oHuge);
+    oPlain.SetRoute("/Text.zvk", oText);
     for (LoopbackHttpServer *p : { &oPlain, &oUntrusted, &oExpired, &oOtherName })
     {
         p->SetRoute("/Game.zvk", oGame);
@@ -291,7 +334,11 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
     const std::string sNoHost = std::string(70, 'a') + ".localhost";
     const std::string sAuthority = "SSL_CERT_FILE=" + TestCertificates::Get().GetAuthorityFile();
 
-    struct Case { const char *pWhat; std::string sURL; bool bTrust; std::string sReason; std::string sLog; bool bConnects = false; };
+    struct Case
+    {
+        const char *pWhat; std::string sURL; bool bTrust; std::string sReason; std::string sLog; bool bConnects = false;
+        bool bTransferLine = true;                              // the HTTP layer's line "address: reason" (else the cache's own)
+    };
     const std::vector<Case> aCases = {
         { "status", oPlain.GetURL("/Gone.zvk"), false, "the server answered with status 404 (Not Found)", oPlain.GetURL("/Gone.zvk") + " failed\n", true },
         { "refused", "http://" + Where(oRefused.GetPort()) + "/Game.zvk", false, "the connection to " + Where(oRefused.GetPort()) + " was refused",
@@ -307,6 +354,15 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
           oPlain.GetURL("/Cut.zvk") + " failed\n", true },
         { "no answer", oPlain.GetURL("/Silent.zvk"), false, Where(oPlain.GetPort()) + " did not answer within 10 s",
           oPlain.GetURL("/Silent.zvk") + " timeout\n", true },
+        // The handshake waits the socket time-out; the request never counted as connected
+        { "no TLS answer", "https://" + Where(oNoHandshake.GetPort()) + "/Game.zvk", false,
+          Where(oNoHandshake.GetPort()) + " did not answer within 5 s", "Failed to create SSL socket (SSL error code : " },
+        { "too large", oPlain.GetURL("/Huge.zvk"), false, "the file is larger than the cache's limit of 1073741824 bytes",
+          oPlain.GetURL("/Huge.zvk") + " exceeds the cache entry size limit of 1073741824 bytes\n", true, false },
+        { "no pack", oPlain.GetURL("/Text.zvk"), false, "what arrived is not a valid pack (damaged or cut short)",
+          "Packfile : " + oPlain.GetURL("/Text.zvk") + " failed to load from cache\n", true, false },
+        // No request can be made for it: the player ends at once rather than wait for it
+        { "bad port", "http://127.0.0.1:99999/Game.zvk", false, "the address names no host and port that can be reached", "" },
     };
     // Side by side: three of them last the request's time-out
     std::vector<Outcome> aOutcomes(aCases.size());
@@ -342,7 +398,8 @@ TEST_F(VLMEngineFailuresTest, ADownloadThatFailsSaysWhy)
             EXPECT_EQ(sBefore.compare(i, 23 + c.sURL.size(), "VLMEngine: downloading " + c.sURL), 0) << r.sErr;
         // The log: its own line of fixed text, and the address with the reason
         if (!c.sLog.empty()) { EXPECT_NE(r.sLog.find(c.sLog), std::string::npos) << r.sLog; }
-        EXPECT_NE(r.sLog.find(c.sURL + ": " + c.sReason), std::string::npos) << r.sLog;
+        if (c.bTransferLine) { EXPECT_NE(r.sLog.find(c.sURL + ": " + c.sReason), std::string::npos) << r.sLog; }
+        EXPECT_NE(r.sLog.find("XXX Client stopped: " + sLine.substr(11)), std::string::npos) << r.sLog;
     }
     for (LoopbackHttpServer *p : { &oPlain, &oUntrusted, &oExpired, &oOtherName }) p->Stop();
 }

@@ -1049,12 +1049,20 @@ bool HTTPRequest::StartTLS( )
         {
             const int iCode = SSL_get_error(pTLSSession, iResult);
             const int iSystemError = Socket_Posix::GetLastError();
-            // OpenSSL's words for it, or the system's for a connection that broke
+            // The handshake's reads and writes wait for the socket's time-out; one that ran out comes
+            // back as a read or write wanted again (the socket link sets the retry flag on EAGAIN):
+            // no answer came within that time, said as a plain request says it
+            const bool bTimedOut = iCode == SSL_ERROR_WANT_READ || iCode == SSL_ERROR_WANT_WRITE
+                                || (iCode == SSL_ERROR_SYSCALL && iSystemError != 0 && Socket_Posix::IsTimedOut(iSystemError));
+            // Otherwise OpenSSL's words for it, or the system's for a connection that broke
             const char *pWords = ERR_reason_error_string(ERR_peek_last_error());
-            const String sSystem = iCode != SSL_ERROR_SYSCALL || iSystemError == 0 ? String()
-                                 : Socket_Posix::IsTimedOut(iSystemError) ? String().Format("no answer within %u s", GetTimeoutSeconds())
-                                 : Socket_Posix::GetErrorText(iSystemError);
-            if (pWords) oFailure.sDetail = HTTPTransferFailure::Printable(pWords, uint32_t(std::strlen(pWords)));
+            const String sSystem = iCode != SSL_ERROR_SYSCALL || iSystemError == 0 ? String() : Socket_Posix::GetErrorText(iSystemError);
+            if (bTimedOut)
+            {
+                oFailure = Failure(HTTPTransferFailure::kTimedOut);
+                oFailure.iSeconds = GetTimeoutSeconds();
+            }
+            else if (pWords) oFailure.sDetail = HTTPTransferFailure::Printable(pWords, uint32_t(std::strlen(pWords)));
             else if (!sSystem.IsEmpty()) oFailure.sDetail = HTTPTransferFailure::Printable(sSystem.GetBuffer(), sSystem.GetLength());
             else if (iCode == SSL_ERROR_SYSCALL || iCode == SSL_ERROR_ZERO_RETURN) oFailure.sDetail = "the server closed the connection";
             if (iCode == SSL_ERROR_SSL) Log::Warning(kNetworkCategory, "Failed to create SSL socket : Handshake failure");

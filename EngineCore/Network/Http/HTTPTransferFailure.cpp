@@ -71,7 +71,9 @@ String HTTPTransferFailure::Describe( ) const
         return s;
     case kInsecureRedirect:         return String("a redirect from https to plain http was refused");
     case kBadRedirect:              return String("a redirect names no address that can be reached");
-    case kUnsupportedScheme:        return String("only http and https addresses can be downloaded");
+    case kUnsupportedScheme:
+        if (sDetail.IsEmpty()) return String("only http and https addresses can be downloaded");
+        return String("its scheme \"") + sDetail + "\" is not supported (only http and https addresses can be downloaded)";
     case kTooLarge:
         s.Format("the file is larger than the cache's limit of %" PRIu64 " bytes", iExpected);
         return s;

@@ -36,7 +36,7 @@ public:
         kTooManyRedirects,          // iCode: the redirects followed
         kInsecureRedirect,
         kBadRedirect,
-        kUnsupportedScheme,
+        kUnsupportedScheme,         // sDetail: the scheme as written
         kTooLarge,                  // iExpected: the limit in bytes
         kNotWritten,
         kDamaged,                   // what arrived is no valid pack

@@ -271,13 +271,46 @@ TEST_F(CacheDownloadTest, ShortLastBlockKeepsTheFileOpen)
     EXPECT_EQ(sFile.substr(e->iDataOffset), sSource);
 }
 
-TEST_F(CacheDownloadTest, FtpIsRefusedAndNothingIsSent)
+// An address of a scheme the cache has no client for fails at once, sends nothing and keeps why,
+// naming the scheme as written; a scheme in capitals is the scheme it names
+TEST_F(CacheDownloadTest, OtherSchemesAreRefusedAndNothingIsSent)
 {
-    C().AddFile(String("f.bin"), String("ftp://127.0.0.1:21/f.bin"), String(), String(), false, false);
-    EXPECT_FLOAT_EQ(C().GetFileStatus(String("f.bin"), false), -2.0f);
-    EXPECT_EQ(pNetwork->GetHTTPConnectionManager()->GetQueuedCount(), 0u);
-    const std::vector<std::string> a = Lines();
-    EXPECT_NE(std::find(a.begin(), a.end(), "116:unsupported scheme"), a.end());
+    struct Case { const char *pName; std::string sURL, sScheme; } aCases[] = {
+        { "ftp.bin",        "ftp://127.0.0.1:21/f.bin",     "ftp" },
+        { "typo.bin",       "htp://127.0.0.1/f.bin",        "htp" },
+        { "gopher.zvk",     "gopher://127.0.0.1:70/1/g.zvk","gopher" },
+        { "capitals.bin",   "FTP://127.0.0.1/f.bin",        "FTP" },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        C().AddFile(String(c.pName), String(c.sURL.c_str()), String(), String(), false, false);
+        EXPECT_FLOAT_EQ(C().GetFileStatus(String(c.pName), false), -2.0f);
+        EXPECT_EQ(pNetwork->GetHTTPConnectionManager()->GetQueuedCount(), 0u);
+        const HTTPTransferFailure o = C().GetFailure(String(c.pName));
+        EXPECT_EQ(int(o.eCause), int(HTTPTransferFailure::kUnsupportedScheme));
+        EXPECT_EQ(std::string(o.Describe().GetSafeBuffer()),
+                  "its scheme \"" + c.sScheme + "\" is not supported (only http and https addresses can be downloaded)");
+        const std::vector<std::string> a = Lines();
+        EXPECT_NE(std::find(a.begin(), a.end(), "116:unsupported scheme"), a.end());
+    }
+    EXPECT_TRUE(oServer.GetRecords().empty());
+
+    // Through the hooks' path as well, and an http address in capitals downloads
+    oServer.SetRoute("/up.bin", File(300));
+    const std::string sUpper = "HTTP://127.0.0.1:" + std::to_string(oServer.GetPort()) + "/up.bin";
+    CacheManager::AddFileCallback(String("hook.bin"), String("gopher://127.0.0.1/h"), String(), false, pCache.get());
+    EXPECT_FLOAT_EQ(C().GetFileStatus(String("hook.bin"), false), -2.0f);
+    EXPECT_EQ(int(C().GetFailure(String("hook.bin")).eCause), int(HTTPTransferFailure::kUnsupportedScheme));
+    C().AddFile(String("up.bin"), String(sUpper.c_str()), String(), String(), false, false);
+    EXPECT_FLOAT_EQ(RunUntilDone(String("up.bin")), 1.0f);
+    const std::string sData = ReadAll(Slashed(C().BuildLocalFileName(String("up.bin"))));
+    ASSERT_GE(sData.size(), size_t(C().GetFileDataOffset(String("up.bin"))));
+    EXPECT_TRUE(sData.substr(C().GetFileDataOffset(String("up.bin"))) == Generated(300));
 }
 
 // A file and a pack name downloaded into "ZVC2" files whose data equals the source; a second start
@@ -1035,18 +1068,20 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
         const char *pName; const char *pPath; LoopbackHttpServer::Route oRoute;
         float fStatus; const char *pLine; std::string sContent;     // sContent: the file's data when it completes
         bool bMeasureMemory;
+        HTTPTransferFailure::Cause eCause = HTTPTransferFailure::kNone;  // what the entry keeps for the client
     };
+    using F = HTTPTransferFailure;
     std::vector<Case> aCases;
     {
         LoopbackHttpServer::Route o;
         o.iGeneratedSize = 1ull << 40;                          // never ends
         o.bContentLength = false;
-        aCases.push_back({ "files/endless.bin", "/endless.bin", o, -2.0f, "exceeds the cache entry size limit", "", true });
+        aCases.push_back({ "files/endless.bin", "/endless.bin", o, -2.0f, "exceeds the cache entry size limit", "", true, F::kTooLarge });
     }
     {
         LoopbackHttpServer::Route o = File(kLimit + 1);         // closed cleanly, one byte past the limit
         o.bContentLength = false;
-        aCases.push_back({ "files/over.bin", "/over.bin", o, -2.0f, "exceeds the cache entry size limit", "", false });
+        aCases.push_back({ "files/over.bin", "/over.bin", o, -2.0f, "exceeds the cache entry size limit", "", false, F::kTooLarge });
     }
     {
         LoopbackHttpServer::Route o = File(3 << 20);            // closed cleanly within the limit: whole
@@ -1055,28 +1090,28 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
     }
     {
         // A known length past the limit fails at its head
-        aCases.push_back({ "files/announced.bin", "/announced.bin", File(kLimit + 1), -2.0f, "exceeds the cache entry size limit", "", false });
+        aCases.push_back({ "files/announced.bin", "/announced.bin", File(kLimit + 1), -2.0f, "exceeds the cache entry size limit", "", false, F::kTooLarge });
     }
     {
         LoopbackHttpServer::Route o = File(100);
         for (int i = 0; i < 40; ++i) o.aHeaders.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(20, 'f'));
         o.oFaults.iDripMilliseconds = 200;                      // a byte every 0.2 s: activity, never a head
-        aCases.push_back({ "files/drip.bin", "/drip.bin", o, -2.0f, "timeout", "", false });
+        aCases.push_back({ "files/drip.bin", "/drip.bin", o, -2.0f, "timeout", "", false, F::kTimedOut });
     }
     {
         LoopbackHttpServer::Route o = File(100000);
         o.oFaults.iStallAfter = 5000;                           // the head and some body, then nothing
-        aCases.push_back({ "files/stall.bin", "/stall.bin", o, -2.0f, "timeout", "", false });
+        aCases.push_back({ "files/stall.bin", "/stall.bin", o, -2.0f, "timeout", "", false, F::kTimedOut });
     }
     {
         LoopbackHttpServer::Route o;
         o.sBody = sPack.substr(0, sPack.size() / 2);            // cut short, its length as sent
-        aCases.push_back({ "cut.zvk", "/cut.zvk", o, -2.0f, "failed to load from cache", "", false });
+        aCases.push_back({ "cut.zvk", "/cut.zvk", o, -2.0f, "failed to load from cache", "", false, F::kDamaged });
     }
     {
         LoopbackHttpServer::Route o;
         o.sBody = sCorrupt;
-        aCases.push_back({ "bad.zvk", "/bad.zvk", o, -2.0f, "failed to load from cache", "", false });
+        aCases.push_back({ "bad.zvk", "/bad.zvk", o, -2.0f, "failed to load from cache", "", false, F::kDamaged });
     }
     {
         LoopbackHttpServer::Route o;
@@ -1140,6 +1175,7 @@ TEST_F(CacheDownloadTest, HostileServersEndBoundedWithAReason)
         }
         EXPECT_FLOAT_EQ(f, c.fStatus);
         if (c.fStatus != 1.0f) { EXPECT_FALSE(bEverComplete); }
+        EXPECT_EQ(int(C().GetFailure(sName).eCause), int(c.eCause)) << C().GetFailure(sName).Describe().GetSafeBuffer();
         const std::vector<std::string> a = Lines();
         if (c.pLine)
         {

@@ -55,6 +55,7 @@ TEST_F(CacheManagerTest, FoldersAndLocalFileNames)
     const Case aCases[] = {
         { "file:///tmp/a.zvk",        "/tmp/a.zvk" },
         { "file://rel/b.zvk",         "rel/b.zvk" },
+        { "FILE:///tmp/a.zvk",        "/tmp/a.zvk" },                   // the scheme in any case
         { "http://x.org/c.zvk",       sCache + BuildCrcFileName("http://x.org/c.zvk").GetSafeBuffer() },
         { "plain",                    sCache + BuildCrcFileName("plain").GetSafeBuffer() },
     };
@@ -113,6 +114,11 @@ TEST_F(CacheManagerTest, LocalSourcesAreCompleteOrMissing)
     c.SetCacheFolder(String("root"));
     EXPECT_EQ(c.FindEntry(String("data")), nullptr);
     EXPECT_EQ(std::string(c.GetCacheRoot().GetSafeBuffer()), "root");
+
+    // With a pack to load, a local source that is no pack fails and keeps why
+    c.AddFile(String("bad.zvk"), String(sRef.c_str()), String(), String(), false, false);
+    EXPECT_FLOAT_EQ(c.GetFileStatus(String("bad.zvk"), true), -2.0f);
+    EXPECT_EQ(int(c.GetFailure(String("bad.zvk")).eCause), int(HTTPTransferFailure::kDamaged));
 }
 
 TEST_F(CacheManagerTest, CacheFilesInsideTheFolder)

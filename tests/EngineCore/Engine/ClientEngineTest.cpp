@@ -735,6 +735,29 @@ TEST_F(ClientEngineTest, FailedLoadsStopTheClient)
     EXPECT_FALSE(VLMClient_Stopped());
 }
 
+// A launched pack at an address of a scheme nothing downloads, from the host or from a game, is
+// asked of the cache too, which fails it: the client stops with the reason that names the scheme,
+// where it waited for ever for a local file of that name
+TEST_F(ClientEngineTest, ALaunchedPackOfAnotherSchemeStopsTheClientWithItsReason)
+{
+    for (const char *pScheme : { "ftp", "htp", "gopher", "FTP" })
+    {
+        for (bool bByGame : { false, true })
+        {
+            const std::string sPack = std::string(pScheme) + "://host/Game.zvk";
+            SCOPED_TRACE(sPack + (bByGame ? " launched by a game" : " from the host"));
+            ClientEngine &e = Start();
+            if (bByGame) EXPECT_TRUE(ClientEngine::OnPackLaunch(String(sPack.c_str()), String("none"), &e));
+            else VLMClient_LoadPack(nullptr, sPack.c_str(), nullptr);
+            for (int i = 0; i < 5 && !VLMClient_Stopped(); ++i) EXPECT_FALSE(VLMClient_RunOneFrame());
+            EXPECT_TRUE(VLMClient_Stopped());
+            EXPECT_EQ(std::string(VLMClient_GetFailure()), "the download of the pack \"" + sPack + "\" failed: its scheme \"" + pScheme
+                                                          + "\" is not supported (only http and https addresses can be downloaded)");
+            VLMClient_Shutdown();
+        }
+    }
+}
+
 // A launched pack at a network address is asked of the cache at once, and its download is reported
 // while the client waits for it, once connected (the server holds its answer back meanwhile); an
 // embedded host hands its packs over itself, so nothing is asked
@@ -762,6 +785,21 @@ TEST_F(ClientEngineTest, ALaunchedNetworkPackIsRequestedUnlessTheHostIsEmbedded)
     EXPECT_TRUE(VLMClient_GetPackDownload(&iReceived, &iExpected));
     EXPECT_EQ(iReceived, 0u);
     EXPECT_EQ(iExpected, 0u);
+    EXPECT_FALSE(VLMClient_Stopped());
+    VLMClient_Shutdown();
+
+    // Its scheme in capitals is the same scheme
+    ClientEngine &g = Start();
+    const std::string sUpper = "HTTP" + sURL.substr(4) + "?upper";
+    VLMClient_LoadPack(nullptr, sUpper.c_str(), nullptr);
+    EXPECT_NE(g.pCacheManager->FindEntry(String(sUpper.c_str())), nullptr);
+    for (const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+         !VLMClient_GetPackDownload(&iReceived, &iExpected) && std::chrono::steady_clock::now() < tEnd; )
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(VLMClient_RunOneFrame());
+    }
+    EXPECT_TRUE(VLMClient_GetPackDownload(&iReceived, &iExpected));
     EXPECT_FALSE(VLMClient_Stopped());
     VLMClient_Shutdown();
 

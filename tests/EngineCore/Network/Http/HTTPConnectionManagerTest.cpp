@@ -10,6 +10,7 @@
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/RefusedPort.h"
+#include "support/net/SilentListener.h"
 #include "support/net/Socks4Proxy.h"
 #include "support/net/TestCertificates.h"
 
@@ -404,36 +405,47 @@ TEST_F(HTTPConnectionManagerTest, Redirects)
     oServer.SetRoute("/loop", Redirect(302, "Found", "/loop"));
     oTLS.SetRoute("/keep", Redirect(302, "Found", "target"));
     oTLS.SetRoute("/down", Redirect(302, "Found", oServer.GetURL("/target")));
+    oServer.SetRoute("/nohost", Redirect(302, "Found", "http:///target"));
     LoopbackHttpServer::Route oFirst;
     oFirst.sStatusLine = "Location: /target 301 Moved Permanently";
     oServer.SetRoute("/early", oFirst);
-    struct Case { std::string sURL; size_t iSize; int iFailures; };
+    // A redirect that fails says why, on the line after the address
+    struct Case { std::string sURL; size_t iSize; int iFailures; const char *pReason; };
     const Case aCases[] = {
-        { oServer.GetURL("/r301"),      1234, 0 },
-        { oServer.GetURL("/dir/r302"),  4321, 0 },                  // relative to its folder
-        { oServer.GetURL("/dir/r307"),  1234, 0 },                  // "/" keeps scheme, host and port
-        { sTLSRoot + "/keep",           999,  0 },                  // relative keeps TLS
-        { oServer.GetURL("/loop"),      0,    1 },                  // the 11th redirect fails
-        { sTLSRoot + "/down",           0,    1 },                  // https -> http fails
-        { oServer.GetURL("/early"),     0,    1 },                  // no Location field: not followed
+        { oServer.GetURL("/r301"),      1234, 0, nullptr },
+        { oServer.GetURL("/dir/r302"),  4321, 0, nullptr },         // relative to its folder
+        { oServer.GetURL("/dir/r307"),  1234, 0, nullptr },         // "/" keeps scheme, host and port
+        { sTLSRoot + "/keep",           999,  0, nullptr },         // relative keeps TLS
+        { oServer.GetURL("/loop"),      0,    1, "more than 10 redirects (a redirect loop)" },     // the 11th fails
+        { sTLSRoot + "/down",           0,    1, "a redirect from https to plain http was refused" },
+        { oServer.GetURL("/nohost"),    0,    1, "a redirect names no address that can be reached" },   // a Location without host
+        { oServer.GetURL("/early"),     0,    1, nullptr },         // no Location field: not followed
     };
     for (const Case &c : aCases)
     {
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
         Sink s;
         Get(c.sURL, s);
         RunUntil([&] { return s.bDone; });
         EXPECT_TRUE(s.bDone) << c.sURL;
         EXPECT_EQ(s.sData.size(), c.iSize) << c.sURL;
         EXPECT_EQ(s.iFailures, c.iFailures) << c.sURL;
+        if (c.pReason)
+        {
+            const std::vector<std::string> a = Lines();
+            EXPECT_NE(std::find(a.begin(), a.end(), "102:" + c.sURL + " failed"), a.end()) << c.sURL;
+            EXPECT_TRUE(HasLineStarting("102:" + c.sURL + ": " + c.pReason)) << c.sURL << ": " << LastLine();
+        }
         RunIdle(3);
     }
-    // r301 and its target, r302 and its target, r307 and its target, 11 loops, early
-    WaitForRecords(oServer, 18);
+    // r301 and its target, r302 and its target, r307 and its target, 11 loops, nohost, early
+    WaitForRecords(oServer, 19);
     EXPECT_EQ(CountRequests(oServer, "/loop"), 11);
     // The https page never sent its request to the plain server: /target counted only the plain cases
     EXPECT_EQ(CountRequests(oServer, "/target"), 2);
-    const std::vector<std::string> a = Lines();
-    EXPECT_NE(std::find(a.begin(), a.end(), "102:" + oServer.GetURL("/loop") + " failed"), a.end());
     oTLS.Stop();
 }
 
@@ -617,6 +629,56 @@ TEST_F(HTTPConnectionManagerTest, ConnectionFaultsNeverHoldTheFrame)
         RunIdle(3);
     }
     EXPECT_EQ(H().GetLockWaitCount(), 0u);
+    oTLS.Stop();
+}
+
+// A request counts as connected (what a download's progress waits for) once its connection is
+// made, its TLS handshake included: a plain request to a server that never answers is connected
+// at once; a secure one never is while its handshake waits, and fails at the socket time-out with
+// the reason (the frame never held meanwhile); a secure one whose answer is held back is connected
+// once its handshake is done
+TEST_F(HTTPConnectionManagerTest, ARequestCountsAsConnectedOnceItsHandshakeIsDone)
+{
+    VelmoTest::SilentListener oSilent;
+    ASSERT_NE(oSilent.GetPort(), 0);
+    LoopbackHttpServer oTLS(LoopbackHttpServer::kTLS);
+    LoopbackHttpServer::Route oHeld = File(10);
+    oHeld.oFaults.iDelayFirstByteMs = 2000;
+    oTLS.SetRoute("/held", oHeld);
+    ASSERT_TRUE(oTLS.Start());
+    const std::string sSilent = "127.0.0.1:" + std::to_string(oSilent.GetPort());
+    struct Case { const char *pName; std::string sURL; bool bConnects; } aCases[] = {
+        { "plain, never answered",      "http://" + sSilent + "/p",                                     true  },
+        { "TLS, handshake unanswered",  "https://" + sSilent + "/t",                                    false },
+        { "TLS, answer held back",      "https://localhost:" + std::to_string(oTLS.GetPort()) + "/held", true  },
+    };
+    for (const Case &c : aCases)
+    {
+        SCOPED_TRACE(c.pName);
+        {
+            std::lock_guard<std::mutex> oGuard(oLinesLock);
+            aLines.clear();
+        }
+        // The handshake that must end does so at its own time-out; the others are never cut by one
+        pNetwork->SetSocketTimeout(c.bConnects ? uint32_t(VelmoTest::kHangSeconds) : kSocketTimeout);
+        fLongestUpdate = 0.0;
+        Sink s;
+        bool bConnected = false;
+        Get(c.sURL, s);
+        RunUntil([&] { return s.bDone || bConnected; }, [&]( int ) { bConnected = bConnected || H().HasConnected(&s); });
+        EXPECT_EQ(bConnected, c.bConnects);
+        if (!c.bConnects)
+        {
+            ASSERT_TRUE(s.bDone);
+            EXPECT_EQ(s.iFailures, 1);
+            EXPECT_TRUE(HasLineStarting("102:" + c.sURL + ": " + sSilent + " did not answer within 1 s")) << LastLine();
+            EXPECT_LT(fLongestUpdate, 0.25);
+        }
+        // A request still running is dropped
+        s.bCancel = true;
+        RunUntil([&] { return H().GetOccupiedChannelCount() == 0; });
+        EXPECT_EQ(H().GetOccupiedChannelCount(), 0u);
+    }
     oTLS.Stop();
 }
 

@@ -9,6 +9,7 @@
 #include "support/net/HangingListener.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/RefusedPort.h"
+#include "support/net/SilentListener.h"
 #include "support/net/Socks4Proxy.h"
 
 #include <gtest/gtest.h>
@@ -480,6 +481,33 @@ TEST_F(HTTPRequestTest, TLSFailuresFailAtOnce)
     }
 }
 
+// A server that takes the connection and never answers the handshake: the handshake ends at the
+// socket time-out (1 s here), with the library's code line and the reason said as for a plain
+// request, and the request never counted as connected
+TEST_F(HTTPRequestTest, ATLSHandshakeWithoutAnAnswerSaysNoAnswerCameInTime)
+{
+    VelmoTest::SilentListener oSilent;
+    ASSERT_NE(oSilent.GetPort(), 0);
+    HTTPRequest r(&n);
+    r.SetHost(String("127.0.0.1"), oSilent.GetPort(), true);
+    const Clock::time_point oStart = Clock::now();
+    EXPECT_FALSE(r.Connect());
+    const double f = SecondsSince(oStart);
+    EXPECT_GE(f, 0.95);                                         // a system timer may end a little early
+    EXPECT_LT(f, 2.0);
+    EXPECT_TRUE(r.HasFailed());
+    EXPECT_FALSE(r.HasConnected());
+    EXPECT_EQ(r.GetSocket(), -1);
+    const std::string sWhere = "127.0.0.1:" + std::to_string(oSilent.GetPort());
+    EXPECT_EQ(int(r.GetFailure().eCause), int(HTTPTransferFailure::kTimedOut));
+    EXPECT_EQ(r.GetFailure().iSeconds, 1u);
+    EXPECT_EQ(std::string(r.GetFailure().Describe().GetSafeBuffer()), sWhere + " did not answer within 1 s");
+    const std::vector<std::string> a = Lines();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].rfind("116:Failed to create SSL socket (SSL error code : ", 0), 0u) << a[0];
+    EXPECT_EQ(a[1], "116:SSL connection : " + sWhere + " did not answer within 1 s");
+}
+
 TEST_F(HTTPRequestTest, PlainToTheTLSPortAndTLSToThePlainPort)
 {
     LoopbackHttpServer oTLS(LoopbackHttpServer::kTLS), oPlain;
@@ -497,7 +525,9 @@ TEST_F(HTTPRequestTest, PlainToTheTLSPortAndTLSToThePlainPort)
         EXPECT_LT(SecondsSince(oStart), 2.0);
     }
     {
-        // The plain server waits for a request end that a handshake never sends: the time-out ends it
+        // The plain server waits for a request end that a handshake never sends: the time-out ends
+        // it. The handshake's random bytes hold a blank line now and then (LF LF), which the server
+        // answers in plain text: the handshake then fails at once on that answer.
         HTTPRequest r(&n);
         r.SetHost(String("127.0.0.1"), oPlain.GetPort(), true);
         const Clock::time_point oStart = Clock::now();
@@ -507,7 +537,18 @@ TEST_F(HTTPRequestTest, PlainToTheTLSPortAndTLSToThePlainPort)
         EXPECT_EQ(r.GetSocket(), -1);
         std::vector<std::string> a = Lines();
         ASSERT_FALSE(a.empty());
-        EXPECT_EQ(a[0].substr(0, 47), "116:Failed to create SSL socket (SSL error code");
+        const std::string sWords = r.GetFailure().Describe().GetSafeBuffer();
+        const std::string sWhere = "127.0.0.1:" + std::to_string(oPlain.GetPort());
+        if (r.GetFailure().eCause == HTTPTransferFailure::kTimedOut)
+        {
+            EXPECT_EQ(a[0].substr(0, 47), "116:Failed to create SSL socket (SSL error code");
+            EXPECT_EQ(sWords, sWhere + " did not answer within 1 s");
+        }
+        else
+        {
+            EXPECT_EQ(a[0], "116:Failed to create SSL socket : Handshake failure");
+            EXPECT_EQ(sWords.rfind("the secure connection to " + sWhere + " could not be set up (", 0), 0u) << sWords;
+        }
     }
 }
 

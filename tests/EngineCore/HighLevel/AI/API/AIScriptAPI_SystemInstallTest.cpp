@@ -1,7 +1,8 @@
 // system.install and system.getInstallationStatus through the script binding, with the client's
 // real network and cache managers against a loopback server of this tree: an address as a user
 // writes it (a blank in it) is requested escaped and installed; a line break in one sends no
-// header of its making; an address refused all the same reads -1 after one warning naming it.
+// header of its making; an address refused all the same reads -1 after one warning naming it; one
+// that no request can be made for reads failed at once.
 #include "EngineCore/Cache/CacheEntry.h"
 #include "EngineCore/Cache/CacheManager.h"
 #include "EngineCore/Kernel/Kernel.h"
@@ -171,5 +172,22 @@ TEST_F(AIScriptAPI_SystemInstallTest, AnAddressRefusedAllTheSameReadsMinusOneAft
     EXPECT_EQ(aLog[0], "warning 0 Pack '" + sURL + "' cannot be installed: it is longer than 2048 bytes");
     pNetwork->GetHTTPConnectionManager()->Update();
     EXPECT_EQ(pNetwork->GetHTTPConnectionManager()->GetQueuedCount(), 0u);
+    EXPECT_TRUE(oServer.GetRecords().empty());
+}
+
+// A web address that no request can be made for (a port out of range, no host) reads failed at
+// once, before any frame, and stays failed: the script never waits on a request that never began
+TEST_F(AIScriptAPI_SystemInstallTest, AnAddressNoRequestCanBeMadeForReadsFailedAtOnce)
+{
+    for (const std::string &sURL : { std::string("http://127.0.0.1:99999/p.zvk"), std::string("http:///p.zvk") })
+    {
+        SCOPED_TRACE(sURL);
+        const std::string sLua = "'" + sURL + "'";
+        EXPECT_EQ(w->Call("system.install(" + sLua + ")"), "");
+        EXPECT_EQ(w->Call("return system.getInstallationStatus(" + sLua + ")"), "-2");
+        EXPECT_EQ(StatusUntilDone(sLua), "-2");
+        EXPECT_EQ(w->Call("return system.isInstalled(" + sLua + ")"), "false");
+        EXPECT_EQ(pNetwork->GetHTTPConnectionManager()->GetQueuedCount(), 0u);
+    }
     EXPECT_TRUE(oServer.GetRecords().empty());
 }
