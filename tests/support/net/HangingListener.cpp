@@ -1,5 +1,7 @@
 #include "support/net/HangingListener.h"
 
+#include "support/net/LoopbackListener.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -11,14 +13,13 @@ namespace VelmoTest {
 
 HangingListener::HangingListener( )
 {
-    iListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    uint16_t iListening = 0;
+    iListener = LoopbackListener::Listen(0, iListening);
     if (iListener < 0) return;
     sockaddr_in o = { };
     o.sin_family = AF_INET;
+    o.sin_port = htons(iListening);
     o.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof(o);
-    if (bind(iListener, reinterpret_cast<sockaddr *>(&o), sizeof(o)) != 0 || listen(iListener, 0) != 0
-        || getsockname(iListener, reinterpret_cast<sockaddr *>(&o), &n) != 0) return;
     // Fill the accept queue: connects complete until it is full, then one stays pending
     for (int i = 0; i < 8; ++i)
     {

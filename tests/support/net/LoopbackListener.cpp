@@ -35,22 +35,29 @@ LoopbackListener::~LoopbackListener( )
 
 bool LoopbackListener::Start( int iBacklog )
 {
-    iListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    iListener = Listen(iBacklog, iPort);
     if (iListener < 0) return false;
-    const int iOn = 1;
-    setsockopt(iListener, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof(iOn));
-    sockaddr_in o = Loopback(0);
-    socklen_t n = sizeof(o);
-    if (bind(iListener, reinterpret_cast<sockaddr *>(&o), sizeof(o)) != 0 || listen(iListener, iBacklog) != 0
-        || getsockname(iListener, reinterpret_cast<sockaddr *>(&o), &n) != 0)
-    {
-        close(iListener);
-        iListener = -1;
-        return false;
-    }
-    iPort = ntohs(o.sin_port);
     oAcceptThread = std::thread([this] { AcceptLoop(); });
     return true;
+}
+
+int LoopbackListener::Listen( int iBacklog, uint16_t &iPort )
+{
+    iPort = 0;
+    const int iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (iSocket < 0) return -1;
+    const int iOn = 1;
+    setsockopt(iSocket, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof(iOn));
+    sockaddr_in o = Loopback(0);
+    socklen_t n = sizeof(o);
+    if (bind(iSocket, reinterpret_cast<sockaddr *>(&o), sizeof(o)) != 0 || listen(iSocket, iBacklog) != 0
+        || getsockname(iSocket, reinterpret_cast<sockaddr *>(&o), &n) != 0)
+    {
+        close(iSocket);
+        return -1;
+    }
+    iPort = ntohs(o.sin_port);
+    return iSocket;
 }
 
 void LoopbackListener::Stop( )

@@ -30,6 +30,7 @@ public:
     uint32_t        GetConnectionCount( ) const                 { return iConnections.load(); }
 
     // Helpers for servers and tests
+    static int      Listen          ( int iBacklog, uint16_t &iPort ); // listening on 127.0.0.1 at a port the system picks, -1 on failure
     static int      ConnectTo       ( uint16_t iPort, int iTimeoutMilliseconds ); // blocking client socket, -1 on failure
     static uint16_t FindRefusedPort ( );                        // a port of 127.0.0.1 that nothing listens on (bound, then closed)
     static void     Reset           ( int iSocket );            // close with a reset (linger 0)
