@@ -125,6 +125,7 @@ if [ "${VELMO_GCC_SUITE:-0}" = 1 ]; then
   cmake --build --preset gcc -j "$jobs"
   ctest --preset gcc -j "$jobs"
   skipped gcc
+  stage_done gcc
 fi
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (built above).
