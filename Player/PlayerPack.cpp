@@ -189,9 +189,7 @@ String CheckPlayerPack( const PlayerSettings &o )
     {
         if (URLScheme::IsWeb(sAddress)) return String();
         ClientCore::HTTPTransferFailure oWhy;
-        oWhy.eCause = ClientCore::HTTPTransferFailure::kUnsupportedScheme;
-        const String sScheme = URLScheme::Of(sAddress);
-        oWhy.sDetail = ClientCore::HTTPTransferFailure::Printable(sScheme.GetSafeBuffer(), sScheme.GetLength());
+        oWhy.SetUnsupportedScheme(sAddress);
         return String("cannot open the pack ") + Quoted(sAddress) + ": " + oWhy.Describe();
     }
     const String sPath = bFileAddress ? sAddress.Mid(iSchemeLength, sAddress.GetLength() - iSchemeLength) : o.sPackName;

@@ -296,9 +296,7 @@ void CacheManager::AddFile( const String &sCacheName, const String &sURL, const 
             // than its text sent to an HTTP port or an address waited for as a local file
             Log::Warning(kNetworkCategory, "unsupported scheme");
             HTTPTransferFailure o;
-            o.eCause = HTTPTransferFailure::kUnsupportedScheme;
-            const String sScheme = URLScheme::Of(sURL);
-            o.sDetail = HTTPTransferFailure::Printable(sScheme.GetSafeBuffer(), sScheme.GetLength());
+            o.SetUnsupportedScheme(sURL);
             e->SetFailure(o);
             e->SetFlag(CacheFileEntry::kFlagComplete | CacheFileEntry::kFlagLastBlock);
             e->iReceived = e->iExpected = -2;

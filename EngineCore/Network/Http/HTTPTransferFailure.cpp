@@ -1,5 +1,7 @@
 #include "EngineCore/Network/Http/HTTPTransferFailure.h"
 
+#include "EngineCore/LowLevel/Core/URLScheme.h"
+
 #include <openssl/x509_vfy.h>
 
 #include <cinttypes>
@@ -81,6 +83,13 @@ String HTTPTransferFailure::Describe( ) const
     case kDamaged:                  return String("what arrived is not a valid pack (damaged or cut short)");
     }
     return String("the transfer failed");
+}
+
+void HTTPTransferFailure::SetUnsupportedScheme( const String &sAddress )
+{
+    eCause = kUnsupportedScheme;
+    const String sScheme = EngineCore::URLScheme::Of(sAddress);
+    sDetail = Printable(sScheme.GetSafeBuffer(), sScheme.GetLength());
 }
 
 void HTTPTransferFailure::SetCertificate( long iVerifyResult, const char *pWords )

@@ -58,6 +58,7 @@ public:
     bool        IsCertificate       ( ) const                   { return eCause >= kCertificateUntrusted && eCause <= kCertificateRefused; }
     String      Describe            ( ) const;                  // the reason in words, without the address
     void        SetCertificate      ( long iVerifyResult, const char *pWords );   // the cause of an OpenSSL verification result
+    void        SetUnsupportedScheme( const String &sAddress );  // an address no client here fetches, its scheme kept
     // A text from outside (a reason phrase, a system's words) as it may be shown: printable ASCII,
     // at most kMaxShownText bytes
     static String Printable         ( const char *p, uint32_t n );
