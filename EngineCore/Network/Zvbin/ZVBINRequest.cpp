@@ -775,9 +775,7 @@ void ZVBINRequest::DropAfterRejectedFrame( )
     RestartTimers();
     if (iConnectionKind.load() & kKindWatched) bWaiting = true;
     if (pManager) pManager->SetPendingWarning(sRejectReason);
-    CloseSocket();
-    oReceive.Empty(true);
-    CountReceiveStorage();
+    DropSocket();
 }
 
 // Relay thread: a read or send of a client's connection failed for good. The failure is named at
@@ -809,9 +807,7 @@ void ZVBINRequest::LoseConnection( )
     // that waits once both timers passed the time-out
     RestartTimers();
     bWaiting = bWatched && !bAtOnce;
-    CloseSocket();
-    oReceive.Empty(true);
-    CountReceiveStorage();
+    DropSocket();
     bError = false;
 }
 
@@ -823,9 +819,7 @@ void ZVBINRequest::StartOver( )
     bQueued = false;
     oSendLock.unlock();
     DropSendingSide();                                              // the relay thread's own
-    CloseSocket();
-    oReceive.Empty(true);
-    CountReceiveStorage();
+    DropSocket();
     bError = false;
 }
 
@@ -1714,6 +1708,14 @@ void ZVBINRequest::CloseSocket( )
     if (s != -1) Socket_Posix::Close(s);
 }
 
+// A frame cut by the old socket never continues: its storage goes with the socket
+void ZVBINRequest::DropSocket( )
+{
+    CloseSocket();
+    oReceive.Empty(true);
+    CountReceiveStorage();
+}
+
 bool ZVBINRequest::ResolveAddress( bool bUseProxy, uint32_t &iAddress, uint16_t &iOutPort ) const
 {
     if (sHost.IsEmpty() || iPort == 0) return false;
@@ -1763,9 +1765,7 @@ bool ZVBINRequest::Connect( )
         bClosing = pManager ? !pManager->WakeUpConnection() : false;
         return false;
     }
-    CloseSocket();
-    oReceive.Empty(true);                                           // a frame cut by the old socket never continues; its storage goes
-    CountReceiveStorage();
+    DropSocket();
     iSocket = s;
     bClosing = false;
     bError = false;

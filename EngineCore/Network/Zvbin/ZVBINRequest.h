@@ -178,6 +178,7 @@ public:
     int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
     int32_t     ReceiveIntoBuffer       ( EngineCore::Buffer &oData );  // bytes received, 0 none, -1 failed for good
     void        CloseSocket             ( );
+    void        DropSocket              ( );                        // the socket and what it half read (a cut frame never continues)
     // The relay thread, after a read or send of a client's connection failed for good (reset or
     // closed by the server): its socket goes, with one line naming the cause. The watched one
     // reconnects at the next turn when its socket had lasted the socket time-out, else once the
