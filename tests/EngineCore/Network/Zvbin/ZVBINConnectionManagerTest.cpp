@@ -391,7 +391,8 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
         oServer.Pump(1);
         ZVBINRequest *c = m->GetMessageConnection();
         return m->GetUserConnection(0) == c && m->GetUserConnection(1) == c && m->GetUserConnection(2) == c;
-    }));
+    })) << oServer.GetConnectionCount() << " connections, " << oServer.Received().size() << " frames; "
+        << ::testing::PrintToString(ZvbinLogLines());
     // Two reconnects: idle past the time-out (a ping), unanswered past it again (a new socket)
     for (uint32_t iRound = 1; iRound <= 2; ++iRound)
     {
