@@ -91,7 +91,6 @@ TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMes
 {
     const char *const kAddress = "127.0.0.1";
     RelayPeer oRelay(RelayPeer::kServer, 2);
-    oRelay.TakeOtherProcesses();                                    // the players are child processes
     auto pJoined = std::make_shared<std::set<uint32_t>>();
     TellTheChannel(oRelay, pJoined);
     const int iPort = oRelay.Listen(kAddress, 0);

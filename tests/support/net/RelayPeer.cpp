@@ -1,14 +1,11 @@
 #include "support/net/RelayPeer.h"
 
 #include "support/HangBound.h"
-#include "support/net/OtherProcessConnection.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -292,23 +289,12 @@ int RelayPeer::Listen( const char *pAddress, uint16_t iPort )
 bool RelayPeer::AcceptOne( int iMilliseconds )
 {
     if (iListener < 0) return false;
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iMilliseconds);
-    for (int iWait = iMilliseconds;;)
-    {
-        pollfd p = { iListener, POLLIN, 0 };
-        if (::poll(&p, 1, iWait) <= 0) return false;
-        const int s = ::accept4(iListener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (s < 0) return false;
-        if (bOtherProcesses || !IsOtherProcessConnection(s))
-        {
-            Attach(s);
-            return true;
-        }
-        ::close(s);
-        std::fprintf(stderr, "RelayPeer: a connection from another process was closed\n");
-        const auto tLeft = std::chrono::duration_cast<std::chrono::milliseconds>(tEnd - std::chrono::steady_clock::now()).count();
-        iWait = int(std::max<int64_t>(tLeft, 0));
-    }
+    pollfd p = { iListener, POLLIN, 0 };
+    if (::poll(&p, 1, iMilliseconds) <= 0) return false;
+    const int s = ::accept4(iListener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (s < 0) return false;
+    Attach(s);
+    return true;
 }
 
 void RelayPeer::Pump( int iMilliseconds, size_t iUntilFrames )

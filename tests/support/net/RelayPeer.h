@@ -86,11 +86,7 @@ public:
     int         Listen          ( );                        // 127.0.0.1, a port the system picks; the port or -1
     // On a loopback address ("127.0.0.N") and a port (0: the system picks); the port or -1
     int         Listen          ( const char *pAddress, uint16_t iPort );
-    // One pending connection of the listener, within the time given. One from another process (a
-    // test program beside this one) is closed and not counted, unless other processes are taken
-    // (peers that are child processes, started by the test)
-    bool        AcceptOne       ( int iMilliseconds );
-    void        TakeOtherProcesses( )                       { bOtherProcesses = true; }
+    bool        AcceptOne       ( int iMilliseconds );      // one pending connection of the listener
 
     // Traffic: reads what arrives for at most the time given (stops early once iUntilFrames frames
     // were recorded in all), answers session frames, forwards message and voice frames (server)
@@ -128,7 +124,6 @@ private:
     uint32_t    iGameID         = 0;
     uint32_t    iNextUser       = 5;
     int         iListener       = -1;
-    bool        bOtherProcesses = false;
     std::vector<Connection> aConnections;
     std::vector<RelayFrame> aFrames;
     std::map<uint32_t, Answer> aAnswers;
