@@ -456,6 +456,7 @@ void ZVBINConnectionManager::Update( )
         // Closed, or a peer's connection the frame reader or the socket put in error: freed
         if (p->IsClosed() || (p->HasError() && !p->IsOpenedHere()))
         {
+            while (p->TakePostedWarning(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
             if (p->TakeCloseReason(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
             Lock();                                                 // the thread takes or gives back nothing meanwhile
             if (p == pMessageConnection) pMessageConnection = nullptr;
@@ -471,7 +472,7 @@ void ZVBINConnectionManager::Update( )
             Unlock();
             continue;
         }
-        if (p->TakePostedWarning(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
+        while (p->TakePostedWarning(sWarning)) Log::Warning(kLogNetwork, sWarning.GetBuffer());
         if (p->TakeSessionFrames()) p->HandleSessionFrames();
         if (p->TakeAIMessages())
         {
@@ -548,9 +549,10 @@ static void LocalUsers( const Array<ZVBINConnectionManager::PlayerEntry, 0> &aPl
 // Outside the lock (a connect may wait the socket time-out). A watched connection then says hello
 // and asks for the channel list for every local user. These go ahead of what was queued before
 // (pings and messages the lost connection did not send): a server takes nothing but its admission
-// from a new peer. A connection that had a socket before reopens the session: each user joins
-// again and tells its scene, under the id the server names in its answer (a new peer's user is
-// not the old one's to the server, which drops what the old id says on it).
+// from a new peer. A connection that had a socket before reopens the session: with a current
+// session each user joins it again and tells its scene, under the id the server names in its
+// answer to this socket's hello (a new peer's user is not the old one's to the server, which
+// drops what the old id says on it).
 bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, const Array<PlayerEntry, 0> &aPlayers )
 {
     const bool bReopen = bReconnect || p->HasOpenedBefore();
@@ -569,7 +571,8 @@ bool ZVBINConnectionManager::ServeConnection( ZVBINRequest *p, bool bReconnect, 
 
 // Under the lock. A connection idle past the socket time-out is pinged; still silent (or without a
 // socket) past the time-out once more, it counts a time-out: a client reconnects at the first two,
-// the third closes it (and stops a client's thread), one line naming the peer or server. A
+// the third closes it (and stops a client's thread), one line naming the peer or server and what
+// the three met (silence, a connect that failed, a socket reset or closed by the peer). A
 // connection this side stopped reading while the peer's bytes wait is not silent: no time-out
 // counts (a reconnect would throw away what waits). A connected client also pings every 10 s.
 bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<PlayerEntry, 0> &aPlayers )
@@ -588,10 +591,10 @@ bool ZVBINConnectionManager::WatchConnection( ZVBINRequest *p, const Array<Playe
                 {
                     const uint32_t iCount = p->GetIdleCount() + 1;
                     p->SetIdleCount(iCount);
-                    if (iCount >= 3)
+                    p->NoteTimeOutMet(iCount);
+                    if (iCount >= kMaxTimeOuts)
                     {
-                        p->CloseForTimeout(p->IsConnected() ? "silent three times past the time-out" : "not reached three times within the time-out",
-                                           fTimeout);
+                        p->CloseForTimeout(p->DescribeTimeOuts().GetSafeBuffer(), fTimeout);
                         if (!bServer) { bEndedOnItsOwn = true; bStop = true; }
                         return false;
                     }
@@ -889,6 +892,9 @@ uint32_t ZVBINConnectionManager::RunSockets( )
             if (p == pVoiceConnection && p->TakeStartOver()) p->StartOver();
             bool bReconnect = false;
             if (p->GetConnectionKind() & ZVBINRequest::kKindWatched) bReconnect = WatchConnection(p, aPlayers);
+            // A connection that is not watched (voice) lost soon after its connect: its wait ends
+            // once the time-out passed
+            else if (p->IsPacedAfterLoss() && p->UpdateReplyTimer() > float(GetSocketTimeout())) p->SetWaiting(false);
             if (p->IsClosed()) continue;
             const bool bConnect = !bReconnect && p->IsOpenedHere() && !p->IsConnected() && !p->IsWaiting()
                                && !(p->GetConnectionKind() == ZVBINRequest::kKindVoice && !p->HasOutgoing());

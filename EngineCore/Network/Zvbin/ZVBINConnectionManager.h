@@ -241,7 +241,8 @@ public:
     // (skipping one connection: the one a joining user gets its own join on)
     void        NotifyChannel           ( uint32_t iCode, uint32_t iUserID, uint32_t iSecondUserID, const ZVBINRequest *pExcept = nullptr );
 
-    // Ping
+    static constexpr uint32_t kMaxTimeOuts = 3;                     // the time-out count that closes a watched connection
+
     // Ping (both threads build pings)
     void        RestartPingTimer        ( );
     float       UpdatePingTimer         ( );                        // seconds since the last ping was built

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace Corvane { namespace ClientCore {
@@ -129,8 +130,6 @@ void ZVBINRequest::SetHost( const String &sNewHost, uint16_t iNewPort )
         Disconnect();
         sHost = sNewHost;
         iPort = iNewPort;
-        bOpenedBefore = false;                                      // another server: another session
-        SetRejoinUsers(nullptr, 0);
     }
     bClosing = false;
     iIdleCount = 0;
@@ -403,6 +402,13 @@ void ZVBINRequest::HandleSessionFrames( )
         std::memcpy(&iSender, pData + f + ZVBINFrame::kSenderOffset, 4);
         std::memcpy(&iCode, pData + f + ZVBINFrame::kTargetOffset, 4);
         if (uint64_t(L) > iSize - f - ZVBINFrame::kHeaderSize) { iPos = f; break; }   // waits for the rest
+        const char cKind = char(pData[f + ZVBINFrame::kKindOffset]);
+        if (cKind == kSocketMark)
+        {
+            iWalkSerial = iSender;
+            iPos = f + ZVBINFrame::kHeaderSize + L;
+            continue;
+        }
         // The payload is copied: handling may move the frames' storage
         if (L)
         {
@@ -416,7 +422,7 @@ void ZVBINRequest::HandleSessionFrames( )
             oIdleTimer.Reset();
             bIdleReset = true;
         }
-        HandleSessionFrame(char(pData[f + ZVBINFrame::kKindOffset]), iSender, iCode, oPayload.GetData(), L);
+        HandleSessionFrame(cKind, iSender, iCode, oPayload.GetData(), L);
         iPos = f + ZVBINFrame::kHeaderSize + L;
         ++nHandled;
     }
@@ -577,6 +583,8 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
     case kRequestHello:
     case kRequestHello2:
     {
+        // A lost socket's answer: the new socket's hellos get their own
+        if (IsFromLostSocket()) return;
         uint8_t iVersion = 1;
         if (iClientSideVersion.load() == 0)
         {
@@ -592,13 +600,14 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         TakeAssignedID(e, iOld, iNew);
         if (m) m->RegisterUserConnection(this, iNew);
         // A reopened connection's user joins again, under the id just named, and tells its scene
+        // (the second form's answer asks for both anyway)
         const bool bRejoin = TakeRejoinUser(iOld);
-        if (iCode == kRequestHello2)
+        if (bRejoin) RejoinUser(iOld, iNew);
+        else if (iCode == kRequestHello2)
         {
             SendRequest(false, 0, kRequestJoin, iNew);
             SendRequest(false, 0, kRequestScene, iNew);
         }
-        else if (bRejoin) RejoinUser(iOld, iNew);
         else if (pTables && pTables->iSessionStatus == 1) SendRequest(false, 0, kRequestJoin, iNew);
         return;
     }
@@ -607,6 +616,7 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
         return;
     case kRequestChannelList:
     {
+        if (IsFromLostSocket()) return;
         if (iClientSideVersion.load() == 0)
         {
             iClientSideVersion = cKind == 'Y' ? 2 : 1;
@@ -655,6 +665,15 @@ void ZVBINRequest::HandleSessionFrame( char cKind, uint32_t iSender, uint32_t iC
 }
 
 // Rejoining -------------------------------------------------------------------------------------
+
+// The frames of a socket that is gone or replaced come before the mark of the next (a socket
+// given at construction counts as the connection's first); a loop-back has no socket at all
+bool ZVBINRequest::IsFromLostSocket( ) const
+{
+    if (!bOpenedHere || IsLoopBack()) return false;
+    const uint32_t iSerial = iSocketSerial.load();
+    return iWalkSerial != iSerial || (iSerial != 0 && !IsConnected());
+}
 
 void ZVBINRequest::SetRejoinUsers( const uint32_t *pUsers, uint32_t n )
 {
@@ -773,16 +792,19 @@ void ZVBINRequest::DropAfterRejectedFrame( )
 {
     bFrameRejected = false;
     RestartTimers();
+    iMet = kMetBadFrame;
     if (iConnectionKind.load() & kKindWatched) bWaiting = true;
     if (pManager) pManager->SetPendingWarning(sRejectReason);
     DropSocket();
 }
 
 // Relay thread: a read or send of a client's connection failed for good. The failure is named at
-// once (the watched connection's), the socket goes, and the watched connection reconnects at the
-// next turn, its users joining again once the server named their ids. A socket lost within the
-// socket time-out of its connect waits that time-out first, counted as one: a server that drops
-// every connection is not asked again and again, and is given up on at the third.
+// once, the socket goes, and the watched connection reconnects at the next turn, its users joining
+// again once the server named their ids; the voice connection reconnects with its next block. A
+// socket lost within the socket time-out of its connect waits that time-out first (for the
+// watched one, counted as one): a server that drops every connection is asked again at a steady
+// pace, and the watched connection is given up on at the third, when its line promises no
+// reconnect.
 void ZVBINRequest::LoseConnection( )
 {
     if (!bOpenedHere || !IsConnected() || IsClosed() || IsLoopBack() || !IsRemote()) return;
@@ -791,24 +813,69 @@ void ZVBINRequest::LoseConnection( )
     const float fTimeout = float(m ? m->GetSocketTimeout() : 5);
     oConnectTimer.Update();
     const bool bAtOnce = oConnectTimer.GetElapsed() >= fTimeout;
-    if (bWatched)
+    const int e = iLostError.load();
+    char aCause[160];
+    if (Socket_Posix::IsReset(e))
     {
-        const int e = iLostError.load();
-        char aCause[160];
-        if (Socket_Posix::IsReset(e))                       std::snprintf(aCause, sizeof(aCause), "the connection was reset by the peer");
-        else if (e == 0 || Socket_Posix::IsBrokenPipe(e))   std::snprintf(aCause, sizeof(aCause), "the connection was closed by the peer");
-        else std::snprintf(aCause, sizeof(aCause), "%s (error %d)", Socket_Posix::GetErrorText(e).GetSafeBuffer(), e);
-        char aText[320];
-        std::snprintf(aText, sizeof(aText), "%s lost: %s; reconnecting%s", GetLogName().GetSafeBuffer(), aCause,
-                      bAtOnce ? "" : " after the time-out");
-        PostWarning(String(aText));
+        iMet = kMetReset;
+        std::snprintf(aCause, sizeof(aCause), "the connection was reset by the peer");
     }
+    else if (e == 0 || Socket_Posix::IsBrokenPipe(e))
+    {
+        iMet = kMetClosed;
+        std::snprintf(aCause, sizeof(aCause), "the connection was closed by the peer");
+    }
+    else
+    {
+        iMet = kMetLost;
+        std::snprintf(aCause, sizeof(aCause), "%s (error %d)", Socket_Posix::GetErrorText(e).GetSafeBuffer(), e);
+    }
+    // The wait of a watched connection ends in a counted time-out: the third closes it
+    const bool bLast = bWatched && !bAtOnce && iIdleCount.load() + 1 >= ZVBINConnectionManager::kMaxTimeOuts;
+    const char *pNext = bLast ? "" : bWatched ? (bAtOnce ? "; reconnecting" : "; reconnecting after the time-out")
+                      : (bAtOnce ? "; the next voice block reconnects it" : "; the next voice block reconnects it after the time-out");
+    char aText[400];
+    std::snprintf(aText, sizeof(aText), "%s%s lost: %s%s", GetLogName().GetSafeBuffer(), bWatched ? "" : " voice connection", aCause, pNext);
+    PostWarning(String(aText));
     // The watch reconnects a connection without a socket that waits for nothing at once, and one
-    // that waits once both timers passed the time-out
+    // that waits once the time-out passed
     RestartTimers();
-    bWaiting = bWatched && !bAtOnce;
+    bWaiting = !bAtOnce;
     DropSocket();
     bError = false;
+}
+
+void ZVBINRequest::NoteTimeOutMet( uint32_t iCount )
+{
+    if (iCount == 0 || iCount > std::size(aTimeOutsMet)) return;
+    aTimeOutsMet[iCount - 1] = IsConnected() ? uint8_t(kMetSilent) : iMet.load();
+}
+
+// Each distinct outcome with how often it came, in the order they first came: "reset by the peer
+// twice and not reached once within the time-out"; silence alone is "past the time-out"
+String ZVBINRequest::DescribeTimeOuts( ) const
+{
+    static const char *const aWhat[] = { "not reached", "silent", "reset by the peer", "closed by the peer", "lost", "dropped after a bad frame" };
+    static const char *const aTimes[] = { "", "once", "twice", "three times" };
+    uint8_t aOrder[3];
+    uint32_t aCount[3] = { }, nGroups = 0;
+    for (const uint8_t iMet : aTimeOutsMet)
+    {
+        uint32_t g = 0;
+        while (g < nGroups && aOrder[g] != iMet) ++g;
+        if (g == nGroups) aOrder[nGroups++] = iMet;
+        ++aCount[g];
+    }
+    String sText;
+    for (uint32_t g = 0; g < nGroups; ++g)
+    {
+        if (g) sText += g + 1 == nGroups ? " and " : ", ";
+        sText += aOrder[g] < std::size(aWhat) ? aWhat[aOrder[g]] : "lost";
+        sText += ' ';
+        sText += aTimes[aCount[g]];
+    }
+    sText += nGroups == 1 && aOrder[0] == kMetSilent ? " past the time-out" : " within the time-out";
+    return sText;
 }
 
 void ZVBINRequest::StartOver( )
@@ -826,7 +893,8 @@ void ZVBINRequest::StartOver( )
 void ZVBINRequest::PostWarning( const String &s )
 {
     std::lock_guard<std::mutex> oLock(oPostedLock);
-    if (sPosted.IsEmpty()) sPosted = s;
+    if (aPosted.GetCount() < kMaxPostedWarnings) aPosted.Add(s);
+    else ++iPostedDropped;
     bPosted = true;
 }
 
@@ -834,10 +902,21 @@ bool ZVBINRequest::TakePostedWarning( String &sOut )
 {
     if (!bPosted.load()) return false;
     std::lock_guard<std::mutex> oLock(oPostedLock);
-    sOut = sPosted;
-    sPosted = String();
-    bPosted = false;
-    return !sOut.IsEmpty();
+    if (!aPosted.IsEmpty())
+    {
+        sOut = aPosted[0];
+        aPosted.RemoveAt(0);
+    }
+    else
+    {
+        char aText[160];
+        std::snprintf(aText, sizeof(aText), "%s: %u more warnings came before the update could log them", GetLogName().GetSafeBuffer(),
+                      iPostedDropped);
+        sOut = String(aText);
+        iPostedDropped = 0;
+    }
+    bPosted = !aPosted.IsEmpty() || iPostedDropped != 0;
+    return true;
 }
 
 void ZVBINRequest::CloseWithReason( const String &s )
@@ -1607,11 +1686,20 @@ int32_t ZVBINRequest::SendBuffer( Buffer &oData )
     const ssize_t n = Socket_Posix::SendNow(s, oData.GetData(), oData.GetDataSize());
     if (n < 0)
     {
-        const int e = Socket_Posix::GetLastError();
-        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
+        NoteSocketFailure(Socket_Posix::GetLastError());
         return -1;
     }
     return int32_t(n);
+}
+
+// A failed read or send: lasting unless the socket would only block (0, a close by the peer,
+// always is); the error is kept for the line that names the loss. True when lasting.
+bool ZVBINRequest::NoteSocketFailure( int e )
+{
+    if (e != 0 && Socket_Posix::IsWouldBlock(e)) return false;
+    iLostError = e;
+    bError = true;
+    return true;
 }
 
 bool ZVBINRequest::PlanRead( const Buffer &oData, int iPending, uint32_t &iGrown, uint32_t &iWanted ) const
@@ -1669,9 +1757,7 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
         // Nothing waits: a peer that closed its side reads as 0 bytes, which is lasting
         uint8_t c;
         const ssize_t k = iPending < 0 ? -1 : Socket_Posix::PeekNow(s, &c, 1);
-        const int e = k < 0 ? Socket_Posix::GetLastError() : 0;
-        if (k == 0 || (k < 0 && !Socket_Posix::IsWouldBlock(e))) { iLostError = e; bError = true; return -1; }
-        if (k <= 0) return 0;
+        if (k <= 0) return NoteSocketFailure(k < 0 ? Socket_Posix::GetLastError() : 0) ? -1 : 0;
     }
     uint32_t iGrown, iWanted;
     if (!PlanRead(oData, iPending, iGrown, iWanted)) return 0;
@@ -1692,11 +1778,10 @@ int32_t ZVBINRequest::ReceiveIntoBuffer( Buffer &oData )
     const ssize_t n = Socket_Posix::ReceiveNow(s, pEnd, iWanted);
     if (n < 0)
     {
-        const int e = Socket_Posix::GetLastError();
-        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
+        NoteSocketFailure(Socket_Posix::GetLastError());
         return bError.load() ? -1 : 0;
     }
-    if (n == 0) { iLostError = 0; bError = true; return -1; }       // the peer closed
+    if (n == 0) { NoteSocketFailure(0); return -1; }                // the peer closed
     bReceivedAny = true;
     oData.SetDataSize(iSize + uint32_t(n));
     return int32_t(n);
@@ -1763,9 +1848,12 @@ bool ZVBINRequest::Connect( )
     {
         // The host's hook may ask for retries; without one the thread retries anyway
         bClosing = pManager ? !pManager->WakeUpConnection() : false;
+        iMet = kMetUnreached;
         return false;
     }
     DropSocket();
+    // Counted before it is stored: an update that sees the new socket sees its count
+    iSocketSerial.fetch_add(1);
     iSocket = s;
     bClosing = false;
     bError = false;
@@ -1815,7 +1903,7 @@ bool ZVBINRequest::RequestProxyConnection( int &iProxySocket )
 bool ZVBINRequest::Reconnect( )
 {
     if (Connect()) return true;
-    CloseSocket();
+    DropSocket();
     return false;
 }
 
@@ -1899,8 +1987,7 @@ int64_t ZVBINRequest::SendQueues( ZVBINOutgoingQueue &oFrames, ZVBINOutgoingQueu
     const ssize_t k = Socket_Posix::SendSlicesNow(s, aSlices, n);
     if (k < 0)
     {
-        const int e = Socket_Posix::GetLastError();
-        if (!Socket_Posix::IsWouldBlock(e)) { iLostError = e; bError = true; }
+        NoteSocketFailure(Socket_Posix::GetLastError());
         return -1;
     }
     return int64_t(k);
@@ -1920,6 +2007,14 @@ bool ZVBINRequest::Receive( )
     s.oLock.Lock();
     const uint64_t iBefore = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames);
     const uint32_t iSessionBefore = s.oSessionFrames.GetDataSize();
+    // The first bytes of a new socket: the mark in front of them
+    if (const uint32_t iSerial = iSocketSerial.load(); iSerial != iParsedSerial)
+    {
+        iParsedSerial = iSerial;
+        uint8_t aMark[ZVBINFrame::kHeaderSize];
+        PutZVBINFrameHeader(aMark, ZVBINFrame::kTagDefault, kSocketMark, 0, iSerial, 0);
+        s.oSessionFrames.AddData(sizeof(aMark), aMark);
+    }
     const uint32_t iConsumed = ParseZVBINFrames(*this, oReceive, &s.oAIMessages, &s.oSessionFrames, &s.oVoiceFrames);
     const uint64_t iDelivered = InboundBytes(s.oAIMessages, s.oSessionFrames, s.oVoiceFrames) - iBefore;
     iSessionDelivered += s.oSessionFrames.GetDataSize() - iSessionBefore;

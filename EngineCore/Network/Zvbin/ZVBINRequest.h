@@ -70,6 +70,7 @@ public:
     // connection until the updates drained them: a peer or server that floods them is slowed by
     // its own socket, rather than held in memory
     static constexpr uint32_t kMaxSessionBacklog = 4 * kMaxSessionFramesPerUpdate;
+    static constexpr char     kSocketMark       = '#';          // in the session frames only: the frames behind it came on a new socket
     static const char *const  kNoServerHost;                    // "": pointed at no server
     static const char *const  kRemoteControlGameName;           // "VLMRemoteControl"
 
@@ -148,8 +149,8 @@ public:
     // closing for no host or port 0). Never called with the manager's lock held.
     bool        Connect                 ( );
     bool        Reconnect               ( );                        // false leaves no socket
-    // The relay thread: a socket was connected since the host was last pointed at (a connect now
-    // reopens the session)
+    // The relay thread: this connection had a socket before (a connect now reopens the session);
+    // the manager points only new connections at a server
     bool        HasOpenedBefore         ( ) const                   { return bOpenedBefore; }
     // A reopened connection's users join again and tell their scenes once the server named their
     // ids: the reply to each one's hello, or a version-1 server's channel list. The relay thread
@@ -177,14 +178,28 @@ public:
     bool        Receive                 ( );
     int32_t     SendBuffer              ( EngineCore::Buffer &oData );  // bytes sent, 0 nothing to send, -1 failed
     int32_t     ReceiveIntoBuffer       ( EngineCore::Buffer &oData );  // bytes received, 0 none, -1 failed for good
+    bool        NoteSocketFailure       ( int iError );             // true (and the error byte set) unless it only would block
     void        CloseSocket             ( );
     void        DropSocket              ( );                        // the socket and what it half read (a cut frame never continues)
     // The relay thread, after a read or send of a client's connection failed for good (reset or
-    // closed by the server): its socket goes, with one line naming the cause. The watched one
-    // reconnects at the next turn when its socket had lasted the socket time-out, else once the
-    // time-out passed (counted as one), so that a server that drops every connection at once is
-    // given up on at the third; the voice connection reconnects with its next block.
+    // closed by the server): its socket goes, with one line naming the cause. A socket that had
+    // lasted the socket time-out is connected again at once (the watched connection at the next
+    // turn, the voice connection with its next block); one lost sooner waits that time-out first
+    // (the watched connection counts it as a time-out), so that a server that drops every
+    // connection is asked again at a steady pace, and the watched connection given up on at the third.
     void        LoseConnection          ( );
+    // The relay thread: a lost connection waits out the time-out before it is connected again
+    // (the watched one, once its time-out counted; the voice connection, once the time-out passed)
+    bool        IsPacedAfterLoss        ( ) const                   { return bWaiting.load() && !IsConnected(); }
+    // What a counted time-out met: the relay thread notes it at each count (silent while
+    // connected, else what its last socket met) and names the three in the line that closes it
+    enum Met : uint8_t { kMetUnreached, kMetSilent, kMetReset, kMetClosed, kMetLost, kMetBadFrame };
+    void        NoteTimeOutMet          ( uint32_t iCount );        // iCount: 1 to 3
+    String      DescribeTimeOuts        ( ) const;                  // "not reached three times within the time-out", ...
+    // Main thread: the frame being handled came from a socket the connection no longer has (lost,
+    // or replaced by a new one): the answers to its hellos and channel lists name ids on that
+    // socket only, and are not taken
+    bool        IsFromLostSocket        ( ) const;
     // The voice connection once its users' ids changed: what it carried and holds to send names
     // the old ids, which its server bound to its socket. Asked by the main thread, done by the
     // relay thread at its next turn (the connection not in use): the socket and everything queued
@@ -320,9 +335,11 @@ public:
     void        RemoveRoutedUsers       ( );
     // Under the manager's lock: false when the walk of that mark took this connection already
     bool        MarkWalk                ( uint32_t iMark )          { if (iWalkMark == iMark) return false; iWalkMark = iMark; return true; }
-    // A warning of the relay thread, logged by the main thread's next update
+    // A warning of the relay thread, logged by the main thread's next update: every one, in order,
+    // up to kMaxPostedWarnings waiting (past them one line counts the rest)
+    static constexpr uint32_t kMaxPostedWarnings = 16;
     void        PostWarning             ( const String &s );
-    bool        TakePostedWarning       ( String &sOut );           // main thread
+    bool        TakePostedWarning       ( String &sOut );           // main thread: the oldest waiting
     // The reader's thread cut the peer off: the connection is closed, and the reason is logged by
     // the update that frees it (one line; the first reason stays)
     void        CloseWithReason         ( const String &s );
@@ -493,7 +510,7 @@ private:
     std::atomic<bool>       bAdmitted               { false };      // server: a hello or channel list of this game came
     EngineCore::Timer       oHelloTimer;                            // reset at construction
     std::atomic<bool>       bSpoofLogged            { false };      // one warning per connection
-    bool                    bOpenedBefore           = false;        // the relay thread (and SetHost, the thread stopped)
+    bool                    bOpenedBefore           = false;        // the relay thread
     EngineCore::Timer       oConnectTimer;                          // the relay thread: since the socket was connected
     std::atomic<int>        iLostError              { 0 };          // errno of the last lasting socket failure, 0 for a close by the peer
     std::mutex              oRejoinLock;
@@ -501,8 +518,17 @@ private:
     std::atomic<bool>       bRejoinPending          { false };
     std::atomic<bool>       bStartOver              { false };
     std::mutex              oPostedLock;
-    String                  sPosted;                                // a warning posted for the main thread, under its lock
+    EngineCore::Array<String, 0> aPosted;                           // warnings posted for the main thread, under its lock
+    uint32_t                iPostedDropped          = 0;            // past kMaxPostedWarnings, under that lock
     std::atomic<bool>       bPosted                 { false };
+    // Sockets: the relay thread counts each one it connects and, before the first bytes of a new
+    // one reach the inbound sets, puts a mark there (a session frame of kind kSocketMark whose
+    // sender field is the count), so that the update knows which socket each frame came on
+    std::atomic<uint32_t>   iSocketSerial           { 0 };
+    uint32_t                iParsedSerial           = 0;            // the relay thread: the socket the inbound sets' last bytes came on
+    uint32_t                iWalkSerial             = 0;            // main thread: the socket of the frame being handled
+    std::atomic<uint8_t>    iMet                    { kMetUnreached };  // the relay thread: what the last socket or connect met
+    uint8_t                 aTimeOutsMet[3]         = { };          // the relay thread: what each counted time-out met
     bool                    bFrameRejected          = false;        // the reader's thread: a client connection drops after the read
     String                  sRejectReason;
     bool                    bInvalidIDLogged        = false;        // client: one warning per connection

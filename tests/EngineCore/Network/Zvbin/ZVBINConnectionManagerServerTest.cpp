@@ -650,7 +650,7 @@ protected:
         const std::vector<uint32_t> &u = oHost.GetConnection(c).aUsers;
         return std::find(u.begin(), u.end(), iUser) != u.end();
     }
-    std::vector<uint32_t> Given( size_t c ) { return oHost.GetConnection(c).aUsers; }
+    std::vector<uint32_t> Given( size_t c ) { return c < oHost.GetConnectionCount() ? oHost.GetConnection(c).aUsers : std::vector<uint32_t>(); }
     std::vector<uint32_t> Joined( size_t c )
     {
         std::vector<uint32_t> a = aJoined[c];
@@ -659,7 +659,25 @@ protected:
     }
     Kernel::NetworkInfos &Infos( ) { return *k.GetNetworkInfos(); }
     // A frame of the guest's game and of the host; without the host, the link is silent
-    void Frame( ) { n.Update(); oHost.AcceptOne(0); oHost.Pump(2); }
+    void Frame( ) { n.Update(); HostFrame(); }
+    // A frame of the host alone: the guest's game runs no update, its relay thread goes on
+    void HostFrame( ) { oHost.AcceptOne(0); oHost.Pump(2); }
+    // The relay's warnings (category 116) logged since the lines were last cleared, in order
+    static std::vector<std::string> RelayWarnings( )
+    {
+        std::vector<std::string> a;
+        for (const std::string &s : ZvbinLogLines()) if (s.rfind("116:", 0) == 0) a.push_back(s);
+        return a;
+    }
+    // Past the time-out, its pings answered: the message connection's socket has lasted the
+    // time-out of its connect
+    void PassTheTimeOut( )
+    {
+        const size_t iPings = CountPings();
+        AdvanceClock(1.5);
+        ASSERT_TRUE(WaitFor([&] { return CountPings() >= iPings + 3 && !m->GetMessageConnection()->IsWaiting(); }, [&] { Frame(); }));
+        WaitFor([] { return false; }, [&] { Frame(); }, 200);
+    }
     // The scripts choose the host, then its session "Default": joined once the host's user is there
     void JoinSession( )
     {
@@ -810,7 +828,9 @@ TEST_F(ZVBINRelayGuestTest, ResetConnectionIsNamedAndReconnectedAtOnce)
 // The voice connection follows its users' new ids: a server binds a voice-only connection to the
 // user whose voice it carried first, so once the answers to a reconnect's hellos gave new ids it
 // closes its socket, drops what it still held under the old ids, and the next block opens a new
-// one. (The connection is reset here, past the time-out; a silent link ends the same way.)
+// one. (The connection is reset here, past the time-out; a silent link ends the same way.) The
+// relay thread is held while a block waits under the old id and the update takes the new ids, so
+// that the block is still queued when the connection starts over.
 TEST_F(ZVBINRelayGuestTest, VoiceConnectionStartsOverUnderTheNewIds)
 {
     UseFakeClock();
@@ -835,9 +855,20 @@ TEST_F(ZVBINRelayGuestTest, VoiceConnectionStartsOverUnderTheNewIds)
     AdvanceClock(1.5);
     ASSERT_TRUE(WaitFor([&] { return CountPings() >= iPings + 3 && !m->GetMessageConnection()->IsWaiting(); }, [&] { Frame(); }));
     WaitFor([] { return false; }, [&] { Frame(); }, 200);
-    // A block queued under the old id while the message connection is lost; the new ids come
+    // The message connection is lost; the new socket's answers are read before the game's update
+    ZVBINRequest *const c = m->GetMessageConnection();
+    const uint64_t iBacklog = c->GetSessionBacklog();
     oHost.Reset(0);
-    Voice(2);
+    ASSERT_TRUE(WaitFor([&] { return Given(2).size() == 3 && c->GetSessionBacklog() >= iBacklog + 6; }, [&] { HostFrame(); }))
+        << oHost.GetConnectionCount() << " connections";
+    // A block queued under the old id, unsent, while the update takes the new ids
+    {
+        RelayTurnGate oGate;
+        ASSERT_TRUE(oGate.Hold(*m));
+        Voice(2);
+        ASSERT_TRUE(WaitFor([&] { return !e.IsLocalPlayer(100); }, [&] { n.Update(); }));
+        ASSERT_TRUE(v->HasOutgoing());
+    }
     ASSERT_TRUE(WaitFor([&] { return Joined(2).size() == 3; }, [&] { Frame(); })) << oHost.GetConnectionCount() << " connections";
     ExpectRejoined(2);
     const uint32_t iNew = g->GetDefaultPlayerID();
@@ -849,12 +880,132 @@ TEST_F(ZVBINRelayGuestTest, VoiceConnectionStartsOverUnderTheNewIds)
     EXPECT_EQ(oHost.GetConnectionCount(), 4u);
     EXPECT_TRUE(WaitFor([&] { return !oHost.GetConnection(1).bOpen; }, [&] { Frame(); }));
     WaitFor([] { return false; }, [&] { Frame(); }, 200);
-    // Nothing under the old id reached the new socket
+    // Nothing under the old id reached the new socket: the block that waited was dropped
+    EXPECT_EQ(HeardOn(100, 2), -1) << "the block queued under the old id was sent after the start-over";
     for (const RelayFrame &f : oHost.Received())
     {
         if (f.cKind != 'N') continue;
         EXPECT_TRUE((f.iConnection == 1 && f.iSender == 100) || (f.iConnection == 3 && f.iSender == iNew)) << f.iConnection << " " << f.iSender;
     }
+}
+
+// A host that resets every voice connection as soon as it takes it, as a server at its connection
+// limit does with every further one: the guest, which speaks every frame, connects it once, names
+// the loss in one line and connects again only once the time-out has passed, the clock standing
+// still until then; its message connection and session carry on
+TEST_F(ZVBINRelayGuestTest, VoiceConnectionResetAtOnceWaitsTheTimeOutBeforeTheNext)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const v = m->GetVoiceConnection();
+    ASSERT_NE(v, nullptr);
+    ZvbinLogLines().clear();
+    const RelayBytes aBlock = RelayCodec::Frame("QXS5", 'N', g->GetDefaultPlayerID(), 0, VoiceBlock(87586, RelayBytes(64, 1)));
+    // A frame of the guest's game, which speaks, and of the host, which resets every new connection
+    auto Speak = [&] {
+        v->QueueOutgoingStreamData(uint32_t(aBlock.size()), aBlock.data());
+        n.Update();
+        oHost.AcceptOne(0);
+        for (size_t c = 1; c < oHost.GetConnectionCount(); ++c) oHost.Reset(c);
+        oHost.Pump(2);
+    };
+    // Reset or closed by the peer, as the guest's read or send saw it first
+    const std::string sLost = "116:Relay server " + sHostName + " voice connection lost: the connection was ";
+    const std::string sPaced = " by the peer; the next voice block reconnects it after the time-out";
+    auto Losses = [&] {
+        size_t i = 0;
+        for (const std::string &s : RelayWarnings())
+            i += s.rfind(sLost, 0) == 0 && s.size() > sPaced.size() && s.compare(s.size() - sPaced.size(), sPaced.size(), sPaced) == 0;
+        return i;
+    };
+    for (size_t iConnections = 2; iConnections <= 3; ++iConnections)
+    {
+        SCOPED_TRACE(iConnections);
+        ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == iConnections && Losses() == iConnections - 1 && v->IsPacedAfterLoss(); },
+                            Speak)) << oHost.GetConnectionCount() << " connections; " << ::testing::PrintToString(ZvbinLogLines());
+        // The clock stands still: no other connection, no other line
+        WaitFor([] { return false; }, Speak, 400);
+        EXPECT_EQ(oHost.GetConnectionCount(), iConnections);
+        EXPECT_EQ(RelayWarnings().size(), iConnections - 1) << ::testing::PrintToString(ZvbinLogLines());
+        AdvanceClock(1.5);
+    }
+    EXPECT_TRUE(m->GetMessageConnection()->IsConnected());
+    EXPECT_TRUE(oHost.GetConnection(0).bOpen);
+    EXPECT_EQ(Infos().iCurrentSessionStatus, 2u);
+}
+
+// The answers to a socket's hellos, read while the game runs no update, and that socket then lost
+// and reopened (the update comes after a frame longer than the time-out): the lost socket's answers
+// are not taken for the new one. The users join under the ids the newest socket's answers name,
+// the host drops nothing, and each loss has its line, both logged by the one update that follows.
+TEST_F(ZVBINRelayGuestTest, AnswersOfALostSocketAreNotTakenForTheNextOne)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    PassTheTimeOut();
+    ZvbinLogLines().clear();
+    // Reset: the guest reconnects at once, and reads the new socket's six answers (its hellos' and
+    // channel lists') with no update to take them
+    const uint64_t iBacklog = c->GetSessionBacklog();
+    oHost.Reset(0);
+    ASSERT_TRUE(WaitFor([&] { return Given(1).size() == 3 && c->GetSessionBacklog() >= iBacklog + 6; }, [&] { HostFrame(); }))
+        << oHost.GetConnectionCount() << " connections, " << c->GetSessionBacklog() << " frames waiting";
+    // Reset again within the time-out of its connect: it waits that time-out, then reopens, and the
+    // third socket's answers are read too
+    oHost.Reset(1);
+    ASSERT_TRUE(WaitFor([&] { return c->IsPacedAfterLoss(); }, [&] { HostFrame(); }));
+    AdvanceClock(1.5);
+    ASSERT_TRUE(WaitFor([&] { return Given(2).size() == 3 && c->GetSessionBacklog() >= iBacklog + 12; }, [&] { HostFrame(); }))
+        << oHost.GetConnectionCount() << " connections, " << c->GetSessionBacklog() << " frames waiting";
+    EXPECT_TRUE(ZvbinLogLines().empty()) << ::testing::PrintToString(ZvbinLogLines());
+    // The game's updates again
+    ASSERT_TRUE(WaitFor([&] { return Joined(2).size() == 3; }, [&] { Frame(); }))
+        << aDropped.size() << " requests dropped; " << ::testing::PrintToString(ZvbinLogLines());
+    ExpectRejoined(2);
+    EXPECT_TRUE(Joined(1).empty());
+    ExpectMessagesBothWays(2);
+    const std::string sLost = "116:Relay server " + sHostName + " lost: the connection was reset by the peer; reconnecting";
+    EXPECT_EQ(RelayWarnings(), (std::vector<std::string>{ sLost, sLost + " after the time-out" }));
+}
+
+// A host that resets every new connection before it answers: each loss has its line, each
+// reconnect waits the time-out, and the third time-out closes the connection with a line that names
+// what its connections met; the loss before it promises no reconnect
+TEST_F(ZVBINRelayGuestTest, ServerResettingEveryConnectionIsGivenUpOnWithThatReason)
+{
+    UseFakeClock();
+    n.SetSocketTimeout(1);
+    JoinSession();
+    ZVBINRequest *const c = m->GetMessageConnection();
+    ASSERT_NE(c, nullptr);
+    PassTheTimeOut();
+    ZvbinLogLines().clear();
+    auto Resetting = [&] {
+        n.Update();
+        oHost.AcceptOne(0);
+        for (size_t i = 0; i < oHost.GetConnectionCount(); ++i) oHost.Reset(i);
+        oHost.Pump(2);
+    };
+    // The first loss reconnects at once; every later socket is lost within the time-out of its connect
+    for (size_t iConnections = 2; iConnections <= 4; ++iConnections)
+    {
+        SCOPED_TRACE(iConnections);
+        ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == iConnections && c->IsPacedAfterLoss(); }, Resetting))
+            << oHost.GetConnectionCount() << " connections; " << ::testing::PrintToString(ZvbinLogLines());
+        AdvanceClock(1.5);
+    }
+    const std::string sServer = "116:Relay server " + sHostName;
+    const std::string sClosed = sServer + " closed: reset by the peer three times within the time-out of 1 s";
+    ASSERT_TRUE(WaitFor([&] { return CountLines(sClosed) == 1; }, Resetting)) << ::testing::PrintToString(ZvbinLogLines());
+    const std::string sLost = sServer + " lost: the connection was reset by the peer";
+    EXPECT_EQ(RelayWarnings(), (std::vector<std::string>{ sLost + "; reconnecting", sLost + "; reconnecting after the time-out",
+                                                          sLost + "; reconnecting after the time-out", sLost, sClosed }));
+    EXPECT_EQ(oHost.GetConnectionCount(), 4u);
+    EXPECT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 0 && Infos().iCurrentSessionStatus == 0; }, Resetting));
 }
 
 } // namespace

@@ -721,7 +721,8 @@ TEST_F(ZVBINSessionTableTest, ClientHelloJoinsAPendingSession)
 // A reopened connection's users join again and tell their scenes once the server named their ids:
 // each at the answer to its hello from a version-2 server (a hello answer about a user that was
 // not reopened joins nothing in a connected session), all at a version-1 server's channel list,
-// the default user under the id behind 'U'. Without a current session nothing goes.
+// the default user under the id behind 'U'. Without a current session nothing goes, whichever
+// form of hello was answered.
 TEST_F(ZVBINSessionTableTest, ReopenedConnectionsUsersJoinAgainUnderTheNamedIds)
 {
     n.GetServerTables().iSessionStatus = 2;
@@ -772,6 +773,21 @@ TEST_F(ZVBINSessionTableTest, ReopenedConnectionsUsersJoinAgainUnderTheNamedIds)
     EXPECT_TRUE(Answers(oServer, size_t(-1)).empty());
     EXPECT_TRUE(e.IsLocalPlayer(43));
     EXPECT_FALSE(c->IsRejoinPending());
+    // The second hello form's answer (which names the new id as its sender) likewise, and the
+    // voice connection starts over under the new id
+    m->Lock();
+    m->CreateClientConnections();
+    m->Unlock();
+    ZVBINRequest *const v = m->GetVoiceConnection();
+    ASSERT_NE(v, nullptr);
+    const uint32_t aSecond[] = { 43 };
+    c->SetRejoinUsers(aSecond, 1);
+    ASSERT_TRUE(oServer.SendRequest(0, kHello2, 44, HelloAnswer(43, 44)));
+    Turn(c);
+    EXPECT_TRUE(Answers(oServer, size_t(-1)).empty());
+    EXPECT_TRUE(e.IsLocalPlayer(44));
+    EXPECT_FALSE(c->IsRejoinPending());
+    EXPECT_TRUE(v->TakeStartOver());
 }
 
 // A server connection that goes takes its users with it: the channel hears that they left and
