@@ -7,6 +7,7 @@
 #include "Platform/OpenAL/OpenALDevice_Alut.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,12 +18,13 @@ namespace {
 using Corvane::EngineCore::Socket_Posix;
 using Corvane::EngineCore::String;
 
-// The machine as the relay sees it in these runs: "localhost" at 127.0.0.1 alone
+// The machine as the relay sees it in these runs: "localhost" at the switch's address alone
+std::atomic<uint32_t> iLoopbackAddress { 0 };
 int32_t LoopbackAddresses( String &sHostName, uint32_t *pAddresses, uint32_t iCapacity )
 {
     sHostName = String("localhost");
     if (iCapacity == 0) return 0;
-    Socket_Posix::ParseDottedAddress("127.0.0.1", pAddresses[0]);
+    pAddresses[0] = iLoopbackAddress.load();
     return 1;
 }
 
@@ -32,7 +34,8 @@ void InstallRelayLoopback( const char *pValue )
     if (pValue == nullptr || !Socket_Posix::ParseDottedAddress(pValue, iAddress)) return;
     // Network order: the first byte of the dotted form is the lowest byte of the value
     const uint32_t iHost = iAddress >> 24;
-    if ((iAddress & 0xFFFFFFu) != 127u || iHost == 0 || iHost == 255) return;
+    if ((iAddress & 0xFFu) != 127u || iHost == 0 || iHost == 255) return;
+    iLoopbackAddress = iAddress;
     Corvane::ClientCore::ZVBINRequest::SetListenAddress(iAddress);
     Corvane::ClientCore::SetLocalAddressProvider(LoopbackAddresses);
 }

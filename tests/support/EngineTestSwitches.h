@@ -3,9 +3,9 @@
 // the engine's seams by test builds of the player program and of the engine library only: the
 // shipped programs read none of them.
 //
-//   VLM_TEST_RELAY_LOOPBACK=127.0.0.N  (N from 1 to 254) a relay listener binds that address alone
-//                                      and the machine announces 127.0.0.1, so that a LAN scan
-//                                      probes only the loopback; any other value is ignored
+//   VLM_TEST_RELAY_LOOPBACK=127.A.B.N  (N from 1 to 254) a relay listener binds that address alone
+//                                      and the machine announces it, so that a LAN scan probes
+//                                      only its /24 of the loopback; any other value is ignored
 //   VLM_TEST_VOICE_DUMP=<prefix>       the voice blocks sent over the relay are appended to
 //                                      "<prefix>.sent", those given to a voice stream's input to
 //                                      "<prefix>.received"

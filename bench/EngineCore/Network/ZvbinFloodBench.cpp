@@ -1,5 +1,5 @@
 // The memory a hosting player holds under a flood of hostile peers: the engine's relay server on
-// 127.0.0.1 updated as a player's frames would update it (about once a millisecond), while waves
+// this program's loopback host 1 updated as a player's frames would update it (about once a millisecond), while waves
 // of 700 connections (tests/support/net/RelayFlood) each send a voice-frame header announcing
 // 1 MiB and then all but 4 KiB of it, for 12 s. A wave lasts until every connection sent all it
 // would or was cut off, stays 200 ms, and is closed; the next follows.
@@ -29,6 +29,7 @@
 
 #include "support/ProcessMemory.h"
 #include "support/net/ConnectionFlood.h"
+#include "support/net/ProgramLoopback.h"
 #include "support/net/RelayBenchWorld.h"
 #include "support/net/RelayFlood.h"
 #include "support/net/RelayPeer.h"
@@ -86,8 +87,7 @@ struct Host : RelayBenchWorld
     {
         pRelay->RefreshPlayerTable(&oEnvironment);
         SetLocalAddressProvider(BenchAddresses);
-        uint32_t iLoopback = 0;
-        Socket_Posix::ParseDottedAddress("127.0.0.1", iLoopback);
+        const uint32_t iLoopback = ProgramLoopback::Address();
         ZVBINRequest::SetListenAddress(iLoopback);
         int s = -1;
         if (Socket_Posix::Listen(iLoopback, 0, 1, 1, s) != 0) return;

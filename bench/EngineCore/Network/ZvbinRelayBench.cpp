@@ -1,7 +1,7 @@
 // AI messages through the relay, one after another, beside a baseline doing the same hops on bare
 // sockets:
 // - RelayRoundTrip: 1,000 user messages from the engine's client (flushed message, relay thread,
-//   update) through the relay test server on 127.0.0.1 to an echoing peer and back to the client's
+//   update) through the relay test server on the loopback to an echoing peer and back to the client's
 //   default user, one at a time; the main thread waits for each on the relay's received event and
 //   takes it with one update;
 // - BareClientRoundTrip: the same frames from a bare socket client through the same server and
@@ -35,6 +35,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 #include "Platform/Posix/Socket_Posix.h"
 
+#include "support/net/ProgramLoopback.h"
 #include "support/net/RelayBenchWorld.h"
 #include "support/net/RelayPeer.h"
 
@@ -94,7 +95,7 @@ struct World : RelayBenchWorld
         oServer.AcceptOne(2000);
         oServer.GetConnection(0).aUsers.push_back(kEchoUser);
         // The client connects and says hello: its default user takes the server's id
-        pRelay->SetHost(String("127.0.0.1"), iPort);
+        pRelay->SetHost(String(ProgramLoopback::Host()), iPort);
         oServer.AcceptOne(3000);
         for (int i = 0; i < 2000 && g->GetDefaultPlayerID() == 0; ++i)
         {

@@ -334,7 +334,7 @@ TEST_F(ClientEnvironmentRelayTest, AttachingAGameRestartsTheRelay)
         RelayPeer oServer(RelayPeer::kServer, 2);
         const int iPort = oServer.Listen();
         ASSERT_GT(iPort, 0);
-        m->SetHost(String("127.0.0.1"), iPort);
+        m->SetHost(String(VelmoTest::ProgramLoopback::Host()), iPort);
         ASSERT_TRUE(oServer.AcceptOne(VelmoTest::kHangMilliseconds));
         Kernel::NetworkInfos &o = *k.GetNetworkInfos();
         o.iCurrentServer = 9; o.iCurrentServerStatus = 2;

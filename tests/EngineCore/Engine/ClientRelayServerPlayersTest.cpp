@@ -1,13 +1,15 @@
 // Two players over the in-tree relay peer, each engine player a process of the engine library's
 // host program running the relay players' pack headless:
-// - the peer is the relay server (version 2) on 127.0.0.1 and both engine players its clients: they
-//   find it by LAN scan (which probes 127.0.0.1 first, so that no server another program runs on
-//   the same port at another loopback address is found before it), join "Default", exchange AI
+// - the peer is the relay server (version 2) on this program's loopback host 1 and both engine
+//   players its clients: they find it by LAN scan (which probes only that host's /24, host 1
+//   first, so that no server another program runs is found before it), join "Default", exchange AI
 //   user messages and scene broadcasts (seen through the hosts' current-user event hooks), A speaks
 //   to B (B's voice stream gets A's voice byte for byte), and A sees B go;
-// - the engine player A hosts on 127.0.0.4 and the peer plays B as a version-1 client: hello,
-//   channel list, join "Default", A's message in, B's message out, A's scene broadcast in, leave.
+// - the engine player A hosts on this program's host 4 and the peer plays B as a version-1 client:
+//   hello, channel list, join "Default", A's message in, B's message out, A's scene broadcast in,
+//   leave.
 // Every wait is bounded in seconds; the players are bounded in frames.
+#include "support/net/ProgramLoopback.h"
 #include "support/net/RelayPeer.h"
 #include "tests/EngineCore/Engine/RelayPlayers.h"
 
@@ -89,7 +91,7 @@ class ClientRelayServerPlayersTest : public RelayPlayers::PackSuite { };
 
 TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMessages)
 {
-    const char *const kAddress = "127.0.0.1";
+    const char *const kAddress = VelmoTest::ProgramLoopback::Host();
     RelayPeer oRelay(RelayPeer::kServer, 2);
     auto pJoined = std::make_shared<std::set<uint32_t>>();
     TellTheChannel(oRelay, pJoined);
@@ -139,7 +141,7 @@ TEST_F(ClientRelayServerPlayersTest, BothPlayersJoinTheRelayServerAndExchangeMes
 
 TEST_F(ClientRelayServerPlayersTest, AVersionOneClientPlaysBAgainstAHostingPlayer)
 {
-    const char *const kAddress = "127.0.0.4";
+    const char *const kAddress = VelmoTest::ProgramLoopback::Host(4);
     TempTree a;
     std::string sPort, sError;
     auto pA = RelayPlayers::StartHost(a, *t, kAddress, sPort, sError);

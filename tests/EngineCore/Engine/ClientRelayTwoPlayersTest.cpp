@@ -1,12 +1,13 @@
 // Two players over the relay, each a process of the engine library's host program running the relay
-// players' pack headless: A hosts through the create-host request on 127.0.0.1, B finds it by LAN
-// scan (the machine announcing 127.0.0.1, so the scan stays on the loopback), selects it and joins
-// "Default". The scan probes 127.0.0.1 first, where A holds the port: a server that another program
-// runs on the same port at another loopback address cannot be found before A. Each AI sends the other a user message and a scene broadcast, which the host programs'
-// current-user event hooks print; A speaks (its capture scripted from a file) to B, whose voice
-// stream gets A's voice byte for byte; then B leaves, and A sees its distant player go. Neither
-// side drops anything the other sent.
+// players' pack headless: A hosts through the create-host request on this program's loopback
+// host 1, B finds it by LAN scan (the machine announcing that address, so the scan stays on its /24
+// of the loopback), selects it and joins "Default". The scan probes host 1 first, where A holds the
+// port, and no other program's server is in that /24. Each AI sends the other a user message and a
+// scene broadcast, which the host programs' current-user event hooks print; A speaks (its capture
+// scripted from a file) to B, whose voice stream gets A's voice byte for byte; then B leaves, and A
+// sees its distant player go. Neither side drops anything the other sent.
 // Both runs are bounded in frames (a pause after each frame bounds them in time too).
+#include "support/net/ProgramLoopback.h"
 #include "tests/EngineCore/Engine/RelayPlayers.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,11 @@ namespace RelayPlayers = VelmoTest::RelayPlayers;
 
 namespace {
 
-const char *const kAddress = "127.0.0.1";
-
 class ClientRelayTwoPlayersTest : public RelayPlayers::PackSuite { };
 
 TEST_F(ClientRelayTwoPlayersTest, AHostsBJoinsTheyExchangeMessagesAndBroadcastsAndBHearsA)
 {
+    const char *const kAddress = VelmoTest::ProgramLoopback::Host();
     TempTree a, b;
     std::string sPort, sError;
     auto pA = RelayPlayers::StartHost(a, *t, kAddress, sPort, sError, { .aHooks = { "onHello" }, .bDumpVoice = true, .bSpeak = true });

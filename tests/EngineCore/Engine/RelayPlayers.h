@@ -235,7 +235,7 @@ struct Extras
 };
 
 // A player in a tree of its own (its log: run/VLMClient.log, its hooks: stdout.txt), its relay
-// listener and LAN scan confined to the loopback address ("127.0.0.N")
+// listener and LAN scan confined to the loopback address ("127.A.B.N") and its /24
 inline std::unique_ptr<ChildProgram> Start( TempTree &r, const TempTree &oPack, const char *pRole, const std::string &sPort, const char *pAddress,
                                             const Extras &o = { } )
 {
@@ -254,7 +254,7 @@ inline std::unique_ptr<ChildProgram> Start( TempTree &r, const TempTree &oPack, 
     return std::make_unique<ChildProgram>(VELMO_CLIENT_LIBRARY_HOST, r, r.Path("run"), aArguments, aEnvironment);
 }
 
-// Player A hosting on the loopback address ("127.0.0.N"), started as Start starts it with the role
+// Player A hosting on the loopback address ("127.A.B.N"), started as Start starts it with the role
 // "host", once its own log says that it serves ("Server created on port P"); sPort is P. Another
 // program can bind the probed port before A does ("Cannot bind listener (error code : 98)."): A is
 // then stopped and started again on another port, after its files are removed. Null when it did not

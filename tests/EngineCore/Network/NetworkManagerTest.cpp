@@ -13,6 +13,7 @@
 #include "support/ScopedEnv.h"
 #include "support/net/LoopbackHttpServer.h"
 #include "support/net/LoopbackListener.h"
+#include "support/net/ProgramLoopback.h"
 #include "support/net/RelayPeer.h"
 
 #include <gtest/gtest.h>
@@ -165,13 +166,13 @@ struct KernelScope
     void AddServer( const std::string &s ) { AddServer(s.c_str()); }
 };
 
-// This machine as the relay's LAN scan sees it: the loopback only, so no probe leaves it
+// This machine as the relay's LAN scan sees it: this program's loopback host 1 only, so that every
+// probe stays in its range
 int32_t LoopbackAddresses( String &sHostName, uint32_t *p, uint32_t n )
 {
     sHostName = String("relay-test");
     if (n == 0) return 0;
-    p[0] = 0;
-    Socket_Posix::ParseDottedAddress("127.0.0.1", p[0]);
+    p[0] = VelmoTest::ProgramLoopback::Address();
     return 1;
 }
 
@@ -181,12 +182,12 @@ struct LoopbackProvider
     ~LoopbackProvider( ) { SetLocalAddressProvider(nullptr); }
 };
 
-// A relay test server listening on 127.0.0.1 and its server name "127.0.0.1:port"
+// A relay test server listening on this program's loopback host 1 and its server name "host:port"
 struct ListeningRelay
 {
     VelmoTest::RelayPeer oPeer { VelmoTest::RelayPeer::kServer, 2 };
     int iPort = oPeer.Listen();
-    std::string Name( ) const { return "127.0.0.1:" + std::to_string(iPort); }
+    std::string Name( ) const { return std::string(VelmoTest::ProgramLoopback::Host()) + ":" + std::to_string(iPort); }
 };
 
 } // namespace
@@ -247,7 +248,7 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
     ServerTables &t = n.GetServerTables();
     Kernel::NetworkInfos &k = o.Infos();
     ZVBINConnectionManager &r = *n.GetZVBINConnectionManager();
-    // Every server the relay may be pointed at is a relay test server on 127.0.0.1
+    // Every server the relay may be pointed at is a relay test server on this program's host 1
     ListeningRelay oFirst, oSecond;
     ASSERT_GT(oFirst.iPort, 0);
     ASSERT_GT(oSecond.iPort, 0);
@@ -265,8 +266,8 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
     ASSERT_EQ(t.aServers.GetCount(), 4u);
     EXPECT_NE(std::find(aLines.begin(), aLines.end(), "0:----- BuildHostName " + sFirst + " - "), aLines.end());
     struct Server { std::string sName; const char *pHost; int32_t iPort; } aServers[] = {
-        { sFirst, "127.0.0.1", oFirst.iPort }, { "127.0.0.2", "127.0.0.2", 5354 }, { "127.0.0.1:99999", "127.0.0.1", -1 },
-        { sSecond, "127.0.0.1", oSecond.iPort } };
+        { sFirst, VelmoTest::ProgramLoopback::Host(), oFirst.iPort }, { "127.0.0.2", "127.0.0.2", 5354 },
+        { "127.0.0.1:99999", "127.0.0.1", -1 }, { sSecond, VelmoTest::ProgramLoopback::Host(), oSecond.iPort } };
     for (const Server &c : aServers)
     {
         const ServerInfos *p = t.aServers.Get(Key(c.sName.c_str()));
@@ -311,7 +312,7 @@ TEST(NetworkManagerTest, BuildHostNameKeepsTheTablesInStep)
     k.iCurrentServerStatus = 1;
     n.BuildHostName();
     EXPECT_TRUE(r.IsRunning());
-    EXPECT_EQ(Str(r.GetMessageConnection()->GetHost()), "127.0.0.1");
+    EXPECT_EQ(Str(r.GetMessageConnection()->GetHost()), VelmoTest::ProgramLoopback::Host());
     EXPECT_EQ(r.GetMessageConnection()->GetPort(), oFirst.iPort);
     k.iCurrentSession = 77;
     k.iCurrentSessionStatus = 1;
@@ -375,7 +376,7 @@ TEST(NetworkManagerTest, DisconnectSearchAndResetClearTheState)
     };
     Fill();
     // A search empties the servers and leaves the status pending while the relay scans
-    NetworkManager::OnSearchLANServers(VelmoTest::LoopbackListener::FindRefusedPort(), &n);
+    NetworkManager::OnSearchLANServers(VelmoTest::LoopbackListener::FindRefusedPort(VelmoTest::ProgramLoopback::Host()), &n);
     EXPECT_EQ(t.iConnectedServerID + t.iCurrentSessionID + t.iServerStatus + t.iSessionStatus, 0u);
     EXPECT_EQ(t.aServers.GetCount() + k.aServers.GetCount(), 0u);
     EXPECT_EQ(t.aHosts.GetCount(), 1u);                                 // cookies stay
@@ -403,7 +404,7 @@ TEST(NetworkManagerTest, DisconnectSearchAndResetClearTheState)
     for (bool bRestart : { false, true })
     {
         Fill();
-        r.SetHost(String("127.0.0.1"), oServer.iPort);
+        r.SetHost(String(VelmoTest::ProgramLoopback::Host()), oServer.iPort);
         n.Reset(bRestart);
         // The relay starts again with a fresh pair pointed at no server
         EXPECT_FALSE(r.GetMessageConnection()->IsRemote());

@@ -1,5 +1,7 @@
 #include "support/net/ConnectionFlood.h"
 
+#include "support/net/ProgramLoopback.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -16,7 +18,7 @@ bool ConnectionFlood::Open( uint16_t iPort, size_t n )
     sockaddr_in a = { };
     a.sin_family = AF_INET;
     a.sin_port = htons(iPort);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = ProgramLoopback::Address();
     for (size_t i = 0; i < n; ++i)
     {
         const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

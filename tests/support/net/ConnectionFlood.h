@@ -1,8 +1,8 @@
 #pragma once
-// Many connections to a port on 127.0.0.1 that never send a byte: a flood of idle peers. The
-// connects do not wait for the server to accept; the flood holds every socket until it is closed,
-// and tells how many the server has closed meanwhile. The process's limit of open files is raised
-// to hold them.
+// Many connections to a port of this program's loopback host 1 that never send a byte: a flood of
+// idle peers. The connects do not wait for the server to accept; the flood holds every socket
+// until it is closed, and tells how many the server has closed meanwhile. The process's limit of
+// open files is raised to hold them.
 
 #include <cstddef>
 #include <cstdint>

@@ -11,15 +11,15 @@
 
 namespace VelmoTest {
 
-HangingListener::HangingListener( )
+HangingListener::HangingListener( const char *pAddress )
 {
     uint16_t iListening = 0;
-    iListener = LoopbackListener::Listen(0, iListening);
+    iListener = LoopbackListener::Listen(0, iListening, pAddress);
     if (iListener < 0) return;
     sockaddr_in o = { };
     o.sin_family = AF_INET;
     o.sin_port = htons(iListening);
-    o.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, pAddress, &o.sin_addr);
     // Fill the accept queue: connects complete until it is full, then one stays pending
     for (int i = 0; i < 8; ++i)
     {

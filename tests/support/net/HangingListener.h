@@ -1,7 +1,7 @@
 #pragma once
-// A loopback listener that never accepts: backlog 0 and its queue filled by connections made at start, so
-// that a further connect hangs until the client's own time-out.
-// POSIX only.
+// A listener on 127.0.0.1 (or the loopback address given) that never accepts: backlog 0 and its
+// queue filled by connections made at start, so that a further connect hangs until the client's
+// own time-out. POSIX only.
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +11,7 @@ namespace VelmoTest {
 class HangingListener
 {
 public:
-                HangingListener     ( );
+    explicit    HangingListener     ( const char *pAddress = "127.0.0.1" );
                ~HangingListener     ( );
                 HangingListener     ( const HangingListener & ) = delete;
     HangingListener &operator=      ( const HangingListener & ) = delete;

@@ -17,13 +17,13 @@ namespace VelmoTest {
 
 namespace {
 
-sockaddr_in Loopback( uint16_t iPort )
+// False when the text is no address of 127/8
+bool Loopback( const char *pAddress, uint16_t iPort, sockaddr_in &o )
 {
-    sockaddr_in o = { };
+    o = { };
     o.sin_family = AF_INET;
     o.sin_port = htons(iPort);
-    o.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return o;
+    return inet_pton(AF_INET, pAddress, &o.sin_addr) == 1 && (ntohl(o.sin_addr.s_addr) >> 24) == 127;
 }
 
 } // namespace
@@ -35,20 +35,21 @@ LoopbackListener::~LoopbackListener( )
 
 bool LoopbackListener::Start( int iBacklog )
 {
-    iListener = Listen(iBacklog, iPort);
+    iListener = Listen(iBacklog, iPort, sAddress.c_str());
     if (iListener < 0) return false;
     oAcceptThread = std::thread([this] { AcceptLoop(); });
     return true;
 }
 
-int LoopbackListener::Listen( int iBacklog, uint16_t &iPort )
+int LoopbackListener::Listen( int iBacklog, uint16_t &iPort, const char *pAddress )
 {
     iPort = 0;
+    sockaddr_in o;
+    if (!Loopback(pAddress, 0, o)) return -1;
     const int iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (iSocket < 0) return -1;
     const int iOn = 1;
     setsockopt(iSocket, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof(iOn));
-    sockaddr_in o = Loopback(0);
     socklen_t n = sizeof(o);
     if (bind(iSocket, reinterpret_cast<sockaddr *>(&o), sizeof(o)) != 0 || listen(iSocket, iBacklog) != 0
         || getsockname(iSocket, reinterpret_cast<sockaddr *>(&o), &n) != 0)
@@ -102,14 +103,15 @@ void LoopbackListener::AcceptLoop( )
     }
 }
 
-int LoopbackListener::ConnectTo( uint16_t iPort, int iTimeoutMilliseconds )
+int LoopbackListener::ConnectTo( uint16_t iPort, int iTimeoutMilliseconds, const char *pAddress )
 {
+    sockaddr_in o;
+    if (!Loopback(pAddress, iPort, o)) return -1;
     const int iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (iSocket < 0) return -1;
     timeval oTime = { iTimeoutMilliseconds / 1000, (iTimeoutMilliseconds % 1000) * 1000 };
     setsockopt(iSocket, SOL_SOCKET, SO_SNDTIMEO, &oTime, sizeof(oTime));
     setsockopt(iSocket, SOL_SOCKET, SO_RCVTIMEO, &oTime, sizeof(oTime));
-    sockaddr_in o = Loopback(iPort);
     if (connect(iSocket, reinterpret_cast<sockaddr *>(&o), sizeof(o)) != 0)
     {
         close(iSocket);
@@ -118,9 +120,9 @@ int LoopbackListener::ConnectTo( uint16_t iPort, int iTimeoutMilliseconds )
     return iSocket;
 }
 
-uint16_t LoopbackListener::FindRefusedPort( )
+uint16_t LoopbackListener::FindRefusedPort( const char *pAddress )
 {
-    return RefusedPort().GetPort();                                 // free again once it returns
+    return RefusedPort(pAddress).GetPort();                                 // free again once it returns
 }
 
 void LoopbackListener::Reset( int iSocket )

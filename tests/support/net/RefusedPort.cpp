@@ -7,13 +7,13 @@
 
 namespace VelmoTest {
 
-RefusedPort::RefusedPort( )
+RefusedPort::RefusedPort( const char *pAddress )
 {
-    // No SO_REUSEADDR: a bind of another socket to the port fails while this one holds it
-    iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in o = { };
     o.sin_family = AF_INET;
-    o.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, pAddress, &o.sin_addr) != 1 || (ntohl(o.sin_addr.s_addr) >> 24) != 127) return;
+    // No SO_REUSEADDR: a bind of another socket to the port fails while this one holds it
+    iSocket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     socklen_t n = sizeof(o);
     if (iSocket >= 0 && bind(iSocket, reinterpret_cast<sockaddr *>(&o), sizeof(o)) == 0
         && getsockname(iSocket, reinterpret_cast<sockaddr *>(&o), &n) == 0)

@@ -16,6 +16,7 @@
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 #include "EngineCore/Network/Zvbin/ZVBINRequest.h"
 
+#include "support/net/ProgramLoopback.h"
 #include "support/net/RelayPeer.h"
 #include "support/net/ServeOnFreePort.h"
 
@@ -97,12 +98,12 @@ protected:
         m->AddConnection(p);
         return p;
     }
-    // The manager made a relay server on 127.0.0.1 (the listen address the server tests set) by
-    // fStart(iPort), on a port free a moment ago, and on another while the port it got is taken;
-    // the port it serves on, 0 when that failed
+    // The manager made a relay server on this program's loopback host 1 (the listen address the
+    // server tests set) by fStart(iPort), on a port free a moment ago, and on another while the
+    // port it got is taken; the port it serves on, 0 when that failed
     template <typename F> uint16_t StartServerOnFreePort( F fStart )
     {
-        return ServeOnFreePort("127.0.0.1", [&]( uint16_t iPort ) {
+        return ServeOnFreePort(ProgramLoopback::Host(), [&]( uint16_t iPort ) {
             const size_t iLines = ZvbinLogLines().size();
             fStart(iPort);
             if (m->IsServer()) return PortStart::kServing;

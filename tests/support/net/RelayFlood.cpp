@@ -1,5 +1,6 @@
 #include "support/net/RelayFlood.h"
 
+#include "support/net/ProgramLoopback.h"
 #include "support/net/RelayPeer.h"
 
 #include <arpa/inet.h>
@@ -28,7 +29,7 @@ bool RelayFlood::Open( const Plan &o )
     sockaddr_in a = { };
     a.sin_family = AF_INET;
     a.sin_port = htons(o.iPort);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_addr.s_addr = ProgramLoopback::Address();
     for (size_t i = 0; i < o.iConnections; ++i)
     {
         Peer p;

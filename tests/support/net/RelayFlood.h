@@ -1,8 +1,8 @@
 #pragma once
-// Waves of hostile peers for a relay server on 127.0.0.1: every connection of a wave sends a
-// voice-frame header announcing a large block and then most of the block, never the rest. With
-// the hello switch each first says a version-2 hello for the game and waits for the server's reply
-// (it is admitted then) before its voice. Non-blocking and single-threaded: the caller pumps it
+// Waves of hostile peers for a relay server on this program's loopback host 1: every connection of
+// a wave sends a voice-frame header announcing a large block and then most of the block, never the
+// rest. With the hello switch each first says a version-2 hello for the game and waits for the
+// server's reply (it is admitted then) before its voice. Non-blocking and single-threaded: the caller pumps it
 // between the server's updates. It tells which connections the server cut off, and the local port
 // of each (the server names its peers by address and port). The payload is one shared block of
 // zeros, so that the flood itself holds little memory. With the silent switch each connection is

@@ -1,6 +1,6 @@
 #pragma once
 // The relay fixture with its manager's thread in play: a clock the tests move, bounded waits that
-// keep updating the manager, and loopback helpers (127.0.0.N only). The thread is stopped before
+// keep updating the manager, and loopback helpers (127/8 only). The thread is stopped before
 // the game goes.
 
 #include "EngineCore/LowLevel/Core/Timer.h"
@@ -71,8 +71,8 @@ protected:
     }
 };
 
-// A host on 127.0.0.N that takes every connection and closes it unanswered: there, but no relay
-// server. It counts what it took.
+// A host on a loopback address that takes every connection and closes it unanswered: there, but no
+// relay server. It counts what it took.
 class SilentHost
 {
 public:

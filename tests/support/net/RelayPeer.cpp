@@ -1,6 +1,7 @@
 #include "support/net/RelayPeer.h"
 
 #include "support/HangBound.h"
+#include "support/net/ProgramLoopback.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -236,7 +237,7 @@ size_t RelayPeer::Attach( int iSocket )
 
 int RelayPeer::ConnectLoopback( uint16_t iPort )
 {
-    return ConnectLoopback("127.0.0.1", iPort);
+    return ConnectLoopback(ProgramLoopback::Host(), iPort);
 }
 
 int RelayPeer::ConnectLoopback( const char *pAddress, uint16_t iPort )
@@ -268,7 +269,7 @@ int RelayPeer::ConnectLoopback( const char *pAddress, uint16_t iPort, const char
 
 int RelayPeer::Listen( )
 {
-    return Listen("127.0.0.1", 0);
+    return Listen(ProgramLoopback::Host(), 0);
 }
 
 int RelayPeer::Listen( const char *pAddress, uint16_t iPort )

@@ -1,11 +1,12 @@
 #pragma once
 // A relay peer for tests, written from the protocol's byte tables with none of the engine's
 // classes: its own frame and request codec, and a peer that plays a client or a server of protocol
-// version 1 or 2 on local sockets (socket pairs or 127.0.0.1). It answers hello, channel list,
-// join and ping from a table the tests extend; as a server it assigns user ids and forwards 'M',
-// 'B', 'C' and 'N' frames to the connections of those ids. It also sends raw bytes (malformed,
-// oversized, split or spoofed frames) and records every frame it receives. Single-threaded: the
-// test calls Pump, which waits at most the given time.
+// version 1 or 2 on local sockets (socket pairs or loopback addresses: this program's own unless
+// given, tests/support/net/ProgramLoopback.h). It answers hello, channel list, join and ping from a
+// table the tests extend; as a server it assigns user ids and forwards 'M', 'B', 'C' and 'N' frames
+// to the connections of those ids. It also sends raw bytes (malformed, oversized, split or spoofed
+// frames) and records every frame it receives. Single-threaded: the test calls Pump, which waits
+// at most the given time.
 
 #include <cstddef>
 #include <cstdint>
@@ -77,14 +78,14 @@ public:
                 RelayPeer       ( const RelayPeer & ) = delete;
     RelayPeer  &operator=       ( const RelayPeer & ) = delete;
 
-    // Connections: a socket it owns from now on (one end of a pair, or connected to 127.0.0.1)
+    // Connections: a socket it owns from now on (one end of a pair, or connected to a loopback address)
     size_t      Attach          ( int iSocket );
-    static int  ConnectLoopback ( uint16_t iPort );         // -1 on failure; it and blocking sends bounded by the hang bound
-    static int  ConnectLoopback ( const char *pAddress, uint16_t iPort );   // on "127.0.0.N" likewise
-    // Likewise from the loopback address pFrom ("127.0.0.M"): a peer on another host as the server sees it
+    static int  ConnectLoopback ( uint16_t iPort );         // to this program's host 1; -1 on failure; it and blocking sends bounded by the hang bound
+    static int  ConnectLoopback ( const char *pAddress, uint16_t iPort );   // to a loopback address ("127.A.B.N") likewise
+    // Likewise from the loopback address pFrom ("127.A.B.M"): a peer on another host as the server sees it
     static int  ConnectLoopback ( const char *pAddress, uint16_t iPort, const char *pFrom );
-    int         Listen          ( );                        // 127.0.0.1, a port the system picks; the port or -1
-    // On a loopback address ("127.0.0.N") and a port (0: the system picks); the port or -1
+    int         Listen          ( );                        // this program's host 1, a port the system picks; the port or -1
+    // On a loopback address ("127.A.B.N") and a port (0: the system picks); the port or -1
     int         Listen          ( const char *pAddress, uint16_t iPort );
     bool        AcceptOne       ( int iMilliseconds );      // one pending connection of the listener
 

@@ -1,12 +1,15 @@
 // The relay test peer against itself: its session answers in both protocol versions, its
-// forwarding as a server, a connection over 127.0.0.1, and its sends bounded by a stall time.
+// forwarding as a server, a connection over this program's loopback host 1, and its sends bounded
+// by a stall time.
 #include "support/net/RelayPeer.h"
 
 #include "support/HangBound.h"
+#include "support/net/ProgramLoopback.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 using namespace VelmoTest;
@@ -143,6 +146,10 @@ TEST(RelayPeerTest, ServesOverLoopbackTcp)
     ASSERT_GT(iPort, 0);
     const int s = RelayPeer::ConnectLoopback(uint16_t(iPort));
     ASSERT_GE(s, 0);
+    sockaddr_in o = { };
+    socklen_t n = sizeof(o);
+    ASSERT_EQ(::getpeername(s, reinterpret_cast<sockaddr *>(&o), &n), 0);
+    EXPECT_EQ(o.sin_addr.s_addr, ProgramLoopback::Address());
     oClient.Attach(s);
     ASSERT_TRUE(oServer.AcceptOne(1000));
     ASSERT_TRUE(oClient.SendRequest(0, kPing, 5, { }));

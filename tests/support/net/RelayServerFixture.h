@@ -1,7 +1,7 @@
 #pragma once
-// The relay fixture with the manager as a relay server on 127.0.0.1 (a port free a moment ago),
-// and version-2 test peers admitted to it the way a client is: hello, the id the server gives,
-// then a join of "Default".
+// The relay fixture with the manager as a relay server on this program's loopback host 1 (a port
+// free a moment ago), and version-2 test peers admitted to it the way a client is: hello, the id
+// the server gives, then a join of "Default".
 
 #include "EngineCore/Network/ServerTables.h"
 
@@ -18,7 +18,7 @@ protected:
     {
         RelayManagerFixture::SetUp();
         Corvane::ClientCore::SetLocalAddressProvider(TestAddresses);
-        Corvane::ClientCore::ZVBINRequest::SetListenAddress(Address("127.0.0.1"));
+        Corvane::ClientCore::ZVBINRequest::SetListenAddress(ProgramLoopback::Address());
     }
     void TearDown( ) override
     {
@@ -79,7 +79,7 @@ protected:
     uint32_t Admit( RelayPeer &oPeer, const char *pFrom = nullptr, int iMilliseconds = kHangMilliseconds )
     {
         using namespace RelayCodec;
-        const int s = pFrom ? RelayPeer::ConnectLoopback("127.0.0.1", iPort, pFrom) : RelayPeer::ConnectLoopback(iPort);
+        const int s = pFrom ? RelayPeer::ConnectLoopback(ProgramLoopback::Host(), iPort, pFrom) : RelayPeer::ConnectLoopback(iPort);
         if (s < 0) return 0;
         const uint16_t iLocalPort = Corvane::EngineCore::Socket_Posix::GetLocalPort(s);
         const size_t c = oPeer.Attach(s);

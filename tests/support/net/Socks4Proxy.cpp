@@ -65,7 +65,7 @@ void Socks4Proxy::Serve( int iSocket )
     }
     else
     {
-        const int iServer = ConnectTo(iRelayPort, 2000);
+        const int iServer = ConnectTo(iRelayPort, 2000, GetAddress());
         if (iServer >= 0 && SendAll(iSocket, aGranted, sizeof(aGranted))) Relay(iSocket, iServer);
         else SendAll(iSocket, aDenied, sizeof(aDenied));
         if (iServer >= 0) close(iServer);

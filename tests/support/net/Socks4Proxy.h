@@ -1,7 +1,8 @@
 #pragma once
-// A SOCKS 4 proxy on 127.0.0.1 for the network tests. Whatever destination a request names, a
-// granted tunnel leads to 127.0.0.1 at the relay port the test gives, so that the destination
-// itself can be one that refuses. It records the bytes of every request. POSIX only.
+// A SOCKS 4 proxy on 127.0.0.1 (or the loopback address given) for the network tests. Whatever
+// destination a request names, a granted tunnel leads to that address at the relay port the test
+// gives, so that the destination itself can be one that refuses. It records the bytes of every
+// request. POSIX only.
 
 #include "support/net/LoopbackListener.h"
 
@@ -21,7 +22,8 @@ public:
         kShortReplyThenHold,                                    // 00 5A alone, then nothing until stopped
     };
 
-    explicit    Socks4Proxy         ( Mode eMode, uint16_t iRelayPort = 0 ) : eMode(eMode), iRelayPort(iRelayPort) { }
+    explicit    Socks4Proxy         ( Mode eMode, uint16_t iRelayPort = 0, const char *pAddress = kAddress )
+                    : LoopbackListener(pAddress), eMode(eMode), iRelayPort(iRelayPort) { }
                ~Socks4Proxy         ( ) override                { Stop(); }
 
     std::vector<std::string> GetRequests( ) const;              // raw request bytes, one per connection

@@ -1,6 +1,7 @@
 // The relay manager's LAN scan: which neighbours it probes, in what order, where it stops, and the
-// server it records. This machine is always given a 127.0.0.x address (or, where the probe is
-// replaced, an address whose neighbours are never contacted), so no probe leaves the loopback.
+// server it records. This machine is always given an address of this program's loopback range
+// (or, where the probe is replaced, an address whose neighbours are never contacted), so that no
+// probe leaves the range and no other program's scan finds its servers.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "support/net/RelayManagerFixture.h"
@@ -55,7 +56,7 @@ protected:
     void SetUp( ) override
     {
         RelayManagerFixture::SetUp();
-        iMachineAddress = Address("127.0.0.1");
+        iMachineAddress = ProgramLoopback::Address();
         SetLocalAddressProvider(MachineAddress);
         n.SetSocketTimeout(1);
         ClearProbed();
@@ -78,17 +79,19 @@ protected:
     }
 };
 
-// The relay test server on 127.0.0.5 and hosts that are there but silent on .1 to .4 and .6, all
-// on one port: hosts 1 to 5 are probed in order, the server is found, nothing after it is probed
+// The relay test server on host 5 and hosts that are there but silent on 1 to 4 and 6, all on one
+// port: hosts 1 to 5 are probed in order, the server is found, nothing after it is probed
 TEST_F(ZVBINConnectionManagerScanTest, ServerOnHostFiveIsFoundAfterProbingTheHostsBeforeIt)
 {
-    const char *aSilent[] = { "127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.6" };
+    const char *const pServer = ProgramLoopback::Host(5);
+    const char *aSilent[] = { ProgramLoopback::Host(1), ProgramLoopback::Host(2), ProgramLoopback::Host(3), ProgramLoopback::Host(4),
+                              ProgramLoopback::Host(6) };
     SilentHost aHosts[5];
     RelayPeer oServer(RelayPeer::kServer, 2);
     int iPort = -1;
     for (int iTry = 0; iTry < 8 && iPort <= 0; ++iTry)
     {
-        iPort = oServer.Listen("127.0.0.5", 0);
+        iPort = oServer.Listen(pServer, 0);
         for (int i = 0; i < 5 && iPort > 0; ++i)
             if (!aHosts[i].Listen(aSilent[i], uint16_t(iPort))) iPort = -1;    // taken there: another port
     }
@@ -99,10 +102,10 @@ TEST_F(ZVBINConnectionManagerScanTest, ServerOnHostFiveIsFoundAfterProbingTheHos
         oServer.Pump(2);
     }, 8000);
     ASSERT_TRUE(bEnded);
-    const ServerInfos *p = Found("127.0.0.5");
+    const ServerInfos *p = Found(pServer);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), "127.0.0.5");
-    EXPECT_EQ(std::string(p->sHost.GetSafeBuffer()), "127.0.0.5");
+    EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), pServer);
+    EXPECT_EQ(std::string(p->sHost.GetSafeBuffer()), pServer);
     EXPECT_EQ(p->iPort, iPort);
     EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 1u);
     EXPECT_FALSE(m->IsScanning());
@@ -115,7 +118,7 @@ TEST_F(ZVBINConnectionManagerScanTest, ServerOnHostFiveIsFoundAfterProbingTheHos
     // The scripts' table gets it at the network manager's next frame
     n.Update();
     EXPECT_EQ(k.GetNetworkInfos()->iStatus, 3u);
-    ASSERT_NE(k.GetNetworkInfos()->aServers.Get(ServerTables::GetKey(String("127.0.0.5"))), nullptr);
+    ASSERT_NE(k.GetNetworkInfos()->aServers.Get(ServerTables::GetKey(String(pServer))), nullptr);
 }
 
 // Host 127 of the range is a candidate like any other: the relay test server there is found after
@@ -123,10 +126,10 @@ TEST_F(ZVBINConnectionManagerScanTest, ServerOnHostFiveIsFoundAfterProbingTheHos
 TEST_F(ZVBINConnectionManagerScanTest, ServerOnHost127IsFound)
 {
     RelayPeer oServer(RelayPeer::kServer, 2);
-    const int iPort = oServer.Listen("127.0.0.127", 0);
+    const int iPort = oServer.Listen(ProgramLoopback::Host(127), 0);
     ASSERT_GT(iPort, 0);
     ASSERT_TRUE(Scan(uint16_t(iPort), [&] { oServer.AcceptOne(1); oServer.Pump(2); }, 20000));
-    const ServerInfos *p = Found("127.0.0.127");
+    const ServerInfos *p = Found(ProgramLoopback::Host(127));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->iPort, iPort);
     EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 1u);
@@ -138,10 +141,10 @@ TEST_F(ZVBINConnectionManagerScanTest, WithNoServerHostsOneTo246AreProbedInOrder
 {
     ZVBINConnectionManager::SetScanProbe(RecordProbe);
     bProbeFinds = false;
-    iMachineAddress = Address("127.0.0.1");
+    iMachineAddress = ProgramLoopback::Address();
     ASSERT_TRUE(Scan(4000, [] { }, 8000));
     std::vector<std::string> aExpected, aGot;
-    for (int h = 1; h <= 246; ++h) aExpected.push_back("127.0.0." + std::to_string(h));
+    for (uint32_t h = 1; h <= 246; ++h) aExpected.push_back(ProgramLoopback::Host(h));
     for (uint32_t a : Probed()) aGot.push_back(Socket_Posix::FormatAddress(a).GetSafeBuffer());
     EXPECT_EQ(aGot, aExpected);
     EXPECT_EQ(n.GetServerTables().aServers.GetCount(), 0u);
@@ -172,8 +175,8 @@ TEST_F(ZVBINConnectionManagerScanTest, OnlyPrivateAndLoopbackNeighboursAreProbed
         EXPECT_EQ(p->iPort, 4000);
     }
     // Outside: for 60 steps the machine's address changes at every step among the neighbours of
-    // the ranges, then it is 127.0.0.1: nothing is probed before, yet the host numbers went on (a
-    // provider call per step), so the first probe is host 61
+    // the ranges, then it is this program's host 1: nothing is probed before, yet the host numbers
+    // went on (a provider call per step), so the first probe is host 61
     const char *aOutside[] = { "11.0.0.1", "9.255.255.254", "172.15.255.9", "172.32.0.1", "192.167.255.1",
                                "192.169.0.1", "128.0.0.1", "126.255.255.1" };
     static std::vector<uint32_t> aCycle;
@@ -185,7 +188,7 @@ TEST_F(ZVBINConnectionManagerScanTest, OnlyPrivateAndLoopbackNeighboursAreProbed
         sHostName = String("relay-test");
         if (n == 0) return 0;
         const uint32_t i = iStep++;
-        p[0] = i < 60 ? aCycle[i % aCycle.size()] : Address("127.0.0.1");
+        p[0] = i < 60 ? aCycle[i % aCycle.size()] : ProgramLoopback::Address();
         return 1;
     });
     ClearProbed();
@@ -193,9 +196,9 @@ TEST_F(ZVBINConnectionManagerScanTest, OnlyPrivateAndLoopbackNeighboursAreProbed
     ASSERT_TRUE(Scan(4000, [] { }, 3000));
     const std::vector<uint32_t> a = Probed();
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(std::string(Socket_Posix::FormatAddress(a[0]).GetSafeBuffer()), "127.0.0.61");
+    EXPECT_EQ(std::string(Socket_Posix::FormatAddress(a[0]).GetSafeBuffer()), ProgramLoopback::Host(61));
     EXPECT_EQ(iStep.load(), 61u);
-    EXPECT_NE(Found("127.0.0.61"), nullptr);
+    EXPECT_NE(Found(ProgramLoopback::Host(61)), nullptr);
     EXPECT_FALSE(m->IsScanning());
 }
 

@@ -1,4 +1,4 @@
-// The relay manager with peers on 127.0.0.1: as a server, its watch over accepted peers (pings,
+// The relay manager with peers on the loopback: as a server, its watch over accepted peers (pings,
 // time-outs, the close at the third), its connection limit, the cut-off of peers past its send
 // budget, a peer's users kept in id order and a guest that comes back on a new connection; as a
 // client, the whole way from the scripts' server choice to a joined session, and that session
@@ -556,7 +556,7 @@ TEST_F(ZVBINRelayClientTest, ServerChoiceEndsInAJoinedSession)
     });
     const int iPort = oServer.Listen();
     ASSERT_GT(iPort, 0);
-    const std::string sName = "127.0.0.1:" + std::to_string(iPort);
+    const std::string sName = std::string(ProgramLoopback::Host()) + ":" + std::to_string(iPort);
     const uint32_t iServer = Crc32::Compute(sName.c_str(), 0), iSession = Crc32::Compute("Default", 0);
     Kernel::NetworkInfos &o = *k.GetNetworkInfos();
     o.aServers.AddEmpty(iServer);
@@ -683,7 +683,7 @@ protected:
     {
         const int iPort = oHost.Listen();
         ASSERT_GT(iPort, 0);
-        sHostName = "127.0.0.1:" + std::to_string(iPort);
+        sHostName = std::string(ProgramLoopback::Host()) + ":" + std::to_string(iPort);
         const uint32_t iServer = Crc32::Compute(sHostName.c_str(), 0), iSession = Crc32::Compute("Default", 0);
         Infos().aServers.AddEmpty(iServer);
         Infos().aServers.Get(iServer)->sName = String(sHostName.c_str());

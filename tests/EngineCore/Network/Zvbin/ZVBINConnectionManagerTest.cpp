@@ -1,5 +1,6 @@
 // The relay manager's main-thread control (pointing at a server, restarting, the update) and its
-// thread's connecting, sending and receiving, against the relay test peer on 127.0.0.1.
+// thread's connecting, sending and receiving, against the relay test peer on this program's own
+// loopback address.
 #include "EngineCore/Network/Zvbin/ZVBINConnectionManager.h"
 
 #include "EngineCore/HighLevel/AI/MessageManager.h"
@@ -36,7 +37,7 @@ void AdvanceClock( double fSeconds ) { iFakeClock += int64_t(fSeconds * double(T
 // This machine as the tests see it: a host name and no private address
 int32_t TestAddresses( String &sHostName, uint32_t *, uint32_t ) { sHostName = String("relay-test"); return 0; }
 
-uint32_t Loopback( ) { uint32_t a = 0; Socket_Posix::ParseDottedAddress("127.0.0.1", a); return a; }
+uint32_t Loopback( ) { return ProgramLoopback::Address(); }
 
 // A port that was free a moment ago (bound to port 0, then closed): a name for a server that binds
 // nothing (a server that binds takes StartServerOnFreePort)
@@ -94,7 +95,7 @@ protected:
     void RunAsServer( )
     {
         m->SetServer(true);
-        m->SetHost(String("127.0.0.1"), FreePort());
+        m->SetHost(String(ProgramLoopback::Host()), FreePort());
         ASSERT_TRUE(m->IsRunning());
     }
     // A peer's connection the server admitted (its hello time-out never runs out)
@@ -110,7 +111,7 @@ protected:
     {
         const int iPort = oServer.Listen();
         ASSERT_GT(iPort, 0);
-        m->SetHost(String("127.0.0.1"), iPort);
+        m->SetHost(String(ProgramLoopback::Host()), iPort);
         ASSERT_TRUE(m->IsRunning());
         ASSERT_TRUE(oServer.AcceptOne(3000));
         oServer.Pump(3000, 6);
@@ -121,7 +122,7 @@ protected:
 TEST_F(ZVBINConnectionManagerTest, SetHostWithoutAServerLeavesTheManagerStoppedAndDisconnected)
 {
     // Empty host, port -1, and an empty host with port 65535 (the network manager's drop)
-    const struct { const char *pHost; int32_t iPort; } aCases[] = { { "", 5354 }, { "127.0.0.1", -1 }, { "", 65535 } };
+    const struct { const char *pHost; int32_t iPort; } aCases[] = { { "", 5354 }, { ProgramLoopback::Host(), -1 }, { "", 65535 } };
     for (const auto &c : aCases)
     {
         const int32_t iPort = c.iPort;
@@ -210,7 +211,7 @@ TEST_F(ZVBINConnectionManagerTest, ServersOwnClientPairIsNeverConnectedBySocket)
     const int iPort = oServer.Listen();
     ASSERT_GT(iPort, 0);
     m->SetServer(true);
-    m->SetHost(String("127.0.0.1"), iPort);
+    m->SetHost(String(ProgramLoopback::Host()), iPort);
     EXPECT_TRUE(m->IsRunning());
     EXPECT_FALSE(oServer.AcceptOne(300));
     EXPECT_FALSE(m->GetMessageConnection()->IsConnected());
@@ -297,7 +298,7 @@ TEST_F(ZVBINConnectionManagerTest, SilentServerIsPingedReconnectedTwiceThenClose
     // The third time-out closes the connection and stops the thread; the next update says why and
     // restarts the manager: a fresh pair, pointed at no server
     SetConnected();
-    const std::string sServer = "Relay server 127.0.0.1:" + std::to_string(c->GetPort());
+    const std::string sServer = std::string("Relay server ") + ProgramLoopback::Host() + ":" + std::to_string(c->GetPort());
     ZvbinLogLines().clear();
     AdvanceClock(1.5);
     ASSERT_TRUE(WaitFor([&] { return c->IsWaiting(); }));
@@ -320,9 +321,9 @@ TEST_F(ZVBINConnectionManagerTest, UnreachableServerIsDroppedAtTheThirdTimeOutWi
 {
     UseFakeClock();
     n.SetSocketTimeout(1);
-    RefusedPort oRefused;
+    RefusedPort oRefused(ProgramLoopback::Host());
     ASSERT_NE(oRefused.GetPort(), 0);
-    m->SetHost(String("127.0.0.1"), oRefused.GetPort());
+    m->SetHost(String(ProgramLoopback::Host()), oRefused.GetPort());
     ASSERT_TRUE(m->IsRunning());
     ZVBINRequest *c = m->GetMessageConnection();
     ZvbinLogLines().clear();
@@ -336,8 +337,8 @@ TEST_F(ZVBINConnectionManagerTest, UnreachableServerIsDroppedAtTheThirdTimeOutWi
     ASSERT_TRUE(WaitFor([&] { return !m->IsRunning(); }));
     m->Update();
     const std::vector<std::string> &aLines = ZvbinLogLines();
-    EXPECT_EQ(std::count(aLines.begin(), aLines.end(),
-                         "116:Relay server 127.0.0.1:" + std::to_string(oRefused.GetPort()) + " closed: not reached three times within the time-out of 1 s"), 1)
+    EXPECT_EQ(std::count(aLines.begin(), aLines.end(), std::string("116:Relay server ") + ProgramLoopback::Host() + ":"
+                         + std::to_string(oRefused.GetPort()) + " closed: not reached three times within the time-out of 1 s"), 1)
         << ::testing::PrintToString(aLines);
     EXPECT_NE(m->GetMessageConnection(), c);
 }
@@ -372,7 +373,7 @@ TEST_F(ZVBINConnectionManagerTest, ThreadConnectsWhileTheMainThreadChangesTheSer
     Session("Default");
     const int iPort = oServer.Listen();
     ASSERT_GT(iPort, 0);
-    m->SetHost(String("127.0.0.1"), iPort);
+    m->SetHost(String(ProgramLoopback::Host()), iPort);
     ASSERT_TRUE(oServer.AcceptOne(3000));
     // Each main-thread turn rebuilds the server table (others come and go, the current one is made
     // anew with the session's name), writes player 1's scene, then updates the manager as the
@@ -465,10 +466,10 @@ TEST_F(ZVBINConnectionManagerTest, ConnectedClientPingsEveryTenSeconds)
 
 TEST_F(ZVBINConnectionManagerTest, HangingConnectNeverHoldsTheLockTableChangesTake)
 {
-    HangingListener oHanging;
+    HangingListener oHanging(ProgramLoopback::Host());
     ASSERT_TRUE(oHanging.IsReady());
     n.SetSocketTimeout(2);
-    m->SetHost(String("127.0.0.1"), oHanging.GetPort());
+    m->SetHost(String(ProgramLoopback::Host()), oHanging.GetPort());
     ZVBINRequest *c = m->GetMessageConnection();
     ASSERT_TRUE(WaitFor([&] { return c->IsConnecting(); }));
     // While the thread waits on the connect, route and connection-list changes go through at once
@@ -614,18 +615,19 @@ TEST_F(ZVBINConnectionManagerTest, RefusingPeerIsReachedThroughTheProxyAndADenia
     RelayPeer oServer(RelayPeer::kServer, 2);
     const int iRelayPort = oServer.Listen();
     ASSERT_GT(iRelayPort, 0);
-    const uint16_t iRefused = LoopbackListener::FindRefusedPort();
+    const uint16_t iRefused = LoopbackListener::FindRefusedPort(ProgramLoopback::Host());
     for (Socks4Proxy::Mode eMode : { Socks4Proxy::kDeny, Socks4Proxy::kGrantAndRelay })
     {
-        Socks4Proxy oProxy(eMode, uint16_t(iRelayPort));
+        Socks4Proxy oProxy(eMode, uint16_t(iRelayPort), ProgramLoopback::Host());
         ASSERT_TRUE(oProxy.Start());
         {
-            ScopedEnv l("socks_proxy", ("127.0.0.1:" + std::to_string(oProxy.GetPort())).c_str()), u("SOCKS_PROXY", nullptr);
+            const std::string sProxy = std::string(ProgramLoopback::Host()) + ":" + std::to_string(oProxy.GetPort());
+            ScopedEnv l("socks_proxy", sProxy.c_str()), u("SOCKS_PROXY", nullptr);
             n.Init(&k, &e);
         }
         n.SetSocketTimeout(1);
         ZvbinLogLines().clear();
-        m->SetHost(String("127.0.0.1"), iRefused);
+        m->SetHost(String(ProgramLoopback::Host()), iRefused);
         if (eMode == Socks4Proxy::kDeny)
         {
             // The warning waits for the network manager's update, which logs it once
@@ -645,19 +647,21 @@ TEST_F(ZVBINConnectionManagerTest, RefusingPeerIsReachedThroughTheProxyAndADenia
             oServer.Pump(3000, 6);
             ASSERT_EQ(oServer.Received().size(), 6u);
             EXPECT_EQ(oServer.Received()[0].iTarget, uint32_t(kHello));
-            // The request names the refusing destination: 04 01, its port, 127.0.0.1, no user id
+            // The request names the refusing destination: 04 01, its port, its address, no user id
             const std::string r = oProxy.GetRequests().at(0);
             ASSERT_EQ(r.size(), 9u);
             EXPECT_EQ(uint8_t(r[0]), 4);
             EXPECT_EQ(uint8_t(r[1]), 1);
             EXPECT_EQ((uint8_t(r[2]) << 8) | uint8_t(r[3]), iRefused);
-            EXPECT_EQ(r.substr(4, 4), std::string("\x7f\0\0\x01", 4));
+            uint32_t iNamed = 0;
+            std::memcpy(&iNamed, r.data() + 4, 4);
+            EXPECT_EQ(iNamed, ProgramLoopback::Address());
             m->SetHost(String(), -1);
         }
     }
 }
 
-// This machine at 127.0.0.1 for the scan, so that no probe leaves the loopback
+// This machine at this program's loopback host 1 for the scan, so that every probe stays in its range
 int32_t ScanAddresses( String &sHostName, uint32_t *p, uint32_t n )
 {
     sHostName = String("relay-test");
@@ -670,7 +674,7 @@ TEST_F(ZVBINConnectionManagerTest, ScanFindsTheServerAnsweringAPingOrEndsAfterTh
 {
     SetLocalAddressProvider(ScanAddresses);
     n.SetSocketTimeout(1);
-    // A server on 127.0.0.1: found at host 1, named by its address, status 3
+    // A server on host 1: found there, named by its address, status 3
     {
         RelayPeer oServer(RelayPeer::kServer, 2);
         const int iPort = oServer.Listen();
@@ -684,10 +688,10 @@ TEST_F(ZVBINConnectionManagerTest, ScanFindsTheServerAnsweringAPingOrEndsAfterTh
             m->Update();
         }
         EXPECT_EQ(n.GetServerTables().iNetworkStatus, 3u);
-        const ServerInfos *p = n.GetServerTables().aServers.Get(ServerTables::GetKey(String("127.0.0.1")));
+        const ServerInfos *p = n.GetServerTables().aServers.Get(ServerTables::GetKey(String(ProgramLoopback::Host())));
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), "127.0.0.1");
-        EXPECT_EQ(std::string(p->sHost.GetSafeBuffer()), "127.0.0.1");
+        EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), ProgramLoopback::Host());
+        EXPECT_EQ(std::string(p->sHost.GetSafeBuffer()), ProgramLoopback::Host());
         EXPECT_EQ(p->iPort, iPort);
         EXPECT_FALSE(m->IsScanning());
         ASSERT_FALSE(oServer.Received().empty());                   // the probe's ping
@@ -696,7 +700,7 @@ TEST_F(ZVBINConnectionManagerTest, ScanFindsTheServerAnsweringAPingOrEndsAfterTh
     // Nobody listens: every host up to 246 refuses, then status 3 and no server
     n.GetServerTables().aServers.RemoveAll();
     n.GetServerTables().iNetworkStatus = 1;
-    m->StartServerScan(LoopbackListener::FindRefusedPort());
+    m->StartServerScan(LoopbackListener::FindRefusedPort(ProgramLoopback::Host()));
     for (int i = 0; i < 2000 && n.GetServerTables().iNetworkStatus != 3; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -715,7 +719,7 @@ TEST_F(ZVBINConnectionManagerTest, ServerAndSessionChoicesBecomeRelayConnectsJoi
     RelayPeer oServer(RelayPeer::kServer, 2);
     const int iPort = oServer.Listen();
     ASSERT_GT(iPort, 0);
-    const std::string sName = "127.0.0.1:" + std::to_string(iPort);
+    const std::string sName = std::string(ProgramLoopback::Host()) + ":" + std::to_string(iPort);
     const uint32_t iServer = Crc32::Compute(sName.c_str(), 0);
     Kernel::NetworkInfos &o = *k.GetNetworkInfos();
     o.aServers.AddEmpty(iServer);
@@ -822,10 +826,10 @@ TEST_F(ZVBINServerTest, KernelHooksHostSearchAndDisconnectThroughTheRelay)
         n.Update();
     }
     EXPECT_EQ(k.GetNetworkInfos()->iStatus, 3u);
-    const Kernel::ServerInfos *p = k.GetNetworkInfos()->aServers.Get(ServerTables::GetKey(String("127.0.0.1")));
+    const Kernel::ServerInfos *p = k.GetNetworkInfos()->aServers.Get(ServerTables::GetKey(String(ProgramLoopback::Host())));
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), "127.0.0.1");
-    EXPECT_EQ(n.GetServerTables().aServers.Get(ServerTables::GetKey(String("127.0.0.1")))->iPort, iServerPort);
+    EXPECT_EQ(std::string(p->sName.GetSafeBuffer()), ProgramLoopback::Host());
+    EXPECT_EQ(n.GetServerTables().aServers.Get(ServerTables::GetKey(String(ProgramLoopback::Host())))->iPort, iServerPort);
     SetLocalAddressProvider(TestAddresses);
 }
 

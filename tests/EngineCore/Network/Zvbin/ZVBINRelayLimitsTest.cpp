@@ -319,7 +319,7 @@ protected:
         const RelayBytes aBlock = VoiceBlock(87586, aAudio);         // mono, 22050 Hz
         // A peer on another host opens a connection of its own and speaks as B; A speaks as B
         RelayPeer oSpoofer(RelayPeer::kClient, 2);
-        const int s = RelayPeer::ConnectLoopback("127.0.0.1", iPort, "127.0.0.2");
+        const int s = RelayPeer::ConnectLoopback(ProgramLoopback::Host(), iPort, ProgramLoopback::Host(2));
         ASSERT_GE(s, 0);
         oSpoofer.Attach(s);
         ASSERT_TRUE(oSpoofer.SendFrame(0, 'N', iB, 0, aBlock));
@@ -1349,7 +1349,7 @@ protected:
         oServer.SetGameID(e.GetGameID());
         const int iListening = oServer.Listen();
         ASSERT_GT(iListening, 0);
-        sServerName = "127.0.0.1:" + std::to_string(iListening);
+        sServerName = std::string(ProgramLoopback::Host()) + ":" + std::to_string(iListening);
         iServer = Crc32::Compute(sServerName.c_str(), 0);
         Infos().aServers.AddEmpty(iServer);
         Infos().aServers.Get(iServer)->sName = String(sServerName.c_str());

@@ -92,13 +92,12 @@ protected:
     int iSocket = -1;                                               // the connection's end, which it owns
     ZVBINRequest *c = nullptr;
 
-    // The connection accepted, as a relay server accepts a peer, from a peer on 127.0.0.1 whose
-    // receive buffer was made small before it connected
+    // The connection accepted, as a relay server accepts a peer, on this program's loopback
+    // address from a peer whose receive buffer was made small before it connected
     void SetUp( ) override
     {
         ZvbinFixture::SetUp();
-        uint32_t iLoopback = 0;
-        ASSERT_TRUE(Socket_Posix::ParseDottedAddress("127.0.0.1", iLoopback));
+        const uint32_t iLoopback = ProgramLoopback::Address();
         int iListener = -1;
         ASSERT_EQ(Socket_Posix::Listen(iLoopback, 0, 1, 5, iListener), 0);
         sockaddr_in o = { };

@@ -1,4 +1,4 @@
-// The users one relay connection may bring. A guest against a hostile relay server on 127.0.0.1
+// The users one relay connection may bring. A guest against a hostile relay server on the loopback
 // (this tree's relay test peer) that, once the guest said hello, announces distant users without
 // end: "user present" replies, each about a new user id, as fast as the guest's socket takes them,
 // while the guest's frames run. The users the connection brings stop at the limit (a lower one, and
@@ -76,7 +76,7 @@ protected:
         oServer.SetGameID(e.GetGameID());
         const int iListening = oServer.Listen();
         ASSERT_GT(iListening, 0);
-        sServerName = "127.0.0.1:" + std::to_string(iListening);
+        sServerName = std::string(ProgramLoopback::Host()) + ":" + std::to_string(iListening);
         const uint32_t iServer = Crc32::Compute(sServerName.c_str(), 0);
         Infos().aServers.AddEmpty(iServer);
         Infos().aServers.Get(iServer)->sName = String(sServerName.c_str());
