@@ -669,8 +669,19 @@ protected:
         for (const std::string &s : ZvbinLogLines()) if (s.rfind("116:", 0) == 0) a.push_back(s);
         return a;
     }
-    // Past the time-out, its pings answered: the message connection's socket has lasted the
-    // time-out of its connect
+    // On the tests' clock with a socket time-out of 1 s, joined, and past the time-out with its
+    // pings answered: the message connection's socket has lasted the time-out of its connect. The
+    // lines logged until then are cleared.
+    void JoinSessionPastTheTimeOut( )
+    {
+        UseFakeClock();
+        n.SetSocketTimeout(1);
+        JoinSession();
+        ASSERT_NE(m->GetMessageConnection(), nullptr);
+        PassTheTimeOut();
+        ZvbinLogLines().clear();
+    }
+    void GiveUpOnAHostThatEndsEveryConnection( bool bReset );
     void PassTheTimeOut( )
     {
         const size_t iPings = CountPings();
@@ -941,13 +952,8 @@ TEST_F(ZVBINRelayGuestTest, VoiceConnectionResetAtOnceWaitsTheTimeOutBeforeTheNe
 // the host drops nothing, and each loss has its line, both logged by the one update that follows.
 TEST_F(ZVBINRelayGuestTest, AnswersOfALostSocketAreNotTakenForTheNextOne)
 {
-    UseFakeClock();
-    n.SetSocketTimeout(1);
-    JoinSession();
+    JoinSessionPastTheTimeOut();
     ZVBINRequest *const c = m->GetMessageConnection();
-    ASSERT_NE(c, nullptr);
-    PassTheTimeOut();
-    ZvbinLogLines().clear();
     // Reset: the guest reconnects at once, and reads the new socket's six answers (its hellos' and
     // channel lists') with no update to take them
     const uint64_t iBacklog = c->GetSessionBacklog();
@@ -972,40 +978,50 @@ TEST_F(ZVBINRelayGuestTest, AnswersOfALostSocketAreNotTakenForTheNextOne)
     EXPECT_EQ(RelayWarnings(), (std::vector<std::string>{ sLost, sLost + " after the time-out" }));
 }
 
-// A host that resets every new connection before it answers: each loss has its line, each
-// reconnect waits the time-out, and the third time-out closes the connection with a line that names
-// what its connections met; the loss before it promises no reconnect
-TEST_F(ZVBINRelayGuestTest, ServerResettingEveryConnectionIsGivenUpOnWithThatReason)
+// A host that resets (or closes) every new connection and answers nothing: each loss has its line,
+// each reconnect waits the time-out, and the third time-out closes the connection with a line that
+// names what its connections met; the loss before it promises no reconnect
+void ZVBINRelayGuestTest::GiveUpOnAHostThatEndsEveryConnection( bool bReset )
 {
-    UseFakeClock();
-    n.SetSocketTimeout(1);
-    JoinSession();
+    JoinSessionPastTheTimeOut();
     ZVBINRequest *const c = m->GetMessageConnection();
-    ASSERT_NE(c, nullptr);
-    PassTheTimeOut();
-    ZvbinLogLines().clear();
-    auto Resetting = [&] {
+    oHost.SetAnswer(kHello, nullptr);
+    oHost.SetAnswer(kChannelList, nullptr);
+    // A close comes once the host read what the connection sent (its hellos and channel lists):
+    // unread bytes would make it a reset
+    auto ReadOn = [&]( size_t i ) {
+        return size_t(std::count_if(oHost.Received().begin(), oHost.Received().end(), [&]( const RelayFrame &f ) { return f.iConnection == i; }));
+    };
+    auto Ending = [&] {
         n.Update();
         oHost.AcceptOne(0);
-        for (size_t i = 0; i < oHost.GetConnectionCount(); ++i) oHost.Reset(i);
         oHost.Pump(2);
+        for (size_t i = 0; i < oHost.GetConnectionCount(); ++i)
+        {
+            if (bReset) oHost.Reset(i);
+            else if (i == 0 || ReadOn(i) >= 6) oHost.Close(i);
+        }
     };
     // The first loss reconnects at once; every later socket is lost within the time-out of its connect
     for (size_t iConnections = 2; iConnections <= 4; ++iConnections)
     {
         SCOPED_TRACE(iConnections);
-        ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == iConnections && c->IsPacedAfterLoss(); }, Resetting))
+        ASSERT_TRUE(WaitFor([&] { return oHost.GetConnectionCount() == iConnections && c->IsPacedAfterLoss(); }, Ending))
             << oHost.GetConnectionCount() << " connections; " << ::testing::PrintToString(ZvbinLogLines());
         AdvanceClock(1.5);
     }
+    const std::string sHow = bReset ? "reset" : "closed";
     const std::string sServer = "116:Relay server " + sHostName;
-    const std::string sClosed = sServer + " closed: reset by the peer three times within the time-out of 1 s";
-    ASSERT_TRUE(WaitFor([&] { return CountLines(sClosed) == 1; }, Resetting)) << ::testing::PrintToString(ZvbinLogLines());
-    const std::string sLost = sServer + " lost: the connection was reset by the peer";
+    const std::string sClosed = sServer + " closed: " + sHow + " by the peer three times within the time-out of 1 s";
+    ASSERT_TRUE(WaitFor([&] { return CountLines(sClosed) == 1; }, Ending)) << ::testing::PrintToString(ZvbinLogLines());
+    const std::string sLost = sServer + " lost: the connection was " + sHow + " by the peer";
     EXPECT_EQ(RelayWarnings(), (std::vector<std::string>{ sLost + "; reconnecting", sLost + "; reconnecting after the time-out",
                                                           sLost + "; reconnecting after the time-out", sLost, sClosed }));
     EXPECT_EQ(oHost.GetConnectionCount(), 4u);
-    EXPECT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 0 && Infos().iCurrentSessionStatus == 0; }, Resetting));
+    EXPECT_TRUE(WaitFor([&] { return Infos().iCurrentServerStatus == 0 && Infos().iCurrentSessionStatus == 0; }, Ending));
 }
+
+TEST_F(ZVBINRelayGuestTest, ServerResettingEveryConnectionIsGivenUpOnWithThatReason) { GiveUpOnAHostThatEndsEveryConnection(true); }
+TEST_F(ZVBINRelayGuestTest, ServerClosingEveryConnectionIsGivenUpOnWithThatReason)   { GiveUpOnAHostThatEndsEveryConnection(false); }
 
 } // namespace
